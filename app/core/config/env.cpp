@@ -1,0 +1,67 @@
+#include "core/config/env.h"
+
+#include <QtCore/QUrl>
+
+using namespace Qt::StringLiterals;
+
+#ifndef BEXLORA_PROD_URL
+#define BEXLORA_PROD_URL ""
+#endif
+#ifndef BEXLORA_BACKUP_URL
+#define BEXLORA_BACKUP_URL ""
+#endif
+#ifndef BEXLORA_DEV_URL
+#define BEXLORA_DEV_URL "http://127.0.0.1:8765/"
+#endif
+
+namespace {
+QString withSlash(QString url) {
+    if (!url.isEmpty() && !url.endsWith(u'/')) url += u'/';
+    return url;
+}
+
+// Host of a URL, or empty when the text does not parse as one with a host.
+QString hostOf(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() ? u.host() : QString();
+}
+}  // namespace
+
+EnvUrls EnvUrls::fromBuild() {
+    return EnvUrls{QString::fromUtf8(BEXLORA_PROD_URL), QString::fromUtf8(BEXLORA_BACKUP_URL),
+                   QString::fromUtf8(BEXLORA_DEV_URL)};
+}
+
+Env::Env(EnvUrls urls)
+    : urls_{withSlash(std::move(urls.prod)), withSlash(std::move(urls.backup)), withSlash(std::move(urls.dev))} {}
+
+QString Env::defaultBaseUrl() const { return urls_.prod.isEmpty() ? urls_.dev : urls_.prod; }
+
+QString Env::baseUrl() const { return override_ ? *override_ : defaultBaseUrl(); }
+
+QString Env::desktopApiHost() const { return hostOf(urls_.prod); }
+
+bool Env::usesDesktopApi() const {
+    const QString host = hostOf(baseUrl());
+    return !host.isEmpty() && host == desktopApiHost();
+}
+
+QString Env::apiPath(const QString& path) const {
+    if (!usesDesktopApi()) return path;
+    QStringView p(path);
+    if (p.startsWith(u'/')) p = p.mid(1);
+    if (p.startsWith(u"api/mobile/")) return u"api/"_s + p.mid(11).toString();
+    return path;
+}
+
+bool Env::isProd() const {
+    const QString base = baseUrl();
+    return (!urls_.prod.isEmpty() && base == urls_.prod) || (!urls_.backup.isEmpty() && base == urls_.backup);
+}
+
+QString Env::windowTitle() const {
+    const QString title = u"Bexlora "_s + QString::fromLatin1(appVersion);
+    if (isProd()) return title;
+    const QString host = hostOf(baseUrl());
+    return title + u" · "_s + (host.isEmpty() ? baseUrl() : host);
+}

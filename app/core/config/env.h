@@ -1,0 +1,50 @@
+#pragma once
+// Which server the program talks to, decided once at start-up, and what depends on it.
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class Clock;
+class LocalStorage;
+
+// The three service addresses. The program takes them from the build settings; tests pass
+// their own (the fake service's address).
+struct EnvUrls {
+    QString prod;    // production desktop API host; empty: the build talks to dev with no probe
+    QString backup;  // backup production API host
+    QString dev;     // development API host
+
+    static EnvUrls fromBuild();
+};
+
+class Env {
+public:
+    static constexpr const char* appVersion = "1.4.23";
+
+    explicit Env(EnvUrls urls = EnvUrls::fromBuild());
+
+    const EnvUrls& urls() const { return urls_; }
+
+    // The "prod" entry, or "dev" when the build has no production address.
+    QString defaultBaseUrl() const;
+    // The override when resolve() switched to the backup host, else defaultBaseUrl().
+    QString baseUrl() const;
+    std::optional<QString> baseUrlOverride() const { return override_; }
+
+    // Host of the "prod" entry: requests to it are rewritten from api/mobile/ to api/.
+    QString desktopApiHost() const;
+    bool usesDesktopApi() const;
+    QString apiPath(const QString& path) const;
+    bool isProd() const;
+    QString windowTitle() const;
+
+    // Probes production when no token for it is stored and switches to the backup host when
+    // the probe fails. Never fails; called once before the first request.
+    QCoro::Task<void> resolve(const LocalStorage& storage, Clock& clock);
+
+private:
+    EnvUrls urls_;
+    std::optional<QString> override_;
+};

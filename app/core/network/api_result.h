@@ -1,0 +1,66 @@
+#pragma once
+// The result of every repository call: the value, or an ApiFailure a page can show at once.
+#include "shared/models/json.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+
+enum class ApiFailureKind { timeout, network, validation, unauthorized, forbidden, notFound, server, unknown };
+
+struct ApiFailure {
+    ApiFailureKind kind = ApiFailureKind::unknown;
+    QString message;
+    std::optional<int> statusCode;
+    // The decoded error body, or the error text of a parse failure (as a JSON string).
+    std::shared_ptr<const Json> raw;
+
+    static ApiFailure timeoutFailure();
+    static ApiFailure networkFailure();
+    static ApiFailure unknownFailure(QString message = genericMessage());
+    static QString genericMessage();
+
+    bool operator==(const ApiFailure& o) const;
+};
+
+// "no value" for calls whose answer carries nothing the caller needs.
+struct Unit {
+    bool operator==(const Unit&) const = default;
+};
+
+template <class T>
+class ApiResult {
+public:
+    ApiResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
+    ApiResult(ApiFailure failure) : v_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT
+
+    static ApiResult success(T value) { return ApiResult(std::move(value)); }
+    static ApiResult fail(ApiFailure failure) { return ApiResult(std::move(failure)); }
+
+    bool isSuccess() const { return v_.index() == 0; }
+    bool isFailure() const { return v_.index() == 1; }
+    const T& data() const { return std::get<0>(v_); }
+    T& data() { return std::get<0>(v_); }
+    T takeData() { return std::move(std::get<0>(v_)); }
+    const ApiFailure& failure() const { return std::get<1>(v_); }
+    const T* dataIf() const { return std::get_if<0>(&v_); }
+
+    template <class S, class F>
+    auto when(S&& success, F&& failure) const {
+        if (isSuccess()) return success(data());
+        return failure(this->failure());
+    }
+
+    // A result of another type with the same failure.
+    template <class Fn>
+    auto map(Fn&& fn) const -> ApiResult<std::invoke_result_t<Fn, const T&>> {
+        if (isSuccess()) return fn(data());
+        return failure();
+    }
+
+private:
+    std::variant<T, ApiFailure> v_;
+};

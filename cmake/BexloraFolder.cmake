@@ -1,0 +1,55 @@
+# bexlora_add_folder(<target> <folder> [LINK <extra test libs>...])
+#
+# Adds the folder's sources (everything but *_test.cpp, and but the files of another OS) to
+# <target>, and builds the folder's *_test.cpp files into one test executable registered with
+# CTest. The executable is named after the folder: app/core/time -> test_core_time.
+set(BEXLORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+
+function(bexlora_os_filter out)
+  set(kept)
+  foreach(f IN LISTS ARGN)
+    if(WIN32)
+      if(f MATCHES "_(linux|unix|mac)\\.cpp$")
+        continue()
+      endif()
+    else()
+      if(f MATCHES "_win\\.cpp$")
+        continue()
+      endif()
+    endif()
+    list(APPEND kept "${f}")
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
+function(bexlora_add_folder target folder)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  set(sources)
+  set(tests)
+  foreach(f IN LISTS all)
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests "${f}")
+    else()
+      list(APPEND sources "${f}")
+    endif()
+  endforeach()
+  bexlora_os_filter(sources ${sources})
+  bexlora_os_filter(tests ${tests})
+  target_sources(${target} PRIVATE ${sources})
+
+  if(tests)
+    string(REPLACE "/" "_" name "${folder}")
+    string(REGEX REPLACE "^app_" "" name "${name}")
+    set(exe "test_${name}")
+    add_executable(${exe} ${tests})
+    target_link_libraries(${exe} PRIVATE ${target} bexlora_testkit ${ARG_LINK})
+    target_precompile_headers(${exe} PRIVATE "${BEXLORA_PCH_HEADER}")
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Tashkent"
+      TIMEOUT 300
+      LABELS "${folder}")
+  endif()
+endfunction()

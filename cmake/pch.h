@@ -1,0 +1,19 @@
+// Precompiled for every target: the Qt headers nearly every file includes.
+#pragma once
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QList>
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QVariant>
+#include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtCore/QDebug>
+#include <QtCore/QByteArray>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>

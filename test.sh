@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs all tests; then builds the core once more
+# under AddressSanitizer and runs its tests. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/setup
+scripts/check_sources
+
+jobs=${BEXLORA_JOBS:-$(nproc)}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/bexlora-ccache}
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build -j "$jobs"
+
+# The credential-store path of the local store needs a Secret Service on a D-Bus session.
+run_ctest() {
+  local dir=$1
+  shift
+  dbus-run-session -- bash -c '
+    printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    exec ctest --test-dir "$0" --output-on-failure -j "$1" "${@:2}"' "$dir" "$jobs" "$@"
+}
+run_ctest build
+
+if [ "${BEXLORA_SKIP_ASAN:-0}" != 1 ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBEXLORA_ASAN=ON -DBEXLORA_ONLY_CORE=ON >/dev/null
+  cmake --build build-asan -j "$jobs"
+  export ASAN_OPTIONS=detect_leaks=0 BEXLORA_TEST_IDLE_MS=60
+  run_ctest build-asan
+fi
