@@ -18,12 +18,21 @@ struct ApiFailure {
     // The decoded error body, or the error text of a parse failure (as a JSON string).
     std::shared_ptr<const Json> raw;
 
-    static ApiFailure timeoutFailure();
-    static ApiFailure networkFailure();
-    static ApiFailure unknownFailure(QString message = genericMessage());
-    static QString genericMessage();
+    static QString genericMessage() { return QStringLiteral("Kechirasiz, noma'lum xatolik yuz berdi"); }
+    static ApiFailure timeoutFailure() {
+        return {ApiFailureKind::timeout, QStringLiteral("Server javob bermadi. Internetni tekshiring"), {}, {}};
+    }
+    static ApiFailure networkFailure() {
+        return {ApiFailureKind::network, QStringLiteral("Internetga ulanib bo'lmadi"), {}, {}};
+    }
+    static ApiFailure unknownFailure(QString message = genericMessage()) {
+        return {ApiFailureKind::unknown, std::move(message), {}, {}};
+    }
 
-    bool operator==(const ApiFailure& o) const;
+    // Equal kind, message and status (the raw body is not compared).
+    bool operator==(const ApiFailure& o) const {
+        return kind == o.kind && message == o.message && statusCode == o.statusCode;
+    }
 };
 
 // "no value" for calls whose answer carries nothing the caller needs.
