@@ -2,6 +2,7 @@
 // test reads or writes the developer's own files, the offscreen platform, then every
 // registered test class. BEXLORA_TEST_CLASS=Name runs one class; other arguments go to QTest.
 #include "testkit/test_registry.h"
+#include "testkit/screens.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", h + "/.local/share");
     qputenv("XDG_CACHE_HOME", h + "/.cache");
     qputenv("XDG_STATE_HOME", h + "/.local/state");
+
+    const QByteArray platform = testkit::platformForRegisteredScreens(home.path());
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bexlora-test"));

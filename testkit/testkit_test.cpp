@@ -1,0 +1,59 @@
+#include "testkit/pump.h"
+#include "testkit/screens.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+BEXLORA_TEST_SCREENS({{"left", 0, 0, 1920, 1080}, {"right", 1920, 0, 1280, 1024}})
+
+class TestKitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void declaredScreensReachThePlatform() {
+        const auto screens = QGuiApplication::screens();
+        QCOMPARE(screens.size(), 2);
+        QCOMPARE(screens[0]->geometry(), QRect(0, 0, 1920, 1080));
+        QCOMPARE(screens[1]->geometry(), QRect(1920, 0, 1280, 1024));
+    }
+
+    void homeIsATemporaryFolder() {
+        QVERIFY(qEnvironmentVariable("HOME").startsWith(QDir::tempPath()));
+    }
+
+    void screenshotIsWrittenUnderTheBuildFolder() {
+        QLabel label(QStringLiteral("screenshot"));
+        label.resize(120, 40);
+        const QString path = testkit::saveScreenshot(&label, QStringLiteral("testkit_label"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+
+    void runUntilWaitsForQueuedWorkBeforeMovingTheClock() {
+        ManualClock clock(0);
+        QStringList order;
+        Timer t = clock.after(30'000, [&] { order << QStringLiteral("timeout"); });
+        // Real work still queued must run before virtual time moves on.
+        QMetaObject::invokeMethod(
+            qApp, [&] { QMetaObject::invokeMethod(qApp, [&] { order << QStringLiteral("work"); }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+        QVERIFY(testkit::runUntil(clock, [&] { return order.size() == 2; }));
+        QCOMPARE(order, (QStringList{QStringLiteral("work"), QStringLiteral("timeout")}));
+        QCOMPARE(clock.nowMs(), 30'000);
+    }
+
+    void runUntilGivesUpAtTheVirtualLimit() {
+        ManualClock clock(0);
+        bool fired = false;
+        Timer t = clock.after(10'000, [&] { fired = true; });
+        QVERIFY(!testkit::runUntil(clock, [&] { return fired; }, 5'000, 2'000));
+        QVERIFY(!fired);
+    }
+};
+
+BEXLORA_TEST(TestKitTest)
+#include "testkit_test.moc"
