@@ -20,9 +20,16 @@ cmake --build build -j "$jobs"
 run_ctest() {
   local dir=$1
   shift
+  # A throwaway keyring in its own home: the developer's own keyring is never touched, and a
+  # non-empty password makes the daemon create the login collection that QtKeychain writes to.
   dbus-run-session -- bash -c '
-    printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-    exec ctest --test-dir "$0" --output-on-failure -j "$1" "${@:2}"' "$dir" "$jobs" "$@"
+    keyring_home=$(mktemp -d)
+    printf "bexlora-test" | HOME=$keyring_home XDG_DATA_HOME=$keyring_home/.local/share \
+      gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    rc=0
+    ctest --test-dir "$0" --output-on-failure -j "$1" "${@:2}" || rc=$?
+    rm -rf "$keyring_home"
+    exit $rc' "$dir" "$jobs" "$@"
 }
 run_ctest build
 

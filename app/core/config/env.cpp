@@ -1,6 +1,14 @@
 #include "core/config/env.h"
 
+#include "core/network/transport.h"
+#include "core/storage/local_storage.h"
+#include "core/time/clock.h"
+
+#include <QtCore/QDebug>
 #include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -64,4 +72,31 @@ QString Env::windowTitle() const {
     if (isProd()) return title;
     const QString host = hostOf(baseUrl());
     return title + u" · "_s + (host.isEmpty() ? baseUrl() : host);
+}
+
+QCoro::Task<void> Env::resolve(const LocalStorage& storage, Clock& clock) {
+    if (urls_.prod.isEmpty() || defaultBaseUrl() != urls_.prod || override_) co_return;
+    // Signed in against production last time: no probe.
+    if (!storage.token().isEmpty() && storage.getTokenServer() == urls_.prod) co_return;
+
+    // A client of its own: no token, no retries, short time-outs.
+    auto* network = new QNetworkAccessManager;
+    network::Exchange probe;
+    probe.method = "GET";
+    probe.path = u"api/get-policy"_s;
+    probe.url = QUrl(urls_.prod + probe.path);
+    probe.headers = {{"Accept", "application/json"}};
+    probe.timeouts = Timeouts{probeTimeoutMs, 0, probeTimeoutMs};
+    QCoro::Task<HttpResponse> pending = network::perform(*network, clock, std::move(probe));
+    const HttpResponse answer = co_await std::move(pending);
+    // The reply may still be on the stack: the client goes once it has returned.
+    network->deleteLater();
+
+    if (answer.isSuccess() && answer.status == 200 && answer.json().is_object() && answer.json().contains("data"))
+        co_return;
+    if (!answer.isSuccess() || !answer.decodeError.isEmpty())
+        qDebug().noquote() << u"Prod domeni ishlamayapti, zaxira serverga o'tiladi: "_s +
+                                  (answer.isSuccess() ? answer.decodeError : answer.errorText);
+    // Without a backup host there is nowhere to go: production stays.
+    if (!urls_.backup.isEmpty()) override_ = urls_.backup;
 }

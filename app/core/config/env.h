@@ -22,6 +22,7 @@ struct EnvUrls {
 class Env {
 public:
     static constexpr const char* appVersion = "1.4.23";
+    static constexpr qint64 probeTimeoutMs = 5000;
 
     explicit Env(EnvUrls urls = EnvUrls::fromBuild());
 
@@ -40,8 +41,9 @@ public:
     bool isProd() const;
     QString windowTitle() const;
 
-    // Probes production when no token for it is stored and switches to the backup host when
-    // the probe fails. Never fails; called once before the first request.
+    // Probes production ("api/get-policy") unless a token for it is held, and switches to the
+    // backup host, silently and for the rest of the process, when the probe gives anything
+    // but a 200 object with "data". Never fails; called once before the first request.
     QCoro::Task<void> resolve(const LocalStorage& storage, Clock& clock);
 
 private:

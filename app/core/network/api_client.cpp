@@ -1,0 +1,107 @@
+#include "core/network/api_client.h"
+
+#include <QtCore/QDebug>
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string dumpForLog(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// How a list element reads as a message.
+QString textOf(const Json& v) {
+    if (v.is_string()) return fromStd(v.get_ref<const std::string&>());
+    if (v.is_number_float()) {
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.get<double>());
+        return ec == std::errc() ? QString::fromLatin1(buf, end - buf) : QString();
+    }
+    return fromStd(dumpForLog(v));
+}
+
+QString nonEmptyText(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return {};
+    return fromStd(it->get_ref<const std::string&>());
+}
+
+ApiFailureKind kindOfStatus(std::optional<int> status) {
+    if (!status) return ApiFailureKind::unknown;
+    switch (*status) {
+    case 400:
+    case 409:
+    case 422: return ApiFailureKind::validation;
+    case 401: return ApiFailureKind::unauthorized;
+    case 403: return ApiFailureKind::forbidden;
+    case 404: return ApiFailureKind::notFound;
+    default: return *status >= 500 ? ApiFailureKind::server : ApiFailureKind::unknown;
+    }
+}
+
+}  // namespace
+
+ApiClient::ApiClient(const Env& env, Clock& clock, const LocalStorage& storage) : client_(env, clock, storage) {}
+
+QString ApiClient::errorMessage(const Json& body) {
+    if (body.is_string()) {
+        const QString text = fromStd(body.get_ref<const std::string&>());
+        const QString lead = text.trimmed();
+        // A plain-text answer is shown as sent; an HTML page is not.
+        if (!lead.isEmpty() && !lead.startsWith(u'<')) return text;
+    }
+    if (!body.is_object()) return ApiFailure::genericMessage();
+
+    if (const auto data = body.find("data"); data != body.end() && data->is_object())
+        if (QString m = nonEmptyText(*data, "message"); !m.isEmpty()) return m;
+
+    if (const auto errors = body.find("errors"); errors != body.end() && errors->is_object() && !errors->empty()) {
+        const Json& first = errors->begin().value();
+        QString m;
+        if (first.is_array() && !first.empty()) m = textOf(first.front());
+        else if (first.is_string()) m = textOf(first);
+        // An empty text would make an empty message: the search goes on.
+        if (!m.isEmpty()) return m;
+    }
+
+    for (const char* key : {"message", "error", "name"})
+        if (QString m = nonEmptyText(body, key); !m.isEmpty()) return m;
+    return ApiFailure::genericMessage();
+}
+
+ApiFailure ApiClient::failureOf(const HttpResponse& r) {
+    switch (r.error) {
+    case RequestErrorKind::connectionTimeout:
+    case RequestErrorKind::sendTimeout:
+    case RequestErrorKind::receiveTimeout:
+        return ApiFailure::timeoutFailure();
+    case RequestErrorKind::connectionError:
+        return ApiFailure::networkFailure();
+    default:
+        break;
+    }
+    // Without an answer there is no body to keep.
+    return ApiFailure{kindOfStatus(r.status), errorMessage(r.json()), r.status, r.status ? r.body : nullptr};
+}
+
+namespace apidetail {
+
+ApiFailure requestFailure(const HttpResponse& r) {
+    const QString status = r.status ? QString::number(*r.status) : u"null"_s;
+    const QString body = r.body && !r.body->is_null() ? fromStd(dumpForLog(*r.body)) : u"null"_s;
+    qDebug().noquote() << u"API error: "_s + r.path + u" -> "_s + status + u' ' + body;
+    return ApiClient::failureOf(r);
+}
+
+ApiFailure parseFailure(const char* what) {
+    qDebug().noquote() << u"Parse error: "_s + QString::fromUtf8(what);
+    return ApiFailure{ApiFailureKind::unknown, ApiFailure::genericMessage(), std::nullopt,
+                      std::make_shared<const Json>(std::string(what))};
+}
+
+}  // namespace apidetail

@@ -1,0 +1,389 @@
+#include "core/network/transport.h"
+
+#include "core/time/clock.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QHttpMultiPart>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+// ---- HttpResponse ----
+
+const Json& HttpResponse::json() const {
+    static const Json null;
+    return body ? *body : null;
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const {
+    for (const auto& [key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+// ---- CancelToken ----
+
+struct CancelToken::State {
+    bool cancelled = false;
+    int nextId = 1;
+    std::map<int, std::function<void()>> hooks;
+};
+
+CancelToken::CancelToken() : s_(std::make_shared<State>()) {}
+
+void CancelToken::cancel() {
+    if (s_->cancelled) return;
+    s_->cancelled = true;
+    auto hooks = std::move(s_->hooks);
+    s_->hooks.clear();
+    for (auto& [id, hook] : hooks) hook();
+}
+
+bool CancelToken::isCancelled() const { return s_->cancelled; }
+
+int CancelToken::subscribe(std::function<void()> onCancel) {
+    const int id = s_->nextId++;
+    s_->hooks.emplace(id, std::move(onCancel));
+    return id;
+}
+
+void CancelToken::unsubscribe(int id) { s_->hooks.erase(id); }
+
+// ---- MultipartForm, RequestBody ----
+
+MultipartForm& MultipartForm::add(QString name, QString value) {
+    Part p;
+    p.name = std::move(name);
+    p.value = std::move(value);
+    parts_.append(std::move(p));
+    return *this;
+}
+
+MultipartForm& MultipartForm::addFile(QString name, QString fileName, QByteArray data, QByteArray contentType) {
+    Part p;
+    p.name = std::move(name);
+    p.fileName = fileName.isEmpty() ? u"file"_s : std::move(fileName);
+    p.data = std::move(data);
+    p.contentType = std::move(contentType);
+    parts_.append(std::move(p));
+    return *this;
+}
+
+MultipartForm& MultipartForm::addFilePath(QString name, QString filePath, QString fileName, QByteArray contentType) {
+    Part p;
+    p.name = std::move(name);
+    p.fileName = fileName.isEmpty() ? QFileInfo(filePath).fileName() : std::move(fileName);
+    if (p.fileName.isEmpty()) p.fileName = u"file"_s;
+    p.filePath = std::move(filePath);
+    p.contentType = std::move(contentType);
+    parts_.append(std::move(p));
+    return *this;
+}
+
+RequestBody::RequestBody(const Json& json) : kind_(Kind::json), json_(std::make_shared<const Json>(json)) {}
+
+RequestBody::RequestBody(MultipartForm form)
+    : kind_(Kind::form), form_(std::make_shared<const MultipartForm>(std::move(form))) {}
+
+RequestBody RequestBody::raw(QByteArray bytes, QByteArray contentType) {
+    RequestBody b;
+    b.kind_ = Kind::raw;
+    b.raw_ = std::move(bytes);
+    b.contentType_ = std::move(contentType);
+    return b;
+}
+
+const Json& RequestBody::json() const {
+    static const Json null;
+    return json_ ? *json_ : null;
+}
+
+const MultipartForm& RequestBody::form() const {
+    static const MultipartForm empty;
+    return form_ ? *form_ : empty;
+}
+
+namespace network {
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isAllowedUrl(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return true;
+    return scheme == u"http" && isLoopbackHost(url.host());
+}
+
+namespace {
+
+// Where the exchange is, for the time-out that applies.
+enum class Phase { connecting, sending, receiving };
+
+struct Watch {
+    Clock* clock = nullptr;
+    Timeouts timeouts;
+    bool uploadDone = false;
+    bool answered = false;  // a byte of the answer arrived
+    RequestErrorKind reason = RequestErrorKind::none;
+    QPointer<QNetworkReply> reply;
+    Timer timer;
+
+    // Aborts once, queued: QNetworkReply::abort() resumes the awaiting coroutine inside it.
+    void abortWith(RequestErrorKind why) {
+        if (reason != RequestErrorKind::none || !reply) return;
+        reason = why;
+        timer.cancel();
+        QPointer<QNetworkReply> r = reply;
+        QMetaObject::invokeMethod(r, [r] { if (r && !r->isFinished()) r->abort(); }, Qt::QueuedConnection);
+    }
+
+    void arm(qint64 ms, RequestErrorKind why) {
+        timer.cancel();
+        if (ms <= 0 || reason != RequestErrorKind::none) return;
+        timer = clock->after(ms, [this, why] { abortWith(why); });
+    }
+
+    void enter(Phase p) {
+        switch (p) {
+        case Phase::connecting: arm(timeouts.connectMs, RequestErrorKind::connectionTimeout); break;
+        case Phase::sending: arm(timeouts.sendMs, RequestErrorKind::sendTimeout); break;
+        case Phase::receiving: arm(timeouts.receiveMs, RequestErrorKind::receiveTimeout); break;
+        }
+    }
+};
+
+QHttpMultiPart* buildMultipart(const MultipartForm& form, QString* error) {
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const MultipartForm::Part& p : form.parts()) {
+        QHttpPart part;
+        // Quotes and line breaks in a name would break the header: they cannot come from the
+        // service's own field names, so they are dropped.
+        const auto clean = [](QString s) {
+            s.remove(u'"');
+            s.remove(u'\r');
+            s.remove(u'\n');
+            return s.toUtf8();
+        };
+        QByteArray disposition = "form-data; name=\"" + clean(p.name) + '"';
+        if (p.isFile()) {
+            disposition += "; filename=\"" + clean(p.fileName) + '"';
+            part.setHeader(QNetworkRequest::ContentTypeHeader, p.contentType);
+        }
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        if (!p.isFile()) {
+            part.setBody(p.value.toUtf8());
+        } else if (!p.filePath.isEmpty()) {
+            auto* file = new QFile(p.filePath, multipart.get());
+            if (!file->open(QIODevice::ReadOnly)) {
+                *error = u"cannot read "_s + p.filePath + u": "_s + file->errorString();
+                return nullptr;
+            }
+            part.setBodyDevice(file);
+        } else {
+            part.setBody(p.data);
+        }
+        multipart->append(part);
+    }
+    return multipart.release();
+}
+
+bool isJsonType(const QByteArray& contentType) {
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArray type = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed().toLower();
+    return type == "application/json" || type == "text/json" || type.endsWith("+json");
+}
+
+RequestErrorKind kindOf(QNetworkReply::NetworkError e) {
+    using E = QNetworkReply;
+    switch (e) {
+    case E::ConnectionRefusedError:
+    case E::RemoteHostClosedError:
+    case E::HostNotFoundError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::UnknownNetworkError:
+        return RequestErrorKind::connectionError;
+    case E::TimeoutError:
+        return RequestErrorKind::receiveTimeout;
+    case E::OperationCanceledError:
+        return RequestErrorKind::cancel;
+    case E::SslHandshakeFailedError:
+        return RequestErrorKind::badCertificate;
+    default:
+        break;
+    }
+    if (e >= E::ProxyConnectionRefusedError && e <= E::UnknownProxyError) return RequestErrorKind::connectionError;
+    return RequestErrorKind::unknown;
+}
+
+// Errors of the transport itself; any other error that came with a status is an answer.
+bool isTransportError(QNetworkReply::NetworkError e) {
+    return e != QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied &&
+           e != QNetworkReply::TooManyRedirectsError && e != QNetworkReply::InsecureRedirectError;
+}
+
+void decodeBody(HttpResponse& out, bool bytesOnly) {
+    if (bytesOnly) {
+        out.body = std::make_shared<const Json>(nullptr);
+        return;
+    }
+    if (out.bytes.isEmpty()) {
+        out.body = std::make_shared<const Json>(nullptr);
+        return;
+    }
+    if (isJsonType(out.header("Content-Type"))) {
+        Json value = Json::parse(out.bytes.constBegin(), out.bytes.constEnd(), nullptr, false);
+        if (!value.is_discarded()) {
+            out.body = std::make_shared<const Json>(std::move(value));
+            return;
+        }
+        if (out.isSuccess()) {
+            // Left to the parse step's caller: it fails like a parse error.
+            out.decodeError = u"the answer is not valid JSON"_s;
+            out.body = std::make_shared<const Json>(nullptr);
+            return;
+        }
+    }
+    out.body = std::make_shared<const Json>(out.bytes.toStdString());
+}
+
+}  // namespace
+
+QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, Exchange ex) {
+    HttpResponse out;
+    out.method = ex.method;
+    out.url = ex.url;
+    out.path = ex.path;
+    out.body = std::make_shared<const Json>(nullptr);
+
+    if (!isAllowedUrl(ex.url)) {
+        out.error = RequestErrorKind::insecureUrl;
+        out.errorText = u"refused: only https, or plain http to a loopback host"_s;
+        co_return out;
+    }
+    if (ex.cancel.isCancelled()) {
+        out.error = RequestErrorKind::cancel;
+        out.errorText = u"cancelled"_s;
+        co_return out;
+    }
+
+    QNetworkRequest request(ex.url);
+    // Qt's default follows a redirect to another origin with the Authorization header.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto& [name, value] : ex.headers) request.setRawHeader(name, value);
+
+    QNetworkReply* reply = nullptr;
+    const QByteArray& verb = ex.method;
+    switch (ex.body.kind()) {
+    case RequestBody::Kind::none:
+        if (verb == "GET") reply = network.get(request);
+        else if (verb == "DELETE") reply = network.deleteResource(request);
+        else if (verb == "HEAD") reply = network.head(request);
+        else reply = network.sendCustomRequest(request, verb, QByteArray());
+        break;
+    case RequestBody::Kind::json:
+    case RequestBody::Kind::raw: {
+        QByteArray data;
+        if (ex.body.kind() == RequestBody::Kind::json) {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            data = QByteArray::fromStdString(ex.body.json().dump());
+        } else {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, ex.body.contentType());
+            data = ex.body.rawBytes();
+        }
+        // GET and DELETE have no body in QNetworkAccessManager's own calls.
+        reply = network.sendCustomRequest(request, verb, data);
+        break;
+    }
+    case RequestBody::Kind::form: {
+        QString error;
+        QHttpMultiPart* multipart = buildMultipart(ex.body.form(), &error);
+        if (!multipart) {
+            out.error = RequestErrorKind::unknown;
+            out.errorText = error;
+            co_return out;
+        }
+        reply = network.sendCustomRequest(request, verb, multipart);
+        multipart->setParent(reply);
+        break;
+    }
+    }
+
+    auto watch = std::make_shared<Watch>();
+    watch->clock = &clock;
+    watch->timeouts = ex.timeouts;
+    watch->reply = reply;
+    watch->uploadDone = ex.body.isEmpty();
+    watch->enter(Phase::connecting);
+
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [watch] {
+        if (!watch->answered) watch->enter(watch->uploadDone ? Phase::receiving : Phase::sending);
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [watch, progress = ex.onSendProgress](qint64 sent, qint64 total) {
+                         if (progress) progress(sent, total);
+                         if (watch->answered || sent <= 0) return;
+                         if (total > 0 && sent >= total) {
+                             watch->uploadDone = true;
+                             watch->enter(Phase::receiving);
+                         } else {
+                             watch->enter(Phase::sending);  // restarted on every piece
+                         }
+                     });
+    const auto received = [watch] {
+        watch->answered = true;
+        watch->enter(Phase::receiving);  // restarted on every piece of the answer
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, received);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, received);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [progress = ex.onReceiveProgress](qint64 got, qint64 total) {
+                         if (progress) progress(got, total);
+                     });
+
+    CancelToken cancel = ex.cancel;
+    const int cancelId = cancel.subscribe([watch] { watch->abortWith(RequestErrorKind::cancel); });
+
+    co_await reply;
+
+    cancel.unsubscribe(cancelId);
+    watch->timer.cancel();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError qtError = reply->error();
+    if (watch->reason != RequestErrorKind::none) {
+        out.error = watch->reason;
+        out.errorText = watch->reason == RequestErrorKind::cancel ? u"cancelled"_s : u"timed out"_s;
+        co_return out;
+    }
+    if (statusAttr.isValid() && !isTransportError(qtError)) {
+        out.status = statusAttr.toInt();
+        out.headers = reply->rawHeaderPairs();
+        out.bytes = reply->readAll();
+        const bool ok = *out.status >= 200 && *out.status <= 299 && qtError == QNetworkReply::NoError;
+        out.error = ok ? RequestErrorKind::none : RequestErrorKind::badResponse;
+        if (!ok) out.errorText = u"HTTP "_s + QString::number(*out.status);
+        decodeBody(out, ex.bytes);
+        co_return out;
+    }
+    out.error = qtError == QNetworkReply::NoError ? RequestErrorKind::unknown : kindOf(qtError);
+    out.errorText = reply->errorString();
+    co_return out;
+}
+
+}  // namespace network

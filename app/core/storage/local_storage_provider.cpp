@@ -1,0 +1,14 @@
+#include "core/storage/local_storage_provider.h"
+
+#include "core/config/env_provider.h"
+#include "core/state/container.h"
+
+#include <QtCore/QStandardPaths>
+
+const Provider<QString> storeDirectoryProvider(
+    [](Ref) { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); });
+
+const ServiceProvider<LocalStorage> localStorageProvider([](Ref ref) {
+    return std::make_unique<LocalStorage>(ref.read(storeDirectoryProvider), ref.read(envProvider),
+                                          ref.read(clockProvider));
+});

@@ -1,0 +1,122 @@
+#include "core/storage/sealing.h"
+
+#include "core/storage/storage_test_support.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using storagetest::FakeKeeper;
+
+class SealingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sealedTextOpensOnlyUnderItsKey() {
+        const QByteArray key = sealing::newKey();
+        const QByteArray plain = "\"session-token\"";
+        const QString a = sealing::seal(plain, key);
+        const QString b = sealing::seal(plain, key);
+        QVERIFY(sealing::isSealed(a));
+        QVERIFY(a != b);  // a fresh nonce each time
+        QVERIFY(!a.contains(u"session"_s));
+        QCOMPARE(sealing::open(a, key), plain);
+        QCOMPARE(sealing::open(b, key), plain);
+
+        QString tampered = a;
+        tampered[tampered.size() - 5] = tampered[tampered.size() - 5] == u'A' ? u'B' : u'A';
+        QVERIFY(!sealing::open(tampered, key));
+        QVERIFY(!sealing::open(a, sealing::newKey()));
+        QVERIFY(!sealing::open(a, QByteArray(5, 'k')));
+        QVERIFY(!sealing::open(u"session-token"_s, key));
+        QVERIFY(!sealing::open(u"sealed:v1:###"_s, key));
+        QVERIFY(!sealing::open(u"sealed:v1:AAAA"_s, key));
+        QVERIFY(sealing::seal(plain, QByteArray(5, 'k')).isEmpty());
+    }
+
+    void theKeyComesFromTheCredentialStoreElseTheFile_data() {
+        QTest::addColumn<QString>("store");  // found, empty, unavailable, never
+        QTest::addColumn<bool>("storeTakesWrites");
+        QTest::addColumn<bool>("keyInFile");
+        QTest::addColumn<QString>("expected");  // the key used: store, file or new
+        QTest::addColumn<bool>("storeHasKeyAfter");
+        QTest::addColumn<bool>("fileAfter");
+        QTest::addColumn<qint64>("answersAtMs");
+
+        QTest::newRow("the store has it") << u"found"_s << true << false << u"store"_s << true << false << 0LL;
+        QTest::newRow("a first start") << u"empty"_s << true << false << u"new"_s << true << false << 0LL;
+        QTest::newRow("a file key moves into the store") << u"empty"_s << true << true << u"file"_s << true << false << 0LL;
+        QTest::newRow("the store refuses the write") << u"empty"_s << false << false << u"new"_s << false << true << 0LL;
+        QTest::newRow("refused, the file key stays") << u"empty"_s << false << true << u"file"_s << false << true << 0LL;
+        QTest::newRow("no store on the bus") << u"unavailable"_s << true << false << u"new"_s << false << true << 0LL;
+        QTest::newRow("no store, a file key") << u"unavailable"_s << true << true << u"file"_s << false << true << 0LL;
+        QTest::newRow("the store never answers") << u"never"_s << true << true << u"file"_s << false << true << 5000LL;
+    }
+    void theKeyComesFromTheCredentialStoreElseTheFile() {
+        QFETCH(QString, store);
+        QFETCH(bool, storeTakesWrites);
+        QFETCH(bool, keyInFile);
+        QFETCH(QString, expected);
+        QFETCH(bool, storeHasKeyAfter);
+        QFETCH(bool, fileAfter);
+        QFETCH(qint64, answersAtMs);
+
+        ManualClock clock;
+        const qint64 start = clock.nowMs();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"store.key"_s);
+        const QByteArray storeKey = sealing::newKey();
+        const QByteArray fileKey = sealing::newKey();
+        if (keyInFile) QVERIFY(storagetest::finish(FileKeyKeeper(path).save(fileKey), clock).value_or(false));
+
+        auto state = std::make_shared<FakeKeeper::State>();
+        state->status = store == u"found"         ? SecretKeyKeeper::Status::found
+                        : store == u"unavailable" ? SecretKeyKeeper::Status::unavailable
+                                                  : SecretKeyKeeper::Status::notFound;
+        state->key = store == u"found" ? storeKey : QByteArray();
+        state->never = store == u"never";
+        state->saveOk = storeTakesWrites;
+        SealingKeySource source(std::make_unique<FakeKeeper>(clock, state), std::make_unique<FileKeyKeeper>(path), clock);
+
+        if (fileAfter) QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"kept in an owner-only file"_s));
+        const auto key = storagetest::finish(source.key(), clock);
+        QVERIFY(key);
+        QCOMPARE(clock.nowMs() - start, answersAtMs);
+        QCOMPARE(key->size(), SealingKeySource::keySize);
+        if (expected == u"store") QCOMPARE(*key, storeKey);
+        if (expected == u"file") QCOMPARE(*key, fileKey);
+        if (expected == u"new") QVERIFY(*key != storeKey && *key != fileKey);
+        QCOMPARE(state->status == SecretKeyKeeper::Status::found && state->key == *key, storeHasKeyAfter);
+        QCOMPARE(QFile::exists(path), fileAfter);
+        if (fileAfter) {
+            const auto inFile = storagetest::finish(FileKeyKeeper(path).load(), clock);
+            QCOMPARE(inFile->key, *key);
+            QCOMPARE(QFile(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        }
+
+        // Found once, then answered from memory.
+        const int loads = state->loads;
+        QCOMPARE(storagetest::finish(source.key(), clock), key);
+        QCOMPARE(state->loads, loads);
+    }
+
+    void aDamagedKeyFileIsReplaced() {
+        ManualClock clock;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"store.key"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a key");
+        f.close();
+        SealingKeySource source(nullptr, std::make_unique<FileKeyKeeper>(path), clock);
+        const auto key = storagetest::finish(source.key(), clock);
+        QCOMPARE(key->size(), SealingKeySource::keySize);
+        QCOMPARE(storagetest::finish(FileKeyKeeper(path).load(), clock)->key, *key);
+    }
+};
+
+BEXLORA_TEST(SealingTest)
+#include "sealing_test.moc"

@@ -1,0 +1,39 @@
+#pragma once
+// The program's push button in the theme's variants. While busy it shows ButtonProgress in
+// place of its label, keeps its size and colour, and takes no clicks.
+#include <QtWidgets/QPushButton>
+
+class ButtonProgress;
+
+class AppButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Variant { Filled, Outlined, Text, Danger, Chip };
+
+    explicit AppButton(Variant variant = Variant::Filled, QWidget* parent = nullptr);
+    AppButton(const QString& text, Variant variant, QWidget* parent = nullptr);
+
+    Variant variant() const { return variant_; }
+    void setVariant(Variant variant);
+
+    bool isBusy() const { return busy_; }
+    void setBusy(bool busy);
+    ButtonProgress* progress() const { return progress_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void placeProgress();
+
+    Variant variant_;
+    bool busy_ = false;
+    bool enabledBeforeBusy_ = true;
+    ButtonProgress* progress_ = nullptr;
+};
+
+// Restyles a widget after a dynamic property the style sheet selects on has changed.
+void repolish(QWidget* widget);

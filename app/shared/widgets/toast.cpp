@@ -1,0 +1,46 @@
+#include "shared/widgets/toast.h"
+
+#include "shared/widgets/icon_widget.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+using namespace Qt::StringLiterals;
+
+Toast::Toast(ToastKind kind, const QString& text, QWidget* parent) : QFrame(parent), kind_(kind) {
+    setProperty("kind", kind == ToastKind::Success ? u"success"_s : u"error"_s);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto* icon = new IconWidget(kind == ToastKind::Success ? icons::checkCircle : icons::errorOutline, 20,
+                                [kind] { return kind == ToastKind::Error ? AppTheme::colors().onDanger : QColor(Qt::white); },
+                                this);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setText(text);
+    label_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(label_, 1, Qt::AlignVCenter);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+}
+
+QString Toast::text() const { return label_->text(); }
+
+void Toast::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit dismissRequested();
+    event->accept();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A window with an OverlayHost on a manual clock, for widget tests (header-only).
+#include "core/time/clock.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/overlay_host.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace widgettest {
+
+// Fonts and the light theme, once per test executable.
+inline void prepareApplication() {
+    theme::loadFonts();
+    AppTheme::apply(Brightness::Light);
+    l10n::setLanguage(u"uz");
+}
+
+struct HostFixture {
+    ManualClock clock;
+    std::unique_ptr<QWidget> window;
+    OverlayHost* host = nullptr;
+    QWidget* page = nullptr;
+
+    explicit HostFixture(QSize size = {1280, 800}) : window(std::make_unique<QWidget>()) {
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new QWidget(window.get());
+        layout->addWidget(page);
+        host = new OverlayHost(window.get(), clock);
+        window->show();
+        window->activateWindow();
+        // Focus set before the window is active lands only later; tests set it right away.
+        QWidget* w = window.get();
+        if (!QTest::qWaitFor([w] { return w->isActiveWindow(); })) qWarning("test window did not become active");
+    }
+
+    // Puts w on the page, filling it.
+    template <typename W>
+    W* setContent(W* w) {
+        auto* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        w->setParent(page);
+        layout->addWidget(w);
+        w->show();
+        return w;
+    }
+};
+
+}  // namespace widgettest

@@ -1,0 +1,14 @@
+#include "theme/app_colors.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> dark{false};
+}
+
+QColor AppColors::primaryColor() { return dark ? QColor(0xB9A8FF) : QColor(0x6938EF); }
+QColor AppColors::red() { return dark ? QColor(0xFF7B72) : QColor(0xB42318); }
+QColor AppColors::errorColor() { return dark ? QColor(0xFF7B72) : QColor(0xF04438); }
+
+Brightness AppColors::brightness() { return dark ? Brightness::Dark : Brightness::Light; }
+void AppColors::setBrightness(Brightness brightness) { dark = brightness == Brightness::Dark; }

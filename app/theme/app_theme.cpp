@@ -1,0 +1,312 @@
+#include "theme/app_theme.h"
+
+#include "theme/fonts.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyleFactory>
+
+#include <optional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Fusion draws whatever the style sheet leaves to the style; a few hints are the theme's own.
+class AppStyle final : public QProxyStyle {
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        switch (hint) {
+        case SH_ToolTip_WakeUpDelay: return 500;
+        case SH_ToolTip_FallAsleepDelay: return 2000;
+        case SH_DialogButtonBox_ButtonsHaveIcons: return 0;
+        case SH_ItemView_ActivateItemOnSingleClick: return 1;
+        default: return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    }
+};
+
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+// a over b, for hover and pressed shades of solid fills.
+QColor mix(const QColor& a, const QColor& b, qreal amountOfA) {
+    const qreal t = amountOfA;
+    return QColor::fromRgbF(a.redF() * t + b.redF() * (1 - t), a.greenF() * t + b.greenF() * (1 - t),
+                            a.blueF() * t + b.blueF() * (1 - t));
+}
+
+QString css(const QColor& c) {
+    if (c.alpha() == 255) return c.name(QColor::HexRgb);
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QPalette buildPalette(const ThemeColors& c, Brightness brightness) {
+    const bool dark = brightness == Brightness::Dark;
+    QPalette p;
+    const QColor disabledText = withAlpha(c.onSurface, 0.38);
+    const QColor highlightText = dark ? QColor(0x1D1D1D) : QColor(Qt::white);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        p.setColor(group, QPalette::Window, c.background);
+        p.setColor(group, QPalette::WindowText, off ? disabledText : c.onSurface);
+        p.setColor(group, QPalette::Base, c.surface);
+        p.setColor(group, QPalette::AlternateBase, c.surfaceLowest);
+        p.setColor(group, QPalette::Text, off ? disabledText : c.onSurface);
+        p.setColor(group, QPalette::PlaceholderText, c.hint);
+        p.setColor(group, QPalette::Button, c.surface);
+        p.setColor(group, QPalette::ButtonText, off ? disabledText : c.onSurface);
+        p.setColor(group, QPalette::BrightText, c.error);
+        p.setColor(group, QPalette::ToolTipBase, c.surface);
+        p.setColor(group, QPalette::ToolTipText, c.onSurface);
+        p.setColor(group, QPalette::Highlight, off ? withAlpha(c.primary, 0.38) : c.primary);
+        p.setColor(group, QPalette::HighlightedText, highlightText);
+        p.setColor(group, QPalette::Link, c.primary);
+        p.setColor(group, QPalette::LinkVisited, c.primary);
+        p.setColor(group, QPalette::Light, dark ? c.outline.lighter(130) : QColor(Qt::white));
+        p.setColor(group, QPalette::Midlight, c.outline);
+        p.setColor(group, QPalette::Mid, c.inputBorder);
+        p.setColor(group, QPalette::Dark, c.secondaryText);
+        p.setColor(group, QPalette::Shadow, dark ? QColor(0, 0, 0) : QColor(0x1D1D1D));
+    }
+    return p;
+}
+
+QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
+    const bool dark = brightness == Brightness::Dark;
+    const QColor white(Qt::white);
+    const QColor danger = brightness == Brightness::Dark ? QColor(0xFF7B72) : QColor(0xF04438);
+    const std::pair<const char*, QColor> tokens[] = {
+        {"@surfaceLowest", c.surfaceLowest},
+        {"@surface", c.surface},
+        {"@onSurface", c.onSurface},
+        {"@outline", c.outline},
+        {"@secondaryText", c.secondaryText},
+        {"@background", c.background},
+        {"@primaryHover", withAlpha(c.primary, 0.08)},
+        {"@primarySoft", withAlpha(c.primary, dark ? 0.18 : 0.10)},
+        {"@primary", c.primary},
+        {"@error", c.error},
+        {"@inputBorder", c.inputBorder},
+        {"@focusBorder", c.focusBorder},
+        {"@hint", c.hint},
+        {"@filledHover", mix(white, c.filledButton, 0.10)},
+        {"@filledPressed", mix(QColor(Qt::black), c.filledButton, 0.12)},
+        {"@filledFocus", dark ? white : QColor(0xB9A8FF)},
+        {"@filled", c.filledButton},
+        {"@dangerHover", mix(white, danger, 0.10)},
+        {"@dangerPressed", mix(QColor(Qt::black), danger, 0.12)},
+        {"@danger", danger},
+        {"@hoverFill", withAlpha(c.onSurface, 0.06)},
+        {"@pressedFill", withAlpha(c.onSurface, 0.10)},
+        {"@disabledFill", withAlpha(c.onSurface, 0.12)},
+        {"@disabledText", withAlpha(c.onSurface, 0.38)},
+        {"@scrollHandleHover", withAlpha(c.onSurface, 0.40)},
+        {"@scrollHandle", withAlpha(c.onSurface, 0.22)},
+        {"@dialogBorder", dark ? c.outline : c.surface},
+        {"@success", c.success},
+        {"@onDanger", c.onDanger},
+        {"@white", white},
+    };
+
+    // Tokens are replaced longest-prefix first (the table lists the longer ones first).
+    QString sheet = uR"(
+QToolTip {
+    background: @surface; color: @onSurface; border: 1px solid @outline;
+    padding: 6px 8px; font-size: 12px;
+}
+
+QPushButton {
+    min-height: 42px; padding: 0 18px; border-radius: 10px;
+    border: 1px solid @outline; background: transparent; color: @onSurface;
+    font-size: 15px; font-weight: 600;
+}
+QPushButton:hover { background: @hoverFill; }
+QPushButton:pressed { background: @pressedFill; }
+QPushButton[focusRing="true"]:focus { border-color: @focusBorder; }
+QPushButton:disabled { color: @disabledText; border-color: @disabledFill; background: transparent; }
+
+QPushButton[variant="filled"] {
+    min-height: 44px; border: none; background: @filled; color: @white;
+}
+QPushButton[variant="filled"]:hover { background: @filledHover; }
+QPushButton[variant="filled"]:pressed { background: @filledPressed; }
+QPushButton[variant="filled"][focusRing="true"]:focus { border: 2px solid @filledFocus; min-height: 40px; }
+QPushButton[variant="filled"]:disabled { background: @disabledFill; color: @disabledText; }
+QPushButton[variant="filled"][busy="true"]:disabled { background: @filled; }
+
+QPushButton[variant="danger"] {
+    min-height: 44px; border: none; background: @danger; color: @onDanger;
+}
+QPushButton[variant="danger"]:hover { background: @dangerHover; }
+QPushButton[variant="danger"]:pressed { background: @dangerPressed; }
+QPushButton[variant="danger"][focusRing="true"]:focus { border: 2px solid @filledFocus; min-height: 40px; }
+QPushButton[variant="danger"]:disabled { background: @disabledFill; color: @disabledText; }
+QPushButton[variant="danger"][busy="true"]:disabled { background: @danger; }
+
+QPushButton[variant="text"] {
+    min-height: 40px; padding: 0 12px; border: none; background: transparent; color: @primary;
+}
+QPushButton[variant="text"]:hover { background: @primaryHover; }
+QPushButton[variant="text"]:pressed { background: @primarySoft; }
+QPushButton[variant="text"][focusRing="true"]:focus { background: @primaryHover; }
+QPushButton[variant="text"]:disabled { color: @disabledText; background: transparent; }
+
+QPushButton[variant="chip"] {
+    min-height: 30px; padding: 0 12px; border-radius: 8px; font-size: 13px; font-weight: 500;
+}
+QPushButton[variant="chip"]:checked { background: @primarySoft; border-color: @primary; color: @primary; }
+
+QLineEdit, QTextEdit, QPlainTextEdit {
+    background: @surface; color: @onSurface; border: 1px solid @inputBorder; border-radius: 10px;
+    padding: 14px; font-size: 14px;
+    selection-background-color: @primary; selection-color: @white;
+}
+QTextEdit, QPlainTextEdit { padding: 8px; }
+QLineEdit:focus { border: 2px solid @focusBorder; padding: 13px; }
+QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid @focusBorder; padding: 7px; }
+QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border-color: @error; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: @disabledText; background: @hoverFill; }
+
+QComboBox, QAbstractSpinBox {
+    background: @surface; color: @onSurface; border: 1px solid @inputBorder; border-radius: 10px;
+    padding: 10px 14px; font-size: 14px; min-height: 24px;
+}
+QComboBox:focus, QAbstractSpinBox:focus { border-color: @focusBorder; }
+QComboBox:disabled, QAbstractSpinBox:disabled { color: @disabledText; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox QAbstractItemView {
+    background: @surface; color: @onSurface; border: 1px solid @outline;
+    selection-background-color: @primarySoft; selection-color: @onSurface; outline: none;
+}
+
+QLabel[role="title"] { font-size: 20px; font-weight: 600; color: @onSurface; }
+QLabel[role="dialogTitle"] { font-size: 18px; font-weight: 600; color: @onSurface; }
+QLabel[role="heading"] { font-size: 16px; font-weight: 600; color: @onSurface; }
+QLabel[role="secondary"] { color: @secondaryText; }
+QLabel[role="inputLabel"] { font-size: 13px; font-weight: 500; color: @secondaryText; }
+QLabel[role="caption"] { font-size: 12px; color: @secondaryText; }
+QLabel[role="error"] { font-size: 13px; color: @error; }
+QFrame[role="divider"] { background: @outline; border: none; min-height: 1px; max-height: 1px; }
+
+CardFrame { background: @surface; border: 1px solid @outline; border-radius: 12px; }
+CardFrame[clickable="true"]:hover { border-color: @primary; }
+DialogFrame { background: @surface; border: 1px solid @dialogBorder; border-radius: 16px; }
+Toast { border: none; border-radius: 10px; }
+Toast[kind="success"] { background: @success; }
+Toast[kind="error"] { background: @danger; }
+Toast QLabel { color: @white; font-size: 14px; font-weight: 500; background: transparent; }
+Toast[kind="error"] QLabel { color: @onDanger; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: @scrollHandle; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:horizontal { background: @scrollHandle; border-radius: 3px; min-width: 32px; }
+QScrollBar::handle:hover { background: @scrollHandleHover; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+QMenu { background: @surface; color: @onSurface; border: 1px solid @outline; padding: 6px; }
+QMenu::item { padding: 8px 16px; border-radius: 6px; }
+QMenu::item:selected { background: @hoverFill; }
+QMenu::separator { height: 1px; background: @outline; margin: 6px 4px; }
+)"_s;
+    for (const auto& [token, colour] : tokens) sheet.replace(QLatin1StringView(token), css(colour));
+    return sheet;
+}
+
+struct Applied {
+    std::optional<Brightness> brightness;
+    QString fontFamily;
+    ThemeColors colors = ThemeColors::light();
+    bool styleSet = false;
+};
+
+Applied& applied() {
+    static Applied a;
+    return a;
+}
+
+}  // namespace
+
+ThemeColors ThemeColors::light() {
+    ThemeColors c;
+    c.outline = QColor(0xEAECF0);
+    c.secondaryText = QColor(0x667085);
+    c.background = QColor(0xF9FAFB);
+    c.surfaceLowest = QColor(Qt::white);
+    c.surface = QColor(Qt::white);
+    c.onSurface = QColor(0x1D1D1D);
+    c.primary = QColor(0x6938EF);
+    c.error = QColor(0xB42318);
+    c.inputBorder = QColor(0xD0D5DD);
+    c.focusBorder = QColor(0x6938EF);
+    c.hint = QColor(0x98A2B3);
+    c.filledButton = QColor(0x6938EF);
+    c.success = QColor(0x17B26A);
+    c.onDanger = QColor(Qt::white);
+    return c;
+}
+
+ThemeColors ThemeColors::dark() {
+    ThemeColors c;
+    c.outline = QColor(0x343B43);
+    c.secondaryText = QColor(0x98A2B3);
+    c.background = QColor(0x15202B);
+    c.surfaceLowest = QColor(0x1C232C);
+    c.surface = QColor(0x202932);
+    c.onSurface = QColor(Qt::white);
+    c.primary = QColor(0xB9A8FF);
+    c.error = QColor(0xFF7B72);
+    c.inputBorder = c.outline;
+    c.focusBorder = QColor(0x6938EF);
+    c.hint = QColor(0x98A2B3);
+    c.filledButton = QColor(0x6938EF);
+    c.success = QColor(0x17B26A);
+    // White on the dark theme's light red reads at 2.5:1; this dark text at 6.7:1.
+    c.onDanger = QColor(0x1D1D1D);
+    return c;
+}
+
+ThemeColors ThemeColors::of(Brightness brightness) {
+    return brightness == Brightness::Dark ? dark() : light();
+}
+
+ThemeData AppTheme::build(Brightness brightness, const ThemeColors& colors) {
+    return ThemeData{brightness, colors, buildPalette(colors, brightness), buildStyleSheet(colors, brightness)};
+}
+
+ThemeData AppTheme::light() { return build(Brightness::Light, ThemeColors::light()); }
+ThemeData AppTheme::dark() { return build(Brightness::Dark, ThemeColors::dark()); }
+ThemeData AppTheme::of(Brightness brightness) { return brightness == Brightness::Dark ? dark() : light(); }
+
+void AppTheme::apply(Brightness brightness, QApplication* app) {
+    if (!app) app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    AppColors::setBrightness(brightness);
+    Applied& state = applied();
+    if (!app) return;
+    const QString family = theme::uiFontFamily();
+    if (state.brightness == brightness && state.styleSet && state.fontFamily == family) return;
+    const ThemeData theme = of(brightness);
+    state.brightness = brightness;
+    state.fontFamily = family;
+    state.colors = theme.colors;
+    if (!state.styleSet) {
+        QApplication::setStyle(new AppStyle());
+        state.styleSet = true;
+    }
+    QApplication::setFont(theme::uiFont(14));
+    QApplication::setPalette(theme.palette);
+    app->setStyleSheet(theme.styleSheet);
+}
+
+const ThemeColors& AppTheme::colors() { return applied().colors; }
+
+Brightness AppTheme::brightness() { return applied().brightness.value_or(Brightness::Light); }

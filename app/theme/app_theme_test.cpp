@@ -1,0 +1,165 @@
+#include "theme/app_theme.h"
+
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
+#include "theme/app_colors.h"
+#include "theme/fonts.h"
+#include "testkit/pump.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+bool near(const QColor& a, const QColor& b, int tolerance = 4) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+QString describe(const QColor& c) { return c.name(); }
+}  // namespace
+
+// Runs first: before anything loaded the fonts, a folder without them must leave the program
+// running on the platform's fonts.
+class FontsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void missingFontFilesFallBack() {
+        QTemporaryDir empty;
+        const theme::LoadedFonts fonts = theme::loadFonts({empty.path()});
+        QVERIFY(fonts.iconFamily.isEmpty());
+        QVERIFY(!theme::hasIconFont());
+        QCOMPARE(fonts.uiFamily, QApplication::font().family());
+        QCOMPARE(theme::uiFont(15, QFont::DemiBold).pixelSize(), 15);
+        QCOMPARE(theme::iconFont(20).pixelSize(), 20);
+    }
+
+    void installedFontsLoad() {
+        if (!QFileInfo::exists(u"/usr/share/fonts/opentype/inter/Inter-Regular.otf"_s))
+            QSKIP("fonts-inter is not installed (scripts/setup installs it)");
+        const theme::LoadedFonts fonts = theme::loadFonts();
+        QCOMPARE(fonts.uiFamily, u"Inter"_s);
+        QCOMPARE(fonts.iconFamily, u"Material Icons"_s);
+        QVERIFY(QFontDatabase::styles(u"Inter"_s).contains(u"Semi Bold"_s) ||
+                QFontDatabase::styles(u"Inter"_s).contains(u"SemiBold"_s));
+        QVERIFY(QFontMetrics(theme::iconFont(36)).inFont(QChar(0xe001)));
+    }
+};
+
+class AppThemeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { AppTheme::apply(Brightness::Light); }
+
+    void applyingAThemeSetsColoursPaletteAndSheet_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<QColor>("red");
+        QTest::addColumn<QColor>("error");
+        QTest::newRow("light") << false << QColor(0xF9FAFB) << QColor(Qt::white) << QColor(0x1D1D1D)
+                               << QColor(0x6938EF) << QColor(0xB42318) << QColor(0xF04438);
+        QTest::newRow("dark") << true << QColor(0x15202B) << QColor(0x202932) << QColor(Qt::white)
+                              << QColor(0xB9A8FF) << QColor(0xFF7B72) << QColor(0xFF7B72);
+    }
+    void applyingAThemeSetsColoursPaletteAndSheet() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, window);
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(QColor, primary);
+        QFETCH(QColor, red);
+        QFETCH(QColor, error);
+        const Brightness b = dark ? Brightness::Dark : Brightness::Light;
+        AppTheme::apply(dark ? Brightness::Light : Brightness::Dark);
+        const QString before = qApp->styleSheet();
+        AppTheme::apply(b);
+
+        QCOMPARE(AppTheme::brightness(), b);
+        QCOMPARE(AppColors::primaryColor(), primary);
+        QCOMPARE(AppColors::red(), red);
+        QCOMPARE(AppColors::errorColor(), error);
+        const QPalette p = QApplication::palette();
+        QCOMPARE(p.color(QPalette::Window), window);
+        QCOMPARE(p.color(QPalette::Base), base);
+        QCOMPARE(p.color(QPalette::Text), text);
+        QCOMPARE(p.color(QPalette::PlaceholderText), QColor(0x98A2B3));
+        QCOMPARE(qApp->styleSheet(), AppTheme::of(b).styleSheet);
+        QVERIFY(qApp->styleSheet() != before);
+        QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    }
+
+    // What the sheet does to real widgets, read back from their pixels.
+    void theSheetStylesTheWidgets_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theSheetStylesTheWidgets() {
+        QFETCH(bool, dark);
+        AppTheme::apply(dark ? Brightness::Dark : Brightness::Light);
+        const ThemeColors c = ThemeColors::of(dark ? Brightness::Dark : Brightness::Light);
+        QWidget window;
+        window.resize(600, 500);
+        auto* column = new QVBoxLayout(&window);
+        auto* card = new CardFrame();
+        card->setFixedSize(200, 100);
+        auto* field = new QLineEdit();
+        auto* filled = new AppButton(u"Saqlash"_s, AppButton::Variant::Filled);
+        auto* outlined = new AppButton(u"Bekor"_s, AppButton::Variant::Outlined);
+        for (QWidget* w : QList<QWidget*>{card, field, filled, outlined}) column->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        outlined->setFocus();
+
+        const QImage cardImage = card->grab().toImage();
+        QVERIFY2(near(cardImage.pixelColor(100, 50), c.surface), qPrintable(describe(cardImage.pixelColor(100, 50))));
+        QVERIFY(near(cardImage.pixelColor(100, 0), c.outline));
+        // Rounded: the very corner is not the card.
+        const QColor corner = cardImage.pixelColor(0, 0);
+        QVERIFY(corner.alpha() < 255 || !near(corner, c.outline));
+
+        const QImage fieldImage = field->grab().toImage();
+        QVERIFY(near(fieldImage.pixelColor(fieldImage.width() / 2, fieldImage.height() / 2), c.surface));
+        QVERIFY2(near(fieldImage.pixelColor(fieldImage.width() / 2, 0), c.inputBorder),
+                 qPrintable(describe(fieldImage.pixelColor(fieldImage.width() / 2, 0)) + u" "_s + describe(fieldImage.pixelColor(fieldImage.width() / 2, 1))));
+        QVERIFY(field->height() >= 44);  // 14 px padding around a line of text
+
+        QVERIFY(near(filled->grab().toImage().pixelColor(6, filled->height() / 2), QColor(0x6938EF)));
+        QCOMPARE(filled->height(), 44);
+        QCOMPARE(outlined->height(), 44);
+
+        // Focus turns the input border to the focus colour.
+        field->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        const QImage focused = field->grab().toImage();
+        QVERIFY(near(focused.pixelColor(focused.width() / 2, 0), c.focusBorder));
+    }
+
+    void aLiveSwitchKeepsWhatWasTyped() {
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QTest::keyClicks(&field, u"Alisher"_s);
+        const QColor lightBase = field.grab().toImage().pixelColor(field.width() / 2, field.height() / 2);
+        AppTheme::apply(Brightness::Dark);
+        testkit::settle();
+        QCOMPARE(field.text(), u"Alisher"_s);
+        const QColor darkBase = field.grab().toImage().pixelColor(field.width() / 2, field.height() / 2);
+        QVERIFY(near(lightBase, QColor(Qt::white)));
+        QVERIFY(near(darkBase, QColor(0x202932)));
+    }
+};
+
+BEXLORA_TEST(FontsTest)
+BEXLORA_TEST(AppThemeTest)
+#include "app_theme_test.moc"

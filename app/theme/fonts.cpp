@@ -1,0 +1,101 @@
+#include "theme/fonts.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace theme {
+namespace {
+
+struct State {
+    QString uiFamily;
+    QString iconFamily;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The weights the style sheet uses; the rest of the family is not worth the start-up time.
+const QStringList& uiFontFiles() {
+    static const QStringList files{u"Inter-Regular"_s, u"Inter-Medium"_s, u"Inter-SemiBold"_s, u"Inter-Bold"_s};
+    return files;
+}
+
+QString findFile(const QStringList& dirs, const QString& stem) {
+    for (const QString& dir : dirs) {
+        for (const auto* ext : {".otf", ".ttf"}) {
+            const QString path = QDir(dir).filePath(stem + QLatin1StringView(ext));
+            if (QFileInfo::exists(path)) return path;
+        }
+    }
+    return {};
+}
+
+QString addFont(const QString& path) {
+    if (path.isEmpty()) return {};
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) return {};
+    return QFontDatabase::applicationFontFamilies(id).value(0);
+}
+
+}  // namespace
+
+QStringList defaultFontDirs() {
+    QStringList dirs;
+    if (QCoreApplication::instance()) {
+        const QString app = QCoreApplication::applicationDirPath();
+        dirs << app + u"/assets/fonts"_s << app + u"/data/assets/fonts"_s << app + u"/../share/bexlora/fonts"_s;
+    }
+    dirs << u"/usr/share/fonts/opentype/inter"_s << u"/usr/share/fonts/truetype/inter"_s
+         << u"/usr/share/fonts/truetype/material-design-icons-iconfont"_s;
+    return dirs;
+}
+
+LoadedFonts loadFonts(const QStringList& dirs) {
+    State& s = state();
+    if (s.uiFamily.isEmpty()) {
+        // All weights come from the folder that holds the regular face, so they match.
+        const QString regular = findFile(dirs, uiFontFiles().first());
+        if (!regular.isEmpty()) {
+            const QString dir = QFileInfo(regular).absolutePath();
+            for (const QString& stem : uiFontFiles()) {
+                const QString family = addFont(findFile({dir}, stem));
+                if (s.uiFamily.isEmpty()) s.uiFamily = family;
+            }
+        }
+    }
+    if (s.iconFamily.isEmpty()) s.iconFamily = addFont(findFile(dirs, u"MaterialIcons-Regular"_s));
+    return {uiFontFamily(), s.iconFamily};
+}
+
+QString uiFontFamily() {
+    const State& s = state();
+    if (!s.uiFamily.isEmpty()) return s.uiFamily;
+    return QGuiApplication::instance() ? QGuiApplication::font().family() : QString();
+}
+
+QString iconFontFamily() { return state().iconFamily; }
+bool hasIconFont() { return !state().iconFamily.isEmpty(); }
+
+QFont uiFont(int pixelSize, QFont::Weight weight) {
+    QFont f(uiFontFamily());
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QFont iconFont(int pixelSize) {
+    QFont f = hasIconFont() ? QFont(iconFontFamily()) : QFont();
+    f.setPixelSize(pixelSize);
+    // The glyphs are addressed by code point; no kerning or fallback shaping is wanted.
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+}  // namespace theme

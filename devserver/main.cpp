@@ -1,0 +1,55 @@
+// bexlora-devserver: the fake service with the demo data set, for the demo and for trying the
+// program by hand. Listens on 127.0.0.1:8765 unless told otherwise.
+#include "core/time/clock.h"
+#include "devserver/demo_service.h"
+#include "devserver/fake_server.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"bexlora-devserver"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Fake Bexlora service with a demo shop"_s);
+    parser.addHelpOption();
+    const QCommandLineOption portOption(u"port"_s, u"Port to listen on (default 8765)."_s, u"N"_s, u"8765"_s);
+    const QCommandLineOption hostOption(u"host"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s,
+                                        u"127.0.0.1"_s);
+    parser.addOption(portOption);
+    parser.addOption(hostOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        err << "bexlora-devserver: bad port " << parser.value(portOption) << Qt::endl;
+        return 2;
+    }
+    const QHostAddress host(parser.value(hostOption));
+    if (host.isNull()) {
+        err << "bexlora-devserver: bad address " << parser.value(hostOption) << Qt::endl;
+        return 2;
+    }
+    if (!host.isLoopback())
+        err << "bexlora-devserver: warning: serving plain http on a non-loopback address; the program"
+               " only talks plain http to loopback hosts" << Qt::endl;
+
+    devserver::DemoService demo;
+    devserver::FakeServer server(Clock::system());
+    if (!server.listen(host, static_cast<quint16>(port))) {
+        err << "bexlora-devserver: cannot listen on " << host.toString() << ':' << port << Qt::endl;
+        return 1;
+    }
+    demo.install(server);
+    QObject::connect(&server, &devserver::FakeServer::requestArrived, &app, [](const devserver::Request& r) {
+        QTextStream(stdout) << r.method << ' ' << r.path << Qt::endl;
+    });
+    QTextStream(stdout) << "bexlora-devserver: serving the demo shop at " << server.baseUrl() << Qt::endl;
+    return app.exec();
+}

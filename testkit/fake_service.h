@@ -1,0 +1,47 @@
+#pragma once
+// The fake service as tests use it: started on 127.0.0.1 with a free port and the test's clock
+// (scripted delays run on it), with helpers for scripting answers and reading the requests.
+//
+//   ManualClock clock;
+//   testkit::FakeService service(clock);
+//   service.sequence("GET", u"api/mobile/x"_s, {Reply::empty(502), Reply::json(200, body)});
+//   Env env(service.devUrls());
+//   ...
+//   QCOMPARE(service.count("GET", u"api/mobile/x"_s), 2);
+#include "core/config/env.h"
+#include "devserver/fake_server.h"
+
+#include <optional>
+
+namespace testkit {
+
+using devserver::Reply;
+using devserver::Request;
+
+class FakeService : public devserver::FakeServer {
+    Q_OBJECT
+public:
+    // Listens at once; a test cannot go on without it, so failing to listen aborts.
+    explicit FakeService(Clock& clock);
+    ~FakeService() override;
+
+    // The demo data set (what bexlora-devserver serves).
+    void installDemo();
+
+    // The last request a route with this method and pattern would answer.
+    std::optional<Request> lastRequest(QByteArrayView method, const QString& pattern) const;
+
+    // Addresses for an Env: this service as the development host, or as production with the
+    // given backup host.
+    EnvUrls devUrls() const;
+    EnvUrls prodUrls(const QString& backup) const;
+
+    // A loopback base URL on which nothing listens (connections are refused).
+    static QString refusingUrl();
+
+private:
+    struct Demo;
+    std::unique_ptr<Demo> demo_;
+};
+
+}  // namespace testkit
