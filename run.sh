@@ -1,13 +1,45 @@
 #!/usr/bin/env bash
-# The demo: builds the fake service and runs it with the demo shop on 127.0.0.1:8765, in the
-# foreground (Ctrl+C ends it). The build's development address points at it.
+# The demo: builds the program and the fake service, starts the service with the demo shop on
+# 127.0.0.1:8765 in the background, then the program against it; the service stops when the
+# program ends. The demo keeps its settings, store and autostart entry inside the build folder,
+# never in your own login. Arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-jobs=${BEXLORA_JOBS:-$(nproc)}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL=http://127.0.0.1:8765/ >/dev/null
-cmake --build build --target bexlora-devserver -j "$jobs"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (\$DISPLAY and \$WAYLAND_DISPLAY are empty)."
+  echo "Run it under a virtual one:   xvfb-run -a -s '-screen 0 1920x1080x24' ./run.sh"
+  echo "(scripts/setup installs xvfb and xauth.)"
+  exit 1
+fi
 
-echo "The program window comes with a later issue; for now only the demo service runs."
-exec build/devserver/bexlora-devserver --host 127.0.0.1 --port 8765
+jobs=${BEXLORA_JOBS:-$(nproc)}
+port=${BEXLORA_DEMO_PORT:-8765}
+build=${BEXLORA_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:${port}/" >/dev/null
+cmake --build "$build" --target bexlora-devserver bexlora -j "$jobs"
+
+demo=$PWD/$build/demo-home
+mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/state" "$demo/run"
+chmod 700 "$demo/run"
+
+"$build"/devserver/bexlora-devserver --host 127.0.0.1 --port "$port" >"$demo/devserver.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT INT TERM
+
+# Wait until the service listens (or has died).
+for _ in $(seq 1 50); do
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "run.sh: the demo service did not start:"; cat "$demo/devserver.log"; exit 1
+  fi
+  if grep -q "serving the demo shop" "$demo/devserver.log" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+echo "run.sh: demo service at http://127.0.0.1:${port}/ (log: $demo/devserver.log)"
+
+rc=0
+XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache \
+  XDG_STATE_HOME=$demo/state XDG_RUNTIME_DIR=$demo/run BEXLORA_INSTANCE_KEY=bexlora-demo \
+  "$build"/runner/bexlora "$@" || rc=$?
+exit $rc

@@ -1,0 +1,273 @@
+// The program's start-up and its root view, on a manual clock with a store in a temporary
+// folder and a service address nobody needs to answer.
+#include "app/app_main.h"
+#include "app/bexlora_app.h"
+#include "app/main_window.h"
+#include "app/start_page.h"
+#include "core/config/env.h"
+#include "core/config/env_provider.h"
+#include "core/desktop/background_mode.h"
+#include "core/settings/app_settings.h"
+#include "core/state/spawn.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/storage_test_support.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/overlay_host.h"
+#include "testkit/screens.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_container.h"
+#include "testkit/test_registry.h"
+#include "theme/app_theme.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+using namespace Qt::StringLiterals;
+using storagetest::finish;
+
+BEXLORA_TEST_SCREENS({{u"main"_s, 0, 0, 1920, 1080}})
+
+Q_DECLARE_METATYPE(ThemeMode)
+Q_DECLARE_METATYPE(Brightness)
+
+namespace {
+const QString kBaseUrl = u"http://127.0.0.1:9/"_s;
+
+std::vector<Override> overridesFor(const QString& storeDir) {
+    return {storeDirectoryProvider.overrideWithValue(storeDir),
+            envProvider.overrideWith([](Ref) { return std::make_unique<Env>(EnvUrls{{}, {}, kBaseUrl}); })};
+}
+
+void writeStore(const QString& dir, const QByteArray& json) {
+    QFile f(dir + u"/bexlora.json"_s);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(json);
+}
+
+QPalette::ColorRole windowRole() { return QPalette::Window; }
+QColor themeWindowColor(Brightness b) { return AppTheme::of(b).palette.color(QPalette::Active, windowRole()); }
+}  // namespace
+
+class RootViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<testkit::TestContainer> tc_;
+
+    void startContainer() {
+        tc_ = std::make_unique<testkit::TestContainer>(overridesFor(dir_->path()));
+        QVERIFY(finish(tc_->container().read(localStorageProvider).init(), tc_->clock()));
+    }
+    AppSettingsController& settings() { return tc_->container().notifier(appSettingsProvider); }
+    StartPage* startPageOf(BexloraApp& root) { return qobject_cast<StartPage*>(root.page()); }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        startContainer();
+    }
+    void cleanup() { tc_.reset(); }
+
+    void theThemeFollowsTheSettings_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<Brightness>("platform");
+        QTest::addColumn<Brightness>("expected");
+        QTest::newRow("dark") << ThemeMode::dark << Brightness::Light << Brightness::Dark;
+        QTest::newRow("light on a dark desktop") << ThemeMode::light << Brightness::Dark << Brightness::Light;
+        QTest::newRow("system on a dark desktop") << ThemeMode::system << Brightness::Dark << Brightness::Dark;
+        QTest::newRow("system on a light desktop") << ThemeMode::system << Brightness::Light << Brightness::Light;
+    }
+    void theThemeFollowsTheSettings() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(Brightness, platform);
+        QFETCH(Brightness, expected);
+        const Brightness other = expected == Brightness::Dark ? Brightness::Light : Brightness::Dark;
+        // Start in the other theme, so that the switch has something to change.
+        QVERIFY(finish(settings().setThemeMode(other == Brightness::Dark ? ThemeMode::dark : ThemeMode::light),
+                       tc_->clock()));
+        BexloraApp root(*tc_, {.systemBrightness = [platform] { return platform; }});
+        root.resize(1280, 800);
+        QWidget* page = root.page();
+        QCOMPARE(AppTheme::brightness(), other);
+        QCOMPARE(page->palette().color(windowRole()), themeWindowColor(other));
+
+        QVERIFY(finish(settings().setThemeMode(mode), tc_->clock()));
+        QCOMPARE(root.effectiveBrightness(), expected);
+        QCOMPARE(AppTheme::brightness(), expected);
+        QCOMPARE(AppColors::brightness(), expected);
+        QCOMPARE(QApplication::palette().color(windowRole()), themeWindowColor(expected));
+        QCOMPARE(page->palette().color(windowRole()), themeWindowColor(expected));
+        QCOMPARE(root.page(), page);  // restyled in place, not rebuilt
+    }
+
+    void theLanguageChangesWithoutARestart_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("ru") << u"ru"_s << u"Учёт долгов и торговля для вашего магазина"_s << u"Версия 1.4.23"_s
+                            << u"Сервер: "_s + kBaseUrl;
+        QTest::newRow("uz") << u"uz"_s << u"Do'koningiz uchun qarzlar hisobi va savdo"_s << u"Versiya 1.4.23"_s
+                            << u"Server: "_s + kBaseUrl;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Учёт долгов и торговля для вашего магазина"_s
+                                             << u"Версия 1.4.23"_s << u"Сервер: "_s + kBaseUrl;
+        QTest::newRow("another language is Uzbek") << u"en"_s << u"Do'koningiz uchun qarzlar hisobi va savdo"_s
+                                                    << u"Versiya 1.4.23"_s << u"Server: "_s + kBaseUrl;
+    }
+    void theLanguageChangesWithoutARestart() {
+        QFETCH(QString, code);
+        QFETCH(QString, greeting);
+        QFETCH(QString, version);
+        QFETCH(QString, server);
+        const bool russian = l10n::resolveLanguage(code) == u"ru"_s;
+        QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
+        BexloraApp root(*tc_);
+        StartPage* page = startPageOf(root);
+        QVERIFY(page);
+        QVERIFY(page->greetingLabel()->text() != greeting);
+
+        QVERIFY(finish(settings().setLocale(code), tc_->clock()));
+        QCOMPARE(startPageOf(root), page);
+        QCOMPARE(page->titleLabel()->text(), u"Bexlora"_s);
+        QCOMPARE(page->greetingLabel()->text(), greeting);
+        QCOMPARE(page->versionLabel()->text(), version);
+        QCOMPARE(page->serverLabel()->text(), server);
+        QCOMPARE(page->serverLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("light") << ThemeMode::light << u"uz"_s;
+        QTest::newRow("dark") << ThemeMode::dark << u"ru"_s;
+    }
+    void screenshots() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QString, code);
+        QVERIFY(finish(settings().setThemeMode(mode), tc_->clock()));
+        QVERIFY(finish(settings().setLocale(code), tc_->clock()));
+        MainWindow window(tc_->clock());
+        window.setRoot(new BexloraApp(*tc_));
+        window.resize(MainWindow::initialSize);
+        window.show();
+        testkit::settle();
+        QVERIFY(!testkit::saveScreenshot(&window, u"root_view_"_s + QString::fromUtf8(QTest::currentDataTag()))
+                     .isEmpty());
+    }
+};
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ManualClock> clock_;
+
+    std::unique_ptr<AppMain> program(QStringList arguments) {
+        return std::make_unique<AppMain>(std::move(arguments), *clock_, overridesFor(dir_->path()));
+    }
+    bool runStart(AppMain& p) {
+        spawn(p.start(), &p);
+        return testkit::runUntil(*clock_, [&] { return p.isStarted(); });
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        clock_ = std::make_unique<ManualClock>();
+    }
+
+    void theWindowIsSetUp_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no arguments") << QStringList() << true;
+        QTest::newRow("--minimized") << QStringList{u"--minimized"_s} << false;
+        QTest::newRow("--minimized among others") << QStringList{u"-v"_s, u"--minimized"_s} << false;
+        QTest::newRow("only whole arguments count") << QStringList{u"--minimized=1"_s} << true;
+    }
+    void theWindowIsSetUp() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shown);
+        auto p = program(arguments);
+        QVERIFY(p->windowCreated());
+        QVERIFY(runStart(*p));
+        MainWindow* w = p->window();
+        QCOMPARE(w->isVisible(), shown);
+        QCOMPARE(w->size(), QSize(1280, 800));
+        QCOMPARE(w->minimumSize(), QSize(1024, 640));
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2((w->frameGeometry().center() - area.center()).manhattanLength() <= 2,
+                 qPrintable(u"frame %1,%2"_s.arg(w->frameGeometry().x()).arg(w->frameGeometry().y())));
+        QCOMPARE(w->windowTitle(), u"Bexlora 1.4.23 · 127.0.0.1"_s);
+        QVERIFY(p->container().read(localStorageProvider).isInitialized());
+        QVERIFY(p->root());
+        QCOMPARE(OverlayHost::of(p->root()), w->overlayHost());
+        QCOMPARE(w->overlayHost()->target(), w->centralArea());
+    }
+
+    void theStoredChoicesApplyAtStart() {
+        writeStore(dir_->path(), R"({"lang":"ru","theme":"dark"})");
+        auto p = program({});
+        QVERIFY(runStart(*p));
+        QCOMPARE(l10n::language(), u"ru"_s);
+        QCOMPARE(AppTheme::brightness(), Brightness::Dark);
+    }
+
+    void theSavedWindowStateWinsOverTheDefaults_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("shown") << QStringList();
+        QTest::newRow("minimised") << QStringList{u"--minimized"_s};
+    }
+    void theSavedWindowStateWinsOverTheDefaults() {
+        QFETCH(QStringList, arguments);
+        writeStore(dir_->path(), R"({"window.state":{"x":100,"y":60,"w":1400,"h":900}})");
+        auto p = program(arguments);
+        QVERIFY(runStart(*p));
+        QCOMPARE(p->window()->geometry(), QRect(100, 60, 1400, 900));
+        QCOMPARE(p->window()->isVisible(), arguments.isEmpty());
+        QVERIFY(p->backgroundMode());
+        QVERIFY(p->notifications());
+    }
+
+    void theTrayMenuFollowsTheLanguage() {
+        writeStore(dir_->path(), R"({"lang":"uz"})");
+        auto p = program({u"--minimized"_s});
+        QVERIFY(runStart(*p));
+        auto labels = [&] {
+            QStringList out;
+            for (const TrayMenuEntry& e : p->backgroundMode()->trayMenu())
+                if (!e.label.isEmpty()) out << e.label;
+            return out;
+        };
+        QCOMPARE(labels(), (QStringList{u"Bexlora'ni ochish"_s, u"Chiqish"_s}));
+        QVERIFY(finish(p->container().notifier(appSettingsProvider).setLocale(u"ru"_s), *clock_));
+        QCOMPARE(labels(), (QStringList{u"Открыть Bexlora"_s, u"Выход"_s}));
+    }
+
+    void aRequestForTheWindowShowsIt_data() {
+        QTest::addColumn<bool>("beforeStart");
+        QTest::newRow("after start-up") << false;
+        QTest::newRow("while starting") << true;
+    }
+    void aRequestForTheWindowShowsIt() {
+        QFETCH(bool, beforeStart);
+        auto p = program({u"--minimized"_s});
+        if (beforeStart) p->activate();
+        QVERIFY(!p->window()->isVisible());
+        QVERIFY(runStart(*p));
+        if (!beforeStart) {
+            QVERIFY(!p->window()->isVisible());
+            p->window()->showMinimized();
+            p->activate();
+        }
+        QVERIFY(p->window()->isVisible());
+        QVERIFY(!p->window()->isMinimized());
+    }
+};
+
+BEXLORA_TEST(RootViewTest)
+BEXLORA_TEST(StartUpTest)
+#include "app_test.moc"

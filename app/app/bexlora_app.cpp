@@ -1,0 +1,74 @@
+#include "app/bexlora_app.h"
+
+#include "app/start_page.h"
+#include "core/config/env.h"
+#include "core/config/env_provider.h"
+#include "core/settings/app_settings.h"
+#include "core/state/container.h"
+#include "shared/l10n/l10n.h"
+#include "theme/app_theme.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
+#include <QtWidgets/QStackedLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Read once, before the first theme is applied: afterwards the application palette is ours.
+Brightness capturedPlatformBrightness() {
+    static const Brightness captured = [] {
+        const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+        return window.lightnessF() < 0.5 ? Brightness::Dark : Brightness::Light;
+    }();
+    return captured;
+}
+}  // namespace
+
+Brightness BexloraApp::platformBrightness() { return capturedPlatformBrightness(); }
+
+BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* parent)
+    : QWidget(parent), container_(container), hooks_(std::move(hooks)) {
+    setObjectName(u"bexloraApp"_s);
+    setAttribute(Qt::WA_StyledBackground, true);
+    capturedPlatformBrightness();
+    if (!hooks_.systemBrightness) hooks_.systemBrightness = &BexloraApp::platformBrightness;
+
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    // Routing replaces this page once the route table exists.
+    const Env& env = container_.read(envProvider);
+    stack_->addWidget(new StartPage(QString::fromLatin1(Env::appVersion), env.baseUrl(), this));
+
+    subscriptions_ += container_.listen(
+        appSettingsProvider, [this](const AppSettings& settings) { apply(settings); }, {.fireImmediately = true});
+}
+
+BexloraApp::~BexloraApp() = default;
+
+QWidget* BexloraApp::page() const { return stack_->currentWidget(); }
+
+Brightness BexloraApp::effectiveBrightness() const {
+    switch (themeMode_) {
+    case ThemeMode::dark:
+        return Brightness::Dark;
+    case ThemeMode::system:
+        return hooks_.systemBrightness();
+    case ThemeMode::light:
+        break;
+    }
+    return Brightness::Light;
+}
+
+void BexloraApp::apply(const AppSettings& settings) {
+    l10n::setLanguage(settings.locale);
+    themeMode_ = settings.themeMode;
+    applyTheme();
+    if (hooks_.languageChanged) hooks_.languageChanged(l10n::isRussian());
+}
+
+void BexloraApp::applyTheme() {
+    // Cheap when nothing changed; widgets restyle in place and keep what the user typed.
+    AppTheme::apply(effectiveBrightness());
+}
+

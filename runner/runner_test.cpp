@@ -1,0 +1,196 @@
+// Real copies of the program, each with its own home and instance key, on the offscreen
+// platform. The first copy tells what happens to its window through its debug lines.
+#include "single_instance.h"
+#include "testkit/pump.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One running copy and what it has written to stderr so far.
+struct Copy {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QByteArray err;
+
+    const QByteArray& output() {
+        err += process->readAllStandardError();
+        return err;
+    }
+    int count(const QByteArray& line) { return static_cast<int>(output().count(line)); }
+    bool waitForLine(const QByteArray& line, int times = 1) {
+        return testkit::waitFor([&] { return count(line) >= times; }, 30000);
+    }
+    bool waitForExit() {
+        return testkit::waitFor([&] { return process->state() == QProcess::NotRunning; }, 30000);
+    }
+    ~Copy() {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+};
+
+}  // namespace
+
+class RunnerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home_;
+    QString key_;
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString h = home_->path();
+        env.insert(u"HOME"_s, h);
+        env.insert(u"XDG_CONFIG_HOME"_s, h + u"/.config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, h + u"/.local/share"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, h + u"/.cache"_s);
+        env.insert(u"XDG_STATE_HOME"_s, h + u"/.local/state"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, h + u"/run"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"BEXLORA_INSTANCE_KEY"_s, key_);
+        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);  // no credential store: the key file path
+        return env;
+    }
+
+    std::unique_ptr<Copy> launch(const QStringList& arguments) {
+        auto copy = std::make_unique<Copy>();
+        copy->process->setProcessEnvironment(environment());
+        copy->process->start(QStringLiteral(BEXLORA_EXE), arguments);
+        if (!copy->process->waitForStarted(10000)) return nullptr;
+        return copy;
+    }
+
+    // A first copy that has finished starting.
+    std::unique_ptr<Copy> launchFirst(const QStringList& arguments) {
+        auto copy = launch(arguments);
+        if (!copy || !copy->waitForLine("Start-up complete")) return nullptr;
+        return copy;
+    }
+
+private slots:
+    void init() {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(home_->path()).mkdir(u"run"_s));
+        QFile::setPermissions(home_->filePath(u"run"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner);
+        key_ = u"bexlora-test-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+
+    void firstCopyShowsItsWindowUnlessMinimized_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no arguments") << QStringList() << true;
+        QTest::newRow("--minimized") << QStringList{u"--minimized"_s} << false;
+        QTest::newRow("a longer argument is not the flag") << QStringList{u"--minimized=1"_s} << true;
+    }
+    void firstCopyShowsItsWindowUnlessMinimized() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shown);
+        auto first = launchFirst(arguments);
+        QVERIFY(first);
+        QCOMPARE(first->count("Window shown"), shown ? 1 : 0);
+    }
+
+    void laterCopyLeavesAndMayRaiseTheFirst_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("raises");
+        QTest::newRow("--minimized: the autostart entry") << QStringList{u"--minimized"_s} << false;
+        QTest::newRow("the flag inside an argument also stays quiet") << QStringList{u"x--minimized"_s} << false;
+        QTest::newRow("no arguments") << QStringList() << true;
+        QTest::newRow("other arguments") << QStringList{u"--verbose"_s} << true;
+    }
+    void laterCopyLeavesAndMayRaiseTheFirst() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, raises);
+        auto first = launchFirst({u"--minimized"_s});
+        QVERIFY(first);
+
+        auto second = launch(arguments);
+        QVERIFY(second);
+        QVERIFY(second->waitForExit());
+        QCOMPARE(second->process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->process->exitCode(), 0);
+        QCOMPARE(second->count("Start-up complete"), 0);  // it never started the program
+
+        // A plain copy after it: the first copy still listens and shows its window once, so
+        // the first request showed it only if it was meant to.
+        auto third = launch({});
+        QVERIFY(third);
+        QVERIFY(third->waitForExit());
+        QCOMPARE(third->process->exitCode(), 0);
+        QVERIFY(first->waitForLine("Window raised", raises ? 2 : 1));
+        QCOMPARE(first->count("Window shown"), 1);
+        QCOMPARE(first->count("Window raised"), raises ? 2 : 1);
+        QCOMPARE(first->process->state(), QProcess::Running);
+    }
+
+    void aCopyAfterTheFirstDiedBecomesFirst() {
+        auto first = launchFirst({u"--minimized"_s});
+        QVERIFY(first);
+        first->process->kill();  // as a crash: the lock and the socket stay behind
+        QVERIFY(first->waitForExit());
+
+        auto next = launchFirst({});
+        QVERIFY(next);
+        QCOMPARE(next->count("Window shown"), 1);
+
+        auto later = launch({});
+        QVERIFY(later);
+        QVERIFY(later->waitForExit());
+        QCOMPARE(later->process->exitCode(), 0);
+        QVERIFY(next->waitForLine("Window raised", 2));
+    }
+
+    void theKeyFromTheEnvironmentIsSafeInAFileName_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("unset") << QByteArray() << SingleInstance::defaultKey();
+        QTest::newRow("a plain key") << "demo-1.a_b"_ba << u"demo-1.a_b"_s;
+        QTest::newRow("separators are dropped") << "../x/y"_ba << u"..xy"_s;
+        QTest::newRow("nothing usable") << "///"_ba << SingleInstance::defaultKey();
+    }
+    void theKeyFromTheEnvironmentIsSafeInAFileName() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, key);
+        const QByteArray saved = qgetenv("BEXLORA_INSTANCE_KEY");
+        if (value.isEmpty())
+            qunsetenv("BEXLORA_INSTANCE_KEY");
+        else
+            qputenv("BEXLORA_INSTANCE_KEY", value);
+        const QString got = SingleInstance::keyFromEnvironment();
+        if (saved.isEmpty())
+            qunsetenv("BEXLORA_INSTANCE_KEY");
+        else
+            qputenv("BEXLORA_INSTANCE_KEY", saved);
+        QCOMPARE(got, key);
+    }
+
+    void aLaterCopyLooksForTheFlagAnywhere_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("mentioned");
+        QTest::newRow("none") << QStringList() << false;
+        QTest::newRow("the flag among others") << QStringList{u"a"_s, u"--minimized"_s} << true;
+        QTest::newRow("inside a longer argument") << QStringList{u"--minimized=1"_s} << true;
+        QTest::newRow("case matters") << QStringList{u"--Minimized"_s} << false;
+    }
+    void aLaterCopyLooksForTheFlagAnywhere() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, mentioned);
+        QCOMPARE(mentionsMinimized(arguments), mentioned);
+    }
+};
+
+BEXLORA_TEST(RunnerTest)
+#include "runner_test.moc"
