@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo_service.h"
 #include "devserver/fake_server.h"
+#include "devserver/realtime_server.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     demo.install(server);
+    // The realtime side on a free loopback port, announced by the "realtime" route.
+    devserver::RealtimeServer realtime;
+    if (realtime.listen()) realtime.installRoutes(server);
+    else err << "bexlora-devserver: realtime off, no free loopback port" << Qt::endl;
     QObject::connect(&server, &devserver::FakeServer::requestArrived, &app, [](const devserver::Request& r) {
         QTextStream(stdout) << r.method << ' ' << r.path << Qt::endl;
     });

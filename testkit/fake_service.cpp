@@ -1,6 +1,7 @@
 #include "testkit/fake_service.h"
 
 #include "devserver/demo_service.h"
+#include "devserver/realtime_server.h"
 
 #include <QtNetwork/QTcpServer>
 
@@ -27,6 +28,15 @@ std::optional<Request> FakeService::lastRequest(QByteArrayView method, const QSt
     const QList<Request> all = requests(method, pattern);
     if (all.isEmpty()) return std::nullopt;
     return all.last();
+}
+
+devserver::RealtimeServer& FakeService::realtime() {
+    if (!realtime_) {
+        realtime_ = std::make_unique<devserver::RealtimeServer>();
+        if (!realtime_->listen()) qFatal("FakeService: cannot listen for WebSockets on 127.0.0.1");
+        realtime_->installRoutes(*this);
+    }
+    return *realtime_;
 }
 
 EnvUrls FakeService::devUrls() const { return EnvUrls{QString(), QString(), baseUrl()}; }

@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace devserver {
+class RealtimeServer;
+}
+
 namespace testkit {
 
 using devserver::Reply;
@@ -39,9 +43,14 @@ public:
     // A loopback base URL on which nothing listens (connections are refused).
     static QString refusingUrl();
 
+    // The WebSocket side, started on first use; its config and authorisation routes are then
+    // answered by this service.
+    devserver::RealtimeServer& realtime();
+
 private:
     struct Demo;
     std::unique_ptr<Demo> demo_;
+    std::unique_ptr<devserver::RealtimeServer> realtime_;
 };
 
 }  // namespace testkit
