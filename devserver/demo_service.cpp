@@ -1,5 +1,6 @@
 #include "devserver/demo_service.h"
 
+#include "devserver/demo_auth.h"
 #include "devserver/fake_server.h"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@ namespace devserver {
 void DemoService::install(FakeServer& server) {
     baseUrl_ = server.baseUrl();
     installDocuments(server);
+    installDemoAuth(server);
 }
 
 // The legal documents. "api/get-policy" (the rewritten form) is also the start-up probe of the

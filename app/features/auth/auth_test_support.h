@@ -1,0 +1,53 @@
+#pragma once
+// The rig of the auth and onboarding tests: the fake service with the demo data, and a run of
+// the program (a test container) over a store in a temporary folder that outlives restarts.
+#include "core/config/env_provider.h"
+#include "core/network/network_test_support.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/store_container.h"
+#include "testkit/fake_service.h"
+#include "testkit/test_container.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+namespace authtest {
+
+struct Rig {
+    explicit Rig(bool demo = true) {
+        if (demo) service.installDemo();
+        start();
+    }
+
+    // A fresh container over the same folder: what a restart of the program sees.
+    void start() {
+        tc.reset();
+        const EnvUrls urls = service.devUrls();
+        tc = std::make_unique<testkit::TestContainer>(
+            std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); })});
+        nettest::finish(store().init(), tc->clock());
+    }
+
+    template <class T>
+    auto run(QCoro::Task<T> task) {
+        return nettest::finish(std::move(task), tc->clock());
+    }
+
+    ProviderContainer& container() { return tc->container(); }
+    LocalStorage& store() { return tc->container().read(localStorageProvider); }
+
+    QByteArray file(const QString& name) const {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    ManualClock serviceClock;
+    testkit::FakeService service{serviceClock};
+    QTemporaryDir dir;
+    std::unique_ptr<testkit::TestContainer> tc;
+};
+
+}  // namespace authtest
