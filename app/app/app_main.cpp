@@ -8,10 +8,13 @@
 #include "core/desktop/desktop_notifications.h"
 #include "core/desktop/notification_backend.h"
 #include "core/desktop/tray_icon.h"
+#include "core/realtime/realtime_provider.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
 #include "core/window/window_state_keeper.h"
+#include "features/auth/auth_controller.h"
+#include "router/router.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>
@@ -19,8 +22,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The program's own bindings first; a test's overrides come later and win.
+std::vector<Override> programOverrides(std::vector<Override> extra) {
+    std::vector<Override> all;
+    // Realtime follows the session: a sign-out or another user replaces the service.
+    all.push_back(realtimeUserProvider.overrideWith([](Ref ref) -> std::optional<qint64> {
+        const Session s = ref.watch(sessionProvider);
+        return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
+    }));
+    for (Override& o : extra) all.push_back(std::move(o));
+    return all;
+}
+}  // namespace
+
 AppMain::AppMain(QStringList arguments, Clock& clock, std::vector<Override> overrides)
-    : arguments_(std::move(arguments)), container_(clock, std::move(overrides)) {
+    : arguments_(std::move(arguments)), container_(clock, programOverrides(std::move(overrides))) {
     minimized_ = arguments_.contains(u"--minimized"_s);
     // Read the desktop's scheme while the application palette is still the platform's.
     BexloraApp::platformBrightness();
@@ -72,8 +89,7 @@ QCoro::Task<void> AppMain::start() {
     background_->init();
     notifications_ = std::make_unique<DesktopNotifications>(makePlatformNotificationBackend(&background_->tray()));
     background_->setNotifications(notifications_.get());
-    // Wiring point: the click handler that navigates to a notification's payload comes with
-    // the router; until then a click only brings the window back.
+    notifications_->setClickHandler([this](const std::optional<QString>& payload) { openNotification(payload); });
     co_await notifications_->init();
     if (!self) co_return;
 
@@ -85,6 +101,14 @@ QCoro::Task<void> AppMain::start() {
     started_ = true;
     qDebug().noquote() << u"Start-up complete"_s;
     emit started();
+}
+
+void AppMain::openNotification(const std::optional<QString>& payload) {
+    // Wiring point: goods-receipt draft locations are to open through that feature's opener.
+    Router& router = container_.read(routerProvider);
+    const bool none = !payload || payload->isEmpty();
+    const QString target = none ? AppRoutes::notifications.toString() : *payload;
+    router.go(target);
 }
 
 void AppMain::showWindowIfWanted() {

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BackgroundMode;
@@ -55,6 +56,9 @@ public:
     // A later copy asked for the window: restore, show and raise it. Before start-up has shown
     // the window, the request is kept and the window is shown when start-up gets there.
     void activate();
+
+    // A click on a desktop notification: its location, or the notifications page without one.
+    void openNotification(const std::optional<QString>& payload);
 
 signals:
     void started();

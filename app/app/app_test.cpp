@@ -3,14 +3,19 @@
 #include "app/app_main.h"
 #include "app/bexlora_app.h"
 #include "app/main_window.h"
-#include "app/start_page.h"
 #include "core/config/env.h"
 #include "core/config/env_provider.h"
 #include "core/desktop/background_mode.h"
+#include "core/realtime/realtime_provider.h"
 #include "core/settings/app_settings.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_test_support.h"
+#include "router/placeholder_page.h"
+#include "router/router.h"
+#include "router/router_test_support.h"
+#include "router/router_view.h"
+#include "shared/widgets/empty_state.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_host.h"
 #include "testkit/screens.h"
@@ -33,13 +38,14 @@ BEXLORA_TEST_SCREENS({{u"main"_s, 0, 0, 1920, 1080}})
 
 Q_DECLARE_METATYPE(ThemeMode)
 Q_DECLARE_METATYPE(Brightness)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-const QString kBaseUrl = u"http://127.0.0.1:9/"_s;
 
+// The session and the onboarding flags are the test's to set. Signed in, so that the first page
+// is one of the router's own and sends no requests.
 std::vector<Override> overridesFor(const QString& storeDir) {
-    return {storeDirectoryProvider.overrideWithValue(storeDir),
-            envProvider.overrideWith([](Ref) { return std::make_unique<Env>(EnvUrls{{}, {}, kBaseUrl}); })};
+    return routertest::overrides(storeDir, routertest::signedIn());
 }
 
 void writeStore(const QString& dir, const QByteArray& json) {
@@ -63,7 +69,7 @@ class RootViewTest : public QObject {
         QVERIFY(finish(tc_->container().read(localStorageProvider).init(), tc_->clock()));
     }
     AppSettingsController& settings() { return tc_->container().notifier(appSettingsProvider); }
-    StartPage* startPageOf(BexloraApp& root) { return qobject_cast<StartPage*>(root.page()); }
+    PlaceholderPage* placeholderOf(BexloraApp& root) { return qobject_cast<PlaceholderPage*>(root.page()); }
 
 private slots:
     void init() {
@@ -71,6 +77,23 @@ private slots:
         startContainer();
     }
     void cleanup() { tc_.reset(); }
+
+    // The routed page fills the root; navigation changes it, signing out leaves the shell.
+    void theRouterIsHosted() {
+        BexloraApp root(*tc_);
+        QCOMPARE(root.page()->objectName(), u"placeholder:HomeTabsPage"_s);
+        QVERIFY(root.routerView()->shell());
+        Router& router = tc_->container().read(routerProvider);
+        router.push(u"/kassa?tab=income"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:CashRegisterPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), u"/kassa?tab=income"_s);
+        routertest::session(*tc_).signOut();
+        QCOMPARE(router.location(), u"/sign-in"_s);
+        QVERIFY(root.page());
+        QVERIFY(!root.routerView()->shell());
+        // The sign-in page asks the service for its countries: let that answer arrive here.
+        tc_->settle();
+    }
 
     void theThemeFollowsTheSettings_data() {
         QTest::addColumn<ThemeMode>("mode");
@@ -92,6 +115,7 @@ private slots:
         BexloraApp root(*tc_, {.systemBrightness = [platform] { return platform; }});
         root.resize(1280, 800);
         QWidget* page = root.page();
+        QVERIFY(page);
         QCOMPARE(AppTheme::brightness(), other);
         QCOMPARE(page->palette().color(windowRole()), themeWindowColor(other));
 
@@ -106,37 +130,30 @@ private slots:
 
     void theLanguageChangesWithoutARestart_data() {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("greeting");
-        QTest::addColumn<QString>("version");
-        QTest::addColumn<QString>("server");
-        QTest::newRow("ru") << u"ru"_s << u"Учёт долгов и торговля для вашего магазина"_s << u"Версия 1.4.23"_s
-                            << u"Сервер: "_s + kBaseUrl;
-        QTest::newRow("uz") << u"uz"_s << u"Do'koningiz uchun qarzlar hisobi va savdo"_s << u"Versiya 1.4.23"_s
-                            << u"Server: "_s + kBaseUrl;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Учёт долгов и торговля для вашего магазина"_s
-                                             << u"Версия 1.4.23"_s << u"Сервер: "_s + kBaseUrl;
-        QTest::newRow("another language is Uzbek") << u"en"_s << u"Do'koningiz uchun qarzlar hisobi va savdo"_s
-                                                    << u"Versiya 1.4.23"_s << u"Server: "_s + kBaseUrl;
+        QTest::addColumn<QString>("note");
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s;
+        QTest::newRow("another language is Uzbek") << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
-        QFETCH(QString, greeting);
-        QFETCH(QString, version);
-        QFETCH(QString, server);
+        QFETCH(QString, note);
         const bool russian = l10n::resolveLanguage(code) == u"ru"_s;
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
-        StartPage* page = startPageOf(root);
+        PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
-        QVERIFY(page->greetingLabel()->text() != greeting);
+        QVERIFY(!page->state()->message().startsWith(note));
+        // A page below the top follows the language too.
+        tc_->container().read(routerProvider).push(u"/kassa"_s);
+        PlaceholderPage* top = placeholderOf(root);
 
         QVERIFY(finish(settings().setLocale(code), tc_->clock()));
-        QCOMPARE(startPageOf(root), page);
-        QCOMPARE(page->titleLabel()->text(), u"Bexlora"_s);
-        QCOMPARE(page->greetingLabel()->text(), greeting);
-        QCOMPARE(page->versionLabel()->text(), version);
-        QCOMPARE(page->serverLabel()->text(), server);
-        QCOMPARE(page->serverLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(top->state()->message(), note + u"\n/kassa"_s);
+        tc_->container().read(routerProvider).pop();
+        QCOMPARE(placeholderOf(root), page);
+        QCOMPARE(page->state()->message(), note + u"\n/home"_s);
     }
 
     void screenshots_data() {
@@ -265,6 +282,39 @@ private slots:
         }
         QVERIFY(p->window()->isVisible());
         QVERIFY(!p->window()->isMinimized());
+    }
+
+    void aNotificationClickOpensItsLocation_data() {
+        QTest::addColumn<std::optional<QString>>("payload");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no payload") << std::optional<QString>() << u"/notifications"_s;
+        QTest::newRow("empty payload") << std::optional<QString>(u""_s) << u"/notifications"_s;
+        QTest::newRow("a location") << std::optional<QString>(u"/kassa?tab=income"_s) << u"/kassa?tab=income"_s;
+        QTest::newRow("not a route") << std::optional<QString>(u"/nowhere"_s) << u"/home"_s;
+    }
+    void aNotificationClickOpensItsLocation() {
+        QFETCH(std::optional<QString>, payload);
+        QFETCH(QString, expected);
+        auto p = program({});
+        QVERIFY(runStart(*p));
+        Router& router = p->container().read(routerProvider);
+        router.push(u"/clients/5"_s);
+        p->openNotification(payload);
+        QCOMPARE(router.location(), expected);
+        QCOMPARE(router.depth(), 1);
+    }
+
+    void realtimeFollowsTheSession() {
+        auto p = program({u"--minimized"_s});
+        QVERIFY(runStart(*p));
+        ProviderContainer& c = p->container();
+        QCOMPARE(c.read(realtimeUserProvider), std::optional<qint64>(7));
+        routertest::session(c).signIn(42);
+        QCOMPARE(c.read(realtimeUserProvider), std::optional<qint64>(42));
+        routertest::session(c).signIn(43);
+        QCOMPARE(c.read(realtimeUserProvider), std::optional<qint64>(43));
+        routertest::session(c).signOut();
+        QCOMPARE(c.read(realtimeUserProvider), std::nullopt);
     }
 };
 

@@ -1,10 +1,9 @@
 #include "app/bexlora_app.h"
 
-#include "app/start_page.h"
-#include "core/config/env.h"
-#include "core/config/env_provider.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
+#include "router/router.h"
+#include "router/router_view.h"
 #include "shared/l10n/l10n.h"
 #include "theme/app_theme.h"
 
@@ -36,17 +35,19 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
 
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    // Routing replaces this page once the route table exists.
-    const Env& env = container_.read(envProvider);
-    stack_->addWidget(new StartPage(QString::fromLatin1(Env::appVersion), env.baseUrl(), this));
-
+    // Language and theme first, so the first page is built in them.
     subscriptions_ += container_.listen(
         appSettingsProvider, [this](const AppSettings& settings) { apply(settings); }, {.fireImmediately = true});
+
+    // Wiring point: the background watchers are watched here, before the router is read, so
+    // they live as long as the root view.
+    routerView_ = new RouterView(container_, container_.read(routerProvider), this);
+    stack_->addWidget(routerView_);
 }
 
 BexloraApp::~BexloraApp() = default;
 
-QWidget* BexloraApp::page() const { return stack_->currentWidget(); }
+QWidget* BexloraApp::page() const { return routerView_->currentPage(); }
 
 Brightness BexloraApp::effectiveBrightness() const {
     switch (themeMode_) {

@@ -1,6 +1,6 @@
 #pragma once
 // The root view: applies the language and the theme from the settings as they change (no
-// restart, nothing rebuilt: widgets retranslate and restyle in place) and hosts the routed page.
+// restart, nothing rebuilt: widgets retranslate and restyle in place) and hosts the routed pages.
 #include "core/state/subscription.h"
 #include "theme/app_colors.h"
 
@@ -10,6 +10,7 @@
 
 class ProviderContainer;
 class QStackedLayout;
+class RouterView;
 struct AppSettings;
 enum class ThemeMode;
 
@@ -28,8 +29,9 @@ public:
     explicit BexloraApp(ProviderContainer& container, RootHooks hooks = {}, QWidget* parent = nullptr);
     ~BexloraApp() override;
 
-    // The page shown (the start page until routing arrives).
+    // The routed page shown (null before the router has a location).
     QWidget* page() const;
+    RouterView* routerView() const { return routerView_; }
 
     // The brightness the settings ask for now.
     Brightness effectiveBrightness() const;
@@ -47,6 +49,7 @@ private:
     ProviderContainer& container_;
     RootHooks hooks_;
     QStackedLayout* stack_ = nullptr;
+    RouterView* routerView_ = nullptr;
     Subscriptions subscriptions_;
     ThemeMode themeMode_{};
 };

@@ -27,8 +27,12 @@ struct RouteMatch {
 
 // Builds the page of a matched route; the router takes ownership of the widget.
 using PageBuilder = std::function<QWidget*(ProviderContainer&, const RouteMatch&)>;
+// A route that shows no page of its own: it may act (open a panel) and names where to go
+// instead; absent leaves the location as it is.
+using RouteRedirect = std::function<std::optional<QString>(ProviderContainer&, const RouteMatch&)>;
 
 struct RouteDef {
     QString pattern;
     PageBuilder build;
+    RouteRedirect redirect = {};
 };

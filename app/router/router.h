@@ -1,5 +1,13 @@
 #pragma once
 // The program's one router: the path table, the redirects and the page stack.
+//
+//   Router& router = container.read(routerProvider);
+//   router.push(AppRoutes::clientProfile(5), QVariantMap{{u"name"_s, name}});   // back returns here
+//   router.go(u"/kassa?tab=income"_s);                                          // a fresh stack
+//
+// Every navigation, and every change of the session or of the onboarding due-flags, runs the
+// redirect for the top location; a redirect (also an unknown location, which goes home)
+// replaces the whole stack with where it leads. RouterView shows the top entry's page.
 #include "core/state/provider.h"
 #include "router/route.h"
 
@@ -8,9 +16,35 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <optional>
+#include <vector>
+
+class ProviderContainer;
+
+// The route table: the pages outside the navigation shell, then those inside it.
+struct RouteTable {
+    QList<RouteDef> topLevel;
+    QList<RouteDef> shell;
+};
+
 class Router : public QObject {
     Q_OBJECT
 public:
+    // One entry of the stack. key identifies the entry's page for as long as it is on the stack.
+    struct Entry {
+        quint64 key = 0;
+        RouteMatch match;
+        PageBuilder build;
+        bool inShell = false;
+    };
+
+    Router(ProviderContainer& container, RouteTable table, QObject* parent = nullptr);
+    ~Router() override;
+
+    // Opens the first location (through the redirect); later calls do nothing.
+    void start(const QString& initialLocation);
+    bool isStarted() const { return started_; }
+
     // The location on top of the stack: path and query.
     QString location() const;
     // The match on top of the stack (pattern, parameters, query, extra).
@@ -29,11 +63,67 @@ public:
     // Pops when something is below, else replaces the top with the fallback.
     void backOrReplace(const QString& fallback);
 
+    // The stack, bottom first.
+    const QList<Entry>& entries() const { return stack_; }
+
+    // The refresh counter: bumped by a change of the session or of an onboarding due-flag;
+    // every bump runs the redirect for the top location again.
+    int refreshCount() const { return refreshCount_; }
+    void bumpRefresh();
+
+    // The table lookup alone (no redirect): absent when no route matches or an integer
+    // parameter is not an integer.
+    std::optional<RouteMatch> match(const QString& location) const;
+
 signals:
     // After every change of the top entry (also after a redirect).
     void locationChanged(const QString& location);
+    // After every change of the stack; RouterView follows it.
+    void stackChanged();
 
-    // (The router helper adds the constructor, the table and the private state.)
+private:
+    struct Route;
+    struct Resolved {
+        RouteMatch match;
+        const Route* route = nullptr;
+        bool redirected = false;
+    };
+
+    Resolved resolve(QString location, QVariant extra) const;
+    std::optional<std::pair<RouteMatch, const Route*>> find(const QString& location) const;
+    std::optional<QString> redirectFor(const RouteMatch& match) const;
+    Entry entryFor(const Resolved& r, const Entry* reuse);
+    void setStack(QList<Entry> next);
+    void refresh();
+
+    ProviderContainer& container_;
+    std::vector<Route> routes_;
+    QList<Entry> stack_;
+    quint64 nextKey_ = 1;
+    quint64 generation_ = 0;
+    int refreshCount_ = 0;
+    bool started_ = false;
 };
+
+// Paths the rules and the pages share.
+namespace AppRoutes {
+// The first navigation item's path.
+inline constexpr QStringView home = u"/home";
+inline constexpr QStringView signIn = u"/sign-in";
+inline constexpr QStringView notifications = u"/notifications";
+
+QString clientProfile(qint64 id);
+QString instalmentDetails(qint64 id);
+QString sellerProfile(qint64 id);
+
+// "/sign-in", "/sign-up", "/otp", "/forgot-password".
+bool isAuthPath(QStringView path);
+// "/pre-auth-quiz", "/select-language", "/intro".
+bool isPreAuthPath(QStringView path);
+}  // namespace AppRoutes
+
+// The route table of the program: the sign-in and onboarding pages, then the shell with the
+// feature routes and the navigation items.
+RouteTable appRouteTable();
 
 extern const ServiceProvider<Router> routerProvider;

@@ -520,6 +520,29 @@ private slots:
         QCOMPARE(r->data(), u"pong"_s);
         QCOMPARE(service.lastRequest("GET", u"api/mobile/ping"_s)->header("Authorization"), QByteArray("Bearer tok"));
     }
+
+    // A request still waiting for its answer when the container (its clock, store and Env)
+    // goes: the late answer, a 502 that would be retried, must touch none of them.
+    void requestOutlivingItsContainer() {
+        ManualClock serviceClock;
+        testkit::FakeService service(serviceClock);
+        Reply late = Reply::json(502, Json{{"message", "later"}});
+        late.delayMs = 1000;
+        service.reply("GET", u"api/mobile/slow"_s, late);
+        const EnvUrls urls = service.devUrls();
+        std::optional<QCoro::Task<ApiResult<Json>>> task;
+        {
+            testkit::TestContainer tc({envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); })});
+            ApiClient& api = tc->read(apiClientProvider);
+            const RequestStep slow = [](RequestClient& c) { return c.get(u"api/mobile/slow"_s); };
+            const auto identity = [](const Json& body) { return body; };
+            task.emplace(api.call(slow, identity));
+            QVERIFY(testkit::waitFor([&] { return service.lastRequest("GET", u"api/mobile/slow"_s).has_value(); }));
+        }
+        testkit::advance(serviceClock, 1000);
+        testkit::settle(100);
+        QVERIFY(task.has_value());
+    }
 };
 
 BEXLORA_TEST(ApiClientTest)

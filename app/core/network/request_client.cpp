@@ -20,6 +20,9 @@ struct RequestClient::Impl {
     const LocalStorage& storage;
     QNetworkAccessManager* nam;
     std::function<void()> onUnauthorized;
+    // Set when the client goes: env, clock and storage may be gone with its container, so a
+    // request still in flight must not touch them when its answer arrives.
+    bool closed = false;
 };
 
 namespace {
@@ -123,7 +126,7 @@ network::Exchange prepare(const Timeouts& timeouts, const Env& env, const LocalS
 RequestClient::RequestClient(const Env& env, Clock& clock, const LocalStorage& storage)
     : d(std::make_shared<Impl>(env, clock, storage)) {}
 
-RequestClient::~RequestClient() = default;
+RequestClient::~RequestClient() { d->closed = true; }
 
 void RequestClient::setOnUnauthorized(std::function<void()> callback) { d->onUnauthorized = std::move(callback); }
 
@@ -161,7 +164,7 @@ QCoro::Task<HttpResponse> RequestClient::send(QByteArray method, QString path, R
             prepare(timeouts, d->env, d->storage, method, path, body, query, options, &sentToken);
         QCoro::Task<HttpResponse> pending = network::perform(*d->nam, d->clock, std::move(exchange));
         HttpResponse response = co_await std::move(pending);
-        if (response.isSuccess()) co_return response;
+        if (response.isSuccess() || d->closed) co_return response;
 
         // Only the token still in force signs out: a late 401 to a request sent with an
         // earlier token (an account switch meanwhile) must not end the new session.
@@ -174,7 +177,7 @@ QCoro::Task<HttpResponse> RequestClient::send(QByteArray method, QString path, R
         if (retries >= maxRetries || !isTransient(method, options, response)) co_return response;
         co_await d->clock.sleep(retryDelaysMs[retries]);
         ++retries;
-        if (options.cancel.isCancelled()) {
+        if (options.cancel.isCancelled() || d->closed) {
             HttpResponse cancelled;
             cancelled.error = RequestErrorKind::cancel;
             cancelled.method = response.method;

@@ -134,7 +134,8 @@ namespace {
 enum class Phase { connecting, sending, receiving };
 
 struct Watch {
-    Clock* clock = nullptr;
+    // The clock may go with its container while the reply is still answering.
+    QPointer<Clock> clock;
     Timeouts timeouts;
     bool uploadDone = false;
     bool answered = false;  // a byte of the answer arrived
@@ -153,7 +154,7 @@ struct Watch {
 
     void arm(qint64 ms, RequestErrorKind why) {
         timer.cancel();
-        if (ms <= 0 || reason != RequestErrorKind::none) return;
+        if (ms <= 0 || reason != RequestErrorKind::none || !clock) return;
         timer = clock->after(ms, [this, why] { abortWith(why); });
     }
 
