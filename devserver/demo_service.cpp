@@ -1,6 +1,7 @@
 #include "devserver/demo_service.h"
 
 #include "devserver/demo_auth.h"
+#include "devserver/demo_update.h"
 #include "devserver/fake_server.h"
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@ void DemoService::install(FakeServer& server) {
     baseUrl_ = server.baseUrl();
     installDocuments(server);
     installDemoAuth(server);
+    installDemoUpdate(server);
 }
 
 // The legal documents. "api/get-policy" (the rewritten form) is also the start-up probe of the

@@ -12,6 +12,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
+#include "core/update/update_host.h"
 #include "core/window/window_state_keeper.h"
 #include "features/auth/auth_controller.h"
 #include "router/router.h"
@@ -79,6 +80,8 @@ QCoro::Task<void> AppMain::start() {
     window_->applyStartGeometry();
 
     keeper_ = std::make_unique<WindowStateKeeper>(window_.get(), storage, container_.clock());
+    // The installer replaces the program: the window's place is saved before it starts.
+    container_.read(updateHostProvider).saveWindowState = [k = keeper_.get()] { return k->saveNow(); };
     keeper_->restore(minimized_);
     windowReady_ = true;
     showWindowIfWanted();

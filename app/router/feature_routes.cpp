@@ -1,5 +1,6 @@
 #include "router/feature_routes.h"
 
+#include "features/guidance/guidance_routes.h"
 #include "router/placeholder_page.h"
 
 using namespace Qt::StringLiterals;
@@ -120,7 +121,6 @@ QList<RouteDef> rentalRoutes() {
 
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 
-QList<RouteDef> guidanceRoutes() { return {page(u"/guidance"_s, u"GuidanceVideosPage"_s)}; }
 
 QList<RouteDef> engagementRoutes() {
     return {page(u"/rewards"_s, u"RewardsPage"_s), page(u"/social-tasks"_s, u"RewardsPage"_s),

@@ -1,0 +1,82 @@
+#include "core/uploads/file_pickers.h"
+
+#include "shared/l10n/l10n.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
+#include <coroutine>
+
+using namespace Qt::StringLiterals;
+
+namespace uploads {
+namespace {
+
+QString filterFor(const QString& label, const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& e : extensions) patterns.append(u"*."_s + e);
+    return label + u" ("_s + patterns.join(u' ') + u")"_s;
+}
+
+// Resumes once the dialog has finished, with the local paths chosen (empty when cancelled). The
+// answer is taken inside finished(): a dialog deleted on close is gone by the next turn.
+class Finished {
+public:
+    explicit Finished(QFileDialog* dialog) : dialog_(dialog) {}
+    bool await_ready() const noexcept { return dialog_.isNull(); }
+    void await_suspend(std::coroutine_handle<> h) {
+        QObject::connect(
+            dialog_.data(), &QDialog::finished, qApp,
+            [this, h, dialog = dialog_](int result) {
+                if (result == QDialog::Accepted && dialog)
+                    for (const QUrl& url : dialog->selectedUrls())
+                        if (url.isLocalFile()) paths_.append(url.toLocalFile());
+                QMetaObject::invokeMethod(qApp, [h] { h.resume(); }, Qt::QueuedConnection);
+            },
+            Qt::SingleShotConnection);
+    }
+    QStringList await_resume() { return paths_; }
+
+private:
+    QPointer<QFileDialog> dialog_;
+    QStringList paths_;
+};
+
+// Opens the dialog window-modal and gives the local paths chosen; empty when cancelled.
+QCoro::Task<QStringList> run(QWidget* parent, QFileDialog::FileMode mode, QString filter) {
+    QWidget* window = parent ? parent->window() : nullptr;
+    QPointer<QFileDialog> dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(filter);
+    dialog->open();
+    QStringList paths = co_await Finished(dialog.data());
+    co_return paths;
+}
+
+}  // namespace
+
+QCoro::Task<QStringList> pickImages(QWidget* parent, bool multiple) {
+    const QString filter = filterFor(l10n::tr(u"Изображения", u"Rasmlar"),
+                                     {u"png"_s, u"jpg"_s, u"jpeg"_s, u"webp"_s, u"gif"_s, u"bmp"_s, u"heic"_s});
+    QStringList paths = co_await run(parent, multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, filter);
+    co_return paths;
+}
+
+QCoro::Task<std::optional<QString>> pickAudio(QWidget* parent) {
+    std::optional<QString> path = co_await pickFile(parent, audioExtensions);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extensions) {
+    const QString filter = filterFor(l10n::tr(u"Файлы", u"Fayllar"), extensions);
+    const QStringList paths = co_await run(parent, QFileDialog::ExistingFile, filter);
+    if (paths.isEmpty()) co_return std::nullopt;
+    co_return paths.first();
+}
+
+}  // namespace uploads
