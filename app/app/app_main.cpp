@@ -5,6 +5,7 @@
 #include "core/config/env.h"
 #include "core/config/env_provider.h"
 #include "core/desktop/background_mode.h"
+#include "core/desktop/barcode_scanner_listener.h"
 #include "core/desktop/desktop_notifications.h"
 #include "core/desktop/notification_backend.h"
 #include "core/desktop/tray_icon.h"
@@ -16,6 +17,7 @@
 #include "core/window/window_state_keeper.h"
 #include "features/auth/auth_controller.h"
 #include "router/router.h"
+#include "shared/virtual_keyboard/virtual_keyboard.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>
@@ -101,6 +103,9 @@ QCoro::Task<void> AppMain::start() {
         if (background_) background_->updateTrayMenu(isRussian);
     };
     window_->setRoot(new BexloraApp(container_, std::move(hooks)));
+    // The on-screen keyboard sits above every page and dialog; a scan hides it.
+    auto* keyboard = new VirtualKeyboardHost(container_, window_->overlayHost());
+    QObject::connect(&scannerScanTick(), &ScanTick::changed, keyboard, &VirtualKeyboardHost::hideForScan);
     started_ = true;
     qDebug().noquote() << u"Start-up complete"_s;
     emit started();

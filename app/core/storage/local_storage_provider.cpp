@@ -1,5 +1,7 @@
 #include "core/storage/local_storage_provider.h"
 
+#include "core/storage/store_container.h"
+
 #include "core/config/env_provider.h"
 #include "core/state/container.h"
 
@@ -11,4 +13,8 @@ const Provider<QString> storeDirectoryProvider(
 const ServiceProvider<LocalStorage> localStorageProvider([](Ref ref) {
     return std::make_unique<LocalStorage>(ref.read(storeDirectoryProvider), ref.read(envProvider),
                                           ref.read(clockProvider));
+});
+
+const ServiceProvider<StoreContainer> deviceContainerProvider([](Ref ref) {
+    return std::make_unique<StoreContainer>(ref.read(storeDirectoryProvider), QStringLiteral("bexlora_device"));
 });

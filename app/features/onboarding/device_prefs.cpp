@@ -8,7 +8,9 @@
 using namespace Qt::StringLiterals;
 
 DevicePrefs::DevicePrefs(QString directory)
-    : container_(std::make_unique<StoreContainer>(std::move(directory), QString::fromLatin1(containerName))) {}
+    : own_(std::make_unique<StoreContainer>(std::move(directory), QString::fromLatin1(containerName))), container_(own_.get()) {}
+
+DevicePrefs::DevicePrefs(StoreContainer& shared) : container_(&shared) {}
 
 DevicePrefs::~DevicePrefs() = default;
 
@@ -73,4 +75,4 @@ bool DevicePrefs::isCacheFresh(const QString& tsKey, qint64 nowMs) const {
 StoreContainer& DevicePrefs::container() { return *container_; }
 
 const ServiceProvider<DevicePrefs> devicePrefsProvider(
-    [](Ref ref) { return std::make_unique<DevicePrefs>(ref.read(storeDirectoryProvider)); });
+    [](Ref ref) { return std::make_unique<DevicePrefs>(ref.read(deviceContainerProvider)); });

@@ -31,6 +31,8 @@ public:
     static constexpr qint64 cacheLifetimeMs = 24LL * 3600 * 1000;
 
     explicit DevicePrefs(QString directory);
+    // Over the container's shared device container (see deviceContainerProvider).
+    explicit DevicePrefs(StoreContainer& shared);
     ~DevicePrefs();
     DevicePrefs(const DevicePrefs&) = delete;
     DevicePrefs& operator=(const DevicePrefs&) = delete;
@@ -57,7 +59,8 @@ public:
     StoreContainer& container();
 
 private:
-    std::unique_ptr<StoreContainer> container_;
+    std::unique_ptr<StoreContainer> own_;
+    StoreContainer* container_ = nullptr;
     std::optional<OneShot<bool>> opening_;
 };
 

@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
@@ -61,7 +62,7 @@ OverlayDialog::OverlayDialog(OverlayHost* host, QWidget* content, DialogOptions 
         frame_ = content;
     }
     frame_->show();
-    setGeometry(host->target()->rect());
+    setGeometry(host->layerRect());
 }
 
 OverlayDialog::~OverlayDialog() {
@@ -260,7 +261,7 @@ OverlayDialog* OverlayHost::open(QWidget* content, DialogOptions options) {
     if (!content || !target_) return nullptr;
     auto* dialog = new OverlayDialog(this, content, options);
     dialogs_.push_back(dialog);
-    dialog->setGeometry(target_->rect());
+    dialog->setGeometry(layerRect());
     dialog->show();
     dialog->layoutFrame();
     restack();
@@ -319,7 +320,7 @@ void OverlayHost::hideToast() {
 
 void OverlayHost::placeToast() {
     if (!toast_ || !target_) return;
-    const QRect area = target_->rect();
+    const QRect area = layerRect();
     const int w = std::max(1, std::min(Toast::preferredWidth, area.width() - 32));
     int h = toast_->hasHeightForWidth() ? toast_->heightForWidth(w) : -1;
     if (h <= 0) h = toast_->sizeHint().height();
@@ -335,14 +336,31 @@ void OverlayHost::setLockWidget(QWidget* widget) {
     lock_ = widget;
     if (widget && target_) {
         widget->setParent(target_);
-        widget->setGeometry(target_->rect());
+        widget->setGeometry(layerRect());
         widget->show();
         restack();
+        disableUnderLock();
         // Whatever had the focus under the lock gives it up.
         if (QWidget* focus = QApplication::focusWidget(); focus && isCovered(focus)) onFocusChanged(nullptr, focus);
-    } else if (auto* top = topDialog()) {
-        top->focusInside();
+    } else {
+        enableUnderLock();
+        if (auto* top = topDialog()) top->focusInside();
     }
+}
+
+void OverlayHost::disableUnderLock() {
+    if (!lock_ || !target_) return;
+    for (QWidget* w : target_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == lock_ || w == keyboard_ || w->testAttribute(Qt::WA_Disabled)) continue;
+        w->setEnabled(false);
+        lockDisabled_.push_back(w);
+    }
+}
+
+void OverlayHost::enableUnderLock() {
+    const auto disabled = std::exchange(lockDisabled_, {});
+    for (const auto& w : disabled)
+        if (w) w->setEnabled(true);
 }
 
 QWidget* OverlayHost::lockWidget() const { return lock_; }
@@ -361,6 +379,26 @@ void OverlayHost::setKeyboardWidget(QWidget* widget) {
 }
 
 QWidget* OverlayHost::keyboardWidget() const { return keyboard_; }
+
+void OverlayHost::setKeyboardReserve(int height) {
+    height = std::max(0, height);
+    if (height == reserve_ || !target_) return;
+    if (QLayout* layout = target_->layout()) {
+        QMargins m = layout->contentsMargins();
+        if (reserve_ == 0) layoutBottom_ = m.bottom();
+        m.setBottom(layoutBottom_ + height);
+        layout->setContentsMargins(m);
+    }
+    reserve_ = height;
+    relayout();
+}
+
+QRect OverlayHost::layerRect() const {
+    if (!target_) return {};
+    QRect r = target_->rect();
+    r.setHeight(std::max(0, r.height() - reserve_));
+    return r;
+}
 
 QWidget* OverlayHost::overlayChildOf(const QWidget* widget) const {
     const QWidget* w = widget;
@@ -410,7 +448,7 @@ void OverlayHost::restack() {
 
 void OverlayHost::relayout() {
     if (!target_) return;
-    const QRect r = target_->rect();
+    const QRect r = layerRect();
     for (const auto& d : std::as_const(dialogs_))
         if (d) d->setGeometry(r);
     if (lock_) lock_->setGeometry(r);
@@ -457,6 +495,10 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
             // A page added after the layer must not end up above it.
             auto* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType() && !restacking_) restack();
+            // Nothing opened under the lock while it is shown is usable either. Queued: the
+            // child is still being constructed here.
+            if (child->isWidgetType() && lock_)
+                QMetaObject::invokeMethod(this, &OverlayHost::disableUnderLock, Qt::QueuedConnection);
         }
         return false;
     }

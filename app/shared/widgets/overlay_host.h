@@ -138,11 +138,19 @@ public:
     void hideToast();
 
     // The two upper slots. The lock fills the window; the keyboard places itself. The host
-    // owns what it is given; null clears the slot.
+    // owns what it is given; null clears the slot. While a lock is set, everything else on the
+    // layer but the keyboard (pages, dialogs, toasts) is disabled, so no shortcut, key or scan
+    // reaches what lies under it; clearing the lock enables again what it disabled.
     void setLockWidget(QWidget* widget);
     QWidget* lockWidget() const;
     void setKeyboardWidget(QWidget* widget);
     QWidget* keyboardWidget() const;
+    // The docked keyboard's strip along the bottom: the pages (through the target's layout),
+    // dialogs, toasts and the lock share the area above it. 0: the whole target.
+    void setKeyboardReserve(int height);
+    int keyboardReserve() const { return reserve_; }
+    // The target's rect less the keyboard's strip: where everything but the keyboard lies.
+    QRect layerRect() const;
 
     // Whether an open dialog or the lock lies above widget, so that keys, shortcuts and scans
     // meant for it must not reach it. False for widgets outside the target.
@@ -167,6 +175,8 @@ private:
     void placeToast();
     void dialogClosed(OverlayDialog* dialog);
     void onFocusChanged(QWidget* old, QWidget* now);
+    void disableUnderLock();
+    void enableUnderLock();
     bool coveredShortcutMatches(QEvent* keyEvent) const;
 
     QPointer<QWidget> target_;
@@ -176,5 +186,8 @@ private:
     Timer toastTimer_;
     QPointer<QWidget> lock_;
     QPointer<QWidget> keyboard_;
+    QList<QPointer<QWidget>> lockDisabled_;  // what the lock disabled, to enable again
+    int reserve_ = 0;
+    int layoutBottom_ = 0;  // the target layout's own bottom margin, under the reserve
     bool restacking_ = false;
 };

@@ -244,6 +244,29 @@ private slots:
         QCOMPARE(d->frame()->width(), 1100);
     }
 
+    void theDockedKeyboardsStripIsKeptClear() {
+        widgettest::HostFixture f;
+        auto* keyboard = new QWidget();
+        f.host->setKeyboardWidget(keyboard);
+        keyboard->setGeometry(0, 560, 1280, 240);
+        keyboard->show();
+        f.host->setKeyboardReserve(240);
+        OverlayDialog* d = f.host->open(formContent());
+        showError(f.page, u"xato"_s);
+        testkit::settle();
+        QCOMPARE(f.page->geometry(), QRect(0, 0, 1280, 560));
+        QCOMPARE(d->geometry(), QRect(0, 0, 1280, 560));
+        QVERIFY(f.host->toast()->geometry().bottom() < 560);
+        // It follows the window, and gives the area back when the keyboard goes.
+        f.window->resize(1100, 700);
+        testkit::settle();
+        QCOMPARE(d->geometry(), QRect(0, 0, 1100, 460));
+        f.host->setKeyboardReserve(0);
+        testkit::settle();
+        QCOMPARE(f.page->geometry(), QRect(0, 0, 1100, 700));
+        QCOMPARE(d->geometry(), QRect(0, 0, 1100, 700));
+    }
+
     void theHostGoesWithItsWindow() {
         auto f = std::make_unique<widgettest::HostFixture>();
         QPointer<OverlayDialog> d = f->host->open(formContent());
