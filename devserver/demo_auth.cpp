@@ -71,14 +71,36 @@ public:
         return nullptr;
     }
 
-    Reply signedIn(const User& u) {
+    Reply signedIn(const User& u) { return Reply::json(200, Json{{"data", signInData(u.id)}}); }
+
+    Json signInData(qint64 userId) override {
+        const User& u = users_[userId];
         const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
         tokens_.insert(token, u.id);
-        return Reply::json(200, Json{{"data",
-                                      {{"token", s(token)},
-                                       {"user", {{"id", u.id}, {"name", s(u.name)}, {"phone_number", s(u.phone)}}},
-                                       {"user_type", Json::array({"OWNER"})}}}});
+        return Json{{"token", s(token)},
+                    {"user", {{"id", u.id}, {"name", s(u.name)}, {"phone_number", s(u.phone)}}},
+                    {"user_type", Json::array({"OWNER"})}};
     }
+
+    Reply login(const Request& r) override {
+        const Json body = r.json();
+        User* u = byPhone(text(body, "phone_number"));
+        if (!u || u->password != text(body, "password"))
+            return invalid("Telefon raqam yoki parol noto'g'ri", "phone_number");
+        return signedIn(*u);
+    }
+
+    qint64 addUser(const QString& name, const QString& phone, const QString& password) override {
+        return create(PendingRegistration{name, phone, password}).id;
+    }
+
+    std::optional<qint64> checkPassword(const QString& phone, const QString& password) const override {
+        for (const User& u : users_)
+            if (u.phone == phone && u.password == password) return u.id;
+        return std::nullopt;
+    }
+
+    void revokeToken(const QString& token) override { tokens_.remove(token); }
 
     User& create(const PendingRegistration& p) {
         User u;
@@ -129,13 +151,7 @@ std::shared_ptr<DemoAuth> installDemoAuth(FakeServer& server) {
         server.handle(std::move(method), path, [st, handler](const Request& r) { return handler(*st, r); });
     };
 
-    on("POST", u"api/mobile/login"_s, [](DemoAuthImpl& a, const Request& r) {
-        const Json body = r.json();
-        User* u = a.byPhone(text(body, "phone_number"));
-        if (!u || u->password != text(body, "password"))
-            return invalid("Telefon raqam yoki parol noto'g'ri", "phone_number");
-        return a.signedIn(*u);
-    });
+    on("POST", u"api/mobile/login"_s, [](DemoAuthImpl& a, const Request& r) { return a.login(r); });
 
     on("POST", u"api/mobile/otp/generate"_s, [](DemoAuthImpl& a, const Request& r) {
         const QString phone = text(r.json(), "phone_number");
@@ -254,7 +270,9 @@ std::shared_ptr<DemoAuth> installDemoAuth(FakeServer& server) {
                                        {"phone_number", s(u.phone)},
                                        {"accepted_policy", u.acceptedTerms},
                                        {"accepted_terms", u.acceptedTerms},
-                                       {"onboarding_quiz", {{"should_show_quiz", false}, {"is_existing_user", true}}}}}});
+                                       {"onboarding_quiz", a.onboardingQuizOf ? a.onboardingQuizOf(u.id)
+                                                                              : Json{{"should_show_quiz", false},
+                                                                                     {"is_existing_user", true}}}}}});
     });
 
     server.reply("GET", u"api/mobile/countries"_s, Reply::json(200, countries()));

@@ -1,6 +1,10 @@
 #include "devserver/demo_service.h"
 
+#include "devserver/demo_accounts.h"
 #include "devserver/demo_auth.h"
+#include "devserver/demo_onboarding.h"
+#include "devserver/demo_shell.h"
+#include "devserver/demo_shops.h"
 #include "devserver/demo_update.h"
 #include "devserver/fake_server.h"
 
@@ -13,8 +17,12 @@ namespace devserver {
 void DemoService::install(FakeServer& server) {
     baseUrl_ = server.baseUrl();
     installDocuments(server);
-    installDemoAuth(server);
+    const std::shared_ptr<DemoAuth> auth = installDemoAuth(server);
+    installDemoOnboarding(server, auth);
+    installDemoAccounts(server, auth);
     installDemoUpdate(server);
+    installDemoShops(server);
+    installDemoShell(server);
 }
 
 // The legal documents. "api/get-policy" (the rewritten form) is also the start-up probe of the

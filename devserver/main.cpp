@@ -2,6 +2,7 @@
 // program by hand. Listens on 127.0.0.1:8765 unless told otherwise.
 #include "core/time/clock.h"
 #include "devserver/demo_service.h"
+#include "devserver/demo_shops.h"
 #include "devserver/fake_server.h"
 #include "devserver/realtime_server.h"
 
@@ -50,8 +51,12 @@ int main(int argc, char** argv) {
     demo.install(server);
     // The realtime side on a free loopback port, announced by the "realtime" route.
     devserver::RealtimeServer realtime;
-    if (realtime.listen()) realtime.installRoutes(server);
-    else err << "bexlora-devserver: realtime off, no free loopback port" << Qt::endl;
+    if (realtime.listen()) {
+        realtime.installRoutes(server);
+        if (auto* shops = devserver::DemoShops::of(server)) shops->attachRealtime(&realtime);
+    } else {
+        err << "bexlora-devserver: realtime off, no free loopback port" << Qt::endl;
+    }
     QObject::connect(&server, &devserver::FakeServer::requestArrived, &app, [](const devserver::Request& r) {
         QTextStream(stdout) << r.method << ' ' << r.path << Qt::endl;
     });

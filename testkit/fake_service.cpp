@@ -1,5 +1,7 @@
 #include "testkit/fake_service.h"
 
+#include "devserver/demo_shops.h"
+
 #include "devserver/demo_service.h"
 #include "devserver/realtime_server.h"
 
@@ -35,6 +37,7 @@ devserver::RealtimeServer& FakeService::realtime() {
         realtime_ = std::make_unique<devserver::RealtimeServer>();
         if (!realtime_->listen()) qFatal("FakeService: cannot listen for WebSockets on 127.0.0.1");
         realtime_->installRoutes(*this);
+        if (auto* shops = devserver::DemoShops::of(*this)) shops->attachRealtime(realtime_.get());
     }
     return *realtime_;
 }

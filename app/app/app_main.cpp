@@ -17,7 +17,9 @@
 #include "core/window/window_state_keeper.h"
 #include "features/auth/auth_controller.h"
 #include "router/router.h"
+#include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
+#include "shell/app_shell.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>
@@ -34,6 +36,8 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
         const Session s = ref.watch(sessionProvider);
         return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
     }));
+    // Signed-in pages are framed by the navigation shell.
+    all.push_back(shellFactoryProvider.overrideWithValue(AppShell::factory()));
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }

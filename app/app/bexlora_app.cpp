@@ -1,7 +1,9 @@
 #include "app/bexlora_app.h"
 
+#include "core/permissions/permissions_watcher.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
+#include "features/pin_lock/presentation/app_lock_gate.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"
@@ -39,10 +41,12 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
     subscriptions_ += container_.listen(
         appSettingsProvider, [this](const AppSettings& settings) { apply(settings); }, {.fireImmediately = true});
 
-    // Wiring point: the background watchers are watched here, before the router is read, so
-    // they live as long as the root view.
-    routerView_ = new RouterView(container_, container_.read(routerProvider), this);
-    stack_->addWidget(routerView_);
+    // The background watchers are watched here, before the router is read, so they live as
+    // long as the root view. Wiring point: the incoming-order and returns watchers join them.
+    subscriptions_ += container_.listen(permissionsWatcherProvider, [](const std::shared_ptr<PermissionsWatcher>&) {});
+    routerView_ = new RouterView(container_, container_.read(routerProvider));
+    // The PIN lock watches idleness and covers everything routed once it locks.
+    stack_->addWidget(new AppLockGate(container_, routerView_, this));
 }
 
 BexloraApp::~BexloraApp() = default;

@@ -2,6 +2,7 @@
 
 #include "features/guidance/guidance_routes.h"
 #include "router/placeholder_page.h"
+#include "router/settings_placeholder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +64,7 @@ QList<RouteDef> communityRoutes() {
             page(u"/community/members/:userId"_s, u"CommunityMemberPage"_s)};
 }
 
-QList<RouteDef> settingsSectionRoutes() { return {page(u"/settings/:section"_s, u"SettingsPage"_s)}; }
+QList<RouteDef> settingsSectionRoutes() { return {{u"/settings/:section"_s, makeSettingsPlaceholderPage}}; }
 
 QList<RouteDef> shopExtraRoutes() {
     return {page(u"/shop/tracking"_s, u"SellerTrackingPage"_s),
@@ -159,6 +160,6 @@ QList<RouteDef> navigationItemRoutes() {
     addItem(all, page(u"/statistics"_s, u"StatisticsPage"_s), {page(u"transactions"_s, u"TransactionChartPage"_s)});
     addItem(all, page(u"/shop"_s, u"ShopPage"_s), {page(u"sellers/:sellerId"_s, u"SellerProfilePage"_s)});
     addItem(all, page(u"/notifications"_s, u"NotificationsPage"_s));
-    addItem(all, page(u"/settings"_s, u"SettingsPage"_s));
+    addItem(all, {u"/settings"_s, makeSettingsPlaceholderPage});
     return all;
 }

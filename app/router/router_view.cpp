@@ -1,5 +1,6 @@
 #include "router/router_view.h"
 
+#include "core/state/container.h"
 #include "router/placeholder_page.h"
 #include "router/shell_host.h"
 
@@ -88,7 +89,7 @@ void RouterView::sync() {
                 slot = page;
                 if (top.inShell) {
                     if (!shell_) {
-                        shell_ = new ShellHost(this);
+                        shell_ = container_.read(shellFactoryProvider)(container_, this);
                         stack_->addWidget(shell_);
                     }
                     shell_->addPage(page);

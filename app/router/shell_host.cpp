@@ -1,13 +1,20 @@
 #include "router/shell_host.h"
 
-#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-ShellHost::ShellHost(QWidget* parent) : QWidget(parent) {
+ShellHost::ShellHost(QWidget* parent) : ShellHost(parent, true) {}
+
+ShellHost::ShellHost(QWidget* parent, bool layOutPages) : QWidget(parent) {
     setObjectName(u"shellHost"_s);
-    pages_ = new QStackedLayout(this);
-    pages_->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    if (layOutPages) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pages_);
+    }
 }
 
 void ShellHost::addPage(QWidget* page) { pages_->addWidget(page); }
@@ -20,3 +27,7 @@ void ShellHost::showPage(QWidget* page, const QString& location) {
 }
 
 QWidget* ShellHost::currentPage() const { return pages_->currentWidget(); }
+
+const Provider<ShellFactory> shellFactoryProvider([](Ref) -> ShellFactory {
+    return [](ProviderContainer&, QWidget* parent) { return new ShellHost(parent); };
+});

@@ -21,6 +21,15 @@ Session Session::fromStore(const LocalStorage& store) {
     return s;
 }
 
+namespace {
+SessionController::BeforeStore& beforeStoreHook() {
+    static SessionController::BeforeStore hook;
+    return hook;
+}
+}  // namespace
+
+void SessionController::setBeforeStore(BeforeStore hook) { beforeStoreHook() = std::move(hook); }
+
 Session SessionController::build(Ref ref) {
     LocalStorage& store = ref.read(localStorageProvider);
     ApiClient& api = ref.read(apiClientProvider);
@@ -68,6 +77,10 @@ QCoro::Task<std::optional<QString>> SessionController::completeLogin(SignInRespo
     const QString name = user.name.value_or(QString());
     const QString phone = user.phone.value_or(QString());
     const QString userType = response.userTypes.value(0);
+    if (const BeforeStore& hook = beforeStoreHook()) {
+        QCoro::Task<void> before = hook(ref().container(), id.value_or(0));
+        co_await std::move(before);
+    }
     co_await store.setToken(token);
     co_await store.setID(id);
     co_await store.setUserName(name);

@@ -12,6 +12,7 @@
 
 class AuthRepository;
 class LocalStorage;
+class ProviderContainer;
 
 struct Session {
     bool isLoggedIn = false;  // decided by the token alone
@@ -32,6 +33,12 @@ public:
     // Awaited with the response's user after the token is stored and before the session
     // changes, so its requests carry the new token and nothing has reacted yet.
     using BeforeActivate = std::function<QCoro::Task<void>(std::optional<AuthUser>)>;
+
+    // Awaited by completeLogin before it stores anything, with the id of the user signing in
+    // (0 when the answer names none). Set once per process, by the account vault: it removes
+    // the saved accounts of somebody else there.
+    using BeforeStore = std::function<QCoro::Task<void>(ProviderContainer& container, qint64 userId)>;
+    static void setBeforeStore(BeforeStore hook);
 
     // Nothing when signed in; otherwise the text to show.
     QCoro::Task<std::optional<QString>> signIn(QString phone, QString password);

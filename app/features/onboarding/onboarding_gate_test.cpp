@@ -210,14 +210,14 @@ private slots:
         QCOMPARE(onboardingRedirect(rig.container(), u"/home"_s), std::optional<QString>(u"/onboarding-quiz"_s));
     }
 
-    // The demo service never sends its users to the quiz.
-    void theDemoLetsItsUsersIn() {
+    // The demo's own account is an existing user who has not answered the quiz yet.
+    void theDemoAsksItsUserOnce() {
         authtest::Rig rig;
         QVERIFY(rig.run(rig.container().notifier(sessionProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         const auto gate = rig.tc->waitForSettled(onboardingGateProvider);
         QVERIFY(gate.hasValue());
-        QCOMPARE(gate.value(), (OnboardingGateInfo{false, true}));
+        QCOMPARE(gate.value(), (OnboardingGateInfo{true, true}));
     }
 };
 

@@ -92,6 +92,32 @@ private slots:
         QVERIFY(f.host->isCovered(f.page));
     }
 
+    // Nothing under the lock can be used, also what opens while it is shown; clearing the lock
+    // gives back exactly what it took.
+    void theLockDisablesWhatLiesUnderIt() {
+        widgettest::HostFixture f;
+        auto* field = f.setContent(new QLineEdit());
+        auto* keyboard = new QWidget();
+        f.host->setKeyboardWidget(keyboard);
+        auto* alreadyOff = new QWidget(f.window.get());
+        alreadyOff->setEnabled(false);
+        OverlayDialog* before = f.host->open(formContent());
+        f.host->setLockWidget(new QWidget());
+        OverlayDialog* during = f.host->open(formContent());
+        testkit::settle();
+        QVERIFY(!field->isEnabled());
+        QVERIFY(!before->isEnabled());
+        QVERIFY(!during->isEnabled());
+        QVERIFY(keyboard->isEnabled());
+        QVERIFY(f.host->lockWidget()->isEnabled());
+
+        f.host->setLockWidget(nullptr);
+        QVERIFY(field->isEnabled());
+        QVERIFY(before->isEnabled());
+        QVERIFY(during->isEnabled());
+        QVERIFY(!alreadyOff->isEnabled());
+    }
+
     void dismissalFollowsTheOptions_data() {
         QTest::addColumn<bool>("dismissible");
         QTest::addColumn<QString>("action");

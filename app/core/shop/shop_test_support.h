@@ -1,0 +1,60 @@
+#pragma once
+// The rig of the shop, permission, currency and unit tests: the fake service (with or without
+// the demo data) and a run of the program over a store in a temporary folder, signed in as the
+// test says. Realtime follows the session, as in the program.
+#include "core/config/env_provider.h"
+#include "core/network/network_test_support.h"
+#include "core/realtime/realtime_provider.h"
+#include "core/storage/local_storage_provider.h"
+#include "features/auth/auth_controller.h"
+#include "testkit/fake_service.h"
+#include "testkit/test_container.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+namespace shoptest {
+
+struct Rig {
+    explicit Rig(bool demo = false) {
+        if (demo) service.installDemo();
+        start();
+    }
+
+    // A fresh container over the same folder: what a restart sees.
+    void start() {
+        tc.reset();
+        const EnvUrls urls = service.devUrls();
+        tc = std::make_unique<testkit::TestContainer>(std::vector<Override>{
+            storeDirectoryProvider.overrideWithValue(dir.path()),
+            envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+            realtimeUserProvider.overrideWith([](Ref ref) {
+                const Session s = ref.watch(sessionProvider);
+                return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
+            })});
+        nettest::finish(store().init(), tc->clock());
+    }
+
+    // Stores a session before anything reads it (call before the first read of the session).
+    void signIn(qint64 userId = 1, QString userType = QStringLiteral("OWNER")) {
+        nettest::finish(store().setToken(QStringLiteral("test-token")), tc->clock());
+        nettest::finish(store().setID(userId), tc->clock());
+        nettest::finish(store().setUserType(userType), tc->clock());
+    }
+
+    template <class T>
+    auto run(QCoro::Task<T> task) {
+        return nettest::finish(std::move(task), tc->clock());
+    }
+
+    ProviderContainer& container() { return tc->container(); }
+    LocalStorage& store() { return tc->container().read(localStorageProvider); }
+
+    ManualClock serviceClock;
+    testkit::FakeService service{serviceClock};
+    QTemporaryDir dir;
+    std::unique_ptr<testkit::TestContainer> tc;
+};
+
+}  // namespace shoptest

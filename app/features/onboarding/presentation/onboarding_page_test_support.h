@@ -1,0 +1,57 @@
+#pragma once
+// The rig of the onboarding page tests: the auth rig (fake service, store, container), a
+// 1280 x 800 window, the language applied as the root view does it, and the navigation
+// recorded.
+#include "core/settings/app_settings.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/auth_test_support.h"
+#include "features/onboarding/presentation/onboarding_frame.h"
+#include "shared/widgets/widget_test_support.h"
+#include "testkit/screenshot.h"
+
+#include <nlohmann/json.hpp>
+
+namespace onbtest {
+
+struct PageRig {
+    explicit PageRig(bool demo = true) : rig(demo) {
+        language = rig.container().listen(
+            appSettingsProvider, [](const AppSettings& s) { l10n::setLanguage(s.locale); }, {.fireImmediately = true});
+    }
+    ~PageRig() { l10n::setLanguage(u"uz"); }
+
+    OnboardingNavigator navigator() {
+        OnboardingNavigator nav;
+        nav.go = [this](const QString& to) { gone << to; };
+        nav.canPop = [this] { return canPop; };
+        nav.pop = [this] { gone << QStringLiteral("<pop>"); };
+        return nav;
+    }
+
+    void setLanguage(const QString& code) {
+        rig.run(rig.container().notifier(appSettingsProvider).setLocale(code));
+        rig.tc->settle();
+    }
+
+    void signIn(qint64 id, bool existing) {
+        rig.service.reply("GET", QStringLiteral("api/mobile/users/info"),
+                          testkit::Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true},
+                                                                                        {"is_existing_user", existing}}}}}}));
+        const SignInResponse r = SignInResponse::fromJson(
+            Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
+        rig.run(rig.container().notifier(sessionProvider).completeLogin(r));
+    }
+
+    void shoot(const QString& name) {
+        rig.tc->settle();
+        testkit::saveScreenshot(host.window.get(), name);
+    }
+
+    authtest::Rig rig;
+    widgettest::HostFixture host;
+    Subscription language;
+    QStringList gone;
+    bool canPop = false;
+};
+
+}  // namespace onbtest
