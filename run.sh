@@ -37,6 +37,8 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 echo "run.sh: demo service at http://127.0.0.1:${port}/ (log: $demo/devserver.log)"
+echo "run.sh: sign in as 90 123 45 67 (+998901234567) with the password demo1234;"
+echo "        a second account to link: 90 765 43 21, demo1234; one-time codes: 1234"
 
 rc=0
 XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache \

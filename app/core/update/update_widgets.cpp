@@ -1,5 +1,7 @@
 #include "core/update/update_widgets.h"
 
+#include "shared/widgets/labels.h"
+
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/update/update_service.h"
@@ -53,12 +55,6 @@ void setRole(QLabel* label, const char* role) {
     repolish(label);
 }
 
-QLabel* plainLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 void startInstall(QWidget* context, ProviderContainer* container) { spawn(confirmInstallUpdate(context, container)); }
 
 }  // namespace
@@ -102,7 +98,7 @@ UpdatePill::UpdatePill(ProviderContainer& container, QWidget* parent) : QWidget(
     progress->setSpacing(8);
     ring_ = new ProgressRing(18, progressRow_);
     ringSpinner_ = new Spinner(18, 2.5, {}, progressRow_);
-    progressLabel_ = plainLabel(progressRow_);
+    progressLabel_ = plainLabel({}, progressRow_);
     progressLabel_->setProperty("role", u"secondary"_s);
     progress->addWidget(ring_);
     progress->addWidget(ringSpinner_);
@@ -182,12 +178,12 @@ UpdateSettingsCard::UpdateSettingsCard(ProviderContainer& container, QWidget* pa
 
     auto* column = new QVBoxLayout();
     column->setSpacing(4);
-    title_ = plainLabel(card);
+    title_ = plainLabel({}, card);
     title_->setFont(theme::uiFont(15, QFont::DemiBold));
     title_->setText(u"Bexlora Desktop "_s + QString::fromLatin1(update::runningVersionText));
-    status_ = plainLabel(card);
+    status_ = plainLabel({}, card);
     status_->setWordWrap(true);
-    lastChecked_ = plainLabel(card);
+    lastChecked_ = plainLabel({}, card);
     lastChecked_->setProperty("role", u"caption"_s);
     column->addWidget(title_);
     column->addWidget(status_);
@@ -302,15 +298,15 @@ MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container, QWidget* 
     column->setSpacing(12);
     auto* icon = new IconWidget(update::updateGlyph, 44, [] { return AppColors::primaryColor(); }, card);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    title_ = plainLabel(card);
+    title_ = plainLabel({}, card);
     title_->setFont(theme::uiFont(20, QFont::DemiBold));
     title_->setAlignment(Qt::AlignHCenter);
     column->addWidget(title_);
-    text_ = plainLabel(card);
+    text_ = plainLabel({}, card);
     text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignHCenter);
     column->addWidget(text_);
-    error_ = plainLabel(card);
+    error_ = plainLabel({}, card);
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignHCenter);
     error_->setProperty("role", u"error"_s);
@@ -408,12 +404,12 @@ QCoro::Task<void> confirmInstallUpdate(QWidget* context, ProviderContainer* cont
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* title = plainLabel(content);
+    auto* title = plainLabel({}, content);
     title->setObjectName(u"title"_s);
     title->setProperty("role", u"dialogTitle"_s);
     title->setText(u"Bexlora "_s + s.manifest->version + l10n::tr(u" готов", u" tayyor"));
     column->addWidget(title);
-    auto* text = plainLabel(content);
+    auto* text = plainLabel({}, content);
     text->setObjectName(u"text"_s);
     text->setWordWrap(true);
     text->setText(l10n::tr(u"Приложение закроется, обновится и откроется снова (несколько секунд). Открытая корзина и "
@@ -422,11 +418,11 @@ QCoro::Task<void> confirmInstallUpdate(QWidget* context, ProviderContainer* cont
                            u"kiritilgan, lekin saqlanmagan ma'lumotlar yo'qoladi."));
     column->addWidget(text);
     if (!notes.isEmpty()) {
-        auto* heading = plainLabel(content);
+        auto* heading = plainLabel({}, content);
         heading->setObjectName(u"notesHeading"_s);
         heading->setFont(theme::uiFont(14, QFont::DemiBold));
         heading->setText(l10n::tr(u"Что нового:", u"Yangiliklar:"));
-        auto* body = plainLabel(content);
+        auto* body = plainLabel({}, content);
         body->setObjectName(u"notes"_s);
         body->setWordWrap(true);
         body->setText(notes);

@@ -1,5 +1,7 @@
 #include "core/currency/widgets/switch_list_dialog.h"
 
+#include "shared/widgets/labels.h"
+
 #include "core/currency/widgets/switch_toggle.h"
 #include "core/state/spawn.h"
 #include "shared/l10n/l10n.h"
@@ -29,14 +31,6 @@ constexpr int dialogWidth = 480;
 constexpr int dialogHeight = 520;
 constexpr int dialogPadding = 24;
 
-QLabel* plainLabel(const QString& role, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!role.isEmpty()) l->setProperty("role", role);
-    return l;
-}
-
 class SwitchRow final : public QWidget {
 public:
     SwitchRow(const CurrencySwitchItem& item, QWidget* parent) : QWidget(parent), item_(item) {
@@ -47,10 +41,10 @@ public:
         row->setSpacing(10);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        title_ = plainLabel({}, this);
+        title_ = plainLabel({}, this, true);
         title_->setObjectName(u"rowTitle"_s);
         title_->setWordWrap(false);
-        subtitle_ = plainLabel(u"caption"_s, this);
+        subtitle_ = plainLabel(u"caption"_s, this, true);
         subtitle_->setObjectName(u"rowSubtitle"_s);
         subtitle_->setWordWrap(false);
         texts->addWidget(title_);
@@ -95,11 +89,11 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
 
-        title_ = plainLabel(u"dialogTitle"_s, this);
+        title_ = plainLabel(u"dialogTitle"_s, this, true);
         title_->setText(config_.title);
         column->addWidget(title_);
         column->addSpacing(6);
-        subtitle_ = plainLabel(u"secondary"_s, this);
+        subtitle_ = plainLabel(u"secondary"_s, this, true);
         subtitle_->setText(config_.subtitle);
         subtitle_->setStyleSheet(u"font-size: 13px;"_s);
         column->addWidget(subtitle_);
@@ -138,13 +132,13 @@ public:
         stack_->addWidget(scroll_);
         column->addWidget(stack_, 1);
 
-        note_ = plainLabel(u"secondary"_s, this);
+        note_ = plainLabel(u"secondary"_s, this, true);
         note_->setObjectName(u"noteText"_s);
         note_->setStyleSheet(u"font-size: 13px;"_s);
         note_->setText(config_.note);
         note_->setVisible(!config_.note.isEmpty());
         column->addWidget(note_);
-        error_ = plainLabel(u"error"_s, this);
+        error_ = plainLabel(u"error"_s, this, true);
         error_->setObjectName(u"errorText"_s);
         error_->hide();
         column->addWidget(error_);

@@ -1,5 +1,7 @@
 #include "core/units/widgets/unit_dialogs.h"
 
+#include "shared/widgets/labels.h"
+
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/units/shop_unit_providers.h"
@@ -27,13 +29,6 @@ namespace {
 constexpr char16_t addGlyph = 0xe145;
 constexpr char16_t editGlyph = 0xe3c9;
 constexpr char16_t deleteGlyph = 0xe872;
-
-QLabel* plainLabel(const QString& role, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    if (!role.isEmpty()) l->setProperty("role", role);
-    return l;
-}
 
 AppButton* iconButton(char16_t glyph, IconWidget::ColorFn color, QWidget* parent) {
     auto* b = new AppButton(AppButton::Variant::Text, parent);

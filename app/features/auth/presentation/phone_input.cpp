@@ -1,5 +1,7 @@
 #include "features/auth/presentation/phone_input.h"
 
+#include "shared/widgets/labels.h"
+
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
@@ -53,13 +55,6 @@ void setErrorState(QLineEdit* edit, bool error) {
     if (edit->property("error").toBool() == error) return;
     edit->setProperty("error", error);
     repolish(edit);
-}
-
-QLabel* makeLabel(const char* role, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setProperty("role", QString::fromLatin1(role));
-    return l;
 }
 
 // Keeps the digits, at most max of them, grouped for Uzbekistan; the cursor goes to the end.
@@ -123,7 +118,7 @@ CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    countryLabel_ = makeLabel("inputLabel", this);
+    countryLabel_ = plainLabel(u"inputLabel"_s, this);
     column->addWidget(countryLabel_);
 
     countryButton_ = new QPushButton(this);
@@ -154,16 +149,16 @@ CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocu
     column->addWidget(countryButton_);
     column->addSpacing(8);
 
-    numberLabel_ = makeLabel("inputLabel", this);
+    numberLabel_ = plainLabel(u"inputLabel"_s, this);
     column->addWidget(numberLabel_);
     number_ = new PrefixLineEdit(this);
     number_->setObjectName(u"phoneNumber"_s);
     number_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(number_);
-    error_ = makeLabel("error", this);
+    error_ = plainLabel(u"error"_s, this);
     error_->hide();
     column->addWidget(error_);
-    note_ = makeLabel("caption", this);
+    note_ = plainLabel(u"caption"_s, this);
     note_->setWordWrap(true);
     note_->setStyleSheet(u"font-size: 12px;"_s);
     note_->hide();
@@ -305,7 +300,7 @@ PhoneField::PhoneField(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    label_ = makeLabel("inputLabel", this);
+    label_ = plainLabel(u"inputLabel"_s, this);
     column->addWidget(label_);
     edit_ = new PrefixLineEdit(this);
     edit_->setObjectName(u"phoneNumber"_s);
@@ -313,7 +308,7 @@ PhoneField::PhoneField(QWidget* parent) : QWidget(parent) {
     edit_->setPlaceholderText(u"90 123 45 67"_s);
     edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(edit_);
-    error_ = makeLabel("error", this);
+    error_ = plainLabel(u"error"_s, this);
     error_->hide();
     column->addWidget(error_);
     edit_->setFocus();
@@ -378,7 +373,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* title = makeLabel("dialogTitle", this);
+        auto* title = plainLabel(u"dialogTitle"_s, this);
         title->setText(l10n::tr(u"Страны", u"Davlatlar"));
         column->addWidget(title);
 
@@ -400,7 +395,7 @@ public:
         rows_->setStyleSheet(
             u"QListWidget { background: transparent; outline: none; } QListWidget::item { border-radius: 8px; }"_s);
         column->addWidget(rows_, 1);
-        empty_ = makeLabel("secondary", this);
+        empty_ = plainLabel(u"secondary"_s, this);
         empty_->setObjectName(u"countryEmpty"_s);
         empty_->setText(l10n::tr(u"Ничего не найдено", u"Hech narsa topilmadi"));
         empty_->setAlignment(Qt::AlignCenter);
