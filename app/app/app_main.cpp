@@ -16,6 +16,9 @@
 #include "core/update/update_host.h"
 #include "core/window/window_state_keeper.h"
 #include "features/auth/auth_controller.h"
+#include "features/kirim/kirim_routes.h"
+#include "features/kirim/kirim_sklad_hooks.h"
+#include "features/returns/returns_sklad_hooks.h"
 #include "router/router.h"
 #include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
@@ -78,8 +81,9 @@ QCoro::Task<void> AppMain::start() {
     co_await env.resolve(storage, container_.clock());
     if (!self) co_return;
 
-    // Wiring point: the warehouse hooks of the returns and goods-receipt features go here,
-    // before any page is built.
+    // Before any page is built: a warehouse page reads its hooks once.
+    registerReturnsSkladHooks();
+    registerKirimSkladHooks();
 
     theme::loadFonts();
     window_->setWindowTitle(env.windowTitle());
@@ -116,11 +120,12 @@ QCoro::Task<void> AppMain::start() {
 }
 
 void AppMain::openNotification(const std::optional<QString>& payload) {
-    // Wiring point: goods-receipt draft locations are to open through that feature's opener.
     Router& router = container_.read(routerProvider);
     const bool none = !payload || payload->isEmpty();
     const QString target = none ? AppRoutes::notifications.toString() : *payload;
-    router.go(target);
+    // A draft opens through goods receipt, which keeps a receipt in progress below it.
+    if (KirimRoutes::isDraftLocation(target)) openKirimLocation(router, target);
+    else router.go(target);
 }
 
 void AppMain::showWindowIfWanted() {

@@ -11,6 +11,8 @@
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_test_support.h"
+#include "features/kirim/kirim_routes.h"
+#include "features/warehouse/sklad_hooks.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
 #include "router/router_test_support.h"
@@ -285,23 +287,103 @@ private slots:
     }
 
     void aNotificationClickOpensItsLocation_data() {
+        QTest::addColumn<QString>("from");
         QTest::addColumn<std::optional<QString>>("payload");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no payload") << std::optional<QString>() << u"/notifications"_s;
-        QTest::newRow("empty payload") << std::optional<QString>(u""_s) << u"/notifications"_s;
-        QTest::newRow("a location") << std::optional<QString>(u"/kassa?tab=income"_s) << u"/kassa?tab=income"_s;
-        QTest::newRow("not a route") << std::optional<QString>(u"/nowhere"_s) << u"/home"_s;
+        QTest::addColumn<int>("depth");
+        const QString client = u"/clients/5"_s;
+        const QString form = u"/kirim/new"_s;
+        const QString draft = u"/kirim/drafts/5"_s;
+        QTest::newRow("no payload") << client << std::optional<QString>() << u"/notifications"_s << 1;
+        QTest::newRow("empty payload") << client << std::optional<QString>(u""_s) << u"/notifications"_s << 1;
+        QTest::newRow("a location") << client << std::optional<QString>(u"/kassa?tab=income"_s)
+                                    << u"/kassa?tab=income"_s << 1;
+        QTest::newRow("not a route") << client << std::optional<QString>(u"/nowhere"_s) << u"/home"_s << 1;
+        QTest::newRow("a draft over the receipt form") << form << std::optional<QString>(draft) << draft << 3;
+        QTest::newRow("a draft over another draft")
+            << u"/kirim/drafts/4?shop=2"_s << std::optional<QString>(draft) << draft << 3;
+        QTest::newRow("a draft from elsewhere") << client << std::optional<QString>(draft) << draft << 1;
+        QTest::newRow("a draft from the receipt list") << u"/kirim"_s << std::optional<QString>(draft) << draft << 1;
     }
     void aNotificationClickOpensItsLocation() {
+        QFETCH(QString, from);
         QFETCH(std::optional<QString>, payload);
         QFETCH(QString, expected);
+        QFETCH(int, depth);
         auto p = program({});
         QVERIFY(runStart(*p));
         Router& router = p->container().read(routerProvider);
-        router.push(u"/clients/5"_s);
+        router.push(from);
+        QCOMPARE(router.location(), from);
         p->openNotification(payload);
         QCOMPARE(router.location(), expected);
-        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.depth(), depth);
+    }
+
+    // Start-up fills every warehouse hook; each opens its page with what it was handed.
+    void theWarehouseHooksAreFilledAtStart_data() {
+        QTest::addColumn<QString>("hook");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("query");
+        QTest::addColumn<QVariant>("extra");
+        const KirimLine cola{.productId = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .cost = u"12500.50"_s};
+        KirimLine colaPicked = cola;
+        colaPicked.quantity = 3;
+        const KirimLine juicePicked{
+            .productId = 6, .name = u"Sok"_s, .unit = u"l"_s, .quantity = 1.5, .cost = u"7000"_s};
+        const auto args = [](QList<KirimLine> lines) { return QVariant::fromValue(KirimFormArgs{.lines = lines}); };
+        QTest::newRow("the receipt list") << u"openKirimList"_s << u"/kirim"_s << QStringList() << QVariant();
+        QTest::newRow("a receipt of a selection") << u"kirimFromSelection"_s << u"/kirim/new"_s << QStringList()
+                                                  << args({colaPicked, juicePicked});
+        QTest::newRow("a receipt of one product")
+            << u"kirimForProduct"_s << u"/kirim/new"_s << QStringList() << args({cola});
+        QTest::newRow("a return of one product")
+            << u"returnForProduct"_s << u"/returns"_s
+            << QStringList{u"productId=5"_s, u"productName=Cola & Co #1 %41"_s, u"unit=dona"_s} << QVariant();
+        QTest::newRow("a return without name or unit")
+            << u"returnForBareProduct"_s << u"/returns"_s << QStringList{u"productId=9"_s} << QVariant();
+        QTest::newRow("a write-off") << u"writeOffForProduct"_s << u"/returns/new/write_off"_s << QStringList()
+                                     << QVariant();
+    }
+    void theWarehouseHooksAreFilledAtStart() {
+        QFETCH(QString, hook);
+        QFETCH(QString, path);
+        QFETCH(QStringList, query);
+        QFETCH(QVariant, extra);
+        SkladHooks::clear();
+        auto p = program({u"--minimized"_s});
+        QVERIFY(runStart(*p));
+        QVERIFY(SkladHooks::allFilled());
+        QWidget host;
+        QVERIFY(SkladHooks::kirimDraftsBanner(p->container(), &host));
+
+        const SkladHookProduct cola{.id = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .costText = u"12 500,50"_s};
+        const SkladHookProduct juice{.id = 6, .name = u"Sok"_s, .unit = u"l"_s, .costText = u"7\u00a0000"_s};
+        Router& router = p->container().read(routerProvider);
+        const QString before = router.location();
+        if (hook == u"openKirimList") SkladHooks::openKirimList(router);
+        else if (hook == u"kirimFromSelection") SkladHooks::kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
+        else if (hook == u"kirimForProduct") SkladHooks::kirimForProduct(router, cola);
+        else if (hook == u"returnForProduct") SkladHooks::returnForProduct(router, cola);
+        else if (hook == u"returnForBareProduct") SkladHooks::returnForProduct(router, {.id = 9, .name = u" "_s});
+        else if (hook == u"writeOffForProduct") SkladHooks::writeOffForProduct(router, cola);
+        else QFAIL("unknown hook");
+
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.entries().first().match.location, before);
+        const RouteMatch& top = router.current();
+        QCOMPARE(top.path, path);
+        QStringList items;
+        for (const auto& [key, value] : top.query.queryItems(QUrl::FullyDecoded)) items << key + u'=' + value;
+        QCOMPARE(items, query);
+        if (extra.isValid()) {
+            QVERIFY(top.extra.canConvert<KirimFormArgs>());
+            const KirimFormArgs got = top.extra.value<KirimFormArgs>();
+            QCOMPARE(got.source, u"manual"_s);
+            QVERIFY(got == extra.value<KirimFormArgs>());
+        } else {
+            QVERIFY(!top.extra.isValid());
+        }
     }
 
     void realtimeFollowsTheSession() {

@@ -3,6 +3,8 @@
 #include "core/permissions/permissions_watcher.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
+#include "features/kirim/kirim_draft_watcher.h"
+#include "features/notifications/notification_watcher.h"
 #include "features/pin_lock/presentation/app_lock_gate.h"
 #include "router/router.h"
 #include "router/router_view.h"
@@ -42,8 +44,10 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
         appSettingsProvider, [this](const AppSettings& settings) { apply(settings); }, {.fireImmediately = true});
 
     // The background watchers are watched here, before the router is read, so they live as
-    // long as the root view. Wiring point: the incoming-order and returns watchers join them.
+    // long as the root view.
+    subscriptions_ += container_.listen(notificationWatcherProvider, [](const std::shared_ptr<NotificationWatcher>&) {});
     subscriptions_ += container_.listen(permissionsWatcherProvider, [](const std::shared_ptr<PermissionsWatcher>&) {});
+    subscriptions_ += container_.listen(kirimDraftWatcherProvider, [](const std::shared_ptr<KirimDraftWatcher>&) {});
     routerView_ = new RouterView(container_, container_.read(routerProvider));
     // The PIN lock watches idleness and covers everything routed once it locks.
     stack_->addWidget(new AppLockGate(container_, routerView_, this));

@@ -1,0 +1,16 @@
+#include "features/kirim/kirim_draft_watcher.h"
+
+#include "features/auth/auth_controller.h"
+
+namespace {
+std::pair<bool, qint64> signedInUser(const Session& s) { return {s.isLoggedIn, s.id}; }
+}  // namespace
+
+const Provider<std::shared_ptr<KirimDraftWatcher>> kirimDraftWatcherProvider([](Ref ref) {
+    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&signedInUser));
+    if (!signedIn || userId == 0) return std::shared_ptr<KirimDraftWatcher>();
+    auto watcher = std::make_shared<KirimDraftWatcher>(userId);
+    watcher->start();
+    ref.onDispose([watcher] { watcher->stop(); });
+    return watcher;
+});

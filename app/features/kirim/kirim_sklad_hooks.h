@@ -1,0 +1,3 @@
+#pragma once
+// Fills the warehouse's four goods-receipt slots.
+void registerKirimSkladHooks();
