@@ -251,6 +251,9 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent) : QWidget(parent),
     row->addWidget(refresh_);
 
     subscriptions_ += container_.listen(userShopsProvider, [this] { render(); });
+    // The list may have loaded before the shell was built (signing in passes other pages
+    // first): show what is there now, not only what changes later.
+    render();
     retranslate();
     setLocation(QString());
 }

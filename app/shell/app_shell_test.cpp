@@ -198,6 +198,16 @@ private slots:
         QCOMPARE(bar->refreshButton()->toolTip(), u"Qayta urinish"_s);
     }
 
+    // The list loaded before the shell was built (the questionnaire came first): the picker
+    // shows at once, without waiting for a change of the list.
+    void aListLoadedBeforeTheShellShowsAtOnce() {
+        ShellRig rig;
+        auto keep = rig.container().listen(userShopsProvider, [] {});
+        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(userShopsProvider).hasValue(); }));
+        rig.show(1500);
+        QCOMPARE(rig.scaffold()->topBar()->shopAreaState(), u"picker"_s);
+    }
+
     void noShopsAndAFailedList() {
         ShellRig rig;
         rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", Json::array()}}));
