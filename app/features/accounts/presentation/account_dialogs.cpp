@@ -1,5 +1,7 @@
 #include "features/accounts/presentation/account_dialogs.h"
 
+#include "shared/widgets/labels.h"
+
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/state/container.h"
@@ -43,10 +45,8 @@ constexpr char16_t visibilityGlyph = 0xe8f4;
 constexpr char16_t visibilityOffGlyph = 0xe8f5;
 
 QLabel* plain(QWidget* parent, const QString& name, const QString& role = {}) {
-    auto* l = new QLabel(parent);
+    QLabel* l = plainLabel(role, parent);
     l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    if (!role.isEmpty()) l->setProperty("role", role);
     return l;
 }
 

@@ -1,5 +1,7 @@
 #include "features/pin_lock/presentation/app_lock_settings_section.h"
 
+#include "shared/widgets/labels.h"
+
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/pin_lock/app_lock_controller.h"
@@ -48,10 +50,8 @@ IconWidget* rowIcon(char16_t glyph, QWidget* parent) {
 }
 
 QLabel* plainLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
+    QLabel* l = plainLabel(QString(), parent, true);
     l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
     return l;
 }
 
