@@ -16,7 +16,8 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# Line tables only: enough for sanitizer and crash traces, and a good deal faster to compile.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build -j "$jobs"
 
 # The credential-store path of the local store needs a Secret Service on a D-Bus session.
@@ -37,7 +38,7 @@ run_ctest() {
 run_ctest build
 
 if [ "${BEXLORA_SKIP_ASAN:-0}" != 1 ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBEXLORA_ASAN=ON -DBEXLORA_ONLY_CORE=ON >/dev/null
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBEXLORA_ASAN=ON -DBEXLORA_ONLY_CORE=ON >/dev/null
   cmake --build build-asan -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=0 BEXLORA_TEST_IDLE_MS=60
   run_ctest build-asan

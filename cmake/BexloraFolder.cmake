@@ -4,6 +4,23 @@
 # <target>, and builds the folder's *_test.cpp files into one test executable registered with
 # CTest. The executable is named after the folder: app/core/time -> test_core_time.
 set(BEXLORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch.h")
+
+# One precompiled header for every test program: they are compiled with the same flags, and one
+# header built once beats one per program (each is well over 100 MB in a debug build).
+function(bexlora_add_test_pch_host)
+  if(TARGET bexlora_test_pch)
+    return()
+  endif()
+  add_executable(bexlora_test_pch "${CMAKE_SOURCE_DIR}/cmake/test_pch_host.cpp")
+  target_link_libraries(bexlora_test_pch PRIVATE bexlora_core bexlora_testkit)
+  target_precompile_headers(bexlora_test_pch PRIVATE "${BEXLORA_TEST_PCH_HEADER}")
+endfunction()
+
+function(bexlora_use_test_pch exe)
+  bexlora_add_test_pch_host()
+  target_precompile_headers(${exe} REUSE_FROM bexlora_test_pch)
+endfunction()
 
 function(bexlora_os_filter out)
   set(kept)
@@ -45,7 +62,7 @@ function(bexlora_add_folder target folder)
     set(exe "test_${name}")
     add_executable(${exe} ${tests})
     target_link_libraries(${exe} PRIVATE ${target} bexlora_testkit ${ARG_LINK})
-    target_precompile_headers(${exe} PRIVATE "${BEXLORA_PCH_HEADER}")
+    bexlora_use_test_pch(${exe})
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Tashkent"

@@ -1,4 +1,4 @@
-// Precompiled for every target: the Qt headers nearly every file includes.
+// Precompiled for every library: the Qt, coroutine and JSON headers most files include.
 #pragma once
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -12,6 +12,14 @@
 #include <QtCore/QUrl>
 #include <QtCore/QDebug>
 #include <QtCore/QByteArray>
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
 #include <optional>

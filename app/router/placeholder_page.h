@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class EmptyState;
 struct RouteMatch;
 
@@ -27,4 +29,13 @@ private:
     EmptyState* state_ = nullptr;
 };
 
+// "This page is coming soon", in the current language.
+QString comingSoonText();
+
 QWidget* makePlaceholderPage(const QString& pageName, const RouteMatch& match);
+
+// The same note for a dialog that is not built yet: titled, closed by its button, Esc or a click
+// outside. Completes when it closes (at once without an overlay host).
+class OverlayDialog;
+OverlayDialog* openPlaceholderDialog(QWidget* context, const QString& title);
+QCoro::Task<void> showPlaceholderDialog(QWidget* context, QString title);

@@ -6,8 +6,11 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/update/update_widgets.h"
+#include "features/ai_support/ai_support_overlay.h"
 #include "features/auth/presentation/legal_docs.h"
+#include "features/engagement/in_app_banner/in_app_banner_host.h"
 #include "features/notifications/notification_count.h"
+#include "features/shop/presentation/shop_form_dialog.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
@@ -232,7 +235,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent) : QWidget(parent),
     createShop_ = new AppButton(AppButton::Variant::Filled, emptyBox_);
     createShop_->setObjectName(u"createShopButton"_s);
     // The shop form dialog opens from the shop page until it can open here by itself.
-    connect(createShop_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go(u"/shop"_s); });
+    connect(createShop_, &QPushButton::clicked, this, [this] { spawn(showCreateShopDialog(this), this); });
     emptyRow->addWidget(noShops_);
     emptyRow->addWidget(createShop_);
     shopArea_->addWidget(emptyBox_);
@@ -350,8 +353,7 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     line->setProperty("role", u"divider"_s);
     line->setFixedHeight(1);
     col->addWidget(line);
-    // The in-app banner of the engagement subsystem goes above the page here when it lands.
-    col->addWidget(pages, 1);
+    col->addWidget(new InAppBannerHost(container_, pages, column_), 1);
 
     box_ = new QWidget(this);
     box_->setObjectName(u"sidebarBox"_s);
@@ -372,6 +374,8 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
         box_->setGeometry(0, 0, boxWidth_, height());
     });
     boxWidth_ = railWidth;
+    // The assistant's layer lies over everything else, the floating sidebar included.
+    aiOverlay_ = new AiSupportOverlay(container_, this);
     subscriptions_ += container_.listen(sidebarPinProvider, [this] { place(); });
     place();
 }
@@ -442,6 +446,7 @@ void ShellScaffold::place() {
         widthAnim_->start();
     }
     box_->raise();
+    aiOverlay_->raiseAbove();
     update();
 }
 
@@ -453,7 +458,6 @@ AppShell::AppShell(ProviderContainer& container, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     scaffold_ = new ShellScaffold(container_, pageStack());
-    // The assistant's overlay is laid over the scaffold here when the assistant lands.
     gate_ = new MandatoryUpdateGate(container_, scaffold_, this);
     layout->addWidget(gate_);
 

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AiSupportOverlay;
 class AppButton;
 class QAbstractButton;
 class ProviderContainer;
@@ -121,6 +122,7 @@ public:
     QWidget* sidebarBox() const { return box_; }
     int targetBoxWidth() const;
     QWidget* contentColumn() const { return column_; }
+    AiSupportOverlay* aiOverlay() const { return aiOverlay_; }
     void setLocation(const QString& location);
 
 protected:
@@ -136,6 +138,7 @@ private:
     QWidget* box_;
     QWidget* column_;
     TopBar* topBar_;
+    AiSupportOverlay* aiOverlay_;
     QVariantAnimation* widthAnim_;
     bool hovered_ = false;
     int boxWidth_ = 0;

@@ -1,9 +1,11 @@
 #include "core/shop/shop_providers.h"
+#include "features/ai_support/ai_support_overlay.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/empty_state.h"
 #include "shared/widgets/overlay_host.h"
 #include "shell/app_shell.h"
 #include "shell/nav_prefs.h"
@@ -224,6 +226,13 @@ private slots:
         QCOMPARE(bar->refreshButton()->toolTip(), u"Попробовать снова"_s);
         l10n::setLanguage(u"uz");
         QCoreApplication::sendPostedEvents();
+        const QString before = rig.router().location();
+        bar->createShopButton()->click();
+        rig.tc->settle();
+        QCOMPARE(rig.host->dialogs().size(), 1);
+        QCOMPARE(rig.router().location(), before);
+        rig.host->dialogs().first()->dismiss();
+        rig.tc->settle();
 
         rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
                           Reply::json(422, Json{{"message", "Do'konlar topilmadi"}}));
@@ -251,6 +260,32 @@ private slots:
         rig.scaffold()->sidebar()->tile(u"#calculator"_s)->click();
         QCOMPARE(rig.host->dialogs().size(), 1);
         QCOMPARE(rig.router().location(), u"/kassa"_s);
+        rig.host->dialogs().first()->dismiss();
+        rig.tc->settle();
+
+        // The quick action opens its dialog over the page, which stays where it was.
+        rig.scaffold()->sidebar()->tile(u"#quick-transaction"_s)->click();
+        rig.tc->settle();
+        QCOMPARE(rig.host->dialogs().size(), 1);
+        auto* quick = rig.host->dialogs().first()->findChild<EmptyState*>();
+        QVERIFY(quick);
+        QCOMPARE(quick->title(), u"Tezkor amal"_s);
+        QCOMPARE(rig.router().location(), u"/kassa"_s);
+        rig.host->dialogs().first()->findChild<QPushButton*>(u"placeholderClose"_s)->click();
+        rig.tc->settle();
+        QVERIFY(rig.host->dialogs().isEmpty());
+
+        // The assistant's entry opens its panel over the page, above the sidebar's layer too.
+        AiSupportOverlay* ai = rig.scaffold()->aiOverlay();
+        QVERIFY(ai->button()->isVisible());
+        QVERIFY(!ai->panel());
+        rig.scaffold()->sidebar()->tile(u"/ai-support"_s)->click();
+        rig.tc->settle();
+        QVERIFY(ai->panel() && ai->panel()->isVisible());
+        QCOMPARE(rig.router().location(), u"/kassa"_s);
+        rig.resize(1300);
+        const QWidgetList layers = rig.scaffold()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(layers.indexOf(ai) > layers.indexOf(rig.scaffold()->sidebarBox()));
     }
 
     void theTermsGate_data() {

@@ -1,12 +1,14 @@
 #include "shell/nav_items.h"
 
 #include "core/state/container.h"
+#include "core/state/spawn.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/calculator/presentation/calculator_dialog.h"
 #include "features/chats/chat_counts.h"
 #include "features/instalments/confirmation_count.h"
 #include "features/kirim/incoming_orders_count.h"
 #include "features/notifications/notification_count.h"
+#include "features/quick_transaction/presentation/quick_transaction_dialog.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
 #include "shell/nav_icons.h"
@@ -44,9 +46,7 @@ QList<NavGroup> buildGroups() {
 
     NavItem quick = page(u"#quick-transaction"_s, navicons::bolt, u"Tezkor amal"_s, u"Быстрая операция"_s,
                          ownerOr({&SellerPermissions::addDebt, &SellerPermissions::addRepayment}));
-    // The quick debt/repayment dialog starts with its client picker; until it exists the tap
-    // opens the client list, where both operations are reachable.
-    quick.action = [](ProviderContainer& c, QWidget*) { c.read(routerProvider).push(u"/clients"_s); };
+    quick.action = [](ProviderContainer&, QWidget* context) { spawn(showQuickTransactionDialog(context), context); };
     NavItem clients = page(u"/clients"_s, navicons::people, u"Mijozlar"_s, u"Клиенты"_s);
     clients.inSidebar = false;
     groups.append({{}, {},

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the assistant's panel is open over the shell, and its unread answers. The panel
-// itself comes with the assistant; the sidebar already opens and closes it.
+// is AiSupportOverlay's; the sidebar opens and closes it too.
 #include "core/state/notifier.h"
 
 class AiSupportPanelNotifier : public Notifier<bool> {
@@ -10,7 +10,8 @@ public:
     void toggle() { setState(!state()); }
 
 protected:
-    bool build(Ref) override { return false; }
+    // Closed at start and again whenever the signed-in user changes.
+    bool build(Ref ref) override;
 };
 
 extern const NotifierProvider<AiSupportPanelNotifier> aiSupportPanelProvider;

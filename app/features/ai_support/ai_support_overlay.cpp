@@ -1,0 +1,329 @@
+#include "features/ai_support/ai_support_overlay.h"
+
+#include "core/state/container.h"
+#include "features/ai_support/ai_support_bot_image.h"
+#include "features/ai_support/ai_support_panel.h"
+#include "features/ai_support/ai_support_texts.h"
+#include "shared/l10n/l10n.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int buttonSize = 40;
+constexpr int edge = 10;
+constexpr int panelBottom = 60;
+constexpr int panelRadius = 16;
+
+// A soft shadow: rings of falling opacity around the shape, without a blur pass.
+void paintShadow(QPainter& p, const QRectF& shape, qreal radius, int spread, qreal opacity, qreal dy) {
+    p.setPen(Qt::NoPen);
+    const QRectF base = shape.translated(0, dy);
+    for (int i = spread; i >= 1; --i) {
+        const qreal t = 1.0 - qreal(i) / (spread + 1);
+        QColor c(0, 0, 0);
+        c.setAlphaF(std::clamp(opacity * t * t / spread * 1.2, 0.0, 1.0));
+        p.setBrush(c);
+        const qreal r = radius + i;
+        p.drawRoundedRect(base.adjusted(-i, -i, i, i), r, r);
+    }
+}
+
+// The shadows of the button and the panel, under the overlay. It takes no mouse input, so
+// the shadows never swallow a click meant for the page.
+class AiSupportShade : public QWidget {
+public:
+    explicit AiSupportShade(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(u"ai_support_shade"_s);
+    }
+
+    void setShapes(QRect button, QRect panel) {
+        button_ = button;
+        panel_ = panel;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!panel_.isEmpty()) paintShadow(p, panel_, panelRadius, 12, 0.5, 4);
+        if (!button_.isEmpty()) paintShadow(p, button_, buttonSize / 2.0, 6, 0.4, 2);
+    }
+
+private:
+    QRect button_;
+    QRect panel_;
+};
+
+// The unread count over the button's corner: a pill in the primary colour with a white rim.
+// It takes no mouse input.
+class AiSupportBadge : public QLabel {
+public:
+    explicit AiSupportBadge(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(theme::uiFont(10, QFont::Bold));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(AppColors::primaryColor());
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.setPen(Qt::white);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+bool canTakeFocus(QWidget* w) {
+    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && w->window()->isVisible();
+}
+
+}  // namespace
+
+QRect aiSupportPanelRect(QSize area) {
+    const int h = std::min(680, area.height() - panelBottom - 72);
+    const int w = std::min(400, area.width() - 2 * edge);
+    if (h <= 200 || w <= 0) return {};
+    return {area.width() - edge - w, area.height() - panelBottom - h, w, h};
+}
+
+QRect aiSupportButtonRect(QSize area) {
+    return {area.width() - edge - buttonSize, area.height() - edge - buttonSize, buttonSize, buttonSize};
+}
+
+QString aiSupportBadgeText(int count) {
+    if (count <= 0) return {};
+    return count > 99 ? u"99+"_s : QString::number(count);
+}
+
+// ---- button ----
+
+AiSupportButton::AiSupportButton(ProviderContainer& container, QWidget* parent)
+    : QAbstractButton(parent), container_(container) {
+    setObjectName(u"ai_support_button"_s);
+    setFixedSize(buttonSize, buttonSize);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    bot_ = new AiSupportBotImage(buttonSize, this);
+    connect(this, &QAbstractButton::clicked, this, [this] { container_.notifier(aiSupportPanelProvider).toggle(); });
+    refresh();
+}
+
+void AiSupportButton::refresh() {
+    open_ = container_.read(aiSupportPanelProvider);
+    unread_ = container_.read(aiSupportUnreadProvider);
+    bot_->setVisible(!open_);
+    retranslate();
+    update();
+}
+
+void AiSupportButton::retranslate() {
+    setToolTip(open_ ? ai_support_texts::close() : ai_support_texts::title());
+    const int count = badgeCount();
+    QString name = open_ ? ai_support_texts::close() : ai_support_texts::title();
+    if (!open_ && count >= 1)
+        name += u", "_s + l10n::tr(u"Новое сообщение", u"Yangi xabar") + u" ("_s + QString::number(count) + u')';
+    setAccessibleName(name);
+}
+
+void AiSupportButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QAbstractButton::changeEvent(event);
+}
+
+bool AiSupportButton::hitButton(const QPoint& pos) const {
+    const QPointF d = QPointF(pos) - QRectF(rect()).center();
+    return d.x() * d.x() + d.y() * d.y() <= (buttonSize / 2.0) * (buttonSize / 2.0);
+}
+
+void AiSupportButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeColors& c = AppTheme::colors();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(hasFocus() ? QPen(c.focusBorder, 1.5) : QPen(Qt::NoPen));
+    p.setBrush(isDown() ? c.surface.darker(106) : c.surface);
+    p.drawEllipse(box);
+    if (!open_) return;  // the bot image shows
+    if (theme::hasIconFont()) {
+        p.setFont(theme::iconFont(26));
+        p.setPen(c.secondaryText);
+        p.drawText(box, Qt::AlignCenter, QString(QChar(icons::expandMore)));
+    } else {
+        QPen pen(c.secondaryText, 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QPointF m = box.center();
+        p.drawPolyline(QPolygonF{{m.x() - 7, m.y() - 3}, {m.x(), m.y() + 4}, {m.x() + 7, m.y() - 3}});
+    }
+}
+
+// ---- panel ----
+
+AiSupportPanel::AiSupportPanel(ProviderContainer& container, QWidget* parent)
+    : QFrame(parent), container_(container), returnFocus_(QApplication::focusWidget()) {
+    setObjectName(u"ai_support_panel"_s);
+    // The panel takes the focus when it opens, so Escape closes it at once.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    page_ = new AiSupportStandInPage(this);
+    column->addWidget(page_);
+    connect(page_, &AiSupportStandInPage::closeRequested, this, &AiSupportPanel::close);
+}
+
+void AiSupportPanel::close() { container_.notifier(aiSupportPanelProvider).close(); }
+
+bool AiSupportPanel::event(QEvent* event) {
+    // Escape inside the panel is the panel's: no window shortcut may take it first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QFrame::event(event);
+}
+
+void AiSupportPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void AiSupportPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeColors& c = AppTheme::colors();
+    p.setPen(QPen(c.outline, 1));
+    p.setBrush(c.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius, panelRadius);
+}
+
+// ---- overlay ----
+
+AiSupportOverlay::AiSupportOverlay(ProviderContainer& container, QWidget* host)
+    : QWidget(host), container_(container), host_(host) {
+    setObjectName(u"ai_support_overlay"_s);
+    shade_ = new AiSupportShade(host);
+    button_ = new AiSupportButton(container, this);
+    badge_ = new AiSupportBadge(this);
+    badge_->setObjectName(u"ai_support_button_badge"_s);
+    badge_->hide();
+
+    subscriptions_ += container_.listen(aiSupportPanelProvider, [this] { relayout(); });
+    subscriptions_ += container_.listen(aiSupportUnreadProvider, [this] { relayout(); });
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    shade_->setGeometry(host->rect());
+    shade_->show();
+    show();
+    raiseAbove();
+    relayout();
+}
+
+AiSupportOverlay::~AiSupportOverlay() {
+    if (host_) host_->removeEventFilter(this);
+    delete shade_.data();
+}
+
+bool AiSupportOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(host_->rect());
+            if (shade_) shade_->setGeometry(host_->rect());
+            relayout();
+            break;
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+            // A page added to the host later must not cover the button.
+            if (static_cast<QChildEvent*>(event)->child() != this &&
+                static_cast<QChildEvent*>(event)->child() != shade_.data())
+                raiseAbove();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AiSupportOverlay::raiseAbove() {
+    if (shade_) shade_->raise();
+    raise();
+}
+
+void AiSupportOverlay::removePanel() {
+    if (!panel_) return;
+    AiSupportPanel* gone = panel_;
+    panel_ = nullptr;
+    const QPointer<QWidget> back = gone->returnFocus();
+    // Hidden now and deleted later: the close may come from a click inside the panel.
+    gone->hide();
+    gone->deleteLater();
+    if (canTakeFocus(back) && !gone->isAncestorOf(back)) back->setFocus(Qt::OtherFocusReason);
+}
+
+void AiSupportOverlay::relayout() {
+    const QSize area = size();
+    const bool open = container_.read(aiSupportPanelProvider);
+    const QRect panelRect = open ? aiSupportPanelRect(area) : QRect();
+    if (panelRect.isEmpty()) {
+        removePanel();
+    } else {
+        if (!panel_) {
+            panel_ = new AiSupportPanel(container_, this);
+            panel_->show();
+            panel_->setFocus(Qt::OtherFocusReason);
+        }
+        panel_->setGeometry(panelRect);
+    }
+
+    const QRect buttonRect = aiSupportButtonRect(area);
+    button_->setGeometry(buttonRect);
+    button_->refresh();
+    button_->raise();
+
+    QRegion mask(buttonRect);
+    if (!panelRect.isEmpty()) mask += panelRect;
+    const QString badgeText = aiSupportBadgeText(button_->badgeCount());
+    if (badgeText.isEmpty()) {
+        badge_->hide();
+    } else {
+        badge_->setText(badgeText);
+        const int h = 16;
+        const int w = std::max(h, badge_->fontMetrics().horizontalAdvance(badgeText) + 10);
+        const QRect r(buttonRect.right() + 1 + 4 - w, buttonRect.top() - 4, w, h);
+        badge_->setGeometry(r);
+        badge_->show();
+        badge_->raise();
+        mask += r;
+    }
+    setMask(mask);
+    if (shade_) static_cast<AiSupportShade*>(shade_.data())->setShapes(buttonRect, panelRect);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The assistant's layer over the shell: the round button in the lower right corner and, while
+// the panel is open and the window is tall enough, the panel just above it. The layer covers the
+// whole host but takes the mouse only over the button and the panel (its mask), so the shell
+// under it stays usable.
+#include "core/state/subscription.h"
+#include "features/ai_support/ai_support_stand_in_page.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QFrame>
+
+class ProviderContainer;
+class AiSupportBotImage;
+class QLabel;
+
+// Where the panel goes in an area of the given size; empty when it is too low for the panel.
+QRect aiSupportPanelRect(QSize area);
+// Where the button goes in an area of the given size.
+QRect aiSupportButtonRect(QSize area);
+// The badge's text for an unread count: empty for none, "99+" above 99.
+QString aiSupportBadgeText(int count);
+
+class AiSupportButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit AiSupportButton(ProviderContainer& container, QWidget* parent = nullptr);
+
+    bool isPanelOpen() const { return open_; }
+    // The badge's count: 0 while the panel is open.
+    int badgeCount() const { return open_ ? 0 : unread_; }
+    QSize sizeHint() const override { return {40, 40}; }
+
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    ProviderContainer& container_;
+    bool open_ = false;
+    int unread_ = 0;
+    AiSupportBotImage* bot_;
+};
+
+class AiSupportPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit AiSupportPanel(ProviderContainer& container, QWidget* parent = nullptr);
+
+    AiSupportStandInPage* page() const { return page_; }
+    // The control that had the focus when the panel was made.
+    QWidget* returnFocus() const { return returnFocus_; }
+    void close();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ProviderContainer& container_;
+    QPointer<QWidget> returnFocus_;
+    AiSupportStandInPage* page_;
+};
+
+class AiSupportOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // Lays itself over host, follows its size and stays above its other children.
+    AiSupportOverlay(ProviderContainer& container, QWidget* host);
+    ~AiSupportOverlay() override;
+
+    AiSupportButton* button() const { return button_; }
+    // The panel while it is shown, else nullptr.
+    AiSupportPanel* panel() const { return panel_; }
+    // The badge over the button (hidden when there is no count).
+    QLabel* badge() const { return badge_; }
+
+    // Lifts the layer (and its shadows) above the host's other children again.
+    void raiseAbove();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout();
+    void removePanel();
+
+    ProviderContainer& container_;
+    QPointer<QWidget> host_;
+    QPointer<QWidget> shade_;
+    AiSupportButton* button_;
+    QLabel* badge_;
+    QPointer<AiSupportPanel> panel_;
+    Subscriptions subscriptions_;
+};

@@ -1,0 +1,288 @@
+#include "core/realtime/realtime_provider.h"
+#include "features/ai_support/ai_support_overlay.h"
+#include "features/ai_support/ai_support_panel.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/widget_test_support.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_container.h"
+#include "testkit/test_registry.h"
+
+#include <QtGui/QShortcut>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TestUserNotifier : public Notifier<std::optional<qint64>> {
+public:
+    void set(std::optional<qint64> id) { setState(id); }
+
+protected:
+    std::optional<qint64> build(Ref) override { return qint64(7); }
+};
+
+const NotifierProvider<TestUserNotifier> testUserProvider;
+
+// A window whose whole body is the host: a page with a field, and a wide button along the
+// bottom that sits under the assistant's button.
+struct Rig {
+    explicit Rig(QSize size = {1024, 640})
+        : tc({realtimeUserProvider.overrideWith([](Ref ref) { return ref.watch(testUserProvider); })}) {
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        host = new QWidget(window.get());
+        host->setAttribute(Qt::WA_StyledBackground);
+        layout->addWidget(host);
+        auto* column = new QVBoxLayout(host);
+        column->setContentsMargins(0, 0, 0, 0);
+        field = new QLineEdit(host);
+        column->addWidget(field);
+        column->addStretch(1);
+        below = new QPushButton(u"below"_s, host);
+        below->setFixedHeight(80);
+        column->addWidget(below);
+        overlay = new AiSupportOverlay(tc.container(), host);
+        window->show();
+        window->activateWindow();
+        QWidget* w = window.get();
+        QVERIFY2(QTest::qWaitFor([w] { return w->isActiveWindow(); }), "window not active");
+    }
+
+    bool isOpen() { return tc.container().read(aiSupportPanelProvider); }
+    void clickButton() { QTest::mouseClick(overlay->button(), Qt::LeftButton, {}, QPoint(20, 20)); }
+    // A click at p (host coordinates) through the window, so the toolkit picks the receiver.
+    void clickAt(QPoint p) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, host->mapTo(window.get(), p));
+    }
+    // What a click at p (host coordinates) would reach.
+    QWidget* under(QPoint p) { return host->childAt(p); }
+
+    testkit::TestContainer tc;
+    std::unique_ptr<QWidget> window;
+    QWidget* host = nullptr;
+    QLineEdit* field = nullptr;
+    QPushButton* below = nullptr;
+    AiSupportOverlay* overlay = nullptr;
+};
+
+}  // namespace
+
+class AiSupportOverlayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+    void init() { l10n::setLanguage(u"uz"); }
+
+    void thePanelIsPlacedByTheAreaSize_data() {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("panel");
+        QTest::newRow("1024x640") << QSize(1024, 640) << QRect(614, 72, 400, 508);
+        QTest::newRow("380x800") << QSize(380, 800) << QRect(10, 72, 360, 668);
+        QTest::newRow("812 high: the largest") << QSize(1024, 812) << QRect(614, 72, 400, 680);
+        QTest::newRow("taller stays 680") << QSize(1024, 1000) << QRect(614, 260, 400, 680);
+        QTest::newRow("h 201") << QSize(1024, 333) << QRect(614, 72, 400, 201);
+        QTest::newRow("h 200: hidden") << QSize(1024, 332) << QRect();
+    }
+    void thePanelIsPlacedByTheAreaSize() {
+        QFETCH(QSize, area);
+        QFETCH(QRect, panel);
+        QCOMPARE(aiSupportPanelRect(area), panel);
+        QCOMPARE(aiSupportButtonRect(area), QRect(area.width() - 50, area.height() - 50, 40, 40));
+
+        Rig rig(area);
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        QCOMPARE(rig.overlay->geometry(), rig.host->rect());
+        QCOMPARE(rig.overlay->panel() ? rig.overlay->panel()->geometry() : QRect(), panel);
+        QCOMPARE(rig.overlay->button()->geometry(), aiSupportButtonRect(area));
+    }
+
+    // Too low a window shows only the button; growing it shows the open panel again, with a
+    // new page.
+    void aLowWindowHidesThePanelUntilItGrows() {
+        Rig rig({1024, 640});
+        rig.clickButton();
+        QPointer<AiSupportPanel> first = rig.overlay->panel();
+        QVERIFY(first);
+        rig.window->resize(1024, 300);
+        QVERIFY(!rig.overlay->panel());
+        QVERIFY(rig.isOpen());
+        rig.window->resize(1024, 700);
+        QVERIFY(rig.overlay->panel());
+        QVERIFY(rig.overlay->panel() != first.data());
+        QCOMPARE(rig.overlay->panel()->geometry(), aiSupportPanelRect({1024, 700}));
+    }
+
+    void theBadgeShowsTheUnreadCountWhileClosed_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("0") << 0 << QString() << u"AI yordamchi"_s;
+        QTest::newRow("1") << 1 << u"1"_s << u"AI yordamchi, Yangi xabar (1)"_s;
+        QTest::newRow("99") << 99 << u"99"_s << u"AI yordamchi, Yangi xabar (99)"_s;
+        QTest::newRow("100") << 100 << u"99+"_s << u"AI yordamchi, Yangi xabar (100)"_s;
+    }
+    void theBadgeShowsTheUnreadCountWhileClosed() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        Rig rig;
+        rig.tc.container().notifier(aiSupportUnreadProvider).set(count);
+        QCOMPARE(rig.overlay->badge()->isVisible(), !text.isEmpty());
+        if (!text.isEmpty()) QCOMPARE(rig.overlay->badge()->text(), text);
+        QCOMPARE(rig.overlay->button()->accessibleName(), name);
+        QCOMPARE(rig.overlay->button()->toolTip(), u"AI yordamchi"_s);
+        // Opening hides the badge at once; the button then reads as the close.
+        rig.clickButton();
+        QVERIFY(!rig.overlay->badge()->isVisible());
+        QCOMPARE(rig.overlay->button()->accessibleName(), u"Yopish (Esc)"_s);
+        QCOMPARE(rig.overlay->button()->toolTip(), u"Yopish (Esc)"_s);
+    }
+
+    void theTextsFollowTheLanguage() {
+        Rig rig;
+        rig.tc.container().notifier(aiSupportUnreadProvider).set(3);
+        l10n::setLanguage(u"ru");
+        QCOMPARE(rig.overlay->button()->accessibleName(), u"AI-помощник, Новое сообщение (3)"_s);
+        rig.clickButton();
+        AiSupportStandInPage* page = rig.overlay->panel()->page();
+        QCOMPARE(page->title()->text(), u"AI-помощник"_s);
+        QCOMPARE(page->closeButton()->toolTip(), u"Закрыть (Esc)"_s);
+        QCOMPARE(page->message()->text(), u"Эта страница скоро появится"_s);
+        l10n::setLanguage(u"uz");
+        QCOMPARE(page->title()->text(), u"AI yordamchi"_s);
+        QCOMPARE(page->message()->text(), u"Bu sahifa tez orada qo'shiladi"_s);
+    }
+
+    void theButtonTogglesThePanel() {
+        Rig rig;
+        QVERIFY(!rig.overlay->panel());
+        rig.clickButton();
+        QVERIFY(rig.isOpen());
+        QVERIFY(rig.overlay->panel() && rig.overlay->panel()->isVisible());
+        QVERIFY(rig.overlay->button()->isPanelOpen());
+        rig.clickButton();
+        QVERIFY(!rig.isOpen());
+        QVERIFY(!rig.overlay->panel());
+        // The page's close button closes it too, from inside its own click.
+        rig.clickButton();
+        QToolButton* close = rig.overlay->panel()->page()->closeButton();
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!rig.isOpen());
+        QVERIFY(!rig.overlay->panel());
+        rig.tc.settle();
+    }
+
+    // Escape inside the panel closes it, ahead of a window shortcut on the same key, and gives
+    // the focus back; Escape elsewhere leaves it open.
+    void escapeInThePanelClosesItAndReturnsTheFocus() {
+        Rig rig;
+        QShortcut windowEscape(QKeySequence(Qt::Key_Escape), rig.window.get());
+        QSignalSpy fired(&windowEscape, &QShortcut::activated);
+        rig.field->setFocus();
+        QVERIFY(rig.field->hasFocus());
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        AiSupportPanel* panel = rig.overlay->panel();
+        QVERIFY(panel);
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()) || panel->hasFocus());
+
+        // Escape on the close button, a control inside the panel.
+        panel->page()->closeButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!rig.isOpen());
+        QVERIFY(rig.field->hasFocus());
+        QCOMPARE(fired.count(), 0);
+
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        rig.field->setFocus();
+        QTest::keyClick(rig.field, Qt::Key_Escape);
+        QVERIFY(rig.isOpen());
+        QCOMPARE(fired.count(), 1);
+        // With modifiers it is not the panel's key.
+        rig.overlay->panel()->setFocus();
+        QTest::keyClick(rig.overlay->panel(), Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(rig.isOpen());
+        rig.tc.settle();
+    }
+
+    // Only the button and the panel take the mouse; the page under the rest of the layer stays
+    // clickable, also after children are added to the host later.
+    void clicksBesideTheButtonReachThePage() {
+        Rig rig;
+        QSignalSpy belowClicks(rig.below, &QPushButton::clicked);
+        const QRect b = rig.overlay->button()->geometry();
+        const QPoint beside = b.center() - QPoint(40, 0);
+        QCOMPARE(rig.under(beside), rig.below);
+        rig.clickAt(beside);
+        QCOMPARE(belowClicks.count(), 1);
+        QVERIFY(!rig.isOpen());
+
+        QCOMPARE(rig.under(b.center()), rig.overlay->button());
+        rig.clickAt(b.center());
+        QVERIFY(rig.isOpen());
+        QCOMPARE(belowClicks.count(), 1);
+
+        // With the panel open, the page beside it is still reachable.
+        const QRect p = rig.overlay->panel()->geometry();
+        QWidget* left = rig.under(QPoint(p.left() - 20, p.center().y()));
+        QVERIFY(left != rig.overlay && !rig.overlay->isAncestorOf(left));
+        QVERIFY(rig.overlay->panel()->isAncestorOf(rig.under(p.center())) || rig.under(p.center()) == rig.overlay->panel());
+
+        // A page added later goes under the layer.
+        auto* late = new QPushButton(u"late"_s, rig.host);
+        late->setGeometry(rig.host->rect());
+        late->show();
+        QCOMPARE(rig.under(b.center()), rig.overlay->button());
+        QCOMPARE(rig.under(beside), late);
+    }
+
+    // A sign-out or another user starts the panel closed; the same user again changes nothing.
+    void anotherUserStartsClosed() {
+        Rig rig;
+        TestUserNotifier& user = rig.tc.container().notifier(testUserProvider);
+        rig.clickButton();
+        user.set(7);
+        QVERIFY(rig.isOpen());
+        user.set(8);
+        QVERIFY(!rig.isOpen());
+        QVERIFY(!rig.overlay->panel());
+        rig.clickButton();
+        user.set(std::nullopt);
+        QVERIFY(!rig.isOpen());
+        rig.tc.settle();
+    }
+
+    void screenshotOfTheOpenPanel() {
+        Rig rig({1024, 640});
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        rig.tc.settle();
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"ai_support_panel_open"_s).isEmpty());
+        rig.tc.container().notifier(aiSupportPanelProvider).close();
+        rig.tc.container().notifier(aiSupportUnreadProvider).set(120);
+        rig.tc.settle();
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"ai_support_button_badge"_s).isEmpty());
+        const QPixmap corner = rig.window->grab(QRect(924, 560, 100, 80));
+        QVERIFY(corner.scaled(400, 320).save(testkit::screenshotDir() + u"/ai_support_button_badge_zoom.png"_s));
+        AppTheme::apply(Brightness::Dark);
+        l10n::setLanguage(u"ru");
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        rig.tc.settle();
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"ai_support_panel_open_dark_ru"_s).isEmpty());
+        AppTheme::apply(Brightness::Light);
+    }
+};
+
+BEXLORA_TEST(AiSupportOverlayTest)
+#include "ai_support_overlay_test.moc"
