@@ -5,6 +5,7 @@
 #include "features/ai_support/ai_support_panel.h"
 #include "features/ai_support/ai_support_texts.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/focus_scope.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -14,6 +15,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -151,6 +153,26 @@ void AiSupportButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
+bool AiSupportButton::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        return true;  // shown by our own delay below, not the style's
+    case QEvent::Enter:
+        tooltipTimer_ = container_.clock().after(tooltipDelayMs, this, [this] {
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+        });
+        break;
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+        tooltipTimer_.cancel();
+        QToolTip::hideText();
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
+}
+
 bool AiSupportButton::hitButton(const QPoint& pos) const {
     const QPointF d = QPointF(pos) - QRectF(rect()).center();
     return d.x() * d.x() + d.y() * d.y() <= (buttonSize / 2.0) * (buttonSize / 2.0);
@@ -214,6 +236,8 @@ void AiSupportPanel::keyPressEvent(QKeyEvent* event) {
     }
     QFrame::keyPressEvent(event);
 }
+
+bool AiSupportPanel::focusNextPrevChild(bool next) { return moveFocusWithin(this, next); }
 
 void AiSupportPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -4,6 +4,7 @@
 // whole host but takes the mouse only over the button and the panel (its mask), so the shell
 // under it stays usable.
 #include "core/state/subscription.h"
+#include "core/time/clock.h"
 #include "features/ai_support/ai_support_stand_in_page.h"
 
 #include <QtCore/QPointer>
@@ -34,15 +35,19 @@ public:
 
     void refresh();
 
+    static constexpr qint64 tooltipDelayMs = 400;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void retranslate();
 
     ProviderContainer& container_;
+    Timer tooltipTimer_;
     bool open_ = false;
     int unread_ = 0;
     AiSupportBotImage* bot_;
@@ -62,6 +67,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The panel is a focus scope of its own: Tab cycles through its controls.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     ProviderContainer& container_;

@@ -17,6 +17,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
+#include <QtGui/QEnterEvent>
+#include <QtWidgets/QToolTip>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -214,6 +217,41 @@ private slots:
         rig.overlay->panel()->setFocus();
         QTest::keyClick(rig.overlay->panel(), Qt::Key_Escape, Qt::ShiftModifier);
         QVERIFY(rig.isOpen());
+        rig.tc.settle();
+    }
+
+    // Tab never leaves the open panel; the field outside keeps its own focus chain.
+    void tabStaysInsideThePanel() {
+        Rig rig;
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        AiSupportPanel* panel = rig.overlay->panel();
+        panel->page()->closeButton()->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+        rig.tc.settle();
+    }
+
+    // The tooltip waits 400 ms of hovering, and leaving before that shows none.
+    void theTooltipComesAfter400Ms() {
+        Rig rig;
+        AiSupportButton* button = rig.overlay->button();
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), button->mapToGlobal(QPointF(20, 20)));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &enter);
+        rig.tc.advance(399);
+        QVERIFY(!QToolTip::isVisible());
+        QCoreApplication::sendEvent(button, &leave);
+        rig.tc.advance(10);
+        QVERIFY(!QToolTip::isVisible());
+        QCoreApplication::sendEvent(button, &enter);
+        rig.tc.advance(400);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), u"AI yordamchi"_s);
+        QCoreApplication::sendEvent(button, &leave);
         rig.tc.settle();
     }
 

@@ -1,5 +1,7 @@
 #include "shared/widgets/overlay_host.h"
 
+#include "shared/widgets/focus_scope.h"
+
 #include "shared/widgets/toast.h"
 
 #include <QtGui/QKeyEvent>
@@ -21,10 +23,6 @@ struct OverlayDialog::ResultAwaiter::State {
 
 namespace {
 constexpr int frameRadius = 16;
-
-bool isFocusable(const QWidget* w) {
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden() && w->isVisibleTo(w->window());
-}
 
 // Resumption goes through the event loop, so a waiter never runs inside a click handler or a
 // destructor of the dialog it waited for.
@@ -119,18 +117,11 @@ void OverlayDialog::layoutFrame() {
     update();
 }
 
-QList<QWidget*> OverlayDialog::focusables() const {
-    QList<QWidget*> out;
-    // Walk the window's focus chain once, keeping our own descendants in their chain order.
-    QWidget* w = nextInFocusChain();
-    for (int guard = 0; w && w != this && guard < 10000; ++guard, w = w->nextInFocusChain())
-        if (isAncestorOf(w) && isFocusable(w)) out.push_back(w);
-    return out;
-}
+QList<QWidget*> OverlayDialog::focusables() const { return tabFocusablesWithin(this); }
 
 void OverlayDialog::focusInside() {
     QWidget* target = nullptr;
-    if (options_.initialFocus && isAncestorOf(options_.initialFocus) && isFocusable(options_.initialFocus))
+    if (options_.initialFocus && isAncestorOf(options_.initialFocus) && isTabFocusableIn(options_.initialFocus, this))
         target = options_.initialFocus;
     if (!target) {
         const auto list = focusables();
@@ -139,19 +130,7 @@ void OverlayDialog::focusInside() {
     (target ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 
-bool OverlayDialog::focusNextPrevChild(bool next) {
-    const auto list = focusables();
-    if (list.isEmpty()) {
-        setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    const qsizetype at = list.indexOf(QApplication::focusWidget());
-    qsizetype to;
-    if (at < 0) to = next ? 0 : list.size() - 1;
-    else to = (at + (next ? 1 : list.size() - 1)) % list.size();
-    list[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
+bool OverlayDialog::focusNextPrevChild(bool next) { return moveFocusWithin(this, next); }
 
 bool OverlayDialog::event(QEvent* event) {
     switch (event->type()) {
@@ -461,14 +440,8 @@ void OverlayHost::onFocusChanged(QWidget*, QWidget* now) {
     if (auto* dialog = qobject_cast<OverlayDialog*>(modal)) {
         dialog->focusInside();
     } else if (modal) {
-        QWidget* first = nullptr;
-        QWidget* w = modal->nextInFocusChain();
-        for (int guard = 0; w && w != modal && guard < 10000; ++guard, w = w->nextInFocusChain())
-            if (modal->isAncestorOf(w) && isFocusable(w)) {
-                first = w;
-                break;
-            }
-        (first ? first : modal)->setFocus(Qt::OtherFocusReason);
+        const QList<QWidget*> inside = tabFocusablesWithin(modal);
+        (inside.isEmpty() ? modal : inside.first())->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "features/pin_lock/app_lock_controller.h"
 #include "features/pin_lock/app_lock_storage.h"
 #include "features/pin_lock/presentation/enter_pin_code_page.h"
+#include "shared/widgets/focus_scope.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_theme.h"
 
@@ -37,18 +38,8 @@ void AppLockLayer::paintEvent(QPaintEvent*) {
 
 void AppLockLayer::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
-bool AppLockLayer::focusNextPrevChild(bool next) {
-    // Tab walks the layer's own controls and never leaves it.
-    QList<QWidget*> chain;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
-            chain.push_back(w);
-    if (chain.isEmpty()) return true;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
+// Tab walks the layer's own controls and never leaves it.
+bool AppLockLayer::focusNextPrevChild(bool next) { return moveFocusWithin(this, next); }
 
 // ---- AppLockGate ----
 
