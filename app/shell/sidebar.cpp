@@ -11,6 +11,7 @@
 #include "features/chats/chat_counts.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/labels.h"
 #include "shell/glyph_icon.h"
 #include "shell/nav_icons.h"
 #include "shell/nav_items.h"
@@ -228,9 +229,7 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
     name_ = new QLabel(this);
     name_->setTextFormat(Qt::PlainText);
     name_->setStyleSheet(u"font-weight: 600; font-size: 14px;"_s);
-    phone_ = new QLabel(this);
-    phone_->setTextFormat(Qt::PlainText);
-    phone_->setProperty("role", u"caption"_s);
+    phone_ = plainLabel(u"caption"_s, this);
     for (QLabel* l : {name_, phone_}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);
     texts->addWidget(phone_);

@@ -4,6 +4,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -86,9 +87,7 @@ CurrencyDropdown::CurrencyDropdown(ProviderContainer& container, std::optional<q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (!label.isEmpty()) {
-        label_ = new QLabel(this);
-        label_->setTextFormat(Qt::PlainText);
-        label_->setProperty("role", u"inputLabel"_s);
+        label_ = plainLabel(u"inputLabel"_s, this);
         label_->setText(label);
         column->addWidget(label_);
     }

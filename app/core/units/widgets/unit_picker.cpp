@@ -7,6 +7,7 @@
 #include "core/units/widgets/unit_dialogs.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -32,9 +33,7 @@ UnitPicker::UnitPicker(ProviderContainer& container, std::optional<qint64> unitI
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (!label.isEmpty()) {
-        label_ = new QLabel(this);
-        label_->setTextFormat(Qt::PlainText);
-        label_->setProperty("role", u"inputLabel"_s);
+        label_ = plainLabel(u"inputLabel"_s, this);
         label_->setText(label);
         column->addWidget(label_);
     }

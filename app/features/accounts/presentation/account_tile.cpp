@@ -2,6 +2,7 @@
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -104,10 +105,8 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
     }
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    auto* phone = new QLabel(this);
+    auto* phone = plainLabel(u"secondary"_s, this);
     phone->setObjectName(u"accountPhone"_s);
-    phone->setTextFormat(Qt::PlainText);
-    phone->setProperty("role", u"secondary"_s);
     phone->setText(account_.phoneMasked);
     texts->addWidget(phone);
     row->addLayout(texts, 1);

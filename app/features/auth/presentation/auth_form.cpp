@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/phone_input.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
@@ -79,20 +80,14 @@ TextField::TextField(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    label_ = new QLabel(this);
-    label_->setTextFormat(Qt::PlainText);
-    label_->setProperty("role", u"inputLabel"_s);
+    label_ = plainLabel(u"inputLabel"_s, this);
     column->addWidget(label_);
     edit_ = new PrefixLineEdit(this);
     column->addWidget(edit_);
-    help_ = new QLabel(this);
-    help_->setTextFormat(Qt::PlainText);
-    help_->setProperty("role", u"caption"_s);
+    help_ = plainLabel(u"caption"_s, this);
     help_->hide();
     column->addWidget(help_);
-    error_ = new QLabel(this);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setProperty("role", u"error"_s);
+    error_ = plainLabel(u"error"_s, this);
     error_->hide();
     column->addWidget(error_);
 }

@@ -10,6 +10,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -316,9 +317,7 @@ TermsConsentContent::TermsConsentContent(ProviderContainer& container, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    title_ = new QLabel(this);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setProperty("role", u"dialogTitle"_s);
+    title_ = plainLabel(u"dialogTitle"_s, this);
     column->addWidget(title_);
     policy_ = new LegalDocCheckbox(container, LegalDocType::policy, false, [this](bool) { refresh(); }, this);
     offer_ = new LegalDocCheckbox(container, LegalDocType::offer, false, [this](bool) { refresh(); }, this);

@@ -10,6 +10,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -59,10 +60,8 @@ EnterPinCodePage::EnterPinCodePage(ProviderContainer& container, QWidget* parent
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
-    name_ = new QLabel(body);
+    name_ = plainLabel(u"secondary"_s, body);
     name_->setObjectName(u"pinUserName"_s);
-    name_->setTextFormat(Qt::PlainText);
-    name_->setProperty("role", u"secondary"_s);
     name_->setAlignment(Qt::AlignCenter);
     column->addWidget(name_);
     column->addSpacing(8);
