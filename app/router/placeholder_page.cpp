@@ -43,6 +43,8 @@ QWidget* makePlaceholderPage(const QString& pageName, const RouteMatch& match) {
     return new PlaceholderPage(pageName, match.location);
 }
 
+namespace {
+
 OverlayDialog* openPlaceholderDialog(QWidget* context, const QString& title) {
     auto* host = OverlayHost::of(context);
     if (!host) return nullptr;
@@ -67,6 +69,8 @@ OverlayDialog* openPlaceholderDialog(QWidget* context, const QString& title) {
     });
     return dialog;
 }
+
+}  // namespace
 
 QCoro::Task<void> showPlaceholderDialog(QWidget* context, QString title) {
     OverlayDialog* dialog = openPlaceholderDialog(context, title);

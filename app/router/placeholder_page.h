@@ -36,6 +36,4 @@ QWidget* makePlaceholderPage(const QString& pageName, const RouteMatch& match);
 
 // The same note for a dialog that is not built yet: titled, closed by its button, Esc or a click
 // outside. Completes when it closes (at once without an overlay host).
-class OverlayDialog;
-OverlayDialog* openPlaceholderDialog(QWidget* context, const QString& title);
 QCoro::Task<void> showPlaceholderDialog(QWidget* context, QString title);

@@ -1,7 +1,6 @@
 #include "shared/widgets/overlay_host.h"
 
 #include "shared/widgets/focus_scope.h"
-
 #include "shared/widgets/toast.h"
 
 #include <QtGui/QKeyEvent>
