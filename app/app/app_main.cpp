@@ -22,7 +22,7 @@
 #include "router/router.h"
 #include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
-#include "shell/app_shell.h"
+#include "features/shell/app_shell.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>

@@ -12,7 +12,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_test_support.h"
 #include "features/kirim/kirim_routes.h"
-#include "features/warehouse/sklad_hooks.h"
+#include "features/sklad/sklad_hooks.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
 #include "router/router_test_support.h"

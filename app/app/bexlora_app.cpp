@@ -5,7 +5,7 @@
 #include "core/state/container.h"
 #include "features/kirim/kirim_draft_watcher.h"
 #include "features/notifications/notification_watcher.h"
-#include "features/pin_lock/presentation/app_lock_gate.h"
+#include "features/app_lock/presentation/app_lock_gate.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"

@@ -1,7 +1,7 @@
 #include "router/settings_placeholder.h"
 
 #include "core/update/update_widgets.h"
-#include "features/pin_lock/presentation/app_lock_settings_section.h"
+#include "features/app_lock/presentation/app_lock_settings_section.h"
 #include "router/placeholder_page.h"
 #include "router/route.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"

@@ -1,7 +1,7 @@
 #include "features/kirim/kirim_sklad_hooks.h"
 
 #include "features/kirim/kirim_routes.h"
-#include "features/warehouse/sklad_hooks.h"
+#include "features/sklad/sklad_hooks.h"
 #include "router/router.h"
 
 #include <QtCore/QVariant>

@@ -1,6 +1,6 @@
 #include "features/notifications/notification_count.h"
 
-#include "shell/shell_test_support.h"
+#include "features/shell/shell_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>

@@ -1,6 +1,6 @@
 #include "features/returns/returns_sklad_hooks.h"
 
-#include "features/warehouse/sklad_hooks.h"
+#include "features/sklad/sklad_hooks.h"
 #include "router/router.h"
 
 #include <QtCore/QUrlQuery>

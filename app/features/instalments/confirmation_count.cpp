@@ -1,3 +1,0 @@
-#include "features/instalments/confirmation_count.h"
-
-const FutureProvider<int> pendingConfirmationsCountProvider([](Ref) -> QCoro::Task<ApiResult<int>> { co_return 0; });

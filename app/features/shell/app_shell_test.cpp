@@ -1,0 +1,388 @@
+#include "core/shop/shop_providers.h"
+#include "features/ai_support/ai_support_overlay.h"
+#include "features/ai_support/ai_support_panel.h"
+#include "router/router.h"
+#include "router/router_view.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/overlay_host.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/nav_prefs.h"
+#include "features/shell/shell_test_support.h"
+#include "features/shell/sidebar.h"
+#include "testkit/screens.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QEnterEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using devserver::Reply;
+
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 2560, 1440}})
+
+namespace {
+
+// The program's frame as the router builds it, in a window with the in-window layer.
+struct ShellRig : shelltest::Rig {
+    explicit ShellRig(Session s = routertest::signedIn()) : Rig(std::move(s)) {}
+
+    // Before show: the stored pin flag.
+    void storePin(bool pinned) {
+        run(container().notifier(sidebarPinProvider).set(pinned));
+        Rig::start();
+    }
+
+    void show(int width, int height = 800) {
+        container().addOverride(shellFactoryProvider.overrideWithValue(AppShell::factory()));
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new RouterView(container(), container().read(routerProvider), window.get());
+        layout->addWidget(view);
+        host = new OverlayHost(window.get(), tc->clock());
+        window->resize(width, height);
+        QCursor::setPos(width - 5, height - 5);  // away from the sidebar: no hover at show
+        window->show();
+        tc->settle();
+    }
+
+    void resize(int width) {
+        window->resize(width, window->height());
+        tc->settle();
+    }
+
+    AppShell* shell() const { return qobject_cast<AppShell*>(view->shell()); }
+    ShellScaffold* scaffold() const { return shell()->scaffold(); }
+    Router& router() { return container().read(routerProvider); }
+
+    ~ShellRig() { window.reset(); }
+
+    std::unique_ptr<QWidget> window;
+    RouterView* view = nullptr;
+    OverlayHost* host = nullptr;
+};
+
+}  // namespace
+
+class AppShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { theme::loadFonts(); }
+    void init() {
+        l10n::setLanguage(u"uz");
+        AppTheme::apply(Brightness::Light);
+    }
+
+    // Without a stored flag a body of 1400 pins the sidebar; 1399 floats the rail.
+    void pinsFromFourteenHundred() {
+        ShellRig rig;
+        rig.show(1400);
+        QVERIFY(rig.shell());
+        QCOMPARE(rig.scaffold()->width(), 1400);
+        QVERIFY(rig.scaffold()->isPinned());
+        QCOMPARE(rig.scaffold()->sidebarBox()->width(), sidebarWidth);
+        QVERIFY(!rig.scaffold()->sidebar()->isCompact());
+        QCOMPARE(rig.scaffold()->contentColumn()->x(), sidebarWidth + 1);
+        rig.resize(1399);
+        QVERIFY(!rig.scaffold()->isPinned());
+        QCOMPARE(rig.scaffold()->sidebarBox()->width(), railWidth);
+        QVERIFY(rig.scaffold()->sidebar()->isCompact());
+        QCOMPARE(rig.scaffold()->contentColumn()->x(), railWidth + 1);
+        rig.resize(1600);
+        QVERIFY(rig.scaffold()->isPinned());
+        QCOMPARE(rig.container().read(sidebarPinProvider), std::nullopt);
+    }
+
+    // A stored false wins on a wide window; hovering widens the rail; the pin button pins.
+    void aStoredFlagDecides() {
+        ShellRig rig;
+        rig.storePin(false);
+        rig.show(1920);
+        ShellScaffold* scaffold = rig.scaffold();
+        QVERIFY(!scaffold->isPinned());
+        QVERIFY(scaffold->sidebar()->isCompact());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(scaffold->sidebarBox(), &enter);
+        QVERIFY(scaffold->isHovered());
+        QVERIFY(!scaffold->sidebar()->isCompact());
+        QCOMPARE(scaffold->sidebar()->width(), sidebarWidth);  // at its full width at once
+        QVERIFY(testkit::waitFor([&] { return scaffold->sidebarBox()->width() == sidebarWidth; }));
+        QCOMPARE(scaffold->contentColumn()->x(), railWidth + 1);  // the pages do not move
+        QToolButton* pin = scaffold->sidebar()->pinButton();
+        QCOMPARE(pin->toolTip(), u"Panelni qadab qo'yish"_s);
+        pin->click();
+        QVERIFY(rig.tc->runUntil([&] { return scaffold->isPinned(); }));
+        QCOMPARE(rig.container().read(sidebarPinProvider), std::optional<bool>(true));
+        QCOMPARE(scaffold->contentColumn()->x(), sidebarWidth + 1);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(scaffold->sidebarBox(), &leave);
+        QVERIFY(!scaffold->sidebar()->isCompact());  // a pinned sidebar ignores the mouse
+    }
+
+    // Automatically pinned, the button unpins for good: the rail at once.
+    void unpinningAnAutomaticPin() {
+        ShellRig rig;
+        rig.show(1920);
+        ShellScaffold* scaffold = rig.scaffold();
+        QVERIFY(scaffold->isPinned());
+        QCOMPARE(scaffold->sidebar()->pinButton()->toolTip(), u"Panelni bo'shatish (yig'iladi)"_s);
+        scaffold->sidebar()->pinButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return !scaffold->isPinned(); }));
+        QCOMPARE(rig.container().read(sidebarPinProvider), std::optional<bool>(false));
+        QCOMPARE(scaffold->sidebarBox()->width(), railWidth);
+        rig.resize(2400);
+        QVERIFY(!scaffold->isPinned());
+    }
+
+    void theBackButton() {
+        ShellRig rig;
+        rig.show(1500);
+        TopBar* bar = rig.scaffold()->topBar();
+        rig.router().go(u"/sales"_s);
+        QVERIFY(!bar->backButton()->isVisible());
+        rig.router().go(u"/sales/receipt/7"_s);
+        QVERIFY(bar->backButton()->isVisible());
+        QCOMPARE(bar->backButton()->toolTip(), u"Orqaga"_s);
+        bar->backButton()->click();
+        QCOMPARE(rig.router().location(), u"/sales"_s);
+        // With something below, back pops to it.
+        rig.router().go(u"/clients"_s);
+        rig.router().push(u"/clients/5"_s);
+        QVERIFY(rig.scaffold()->topBar()->backButton()->isVisible());
+        rig.scaffold()->topBar()->backButton()->click();
+        QCOMPARE(rig.router().location(), u"/clients"_s);
+        QCOMPARE(rig.router().depth(), 1);
+        QVERIFY(TopBar::isNested(u"/clients/12"));
+        QVERIFY(!TopBar::isNested(u"/clients"));
+        QVERIFY(!TopBar::isNested(u"/"));
+        QVERIFY(!TopBar::isNested(u"/kassa?tab=a/b"));
+    }
+
+    // The shop area: the picker with the list and the selected shop; choosing selects.
+    void theShopPicker() {
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                          Reply::json(200, shelltest::shopsBody({{1, "Markaz"}, {2, nullptr}})));
+        rig.show(1500);
+        TopBar* bar = rig.scaffold()->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
+        ShopPicker* picker = bar->picker();
+        QCOMPARE(picker->buttonText(), u"Markaz"_s);
+        picker->button()->click();
+        const QList<QAction*> entries = picker->menu()->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0]->text(), u"Markaz"_s);
+        QCOMPARE(entries[1]->text(), u"#2"_s);
+        picker->menu()->close();
+        picker->chooseShop(2);
+        QVERIFY(rig.tc->runUntil([&] { return rig.store().getSelectedShopId() == 2; }));
+        QCOMPARE(rig.container().read(selectedShopProvider)->id, 2);
+        QCOMPARE(picker->buttonText(), u"Do'konni tanlang"_s);
+        // The refresh button asks for the list again.
+        const int before = rig.service.count("GET", u"api/mobile/shops/user-shops"_s);
+        bar->refreshButton()->click();
+        QVERIFY(rig.tc->runUntil(
+            [&] { return rig.service.count("GET", u"api/mobile/shops/user-shops"_s) == before + 1; }));
+        QCOMPARE(bar->refreshButton()->toolTip(), u"Qayta urinish"_s);
+    }
+
+    // The list loaded before the shell was built (the questionnaire came first): the picker
+    // shows at once, without waiting for a change of the list.
+    void aListLoadedBeforeTheShellShowsAtOnce() {
+        ShellRig rig;
+        auto keep = rig.container().listen(userShopsProvider, [] {});
+        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(userShopsProvider).hasValue(); }));
+        rig.show(1500);
+        QCOMPARE(rig.scaffold()->topBar()->shopAreaState(), u"picker"_s);
+    }
+
+    void noShopsAndAFailedList() {
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", Json::array()}}));
+        rig.show(1500);
+        TopBar* bar = rig.scaffold()->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"empty"; }));
+        QCOMPARE(bar->noShopsLabel()->text(), u"Sizda hali do'kon yo'q"_s);
+        QCOMPARE(bar->createShopButton()->text(), u"Mening bizneslarim"_s);
+        QVERIFY(!bar->picker()->isVisible());
+        l10n::setLanguage(u"ru");
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(bar->noShopsLabel()->text(), u"У вас пока нет магазинов"_s);
+        QCOMPARE(bar->createShopButton()->text(), u"Мои бизнесы"_s);
+        QCOMPARE(bar->refreshButton()->toolTip(), u"Попробовать снова"_s);
+        l10n::setLanguage(u"uz");
+        QCoreApplication::sendPostedEvents();
+        const QString before = rig.router().location();
+        bar->createShopButton()->click();
+        rig.tc->settle();
+        QCOMPARE(rig.host->dialogs().size(), 1);
+        QCOMPARE(rig.router().location(), before);
+        rig.host->dialogs().first()->dismiss();
+        rig.tc->settle();
+
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                          Reply::json(422, Json{{"message", "Do'konlar topilmadi"}}));
+        bar->retryButton()->click();  // hidden, but the refresh does the same
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"error"; }));
+        QCOMPARE(bar->errorLabel()->text(), u"Do'konlar topilmadi"_s);
+        QCOMPARE(bar->retryButton()->text(), u"Qayta urinish"_s);
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, shelltest::shopsBody({{4, "Yangi"}})));
+        bar->retryButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
+        QCOMPARE(bar->picker()->buttonText(), u"Yangi"_s);
+    }
+
+    // A page entry replaces the location; an action entry runs its action instead.
+    void tappingEntries() {
+        ShellRig rig;
+        rig.show(1500);
+        Sidebar* sidebar = rig.scaffold()->sidebar();
+        rig.router().push(u"/clients/5"_s);
+        sidebar->tile(u"/kassa"_s)->click();
+        rig.tc->settle();
+        QCOMPARE(rig.router().location(), u"/kassa"_s);
+        QCOMPARE(rig.router().depth(), 1);
+        QVERIFY(rig.scaffold()->sidebar()->tile(u"/kassa"_s)->isSelected());
+        rig.scaffold()->sidebar()->tile(u"#calculator"_s)->click();
+        QCOMPARE(rig.host->dialogs().size(), 1);
+        QCOMPARE(rig.router().location(), u"/kassa"_s);
+        rig.host->dialogs().first()->dismiss();
+        rig.tc->settle();
+
+        // The quick action opens its dialog over the page, which stays where it was.
+        rig.scaffold()->sidebar()->tile(u"#quick-transaction"_s)->click();
+        rig.tc->settle();
+        QCOMPARE(rig.host->dialogs().size(), 1);
+        auto* quick = rig.host->dialogs().first()->findChild<EmptyState*>();
+        QVERIFY(quick);
+        QCOMPARE(quick->title(), u"Tezkor amal"_s);
+        QCOMPARE(rig.router().location(), u"/kassa"_s);
+        rig.host->dialogs().first()->findChild<QPushButton*>(u"placeholderClose"_s)->click();
+        rig.tc->settle();
+        QVERIFY(rig.host->dialogs().isEmpty());
+
+        // The assistant's entry opens its panel over the page, above the sidebar's layer too.
+        AiSupportOverlay* ai = rig.scaffold()->aiOverlay();
+        QVERIFY(ai->button()->isVisible());
+        QVERIFY(!ai->panel());
+        rig.scaffold()->sidebar()->tile(u"/ai-support"_s)->click();
+        rig.tc->settle();
+        QVERIFY(ai->panel() && ai->panel()->isVisible());
+        QCOMPARE(rig.router().location(), u"/kassa"_s);
+        rig.resize(1300);
+        const QWidgetList layers = rig.scaffold()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(layers.indexOf(ai) > layers.indexOf(rig.scaffold()->sidebarBox()));
+    }
+
+    void theTermsGate_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("absent") << QByteArray(R"({"data":{"id":7}})") << false;
+        QTest::newRow("true") << QByteArray(R"({"data":{"accepted_policy":true}})") << false;
+        QTest::newRow("1") << QByteArray(R"({"data":{"accepted_policy":1}})") << false;
+        QTest::newRow("no data object") << QByteArray(R"({"data":[{"accepted_policy":false}]})") << false;
+        QTest::newRow("false") << QByteArray(R"({"data":{"accepted_policy":false}})") << true;
+        QTest::newRow("0") << QByteArray(R"({"data":{"accepted_policy":0}})") << true;
+        QTest::newRow("null") << QByteArray(R"({"data":{"accepted_policy":null}})") << true;
+        QTest::newRow("text 1") << QByteArray(R"({"data":{"accepted_policy":"1"}})") << true;
+    }
+    void theTermsGate() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, asks);
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/users/info"_s, Reply::json(200, Json::parse(body.toStdString())));
+        rig.show(1500);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", u"api/mobile/users/info"_s) == 1; }));
+        rig.tc->advance(1000);
+        QCOMPARE(rig.host->dialogs().size(), asks ? 1 : 0);
+        // Once per shell: other pages do not ask again.
+        rig.router().go(u"/kassa"_s);
+        rig.tc->advance(1000);
+        QCOMPARE(rig.service.count("GET", u"api/mobile/users/info"_s), 1);
+    }
+
+    void aFailedPolicyCheckAsksNothing() {
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/users/info"_s, Reply::empty(500));
+        rig.show(1500);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", u"api/mobile/users/info"_s) >= 1; }));
+        rig.tc->advance(5000);
+        QVERIFY(rig.host->dialogs().isEmpty());
+    }
+
+    // The count reloads 120 s after the shell first shows, then every 120 s, and stops with it.
+    void theNotificationCountIsPolled() {
+        ShellRig rig;
+        rig.show(1500);
+        const auto count = [&] { return rig.service.count("GET", u"api/mobile/notifications/get-all-count"_s); };
+        QVERIFY(rig.tc->runUntil([&] { return count() == 1; }));
+        rig.tc->advance(119'000);
+        QCOMPARE(count(), 1);
+        rig.tc->advance(1'000);
+        QVERIFY(rig.tc->runUntil([&] { return count() == 2; }, 100));
+        rig.tc->advance(120'000);
+        QCOMPARE(count(), 3);
+        routertest::session(rig.container()).signOut();
+        rig.tc->settle();
+        QVERIFY(!rig.view->shell());
+        rig.tc->advance(240'000);
+        QCOMPARE(count(), 3);
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("hover");
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("pinned-light") << false << 1440 << false << false;
+        QTest::newRow("pinned-light-end") << false << 1440 << false << true;
+        QTest::newRow("pinned-dark") << true << 1440 << false << false;
+        QTest::newRow("rail-light") << false << 1200 << false << false;
+        QTest::newRow("rail-dark-end") << true << 1200 << false << true;
+        QTest::newRow("rail-dark") << true << 1200 << false << false;
+        QTest::newRow("rail-hovered-light") << false << 1200 << true << false;
+    }
+    void screenshots() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QFETCH(bool, hover);
+        QFETCH(bool, scrolled);
+        AppTheme::apply(dark ? Brightness::Dark : Brightness::Light);
+        ShellRig rig(Session{.isLoggedIn = true, .id = 7, .name = u"Karim Aliyev"_s, .phone = u"+998 90 123 45 67"_s});
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                          Reply::json(200, shelltest::shopsBody({{1, "Markaz do'koni"}, {2, "Chilonzor"}})));
+        rig.show(width, 860);
+        rig.container().notifier(aiSupportUnreadProvider).set(120);
+        rig.router().go(u"/sales-history"_s);
+        QVERIFY(rig.tc->runUntil([&] { return rig.scaffold()->topBar()->shopAreaState() == u"picker"; }));
+        QVERIFY(rig.tc->runUntil([&] { return rig.scaffold()->sidebar()->tile(u"/notifications"_s)->badge() == 2; }));
+        if (hover) {
+            rig.scaffold()->setHovered(true);
+            QVERIFY(testkit::waitFor([&] { return rig.scaffold()->sidebarBox()->width() == sidebarWidth; }));
+        }
+        if (scrolled) {
+            QScrollBar* bar = rig.scaffold()->sidebar()->findChild<QScrollArea*>()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+        testkit::settle(50);
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"shell-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+    }
+};
+
+BEXLORA_TEST(AppShellTest)
+#include "app_shell_test.moc"

@@ -1,0 +1,3 @@
+#include "features/transaction_confirmation/confirmation_count.h"
+
+const FutureProvider<int> pendingConfirmationsCountProvider([](Ref) -> QCoro::Task<ApiResult<int>> { co_return 0; });
