@@ -20,6 +20,10 @@ endfunction()
 function(bexlora_use_test_pch exe)
   bexlora_add_test_pch_host()
   target_precompile_headers(${exe} REUSE_FROM bexlora_test_pch)
+  # A test program's moc output is included by its own .cpp files, so the generated
+  # mocs_compilation.cpp is empty: loading the precompiled header for it costs a second for nothing.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp"
+    TARGET_DIRECTORY ${exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 function(bexlora_os_filter out)

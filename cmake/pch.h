@@ -1,4 +1,5 @@
-// Precompiled for every library: the Qt, coroutine and JSON headers most files include.
+// Precompiled for every library: the Qt and coroutine headers most files include. The JSON
+// library stays out: only the files that read or write JSON include it (shared/models/json_io.h).
 #pragma once
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -19,7 +20,6 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <qcoro/qcorotask.h>
-#include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
 #include <optional>

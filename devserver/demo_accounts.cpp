@@ -6,7 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QUuid>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

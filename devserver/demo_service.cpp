@@ -8,7 +8,7 @@
 #include "devserver/demo_update.h"
 #include "devserver/fake_server.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "devserver/fake_server.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

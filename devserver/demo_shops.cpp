@@ -6,7 +6,7 @@
 
 #include <QtCore/QMap>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <algorithm>
 #include <set>

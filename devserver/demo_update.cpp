@@ -4,7 +4,7 @@
 
 #include <QtCore/QCryptographicHash>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <map>
 

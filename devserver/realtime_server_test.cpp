@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using devserver::RealtimeServer;

@@ -29,8 +29,12 @@ QByteArray platformForRegisteredScreens(const QString& directory);
 
 }  // namespace testkit
 
+// Several files of one test program may declare the same screens, and a unity batch can put
+// them in one unit: each registration gets a name of its own.
+#define BEXLORA_SCREENS_CONCAT2(a, b) a##b
+#define BEXLORA_SCREENS_CONCAT(a, b) BEXLORA_SCREENS_CONCAT2(a, b)
 #define BEXLORA_TEST_SCREENS(...)                                                              \
     namespace {                                                                                \
-    [[maybe_unused]] const bool bexloraScreensRegistered =                                     \
+    [[maybe_unused]] const bool BEXLORA_SCREENS_CONCAT(bexloraScreensRegistered, __COUNTER__) =\
         ::testkit::registerScreens(std::vector<::testkit::TestScreen> __VA_ARGS__);            \
     }

@@ -34,8 +34,8 @@ public:
     QPushButton* back;
 };
 
-struct Rig {
-    Rig() {
+struct ViewRig {
+    ViewRig() {
         tc = std::make_unique<testkit::TestContainer>(routertest::overrides(dir.path()));
         QVERIFY(storagetest::finish(tc->container().read(localStorageProvider).init(), tc->clock()));
         routertest::session(tc->container()).signIn();
@@ -64,7 +64,7 @@ class RouterViewTest : public QObject {
     Q_OBJECT
 private slots:
     void pushedPagesKeepThePageBelow() {
-        Rig rig;
+        ViewRig rig;
         FormPage* home = rig.page();
         QVERIFY(home);
         home->field->setText(u"typed"_s);
@@ -97,7 +97,7 @@ private slots:
     }
 
     void goingToTheSameLocationKeepsThePage() {
-        Rig rig;
+        ViewRig rig;
         FormPage* home = rig.page();
         home->field->setText(u"typed"_s);
         QPointer<FormPage> below = home;
@@ -125,7 +125,7 @@ private slots:
 
     // Signing out leaves the shell: its pages and the shell host go, sign-in shows alone.
     void aRedirectClearsTheShell() {
-        Rig rig;
+        ViewRig rig;
         rig.router->push(u"/clients/5"_s);
         QPointer<FormPage> profile = rig.page();
         QPointer<ShellHost> shell = rig.view->shell();

@@ -12,3 +12,8 @@ QColor AppColors::errorColor() { return dark ? QColor(0xFF7B72) : QColor(0xF0443
 
 Brightness AppColors::brightness() { return dark ? Brightness::Dark : Brightness::Light; }
 void AppColors::setBrightness(Brightness brightness) { dark = brightness == Brightness::Dark; }
+
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}

@@ -6,6 +6,9 @@
 
 enum class Brightness { Light, Dark };
 
+// The colour with its alpha set to `alpha` (0..1).
+QColor withAlpha(QColor c, qreal alpha);
+
 class AppColors {
 public:
     static QColor primaryColor();

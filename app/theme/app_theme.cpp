@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 
+#include "theme/app_colors.h"
 #include "theme/fonts.h"
 
 #include <QtWidgets/QApplication>
@@ -29,11 +30,6 @@ public:
         }
     }
 };
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
 
 // a over b, for hover and pressed shades of solid fills.
 QColor mix(const QColor& a, const QColor& b, qreal amountOfA) {

@@ -4,7 +4,7 @@
 #include "shared/format/trade_decimal.h"
 #include "shared/models/json_read.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

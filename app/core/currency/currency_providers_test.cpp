@@ -6,13 +6,13 @@
 
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;
 
 namespace {
-QList<qint64> ids(const QList<CurrencyInfo>& list) {
+QList<qint64> providerIds(const QList<CurrencyInfo>& list) {
     QList<qint64> out;
     for (const CurrencyInfo& c : list) out.push_back(c.id);
     return out;
@@ -59,7 +59,7 @@ private slots:
         else rig.service.reply("GET", u"api/mobile/shops/3"_s, Reply::json(200, Json{{"data", Json::parse(info.toStdString())}}));
         const AsyncValue<QList<CurrencyInfo>> list = rig.tc->waitForSettled(shopCurrenciesProvider);
         QVERIFY(list.hasValue());
-        QCOMPARE(ids(list.value()), expected);
+        QCOMPARE(providerIds(list.value()), expected);
         const AsyncValue<std::optional<CurrencyInfo>> mainCurrency = rig.tc->waitForSettled(shopMainCurrencyProvider);
         QVERIFY(mainCurrency.hasValue() && mainCurrency.value());
         QCOMPARE(mainCurrency.value()->id, main);
@@ -84,14 +84,14 @@ private slots:
         rig.service.reply("GET", u"api/mobile/shops/3/currencies"_s,
                           Reply::json(200, Json{{"data", {{"currencies", Json::array()}}}}));
         Subscription keepSettings = rig.container().listen(shopCurrencySettingsProvider(3), [] {});
-        QCOMPARE(ids(rig.tc->waitForSettled(shopCurrenciesProvider).value()), QList<qint64>{1});
+        QCOMPARE(providerIds(rig.tc->waitForSettled(shopCurrenciesProvider).value()), QList<qint64>{1});
         rig.tc->waitForSettled(shopCurrencySettingsProvider(3));
 
         rig.service.reply("GET", u"api/mobile/shops/3"_s,
                           Reply::json(200, Json{{"data", {{"currency_id", 1}, {"enabled_currency_ids", {1, 3}}}}}));
         invalidateShopCurrencies(rig.container(), 3);
-        rig.tc->runUntil([&] { return ids(rig.container().read(shopCurrenciesProvider).valueOr({})).size() == 2; });
-        QCOMPARE(ids(rig.container().read(shopCurrenciesProvider).value()), (QList<qint64>{1, 3}));
+        rig.tc->runUntil([&] { return providerIds(rig.container().read(shopCurrenciesProvider).valueOr({})).size() == 2; });
+        QCOMPARE(providerIds(rig.container().read(shopCurrenciesProvider).value()), (QList<qint64>{1, 3}));
         QCOMPARE(rig.service.count("GET", u"api/mobile/shops/3/currencies"_s), 2);
     }
 };

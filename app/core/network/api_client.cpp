@@ -2,7 +2,7 @@
 
 #include <QtCore/QDebug>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <charconv>
 

@@ -13,7 +13,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using nettest::Rig;

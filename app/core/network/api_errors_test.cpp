@@ -6,12 +6,12 @@
 
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString generic = ApiFailure::genericMessage();
+const QString genericText = ApiFailure::genericMessage();
 
 Json parsed(const QByteArray& text) { return Json::parse(text.toStdString()); }
 }  // namespace
@@ -25,10 +25,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain text as sent") << QByteArray(R"("  Xizmat vaqtincha ishlamaydi")")
                                             << u"  Xizmat vaqtincha ishlamaydi"_s;
-        QTest::newRow("html page") << QByteArray(R"("  \n<!DOCTYPE html><html></html>")") << generic;
-        QTest::newRow("blank text") << QByteArray(R"("   ")") << generic;
-        QTest::newRow("null") << QByteArray("null") << generic;
-        QTest::newRow("list") << QByteArray(R"(["a"])") << generic;
+        QTest::newRow("html page") << QByteArray(R"("  \n<!DOCTYPE html><html></html>")") << genericText;
+        QTest::newRow("blank text") << QByteArray(R"("   ")") << genericText;
+        QTest::newRow("null") << QByteArray("null") << genericText;
+        QTest::newRow("list") << QByteArray(R"(["a"])") << genericText;
         QTest::newRow("data message first") << QByteArray(R"({"message":"top","data":{"message":"inner"}})")
                                             << u"inner"_s;
         QTest::newRow("empty data message, then error")
@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("message before error and name") << QByteArray(R"({"name":"n","error":"e","message":"m"})")
                                                         << u"m"_s;
         QTest::newRow("non-text message skipped") << QByteArray(R"({"message":5,"name":"Xato"})") << u"Xato"_s;
-        QTest::newRow("nothing usable") << QByteArray(R"({"message":"","success":false})") << generic;
+        QTest::newRow("nothing usable") << QByteArray(R"({"message":"","success":false})") << genericText;
     }
     void messageOfBody() {
         QFETCH(QByteArray, body);

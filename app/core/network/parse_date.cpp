@@ -2,7 +2,7 @@
 
 #include <QtCore/QRegularExpression>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 std::optional<QDateTime> parseDate(QStringView text) {
     // Date, optional time with optional fraction, optional "Z" or offset; basic or extended form.

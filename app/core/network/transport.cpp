@@ -12,7 +12,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <map>
 

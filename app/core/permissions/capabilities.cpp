@@ -7,7 +7,7 @@
 #include "core/state/container.h"
 #include "features/auth/auth_controller.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +101,6 @@ QCoro::Task<void> PermissionsWatcher::check() {
 }
 
 namespace {
-std::pair<bool, qint64> signedInUser(const Session& s) { return {s.isLoggedIn, s.id}; }
 std::optional<bool> loadedOwnerFlag(const AsyncValue<Capabilities>& caps) {
     const Capabilities* c = caps.valueIf();
     return c ? std::optional<bool>(c->isOwner) : std::nullopt;
@@ -109,7 +108,7 @@ std::optional<bool> loadedOwnerFlag(const AsyncValue<Capabilities>& caps) {
 }  // namespace
 
 const Provider<std::shared_ptr<PermissionsWatcher>> permissionsWatcherProvider([](Ref ref) {
-    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&signedInUser));
+    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&Session::signedInUser));
     const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
     const std::optional<bool> owner = ref.watch(capabilitiesProvider.select(&loadedOwnerFlag));
     if (!signedIn || userId == 0 || !shopId || owner != false) return std::shared_ptr<PermissionsWatcher>();

@@ -1,6 +1,6 @@
 #include "core/permissions/seller_permissions.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <optional>
 

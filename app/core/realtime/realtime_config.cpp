@@ -4,7 +4,7 @@
 
 #include <QtCore/QRegularExpression>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <cmath>
 #include <limits>

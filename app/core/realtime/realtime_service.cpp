@@ -5,7 +5,7 @@
 
 #include <QtCore/QDebug>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <QtCore/QUrlQuery>
 #include <QtWebSockets/QWebSocket>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

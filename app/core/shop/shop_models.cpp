@@ -3,7 +3,7 @@
 #include "core/shop/strict_json.h"
 #include "shared/models/json_read.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <cmath>
 

@@ -7,13 +7,9 @@
 #include "core/storage/local_storage_provider.h"
 #include "features/auth/auth_controller.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-std::pair<bool, qint64> signedInUser(const Session& s) { return {s.isLoggedIn, s.id}; }
-}  // namespace
 
 std::optional<qint64> selectedShopId(const std::optional<UserShop>& shop) {
     return shop ? std::optional<qint64>(shop->id) : std::nullopt;
@@ -67,7 +63,7 @@ QCoro::Task<ApiResult<ShopInfo>> fetchShopInfo(ApiClient& api, qint64 shopId) {
 
 const FutureProviderFamily<ShopInfo, qint64> shopInfoProvider(
     AutoDispose, [](Ref ref, qint64 shopId) -> QCoro::Task<ApiResult<ShopInfo>> {
-        ref.watch(sessionProvider.select(&signedInUser));
+        ref.watch(sessionProvider.select(&Session::signedInUser));
         ApiClient& api = ref.read(apiClientProvider);
         co_return co_await fetchShopInfo(api, shopId);
     });

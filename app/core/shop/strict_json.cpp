@@ -1,6 +1,6 @@
 #include "core/shop/strict_json.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <cmath>
 #include <limits>

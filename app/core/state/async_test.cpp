@@ -14,7 +14,7 @@ namespace {
 using IntTask = QCoro::Task<ApiResult<int>>;
 using Answer = testkit::Gate<ApiResult<int>>;
 
-class Counter : public Notifier<int> {
+class AsyncCounter : public Notifier<int> {
 public:
     void increment() { setState(state() + 1); }
 
@@ -117,7 +117,7 @@ private slots:
         QFETCH(bool, oldAnswersFirst);
         Answers answers;
         int cleanups = 0;
-        const NotifierProvider<Counter> query;
+        const NotifierProvider<AsyncCounter> query;
         const FutureProvider<int> search([&](Ref ref) {
             ref.watch(query);
             ref.onDispose([&] { ++cleanups; });  // where a request would be cancelled
@@ -173,7 +173,7 @@ private slots:
 
     void aRefOutlivingItsBuildIsNotMountedAndRegistersNothing() {
         Answers answers;
-        const NotifierProvider<Counter> other;
+        const NotifierProvider<AsyncCounter> other;
         int builds = 0;
         int cleanups = 0;
         int lateCleanups = 0;
@@ -293,7 +293,7 @@ private slots:
     }
 
     void aBuildCanListenToAnotherProvider() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<AsyncCounter> counter;
         std::vector<int> heard;
         const Provider<int> router([&](Ref ref) {
             ref.listen(counter, [&](const int& v) { heard.push_back(v); });

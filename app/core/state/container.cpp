@@ -13,7 +13,7 @@
 #include "core/state/notifier.h"
 #include "core/time/clock.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QObject>

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Counter : public Notifier<int> {
+class GraphCounter : public Notifier<int> {
 public:
     void set(int v) { setState(v); }
     void increment() { setState(state() + 1); }
@@ -60,7 +60,7 @@ class GraphTest : public QObject {
 private slots:
     void watchRebuildsLazilyWhenNobodyListens() {
         int builds = 0;
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<GraphCounter> counter;
         const Provider<int> tenfold([&](Ref ref) {
             ++builds;
             return 10 * ref.watch(counter);
@@ -79,7 +79,7 @@ private slots:
 
     void watchRebuildsAtOnceWhenSomeoneListens() {
         int builds = 0;
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<GraphCounter> counter;
         const Provider<int> tenfold([&](Ref ref) {
             ++builds;
             return 10 * ref.watch(counter);
@@ -99,7 +99,7 @@ private slots:
 
     void readTakesNoDependency() {
         int builds = 0;
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<GraphCounter> counter;
         const Provider<int> snapshot([&](Ref ref) {
             ++builds;
             return ref.read(counter);
@@ -136,7 +136,7 @@ private slots:
     }
 
     void equalValuesNotifyNobody() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<GraphCounter> counter;
         int parityBuilds = 0;
         int dependentBuilds = 0;
         const Provider<int> parity([&](Ref ref) {
@@ -171,7 +171,7 @@ private slots:
     }
 
     void aDependencyRebuiltToAnEqualValueSparesItsWatchersOnRead() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<GraphCounter> counter;
         int builds = 0;
         const Provider<int> parity([&](Ref ref) { return ref.watch(counter) % 2; });
         const Provider<int> outer([&](Ref ref) {
@@ -201,7 +201,7 @@ private slots:
     }
 
     void aThrowingBuildRethrowsToItsReaders() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<GraphCounter> counter;
         const Provider<int> picky([&](Ref ref) {
             const int v = ref.watch(counter);
             if (v == 1) throw std::runtime_error("one is not allowed");

@@ -12,7 +12,7 @@ namespace {
 
 using IntTask = QCoro::Task<ApiResult<int>>;
 
-class Counter : public Notifier<int> {
+class NotifierCounter : public Notifier<int> {
 public:
     void set(int v) { setState(v); }
 
@@ -29,7 +29,7 @@ struct Shop {
 // Like the selected shop: built from a list, changed by an async method.
 class ShopChoice : public Notifier<Shop> {
 public:
-    static inline const NotifierProvider<Counter>* source = nullptr;
+    static inline const NotifierProvider<NotifierCounter>* source = nullptr;
     static inline testkit::Gate<bool>* store = nullptr;
     int builds = 0;
 
@@ -87,7 +87,7 @@ private:
     int clientId_;
 };
 
-class FakeCounter : public Counter {
+class FakeCounter : public NotifierCounter {
 protected:
     int build(Ref) override { return 42; }
 };
@@ -98,7 +98,7 @@ class NotifierTest : public QObject {
     Q_OBJECT
 private slots:
     void methodsNotifyOncePerChange() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<NotifierCounter> counter;
         const NotifierProvider<ById> shop;
         testkit::TestContainer tc;
         auto counts = tc.record(counter);
@@ -117,7 +117,7 @@ private slots:
     }
 
     void buildRunsAgainWhenWhatItWatchesChanges() {
-        const NotifierProvider<Counter> source;
+        const NotifierProvider<NotifierCounter> source;
         testkit::Gate<bool> store;
         ShopChoice::source = &source;
         ShopChoice::store = &store;
@@ -145,7 +145,7 @@ private slots:
     void anAsyncMethodDropsItsSetWhenBuildRanAgain() {
         QFETCH(QString, meanwhile);
         QFETCH(int, expectedId);
-        const NotifierProvider<Counter> source;
+        const NotifierProvider<NotifierCounter> source;
         testkit::Gate<bool> store;
         ShopChoice::source = &source;
         ShopChoice::store = &store;
@@ -201,7 +201,7 @@ private slots:
     }
 
     void aNotifierCanBeReplacedByASubclass() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<NotifierCounter> counter;
         testkit::TestContainer tc({counter.overrideWith([] { return std::make_unique<FakeCounter>(); })});
         QCOMPARE(tc->read(counter), 42);
         tc->notifier(counter).set(1);

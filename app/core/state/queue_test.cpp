@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Counter : public Notifier<int> {
+class QueueCounter : public Notifier<int> {
 public:
     void set(int v) { setState(v); }
 
@@ -44,7 +44,7 @@ private slots:
     }
 
     void aSetInsideABuildWaitsForIt() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         int seenInBuild = -1;
         const Provider<int> builder([&](Ref ref) {
             ref.notifier(counter).set(5);
@@ -59,7 +59,7 @@ private slots:
 
     void anInvalidationInsideAListenerWaitsForTheNotification() {
         QStringList log;
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         const Provider<int> other([&](Ref) {
             log << u"other built"_s;
             return 0;
@@ -92,7 +92,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, calls);
         QFETCH(QStringList, nextCalls);
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         testkit::TestContainer tc;
         QStringList heard;
         auto page = std::make_unique<Subscriptions>();
@@ -122,7 +122,7 @@ private slots:
     }
 
     void aListenerThatSetsStateIsNotReentered() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         testkit::TestContainer tc;
         QStringList log;
         auto first = tc->listen(counter, [&](const int& v) {
@@ -135,7 +135,7 @@ private slots:
     }
 
     void aThrowingListenerDoesNotStopTheOthers() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         testkit::TestContainer tc;
         int heard = 0;
         auto bad = tc->listen(counter, [] { throw std::runtime_error("listener bug"); });
@@ -146,7 +146,7 @@ private slots:
     }
 
     void fireImmediatelyCallsOnceAtOnce() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         testkit::TestContainer tc;
         std::vector<int> heard;
         auto sub = tc->listen(counter, [&](const int& v) { heard.push_back(v); }, ListenOptions{true});
@@ -155,7 +155,7 @@ private slots:
     }
 
     void subscriptionsEndWithTheirHolder() {
-        const NotifierProvider<Counter> counter;
+        const NotifierProvider<QueueCounter> counter;
         int heard = 0;
         Subscription outliving;
         {

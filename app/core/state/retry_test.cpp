@@ -16,7 +16,7 @@ using Offsets = QList<qint64>;
 // Attempt times for 10 retries: waits of 200, 400, ... 6400, then 6400 four more times.
 const Offsets kAllAttempts{0, 200, 600, 1400, 3000, 6200, 12600, 19000, 25400, 31800, 38200};
 
-class Counter : public Notifier<int> {
+class RetryCounter : public Notifier<int> {
 public:
     void increment() { setState(state() + 1); }
 
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(Offsets, attempts);
         Flaky flaky([](int) { return false; });
-        const NotifierProvider<Counter> input;
+        const NotifierProvider<RetryCounter> input;
         int cleanups = 0;
         const FutureProvider<int> loader(AutoDispose, [&](Ref ref) {
             ref.watch(input);

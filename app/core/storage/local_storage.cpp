@@ -7,7 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <array>
 #include <limits>

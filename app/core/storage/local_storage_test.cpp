@@ -12,7 +12,7 @@
 #include <QtCore/QUuid>
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using storagetest::finish;

@@ -44,7 +44,7 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, QPointer<Clock> clock,
     co_return result;
 }
 
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions keyFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }  // namespace
 
 // ---- sealing ----
@@ -167,8 +167,8 @@ QCoro::Task<SecretKeyKeeper::Lookup> FileKeyKeeper::load() {
         co_return Lookup{Status::unavailable, {}};
     }
     // A copy or an older umask may have widened the mode.
-    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
-        file.setPermissions(ownerOnly);
+    if ((file.permissions() & ~(keyFilePermissions | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        file.setPermissions(keyFilePermissions);
     const QByteArray key = QByteArray::fromBase64(file.readAll().trimmed());
     if (!usableKey(key)) co_return Lookup{Status::notFound, {}};
     co_return Lookup{Status::found, key};
@@ -182,7 +182,7 @@ QCoro::Task<bool> FileKeyKeeper::save(QByteArray key) {
     const QString temp = path_ + u".tmp-"_s + QUuid::createUuid().toString(QUuid::Id128);
     {
         QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) co_return false;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, keyFilePermissions)) co_return false;
         const QByteArray text = key.toBase64() + '\n';
         if (file.write(text) != text.size() || !file.flush()) {
             file.close();

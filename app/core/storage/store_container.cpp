@@ -8,14 +8,14 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcStore, "bexlora.storage")
 
 namespace {
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions storeFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::string keyText(QStringView key) { return key.toUtf8().toStdString(); }
 }  // namespace
@@ -80,7 +80,7 @@ struct StoreContainer::Impl {
             file.cancelWriting();
             return false;
         }
-        QFile::setPermissions(path(), ownerOnly);
+        QFile::setPermissions(path(), storeFilePermissions);
         return true;
     }
 
@@ -124,7 +124,7 @@ QCoro::Task<void> StoreContainer::Impl::load(std::shared_ptr<Impl> d) {
                                               (readable ? u"not a JSON object"_s : file.errorString());
             const QString aside = d->path() + u".bad"_s;
             QFile::remove(aside);
-            if (QFile::copy(d->path(), aside)) QFile::setPermissions(aside, ownerOnly);
+            if (QFile::copy(d->path(), aside)) QFile::setPermissions(aside, storeFilePermissions);
         }
     }
 

@@ -2,7 +2,7 @@
 
 #include "core/network/api_client.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

@@ -15,7 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <memory>
 

@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 using updatetest::Rig;
 
 namespace {
-const QByteArray setupBytes = QByteArray("MZ ") + QByteArray(50'000, 's');
+const QByteArray widgetSetupBytes = QByteArray("MZ ") + QByteArray(50'000, 's');
 
-UpdateManifest manifest(const char* version = "1.4.24", std::optional<QString> minVersion = {}) {
+UpdateManifest offeredManifest(const char* version = "1.4.24", std::optional<QString> minVersion = {}) {
     UpdateManifest m;
     m.version = QString::fromLatin1(version);
     m.url = u"https:"_s + u"//cdn.example.com/setup.exe"_s;
@@ -31,7 +31,7 @@ UpdateManifest manifest(const char* version = "1.4.24", std::optional<QString> m
     return m;
 }
 
-UpdateState stateOf(UpdatePhase phase, double progress = 0, UpdateManifest m = manifest()) {
+UpdateState stateOf(UpdatePhase phase, double progress = 0, UpdateManifest m = offeredManifest()) {
     UpdateState s;
     s.phase = phase;
     s.manifest = std::move(m);
@@ -166,7 +166,7 @@ private slots:
 
     void confirmingInstallsAndLaterDoesNot() {
         Rig rig;
-        rig.offer(u"1.4.24"_s, setupBytes, Json{{"notes", {{"uz", "Yangi hisobotlar"}, {"ru", "Новые отчёты"}}}});
+        rig.offer(u"1.4.24"_s, widgetSetupBytes, Json{{"notes", {{"uz", "Yangi hisobotlar"}, {"ru", "Новые отчёты"}}}});
         widgettest::HostFixture f(QSize(1000, 700));
         auto* card = f.setContent(new UpdateSettingsCard(*rig.tc));
         rig.check(true);
@@ -195,7 +195,7 @@ private slots:
     void blankNotesShowNoHeading() {
         Rig rig(Rig::scripted());
         widgettest::HostFixture f(QSize(1000, 700));
-        UpdateManifest m = manifest();
+        UpdateManifest m = offeredManifest();
         m.notesUz = u"   "_s;
         rig.set(stateOf(UpdatePhase::ready, 1, m));
         spawn(confirmInstallUpdate(f.page, &rig.tc->container()));
@@ -218,7 +218,7 @@ private slots:
         QTest::mouseClick(shellButton, Qt::LeftButton);
         QCOMPARE(clicks, 1);
 
-        rig.set(stateOf(UpdatePhase::downloading, 0.3, manifest("1.5.0", u"1.5"_s)));
+        rig.set(stateOf(UpdatePhase::downloading, 0.3, offeredManifest("1.5.0", u"1.5"_s)));
         QVERIFY(gate->layer()->isVisible());
         QCOMPARE(gate->layer()->geometry(), gate->rect());
         QCOMPARE(gate->titleLabel()->text(), u"Majburiy yangilanish"_s);
@@ -261,7 +261,7 @@ private slots:
         Rig rig(Rig::scripted());
         widgettest::HostFixture f(QSize(1000, 700));
         auto* gate = f.setContent(new MandatoryUpdateGate(*rig.tc, new QWidget));
-        UpdateState s = stateOf(UpdatePhase(phase), 0, manifest(offered.toLatin1().constData(), u"1.5"_s));
+        UpdateState s = stateOf(UpdatePhase(phase), 0, offeredManifest(offered.toLatin1().constData(), u"1.5"_s));
         if (!error.isEmpty()) s.error = error;
         rig.set(s);
         QVERIFY(gate->layer()->isVisible());
@@ -279,7 +279,7 @@ private slots:
 
     void theGateChecksAgainAndInstallsWithoutAsking() {
         Rig rig;
-        rig.offer(u"1.5.0"_s, setupBytes, Json{{"min_version", "1.5"}});
+        rig.offer(u"1.5.0"_s, widgetSetupBytes, Json{{"min_version", "1.5"}});
         rig.service.reply("GET", u"files/setup.exe"_s, testkit::Reply::empty(503));
         widgettest::HostFixture f(QSize(1000, 700));
         auto* gate = f.setContent(new MandatoryUpdateGate(*rig.tc, new QWidget));
@@ -293,7 +293,7 @@ private slots:
         l10n::setLanguage(u"uz");
         testkit::saveScreenshot(f.window.get(), u"update_gate_failed"_s);
 
-        rig.service.reply("GET", u"files/setup.exe"_s, testkit::Reply::text(200, setupBytes, "application/octet-stream"));
+        rig.service.reply("GET", u"files/setup.exe"_s, testkit::Reply::text(200, widgetSetupBytes, "application/octet-stream"));
         QTest::mouseClick(gate->retryButton(), Qt::LeftButton);
         QVERIFY(rig.tc->runUntil([&] { return rig.state().phase == UpdatePhase::ready; }, 60'000));
         QVERIFY(gate->installButton()->isVisible());

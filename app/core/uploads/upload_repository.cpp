@@ -7,7 +7,7 @@
 
 #include <QtCore/QFile>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

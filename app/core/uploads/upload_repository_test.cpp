@@ -10,7 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;

@@ -9,7 +9,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <algorithm>
 #include <cmath>

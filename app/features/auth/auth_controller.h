@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AuthRepository;
 class LocalStorage;
@@ -23,6 +24,8 @@ struct Session {
 
     // Exactly "seller"; "Seller" and "OWNER" are not.
     bool isSeller() const { return userType == u"seller"; }
+    // Who is signed in: loaders that follow the user watch this, not the whole session.
+    std::pair<bool, qint64> signedInUser() const { return {isLoggedIn, id}; }
 
     static Session fromStore(const LocalStorage& store);
     bool operator==(const Session&) const = default;

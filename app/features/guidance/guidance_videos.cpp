@@ -6,7 +6,7 @@
 
 #include <QtGui/QDesktopServices>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

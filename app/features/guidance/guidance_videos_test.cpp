@@ -17,7 +17,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;

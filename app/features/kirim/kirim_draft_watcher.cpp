@@ -2,12 +2,8 @@
 
 #include "features/auth/auth_controller.h"
 
-namespace {
-std::pair<bool, qint64> signedInUser(const Session& s) { return {s.isLoggedIn, s.id}; }
-}  // namespace
-
 const Provider<std::shared_ptr<KirimDraftWatcher>> kirimDraftWatcherProvider([](Ref ref) {
-    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&signedInUser));
+    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&Session::signedInUser));
     if (!signedIn || userId == 0) return std::shared_ptr<KirimDraftWatcher>();
     auto watcher = std::make_shared<KirimDraftWatcher>(userId);
     watcher->start();

@@ -8,7 +8,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 namespace accountstest {
 

@@ -5,7 +5,7 @@
 #include "features/auth/auth_controller.h"
 #include "shared/models/json_read.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <limits>
 

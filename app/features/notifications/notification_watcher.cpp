@@ -8,12 +8,8 @@ QString NotificationWatcher::channelFor(qint64 userId) {
     return u"private-user-notifications."_s + QString::number(userId);
 }
 
-namespace {
-std::pair<bool, qint64> signedInUser(const Session& s) { return {s.isLoggedIn, s.id}; }
-}  // namespace
-
 const Provider<std::shared_ptr<NotificationWatcher>> notificationWatcherProvider([](Ref ref) {
-    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&signedInUser));
+    const auto [signedIn, userId] = ref.watch(sessionProvider.select(&Session::signedInUser));
     if (!signedIn || userId == 0) return std::shared_ptr<NotificationWatcher>();
     auto watcher = std::make_shared<NotificationWatcher>(userId);
     watcher->start();

@@ -3,7 +3,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/store_container.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

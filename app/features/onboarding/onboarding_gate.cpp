@@ -6,7 +6,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/onboarding/device_prefs.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

@@ -24,7 +24,7 @@
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
@@ -323,7 +323,7 @@ void TopBar::retranslate() {
     error_->setStyleSheet(u"color: %1;"_s.arg(AppColors::red().name()));
     noShops_->setText(l10n::tr(u"У вас пока нет магазинов", u"Sizda hali do'kon yo'q"));
     createShop_->setText(l10n::tr(u"Мои бизнесы", u"Mening bizneslarim"));
-    createShop_->setIcon(glyphIcon(navicons::add, Qt::white, 18));
+    createShop_->setIcon(glyphIcon(navicons::add, QColor(Qt::white), 18));
 }
 
 void TopBar::changeEvent(QEvent* event) {

@@ -5,7 +5,7 @@
 #include "features/onboarding/device_prefs.h"
 #include "features/shell/nav_items.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <QtCore/QStringList>
 

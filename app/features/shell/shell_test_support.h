@@ -12,7 +12,7 @@
 #include "testkit/fake_service.h"
 #include "testkit/test_container.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <QtCore/QTemporaryDir>
 

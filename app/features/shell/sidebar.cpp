@@ -16,6 +16,7 @@
 #include "features/shell/nav_icons.h"
 #include "features/shell/nav_items.h"
 #include "features/shell/nav_prefs.h"
+#include "shared/widgets/layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -36,18 +37,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setProperty("role", u"divider"_s);
-    line->setFixedHeight(1);
-    return line;
-}
 
 QToolButton* iconButton(char16_t glyph, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -462,7 +451,7 @@ void Sidebar::rebuild() {
             groupTitles_.append(title);
             if (compact_) {
                 col->addSpacing(6);
-                col->addWidget(divider(list_));
+                col->addWidget(dividerLine(list_));
                 col->addSpacing(6);
             } else {
                 auto* label = new QLabel(title.toUpper(), list_);
@@ -499,7 +488,7 @@ void Sidebar::rebuild() {
         server_->setText(QFontMetrics(server_->font()).elidedText(url, Qt::ElideRight, sidebarWidth - 48));
         root_->addWidget(server_);
     }
-    root_->addWidget(divider(this));
+    root_->addWidget(dividerLine(this));
     footer_ = nullptr;
     avatar_ = nullptr;
     if (compact_) {

@@ -2,7 +2,7 @@
 
 #include "shared/format/number_text.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "shared/format/number_text.h"
 
 #include <gmpxx.h>
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <charconv>
 #include <cstdint>

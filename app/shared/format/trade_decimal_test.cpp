@@ -2,7 +2,7 @@
 
 #include "testkit/test_registry.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <QtTest/QTest>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small layout helpers the shared widgets repeat.
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
 // A row that centres w and lets it grow up to maxWidth. A word-wrapped label needs this rather
@@ -16,4 +17,12 @@ inline QHBoxLayout* centredRow(QWidget* w, int maxWidth) {
     row->addWidget(w, 100);
     row->addStretch(1);
     return row;
+}
+
+// A one-pixel line in the theme's outline colour between the sections of a card or a list.
+inline QFrame* dividerLine(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    return line;
 }

@@ -10,6 +10,7 @@
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -31,11 +32,6 @@ constexpr char16_t lockGlyph = 0xe897;
 constexpr char16_t timerGlyph = 0xe425;
 constexpr char16_t passwordGlyph = 0xf042;
 constexpr char16_t lockClockGlyph = 0xef57;
-
-QColor withAlpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
 
 QString successText() { return l10n::tr(u"PIN-код успешно установлен", u"PIN kodingiz muvaffaqiyatli o'rnatildi"); }
 
@@ -87,11 +83,6 @@ private:
     std::function<void()> onClick_;
 };
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setProperty("role", u"divider"_s);
-    return line;
-}
 }  // namespace
 
 // ---- ToggleSwitch ----
@@ -168,7 +159,7 @@ AppLockSettingsSection::AppLockSettingsSection(ProviderContainer& container, QWi
     auto* extra = new QVBoxLayout(extra_);
     extra->setContentsMargins(0, 0, 0, 0);
     extra->setSpacing(4);
-    extra->addWidget(divider(extra_));
+    extra->addWidget(dividerLine(extra_));
     extra->addSpacing(8);
 
     auto* idleRow = new QHBoxLayout();

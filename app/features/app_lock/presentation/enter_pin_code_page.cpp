@@ -25,7 +25,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t lockGlyph = 0xe897;
+constexpr char16_t pinLockGlyph = 0xe897;
 
 QString wrongPinText(int tries) {
     const QString count = u" ("_s + QString::number(tries) + u"/"_s + QString::number(EnterPinCodePage::maxWrongTries) +
@@ -56,7 +56,7 @@ EnterPinCodePage::EnterPinCodePage(ProviderContainer& container, QWidget* parent
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto* icon = new IconWidget(lockGlyph, 48, [] { return AppColors::primaryColor(); }, body);
+    auto* icon = new IconWidget(pinLockGlyph, 48, [] { return AppColors::primaryColor(); }, body);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 

@@ -17,7 +17,7 @@ namespace {
 constexpr char16_t backspaceGlyph = 0xe14a;
 const QString backspaceLabel = u"⌫"_s;
 
-QColor withAlpha(QColor c, qreal alpha) {
+QColor fadedBy(QColor c, qreal alpha) {
     c.setAlphaF(c.alphaF() * alpha);
     return c;
 }
@@ -43,12 +43,12 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal opacity = isEnabled() ? 1.0 : 0.38;
         QColor fill = Qt::transparent;
-        if (isEnabled() && isDown()) fill = withAlpha(c.primary, 0.14);
-        else if (isEnabled() && underMouse()) fill = withAlpha(c.primary, 0.07);
-        p.setPen(QPen(withAlpha(c.inputBorder, opacity), 1));
+        if (isEnabled() && isDown()) fill = fadedBy(c.primary, 0.14);
+        else if (isEnabled() && underMouse()) fill = fadedBy(c.primary, 0.07);
+        p.setPen(QPen(fadedBy(c.inputBorder, opacity), 1));
         p.setBrush(fill);
         p.drawRoundedRect(r, 14, 14);
-        p.setPen(withAlpha(c.onSurface, opacity));
+        p.setPen(fadedBy(c.onSurface, opacity));
         if (text() == backspaceLabel && theme::hasIconFont()) {
             p.setFont(theme::iconFont(24));
             p.drawText(rect(), Qt::AlignCenter, QString(QChar(backspaceGlyph)));

@@ -2,7 +2,7 @@
 
 #include "shared/models/json_read.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <algorithm>
 #include <array>

@@ -16,7 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <memory>
 

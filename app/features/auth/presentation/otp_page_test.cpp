@@ -14,8 +14,8 @@ using devserver::DemoAuth;
 using testkit::Reply;
 
 namespace {
-const QString demoPhone = QString::fromLatin1(DemoAuth::demoPhone);
-const QString demoCode = QString::fromLatin1(DemoAuth::demoOtp);
+const QString otpPhone = QString::fromLatin1(DemoAuth::demoPhone);
+const QString otpCode = QString::fromLatin1(DemoAuth::demoOtp);
 
 // The demo sends a code to the phone, as the page before this one would have.
 void sendCode(authpagetest::PageRig& r, const QString& phone) {
@@ -33,7 +33,7 @@ private slots:
 
     void theCountdownRunsTwoMinutesThenOffersAResend() {
         authpagetest::PageRig r;
-        auto* page = r.open<OtpPage>(OtpArgs{demoPhone, false});
+        auto* page = r.open<OtpPage>(OtpArgs{otpPhone, false});
         QCOMPARE(page->countdownLabel()->text(), u"02:00"_s);
         QVERIFY(page->countdownLabel()->isVisible());
         QVERIFY(!page->resendButton()->isVisible());
@@ -64,7 +64,7 @@ private slots:
 
     void leavingThePageStopsTheTicker() {
         authpagetest::PageRig r;
-        QPointer<OtpPage> page = r.open<OtpPage>(OtpArgs{demoPhone, false});
+        QPointer<OtpPage> page = r.open<OtpPage>(OtpArgs{otpPhone, false});
         QVERIFY(clock(r).pendingCount() > 0);
         delete page.data();
         testkit::settle();
@@ -108,8 +108,8 @@ private slots:
 
     void aWrongCodeClearsTheFieldAndTheRightOneSignsIn() {
         authpagetest::PageRig r;
-        sendCode(r, demoPhone);
-        auto* page = r.open<OtpPage>(OtpArgs{demoPhone, false});
+        sendCode(r, otpPhone);
+        auto* page = r.open<OtpPage>(OtpArgs{otpPhone, false});
         QTest::keyClicks(page->codeField()->edit(), u"9999"_s);  // verifies at the fourth digit
         QVERIFY(r.waitFor([&] { return page->errorLabel()->isVisible(); }));
         QCOMPARE(page->errorLabel()->text(), u"SMS kod noto'g'ri"_s);
@@ -118,16 +118,16 @@ private slots:
         QVERIFY(!page->isLoading());
         QVERIFY(!r.signedIn());  // a 401-free public call never touches the session
 
-        sendCode(r, demoPhone);
+        sendCode(r, otpPhone);
         // A paste of the whole code verifies at once.
-        page->codeField()->edit()->insert(demoCode);
+        page->codeField()->edit()->insert(otpCode);
         QVERIFY(page->isLoading());
         QVERIFY(!page->resendButton()->isEnabled() || !page->resendButton()->isVisible());
         QVERIFY(r.waitFor([&] { return r.signedIn(); }));
         QVERIFY(r.waitFor([&] { return !page->isLoading(); }));
         QVERIFY(!page->errorLabel()->isVisible());
         const auto login = r.rig.service.lastRequest("POST", u"api/mobile/otp/login"_s);
-        QCOMPARE(login->json()["otp"].get<std::string>(), demoCode.toStdString());
+        QCOMPARE(login->json()["otp"].get<std::string>(), otpCode.toStdString());
         // The terms were recorded with the new token before the session changed.
         const auto terms = r.rig.service.lastRequest("PUT", u"api/mobile/users/update-terms/{id}"_s);
         QVERIFY(terms);
@@ -138,9 +138,9 @@ private slots:
         authpagetest::PageRig r;
         r.rig.service.reply("PUT", u"api/mobile/users/update-terms/{id}"_s,
                             Reply::json(500, Json{{"message", "Shartlar saqlanmadi"}}));
-        sendCode(r, demoPhone);
-        auto* page = r.open<OtpPage>(OtpArgs{demoPhone, false});
-        QTest::keyClicks(page->codeField()->edit(), demoCode);
+        sendCode(r, otpPhone);
+        auto* page = r.open<OtpPage>(OtpArgs{otpPhone, false});
+        QTest::keyClicks(page->codeField()->edit(), otpCode);
         QVERIFY(r.waitFor([&] { return r.signedIn(); }));
         QCOMPARE(r.toasts(), QStringList{u"Shartlar saqlanmadi"_s});
     }
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(page->codeField()->text(), QString());
         QCOMPARE(page->passwordField()->text(), u"newpass12"_s);  // the password stays
 
-        QTest::keyClicks(page->codeField()->edit(), demoCode);
+        QTest::keyClicks(page->codeField()->edit(), otpCode);
         QVERIFY(!r.signedIn());  // no verify at the fourth digit in reset mode
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(r.waitFor([&] { return r.signedIn(); }));
@@ -177,7 +177,7 @@ private slots:
                             Reply::json(200, Json{{"data", {{"token", ""}}}}));
         r.rig.service.reply("POST", u"api/mobile/login"_s, Reply::json(422, Json{{"message", "Parol noto'g'ri"}}));
         auto* page = r.open<OtpPage>(OtpArgs{u"901234567"_s, true});
-        QTest::keyClicks(page->codeField()->edit(), demoCode);
+        QTest::keyClicks(page->codeField()->edit(), otpCode);
         authpagetest::type(page->passwordField()->edit(), u"newpass12"_s);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(r.waitFor([&] { return !r.calls.empty(); }));
@@ -206,7 +206,7 @@ private slots:
 
     void backPopsWhenItCanElseGoesToSignIn() {
         authpagetest::PageRig r;
-        auto* page = r.open<OtpPage>(OtpArgs{demoPhone, false});
+        auto* page = r.open<OtpPage>(OtpArgs{otpPhone, false});
         QTest::mouseClick(page->frame()->backButton(), Qt::LeftButton);
         r.canPop = true;
         QTest::mouseClick(page->frame()->backButton(), Qt::LeftButton);

@@ -9,7 +9,7 @@
 
 #include <QtWidgets/QLabel>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using devserver::DemoAuth;
@@ -17,7 +17,7 @@ using testkit::Reply;
 
 
 namespace {
-const QString demoPassword = QString::fromLatin1(DemoAuth::demoPassword);
+const QString signInPassword = QString::fromLatin1(DemoAuth::demoPassword);
 
 void fill(SignInPage* page, const QString& digits, const QString& password) {
     authpagetest::type(page->phoneField()->numberEdit(), digits);
@@ -35,7 +35,7 @@ private slots:
         authpagetest::PageRig r;
         auto* page = r.open<SignInPage>();
         QVERIFY(page->phoneField()->numberEdit()->hasFocus());
-        fill(page, u"901234567"_s, demoPassword);
+        fill(page, u"901234567"_s, signInPassword);
         r.rig.service.clearRequests();
 
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
@@ -64,7 +64,7 @@ private slots:
 
         // Correcting a field keeps the error; the next submit (Enter in the phone) clears it.
         page->passwordField()->edit()->clear();
-        authpagetest::type(page->passwordField()->edit(), demoPassword);
+        authpagetest::type(page->passwordField()->edit(), signInPassword);
         QVERIFY(page->errorLabel()->isVisible());
         QTest::keyClick(page->phoneField()->numberEdit(), Qt::Key_Return);
         QVERIFY(!page->errorLabel()->isVisible());
@@ -123,7 +123,7 @@ private slots:
         authpagetest::PageRig r;
         r.rig.service.reply("POST", u"api/mobile/login"_s, Reply::json(422, Json{{"message", "Yo'q"}}).after(1000));
         QPointer<SignInPage> page = r.open<SignInPage>();
-        fill(page, u"901234567"_s, demoPassword);
+        fill(page, u"901234567"_s, signInPassword);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         delete page.data();
         r.rig.serviceClock.advance(1000);

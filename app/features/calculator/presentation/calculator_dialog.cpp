@@ -24,10 +24,6 @@ constexpr char16_t backspaceGlyph = 0xe14a;
 constexpr char16_t closeGlyph = 0xe5cd;
 const QString kBackspace = u"⌫"_s;
 
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
 
 // Fills under white text: the theme's filled-button colour, which stays dark enough for white
 // in the dark theme (its light primary would not).
@@ -89,11 +85,11 @@ void CalculatorKey::paintEvent(QPaintEvent*) {
     QColor ink;
     switch (role_) {
     case Role::Clear:
-        fill = alpha(AppColors::red(), 0.10);
+        fill = withAlpha(AppColors::red(), 0.10);
         ink = AppColors::red();
         break;
     case Role::Operator:
-        fill = alpha(primary, 0.10);
+        fill = withAlpha(primary, 0.10);
         ink = primary;
         break;
     case Role::Equals:
@@ -319,7 +315,7 @@ void CalculatorDialog::paintEvent(QPaintEvent*) {
     if (auto* box = findChild<QFrame*>(u"calcDisplay"_s)) {
         const QRectF r = QRectF(box->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(c.outline, 1));
-        p.setBrush(alpha(AppColors::primaryColor(), 0.04));
+        p.setBrush(withAlpha(AppColors::primaryColor(), 0.04));
         p.drawRoundedRect(r, 12, 12);
     }
 }

@@ -10,7 +10,7 @@
 
 #include <QtCore/QRandomGenerator>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <array>
 

@@ -11,7 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +55,7 @@ SavedAccount account(qint64 id, const QString& baseUrl, bool primary = false) {
     return a;
 }
 
-QList<qint64> ids(const QList<SavedAccount>& list) {
+QList<qint64> vaultIds(const QList<SavedAccount>& list) {
     QList<qint64> out;
     for (const SavedAccount& a : list) out << a.userId;
     return out;
@@ -101,7 +101,7 @@ private slots:
         rig.run(rig.vault().upsert(account(3, u"other/"_s)));
         // The same user under another base URL text is another entry.
         rig.run(rig.vault().upsert(account(1, u"other/"_s)));
-        QCOMPARE(ids(rig.vault().accounts()), (QList<qint64>{1, 2}));
+        QCOMPARE(vaultIds(rig.vault().accounts()), (QList<qint64>{1, 2}));
         SavedAccount renamed = account(1, u"abc/"_s);
         renamed.name = u"Yangi"_s;
         rig.run(rig.vault().upsert(renamed));
@@ -114,11 +114,11 @@ private slots:
         QVERIFY(!rig.vault().primary());
 
         rig.restart(u"other/"_s);
-        QCOMPARE(ids(rig.vault().accounts()), (QList<qint64>{2, 3, 1}));
+        QCOMPARE(vaultIds(rig.vault().accounts()), (QList<qint64>{2, 3, 1}));
         rig.run(rig.vault().setPrimary(3));
         rig.run(rig.vault().remove(2));  // an account of no server goes everywhere
         rig.restart(u"abc/"_s);
-        QCOMPARE(ids(rig.vault().accounts()), (QList<qint64>{1}));
+        QCOMPARE(vaultIds(rig.vault().accounts()), (QList<qint64>{1}));
         QVERIFY(!rig.vault().primary());
         rig.restart(u"other/"_s);
         QCOMPARE(rig.vault().primary()->userId, 3);

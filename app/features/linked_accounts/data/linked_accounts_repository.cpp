@@ -5,7 +5,7 @@
 #include "core/state/container.h"
 #include "shared/models/json_read.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

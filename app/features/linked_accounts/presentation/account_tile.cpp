@@ -19,10 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QColor withAlpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "core/network/parse_error.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

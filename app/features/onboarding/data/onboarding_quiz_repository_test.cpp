@@ -7,14 +7,14 @@
 
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;
 
 namespace {
 const QString contentRoute = u"api/mobile/onboarding/quiz/content"_s;
-QString key(const char* k) { return QString::fromLatin1(k); }
+QString quizPrefsKey(const char* k) { return QString::fromLatin1(k); }
 
 Json contentWith(const char* title) {
     return Json{{"data", Json::array({Json{{"slug", "q1_account_type"}, {"title_uz", title}}})}};
@@ -27,8 +27,8 @@ void signIn(authtest::Rig& rig) {
 
 void seedCache(authtest::Rig& rig, const Json& content, qint64 ageMs) {
     DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-    QVERIFY(rig.run(prefs.writeText(key(DevicePrefs::onboardingQuizContentKey), QString::fromStdString(content.dump()))));
-    QVERIFY(rig.run(prefs.writeInt(key(DevicePrefs::onboardingQuizContentTsKey), rig.tc->clock().nowMs() - ageMs)));
+    QVERIFY(rig.run(prefs.writeText(quizPrefsKey(DevicePrefs::onboardingQuizContentKey), QString::fromStdString(content.dump()))));
+    QVERIFY(rig.run(prefs.writeInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey), rig.tc->clock().nowMs() - ageMs)));
 }
 
 QString q1Title(const OnboardingQuizContent& c) {
@@ -73,8 +73,8 @@ private slots:
         if (requests) QCOMPARE(rig.service.lastRequest("GET", contentRoute)->header("Authorization"), QByteArray("Bearer tok-5"));
         if (online && requests) {
             DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-            QCOMPARE(prefs.readInt(key(DevicePrefs::onboardingQuizContentTsKey)), std::optional(rig.tc->clock().nowMs()));
-            QVERIFY(prefs.readText(key(DevicePrefs::onboardingQuizContentKey))->contains(u"served"_s));
+            QCOMPARE(prefs.readInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey)), std::optional(rig.tc->clock().nowMs()));
+            QVERIFY(prefs.readText(quizPrefsKey(DevicePrefs::onboardingQuizContentKey))->contains(u"served"_s));
         }
     }
 
@@ -85,7 +85,7 @@ private slots:
         seedCache(rig, contentWith("cached"), DevicePrefs::cacheLifetimeMs + 5);
         rig.service.reply("GET", contentRoute, Reply::json(200, Json{{"data", Json::array()}}));
         QCOMPARE(q1Title(load(rig)), u"cached"_s);
-        QCOMPARE(rig.container().read(devicePrefsProvider).readInt(key(DevicePrefs::onboardingQuizContentTsKey)),
+        QCOMPARE(rig.container().read(devicePrefsProvider).readInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey)),
                  std::optional(rig.tc->clock().nowMs() - DevicePrefs::cacheLifetimeMs - 5));
     }
 

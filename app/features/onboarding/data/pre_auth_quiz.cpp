@@ -10,7 +10,7 @@
 
 #include <QtCore/QDebug>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

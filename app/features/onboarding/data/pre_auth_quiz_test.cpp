@@ -6,14 +6,14 @@
 
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;
 
 namespace {
 const QString route = u"api/mobile/pre-auth-quiz"_s;
-QString key(const char* k) { return QString::fromLatin1(k); }
+QString prefsKey(const char* k) { return QString::fromLatin1(k); }
 
 Json question(const char* slug, Json titleRu = "Вопрос") {
     return Json{{"slug", slug}, {"emoji", "❓"}, {"title_uz", "Savol"}, {"title_ru", std::move(titleRu)},
@@ -27,13 +27,13 @@ QStringList slugs(const PreAuthQuizQuestions& qs) {
 }
 
 // A cache written ageMs ago.
-void seedCache(authtest::Rig& rig, const Json& list, qint64 ageMs) {
+void seedQuestions(authtest::Rig& rig, const Json& list, qint64 ageMs) {
     DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-    QVERIFY(rig.run(prefs.writeText(key(DevicePrefs::preAuthQuizCacheKey), QString::fromStdString(list.dump()))));
-    QVERIFY(rig.run(prefs.writeInt(key(DevicePrefs::preAuthQuizCacheTsKey), rig.tc->clock().nowMs() - ageMs)));
+    QVERIFY(rig.run(prefs.writeText(prefsKey(DevicePrefs::preAuthQuizCacheKey), QString::fromStdString(list.dump()))));
+    QVERIFY(rig.run(prefs.writeInt(prefsKey(DevicePrefs::preAuthQuizCacheTsKey), rig.tc->clock().nowMs() - ageMs)));
 }
 
-PreAuthQuizQuestions load(authtest::Rig& rig) {
+PreAuthQuizQuestions loadQuestions(authtest::Rig& rig) {
     return rig.run(rig.container().read(preAuthQuizRepositoryProvider).getQuestions()).value_or(PreAuthQuizQuestions());
 }
 }  // namespace
@@ -68,7 +68,7 @@ private slots:
     void noNetworkOnANewDeviceGivesTheBuiltInSet() {
         authtest::Rig rig(false);
         rig.service.close();
-        const PreAuthQuizQuestions qs = load(rig);
+        const PreAuthQuizQuestions qs = loadQuestions(rig);
         QCOMPARE(qs, builtInPreAuthQuestions());
         QCOMPARE(slugs(qs), QStringList({u"clients_debts_manual_tracking"_s, u"suppliers_owed_amount_known"_s,
                                          u"monthly_income_expense_tracked"_s, u"stock_value_known"_s}));
@@ -98,21 +98,21 @@ private slots:
         QFETCH(bool, cached);
         authtest::Rig rig(false);
         rig.service.reply("GET", route, Reply::json(status, Json::parse(body.toStdString())));
-        const PreAuthQuizQuestions qs = load(rig);
+        const PreAuthQuizQuestions qs = loadQuestions(rig);
         QCOMPARE(slugs(qs), shown.isEmpty() ? slugs(builtInPreAuthQuestions()) : shown);
         const auto request = rig.service.lastRequest("GET", route);
         QVERIFY(request);
         QVERIFY(!request->hasHeader("Authorization"));
         DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-        QCOMPARE(prefs.readText(key(DevicePrefs::preAuthQuizCacheKey)).has_value(), cached);
+        QCOMPARE(prefs.readText(prefsKey(DevicePrefs::preAuthQuizCacheKey)).has_value(), cached);
         if (cached)
-            QCOMPARE(prefs.readInt(key(DevicePrefs::preAuthQuizCacheTsKey)), std::optional(rig.tc->clock().nowMs()));
+            QCOMPARE(prefs.readInt(prefsKey(DevicePrefs::preAuthQuizCacheTsKey)), std::optional(rig.tc->clock().nowMs()));
     }
 
     void aFreshCacheAsksNobody() {
         authtest::Rig rig(false);
-        seedCache(rig, Json::array({question("cached")}), DevicePrefs::cacheLifetimeMs - 1);
-        QCOMPARE(slugs(load(rig)), QStringList{u"cached"_s});
+        seedQuestions(rig, Json::array({question("cached")}), DevicePrefs::cacheLifetimeMs - 1);
+        QCOMPARE(slugs(loadQuestions(rig)), QStringList{u"cached"_s});
         QCOMPARE(rig.service.count("GET", route), 0);
     }
 
@@ -129,18 +129,18 @@ private slots:
         QFETCH(QString, first);
         authtest::Rig rig(false);
         rig.service.reply("GET", route, Reply::json(200, Json{{"data", Json::array({question("fresh")})}}));
-        seedCache(rig, Json::array({question("cached"), "junk"}), age);
+        seedQuestions(rig, Json::array({question("cached"), "junk"}), age);
         if (offline) rig.service.close();
-        QCOMPARE(load(rig).value(0).slug, first);
+        QCOMPARE(loadQuestions(rig).value(0).slug, first);
     }
 
     void anUnreadableCacheCountsAsNone() {
         authtest::Rig rig(false);
         DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-        QVERIFY(rig.run(prefs.writeText(key(DevicePrefs::preAuthQuizCacheKey), u"[{\"slug\":3}]"_s)));
-        QVERIFY(rig.run(prefs.writeInt(key(DevicePrefs::preAuthQuizCacheTsKey), rig.tc->clock().nowMs())));
+        QVERIFY(rig.run(prefs.writeText(prefsKey(DevicePrefs::preAuthQuizCacheKey), u"[{\"slug\":3}]"_s)));
+        QVERIFY(rig.run(prefs.writeInt(prefsKey(DevicePrefs::preAuthQuizCacheTsKey), rig.tc->clock().nowMs())));
         rig.service.close();
-        QCOMPARE(load(rig), builtInPreAuthQuestions());
+        QCOMPARE(loadQuestions(rig), builtInPreAuthQuestions());
     }
 };
 

@@ -9,7 +9,7 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/screenshot.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 namespace onbtest {
 

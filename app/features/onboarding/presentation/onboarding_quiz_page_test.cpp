@@ -12,11 +12,11 @@ using namespace Qt::StringLiterals;
 using testkit::Reply;
 
 namespace {
-const QString contentRoute = u"api/mobile/onboarding/quiz/content"_s;
+const QString quizContentRoute = u"api/mobile/onboarding/quiz/content"_s;
 
 OnboardingQuizPage* openQuiz(onbtest::PageRig& r) {
     auto* page = r.host.setContent(new OnboardingQuizPage(r.rig.container(), r.navigator()));
-    r.rig.tc->runUntil([&] { return r.rig.service.count("GET", contentRoute) > 0; }, 5000);
+    r.rig.tc->runUntil([&] { return r.rig.service.count("GET", quizContentRoute) > 0; }, 5000);
     r.rig.tc->settle();
     return page;
 }
@@ -42,7 +42,7 @@ private slots:
     // The service is down and nothing is cached: every text is built in, and the flow works.
     void anExistingBiznesUserWithoutContent() {
         onbtest::PageRig r(false);
-        r.rig.service.reply("GET", contentRoute, Reply::json(503, Json{{"message", "down"}}));
+        r.rig.service.reply("GET", quizContentRoute, Reply::json(503, Json{{"message", "down"}}));
         r.signIn(5, true);
         r.rig.service.reply("POST", u"api/mobile/onboarding/quiz"_s, Reply::json(200, Json::object()));
         OnboardingQuizPage* page = openQuiz(r);
@@ -175,7 +175,7 @@ private slots:
                 {"title_existing_ru", "Для старых"},
                 {"options", Json::array({option})}};
         const Json content{{"data", Json::array({q1, Json{{"slug", "q2_usage_scale"}, {"title_ru", "   "}}})}};
-        r.rig.service.reply("GET", contentRoute, Reply::json(200, content));
+        r.rig.service.reply("GET", quizContentRoute, Reply::json(200, content));
         r.setLanguage(u"ru"_s);
         OnboardingQuizPage* page = openQuiz(r);
         r.rig.tc->runUntil([&] { return page->state().isExistingUser; });

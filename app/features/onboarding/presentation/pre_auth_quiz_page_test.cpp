@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-PreAuthQuizPage* openQuiz(onbtest::PageRig& r) {
+PreAuthQuizPage* openPreAuthQuiz(onbtest::PageRig& r) {
     auto* page = r.host.setContent(new PreAuthQuizPage(r.rig.container(), r.navigator()));
     r.rig.tc->runUntil([page] { return page->view() != PreAuthQuizPage::View::loading; });
     return page;
@@ -56,7 +56,7 @@ private slots:
         delete language;
         r.gone.clear();
 
-        PreAuthQuizPage* page = openQuiz(r);
+        PreAuthQuizPage* page = openPreAuthQuiz(r);
         QCOMPARE(r.rig.service.count("GET", u"api/mobile/pre-auth-quiz"_s), 1);
         QCOMPARE(page->questions().size(), 4);
         QCOMPARE(titleOf(page), u"Ведёте ли вы долги клиентов вручную?"_s);
@@ -80,7 +80,7 @@ private slots:
 
     void keysAnswer() {
         onbtest::PageRig r;
-        PreAuthQuizPage* page = openQuiz(r);
+        PreAuthQuizPage* page = openPreAuthQuiz(r);
         QTest::keyClick(page, Qt::Key_N);
         QCOMPARE(page->index(), 1);
         QCOMPARE(page->answers().value(0), std::optional(false));
@@ -93,7 +93,7 @@ private slots:
 
     void skipMarksAndLeaves() {
         onbtest::PageRig r;
-        PreAuthQuizPage* page = openQuiz(r);
+        PreAuthQuizPage* page = openPreAuthQuiz(r);
         QTest::mouseClick(page->findChild<QPushButton*>(u"quiz_skip"_s), Qt::LeftButton);
         QCOMPARE(r.gone, QStringList{u"/sign-up"_s});
         QVERIFY(r.rig.tc->runUntil([&] { return seen(r); }));
@@ -103,7 +103,7 @@ private slots:
     void offlineShowsTheBuiltInQuestions() {
         onbtest::PageRig r(false);
         r.rig.service.close();
-        PreAuthQuizPage* page = openQuiz(r);
+        PreAuthQuizPage* page = openPreAuthQuiz(r);
         QCOMPARE(page->questions(), builtInPreAuthQuestions());
         QCOMPARE(titleOf(page), u"Mijozlar qarzini qo'lda yozib, kuzatib borasizmi?"_s);
         for (int i = 0; i < 4; ++i) page->answer(i % 2 == 0);
