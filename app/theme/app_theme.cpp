@@ -3,6 +3,7 @@
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QStyleFactory>
@@ -87,6 +88,7 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@background", c.background},
         {"@primaryHover", withAlpha(c.primary, 0.08)},
         {"@primarySoft", withAlpha(c.primary, dark ? 0.18 : 0.10)},
+        {"@primaryTint", withAlpha(c.primary, 0.12)},
         {"@primary", c.primary},
         {"@error", c.error},
         {"@inputBorder", c.inputBorder},
@@ -100,6 +102,7 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@dangerPressed", mix(QColor(Qt::black), danger, 0.12)},
         {"@danger", danger},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
+        {"@faintFill", withAlpha(c.onSurface, 0.38 * 0.12)},
         {"@pressedFill", withAlpha(c.onSurface, 0.10)},
         {"@disabledFill", withAlpha(c.onSurface, 0.12)},
         {"@disabledText", withAlpha(c.onSurface, 0.38)},
@@ -158,6 +161,18 @@ QPushButton[variant="chip"] {
     min-height: 30px; padding: 0 12px; border-radius: 8px; font-size: 13px; font-weight: 500;
 }
 QPushButton[variant="chip"]:checked { background: @primarySoft; border-color: @primary; color: @primary; }
+QPushButton[variant="text"][tone="destructive"] { color: @danger; }
+QPushButton[role="selectField"] {
+    text-align: left; padding: 0 14px; font-weight: 400; background: @surface;
+    border: 1px solid @inputBorder; border-radius: 10px;
+}
+QPushButton[role="selectField"]:hover { border-color: @focusBorder; }
+QPushButton[role="pill"] { min-height: 36px; padding: 0 10px; border-radius: 18px; }
+QPushButton[role="roundIcon"] { padding: 0; border-radius: 20px; min-height: 40px; color: @onSurface; }
+QPushButton[role="bareRound"] { border: none; padding: 0; border-radius: 22px; min-height: 0; }
+QPushButton[role="squareIcon"] { min-height: 36px; padding: 0; }
+QPushButton[role="leadingIcon"] { padding-left: 34px; }
+QPushButton[role="leadingIconWide"] { padding-left: 38px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit {
     background: @surface; color: @onSurface; border: 1px solid @inputBorder; border-radius: 10px;
@@ -169,6 +184,12 @@ QLineEdit:focus { border: 2px solid @focusBorder; padding: 13px; }
 QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid @focusBorder; padding: 7px; }
 QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border-color: @error; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: @disabledText; background: @hoverFill; }
+QLineEdit[role="compact"] { padding: 8px 12px; }
+QLineEdit[role="compact"]:focus { padding: 7px 11px; }
+QLineEdit[role="hiddenInput"] {
+    background: transparent; border: none; color: transparent; padding: 0;
+    selection-background-color: transparent; selection-color: transparent;
+}
 
 QComboBox, QAbstractSpinBox {
     background: @surface; color: @onSurface; border: 1px solid @inputBorder; border-radius: 10px;
@@ -189,6 +210,32 @@ QLabel[role="secondary"] { color: @secondaryText; }
 QLabel[role="inputLabel"] { font-size: 13px; font-weight: 500; color: @secondaryText; }
 QLabel[role="caption"] { font-size: 12px; color: @secondaryText; }
 QLabel[role="error"] { font-size: 13px; color: @error; }
+QLabel[role="pageTitle"] { font-size: 28px; font-weight: 600; }
+QLabel[role="largeTitle"] { font-size: 22px; font-weight: 600; }
+QLabel[role="bannerTitle"] { font-size: 15px; font-weight: 600; }
+QLabel[role="boldTitle"] { font-size: 18px; font-weight: 700; }
+QLabel[role="lead"] { font-size: 16px; }
+QLabel[role="greeting"] { font-size: 16px; font-weight: 500; }
+QLabel[role="body"] { font-size: 14px; color: @onSurface; }
+QLabel[role="secondaryBody"] { font-size: 14px; color: @secondaryText; }
+QLabel[role="secondarySmall"] { font-size: 13px; color: @secondaryText; }
+QLabel[role="alert"] { color: @error; }
+QLabel[role="onBrand"] { color: @white; }
+QLabel[role="hint"] { font-size: 14px; color: @hint; }
+QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="emphasis"] { font-size: 14px; font-weight: 600; }
+QLabel[role="brandHeadline"] { color: @white; font-size: 34px; font-weight: 600; }
+QLabel[role="brandLine"] { color: rgba(255, 255, 255, 179); font-size: 16px; }
+QLabel[role="action"] { font-weight: 500; color: @primary; }
+QLabel[role="flag"] { font-size: 22px; }
+QLabel[role="inputPrefix"] { background: transparent; font-size: 14px; }
+QLabel[role="badge"] {
+    font-size: 11px; font-weight: 600; color: @primary; background: @primaryTint;
+    padding: 2px 6px; border-radius: 6px;
+}
+QLabel[role="countdown"] {
+    background: @faintFill; border-radius: 6px; padding: 4px 10px; font-size: 14px; font-weight: 500;
+}
 QFrame[role="divider"] { background: @outline; border: none; min-height: 1px; max-height: 1px; }
 
 CardFrame { background: @surface; border: 1px solid @outline; border-radius: 12px; }
@@ -199,6 +246,13 @@ Toast[kind="success"] { background: @success; }
 Toast[kind="error"] { background: @danger; }
 Toast QLabel { color: @white; font-size: 14px; font-weight: 500; background: transparent; }
 Toast[kind="error"] QLabel { color: @onDanger; }
+
+QToolButton[role="iconButton"] { border: none; border-radius: 16px; background: transparent; }
+QToolButton[role="iconButton"]:hover { background: rgba(127,127,127,0.12); }
+QToolButton[role="iconButton"][tone="destructive"] { color: @danger; }
+QToolButton[role="inputEye"] { border: none; background: transparent; color: @secondaryText; }
+QListWidget[role="plainList"] { background: transparent; outline: none; }
+QListWidget[role="plainList"]::item { border-radius: 8px; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
@@ -301,6 +355,11 @@ void AppTheme::apply(Brightness brightness, QApplication* app) {
     QApplication::setFont(theme::uiFont(14));
     QApplication::setPalette(theme.palette);
     app->setStyleSheet(theme.styleSheet);
+}
+
+bool isThemeChange(const QEvent* event) {
+    const QEvent::Type t = event->type();
+    return t == QEvent::PaletteChange || t == QEvent::ApplicationPaletteChange || t == QEvent::StyleChange;
 }
 
 const ThemeColors& AppTheme::colors() { return applied().colors; }

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 class QApplication;
+class QEvent;
 
 struct ThemeColors {
     QColor outline;        // dividers, card borders, default input border in dark
@@ -55,3 +56,6 @@ public:
     static const ThemeColors& colors();
     static Brightness brightness();
 };
+
+// Whether event tells a widget that the theme in force changed (palette or style sheet).
+bool isThemeChange(const QEvent* event);

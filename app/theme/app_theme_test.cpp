@@ -12,7 +12,9 @@
 #include <QtGui/QFontDatabase>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
@@ -143,6 +145,54 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
         const QImage focused = field->grab().toImage();
         QVERIFY(near(focused.pixelColor(focused.width() / 2, 0), c.focusBorder));
+    }
+
+    // A role names its look in the sheet; a widget carrying it gets the size, weight and colour.
+    void rolesStyleTheWidgetsThatCarryThem_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("tone");
+        QTest::addColumn<int>("pixelSize");  // -1: not set by the role
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<QColor>("colour");  // invalid: not set by the role
+        const ThemeColors c = ThemeColors::light();
+        const QColor none;
+        QTest::newRow("page title") << u"label"_s << u"pageTitle"_s << QString() << 28 << 600 << none;
+        QTest::newRow("bold title") << u"label"_s << u"boldTitle"_s << QString() << 18 << 700 << none;
+        QTest::newRow("greeting") << u"label"_s << u"greeting"_s << QString() << 16 << 500 << none;
+        QTest::newRow("secondary body") << u"label"_s << u"secondaryBody"_s << QString() << 14 << -1 << c.secondaryText;
+        QTest::newRow("secondary small") << u"label"_s << u"secondarySmall"_s << QString() << 13 << -1 << c.secondaryText;
+        QTest::newRow("hint") << u"label"_s << u"hint"_s << QString() << 14 << -1 << c.hint;
+        QTest::newRow("action") << u"label"_s << u"action"_s << QString() << -1 << 500 << c.primary;
+        QTest::newRow("badge") << u"label"_s << u"badge"_s << QString() << 11 << 600 << c.primary;
+        QTest::newRow("alert") << u"label"_s << u"alert"_s << QString() << -1 << -1 << c.error;
+        QTest::newRow("countdown") << u"label"_s << u"countdown"_s << QString() << 14 << 500 << none;
+        QTest::newRow("destructive icon button") << u"tool"_s << u"iconButton"_s << u"destructive"_s << -1 << -1
+                                                 << QColor(0xF04438);
+        QTest::newRow("password eye") << u"tool"_s << u"inputEye"_s << QString() << -1 << -1 << c.secondaryText;
+    }
+    void rolesStyleTheWidgetsThatCarryThem() {
+        QFETCH(QString, kind);
+        QFETCH(QString, role);
+        QFETCH(QString, tone);
+        QFETCH(int, pixelSize);
+        QFETCH(int, weight);
+        QFETCH(QColor, colour);
+        AppTheme::apply(Brightness::Light);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QWidget* w = kind == u"tool" ? static_cast<QWidget*>(new QToolButton()) : new QLabel(u"12:00"_s);
+        w->setProperty("role", role);
+        if (!tone.isEmpty()) w->setProperty("tone", tone);
+        column->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (pixelSize > 0) QCOMPARE(w->font().pixelSize(), pixelSize);
+        if (weight > 0) QCOMPARE(int(w->font().weight()), weight);
+        if (colour.isValid()) {
+            const QPalette::ColorRole fg = kind == u"tool" ? QPalette::ButtonText : QPalette::WindowText;
+            QCOMPARE(w->palette().color(fg), colour);
+        }
     }
 
     void aLiveSwitchKeepsWhatWasTyped() {

@@ -8,6 +8,7 @@
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/layouts.h"
@@ -36,18 +37,6 @@ namespace {
 QString versionOf(const UpdateState& s) { return s.manifest ? s.manifest->version : QString(); }
 
 bool hasReadyInstaller(const UpdateState& s) { return s.phase == UpdatePhase::ready && s.installerPath.has_value(); }
-
-// An icon from the icon font, for a push button.
-QIcon glyphIcon(char16_t glyph, int px, const QColor& color) {
-    QPixmap pixmap(px * 2, px * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(theme::iconFont(px));
-    p.setPen(color);
-    p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, QString(QChar(glyph)));
-    return QIcon(pixmap);
-}
 
 void setRole(QLabel* label, const char* role) {
     if (label->property("role").toString() == QLatin1String(role)) return;
@@ -148,7 +137,7 @@ void UpdatePill::render() {
         button_->setText(l10n::tr(u"Обновить (v", u"Yangilash (v") + v +
                          l10n::tr(u") — перезапустить", u") — qayta ishga tushirish"));
         // While installing the spinner stands where the icon was; the label keeps its place.
-        button_->setIcon(installing ? glyphIcon(u' ', 18, Qt::transparent) : glyphIcon(update::updateGlyph, 18, Qt::white));
+        button_->setIcon(installing ? glyphIcon(u' ', Qt::transparent, 18) : glyphIcon(update::updateGlyph, Qt::white, 18));
         buttonSpinner_->setVisible(installing);
         buttonSpinner_->move(16, (button_->height() - buttonSpinner_->height()) / 2);
         button_->setEnabled(!installing);
@@ -317,7 +306,7 @@ MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container, QWidget* 
     bar_->setFixedHeight(6);
     column->addWidget(bar_);
     install_ = new AppButton(AppButton::Variant::Filled, card);
-    install_->setIcon(glyphIcon(update::restartGlyph, 18, Qt::white));
+    install_->setIcon(glyphIcon(update::restartGlyph, Qt::white, 18));
     connect(install_, &QPushButton::clicked, this,
             [this] { spawn(container_.notifier(updateServiceProvider).installAndRestart()); });
     column->addWidget(install_);

@@ -16,7 +16,7 @@
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/spinner.h"
-#include "features/shell/glyph_icon.h"
+#include "shared/widgets/glyph_icon.h"
 #include "features/shell/nav_icons.h"
 #include "features/shell/nav_prefs.h"
 #include "features/shell/sidebar.h"
@@ -219,6 +219,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent) : QWidget(parent),
     errorRow->setContentsMargins(0, 0, 0, 0);
     error_ = new QLabel(errorBox_);
     error_->setObjectName(u"shopsError"_s);
+    error_->setProperty("role", u"alert"_s);
     error_->setTextFormat(Qt::PlainText);
     retry_ = new AppButton(AppButton::Variant::Text, errorBox_);
     connect(retry_, &QPushButton::clicked, this, [this] { container_.invalidate(userShopsProvider); });
@@ -320,7 +321,6 @@ void TopBar::retranslate() {
     refresh_->setToolTip(l10n::tr(u"Попробовать снова", u"Qayta urinish"));
     refresh_->setIcon(glyphIcon(navicons::refresh, colors.secondaryText, 22));
     retry_->setText(l10n::tr(u"Попробовать снова", u"Qayta urinish"));
-    error_->setStyleSheet(u"color: %1;"_s.arg(AppColors::red().name()));
     noShops_->setText(l10n::tr(u"У вас пока нет магазинов", u"Sizda hali do'kon yo'q"));
     createShop_->setText(l10n::tr(u"Мои бизнесы", u"Mening bizneslarim"));
     createShop_->setIcon(glyphIcon(navicons::add, QColor(Qt::white), 18));

@@ -12,7 +12,7 @@
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/labels.h"
-#include "features/shell/glyph_icon.h"
+#include "shared/widgets/glyph_icon.h"
 #include "features/shell/nav_icons.h"
 #include "features/shell/nav_items.h"
 #include "features/shell/nav_prefs.h"

@@ -4,6 +4,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -28,17 +29,6 @@ constexpr char16_t floatGlyph = 0xe911;
 constexpr char16_t resetGlyph = 0xf053;
 constexpr char16_t checkGlyph = 0xe5ca;
 constexpr char16_t keyboardGlyph = 0xe312;
-
-QIcon glyphIcon(char16_t glyph, const QColor& color, int size = 18) {
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setFont(theme::iconFont(size));
-    p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(glyph)));
-    return QIcon(pm);
-}
 
 QLabel* heading(QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -197,8 +187,8 @@ void VirtualKeyboardSettingsPanel::retranslate() {
     placement_->button(0)->setText(l10n::tr(u"Снизу (сжимает экран)", u"Pastda (ekranni siqadi)"));
     placement_->button(1)->setText(l10n::tr(u"Плавающая", u"Suzuvchi"));
     const QColor ink = AppTheme::colors().onSurface;
-    placement_->button(0)->setIcon(glyphIcon(dockGlyph, ink));
-    placement_->button(1)->setIcon(glyphIcon(floatGlyph, ink));
+    placement_->button(0)->setIcon(glyphIcon(dockGlyph, ink, 18));
+    placement_->button(1)->setIcon(glyphIcon(floatGlyph, ink, 18));
     themeHeading_->setText(l10n::tr(u"Тема", u"Mavzu"));
     theme_->button(0)->setText(l10n::tr(u"Как в приложении", u"Ilova kabi"));
     theme_->button(1)->setText(l10n::tr(u"Светлая", u"Yorug'"));
@@ -213,7 +203,7 @@ void VirtualKeyboardSettingsPanel::retranslate() {
     numpadSubtitle_->setText(l10n::tr(u"Справа 0–9 (удобно для сумм и количества)",
                                       u"O'ngda 0–9 tugmalari (summa va miqdor uchun qulay)"));
     reset_->setText(l10n::tr(u"Сбросить", u"Standart holatga qaytarish"));
-    reset_->setIcon(glyphIcon(resetGlyph, AppColors::primaryColor()));
+    reset_->setIcon(glyphIcon(resetGlyph, AppColors::primaryColor(), 18));
 }
 
 void VirtualKeyboardSettingsPanel::changeEvent(QEvent* event) {
@@ -252,7 +242,7 @@ public:
         done_->setObjectName(u"vkSettingsDone"_s);
         done_->setMinimumSize(140, 46);
         done_->setFont(theme::uiFont(16, QFont::Bold));
-        done_->setIcon(glyphIcon(checkGlyph, Qt::white));
+        done_->setIcon(glyphIcon(checkGlyph, Qt::white, 18));
         row->addWidget(done_);
         column->addLayout(row);
         retranslate();

@@ -26,3 +26,12 @@ inline QFrame* dividerLine(QWidget* parent) {
     line->setFixedHeight(1);
     return line;
 }
+
+// Takes every item out of layout; the widgets among them are deleted later, so one that is
+// handling an event (a tapped row) survives the call.
+inline void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+}

@@ -110,7 +110,7 @@ QCoro::Task<std::optional<PartyCurrencies>> showPartyCurrenciesDialog(QWidget* c
             layout->addWidget(new IconWidget(storefrontGlyph, 18, [] { return AppColors::primaryColor(); }, button), 0,
                               Qt::AlignVCenter);
             layout->addStretch(1);
-            button->setStyleSheet(u"QPushButton { padding-left: 34px; }"_s);
+            button->setProperty("role", u"leadingIcon"_s);
             QPointer<QWidget> where(content);
             QObject::connect(button, &QPushButton::clicked, button, [c, shopId, where] {
                 if (where) spawn(showShopCurrenciesDialog(where, *c, shopId, true), where);

@@ -29,12 +29,11 @@ CurrencySuggestionBanner::CurrencySuggestionBanner(ProviderContainer& container,
     texts->setSpacing(2);
     title_ = new QLabel(this);
     title_->setTextFormat(Qt::PlainText);
-    title_->setStyleSheet(u"font-size: 15px; font-weight: 600;"_s);
+    title_->setProperty("role", u"bannerTitle"_s);
     body_ = new QLabel(this);
     body_->setTextFormat(Qt::PlainText);
     body_->setWordWrap(true);
-    body_->setProperty("role", u"secondary"_s);
-    body_->setStyleSheet(u"font-size: 13px;"_s);
+    body_->setProperty("role", u"secondarySmall"_s);
     texts->addWidget(title_);
     texts->addWidget(body_);
     row->addLayout(texts, 1);

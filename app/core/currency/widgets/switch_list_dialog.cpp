@@ -93,16 +93,15 @@ public:
         title_->setText(config_.title);
         column->addWidget(title_);
         column->addSpacing(6);
-        subtitle_ = plainLabel(u"secondary"_s, this, true);
+        subtitle_ = plainLabel(u"secondarySmall"_s, this, true);
         subtitle_->setText(config_.subtitle);
-        subtitle_->setStyleSheet(u"font-size: 13px;"_s);
         column->addWidget(subtitle_);
         column->addSpacing(12);
 
         search_ = new QLineEdit(this);
         search_->setObjectName(u"currencySearch"_s);
         search_->setTextMargins(26, 0, 0, 0);
-        search_->setStyleSheet(u"QLineEdit { padding: 8px 12px; } QLineEdit:focus { padding: 7px 11px; }"_s);
+        search_->setProperty("role", u"compact"_s);
         auto* searchIcon = new IconWidget(icons::search, 18, [] { return AppTheme::colors().hint; }, search_);
         searchIcon->move(10, 10);
         search_->hide();
@@ -132,9 +131,8 @@ public:
         stack_->addWidget(scroll_);
         column->addWidget(stack_, 1);
 
-        note_ = plainLabel(u"secondary"_s, this, true);
+        note_ = plainLabel(u"secondarySmall"_s, this, true);
         note_->setObjectName(u"noteText"_s);
-        note_->setStyleSheet(u"font-size: 13px;"_s);
         note_->setText(config_.note);
         note_->setVisible(!config_.note.isEmpty());
         column->addWidget(note_);

@@ -30,10 +30,10 @@ constexpr char16_t addGlyph = 0xe145;
 constexpr char16_t editGlyph = 0xe3c9;
 constexpr char16_t deleteGlyph = 0xe872;
 
-AppButton* iconButton(char16_t glyph, IconWidget::ColorFn color, QWidget* parent) {
+AppButton* unitRowButton(char16_t glyph, IconWidget::ColorFn color, QWidget* parent) {
     auto* b = new AppButton(AppButton::Variant::Text, parent);
     b->setFixedSize(36, 36);
-    b->setStyleSheet(u"QPushButton { min-height: 36px; padding: 0; }"_s);
+    b->setProperty("role", u"squareIcon"_s);
     auto* layout = new QHBoxLayout(b);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new IconWidget(glyph, 20, std::move(color), b);
@@ -202,7 +202,7 @@ public:
         head->addWidget(title_, 1);
         add_ = new AppButton(AppButton::Variant::Filled, this);
         add_->setObjectName(u"addUnitButton"_s);
-        add_->setStyleSheet(u"QPushButton { padding-left: 38px; }"_s);
+        add_->setProperty("role", u"leadingIconWide"_s);
         auto* addLayout = new QHBoxLayout(add_);
         addLayout->setContentsMargins(12, 0, 0, 0);
         auto* plus = new IconWidget(addGlyph, 20, [] { return QColor(Qt::white); }, add_);
@@ -314,10 +314,10 @@ private:
         }
         line->addLayout(texts, 1);
         if (!unit.isSystem) {
-            auto* edit = iconButton(editGlyph, [] { return AppTheme::colors().secondaryText; }, w);
+            auto* edit = unitRowButton(editGlyph, [] { return AppTheme::colors().secondaryText; }, w);
             edit->setObjectName(u"editUnit"_s);
             edit->setToolTip(l10n::tr(u"Изменить", u"Tahrirlash"));
-            auto* remove = iconButton(deleteGlyph, [] { return AppColors::red(); }, w);
+            auto* remove = unitRowButton(deleteGlyph, [] { return AppColors::red(); }, w);
             remove->setObjectName(u"deleteUnit"_s);
             remove->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
             line->addWidget(edit);

@@ -71,7 +71,7 @@ EnterPinCodePage::EnterPinCodePage(ProviderContainer& container, QWidget* parent
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(theme::uiFont(22, QFont::DemiBold));
-    title_->setStyleSheet(u"font-size: 22px; font-weight: 600;"_s);
+    title_->setProperty("role", u"largeTitle"_s);
     column->addWidget(title_);
 
     message_ = new QLabel(body);

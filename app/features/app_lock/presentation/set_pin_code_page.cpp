@@ -5,7 +5,9 @@
 #include "features/app_lock/app_lock_controller.h"
 #include "features/app_lock/presentation/pin_pad.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -40,11 +42,9 @@ SetPinCodePage::SetPinCodePage(ProviderContainer& container, std::function<void(
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
-    title_ = new QLabel(this);
+    title_ = plainLabel(u"title"_s, this);
     title_->setObjectName(u"setPinTitle"_s);
-    title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setStyleSheet(u"font-size: 20px; font-weight: 600;"_s);
     column->addWidget(title_);
     column->addSpacing(6);
 
@@ -190,16 +190,9 @@ public:
         column->setContentsMargins(24, 28, 24, 24);
         page = new SetPinCodePage(container, done, this);
         column->addWidget(page);
-        close = new QToolButton(this);
-        close->setObjectName(u"closeButton"_s);
-        close->setAutoRaise(true);
+        close = iconButton(icons::close, u"closeButton"_s, this, IconButtonTone::normal, 20);
         close->setFocusPolicy(Qt::NoFocus);
-        close->setCursor(Qt::PointingHandCursor);
-        close->setFixedSize(32, 32);
-        close->setFont(theme::iconFont(20));
-        close->setText(theme::hasIconFont() ? QString(QChar(icons::close)) : u"✕"_s);
-        close->setStyleSheet(u"QToolButton { border: none; border-radius: 16px; background: transparent; }"
-                             u"QToolButton:hover { background: rgba(127,127,127,0.12); }"_s);
+        if (!theme::hasIconFont()) close->setText(u"✕"_s);
         connect(close, &QToolButton::clicked, this, [done] { done(false); });
     }
 

@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_repository.h"
 
 #include "core/network/api_client.h"
-#include "features/auth/data/phone.h"
+#include "shared/format/phone.h"
 
 #include <QtCore/QSysInfo>
 

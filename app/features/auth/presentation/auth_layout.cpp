@@ -7,6 +7,7 @@
 #include "features/auth/presentation/auth_form.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -111,21 +112,18 @@ AuthLanguageMenu::AuthLanguageMenu(ProviderContainer& container, QWidget* parent
     : QPushButton(parent), container_(container) {
     setObjectName(u"languageMenu"_s);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(u"QPushButton#languageMenu { min-height: 36px; padding: 0 10px; border-radius: 18px; }"_s);
+    setProperty("role", u"pill"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 8, 0);
     row->setSpacing(6);
     auto* icon = new QLabel(this);
     icon->setFont(theme::iconFont(18));
     icon->setText(QString(QChar(languageGlyph)));
-    codeLabel_ = new QLabel(this);
-    codeLabel_->setTextFormat(Qt::PlainText);
-    codeLabel_->setStyleSheet(u"font-size: 14px; font-weight: 600;"_s);
+    codeLabel_ = plainLabel(u"emphasis"_s, this);
     arrow_ = new QLabel(this);
     arrow_->setFont(theme::iconFont(18));
     for (QLabel* l : {icon, codeLabel_, arrow_}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(l->styleSheet() + u"background: transparent;"_s);
         row->addWidget(l);
     }
     setMinimumWidth(96);
@@ -196,16 +194,12 @@ AuthSplitLayout::AuthSplitLayout(ProviderContainer& container, QWidget* child, s
     brandColumn->setSpacing(0);
     brandColumn->addWidget(new AuthLogo(AuthLogo::Kind::OnBrand, 36, brand_), 0, Qt::AlignLeft);
     brandColumn->addStretch(1);
-    welcome_ = new QLabel(brand_);
+    welcome_ = plainLabel(u"brandHeadline"_s, brand_, true);
     welcome_->setObjectName(u"welcomeLine"_s);
-    welcome_->setTextFormat(Qt::PlainText);
-    welcome_->setWordWrap(true);
-    welcome_->setStyleSheet(u"color: white; font-size: 34px; font-weight: 600; background: transparent;"_s);
     brandColumn->addWidget(welcome_);
     brandColumn->addSpacing(12);
-    auto* address = new QLabel(webAddress, brand_);
-    address->setTextFormat(Qt::PlainText);
-    address->setStyleSheet(u"color: rgba(255, 255, 255, 179); font-size: 16px; background: transparent;"_s);
+    auto* address = plainLabel(u"brandLine"_s, brand_);
+    address->setText(webAddress);
     brandColumn->addWidget(address);
     row->addWidget(brand_, 1);
 
@@ -250,6 +244,7 @@ AuthSplitLayout::AuthSplitLayout(ProviderContainer& container, QWidget* child, s
     if (onBack_) {
         back_ = new AppButton(AppButton::Variant::Text, formSide_);
         back_->setObjectName(u"backButton"_s);
+        back_->setProperty("role", u"roundIcon"_s);
         back_->setFont(theme::iconFont(22));
         back_->setText(QString(QChar(icons::arrowBack)));
         back_->setFixedSize(40, 40);
@@ -258,15 +253,8 @@ AuthSplitLayout::AuthSplitLayout(ProviderContainer& container, QWidget* child, s
             if (auto fn = onBack_) fn();
         });
     }
-    restyle();
     retranslate();
     applyWidth();
-}
-
-void AuthSplitLayout::restyle() {
-    if (back_)
-        back_->setStyleSheet(u"QPushButton#backButton { padding: 0; border-radius: 20px; min-height: 40px; color: %1; }"_s
-                                 .arg(AppTheme::colors().onSurface.name()));
 }
 
 bool AuthSplitLayout::isWide() const { return width() > wideAbove; }
@@ -300,7 +288,6 @@ bool AuthSplitLayout::eventFilter(QObject* watched, QEvent* event) {
 
 void AuthSplitLayout::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
-    if (authform::isThemeChange(event)) restyle();
     QWidget::changeEvent(event);
 }
 

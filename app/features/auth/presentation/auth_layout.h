@@ -94,7 +94,6 @@ protected:
 
 private:
     void retranslate();
-    void restyle();
     void applyWidth();
     void placeOverlays();
 

@@ -4,12 +4,15 @@
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/auth/data/phone.h"
+#include "shared/format/phone.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/otp_page.h"
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/phone_field.h"
 #include "shared/widgets/feedback.h"
 #include "theme/app_colors.h"
 
@@ -73,20 +76,20 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, AuthNavigat
     // Phone step.
     QVBoxLayout* phoneColumn = nullptr;
     phoneStep_ = stepWidget(form, phoneColumn);
-    phoneIntro_ = authform::line(phoneStep_, 14, true);
+    phoneIntro_ = plainLabel(u"secondaryBody"_s, phoneStep_, true);
     phoneColumn->addWidget(phoneIntro_);
     phone_ = new PhoneField(phoneStep_);
     phone_->setOnChanged([this](const QString&) { refresh(); });
     phone_->setOnSubmitted([this](const QString&) { submitPhone(); });
     phoneColumn->addWidget(phone_);
-    phoneNote_ = authform::line(phoneStep_, 12, true);
+    phoneNote_ = plainLabel(u"caption"_s, phoneStep_, true);
     phoneColumn->addWidget(phoneNote_);
     column->addWidget(phoneStep_);
 
     // E-mail step, before a code was sent.
     QVBoxLayout* emailColumn = nullptr;
     emailStep_ = stepWidget(form, emailColumn);
-    emailIntro_ = authform::line(emailStep_, 14, true);
+    emailIntro_ = plainLabel(u"secondaryBody"_s, emailStep_, true);
     emailColumn->addWidget(emailIntro_);
     email_ = new TextField(emailStep_);
     email_->setObjectName(u"emailField"_s);
@@ -99,7 +102,7 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, AuthNavigat
     // E-mail step, code sent.
     QVBoxLayout* codeColumn = nullptr;
     codeStep_ = stepWidget(form, codeColumn);
-    codeIntro_ = authform::line(codeStep_, 14, true);
+    codeIntro_ = plainLabel(u"secondaryBody"_s, codeStep_, true);
     codeColumn->addWidget(codeIntro_);
     code_ = new TextField(codeStep_);
     code_->setObjectName(u"emailCodeField"_s);
@@ -120,7 +123,7 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, AuthNavigat
     connect(newPassword_->eyeButton(), &QAbstractButton::clicked, this,
             [this] { confirm_->setObscured(newPassword_->isObscured()); });
     connect(confirm_->edit(), &QLineEdit::returnPressed, this, [this] { resetByEmail(); });
-    spamNote_ = authform::line(codeStep_, 12, true);
+    spamNote_ = plainLabel(u"caption"_s, codeStep_, true);
     codeColumn->addWidget(spamNote_);
     otherEmail_ = new AppButton(AppButton::Variant::Text, codeStep_);
     otherEmail_->setObjectName(u"otherEmailButton"_s);
@@ -292,9 +295,9 @@ void ForgotPasswordPage::retranslate() {
     title_->setText(l10n::tr(u"Забыли пароль", u"Parolni unutdingizmi") + u"?"_s);
     const QColor icon = AppColors::primaryColor();
     phoneSegment_->setText(l10n::tr(u"Телефон номер", u"Telefon"));
-    phoneSegment_->setIcon(authform::glyphIcon(phoneGlyph, 18, icon));
+    phoneSegment_->setIcon(glyphIcon(phoneGlyph, icon, 18));
     emailSegment_->setText(u"Email"_s);
-    emailSegment_->setIcon(authform::glyphIcon(mailGlyph, 18, icon));
+    emailSegment_->setIcon(glyphIcon(mailGlyph, icon, 18));
     phoneIntro_->setText(l10n::tr(u"Восстановить пароль учетной записи", u"Akkount parolini tiklash"));
     phoneNote_->setText(
         l10n::tr(u"Если вы входили через Google, выберите email — к аккаунту может быть не привязан телефон.",

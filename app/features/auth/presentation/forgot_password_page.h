@@ -2,6 +2,7 @@
 // "/forgot-password": by phone (a code is sent and the code page takes over in reset mode) or
 // by e-mail (the code and the new password are taken here).
 #include "features/auth/presentation/auth_form.h"
+#include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QWidget>
 

@@ -180,7 +180,7 @@ void LegalDocCheckbox::openDocument() {
 
 void LegalDocCheckbox::changeEvent(QEvent* event) {
     // The sentence carries the theme's colours in its markup.
-    if (event->type() == QEvent::LanguageChange || authform::isThemeChange(event)) retranslate();
+    if (event->type() == QEvent::LanguageChange || isThemeChange(event)) retranslate();
     QWidget::changeEvent(event);
 }
 

@@ -4,11 +4,12 @@
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/auth/data/phone.h"
+#include "shared/format/phone.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/feedback.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -51,9 +52,7 @@ CodeField::CodeField(QWidget* parent) : QWidget(parent) {
     edit_->setInputMethodHints(Qt::ImhDigitsOnly);
     edit_->setContextMenuPolicy(Qt::NoContextMenu);
     // Takes the typing but shows nothing: the boxes show the digits.
-    edit_->setStyleSheet(
-        u"QLineEdit { background: transparent; border: none; color: transparent; padding: 0; "
-        u"selection-background-color: transparent; selection-color: transparent; }"_s);
+    edit_->setProperty("role", u"hiddenInput"_s);
     edit_->setGeometry(0, 0, 1, 1);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, [this] { update(); });
@@ -128,7 +127,7 @@ void OtpPage::buildMissing(QWidget* form) {
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    missing_ = authform::line(form, 16, false);
+    missing_ = plainLabel(u"lead"_s, form, true);
     missing_->setObjectName(u"missingData"_s);
     missing_->setAlignment(Qt::AlignHCenter);
     column->addWidget(missing_);
@@ -145,7 +144,7 @@ void OtpPage::buildForm(QWidget* form) {
     title_ = authform::title(form);
     column->addWidget(title_);
     column->addSpacing(8);
-    subtitle_ = authform::line(form, 14, true);
+    subtitle_ = plainLabel(u"hint"_s, form, true);
     subtitle_->setObjectName(u"phoneLine"_s);
     column->addWidget(subtitle_);
     column->addSpacing(28);
@@ -170,9 +169,8 @@ void OtpPage::buildForm(QWidget* form) {
     column->addWidget(clear_, 0, Qt::AlignRight);
     column->addSpacing(4);
 
-    countdown_ = new QLabel(form);
+    countdown_ = plainLabel(u"countdown"_s, form);
     countdown_->setObjectName(u"countdown"_s);
-    countdown_->setTextFormat(Qt::PlainText);
     column->addWidget(countdown_, 0, Qt::AlignHCenter);
     resend_ = new AppButton(AppButton::Variant::Text, form);
     resend_->setObjectName(u"resendButton"_s);
@@ -200,18 +198,6 @@ void OtpPage::buildForm(QWidget* form) {
     submit_->setObjectName(u"submitButton"_s);
     connect(submit_, &QPushButton::clicked, this, &OtpPage::verify);
     column->addWidget(submit_);
-    restyle();
-}
-
-void OtpPage::restyle() {
-    if (!args_) return;
-    const ThemeColors& c = AppTheme::colors();
-    subtitle_->setStyleSheet(u"font-size: 14px; color: %1;"_s.arg(c.hint.name()));
-    // 12 % of the disabled colour.
-    QColor box = c.onSurface;
-    box.setAlphaF(0.38f * 0.12f);
-    countdown_->setStyleSheet(u"QLabel#countdown { background: %1; border-radius: 6px; padding: 4px 10px; "
-                              u"font-size: 14px; font-weight: 500; }"_s.arg(box.name(QColor::HexArgb)));
 }
 
 void OtpPage::startCountdown() {
@@ -336,7 +322,6 @@ void OtpPage::showEvent(QShowEvent* event) {
 
 void OtpPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
-    if (authform::isThemeChange(event)) restyle();
     QWidget::changeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 // reset it also takes the new password. Another code may be asked for after 120 s.
 #include "core/time/clock.h"
 #include "features/auth/presentation/auth_form.h"
+#include "shared/widgets/text_field.h"
 
 #include <QtCore/QMetaType>
 #include <QtWidgets/QWidget>
@@ -76,7 +77,6 @@ private:
     void buildMissing(QWidget* form);
     void buildForm(QWidget* form);
     void retranslate();
-    void restyle();
     void refresh();
     void startCountdown();
     void setLoading(bool loading);

@@ -5,11 +5,12 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
-#include "features/auth/data/phone.h"
-#include "features/auth/presentation/auth_form.h"
+#include "shared/format/phone.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/phone_field.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -29,16 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace phoneinput {
 
-QString groupUzDigits(QStringView text) {
-    const QString digits = phone::digitsOf(text);
-    QString out;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i == 2 || i == 5 || i == 7) out += u' ';
-        out += digits[i];
-    }
-    return out;
-}
-
 int maxNationalDigits(const BusinessCountry& country) {
     if (country.isUzbekistan()) return 9;
     const int codeDigits = static_cast<int>(phone::digitsOf(country.dialCode()).size());
@@ -46,68 +37,6 @@ int maxNationalDigits(const BusinessCountry& country) {
 }
 
 }  // namespace phoneinput
-
-namespace {
-
-QString phoneLabelText() { return l10n::tr(u"Телефон номер", u"Telefon"); }
-
-void setErrorState(QLineEdit* edit, bool error) {
-    if (edit->property("error").toBool() == error) return;
-    edit->setProperty("error", error);
-    repolish(edit);
-}
-
-// Keeps the digits, at most max of them, grouped for Uzbekistan; the cursor goes to the end.
-void normaliseNumber(QLineEdit* edit, int max, bool group) {
-    QString digits = phone::digitsOf(edit->text());
-    if (digits.size() > max) digits.truncate(max);
-    const QString shown = group ? phoneinput::groupUzDigits(digits) : digits;
-    if (shown != edit->text()) {
-        const QSignalBlocker block(edit);
-        edit->setText(shown);
-    }
-    edit->setCursorPosition(static_cast<int>(edit->text().size()));
-}
-
-}  // namespace
-
-// ---- PrefixLineEdit ----------------------------------------------------------------------
-
-PrefixLineEdit::PrefixLineEdit(QWidget* parent) : QLineEdit(parent), prefix_(new QLabel(this)) {
-    prefix_->setTextFormat(Qt::PlainText);
-    prefix_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    prefix_->setStyleSheet(u"background: transparent; font-size: 14px;"_s);
-    prefix_->hide();
-}
-
-void PrefixLineEdit::setPrefix(const QString& prefix) {
-    prefix_->setText(prefix);
-    prefix_->setVisible(!prefix.isEmpty());
-    placePrefix();
-}
-
-QString PrefixLineEdit::prefix() const { return prefix_->text(); }
-
-void PrefixLineEdit::resizeEvent(QResizeEvent* event) {
-    QLineEdit::resizeEvent(event);
-    placePrefix();
-}
-
-void PrefixLineEdit::changeEvent(QEvent* event) {
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) placePrefix();
-}
-
-void PrefixLineEdit::placePrefix() {
-    if (prefix_->text().isEmpty()) {
-        setTextMargins(0, 0, textMargins().right(), 0);
-        return;
-    }
-    prefix_->adjustSize();
-    // The style sheet pads the text by 14 px (13 px with the focus border).
-    prefix_->move(14, (height() - prefix_->height()) / 2);
-    setTextMargins(prefix_->width(), 0, textMargins().right(), 0);
-}
 
 // ---- CountryPhoneField -------------------------------------------------------------------
 
@@ -123,21 +52,19 @@ CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocu
 
     countryButton_ = new QPushButton(this);
     countryButton_->setObjectName(u"countryButton"_s);
+    // Looks like the number field under it.
+    countryButton_->setProperty("role", u"selectField"_s);
     countryButton_->setCursor(Qt::PointingHandCursor);
     countryButton_->setMinimumHeight(48);
     auto* row = new QHBoxLayout(countryButton_);
     row->setContentsMargins(14, 0, 12, 0);
     row->setSpacing(10);
-    flag_ = new QLabel(countryButton_);
-    flag_->setTextFormat(Qt::PlainText);
-    flag_->setStyleSheet(u"font-size: 22px; background: transparent;"_s);
-    countryName_ = new QLabel(countryButton_);
-    countryName_->setTextFormat(Qt::PlainText);
+    flag_ = plainLabel(u"flag"_s, countryButton_);
+    countryName_ = plainLabel(u"body"_s, countryButton_);
     countryName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     chevron_ = new QLabel(countryButton_);
     chevron_->setFont(theme::iconFont(20));
     chevron_->setText(QString(QChar(icons::expandMore)));
-    chevron_->setStyleSheet(u"background: transparent;"_s);
     spinner_ = new Spinner(16, 2, {}, countryButton_);
     row->addWidget(flag_);
     row->addWidget(countryName_, 1);
@@ -160,7 +87,6 @@ CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocu
     column->addWidget(error_);
     note_ = plainLabel(u"caption"_s, this);
     note_->setWordWrap(true);
-    note_->setStyleSheet(u"font-size: 12px;"_s);
     note_->hide();
     column->addWidget(note_);
 
@@ -172,12 +98,11 @@ CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocu
     // The number given before the field is first shown.
     const QString initial = initialText.trimmed();
     if (initial.startsWith(u"+998"))
-        number_->setText(phoneinput::groupUzDigits(phone::digitsOf(initial).mid(3)));
+        number_->setText(phone::groupUzDigits(phone::digitsOf(initial).mid(3)));
     else if (!initial.startsWith(u'+'))
         number_->setText(phone::digitsOf(initial));
     if (autofocus) number_->setFocus();
 
-    restyle();
     showCountry();
     retranslate();
 
@@ -226,7 +151,7 @@ void CountryPhoneField::showCountry() {
 }
 
 void CountryPhoneField::applyInput() {
-    normaliseNumber(number_, phoneinput::maxNationalDigits(country_), country_.isUzbekistan());
+    PhoneField::normalise(number_, phoneinput::maxNationalDigits(country_), country_.isUzbekistan());
     const QString digits = phone::digitsOf(number_->text());
     const QString outer = digits.isEmpty() ? QString() : country_.dialCode() + digits;
     if (outer == outer_) return;
@@ -244,13 +169,13 @@ bool CountryPhoneField::isComplete(const QString& text, const BusinessCountry& c
 bool CountryPhoneField::validate() {
     const bool ok = isComplete(outer_, country_);
     error_->setVisible(!ok);
-    setErrorState(number_, !ok);
+    setInputError(number_, !ok);
     return ok;
 }
 
 void CountryPhoneField::clearError() {
     error_->hide();
-    setErrorState(number_, false);
+    setInputError(number_, false);
 }
 
 void CountryPhoneField::pickCountry() {
@@ -269,82 +194,18 @@ QCoro::Task<void> CountryPhoneField::runPicker(BusinessCountries list) {
     if (auto fn = onCountryChanged_) fn(country_);
 }
 
-// The selector looks like the number field under it, in the theme in force.
-void CountryPhoneField::restyle() {
-    const ThemeColors& c = AppTheme::colors();
-    countryButton_->setStyleSheet(
-        u"QPushButton#countryButton { text-align: left; padding: 0 14px; font-weight: 400; background: %1; "
-        u"border: 1px solid %2; border-radius: 10px; } QPushButton#countryButton:hover { border-color: %3; }"_s.arg(
-            c.surface.name(), c.inputBorder.name(), c.focusBorder.name()));
-    countryName_->setStyleSheet(u"font-size: 14px; background: transparent; color: %1;"_s.arg(c.onSurface.name()));
-}
-
 void CountryPhoneField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
-    if (authform::isThemeChange(event)) restyle();
     QWidget::changeEvent(event);
 }
 
 void CountryPhoneField::retranslate() {
     countryLabel_->setText(l10n::tr(u"Страна", u"Davlat"));
-    numberLabel_->setText(phoneLabelText());
-    error_->setText(phoneLabelText());
+    numberLabel_->setText(PhoneField::labelText());
+    error_->setText(PhoneField::labelText());
     note_->setText(l10n::tr(u"На номера этой страны SMS-код не отправляется — вход по паролю.",
                             u"Bu davlat raqamiga SMS kod yuborilmaydi — kirish parol bilan bo'ladi."));
     showCountry();
-}
-
-// ---- PhoneField --------------------------------------------------------------------------
-
-PhoneField::PhoneField(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label_ = plainLabel(u"inputLabel"_s, this);
-    column->addWidget(label_);
-    edit_ = new PrefixLineEdit(this);
-    edit_->setObjectName(u"phoneNumber"_s);
-    edit_->setPrefix(u"+998 "_s);
-    edit_->setPlaceholderText(u"90 123 45 67"_s);
-    edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addWidget(edit_);
-    error_ = plainLabel(u"error"_s, this);
-    error_->hide();
-    column->addWidget(error_);
-    edit_->setFocus();
-
-    connect(edit_, &QLineEdit::textChanged, this, [this] {
-        normaliseNumber(edit_, 9, true);
-        if (auto fn = onChanged_) fn(edit_->text());
-    });
-    connect(edit_, &QLineEdit::returnPressed, this, [this] {
-        if (auto fn = onSubmitted_) fn(edit_->text());
-    });
-    retranslate();
-}
-
-QString PhoneField::text() const { return edit_->text(); }
-
-bool PhoneField::validate() {
-    const bool ok = phone::digitsOf(edit_->text()).size() == 9;
-    error_->setVisible(!ok);
-    setErrorState(edit_, !ok);
-    return ok;
-}
-
-void PhoneField::clearError() {
-    error_->hide();
-    setErrorState(edit_, false);
-}
-
-void PhoneField::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void PhoneField::retranslate() {
-    label_->setText(phoneLabelText());
-    error_->setText(phoneLabelText());
 }
 
 // ---- Country picker ----------------------------------------------------------------------
@@ -384,7 +245,6 @@ public:
         searchIcon->setFont(theme::iconFont(18));
         searchIcon->setText(QString(QChar(icons::search)));
         searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        searchIcon->setStyleSheet(u"background: transparent;"_s);
         search_->setPrefix(u"    "_s);
         searchIcon->move(12, 15);
         column->addWidget(search_);
@@ -392,14 +252,12 @@ public:
         rows_ = new QListWidget(this);
         rows_->setObjectName(u"countryList"_s);
         rows_->setFrameShape(QFrame::NoFrame);
-        rows_->setStyleSheet(
-            u"QListWidget { background: transparent; outline: none; } QListWidget::item { border-radius: 8px; }"_s);
+        rows_->setProperty("role", u"plainList"_s);
         column->addWidget(rows_, 1);
-        empty_ = plainLabel(u"secondary"_s, this);
+        empty_ = plainLabel(u"hint"_s, this);
         empty_->setObjectName(u"countryEmpty"_s);
         empty_->setText(l10n::tr(u"Ничего не найдено", u"Hech narsa topilmadi"));
         empty_->setAlignment(Qt::AlignCenter);
-        empty_->setStyleSheet(u"color: %1;"_s.arg(AppTheme::colors().hint.name()));
         column->addWidget(empty_, 1);
 
         auto* actions = new QHBoxLayout();
@@ -421,13 +279,7 @@ public:
     QLineEdit* search() const { return search_; }
 
 private:
-    void finish(const QVariant& index) {
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-            if (auto* d = qobject_cast<OverlayDialog*>(w)) {
-                d->done(index.isValid() ? index : QVariant(-1));
-                return;
-            }
-    }
+    void finish(const QVariant& index) { closeDialogOf(this, index.isValid() ? index : QVariant(-1)); }
 
     void refill() {
         rows_->clear();
@@ -441,15 +293,12 @@ private:
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(8, 0, 8, 0);
             h->setSpacing(10);
-            auto* flag = new QLabel(c.flagEmoji(), row);
-            flag->setStyleSheet(u"font-size: 22px; background: transparent;"_s);
-            auto* name = new QLabel(c.label(language), row);
-            name->setTextFormat(Qt::PlainText);
-            name->setStyleSheet(u"background: transparent;"_s);
-            auto* code = new QLabel(c.callingCodes.isEmpty() ? QString() : c.dialCode(), row);
-            code->setTextFormat(Qt::PlainText);
-            code->setStyleSheet(
-                u"background: transparent; font-weight: 500; color: %1;"_s.arg(AppColors::primaryColor().name()));
+            auto* flag = plainLabel(u"flag"_s, row);
+            flag->setText(c.flagEmoji());
+            auto* name = plainLabel(QString(), row);
+            name->setText(c.label(language));
+            auto* code = plainLabel(u"action"_s, row);
+            code->setText(c.callingCodes.isEmpty() ? QString() : c.dialCode());
             h->addWidget(flag);
             h->addWidget(name, 1);
             h->addWidget(code);

@@ -1,8 +1,9 @@
 #pragma once
-// The two phone fields of the auth pages: CountryPhoneField (country from the service's list,
-// then the national number) and PhoneField (Uzbek numbers only), and the country picker.
+// The phone field of sign-in and sign-up: the country from the service's list, then the national
+// number; and the country picker. (Uzbek numbers only: PhoneField of shared/widgets.)
 #include "core/state/subscription.h"
 #include "features/auth/data/auth_models.h"
+#include "shared/widgets/prefix_line_edit.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
@@ -19,29 +20,10 @@ class QPushButton;
 class Spinner;
 
 namespace phoneinput {
-// Digits only, a blank before the 3rd, 6th and 8th digit.
-QString groupUzDigits(QStringView digits);
 // At most this many national digits for the country: 9 for Uzbekistan, else 15 minus the
 // digits of the dial code, held between 4 and 14.
 int maxNationalDigits(const BusinessCountry& country);
 }  // namespace phoneinput
-
-// A line edit with a fixed text drawn in front of what is typed ("+998 ").
-class PrefixLineEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit PrefixLineEdit(QWidget* parent = nullptr);
-    void setPrefix(const QString& prefix);
-    QString prefix() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void placePrefix();
-    QLabel* prefix_;
-};
 
 class CountryPhoneField : public QWidget {
     Q_OBJECT
@@ -75,7 +57,6 @@ protected:
 
 private:
     void retranslate();
-    void restyle();
     void onCountries(const BusinessCountries& list, bool loading);
     void showCountry();
     void applyInput();
@@ -103,33 +84,6 @@ private:
     std::function<void(const QString&)> onChanged_;
     std::function<void(const QString&)> onSubmitted_;
     std::function<void(const BusinessCountry&)> onCountryChanged_;
-};
-
-// Uzbek numbers only: the value is the grouped national digits, without "+998".
-class PhoneField : public QWidget {
-    Q_OBJECT
-public:
-    explicit PhoneField(QWidget* parent = nullptr);
-
-    QString text() const;
-    QLineEdit* edit() const { return edit_; }
-    bool validate();
-    void clearError();
-
-    void setOnChanged(std::function<void(const QString&)> fn) { onChanged_ = std::move(fn); }
-    void setOnSubmitted(std::function<void(const QString&)> fn) { onSubmitted_ = std::move(fn); }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-
-    QLabel* label_;
-    PrefixLineEdit* edit_;
-    QLabel* error_;
-    std::function<void(const QString&)> onChanged_;
-    std::function<void(const QString&)> onSubmitted_;
 };
 
 // The countries that match a query (trimmed and lower-cased by the caller or not: done here).

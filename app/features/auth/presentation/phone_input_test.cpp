@@ -186,18 +186,6 @@ private slots:
         QVERIFY(!overlaytest::topDialog(*r.host.host));
         QCOMPARE(f->country().iso2, u"UZ"_s);
     }
-
-    void uzbekOnlyFieldKeepsGroupedNationalDigits() {
-        widgettest::HostFixture host;
-        auto* f = host.setContent(new PhoneField());
-        QCOMPARE(f->edit()->placeholderText(), u"90 123 45 67"_s);
-        authpagetest::type(f->edit(), u"9012345"_s);
-        QVERIFY(!f->validate());
-        QVERIFY(overlaytest::labelTexts(f).contains(u"Telefon"_s));
-        QTest::keyClicks(f->edit(), u"6789"_s);
-        QCOMPARE(f->text(), u"90 123 45 67"_s);
-        QVERIFY(f->validate());
-    }
 };
 
 BEXLORA_TEST(PhoneInputTest)

@@ -7,6 +7,7 @@
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -24,8 +25,7 @@ SignInPage::SignInPage(ProviderContainer& container, AuthNavigator navigator, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    greeting_ = authform::line(form, 16, false);
-    greeting_->setStyleSheet(u"font-size: 16px; font-weight: 500;"_s);
+    greeting_ = plainLabel(u"greeting"_s, form, true);
     column->addWidget(greeting_);
     column->addSpacing(6);
     title_ = authform::title(form);
@@ -64,7 +64,7 @@ SignInPage::SignInPage(ProviderContainer& container, AuthNavigator navigator, QW
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     row->addStretch(1);
-    noAccount_ = authform::line(form, 14, true);
+    noAccount_ = plainLabel(u"secondaryBody"_s, form, true);
     noAccount_->setWordWrap(false);
     row->addWidget(noAccount_);
     signUp_ = new AppButton(AppButton::Variant::Text, form);

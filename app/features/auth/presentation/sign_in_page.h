@@ -2,6 +2,7 @@
 // "/sign-in": a phone number and a password. On success the session changes and the router
 // takes the user away; the page itself goes nowhere.
 #include "features/auth/presentation/auth_form.h"
+#include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QWidget>
 

@@ -10,6 +10,7 @@
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/feedback.h"
 
 #include <QtCore/QEvent>
@@ -105,7 +106,7 @@ SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QW
 
     auto* row = new QHBoxLayout();
     row->addStretch(1);
-    haveAccount_ = authform::line(form, 14, true);
+    haveAccount_ = plainLabel(u"secondaryBody"_s, form, true);
     haveAccount_->setWordWrap(false);
     row->addWidget(haveAccount_);
     signIn_ = new AppButton(AppButton::Variant::Text, form);

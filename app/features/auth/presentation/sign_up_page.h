@@ -4,6 +4,7 @@
 // completes the registration itself with the token it handed out.
 #include "features/auth/data/auth_models.h"
 #include "features/auth/presentation/auth_form.h"
+#include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QWidget>
 

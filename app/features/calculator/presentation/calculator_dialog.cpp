@@ -140,7 +140,7 @@ CalculatorDialog::CalculatorDialog(Clock& clock, QWidget* parent) : QWidget(pare
     auto* title = new QLabel(u"Bexlora Calculator"_s, header_);
     title->setTextFormat(Qt::PlainText);
     title->setFont(theme::uiFont(18, QFont::Bold));
-    title->setStyleSheet(u"color: white; background: transparent;"_s);
+    title->setProperty("role", u"onBrand"_s);
     close_ = new CloseButton(header_);
     close_->setObjectName(u"calcClose"_s);
     headerRow->addWidget(title);

@@ -7,6 +7,8 @@
 
 #include "shared/models/json_io.h"
 
+#include <QtGui/QImage>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -181,6 +183,19 @@ QCoro::Task<LinkedResult<SignedInUser>> LinkedAccountsRepository::userInfo(QStri
     auto request = [token](RequestClient& c) { return c.get(u"api/mobile/users/info"_s, {}, forAccount(token)); };
     auto parse = [](const Json& body) { return SignedInUser::fromBody(body); };
     co_return co_await run<SignedInUser>(api_, request, parse);
+}
+
+QCoro::Task<ApiResult<QImage>> LinkedAccountsRepository::avatar(QString url) {
+    // A picture address carries no token of any account, and a missing picture is not retried.
+    auto request = [url](RequestClient& c) {
+        RequestOptions o;
+        o.auth = false;
+        o.retry = false;
+        o.bytes = true;
+        return c.get(url, {}, o);
+    };
+    auto parse = [](const QByteArray& bytes) { return QImage::fromData(bytes); };
+    co_return co_await api_.call(request, parse);
 }
 
 const ServiceProvider<LinkedAccountsRepository> linkedAccountsRepositoryProvider(

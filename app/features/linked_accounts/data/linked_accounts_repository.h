@@ -8,6 +8,7 @@
 #include "features/auth/data/auth_models.h"
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +72,9 @@ public:
     QCoro::Task<LinkedResult<Unit>> revoke(QString token, qint64 userId);
     QCoro::Task<LinkedResult<Unit>> logout(QString token);
     QCoro::Task<LinkedResult<SignedInUser>> userInfo(QString token);
+    // The picture at an account's avatar address, fetched without a token; a null image when
+    // the answer is no picture.
+    QCoro::Task<ApiResult<QImage>> avatar(QString url);
 
     // What a failed call means for linked accounts.
     static LinkedResult<Unit> classify(const ApiFailure& failure);

@@ -4,6 +4,8 @@
 #include "features/auth/auth_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -84,6 +86,37 @@ private slots:
                  QByteArray("Bearer other-token"));
         QVERIFY(rig.container().read(sessionProvider).isLoggedIn);
         QCOMPARE(rig.store().token(), u"active-token"_s);
+    }
+
+    // A picture address gets no token, not even the active one, and a failure is not retried.
+    void avatarsComeWithoutAnyToken() {
+        RepoRig rig;
+        rig.run(rig.store().setToken(u"active-token"_s));
+        QImage red(3, 2, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(red.save(&buffer, "PNG"));
+        const QString url = rig.service.baseUrl() + u"avatars/a.png"_s;
+
+        rig.service.reply("GET", u"avatars/a.png"_s, Reply::text(200, png, "image/png"));
+        const auto image = rig.run(rig.repo().avatar(url));
+        QVERIFY(image && image->isSuccess());
+        QCOMPARE(image->data().size(), QSize(3, 2));
+        QCOMPARE(image->data().pixelColor(1, 1), QColor(Qt::red));
+        QVERIFY(!rig.service.lastRequest("GET", u"avatars/a.png"_s)->hasHeader("Authorization"));
+
+        rig.service.reply("GET", u"avatars/a.png"_s, Reply::text(200, "no picture"));
+        const auto notAPicture = rig.run(rig.repo().avatar(url));
+        QVERIFY(notAPicture && notAPicture->isSuccess() && notAPicture->data().isNull());
+
+        rig.service.clearRequests();
+        rig.service.reply("GET", u"avatars/a.png"_s, Reply::empty(502));
+        const auto failed = rig.run(rig.repo().avatar(url));
+        QVERIFY(failed && failed->isFailure());
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("GET", u"avatars/a.png"_s), 1);
     }
 
     void answersAreRead() {

@@ -1,5 +1,8 @@
 #include "features/linked_accounts/presentation/account_tile.h"
 
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/linked_accounts/data/linked_accounts_repository.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
@@ -9,6 +12,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -17,10 +21,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-}  // namespace
 
 // ---- AccountAvatar ----
 
@@ -62,12 +62,11 @@ void AccountAvatar::paintEvent(QPaintEvent*) {
 
 // ---- AccountBadge ----
 
-AccountBadge::AccountBadge(const QString& text, QColor color, QWidget* parent) : QLabel(parent) {
+AccountBadge::AccountBadge(const QString& text, QWidget* parent) : QLabel(parent) {
     setObjectName(u"accountBadge"_s);
     setTextFormat(Qt::PlainText);
+    setProperty("role", u"badge"_s);
     setText(text);
-    setStyleSheet(u"QLabel { font-size: 11px; font-weight: 600; color: %1; background: %2; padding: 2px 6px;"
-                  " border-radius: 6px; }"_s.arg(css(color), css(withAlpha(color, 0.12))));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -89,14 +88,12 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);
-    title_ = new QLabel(this);
+    title_ = plainLabel(u"strong"_s, this);
     title_->setObjectName(u"accountName"_s);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setStyleSheet(u"font-weight: 600;"_s);
     title_->setText(account_.name.isEmpty() ? account_.phoneMasked : account_.name);
     titleRow->addWidget(title_);
     if (account_.isPrimary) {
-        badge_ = new AccountBadge(l10n::tr(u"Основной", u"Asosiy"), AppColors::primaryColor(), this);
+        badge_ = new AccountBadge(l10n::tr(u"Основной", u"Asosiy"), this);
         titleRow->addWidget(badge_);
     }
     titleRow->addStretch(1);
@@ -138,4 +135,13 @@ void AccountTile::paintEvent(QPaintEvent*) {
 void AccountTile::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && badge_) badge_->setText(l10n::tr(u"Основной", u"Asosiy"));
     QWidget::changeEvent(event);
+}
+
+void loadAvatarImage(ProviderContainer& container, AccountAvatar* avatar) {
+    if (!avatar->wantsImage()) return;
+    LinkedAccountsRepository& repository = container.read(linkedAccountsRepositoryProvider);
+    QPointer<AccountAvatar> target(avatar);
+    spawn(repository.avatar(*avatar->account().avatarUrl), avatar, [target](ApiResult<QImage> r) {
+        if (target && r.isSuccess() && !r.data().isNull()) target->setImage(r.data());
+    });
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ProviderContainer;
 class QLabel;
 
 class AccountAvatar : public QWidget {
@@ -34,11 +35,11 @@ private:
     QImage image_;
 };
 
-// A text on its colour at 12 %.
+// A small text in the primary colour on the same colour at 12 %.
 class AccountBadge : public QLabel {
     Q_OBJECT
 public:
-    AccountBadge(const QString& text, QColor color, QWidget* parent = nullptr);
+    explicit AccountBadge(const QString& text, QWidget* parent = nullptr);
 };
 
 class AccountTile : public QWidget {
@@ -69,3 +70,7 @@ private:
     QLabel* badge_ = nullptr;
     QWidget* check_ = nullptr;
 };
+
+// Fetches the avatar's picture through the linked-accounts repository when it wants one; the
+// picture lands only while the avatar is still there.
+void loadAvatarImage(ProviderContainer& container, AccountAvatar* avatar);

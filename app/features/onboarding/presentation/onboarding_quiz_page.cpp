@@ -125,7 +125,7 @@ OnboardingQuizPage::OnboardingQuizPage(ProviderContainer& container, OnboardingN
     back_->setObjectName(u"quiz_back"_s);
     back_->setFont(theme::iconFont(24));
     back_->setFixedSize(44, 44);
-    back_->setStyleSheet(u"QPushButton { border: none; padding: 0; border-radius: 22px; min-height: 0; }"_s);
+    back_->setProperty("role", u"bareRound"_s);
     back_->setCursor(Qt::PointingHandCursor);
     connect(back_, &QPushButton::clicked, this, [this] {
         otherText_.clear();

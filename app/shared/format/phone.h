@@ -1,5 +1,5 @@
 #pragma once
-// Phone numbers as the auth pages and the service see them. Uzbek numbers (nine national
+// Phone numbers as the phone fields and the service see them. Uzbek numbers (nine national
 // digits after +998) are the common case and are shown grouped 2, 3, 2, 2.
 #include <QtCore/QString>
 
@@ -13,8 +13,11 @@ QString phoneForTransport(QStringView text);
 // Only the characters 0 to 9.
 QString digitsOf(QStringView text);
 
-// "+998 " and the digits with a blank before the 3rd, 6th and 8th (further digits stay in
-// the last group).
+// The characters with a blank before the 3rd, 6th and 8th (further ones stay in the last
+// group): "90 123 45 67".
+QString groupUzDigits(QStringView digits);
+
+// "+998 " and the digits grouped as groupUzDigits does.
 QString formatUzPhone(QStringView digits);
 
 // A number for display: local digits and "+998" with nine digits come out grouped; any other

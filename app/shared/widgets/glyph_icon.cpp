@@ -1,4 +1,4 @@
-#include "features/shell/glyph_icon.h"
+#include "shared/widgets/glyph_icon.h"
 
 #include "theme/fonts.h"
 
@@ -6,8 +6,11 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include <algorithm>
+
 QIcon glyphIcon(char16_t glyph, const QColor& color, int pixelSize) {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    // At least twice the size, so the icon stays sharp when the window moves to a denser screen.
+    const qreal dpr = std::max<qreal>(2.0, qApp ? qApp->devicePixelRatio() : 1.0);
     QPixmap pixmap(QSize(pixelSize, pixelSize) * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);

@@ -1,4 +1,4 @@
-#include "features/auth/data/phone.h"
+#include "shared/format/phone.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,14 +33,16 @@ QString digitsOf(QStringView text) {
     return out;
 }
 
-QString formatUzPhone(QStringView digits) {
-    QString out = u"+998 "_s;
+QString groupUzDigits(QStringView digits) {
+    QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i == 2 || i == 5 || i == 7) out.append(u' ');
         out.append(digits[i]);
     }
     return out;
 }
+
+QString formatUzPhone(QStringView digits) { return u"+998 "_s + groupUzDigits(digits); }
 
 QString displayPhone(QStringView text) {
     const QString s = stripped(text);

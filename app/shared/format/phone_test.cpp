@@ -1,4 +1,4 @@
-#include "features/auth/data/phone.h"
+#include "shared/format/phone.h"
 
 #include "testkit/test_registry.h"
 

@@ -1,0 +1,42 @@
+#pragma once
+// The field for Uzbek phone numbers: "+998 " in front, at most nine digits grouped as typed;
+// its value is the grouped national digits without "+998".
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class PrefixLineEdit;
+
+class PhoneField : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhoneField(QWidget* parent = nullptr);
+
+    QString text() const;
+    QLineEdit* edit() const;
+    bool validate();
+    void clearError();
+
+    void setOnChanged(std::function<void(const QString&)> fn) { onChanged_ = std::move(fn); }
+    void setOnSubmitted(std::function<void(const QString&)> fn) { onSubmitted_ = std::move(fn); }
+
+    // The label of a phone number field, also its error text.
+    static QString labelText();
+    // Keeps only the digits of edit's text, at most maxDigits of them, grouped for Uzbekistan
+    // when groupUz; the cursor goes to the end.
+    static void normalise(QLineEdit* edit, int maxDigits, bool groupUz);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* label_;
+    PrefixLineEdit* edit_;
+    QLabel* error_;
+    std::function<void(const QString&)> onChanged_;
+    std::function<void(const QString&)> onSubmitted_;
+};

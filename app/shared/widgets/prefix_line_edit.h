@@ -1,0 +1,25 @@
+#pragma once
+// A line edit with a fixed text drawn in front of what is typed ("+998 "): the text is not part
+// of the value.
+#include <QtWidgets/QLineEdit>
+
+class QLabel;
+
+class PrefixLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit PrefixLineEdit(QWidget* parent = nullptr);
+    void setPrefix(const QString& prefix);
+    QString prefix() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void placePrefix();
+    QLabel* prefix_;
+};
+
+// Marks an input as in error (the style sheet draws its border red) or not.
+void setInputError(QWidget* input, bool error);
