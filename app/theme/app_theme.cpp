@@ -102,6 +102,7 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@dangerPressed", mix(QColor(Qt::black), danger, 0.12)},
         {"@danger", danger},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
+        // 12 % of the disabled text colour.
         {"@faintFill", withAlpha(c.onSurface, 0.38 * 0.12)},
         {"@pressedFill", withAlpha(c.onSurface, 0.10)},
         {"@disabledFill", withAlpha(c.onSurface, 0.12)},

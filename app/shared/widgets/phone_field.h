@@ -1,21 +1,18 @@
 #pragma once
 // The field for Uzbek phone numbers: "+998 " in front, at most nine digits grouped as typed;
 // its value is the grouped national digits without "+998".
-#include <QtWidgets/QWidget>
+#include "shared/widgets/text_field.h"
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
-class PrefixLineEdit;
 
-class PhoneField : public QWidget {
+class PhoneField : public TextField {
     Q_OBJECT
 public:
     explicit PhoneField(QWidget* parent = nullptr);
 
-    QString text() const;
-    QLineEdit* edit() const;
+    // Shows the label as the error unless the value has nine digits; true when it has.
     bool validate();
     void clearError();
 
@@ -34,9 +31,7 @@ protected:
 private:
     void retranslate();
 
-    QLabel* label_;
-    PrefixLineEdit* edit_;
-    QLabel* error_;
+    bool showingError_ = false;
     std::function<void(const QString&)> onChanged_;
     std::function<void(const QString&)> onSubmitted_;
 };
