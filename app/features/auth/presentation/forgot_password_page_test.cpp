@@ -5,6 +5,7 @@
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/otp_page.h"
 #include "features/auth/presentation/phone_input.h"
+#include "shared/widgets/phone_field.h"
 #include "testkit/test_registry.h"
 
 #include <QtWidgets/QLabel>

@@ -251,6 +251,9 @@ LegalDocViewer::~LegalDocViewer() {
         reply_->disconnect(this);
         reply_->abort();
     }
+    // The document reads from buffer_, a member that is gone before Qt deletes the children.
+    view_->setDocument(nullptr);
+    delete document_;
 }
 
 void LegalDocViewer::showBundled() {
