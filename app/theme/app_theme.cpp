@@ -172,6 +172,8 @@ QPushButton[role="pill"] { min-height: 36px; padding: 0 10px; border-radius: 18p
 QPushButton[role="roundIcon"] { padding: 0; border-radius: 20px; min-height: 40px; color: @onSurface; }
 QPushButton[role="bareRound"] { border: none; padding: 0; border-radius: 22px; min-height: 0; }
 QPushButton[role="squareIcon"] { min-height: 36px; padding: 0; }
+QPushButton[role="roundSmall"] { padding: 0; min-height: 36px; border-radius: 18px; }
+QPushButton[role="compactButton"] { min-height: 36px; max-height: 36px; }
 QPushButton[role="leadingIcon"] { padding-left: 34px; }
 QPushButton[role="leadingIconWide"] { padding-left: 38px; }
 
@@ -221,6 +223,9 @@ QLabel[role="body"] { font-size: 14px; color: @onSurface; }
 QLabel[role="secondaryBody"] { font-size: 14px; color: @secondaryText; }
 QLabel[role="secondarySmall"] { font-size: 13px; color: @secondaryText; }
 QLabel[role="alert"] { color: @error; }
+QLabel[role="danger"] { color: @danger; }
+QLabel[role="groupTitle"] { font-size: 11px; font-weight: 600; letter-spacing: 0.6px; color: @secondaryText; }
+QLabel[role="serverTag"] { color: #FE813A; font-size: 11px; }
 QLabel[role="onBrand"] { color: @white; }
 QLabel[role="hint"] { font-size: 14px; color: @hint; }
 QLabel[role="strong"] { font-weight: 600; }
@@ -256,6 +261,8 @@ QListWidget[role="plainList"] { background: transparent; outline: none; }
 QListWidget[role="plainList"]::item { border-radius: 8px; }
 
 QScrollArea { background: transparent; border: none; }
+QScrollArea[role="clearScroll"] > QWidget > QWidget { background: transparent; }
+QFrame[role="gateCard"] { background: @surface; border-radius: 16px; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: @scrollHandle; border-radius: 3px; min-height: 32px; }

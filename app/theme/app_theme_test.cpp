@@ -166,6 +166,8 @@ private slots:
         QTest::newRow("action") << u"label"_s << u"action"_s << QString() << -1 << 500 << c.primary;
         QTest::newRow("badge") << u"label"_s << u"badge"_s << QString() << 11 << 600 << c.primary;
         QTest::newRow("alert") << u"label"_s << u"alert"_s << QString() << -1 << -1 << c.error;
+        QTest::newRow("danger") << u"label"_s << u"danger"_s << QString() << -1 << -1 << QColor(0xF04438);
+        QTest::newRow("group title") << u"label"_s << u"groupTitle"_s << QString() << 11 << 600 << c.secondaryText;
         QTest::newRow("countdown") << u"label"_s << u"countdown"_s << QString() << 14 << 500 << none;
         QTest::newRow("destructive icon button") << u"tool"_s << u"iconButton"_s << u"destructive"_s << -1 << -1
                                                  << QColor(0xF04438);

@@ -96,7 +96,7 @@ UpdatePill::UpdatePill(ProviderContainer& container, QWidget* parent) : QWidget(
 
     button_ = new AppButton(AppButton::Variant::Filled, this);
     button_->setFixedHeight(36);
-    button_->setStyleSheet(u"QPushButton { min-height: 36px; max-height: 36px; }"_s);
+    button_->setProperty("role", u"compactButton"_s);
     buttonSpinner_ = new Spinner(16, 2, [] { return QColor(Qt::white); }, button_);
     buttonSpinner_->move(16, 10);
     buttonSpinner_->hide();
@@ -222,13 +222,7 @@ void UpdateSettingsCard::render() {
     }
     status_->setText(status);
     status_->setVisible(!status.isEmpty());
-    if (s.phase == UpdatePhase::error) {
-        setRole(status_, "");
-        status_->setStyleSheet(u"color: "_s + AppColors::errorColor().name() + u";"_s);
-    } else {
-        status_->setStyleSheet(QString());
-        setRole(status_, "secondary");
-    }
+    setRole(status_, s.phase == UpdatePhase::error ? "danger" : "secondary");
 
     lastChecked_->setVisible(s.lastChecked.has_value());
     if (s.lastChecked)
@@ -278,6 +272,7 @@ MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container, QWidget* 
     center->setContentsMargins(24, 24, 24, 24);
     auto* card = new QFrame(layer_);
     card->setObjectName(u"mandatoryUpdateCard"_s);
+    card->setProperty("role", u"gateCard"_s);
     card->setFixedWidth(420);
     card_ = card;
     center->addWidget(card, 0, Qt::AlignCenter);
@@ -340,8 +335,6 @@ void MandatoryUpdateGate::render() {
     if (!mandatory) return;
     layer_->setGeometry(rect());
     layer_->raise();
-    card_->setStyleSheet(u"QFrame#mandatoryUpdateCard { background: "_s + AppTheme::colors().surface.name() +
-                         u"; border-radius: 16px; }"_s);
 
     const QString v = versionOf(s);
     const QString running = QString::fromLatin1(update::runningVersionText);

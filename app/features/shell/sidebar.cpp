@@ -215,9 +215,7 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
     row->addWidget(avatar_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    name_ = new QLabel(this);
-    name_->setTextFormat(Qt::PlainText);
-    name_->setStyleSheet(u"font-weight: 600; font-size: 14px;"_s);
+    name_ = plainLabel(u"emphasis"_s, this);
     phone_ = plainLabel(u"caption"_s, this);
     for (QLabel* l : {name_, phone_}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);
@@ -433,7 +431,7 @@ void Sidebar::rebuild() {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The rail is too narrow for a bar; the wheel still scrolls it.
     if (compact_) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll_->setProperty("role", u"clearScroll"_s);
     list_ = new QWidget(scroll_);
     auto* col = new QVBoxLayout(list_);
     col->setContentsMargins(compact_ ? 8 : 12, 0, compact_ ? 8 : 12, 8);
@@ -457,8 +455,7 @@ void Sidebar::rebuild() {
                 auto* label = new QLabel(title.toUpper(), list_);
                 label->setObjectName(u"navGroupTitle"_s);
                 label->setTextFormat(Qt::PlainText);
-                label->setProperty("role", u"caption"_s);
-                label->setStyleSheet(u"font-size: 11px; font-weight: 600; letter-spacing: 0.6px;"_s);
+                label->setProperty("role", u"groupTitle"_s);
                 label->setContentsMargins(12, first ? 4 : 14, 0, 4);
                 col->addWidget(label);
             }
@@ -478,10 +475,8 @@ void Sidebar::rebuild() {
 
     const Env& env = container_.read(envProvider);
     if (!compact_ && !env.isProd()) {
-        server_ = new QLabel(list_);
+        server_ = plainLabel(u"serverTag"_s, list_);
         server_->setObjectName(u"serverLabel"_s);
-        server_->setTextFormat(Qt::PlainText);
-        server_->setStyleSheet(u"color: #FE813A; font-size: 11px;"_s);
         server_->setContentsMargins(20, 4, 20, 4);
         const QString url = withoutScheme(env.baseUrl());
         server_->setToolTip(url);

@@ -206,16 +206,15 @@ LegalDocViewer::LegalDocViewer(LegalDocType type, std::optional<QString> filePat
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* header = new QHBoxLayout();
-    auto* title = new QLabel(capitalised(legalDocTitle(type)), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
+    auto* title = plainLabel(u"dialogTitle"_s, this);
+    title->setText(capitalised(legalDocTitle(type)));
     header->addWidget(title, 1);
     close_ = new AppButton(AppButton::Variant::Text, this);
     close_->setObjectName(u"closeButton"_s);
     close_->setFont(theme::iconFont(20));
     close_->setText(QString(QChar(icons::close)));
     close_->setFixedSize(36, 36);
-    close_->setStyleSheet(u"QPushButton#closeButton { padding: 0; min-height: 36px; border-radius: 18px; }"_s);
+    close_->setProperty("role", u"roundSmall"_s);
     close_->setToolTip(l10n::tr(u"Закрыть", u"Yopish"));
     connect(close_, &QPushButton::clicked, this, [this] {
         if (OverlayDialog* d = dialogOf(this)) d->done(true);
