@@ -92,9 +92,7 @@ public:
         scroll->viewport()->setAutoFillBackground(false);
         list_->setAutoFillBackground(false);
         column->addWidget(scroll);
-        auto* divider = new QFrame(this);
-        divider->setProperty("role", u"divider"_s);
-        column->addWidget(divider);
+        column->addWidget(dividerLine(this));
 
         add_ = new SwitcherActionRow(switcherAddGlyph, u"addAccountEntry"_s, [this] { openAdd(); }, this);
         column->addWidget(add_);
