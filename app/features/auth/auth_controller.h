@@ -4,6 +4,7 @@
 #include "core/state/notifier.h"
 #include "core/storage/one_shot.h"
 #include "features/auth/data/auth_models.h"
+#include "features/auth/data/user_info_repository.h"
 
 #include <QtCore/QString>
 

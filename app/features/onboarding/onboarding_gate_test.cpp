@@ -178,6 +178,20 @@ private slots:
         QCOMPARE(redirect(rig, u"/sign-in"_s).value_or(QString()), quiz ? u"/onboarding-quiz"_s : QString());
     }
 
+    // The gate reads the one user-info answer of the session; others read the same one.
+    void theGateSharesTheUserInfoAnswer() {
+        authtest::Rig rig(false);
+        rig.service.reply("GET", u"api/mobile/users/info"_s,
+                          Reply::json(200, Json{{"data", {{"accepted_policy", false},
+                                                          {"onboarding_quiz", {{"should_show_quiz", true}}}}}}));
+        QVERIFY(rig.run(signInAs(rig, 5)));
+        Subscription gate = rig.container().listen(onboardingGateProvider, [] {});
+        QVERIFY(rig.tc->waitForSettled(onboardingGateProvider).value().shouldShowQuiz);
+        const AsyncValue<UserInfo> info = rig.tc->waitForSettled(userInfoProvider);
+        QCOMPARE(info.value().data().value("accepted_policy", true), false);
+        QCOMPARE(rig.service.count("GET", u"api/mobile/users/info"_s), 1);
+    }
+
     // Finishing the quiz stops the redirect for this user only.
     void theDoneFlagFollowsTheUser() {
         authtest::Rig rig(false);

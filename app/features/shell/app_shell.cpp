@@ -1,17 +1,16 @@
 #include "features/shell/app_shell.h"
 
-#include "core/network/api_client.h"
-#include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/update/update_widgets.h"
 #include "features/ai_support/ai_support_overlay.h"
+#include "features/auth/auth_controller.h"
 #include "features/auth/presentation/legal_docs.h"
 #include "features/engagement/in_app_banner/in_app_banner_host.h"
 #include "features/notifications/notification_count.h"
 #include "features/shop/presentation/shop_form_dialog.h"
-#include "router/router.h"
+#include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 #include "shared/widgets/app_button.h"
@@ -278,16 +277,16 @@ void TopBar::setLocation(const QString& location) {
 }
 
 void TopBar::goBack() {
-    Router& router = container_.read(routerProvider);
-    if (router.canPop()) {
-        router.pop();
+    Navigator& nav = container_.read(navigatorProvider);
+    if (nav.canPop()) {
+        nav.pop();
         return;
     }
     const qsizetype end = location_.indexOf(u'?');
     const QStringView path = QStringView(location_).left(end < 0 ? location_.size() : end);
     for (QStringView part : path.split(u'/'))
         if (!part.isEmpty()) {
-            router.go(u"/"_s + part.toString());
+            nav.go(u"/"_s + part.toString());
             return;
         }
 }
@@ -481,15 +480,10 @@ QCoro::Task<void> AppShell::checkTerms() {
     termsChecked_ = true;
     QPointer<AppShell> self(this);
     ProviderContainer* container = &container_;
-    ApiClient& api = container->read(apiClientProvider);
-    auto request = [](RequestClient& c) { return c.get(u"api/mobile/users/info"_s); };
-    auto parse = [](const Json& body) -> Json {
-        if (body.is_object() && body.contains("data") && body["data"].is_object()) return body["data"];
-        return Json::object();
-    };
-    const ApiResult<Json> result = co_await api.call(request, parse);
-    if (!self) co_return;
-    const Json info = result.isSuccess() ? result.data() : Json::object();
+    // The user info the onboarding gate loaded already serves here too.
+    const ApiResult<UserInfo> result = co_await container->future(userInfoProvider);
+    if (!self || result.isFailure()) co_return;
+    const Json& info = result.data().data();
     const auto it = info.find("accepted_policy");
     if (it == info.end() || policyAccepted(*it)) co_return;
     co_await showTermsConsentDialog(self.data(), *container);

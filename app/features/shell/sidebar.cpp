@@ -9,7 +9,7 @@
 #include "features/ai_support/ai_support_panel.h"
 #include "features/auth/auth_controller.h"
 #include "features/shop_chat/chat_counts.h"
-#include "router/router.h"
+#include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/labels.h"
 #include "features/shell/glyph_icon.h"
@@ -49,7 +49,7 @@ QToolButton* iconButton(char16_t glyph, QWidget* parent) {
 }
 
 GoHome goHome(ProviderContainer& container) {
-    return [&container] { container.read(routerProvider).go(u"/home"_s); };
+    return [&container] { container.read(navigatorProvider).go(u"/home"_s); };
 }
 
 // "https://api.example.uz/" -> "api.example.uz/".
@@ -523,5 +523,5 @@ void Sidebar::tap(const QString& path) {
         item->action(container_, this);
         return;
     }
-    container_.read(routerProvider).go(path);
+    container_.read(navigatorProvider).go(path);
 }

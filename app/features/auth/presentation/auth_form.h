@@ -1,5 +1,5 @@
 #pragma once
-// What the four auth pages share: how they navigate, their labelled fields and texts.
+// What the four auth pages share: their labelled fields and texts.
 #include <QtCore/QVariant>
 #include <QtGui/QIcon>
 
@@ -12,32 +12,6 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class PrefixLineEdit;
-
-// How an auth page moves on. The routes bind it to the router; tests record the calls.
-struct AuthNavigator {
-    std::function<void(const QString&, const QVariant&)> push;
-    std::function<void(const QString&, const QVariant&)> replace;
-    std::function<void(const QString&, const QVariant&)> go;
-    std::function<bool()> canPop;
-    std::function<void()> pop;
-
-    void pushTo(const QString& location, const QVariant& extra = {}) const {
-        if (push) push(location, extra);
-    }
-    void replaceWith(const QString& location, const QVariant& extra = {}) const {
-        if (replace) replace(location, extra);
-    }
-    void goTo(const QString& location) const {
-        if (go) go(location, {});
-    }
-    // Back when something is below, else replaces this page with fallback.
-    void backOrReplace(const QString& fallback) const {
-        if (canPop && canPop() && pop)
-            pop();
-        else
-            replaceWith(fallback);
-    }
-};
 
 namespace authform {
 // The page title (28 px, semi-bold).

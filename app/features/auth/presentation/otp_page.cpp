@@ -101,8 +101,8 @@ void CodeField::paintEvent(QPaintEvent*) {
 
 // ---- OtpPage -----------------------------------------------------------------------------
 
-OtpPage::OtpPage(ProviderContainer& container, AuthNavigator navigator, std::optional<OtpArgs> args, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)), args_(std::move(args)) {
+OtpPage::OtpPage(ProviderContainer& container, std::optional<OtpArgs> args, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)), args_(std::move(args)) {
     setObjectName(u"OtpPage"_s);
     auto* form = new QWidget();
     if (args_)
@@ -114,7 +114,7 @@ OtpPage::OtpPage(ProviderContainer& container, AuthNavigator navigator, std::opt
         if (args_)
             nav_.backOrReplace(u"/sign-in"_s);
         else
-            nav_.replaceWith(u"/sign-in"_s);
+            nav_.replace(u"/sign-in"_s);
     };
     frame_ = new AuthSplitLayout(container, form, back, this);
     auto* page = new QVBoxLayout(this);
@@ -134,7 +134,7 @@ void OtpPage::buildMissing(QWidget* form) {
     column->addWidget(missing_);
     signIn_ = new AppButton(AppButton::Variant::Filled, form);
     signIn_->setObjectName(u"signInButton"_s);
-    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replaceWith(u"/sign-in"_s); });
+    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replace(u"/sign-in"_s); });
     column->addWidget(signIn_);
 }
 
@@ -307,7 +307,7 @@ QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
     setLoading(false);
     if (outcome) {
         showError(this, *outcome);
-        nav_.replaceWith(u"/sign-in"_s);
+        nav_.replace(u"/sign-in"_s);
     }
 }
 

@@ -42,8 +42,8 @@ QCoro::Task<void> acceptTermsQuietly(AuthRepository* repo, std::optional<AuthUse
 
 }  // namespace
 
-SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+SignUpPage::SignUpPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     setObjectName(u"SignUpPage"_s);
     auto* form = new QWidget();
     auto* column = new QVBoxLayout(form);
@@ -111,7 +111,7 @@ SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QW
     signIn_ = new AppButton(AppButton::Variant::Text, form);
     signIn_->setObjectName(u"signInButton"_s);
     signIn_->setAutoDefault(false);
-    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replaceWith(u"/sign-in"_s); });
+    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replace(u"/sign-in"_s); });
     row->addWidget(signIn_);
     row->addStretch(1);
     column->addLayout(row);
@@ -120,7 +120,7 @@ SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QW
     for (TextField* f : {name_, password_})
         connect(f->edit(), &QLineEdit::textChanged, this, [this] { edited(); });
 
-    frame_ = new AuthSplitLayout(container, form, [this] { nav_.replaceWith(u"/sign-in"_s); }, this);
+    frame_ = new AuthSplitLayout(container, form, [this] { nav_.replace(u"/sign-in"_s); }, this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(frame_);
@@ -208,7 +208,7 @@ QCoro::Task<void> SignUpPage::run() {
     }
     if (registered.data().otpRequired) {
         setLoading(false);
-        nav_.pushTo(u"/otp"_s, QVariant::fromValue(OtpArgs{phoneText, false}));
+        nav_.push(u"/otp"_s, QVariant::fromValue(OtpArgs{phoneText, false}));
         co_return;
     }
     registrationToken_ = registered.data().registrationToken;

@@ -8,6 +8,7 @@
 #include "features/auth/data/auth_models.h"
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +72,8 @@ public:
     QCoro::Task<LinkedResult<Unit>> revoke(QString token, qint64 userId);
     QCoro::Task<LinkedResult<Unit>> logout(QString token);
     QCoro::Task<LinkedResult<SignedInUser>> userInfo(QString token);
+    // A saved account's picture; no token goes along to its address.
+    QCoro::Task<ApiResult<QImage>> avatar(QString url);
 
     // What a failed call means for linked accounts.
     static LinkedResult<Unit> classify(const ApiFailure& failure);

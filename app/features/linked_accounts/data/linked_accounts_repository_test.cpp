@@ -4,6 +4,7 @@
 #include "features/auth/auth_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QBuffer>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -84,6 +85,23 @@ private slots:
                  QByteArray("Bearer other-token"));
         QVERIFY(rig.container().read(sessionProvider).isLoggedIn);
         QCOMPARE(rig.store().token(), u"active-token"_s);
+    }
+
+    // A saved account's picture comes without the active token, even from the service itself.
+    void anAvatarGoesWithoutAToken() {
+        RepoRig rig;
+        rig.run(rig.store().setToken(u"active-token"_s));
+        QImage dot(2, 2, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        dot.save(&out, "PNG");
+        rig.service.reply("GET", u"files/a.png"_s, Reply::text(200, png, "image/png"));
+        const auto image = rig.run(rig.repo().avatar(rig.service.baseUrl() + u"files/a.png"_s));
+        QVERIFY(image && image->isSuccess());
+        QCOMPARE(image->data().size(), QSize(2, 2));
+        QVERIFY(rig.service.lastRequest("GET", u"files/a.png"_s)->header("Authorization").isEmpty());
     }
 
     void answersAreRead() {

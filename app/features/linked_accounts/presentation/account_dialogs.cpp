@@ -2,8 +2,6 @@
 
 #include "shared/widgets/labels.h"
 
-#include "core/network/api_client.h"
-#include "core/network/api_client_provider.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/account_switcher.h"
@@ -101,18 +99,9 @@ QFrame* divider(QWidget* parent) {
 
 void fetchAvatar(ProviderContainer& container, AccountAvatar* avatar) {
     if (!avatar->wantsImage()) return;
-    ApiClient& api = container.read(apiClientProvider);
-    const QString url = *avatar->account().avatarUrl;
+    LinkedAccountsRepository& repository = container.read(linkedAccountsRepositoryProvider);
     QPointer<AccountAvatar> target(avatar);
-    auto request = [url](RequestClient& c) {
-        RequestOptions o;
-        o.auth = false;
-        o.retry = false;
-        o.bytes = true;
-        return c.get(url, {}, o);
-    };
-    auto parse = [](const QByteArray& bytes) { return QImage::fromData(bytes); };
-    spawn(api.call(request, parse), avatar, [target](ApiResult<QImage> r) {
+    spawn(repository.avatar(*avatar->account().avatarUrl), avatar, [target](ApiResult<QImage> r) {
         if (target && r.isSuccess() && !r.data().isNull()) target->setImage(r.data());
     });
 }

@@ -209,7 +209,7 @@ private slots:
         play(c, {u"account mijoz"_s, u"usage personal_circle"_s, u"pain awkward_to_ask"_s});
         QVERIFY(rig.tc->runUntil([&] { return rig.service.count("POST", postRoute) == 1 && !c.state().isSubmitting; }));
         QVERIFY(!c.state().submitError);
-        rig.container().invalidate(onboardingGateProvider);
+        rig.container().invalidate(userInfoProvider);
         QCOMPARE(rig.tc->waitForSettled(onboardingGateProvider).value(), (OnboardingGateInfo{false, true}));
     }
 };
