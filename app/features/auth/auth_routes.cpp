@@ -20,17 +20,10 @@ std::optional<OtpArgs> otpArgsOf(const RouteMatch& m) {
 
 QList<RouteDef> authRoutes() {
     return {
-        {u"/sign-in"_s,
-         [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SignInPage(c); }},
-        {u"/sign-up"_s,
-         [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SignUpPage(c); }},
-        {u"/otp"_s,
-         [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
-             return new OtpPage(c, otpArgsOf(m));
-         }},
+        {u"/sign-in"_s, [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SignInPage(c); }},
+        {u"/sign-up"_s, [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SignUpPage(c); }},
+        {u"/otp"_s, [](ProviderContainer& c, const RouteMatch& m) -> QWidget* { return new OtpPage(c, otpArgsOf(m)); }},
         {u"/forgot-password"_s,
-         [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
-             return new ForgotPasswordPage(c);
-         }},
+         [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new ForgotPasswordPage(c); }},
     };
 }

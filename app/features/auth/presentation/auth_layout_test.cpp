@@ -164,14 +164,16 @@ private slots:
                             Reply::text(200, bundledLegalDoc(LegalDocType::policy), "application/pdf"));
         r.rig.service.reply("GET", u"files/missing.pdf"_s, Reply::empty(404));
 
-        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer, r.rig.service.baseUrl() + u"files/offer.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 r.rig.service.baseUrl() + u"files/offer.pdf"_s));
         testkit::settle();
         LegalDocViewer* viewer = openViewer(*r.host.host);
         QVERIFY(r.waitFor([&] { return viewer->source() == u"remote"; }));
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
         testkit::settle();
 
-        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer, r.rig.service.baseUrl() + u"files/missing.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 r.rig.service.baseUrl() + u"files/missing.pdf"_s));
         testkit::settle();
         viewer = openViewer(*r.host.host);
         QVERIFY(r.waitFor([&] { return r.rig.service.count("GET", u"files/missing.pdf"_s) == 1; }));
@@ -184,7 +186,8 @@ private slots:
         // A file that never comes is given up; so is plain http to another machine.
         r.rig.service.reply("GET", u"files/slow.pdf"_s,
                             Reply::text(200, bundledLegalDoc(LegalDocType::policy), "application/pdf").after(60'000));
-        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer, r.rig.service.baseUrl() + u"files/slow.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 r.rig.service.baseUrl() + u"files/slow.pdf"_s));
         QVERIFY(r.waitFor([&] { return r.rig.service.count("GET", u"files/slow.pdf"_s) == 1; }));
         viewer = openViewer(*r.host.host);
         testkit::advance(r.host.clock, LegalDocViewer::fetchTimeoutMs);
@@ -194,7 +197,8 @@ private slots:
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
         testkit::settle();
         r.rig.service.clearRequests();
-        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer, u"http://example.invalid/offer.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 u"http://example.invalid/offer.pdf"_s));
         testkit::settle();
         QCOMPARE(openViewer(*r.host.host)->source(), u"bundled"_s);
     }
