@@ -4,6 +4,8 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace testkit {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 QString nameOf(const QWidget* w) {
     const QString cls = QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty()) return cls + u'#' + w->objectName();
-    if (auto* label = qobject_cast<const QLabel*>(w)) return cls + u" \"" + label->text().left(40) + u'"';
+    if (auto* label = qobject_cast<const QLabel*>(w)) return cls + u" \""_s + label->text().left(40) + u'"';
     return cls;
 }
 
@@ -29,12 +31,12 @@ void checkLabel(const QLabel* label, const QWidget* root, QStringList& out) {
     if (label->wordWrap() && !label->text().isEmpty()) {
         const int need = label->heightForWidth(label->width());
         if (need > label->height())
-            out << nameOf(label) + u": " + QString::number(label->height()) + u" px high, its text needs " +
+            out << nameOf(label) + u": "_s + QString::number(label->height()) + u" px high, its text needs "_s +
                        QString::number(need);
     }
     if (!label->wordWrap() && !label->text().isEmpty() && label->textFormat() == Qt::PlainText &&
         label->sizeHint().width() > label->width() + 1 && contents.width() > 0) {
-        out << nameOf(label) + u": " + QString::number(label->width()) + u" px wide, its text needs " +
+        out << nameOf(label) + u": "_s + QString::number(label->width()) + u" px wide, its text needs "_s +
                    QString::number(label->sizeHint().width());
     }
     // Inside every parent up to the root.
@@ -44,7 +46,7 @@ void checkLabel(const QLabel* label, const QWidget* root, QStringList& out) {
         r.translate(w->pos());
         w = w->parentWidget();
         if (!w->rect().contains(r))
-            out << nameOf(label) + u": reaches outside " + nameOf(w);
+            out << nameOf(label) + u": reaches outside "_s + nameOf(w);
     }
 }
 
@@ -66,7 +68,7 @@ void checkSiblings(const QWidget* parent, const QWidget* root, QStringList& out)
     for (qsizetype i = 0; i < kids.size(); ++i)
         for (qsizetype j = i + 1; j < kids.size(); ++j)
             if (kids[i]->geometry().intersects(kids[j]->geometry()))
-                out << nameOf(kids[i]) + u" and " + nameOf(kids[j]) + u" overlap";
+                out << nameOf(kids[i]) + u" and "_s + nameOf(kids[j]) + u" overlap"_s;
 }
 
 }  // namespace

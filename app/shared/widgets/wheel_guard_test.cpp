@@ -27,7 +27,9 @@ void wheelDownOver(QWidget* target) {
     QWheelEvent wheel(at, receiver->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::sendEvent(receiver, &wheel);
+    // notify, not sendEvent: sendEvent would mark the event as the program's own, which
+    // goes to the receiver alone.
+    QCoreApplication::instance()->notify(receiver, &wheel);
 }
 
 // A page with three value controls at the top and enough below them to scroll, or the same
@@ -120,6 +122,8 @@ private slots:
         QFETCH(bool, changes);
         WheelPage page(scrolled);
         QWidget* target = page.control(control);
+        // Activation focused the first control; the page starts with none.
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
         if (focused) {
             target->setFocus();
             QVERIFY(target->hasFocus());
