@@ -2,7 +2,6 @@
 // wrapped text is whole. Its screenshots are for review (build/screenshots/settings_*.png).
 #include "router/settings_placeholder.h"
 
-#include "core/storage/storage_test_support.h"
 #include "core/update/update_test_support.h"
 #include "router/route.h"
 #include "router/router_test_support.h"
@@ -40,7 +39,7 @@ private slots:
         std::vector<Override> overrides = routertest::overrides(dir.path());
         for (Override& o : updatetest::Rig::scripted()) overrides.push_back(std::move(o));
         testkit::TestContainer tc(std::move(overrides));
-        QVERIFY(storagetest::finish(tc.container().read(localStorageProvider).init(), tc.clock()));
+        nettest::finish(tc.container().read(localStorageProvider).init(), tc.clock());
         // A failed check with a long reason: the card's error takes several lines.
         UpdateState failed;
         failed.phase = UpdatePhase::error;
