@@ -10,7 +10,7 @@ namespace testkit {
 
 namespace {
 
-QString nameOf(const QWidget* w) {
+QString fitName(const QWidget* w) {
     const QString cls = QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty()) return cls + u'#' + w->objectName();
     if (auto* label = qobject_cast<const QLabel*>(w)) return cls + u" \""_s + label->text().left(40) + u'"';
@@ -18,7 +18,7 @@ QString nameOf(const QWidget* w) {
 }
 
 // Shown on screen: visible up to root and not squeezed to nothing by an outer layout.
-bool shownUnder(const QWidget* w, const QWidget* root) {
+bool fitShownUnder(const QWidget* w, const QWidget* root) {
     for (const QWidget* c = w; c; c = c->parentWidget()) {
         if (!c->isVisible()) return false;
         if (c == root) return true;
@@ -26,17 +26,17 @@ bool shownUnder(const QWidget* w, const QWidget* root) {
     return false;
 }
 
-void checkLabel(const QLabel* label, const QWidget* root, QStringList& out) {
+void fitCheckLabel(const QLabel* label, const QWidget* root, QStringList& out) {
     const QRect contents = label->contentsRect();
     if (label->wordWrap() && !label->text().isEmpty()) {
         const int need = label->heightForWidth(label->width());
         if (need > label->height())
-            out << nameOf(label) + u": "_s + QString::number(label->height()) + u" px high, its text needs "_s +
+            out << fitName(label) + u": "_s + QString::number(label->height()) + u" px high, its text needs "_s +
                        QString::number(need);
     }
     if (!label->wordWrap() && !label->text().isEmpty() && label->textFormat() == Qt::PlainText &&
         label->sizeHint().width() > label->width() + 1 && contents.width() > 0) {
-        out << nameOf(label) + u": "_s + QString::number(label->width()) + u" px wide, its text needs "_s +
+        out << fitName(label) + u": "_s + QString::number(label->width()) + u" px wide, its text needs "_s +
                    QString::number(label->sizeHint().width());
     }
     // Inside every parent up to the root.
@@ -46,29 +46,29 @@ void checkLabel(const QLabel* label, const QWidget* root, QStringList& out) {
         r.translate(w->pos());
         w = w->parentWidget();
         if (!w->rect().contains(r))
-            out << nameOf(label) + u": reaches outside "_s + nameOf(w);
+            out << fitName(label) + u": reaches outside "_s + fitName(w);
     }
 }
 
 // Whether a layout of parent places w; a floating overlay lies over the rest on purpose.
-bool laidOut(const QWidget* parent, QWidget* w) {
+bool fitLaidOut(const QWidget* parent, QWidget* w) {
     for (const QLayout* l : parent->findChildren<QLayout*>())
         if (l->parentWidget() == parent && l->indexOf(w) >= 0) return true;
     return false;
 }
 
-void checkSiblings(const QWidget* parent, const QWidget* root, QStringList& out) {
+void fitCheckSiblings(const QWidget* parent, const QWidget* root, QStringList& out) {
     if (!parent->layout()) return;
     QList<const QWidget*> kids;
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow() || !shownUnder(w, root) || w->geometry().isEmpty()) continue;
-        if (laidOut(parent, w)) kids << w;
+        if (!w || w->isWindow() || !fitShownUnder(w, root) || w->geometry().isEmpty()) continue;
+        if (fitLaidOut(parent, w)) kids << w;
     }
     for (qsizetype i = 0; i < kids.size(); ++i)
         for (qsizetype j = i + 1; j < kids.size(); ++j)
             if (kids[i]->geometry().intersects(kids[j]->geometry()))
-                out << nameOf(kids[i]) + u" and "_s + nameOf(kids[j]) + u" overlap"_s;
+                out << fitName(kids[i]) + u" and "_s + fitName(kids[j]) + u" overlap"_s;
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ QStringList textFitProblems(QWidget* root) {
     if (!root) return out;
     const QList<QWidget*> all = root->findChildren<QWidget*>();
     for (const QWidget* w : all) {
-        if (w->isWindow() || !shownUnder(w, root)) continue;
-        if (auto* label = qobject_cast<const QLabel*>(w)) checkLabel(label, root, out);
-        checkSiblings(w, root, out);
+        if (w->isWindow() || !fitShownUnder(w, root)) continue;
+        if (auto* label = qobject_cast<const QLabel*>(w)) fitCheckLabel(label, root, out);
+        fitCheckSiblings(w, root, out);
     }
-    checkSiblings(root, root, out);
+    fitCheckSiblings(root, root, out);
     return out;
 }
 
