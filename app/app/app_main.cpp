@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 
+#include "app/app_icon.h"
 #include "app/bexlora_app.h"
 #include "app/main_window.h"
 #include "core/config/env.h"
@@ -22,11 +23,13 @@
 #include "router/router.h"
 #include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
+#include "shared/widgets/wheel_guard.h"
 #include "features/shell/app_shell.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +54,10 @@ AppMain::AppMain(QStringList arguments, Clock& clock, std::vector<Override> over
     minimized_ = arguments_.contains(u"--minimized"_s);
     // Read the desktop's scheme while the application palette is still the platform's.
     BexloraApp::platformBrightness();
+    // Before any widget: the window and the tray take the program's icon, every control the
+    // wheel rule of scrolled pages.
+    QApplication::setWindowIcon(appIcon());
+    installWheelGuard();
     window_ = std::make_unique<MainWindow>(clock);
     window_->winId();  // the native window now: the runner refuses to go on without one
 }

@@ -133,14 +133,16 @@ private slots:
     void theLanguageChangesWithoutARestart_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s;
-        QTest::newRow("another language is Uzbek") << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s;
+        QTest::addColumn<QString>("kassa");
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Касса"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kassa"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Касса"_s;
+        QTest::newRow("another language is Uzbek") << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kassa"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
         QFETCH(QString, note);
+        QFETCH(QString, kassa);
         const bool russian = l10n::resolveLanguage(code) == u"ru"_s;
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
@@ -152,10 +154,11 @@ private slots:
         PlaceholderPage* top = placeholderOf(root);
 
         QVERIFY(finish(settings().setLocale(code), tc_->clock()));
-        QCOMPARE(top->state()->message(), note + u"\n/kassa"_s);
+        QCOMPARE(top->state()->message(), note);
+        QCOMPARE(top->state()->title(), kassa);
         tc_->container().read(routerProvider).pop();
         QCOMPARE(placeholderOf(root), page);
-        QCOMPARE(page->state()->message(), note + u"\n/home"_s);
+        QCOMPARE(page->state()->message(), note);
     }
 
     void screenshots_data() {
@@ -225,6 +228,14 @@ private slots:
         QVERIFY(p->root());
         QCOMPARE(OverlayHost::of(p->root()), w->overlayHost());
         QCOMPARE(w->overlayHost()->target(), w->centralArea());
+        // The program's own mark, not the toolkit's generic icon: the tile in the primary
+        // colour with the white stem of the "B", transparent round the corners.
+        const QImage mark = w->windowIcon().pixmap(64).toImage();
+        QCOMPARE(mark.size(), QSize(64, 64));
+        QCOMPARE(mark.pixelColor(12, 32).rgb(), QColor(0x6938EF).rgb());
+        QCOMPARE(mark.pixelColor(24, 32).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(mark.pixelColor(1, 1).alpha(), 0);
+        QVERIFY(QCoreApplication::instance()->findChild<QObject*>(u"bexloraWheelGuard"_s));
     }
 
     void theStoredChoicesApplyAtStart() {

@@ -106,6 +106,12 @@ QCoro::Task<void> UpdateService::check(bool manual) {
         update::cleanDirectory(r.read(updateDirectoryProvider));
         co_return;
     }
+    if (!r.read(updateHostProvider).startsInstallers) {
+        // An installer that cannot run here is not worth its download.
+        setState(state().copyWith({.phase = UpdatePhase::available, .manifest = manifest, .lastChecked = now}));
+        update::cleanDirectory(r.read(updateDirectoryProvider));
+        co_return;
+    }
     setState(state().copyWith({.manifest = manifest, .lastChecked = now}));
     QCoro::Task<std::optional<Failure>> downloading = download(*manifest);
     const std::optional<Failure> failure = co_await std::move(downloading);

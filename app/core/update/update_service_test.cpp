@@ -220,10 +220,35 @@ private slots:
         QCOMPARE(filesIn(rig.updateDir()), QStringList{setupName});
     }
 
+    // An installer that cannot run is not downloaded; the newer version is only announced, and
+    // later checks still run.
+    void whereNoInstallerRunsNothingIsDownloaded() {
+        Rig rig;
+        rig.host.startsInstallers = false;
+        rig.offer(u"1.4.24"_s, setupBytes);
+        QVERIFY(!update::prepareDirectory(rig.updateDir()));
+        updatetest::writeFile(rig.inUpdateDir(u"Bexlora-Setup-1.4.22.exe"_s), "old");
+        rig.check(false);
+        UpdateState s = rig.state();
+        QCOMPARE(s.phase, UpdatePhase::available);
+        QCOMPARE(s.manifest->version, u"1.4.24"_s);
+        QVERIFY(s.lastChecked);
+        QVERIFY(!s.installerPath);
+        QCOMPARE(rig.downloads(), 0);
+        QCOMPARE(filesIn(rig.updateDir()), QStringList());
+        rig.install();
+        QCOMPARE(rig.started, QStringList());
+        rig.offer(u"1.4.25"_s, setupBytes);
+        rig.check(true);
+        QCOMPARE(rig.state().manifest->version, u"1.4.25"_s);
+        QCOMPARE(rig.downloads(), 0);
+    }
+
     void thisBuildRefusesToStartAnInstaller() {
 #ifdef Q_OS_WIN
         QSKIP("Windows starts the installer");
 #endif
+        QVERIFY(!UpdateHost::platform()->startsInstallers);
         const installer::Result r = UpdateHost::platform()->startInstaller(u"/tmp/Bexlora-Setup-1.4.24.exe"_s, {});
         QVERIFY(!r.ok);
         QCOMPARE(QString::fromStdString(r.error), u"Yangilanish o'rnatuvchisi faqat Windows'da ishga tushadi"_s);

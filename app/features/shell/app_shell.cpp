@@ -27,6 +27,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsDropShadowEffect>
@@ -358,6 +359,12 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     box_->setObjectName(u"sidebarBox"_s);
     box_->installEventFilter(this);
     sidebar_ = new Sidebar(container_, [this] { togglePin(); }, box_);
+    connect(sidebar_, &Sidebar::menuOpenChanged, this, [this](bool open) {
+        menuOpen_ = open;
+        if (open || isPinned()) return;
+        // The popup took the mouse; where it is now decides.
+        setHovered(box_->rect().contains(box_->mapFromGlobal(QCursor::pos())));
+    });
     auto* shadow = new QGraphicsDropShadowEffect(box_);
     shadow->setColor(QColor::fromRgba(0x55000000));
     shadow->setOffset(4, 0);
@@ -409,7 +416,7 @@ void ShellScaffold::resizeEvent(QResizeEvent* event) {
 bool ShellScaffold::eventFilter(QObject* watched, QEvent* event) {
     if (watched == box_ && !isPinned()) {
         if (event->type() == QEvent::Enter) setHovered(true);
-        if (event->type() == QEvent::Leave) setHovered(false);
+        if (event->type() == QEvent::Leave && !menuOpen_) setHovered(false);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -141,6 +141,8 @@ private:
     AiSupportOverlay* aiOverlay_;
     QVariantAnimation* widthAnim_;
     bool hovered_ = false;
+    // The user menu is open: its popup takes the mouse, which is no reason to collapse.
+    bool menuOpen_ = false;
     int boxWidth_ = 0;
     Subscriptions subscriptions_;
 };

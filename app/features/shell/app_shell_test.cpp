@@ -1,3 +1,4 @@
+#include "core/settings/app_settings.h"
 #include "core/shop/shop_providers.h"
 #include "features/ai_support/ai_support_overlay.h"
 #include "features/ai_support/ai_support_panel.h"
@@ -341,6 +342,48 @@ private slots:
         QVERIFY(!rig.view->shell());
         rig.tc->advance(240'000);
         QCOMPARE(count(), 3);
+    }
+
+    // The user menu opens and runs its entries on the pinned sidebar and on the rail widened by
+    // the mouse; the popup taking the mouse does not collapse the rail under it.
+    void theUserMenuWorksPinnedAndOnTheHoveredRail_data() {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("pinned") << true;
+        QTest::newRow("hovered rail") << false;
+    }
+    void theUserMenuWorksPinnedAndOnTheHoveredRail() {
+        QFETCH(bool, pinned);
+        ShellRig rig;
+        rig.storePin(pinned);
+        rig.show(1920);
+        ShellScaffold* scaffold = rig.scaffold();
+        QCOMPARE(scaffold->isPinned(), pinned);
+        if (!pinned) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(scaffold->sidebarBox(), &enter);
+        }
+        QPointer<UserFooter> footer = scaffold->sidebar()->footer();
+        QVERIFY(footer);
+        footer->menuButton()->click();
+        QPointer<QMenu> menu = footer->menu();
+        QVERIFY(menu->isVisible());
+        // What the open popup does to the widget under the mouse.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(scaffold->sidebarBox(), &leave);
+        rig.tc->settle();
+        QVERIFY(footer);
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(!scaffold->sidebar()->isCompact());
+        QAction* russian = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == u"ru") russian = a;
+        QVERIFY(russian);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(russian).center());
+        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).locale == u"ru"; }));
+        QVERIFY(!menu || !menu->isVisible());
+        // Closed with the mouse away from the sidebar, the rail folds up again.
+        QCOMPARE(scaffold->sidebar()->isCompact(), !pinned);
+        l10n::setLanguage(u"uz");
     }
 
     void screenshots_data() {

@@ -52,6 +52,15 @@ GoHome goHome(ProviderContainer& container) {
     return [&container] { container.read(navigatorProvider).go(u"/home"_s); };
 }
 
+QCoro::Task<void> signOutFromFooter(QWidget* context, ProviderContainer* container) {
+    // Another saved account may take the device over; only without one is the user signed
+    // out in full.
+    QCoro::Task<bool> handOver = signOutActiveAccount(context, *container, goHome(*container));
+    const bool handedOver = co_await std::move(handOver);
+    if (handedOver) co_return;
+    co_await container->notifier(sessionProvider).logout();
+}
+
 // "https://api.example.uz/" -> "api.example.uz/".
 QString withoutScheme(const QString& url) {
     static const QRegularExpression scheme(u"^[A-Za-z][A-Za-z0-9+.-]*://"_s);
@@ -233,6 +242,8 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
         menu_->popup(menuButton_->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu_->sizeHint().height() + 4));
     });
     connect(menu_, &QMenu::triggered, this, [this](QAction* a) { choose(a->data().toString()); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] { emit menuOpenChanged(true); });
+    connect(menu_, &QMenu::aboutToHide, this, [this] { emit menuOpenChanged(false); });
 
     subscriptions_ += container_.listen(
         sessionProvider,
@@ -275,26 +286,19 @@ void UserFooter::fillMenu() {
 
 void UserFooter::choose(const QString& value) {
     AppSettingsController& settings = container_.notifier(appSettingsProvider);
+    // The footer goes when the sidebar is rebuilt (the rail collapses once the menu closes);
+    // what the entry starts lives on with the sidebar.
+    QWidget* context = parentWidget() ? parentWidget() : this;
     if (value == u"uz" || value == u"ru") {
-        spawn(settings.setLocale(value), this);
+        spawn(settings.setLocale(value), context);
     } else if (value == u"theme") {
         const bool dark = container_.read(appSettingsProvider).themeMode == ThemeMode::dark;
-        spawn(settings.setThemeMode(dark ? ThemeMode::light : ThemeMode::dark), this);
+        spawn(settings.setThemeMode(dark ? ThemeMode::light : ThemeMode::dark), context);
     } else if (value == u"accounts") {
-        showAccountSwitcher(this, container_, goHome(container_));
+        showAccountSwitcher(context, container_, goHome(container_));
     } else if (value == u"logout") {
-        spawn(logout(), this);
+        spawn(signOutFromFooter(context, &container_), context);
     }
-}
-
-QCoro::Task<void> UserFooter::logout() {
-    ProviderContainer* container = &container_;
-    // Another saved account may take the device over; only without one is the user signed
-    // out in full.
-    QCoro::Task<bool> handOver = signOutActiveAccount(this, *container, goHome(*container));
-    const bool handedOver = co_await std::move(handOver);
-    if (handedOver) co_return;
-    co_await container->notifier(sessionProvider).logout();
 }
 
 // ---- SidebarLogo ----
@@ -501,6 +505,7 @@ void Sidebar::rebuild() {
         root_->addWidget(box);
     } else {
         footer_ = new UserFooter(container_, this);
+        connect(footer_, &UserFooter::menuOpenChanged, this, &Sidebar::menuOpenChanged);
         root_->addWidget(footer_);
     }
     refreshTiles();
