@@ -1,5 +1,6 @@
 #include "features/auth/presentation/legal_docs.h"
 
+#include "core/network/request_client.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
@@ -271,6 +272,12 @@ void LegalDocViewer::fetch(const QString& address) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply_ = network_->get(request);
+    // The document is shown from memory: one past the size limit of every answer is cut off,
+    // and the program's copy stays.
+    connect(reply_, &QNetworkReply::downloadProgress, this, [reply = reply_.data()](qint64 received, qint64 total) {
+        if (received > RequestClient::defaultMaxAnswerBytes || total > RequestClient::defaultMaxAnswerBytes)
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
     connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_.data()] {
         reply->deleteLater();
         giveUp_.cancel();
