@@ -139,7 +139,7 @@ BusinessCountry BusinessCountry::fromJson(const Json& o) {
     BusinessCountry c;
     if (const Json* id = present(o, "id")) {
         if (!id->is_number()) wrongKind("id");
-        c.id = jsonread::numberToInt(*id);  // out of range: no id
+        c.id = jsonread::numberToInt(*id).value_or(0);  // out of range: as if missing
     }
     c.iso2 = jsonread::readText(o, "iso2", u""_s);
     c.name = jsonread::readText(o, "name", u""_s);
