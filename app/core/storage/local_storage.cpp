@@ -4,6 +4,7 @@
 #include "core/storage/one_shot.h"
 #include "core/storage/sealing.h"
 #include "core/storage/store_container.h"
+#include "shared/models/json_read.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -71,25 +72,13 @@ std::optional<bool> fromJson<bool>(const Json& v) {
 
 template <>
 std::optional<qint64> fromJson<qint64>(const Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(u);
-    }
-    if (v.is_number_integer()) return v.get<qint64>();
     // 12.0 is still the integer 12; 12.5 is not an integer at all.
-    if (v.is_number_float()) {
-        const double x = v.get<double>();
-        if (x == double(qint64(x)) && x >= -9.2e18 && x <= 9.2e18) return qint64(x);
-    }
-    return std::nullopt;
+    return jsonread::toWholeInt(v);
 }
 
 template <>
 std::optional<int> fromJson<int>(const Json& v) {
-    const auto wide = fromJson<qint64>(v);
-    if (!wide || *wide < std::numeric_limits<int>::min() || *wide > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(*wide);
+    return jsonread::fitting<int>(fromJson<qint64>(v));
 }
 
 template <>

@@ -8,6 +8,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,36 @@ private slots:
         // A ready setupBytes ignores further checks.
         rig.check(true);
         QCOMPARE(rig.service.count("GET", u"api/desktop/latest.json"_s), 1);
+    }
+
+    // An answer without a length: the manifest's size measures the progress.
+    void progressFollowsTheManifestSizeWithoutALength() {
+        Rig rig;
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost));
+        connect(&raw, &QTcpServer::newConnection, this, [&raw] {
+            QTcpSocket* peer = raw.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+                peer->readAll();
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+                peer->write(setupBytes);
+                peer->disconnectFromHost();
+            });
+        });
+        const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u"/setup.exe"_s;
+        rig.manifest(Json{{"version", "1.4.24"},
+                          {"url", url.toStdString()},
+                          {"sha256", updatetest::sha256(setupBytes).toStdString()},
+                          {"size", 2 * setupBytes.size()}});
+        auto seen = rig.tc->record(updateServiceProvider);
+        rig.check(true);
+        QCOMPARE(rig.state().phase, UpdatePhase::ready);
+        // Measured against twice its real size, the download shows at most half way before it ends.
+        QList<double> partial;
+        for (const UpdateState& v : seen->values)
+            if (v.phase == UpdatePhase::downloading && v.progress > 0 && v.progress < 1) partial.append(v.progress);
+        QVERIFY(!partial.isEmpty());
+        QVERIFY2(partial.last() <= 0.5, qPrintable(QString::number(partial.last())));
     }
 
     void aMatchingInstallerOnDiskIsReadyWithoutADownload() {

@@ -14,6 +14,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/feedback.h"
 #include "shared/widgets/spinner.h"
 #include "features/shell/glyph_icon.h"
 #include "features/shell/nav_icons.h"
@@ -302,10 +303,22 @@ QString TopBar::shopAreaState() const {
 
 void TopBar::render() {
     const AsyncValue<UserShops> shops = container_.read(userShopsProvider);
+    const ApiFailure* failure = shops.isLoading() ? nullptr : shops.errorIf();
+    // A failed reload keeps the shops already listed and tells of the failure in a toast, once
+    // (the graph's own retries change nothing that is shown). With no shops to keep, the error
+    // and its retry button explain more than an empty list would.
+    if (const UserShops* kept = shops.valueIf(); kept && !kept->data.isEmpty()) {
+        if (failure && !failureToasted_) showError(this, localizedMessage(*failure));
+        failureToasted_ = failure != nullptr;
+        shopArea_->setCurrentWidget(picker_);
+        shopArea_->updateGeometry();
+        return;
+    }
+    failureToasted_ = false;
     QWidget* show = shops.when(
         [this](const UserShops& list) -> QWidget* { return list.data.isEmpty() ? emptyBox_ : picker_; },
         [this](const ApiFailure& failure) -> QWidget* {
-            error_->setText(failure.message);
+            error_->setText(localizedMessage(failure));
             return errorBox_;
         },
         [this]() -> QWidget* { return spinner_->parentWidget(); });

@@ -98,6 +98,7 @@ private:
     AppButton* createShop_;
     ShopPicker* picker_;
     QToolButton* refresh_;
+    bool failureToasted_ = false;  // the failed reload now shown has had its toast
     Subscriptions subscriptions_;
 };
 

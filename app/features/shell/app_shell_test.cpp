@@ -8,6 +8,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/overlay_testing.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/nav_prefs.h"
 #include "features/shell/shell_test_support.h"
@@ -245,6 +246,27 @@ private slots:
         bar->retryButton()->click();
         QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
         QCOMPARE(bar->picker()->buttonText(), u"Yangi"_s);
+    }
+
+    // The service stopped: a refresh keeps the shops in the picker and tells of the failure in a
+    // toast, in the language of the interface.
+    void aFailedReloadKeepsTheShops() {
+        ShellRig rig;
+        rig.show(1500);
+        TopBar* bar = rig.scaffold()->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
+        l10n::setLanguage(u"ru");
+        QCoreApplication::sendPostedEvents();
+        rig.service.close();
+        bar->refreshButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return !overlaytest::toastTexts(*rig.host).isEmpty(); }));
+        QCOMPARE(overlaytest::toastTexts(*rig.host), QStringList{u"Не удалось подключиться к интернету"_s});
+        QCOMPARE(bar->shopAreaState(), u"picker"_s);
+        bar->picker()->button()->click();
+        const QList<QAction*> entries = bar->picker()->menu()->actions();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0]->text(), u"Markaz"_s);
+        bar->picker()->menu()->close();
     }
 
     // A page entry replaces the location; an action entry runs its action instead.

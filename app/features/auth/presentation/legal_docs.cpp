@@ -1,5 +1,6 @@
 #include "features/auth/presentation/legal_docs.h"
 
+#include "core/network/request_client.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
