@@ -1,7 +1,7 @@
 #include "features/auth/auth_controller.h"
 
 #include "core/network/api_client_provider.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/auth_test_support.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/onboarding/device_prefs.h"

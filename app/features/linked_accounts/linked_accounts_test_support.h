@@ -2,8 +2,8 @@
 // The rig of the linked-accounts tests: the demo service with its two accounts and a run of the
 // program signed in as the first.
 #include "core/state/container.h"
-#include "devserver/demo_accounts.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/accounts.h"
+#include "devserver/demo/auth.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"

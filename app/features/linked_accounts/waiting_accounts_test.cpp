@@ -7,7 +7,7 @@
 
 #include <QtTest/QTest>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;

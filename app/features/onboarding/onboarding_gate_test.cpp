@@ -4,7 +4,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>

@@ -5,7 +5,7 @@
 
 #include <QtCore/QRegularExpression>
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <cstddef>
 #include <cstdint>

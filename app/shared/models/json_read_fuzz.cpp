@@ -4,7 +4,7 @@
 // smaller type does fit it.
 #include "shared/models/json_read.h"
 
-#include <nlohmann/json.hpp>
+#include "shared/models/json_io.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "core/settings/app_settings.h"
 #include "core/state/spawn.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/presentation/auth_art.h"
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/legal_docs.h"

@@ -1,6 +1,6 @@
 #include "features/onboarding/data/onboarding_quiz_controller.h"
 
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/onboarding_gate.h"

@@ -1,9 +1,8 @@
-#include "devserver/demo_onboarding.h"
+#include "devserver/demo/onboarding.h"
 
-#include "devserver/demo_auth.h"
-#include "devserver/fake_server.h"
-
-#include <QtCore/QHash>
+#include "devserver/demo/auth.h"
+#include "devserver/demo/kit.h"
+#include "devserver/demo/world.h"
 
 #include "shared/models/json_io.h"
 
@@ -12,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace devserver {
 namespace {
 
-Json preAuthQuestions() {
+Json demoPreAuthQuestions() {
     const auto q = [](const char* slug, const char* emoji, const char* uz, const char* ru, const char* en,
                       const char* painUz, const char* painRu, const char* painEn) {
         return Json{{"slug", slug},         {"emoji", emoji},           {"title_uz", uz},
@@ -41,7 +40,7 @@ Json preAuthQuestions() {
 }
 
 // Texts for two of the steps; the program's own texts stand in for the rest.
-Json quizContent() {
+Json demoQuizContent() {
     const auto option = [](const char* value, const char* emoji, const char* uz, const char* ru, const char* helperUz,
                            const char* helperRu) {
         return Json{{"value", value},       {"emoji", emoji},         {"label_uz", uz},
@@ -72,12 +71,7 @@ Json quizContent() {
                                         "Telegram, Instagram")})}}})}};
 }
 
-struct State {
-    std::shared_ptr<DemoAuth> auth;
-    QHash<qint64, Json> answers;  // user id -> the answers last sent
-};
-
-bool isOneOf(const Json& v, std::initializer_list<const char*> allowed) {
+bool isOneOfTexts(const Json& v, std::initializer_list<const char*> allowed) {
     if (!v.is_string()) return false;
     for (const char* a : allowed)
         if (v.get<std::string>() == a) return true;
@@ -86,35 +80,25 @@ bool isOneOf(const Json& v, std::initializer_list<const char*> allowed) {
 
 }  // namespace
 
-void installDemoOnboarding(FakeServer& server, std::shared_ptr<DemoAuth> auth) {
-    auto st = std::make_shared<State>();
-    st->auth = auth;
-    std::weak_ptr<State> weak = st;
-    auth->onboardingQuizOf = [weak](qint64 userId) {
-        // Only the demo account is asked, and only until it has answered; the other demo users
-        // (sign-ups, linked accounts) go straight in.
-        const auto s = weak.lock();
-        const bool due = userId == DemoAuth::demoUserId && s && !s->answers.contains(userId);
-        return Json{{"should_show_quiz", due}, {"is_existing_user", userId == DemoAuth::demoUserId}};
-    };
+Json demoOnboardingQuizOf(const DemoWorld& world, qint64 userId) {
+    // Only the demo account is asked, and only until it has answered; the other demo users
+    // (sign-ups, linked accounts) go straight in.
+    const bool due = userId == DemoAuth::demoUserId && !world.quizAnswers.contains(userId);
+    return Json{{"should_show_quiz", due}, {"is_existing_user", userId == DemoAuth::demoUserId}};
+}
 
-    server.reply("GET", u"api/mobile/pre-auth-quiz"_s, Reply::json(200, preAuthQuestions()));
+void installDemoOnboarding(DemoKit& kit) {
+    kit.open("GET", u"api/mobile/pre-auth-quiz"_s, [](DemoWorld&, const Request&) { return Reply::json(200, demoPreAuthQuestions()); });
 
-    server.handle("GET", u"api/mobile/onboarding/quiz/content"_s, [st](const Request& r) {
-        if (!st->auth->userIdOf(r)) return Reply::json(401, Json{{"message", "Unauthenticated."}});
-        return Reply::json(200, quizContent());
-    });
+    kit.signedIn("GET", u"api/mobile/onboarding/quiz/content"_s,
+                 [](DemoWorld&, const Request&, qint64) { return Reply::json(200, demoQuizContent()); });
 
-    server.handle("POST", u"api/mobile/onboarding/quiz"_s, [st](const Request& r) {
-        const std::optional<qint64> id = st->auth->userIdOf(r);
-        if (!id) return Reply::json(401, Json{{"message", "Unauthenticated."}});
+    kit.signedIn("POST", u"api/mobile/onboarding/quiz"_s, [](DemoWorld& w, const Request& r, qint64 user) {
         const Json body = r.json();
-        if (!body.is_object() || !isOneOf(body.value("account_type", Json()), {"biznes", "mijoz"})) {
-            const char* message = "Hisob turi noto'g'ri";
-            return Reply::json(422, Json{{"message", message}, {"errors", {{"account_type", Json::array({message})}}}});
-        }
-        st->answers.insert(*id, body);
-        return Reply::json(200, Json{{"data", {{"success", true}}}, {"message", "Javoblar saqlandi"}});
+        if (!body.is_object() || !isOneOfTexts(body.value("account_type", Json()), {"biznes", "mijoz"}))
+            return demoInvalid(r, "account_type", "Неверный тип аккаунта", "Hisob turi noto'g'ri");
+        w.quizAnswers.insert(user, QByteArray::fromStdString(body.dump()));
+        return Reply::json(200, Json{{"data", {{"success", true}}}, {"message", demoText(r, "Ответы сохранены", "Javoblar saqlandi")}});
     });
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 // The demo service's linked accounts: a second demo account, link codes issued to a signed-in
 // account, the sign-in with a link code, the linked-accounts summary, hand-over of the primary
-// role, unlinking and signing a token out. State lives in memory while the server runs.
-#include <memory>
-
+// role, unlinking and signing a token out.
 namespace devserver {
 
-class DemoAuth;
-class FakeServer;
+class DemoKit;
 
 struct DemoAccounts {
     static constexpr const char* secondPhone = "+998907654321";
@@ -15,7 +12,6 @@ struct DemoAccounts {
     static constexpr const char* secondName = "Ikkinchi Do'kon";
 };
 
-// Registers the handlers over the demo accounts of auth; they share its users and tokens.
-void installDemoAccounts(FakeServer& server, std::shared_ptr<DemoAuth> auth);
+void installDemoAccounts(DemoKit& kit);
 
 }  // namespace devserver

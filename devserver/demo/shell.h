@@ -2,8 +2,8 @@
 // The demo service's side of the navigation shell: the user's notification counts.
 namespace devserver {
 
-class FakeServer;
+class DemoKit;
 
-void installDemoShell(FakeServer& server);
+void installDemoShell(DemoKit& kit);
 
 }  // namespace devserver

@@ -1,12 +1,11 @@
 #pragma once
-// The demo service's desktop update (the manifest and the installer it names), its guidance
-// videos and its upload endpoints.
+// The demo service's desktop update: the manifest and the installer it names.
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 namespace devserver {
 
-class FakeServer;
+class DemoKit;
 
 struct DemoUpdate {
     // The version the demo manifest offers, and the installer's path on the server.
@@ -17,6 +16,6 @@ struct DemoUpdate {
     static QString installerSha256();
 };
 
-void installDemoUpdate(FakeServer& server);
+void installDemoUpdate(DemoKit& kit);
 
 }  // namespace devserver

@@ -1,8 +1,8 @@
 #pragma once
 // The demo service's shops: the user's shop list, each shop's settings, a seller's
 // permissions, the currency catalogue with the shops' currencies and the party visibility, and
-// the shops' units. State lives in memory while the server runs. When a seller's permissions
-// change, the notice goes out on the user's realtime channel once a realtime server is attached.
+// the shops' units. When a seller's permissions change, the notice goes out on the user's
+// realtime channel once a realtime server is attached.
 #include "shared/models/json.h"
 
 #include <QtCore/QObject>
@@ -12,10 +12,10 @@
 
 namespace devserver {
 
+class DemoKit;
+class DemoWorld;
 class FakeServer;
 class RealtimeServer;
-class DemoShops;
-DemoShops* installDemoShops(FakeServer& server);
 
 class DemoShops : public QObject {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     static constexpr qint64 ownedShopId = 1;   // the demo user owns it
     static constexpr qint64 servedShopId = 2;  // the demo user is a seller there
 
-    explicit DemoShops(FakeServer& server);
+    DemoShops(FakeServer& server, std::shared_ptr<DemoWorld> world);
     ~DemoShops() override;
 
     // The demo shops of a server they were installed on; null when none were.
@@ -37,14 +37,12 @@ public:
     Json sellerPermissions(qint64 shopId) const;
 
 private:
-    friend DemoShops* installDemoShops(FakeServer& server);
-    struct State;
-    std::shared_ptr<State> d;
+    std::shared_ptr<DemoWorld> world_;
     QPointer<RealtimeServer> realtime_;
     void notifyPermissionsChanged(qint64 shopId);
 };
 
-// Registers the handlers; the state is a child of the server and lives as long as it.
-DemoShops* installDemoShops(FakeServer& server);
+// Registers the handlers; the shops' handle is a child of the server and lives as long as it.
+DemoShops* installDemoShops(DemoKit& kit);
 
 }  // namespace devserver
