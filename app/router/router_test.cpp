@@ -5,7 +5,7 @@
 #include "core/storage/storage_test_support.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 #include "router/router_test_support.h"
 #include "testkit/test_registry.h"
 

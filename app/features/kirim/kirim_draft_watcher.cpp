@@ -1,6 +1,6 @@
 #include "features/kirim/kirim_draft_watcher.h"
 
-#include "features/auth/auth_controller.h"
+#include "core/session/session.h"
 
 namespace {
 std::pair<bool, qint64> signedInUser(const Session& s) { return {s.isLoggedIn, s.id}; }

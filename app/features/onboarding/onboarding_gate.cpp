@@ -2,8 +2,8 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/session/session.h"
 #include "core/state/container.h"
-#include "features/auth/auth_controller.h"
 #include "features/onboarding/device_prefs.h"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "features/auth/presentation/sign_in_page.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/auth/auth_controller.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
@@ -95,8 +95,8 @@ void SignInPage::submit() {
 
 QCoro::Task<void> SignInPage::signIn(QString phone, QString password) {
     QPointer<SignInPage> self(this);
-    SessionController& session = container_.notifier(sessionProvider);
-    const std::optional<QString> error = co_await session.signIn(std::move(phone), std::move(password));
+    AuthController& auth = container_.read(authControllerProvider);
+    const std::optional<QString> error = co_await auth.signIn(std::move(phone), std::move(password));
     if (!self) co_return;
     setLoading(false);
     authform::setError(error_, error);
