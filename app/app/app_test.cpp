@@ -390,7 +390,7 @@ private slots:
 
     // A token without a user id is what a crash mid sign-in left in older versions.
     void aTornSessionIsSignedOutAtStart() {
-        writeStore(dir_->path(), R"({"lang":"ru","token":"t","token_server":"http://127.0.0.1:9/"})");
+        writeStore(dir_->path(), R"({"lang":"ru","token":"t","token_server":"https:\/\/x\/"})");
         auto p = program({u"--minimized"_s});
         QVERIFY(runStart(*p));
         LocalStorage& store = p->container().read(localStorageProvider);

@@ -32,7 +32,7 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("a token without an id")
-            << QByteArray(R"({"lang":"ru","token":"t","token_server":"http://127.0.0.1:8765/"})") << u""_s
+            << QByteArray(R"({"lang":"ru","token":"t","token_server":"https:\/\/x\/"})") << u""_s
             << QStringList{u"lang"_s};
         QTest::newRow("a token with id 0") << QByteArray(R"({"token":"t","id":0,"name":"N","shop_id":3})") << u""_s
                                            << QStringList{u"shop_id"_s};

@@ -1,6 +1,5 @@
 #include "features/auth/presentation/otp_page.h"
 
-#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"

@@ -1,8 +1,8 @@
 #include "features/auth/presentation/sign_in_page.h"
 
-#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/auth/auth_controller.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
