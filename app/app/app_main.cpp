@@ -11,6 +11,7 @@
 #include "core/desktop/notification_backend.h"
 #include "core/desktop/tray_icon.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/session/session.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
@@ -19,7 +20,9 @@
 #include "features/auth/auth_controller.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/kirim/kirim_sklad_hooks.h"
+#include "features/linked_accounts/account_switcher.h"
 #include "features/returns/returns_sklad_hooks.h"
+#include "features/sklad/sklad_hooks.h"
 #include "router/router.h"
 #include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
@@ -44,6 +47,13 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
     }));
     // Signed-in pages are framed by the navigation shell.
     all.push_back(shellFactoryProvider.overrideWithValue(AppShell::factory()));
+    // Somebody else signing in finds the saved accounts of this device removed.
+    all.push_back(signInGuardProvider.overrideWithValue(&forgetOthersOnSignIn));
+    // Goods receipt and returns plug into the warehouse pages.
+    SkladHooks sklad;
+    registerReturnsSkladHooks(sklad);
+    registerKirimSkladHooks(sklad);
+    all.push_back(skladHooksProvider.overrideWithValue(std::move(sklad)));
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }
@@ -83,14 +93,12 @@ QCoro::Task<void> AppMain::start() {
     LocalStorage& storage = container_.read(localStorageProvider);
     co_await storage.init();
     if (!self) co_return;
+    co_await dropTornSession(storage);
+    if (!self) co_return;
 
     Env& env = container_.read(envProvider);
     co_await env.resolve(storage, container_.clock());
     if (!self) co_return;
-
-    // Before any page is built: a warehouse page reads its hooks once.
-    registerReturnsSkladHooks();
-    registerKirimSkladHooks();
 
     theme::loadFonts();
     window_->setWindowTitle(env.windowTitle());

@@ -11,7 +11,9 @@
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_test_support.h"
+#include "features/auth/auth_controller.h"
 #include "features/kirim/kirim_routes.h"
+#include "features/linked_accounts/account_switcher.h"
 #include "features/sklad/sklad_hooks.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
@@ -361,23 +363,23 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, query);
         QFETCH(QVariant, extra);
-        SkladHooks::clear();
         auto p = program({u"--minimized"_s});
         QVERIFY(runStart(*p));
-        QVERIFY(SkladHooks::allFilled());
+        const SkladHooks hooks = p->container().read(skladHooksProvider);
+        QVERIFY(hooks.allFilled());
         QWidget host;
-        QVERIFY(SkladHooks::kirimDraftsBanner(p->container(), &host));
+        QVERIFY(hooks.kirimDraftsBanner(p->container(), &host));
 
         const SkladHookProduct cola{.id = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .costText = u"12 500,50"_s};
         const SkladHookProduct juice{.id = 6, .name = u"Sok"_s, .unit = u"l"_s, .costText = u"7\u00a0000"_s};
         Router& router = p->container().read(routerProvider);
         const QString before = router.location();
-        if (hook == u"openKirimList") SkladHooks::openKirimList(router);
-        else if (hook == u"kirimFromSelection") SkladHooks::kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
-        else if (hook == u"kirimForProduct") SkladHooks::kirimForProduct(router, cola);
-        else if (hook == u"returnForProduct") SkladHooks::returnForProduct(router, cola);
-        else if (hook == u"returnForBareProduct") SkladHooks::returnForProduct(router, {.id = 9, .name = u" "_s});
-        else if (hook == u"writeOffForProduct") SkladHooks::writeOffForProduct(router, cola);
+        if (hook == u"openKirimList") hooks.openKirimList(router);
+        else if (hook == u"kirimFromSelection") hooks.kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
+        else if (hook == u"kirimForProduct") hooks.kirimForProduct(router, cola);
+        else if (hook == u"returnForProduct") hooks.returnForProduct(router, cola);
+        else if (hook == u"returnForBareProduct") hooks.returnForProduct(router, {.id = 9, .name = u" "_s});
+        else if (hook == u"writeOffForProduct") hooks.writeOffForProduct(router, cola);
         else QFAIL("unknown hook");
 
         QCOMPARE(router.depth(), 2);
@@ -395,6 +397,25 @@ private slots:
         } else {
             QVERIFY(!top.extra.isValid());
         }
+    }
+
+    // A token without a user id is what a crash mid sign-in left in older versions.
+    void aTornSessionIsSignedOutAtStart() {
+        writeStore(dir_->path(), R"({"lang":"ru","token":"t","token_server":"https:\/\/x\/"})");
+        auto p = program({u"--minimized"_s});
+        QVERIFY(runStart(*p));
+        LocalStorage& store = p->container().read(localStorageProvider);
+        QCOMPARE(store.token(), u""_s);
+        QCOMPARE(store.keys(), QStringList{u"lang"_s});
+    }
+
+    // Somebody else signing in finds the device's saved accounts removed.
+    void theAccountGuardWatchesEverySignIn() {
+        auto p = program({u"--minimized"_s});
+        const SignInGuard guard = p->container().read(signInGuardProvider);
+        using Guard = QCoro::Task<void> (*)(ProviderContainer&, qint64);
+        const Guard* bound = guard.target<Guard>();
+        QVERIFY(bound && *bound == &forgetOthersOnSignIn);
     }
 
     void realtimeFollowsTheSession() {

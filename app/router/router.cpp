@@ -1,12 +1,14 @@
 #include "router/router.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "features/auth/auth_controller.h"
+#include "features/auth/auth_routes.h"
 #include "features/onboarding/onboarding_gate.h"
 #include "router/feature_routes.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>

@@ -6,7 +6,7 @@
 #include "features/ai_support/ai_support_panel.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 #include "router/router_test_support.h"
 #include "testkit/test_registry.h"
 

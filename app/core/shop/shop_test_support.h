@@ -5,8 +5,8 @@
 #include "core/config/env_provider.h"
 #include "core/network/network_test_support.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/session/session.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/auth/auth_controller.h"
 #include "testkit/fake_service.h"
 #include "testkit/test_container.h"
 

@@ -170,6 +170,31 @@ QCoro::Task<void> LocalStorage::setToken(QString token) {
     co_await d->container.update(std::move(edit));
 }
 
+QCoro::Task<void> LocalStorage::setSession(StoredSession session) {
+    std::shared_ptr<Impl> d = this->d;
+    const QString token = orEmpty(std::move(session.token));
+    d->token = token;
+    const std::string server = token.isEmpty() ? std::string() : d->env->baseUrl().toStdString();
+    std::function<void(Json&)> edit = [token, server, s = std::move(session)](Json& o) {
+        o["token"] = token.toStdString();
+        o["token_server"] = server;
+        o["id"] = s.id;
+        o["name"] = orEmpty(s.name).toStdString();
+        o["phone"] = orEmpty(s.phone).toStdString();
+        o["user_type"] = orEmpty(s.userType).toStdString();
+    };
+    co_await d->container.update(std::move(edit));
+}
+
+QCoro::Task<void> LocalStorage::clearSession() {
+    std::shared_ptr<Impl> d = this->d;
+    d->token = u""_s;
+    std::function<void(Json&)> edit = [](Json& o) {
+        for (const char* key : {"token", "token_server", "id", "name", "phone", "user_type"}) o.erase(key);
+    };
+    co_await d->container.update(std::move(edit));
+}
+
 QString LocalStorage::getTokenServer() const { return read<QString>(u"token_server"_s).value_or(u""_s); }
 
 qint64 LocalStorage::getID() const { return read<qint64>(u"id"_s).value_or(0); }

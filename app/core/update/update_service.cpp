@@ -8,7 +8,7 @@
 #include "core/update/update_download.h"
 #include "core/update/update_files.h"
 #include "core/update/update_host.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,7 +1,7 @@
 #include "core/update/update_service.h"
 
 #include "core/state/spawn.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 #include "core/update/update_test_support.h"
 #include "testkit/test_registry.h"
 

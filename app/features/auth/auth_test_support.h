@@ -16,7 +16,8 @@
 namespace authtest {
 
 struct Rig {
-    // extra: overrides every run of the program gets (the recording navigator of a page test).
+    // extra: overrides every run of the program gets (the recording navigator of a page test)
+    // and bindings the program makes at start-up that the test needs too.
     explicit Rig(bool demo = true, std::vector<Override> extra = {}) : extra_(std::move(extra)) {
         if (demo) service.installDemo();
         start();
@@ -51,6 +52,9 @@ struct Rig {
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;
     std::unique_ptr<testkit::TestContainer> tc;
+
+private:
+    std::vector<Override> extra_;
 };
 
 }  // namespace authtest

@@ -19,8 +19,8 @@ inline constexpr qint64 firstId = devserver::DemoAuth::demoUserId;
 inline constexpr qint64 secondId = 100;
 
 struct AccountsRig : authtest::Rig {
-    AccountsRig() {
-        const auto error = run(container().notifier(sessionProvider).signIn(firstDigits, password));
+    AccountsRig() : authtest::Rig(true, {signInGuardProvider.overrideWithValue(&forgetOthersOnSignIn)}) {
+        const auto error = run(container().read(authControllerProvider).signIn(firstDigits, password));
         Q_ASSERT(error && !*error);
     }
     AccountSwitcher& switcher() { return container().read(accountSwitcherProvider); }

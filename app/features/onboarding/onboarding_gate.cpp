@@ -1,7 +1,7 @@
 #include "features/onboarding/onboarding_gate.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
-#include "features/auth/auth_controller.h"
 #include "features/onboarding/device_prefs.h"
 
 #include "shared/models/json_io.h"

@@ -22,7 +22,7 @@ DevicePrefs& prefsOf(authtest::Rig& rig) { return rig.container().read(devicePre
 QCoro::Task<void> signInAs(authtest::Rig& rig, qint64 id) {
     const SignInResponse r = SignInResponse::fromJson(
         Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
-    co_await rig.container().notifier(sessionProvider).completeLogin(r);
+    co_await rig.container().read(authControllerProvider).completeLogin(r);
 }
 
 // The router's view: wait until every due-flag has settled, then ask.
@@ -227,7 +227,7 @@ private slots:
     // The demo's own account is an existing user who has not answered the quiz yet.
     void theDemoAsksItsUserOnce() {
         authtest::Rig rig;
-        QVERIFY(rig.run(rig.container().notifier(sessionProvider).signIn(
+        QVERIFY(rig.run(rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         const auto gate = rig.tc->waitForSettled(onboardingGateProvider);
         QVERIFY(gate.hasValue());

@@ -2,12 +2,12 @@
 
 #include "core/config/env_provider.h"
 #include "core/permissions/capabilities.h"
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/presentation/account_dialogs.h"
 #include "features/ai_support/ai_support_panel.h"
-#include "features/auth/auth_controller.h"
 #include "features/shop_chat/chat_counts.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"

@@ -245,7 +245,7 @@ private slots:
 
     void theConsentDialogNeedsBothTicksAndCannotBeDismissed() {
         authpagetest::PageRig r;
-        QVERIFY(r.rig.run(r.rig.container().notifier(sessionProvider).signIn(
+        QVERIFY(r.rig.run(r.rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         std::optional<bool> answer;
         auto waitAnswer = [](QWidget* ctx, ProviderContainer& c, std::optional<bool>* out) -> QCoro::Task<void> {

@@ -1,8 +1,10 @@
 #pragma once
 // The rig of the auth page tests: the fake service with the demo data and a run of the program
 // (authtest::Rig), a window with the in-window layer, and the recording navigator.
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "features/auth/auth_controller.h"
+#include "core/settings/app_settings.h"
 #include "features/auth/auth_test_support.h"
 #include "features/auth/presentation/auth_form.h"
 #include "shared/widgets/overlay_testing.h"

@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/users/change-password-email"_s)->json()),
                  u"{\"email\":\"demo@bexlora.uz\",\"otp\":\"1234\",\"new_password\":\"fresh1\"}"_s);
         // The new password works.
-        const auto signedIn = r.rig.run(r.rig.container().notifier(sessionProvider).signIn(
+        const auto signedIn = r.rig.run(r.rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(DemoAuth::demoPhone), u"fresh1"_s));
         QVERIFY(signedIn && !*signedIn);
     }

@@ -265,7 +265,7 @@ void OtpPage::verify() {
 QCoro::Task<void> OtpPage::verifyCode(QString code) {
     QPointer<OtpPage> self(this);
     AuthRepository& repo = container_.read(authRepositoryProvider);
-    SessionController& session = container_.notifier(sessionProvider);
+    AuthController& auth = container_.read(authControllerProvider);
     const QString phone = args_->phone;
     ApiResult<SignInResponse> result = co_await repo.otpLogin(phone, std::move(code));
     if (!self) co_return;
@@ -278,10 +278,10 @@ QCoro::Task<void> OtpPage::verifyCode(QString code) {
     }
     QPointer<QWidget> page(this);
     AuthRepository* repoPtr = &repo;
-    SessionController::BeforeActivate hook = [page, repoPtr](std::optional<AuthUser> user) {
+    AuthController::BeforeActivate hook = [page, repoPtr](std::optional<AuthUser> user) {
         return acceptTermsBeforeActivate(page, repoPtr, std::move(user));
     };
-    const std::optional<QString> error = co_await session.completeLogin(result.takeData(), std::move(hook));
+    const std::optional<QString> error = co_await auth.completeLogin(result.takeData(), std::move(hook));
     if (!self) co_return;
     setLoading(false);
     authform::setError(error_, error);
@@ -290,7 +290,7 @@ QCoro::Task<void> OtpPage::verifyCode(QString code) {
 QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
     QPointer<OtpPage> self(this);
     AuthRepository& repo = container_.read(authRepositoryProvider);
-    SessionController& session = container_.notifier(sessionProvider);
+    AuthController& auth = container_.read(authControllerProvider);
     const QString phone = args_->phone;
     ApiResult<SignInResponse> changed = co_await repo.changePassword(phone, std::move(code), password);
     if (!self) co_return;
@@ -301,8 +301,8 @@ QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
         co_return;
     }
     showSuccess(this, l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
-    std::optional<QString> outcome = co_await session.signIn(phone, password);
-    if (outcome) outcome = co_await session.completeLogin(changed.takeData());
+    std::optional<QString> outcome = co_await auth.signIn(phone, password);
+    if (outcome) outcome = co_await auth.completeLogin(changed.takeData());
     if (!self) co_return;
     setLoading(false);
     if (outcome) {

@@ -95,8 +95,8 @@ void SignInPage::submit() {
 
 QCoro::Task<void> SignInPage::signIn(QString phone, QString password) {
     QPointer<SignInPage> self(this);
-    SessionController& session = container_.notifier(sessionProvider);
-    const std::optional<QString> error = co_await session.signIn(std::move(phone), std::move(password));
+    AuthController& auth = container_.read(authControllerProvider);
+    const std::optional<QString> error = co_await auth.signIn(std::move(phone), std::move(password));
     if (!self) co_return;
     setLoading(false);
     authform::setError(error_, error);

@@ -224,7 +224,7 @@ QCoro::Task<void> SignUpPage::run() {
 QCoro::Task<bool> SignUpPage::completeWithoutOtp(QString token) {
     QPointer<SignUpPage> self(this);
     AuthRepository& repo = container_.read(authRepositoryProvider);
-    SessionController& session = container_.notifier(sessionProvider);
+    AuthController& auth = container_.read(authControllerProvider);
     ApiResult<SignInResponse> completed = co_await repo.completeRegistration(std::move(token));
     if (completed.isFailure()) {
         if (completed.failure().statusCode == 422 && self) registrationToken_.reset();
@@ -234,10 +234,10 @@ QCoro::Task<bool> SignUpPage::completeWithoutOtp(QString token) {
     if (!response.token || response.token->isEmpty() || !response.user || !response.user->id) co_return false;
     if (self) registrationToken_.reset();
     AuthRepository* repoPtr = &repo;
-    SessionController::BeforeActivate hook = [repoPtr](std::optional<AuthUser> user) {
+    AuthController::BeforeActivate hook = [repoPtr](std::optional<AuthUser> user) {
         return acceptTermsQuietly(repoPtr, std::move(user));
     };
-    const std::optional<QString> error = co_await session.completeLogin(completed.takeData(), std::move(hook));
+    const std::optional<QString> error = co_await auth.completeLogin(completed.takeData(), std::move(hook));
     co_return !error.has_value();
 }
 

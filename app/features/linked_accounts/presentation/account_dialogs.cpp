@@ -1,12 +1,12 @@
 #include "features/linked_accounts/presentation/account_dialogs.h"
 
+#include "core/session/session.h"
 #include "shared/widgets/labels.h"
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/linked_accounts/presentation/account_tile.h"
-#include "features/auth/auth_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"

@@ -1,9 +1,9 @@
 #include "features/onboarding/presentation/intro_page.h"
 
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/auth/auth_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_widget.h"

@@ -35,7 +35,7 @@ struct PageRig {
                                                                                         {"is_existing_user", existing}}}}}}));
         const SignInResponse r = SignInResponse::fromJson(
             Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
-        rig.run(rig.container().notifier(sessionProvider).completeLogin(r));
+        rig.run(rig.container().read(authControllerProvider).completeLogin(r));
     }
 
     void shoot(const QString& name) {
