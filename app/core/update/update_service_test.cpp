@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -77,13 +78,14 @@ private slots:
         Rig rig;
         QTcpServer raw;
         QVERIFY(raw.listen(QHostAddress::LocalHost));
-        connect(&raw, &QTcpServer::newConnection, this, [&raw] {
-            QTcpSocket* peer = raw.nextPendingConnection();
-            connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+        QPointer<QTcpSocket> peer;
+        const qsizetype half = setupBytes.size() / 2;
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            peer = raw.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [&peer, half] {
                 peer->readAll();
                 peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
-                peer->write(setupBytes);
-                peer->disconnectFromHost();
+                peer->write(setupBytes.first(half));
             });
         });
         const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u"/setup.exe"_s;
@@ -92,8 +94,13 @@ private slots:
                           {"sha256", updatetest::sha256(setupBytes).toStdString()},
                           {"size", 2 * setupBytes.size()}});
         auto seen = rig.tc->record(updateServiceProvider);
-        rig.check(true);
-        QCOMPARE(rig.state().phase, UpdatePhase::ready);
+        spawn(rig.updates().check(true));
+        QVERIFY(rig.tc->runUntil([&] { return peer && peer->bytesToWrite() == 0 && rig.state().phase == UpdatePhase::downloading; }));
+        // Qt reports download progress at most every 100 ms: the rest comes later than that.
+        QTest::qWait(150);
+        peer->write(setupBytes.sliced(half));
+        peer->disconnectFromHost();
+        QVERIFY(rig.tc->runUntil([&] { return rig.state().phase == UpdatePhase::ready; }));
         // Measured against twice its real size, the download shows at most half way before it ends.
         QList<double> partial;
         for (const UpdateState& v : seen->values)
