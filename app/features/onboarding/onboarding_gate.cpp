@@ -2,6 +2,7 @@
 
 #include "core/session/session.h"
 #include "core/state/container.h"
+#include "features/auth/auth_controller.h"
 #include "features/onboarding/device_prefs.h"
 
 #include "shared/models/json_io.h"

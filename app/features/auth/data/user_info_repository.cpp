@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/state/container.h"
+#include "core/session/session.h"
 #include "features/auth/auth_controller.h"
 
 #include "shared/models/json_io.h"
