@@ -52,9 +52,6 @@ struct Rig {
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;
     std::unique_ptr<testkit::TestContainer> tc;
-
-private:
-    std::vector<Override> extra_;
 };
 
 }  // namespace authtest

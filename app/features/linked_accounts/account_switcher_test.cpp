@@ -1,5 +1,6 @@
 #include "features/linked_accounts/account_switcher.h"
 
+#include "core/session/session.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/linked_accounts_test_support.h"
 #include "testkit/test_registry.h"

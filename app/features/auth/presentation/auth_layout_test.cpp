@@ -222,7 +222,7 @@ private slots:
     // Once the terms are accepted, the user info that said otherwise is asked again.
     void acceptingTheTermsReloadsTheUserInfo() {
         authpagetest::PageRig r;
-        QVERIFY(r.rig.run(r.rig.container().notifier(sessionProvider).signIn(
+        QVERIFY(r.rig.run(r.rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         Subscription keep = r.rig.container().listen(userInfoProvider, [] {});
         QVERIFY(r.waitFor([&] { return r.rig.container().read(userInfoProvider).hasValue(); }));
