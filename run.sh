@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # The demo: builds the program and the fake service, starts the service with the demo shop on
 # 127.0.0.1:8765 in the background, then the program against it; the service stops when the
-# program ends. The demo keeps its settings, store and autostart entry inside the build folder,
-# never in your own login. Arguments go to the program (e.g. ./run.sh --minimized).
+# program ends. Everything the demo keeps (the service's accounts and data, the program's
+# settings and store, its keyring) lives in the build folder, never in your own login, so a
+# second run goes on where the first stopped. ./run.sh --fresh starts again from the seeded demo
+# shop. Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
+
+fresh=0
+args=()
+for arg in "$@"; do
+  if [ "$arg" = --fresh ]; then fresh=1; else args+=("$arg"); fi
+done
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display (\$DISPLAY and \$WAYLAND_DISPLAY are empty)."
@@ -21,17 +29,24 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build" --target bexlora-devserver bexlora -j "$jobs"
 
 demo=$PWD/$build/demo-home
-mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/state" "$demo/run"
-chmod 700 "$demo/run"
+if [ "$fresh" = 1 ]; then
+  rm -rf "$demo"
+  echo "run.sh: starting from the seeded demo shop"
+fi
+mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/state" "$demo/run" "$demo/keyring"
+chmod 700 "$demo/run" "$demo/keyring"
 
-"$build"/devserver/bexlora-devserver --host 127.0.0.1 --port "$port" >"$demo/devserver.log" 2>&1 &
+"$build"/devserver/bexlora-devserver --host 127.0.0.1 --port "$port" --state "$demo/service-state.json" \
+  >"$demo/devserver.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT INT TERM
 
 # Wait until the service listens (or has died).
 for _ in $(seq 1 50); do
   if ! kill -0 "$server" 2>/dev/null; then
-    echo "run.sh: the demo service did not start:"; cat "$demo/devserver.log"; exit 1
+    echo "run.sh: the demo service did not start:"; cat "$demo/devserver.log"
+    echo "(./run.sh --fresh starts again from the seeded demo shop.)"
+    exit 1
   fi
   if grep -q "serving the demo shop" "$demo/devserver.log" 2>/dev/null; then break; fi
   sleep 0.1
@@ -40,8 +55,17 @@ echo "run.sh: demo service at http://127.0.0.1:${port}/ (log: $demo/devserver.lo
 echo "run.sh: sign in as 90 123 45 67 (+998901234567) with the password demo1234;"
 echo "        a second account to link: 90 765 43 21, demo1234; one-time codes: 1234"
 
+# The program runs in a D-Bus session of its own, with a Secret Service whose keyring lives in
+# the demo folder and is unlocked at start: the real credential-store path, without a prompt
+# and without touching your own keyring. The session ends with the program.
 rc=0
-XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache \
-  XDG_STATE_HOME=$demo/state XDG_RUNTIME_DIR=$demo/run BEXLORA_INSTANCE_KEY=bexlora-demo \
-  "$build"/runner/bexlora "$@" || rc=$?
+dbus-run-session -- bash -c '
+  keyring=$1
+  shift
+  printf "bexlora-demo" | HOME=$keyring XDG_DATA_HOME=$keyring/.local/share XDG_RUNTIME_DIR=$keyring \
+    gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  exec "$@"' run-demo "$demo/keyring" \
+  env XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache" \
+  XDG_STATE_HOME="$demo/state" XDG_RUNTIME_DIR="$demo/run" BEXLORA_INSTANCE_KEY=bexlora-demo \
+  "$build"/runner/bexlora ${args[@]+"${args[@]}"} || rc=$?
 exit $rc

@@ -43,3 +43,6 @@ if [ "${BEXLORA_SKIP_ASAN:-0}" != 1 ]; then
   export ASAN_OPTIONS=detect_leaks=0 BEXLORA_TEST_IDLE_MS=60
   run_ctest build-asan
 fi
+
+# The fuzz targets, each once over its seed corpus (a clang build of its own, in build-fuzz/).
+scripts/fuzz --corpus-only

@@ -1,8 +1,8 @@
 // bexlora-devserver: the fake service with the demo data set, for the demo and for trying the
-// program by hand. Listens on 127.0.0.1:8765 unless told otherwise.
+// program by hand. Listens on 127.0.0.1:8765 unless told otherwise; with --state it goes on
+// from the world a previous run left in that file.
 #include "core/time/clock.h"
-#include "devserver/demo_service.h"
-#include "devserver/demo_shops.h"
+#include "devserver/demo/service.h"
 #include "devserver/fake_server.h"
 #include "devserver/realtime_server.h"
 
@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption portOption(u"port"_s, u"Port to listen on (default 8765)."_s, u"N"_s, u"8765"_s);
     const QCommandLineOption hostOption(u"host"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s,
                                         u"127.0.0.1"_s);
+    const QCommandLineOption stateOption(
+        u"state"_s, u"Keep the demo's accounts and data in this file, and start from it when it exists."_s, u"file"_s);
     parser.addOption(portOption);
     parser.addOption(hostOption);
+    parser.addOption(stateOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -43,6 +46,14 @@ int main(int argc, char** argv) {
                " only talks plain http to loopback hosts" << Qt::endl;
 
     devserver::DemoService demo;
+    if (parser.isSet(stateOption)) {
+        QString error;
+        if (!demo.keepStateIn(parser.value(stateOption), &error)) {
+            // Left as it is: starting over would throw away what the demo's users entered.
+            err << "bexlora-devserver: cannot read " << parser.value(stateOption) << ": " << error << Qt::endl;
+            return 1;
+        }
+    }
     devserver::FakeServer server(Clock::system());
     if (!server.listen(host, static_cast<quint16>(port))) {
         err << "bexlora-devserver: cannot listen on " << host.toString() << ':' << port << Qt::endl;
@@ -53,7 +64,7 @@ int main(int argc, char** argv) {
     devserver::RealtimeServer realtime;
     if (realtime.listen()) {
         realtime.installRoutes(server);
-        if (auto* shops = devserver::DemoShops::of(server)) shops->attachRealtime(&realtime);
+        demo.attachRealtime(server, &realtime);
     } else {
         err << "bexlora-devserver: realtime off, no free loopback port" << Qt::endl;
     }

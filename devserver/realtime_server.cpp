@@ -51,6 +51,7 @@ struct RealtimeServer::Impl {
     QSet<QString> refused;
     QSet<QString> ignored;
     QSet<QString> refusedAuth;
+    std::function<bool(const Request&)> bearerCheck;
 
     static void sendFrame(QWebSocket* socket, const Json& frame) {
         if (socket) socket->sendTextMessage(QString::fromStdString(frame.dump()));
@@ -160,8 +161,10 @@ void RealtimeServer::installRoutes(FakeServer& http) {
     for (const QString& endpoint : endpoints) {
         http.handle("POST", endpoint, [self, endpoint](const Request& request) {
             if (!self) return Reply::empty(503);
-            if (!request.header("Authorization").startsWith("Bearer ") || request.header("Authorization").size() <= 7)
-                return Reply::json(401, Json{{"message", "Unauthenticated."}});
+            const QByteArray authorization = request.header("Authorization");
+            const bool signedIn = self->d->bearerCheck ? self->d->bearerCheck(request)
+                                                       : authorization.startsWith("Bearer ") && authorization.size() > 7;
+            if (!signedIn) return Reply::json(401, Json{{"message", "Unauthenticated."}});
             const Json body = request.json();
             const QString socketId = textOf(body, "socket_id");
             const QString channel = textOf(body, "channel_name");
@@ -174,6 +177,7 @@ void RealtimeServer::installRoutes(FakeServer& http) {
     }
 }
 
+void RealtimeServer::setBearerCheck(std::function<bool(const Request&)> check) { d->bearerCheck = std::move(check); }
 void RealtimeServer::setSilent(bool silent) { d->silent = silent; }
 void RealtimeServer::setActivityTimeoutSeconds(int seconds) { d->activityTimeout = seconds; }
 void RealtimeServer::setAnswerPings(bool answer) { d->answerPings = answer; }

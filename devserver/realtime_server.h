@@ -17,11 +17,13 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace devserver {
 
 class FakeServer;
+struct Request;
 
 class RealtimeServer : public QObject {
     Q_OBJECT
@@ -58,6 +60,9 @@ public:
     void refuseChannel(const QString& channel, bool refuse = true);   // subscription_error on subscribe
     void ignoreChannel(const QString& channel, bool ignore = true);   // no answer to subscribe
     void refuseAuth(const QString& channel, bool refuse = true);      // the HTTP endpoint answers 403
+    // Which requests to the authorisation endpoints count as signed in (401 otherwise); by
+    // default any non-empty bearer token.
+    void setBearerCheck(std::function<bool(const Request&)> check);
 
     // Sends an event to every connection subscribed to the channel; returns how many got it.
     int push(const QString& channel, const QString& event, const Json& data);

@@ -3,6 +3,7 @@
 // leaves. Exit codes: 0, or 1 when the window cannot be created.
 #include "app/app_main.h"
 #include "app/main_window.h"
+#include "core/desktop/session_bus.h"
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
 #include "single_instance.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
     win32::attachConsoleIfAny();
 #endif
+    sessionbus::preventAutolaunch();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"Bexlora"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(BEXLORA_VERSION));

@@ -64,9 +64,9 @@ class RunnerTest : public QObject {
         return env;
     }
 
-    std::unique_ptr<Copy> launch(const QStringList& arguments) {
+    std::unique_ptr<Copy> launch(const QStringList& arguments, QProcessEnvironment env = {}) {
         auto copy = std::make_unique<Copy>();
-        copy->process->setProcessEnvironment(environment());
+        copy->process->setProcessEnvironment(env.isEmpty() ? environment() : env);
         copy->process->start(QStringLiteral(BEXLORA_EXE), arguments);
         if (!copy->process->waitForStarted(10000)) return nullptr;
         return copy;
@@ -151,6 +151,47 @@ private slots:
         QVERIFY(later->waitForExit());
         QCOMPARE(later->process->exitCode(), 0);
         QVERIFY(next->waitForLine("Window raised", 2));
+    }
+
+    // With an X display but no session bus, libdbus would autolaunch a bus through dbus-launch
+    // (which notes it in ~/.dbus) and a keyring daemon with it, and leave both running. Nothing
+    // in the program may do that: not the credential store, the notifications or the tray.
+    void withoutASessionBusNoneIsLaunched() {
+        QProcess xvfb;
+        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s});
+        if (!xvfb.waitForStarted(5000)) QSKIP("Xvfb is not available");
+        QVERIFY(testkit::waitFor([&] { return xvfb.canReadLine(); }, 10000));
+        const QString display = u":"_s + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+        // A stored secret, so that start-up needs the sealing key.
+        const QString data = home_->filePath(u".local/share/Bexlora"_s);
+        QVERIFY(QDir().mkpath(data));
+        QFile store(data + u"/bexlora.json"_s);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(R"({"linked_accounts.token.1.1": "waiting-token"})");
+        store.close();
+
+        QProcessEnvironment env = environment();
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        auto copy = launch({}, env);
+        QVERIFY(copy);
+        QVERIFY(copy->waitForLine("Start-up complete"));
+        QVERIFY(copy->waitForLine("kept in an owner-only file"));
+        copy.reset();
+
+        const QDir launched(home_->filePath(u".dbus/session-bus"_s));
+        const QStringList notes = launched.entryList(QDir::Files);
+        for (const QString& note : notes) {  // do not leave the launched bus behind either
+            QFile f(launched.filePath(note));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("DBUS_SESSION_BUS_PID="))
+                    QProcess::execute(u"kill"_s, {QString::fromLatin1(line.mid(21))});
+        }
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+        QCOMPARE(notes, QStringList());
     }
 
     void theKeyFromTheEnvironmentIsSafeInAFileName_data() {

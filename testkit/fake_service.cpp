@@ -1,8 +1,6 @@
 #include "testkit/fake_service.h"
 
-#include "devserver/demo_shops.h"
-
-#include "devserver/demo_service.h"
+#include "devserver/demo/service.h"
 #include "devserver/realtime_server.h"
 
 #include <QtNetwork/QTcpServer>
@@ -24,6 +22,12 @@ FakeService::~FakeService() = default;
 void FakeService::installDemo() {
     if (!demo_) demo_ = std::make_unique<Demo>();
     demo_->service.install(*this);
+    if (realtime_) demo_->service.attachRealtime(*this, realtime_.get());
+}
+
+QString FakeService::demoToken(qint64 userId) {
+    if (!demo_) qFatal("FakeService: demoToken before installDemo");
+    return demo_->service.tokenFor(userId);
 }
 
 std::optional<Request> FakeService::lastRequest(QByteArrayView method, const QString& pattern) const {
@@ -37,7 +41,7 @@ devserver::RealtimeServer& FakeService::realtime() {
         realtime_ = std::make_unique<devserver::RealtimeServer>();
         if (!realtime_->listen()) qFatal("FakeService: cannot listen for WebSockets on 127.0.0.1");
         realtime_->installRoutes(*this);
-        if (auto* shops = devserver::DemoShops::of(*this)) shops->attachRealtime(realtime_.get());
+        if (demo_) demo_->service.attachRealtime(*this, realtime_.get());
     }
     return *realtime_;
 }

@@ -31,6 +31,8 @@ public:
 
     // The demo data set (what bexlora-devserver serves).
     void installDemo();
+    // A live bearer token of a demo user, as signing in would give (after installDemo).
+    QString demoToken(qint64 userId);
 
     // The last request a route with this method and pattern would answer.
     std::optional<Request> lastRequest(QByteArrayView method, const QString& pattern) const;

@@ -2,12 +2,14 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 BEXLORA_TEST_SCREENS({{"left", 0, 0, 1920, 1080}, {"right", 1920, 0, 1280, 1024}})
 
@@ -55,5 +57,42 @@ private slots:
     }
 };
 
+// The fit check finds a wrapped label held shorter than its text and one laid over another,
+// and passes the same label given room.
+class TextFitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cutTextIsFound_data() {
+        QTest::addColumn<int>("boxHeight");  // 0: as the layout wants
+        QTest::addColumn<bool>("overlap");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("room") << 0 << false << QString();
+        QTest::newRow("held short") << 30 << false << QStringLiteral("its text needs");
+        QTest::newRow("laid over") << 0 << true << QStringLiteral("overlap");
+    }
+    void cutTextIsFound() {
+        QFETCH(int, boxHeight);
+        QFETCH(bool, overlap);
+        QFETCH(QString, problem);
+        QWidget box;
+        auto* column = new QVBoxLayout(&box);
+        auto* label = new QLabel(QStringLiteral("several words that cannot fit on one line of this box "), &box);
+        label->setText(label->text().repeated(4));
+        label->setWordWrap(true);
+        column->addWidget(label);
+        auto* other = new QLabel(QStringLiteral("below"), &box);
+        column->addWidget(other);
+        box.resize(200, 400);
+        if (boxHeight) box.setFixedHeight(boxHeight);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        if (overlap) other->move(label->pos());
+        const QStringList problems = testkit::textFitProblems(&box);
+        if (problem.isEmpty()) QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        else QVERIFY2(problems.join(u'\n').contains(problem), qPrintable(problems.join(u'\n')));
+    }
+};
+
+BEXLORA_TEST(TextFitTest)
 BEXLORA_TEST(TestKitTest)
 #include "testkit_test.moc"

@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 
+#include "app/app_icon.h"
 #include "app/bexlora_app.h"
 #include "app/main_window.h"
 #include "core/config/env.h"
@@ -10,6 +11,7 @@
 #include "core/desktop/notification_backend.h"
 #include "core/desktop/tray_icon.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/session/session.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
@@ -18,15 +20,19 @@
 #include "features/auth/auth_controller.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/kirim/kirim_sklad_hooks.h"
+#include "features/linked_accounts/account_switcher.h"
 #include "features/returns/returns_sklad_hooks.h"
+#include "features/sklad/sklad_hooks.h"
 #include "router/router.h"
 #include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
+#include "shared/widgets/wheel_guard.h"
 #include "features/shell/app_shell.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +47,13 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
     }));
     // Signed-in pages are framed by the navigation shell.
     all.push_back(shellFactoryProvider.overrideWithValue(AppShell::factory()));
+    // Somebody else signing in finds the saved accounts of this device removed.
+    all.push_back(signInGuardProvider.overrideWithValue(&forgetOthersOnSignIn));
+    // Goods receipt and returns plug into the warehouse pages.
+    SkladHooks sklad;
+    registerReturnsSkladHooks(sklad);
+    registerKirimSkladHooks(sklad);
+    all.push_back(skladHooksProvider.overrideWithValue(std::move(sklad)));
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }
@@ -51,6 +64,10 @@ AppMain::AppMain(QStringList arguments, Clock& clock, std::vector<Override> over
     minimized_ = arguments_.contains(u"--minimized"_s);
     // Read the desktop's scheme while the application palette is still the platform's.
     BexloraApp::platformBrightness();
+    // Before any widget: the window and the tray take the program's icon, every control the
+    // wheel rule of scrolled pages.
+    QApplication::setWindowIcon(appIcon());
+    installWheelGuard();
     window_ = std::make_unique<MainWindow>(clock);
     window_->winId();  // the native window now: the runner refuses to go on without one
 }
@@ -76,14 +93,12 @@ QCoro::Task<void> AppMain::start() {
     LocalStorage& storage = container_.read(localStorageProvider);
     co_await storage.init();
     if (!self) co_return;
+    co_await dropTornSession(storage);
+    if (!self) co_return;
 
     Env& env = container_.read(envProvider);
     co_await env.resolve(storage, container_.clock());
     if (!self) co_return;
-
-    // Before any page is built: a warehouse page reads its hooks once.
-    registerReturnsSkladHooks();
-    registerKirimSkladHooks();
 
     theme::loadFonts();
     window_->setWindowTitle(env.windowTitle());

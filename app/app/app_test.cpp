@@ -11,7 +11,9 @@
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_test_support.h"
+#include "features/auth/auth_controller.h"
 #include "features/kirim/kirim_routes.h"
+#include "features/linked_accounts/account_switcher.h"
 #include "features/sklad/sklad_hooks.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
@@ -133,14 +135,16 @@ private slots:
     void theLanguageChangesWithoutARestart_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s;
-        QTest::newRow("another language is Uzbek") << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s;
+        QTest::addColumn<QString>("kassa");
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Касса"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kassa"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Касса"_s;
+        QTest::newRow("another language is Uzbek") << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kassa"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
         QFETCH(QString, note);
+        QFETCH(QString, kassa);
         const bool russian = l10n::resolveLanguage(code) == u"ru"_s;
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
@@ -152,10 +156,11 @@ private slots:
         PlaceholderPage* top = placeholderOf(root);
 
         QVERIFY(finish(settings().setLocale(code), tc_->clock()));
-        QCOMPARE(top->state()->message(), note + u"\n/kassa"_s);
+        QCOMPARE(top->state()->message(), note);
+        QCOMPARE(top->state()->title(), kassa);
         tc_->container().read(routerProvider).pop();
         QCOMPARE(placeholderOf(root), page);
-        QCOMPARE(page->state()->message(), note + u"\n/home"_s);
+        QCOMPARE(page->state()->message(), note);
     }
 
     void screenshots_data() {
@@ -225,6 +230,14 @@ private slots:
         QVERIFY(p->root());
         QCOMPARE(OverlayHost::of(p->root()), w->overlayHost());
         QCOMPARE(w->overlayHost()->target(), w->centralArea());
+        // The program's own mark, not the toolkit's generic icon: the tile in the primary
+        // colour with the white stem of the "B", transparent round the corners.
+        const QImage mark = w->windowIcon().pixmap(64).toImage();
+        QCOMPARE(mark.size(), QSize(64, 64));
+        QCOMPARE(mark.pixelColor(12, 32).rgb(), QColor(0x6938EF).rgb());
+        QCOMPARE(mark.pixelColor(24, 32).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(mark.pixelColor(1, 1).alpha(), 0);
+        QVERIFY(QCoreApplication::instance()->findChild<QObject*>(u"bexloraWheelGuard"_s));
     }
 
     void theStoredChoicesApplyAtStart() {
@@ -350,23 +363,23 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, query);
         QFETCH(QVariant, extra);
-        SkladHooks::clear();
         auto p = program({u"--minimized"_s});
         QVERIFY(runStart(*p));
-        QVERIFY(SkladHooks::allFilled());
+        const SkladHooks hooks = p->container().read(skladHooksProvider);
+        QVERIFY(hooks.allFilled());
         QWidget host;
-        QVERIFY(SkladHooks::kirimDraftsBanner(p->container(), &host));
+        QVERIFY(hooks.kirimDraftsBanner(p->container(), &host));
 
         const SkladHookProduct cola{.id = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .costText = u"12 500,50"_s};
         const SkladHookProduct juice{.id = 6, .name = u"Sok"_s, .unit = u"l"_s, .costText = u"7\u00a0000"_s};
         Router& router = p->container().read(routerProvider);
         const QString before = router.location();
-        if (hook == u"openKirimList") SkladHooks::openKirimList(router);
-        else if (hook == u"kirimFromSelection") SkladHooks::kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
-        else if (hook == u"kirimForProduct") SkladHooks::kirimForProduct(router, cola);
-        else if (hook == u"returnForProduct") SkladHooks::returnForProduct(router, cola);
-        else if (hook == u"returnForBareProduct") SkladHooks::returnForProduct(router, {.id = 9, .name = u" "_s});
-        else if (hook == u"writeOffForProduct") SkladHooks::writeOffForProduct(router, cola);
+        if (hook == u"openKirimList") hooks.openKirimList(router);
+        else if (hook == u"kirimFromSelection") hooks.kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
+        else if (hook == u"kirimForProduct") hooks.kirimForProduct(router, cola);
+        else if (hook == u"returnForProduct") hooks.returnForProduct(router, cola);
+        else if (hook == u"returnForBareProduct") hooks.returnForProduct(router, {.id = 9, .name = u" "_s});
+        else if (hook == u"writeOffForProduct") hooks.writeOffForProduct(router, cola);
         else QFAIL("unknown hook");
 
         QCOMPARE(router.depth(), 2);
@@ -384,6 +397,26 @@ private slots:
         } else {
             QVERIFY(!top.extra.isValid());
         }
+    }
+
+    // A token without a user id is what a crash mid sign-in left in older versions.
+    void aTornSessionIsSignedOutAtStart() {
+        writeStore(dir_->path(), R"({"lang":"ru","token":"t","token_server":"https:\/\/x\/"})");
+        auto p = program({u"--minimized"_s});
+        QVERIFY(runStart(*p));
+        LocalStorage& store = p->container().read(localStorageProvider);
+        QCOMPARE(store.token(), u""_s);
+        QVERIFY(!store.contains(u"token"_s) && !store.contains(u"token_server"_s));
+        QCOMPARE(store.getLang(), u"ru"_s);
+    }
+
+    // Somebody else signing in finds the device's saved accounts removed.
+    void theAccountGuardWatchesEverySignIn() {
+        auto p = program({u"--minimized"_s});
+        const SignInGuard guard = p->container().read(signInGuardProvider);
+        using Guard = QCoro::Task<void> (*)(ProviderContainer&, qint64);
+        const Guard* bound = guard.target<Guard>();
+        QVERIFY(bound && *bound == &forgetOthersOnSignIn);
     }
 
     void realtimeFollowsTheSession() {

@@ -1,6 +1,9 @@
 #include "router/feature_routes.h"
 
+#include "features/ai_support/ai_support_routes.h"
+#include "features/auth/auth_routes.h"
 #include "features/guidance/guidance_routes.h"
+#include "features/onboarding/onboarding_routes.h"
 #include "router/placeholder_page.h"
 #include "router/settings_placeholder.h"
 
@@ -49,14 +52,6 @@ QList<RouteDef> shopChatRoutes() {
 }
 
 QList<RouteDef> aiImportRoutes() { return {page(u"/ai-support/imports/:draftId"_s, u"AiImportReviewPage"_s)}; }
-
-// No page of its own: it shows the home page, over which the support panel is to open.
-QList<RouteDef> aiSupportRoutes() {
-    RouteDef r;
-    r.pattern = u"/ai-support"_s;
-    r.redirect = [](ProviderContainer&, const RouteMatch&) -> std::optional<QString> { return u"/home"_s; };
-    return {r};
-}
 
 QList<RouteDef> communityRoutes() {
     return {page(u"/community"_s, u"CommunityPage"_s), page(u"/community/profile"_s, u"CommunityProfilePage"_s),
@@ -139,6 +134,12 @@ void addItem(QList<RouteDef>& out, RouteDef item, QList<RouteDef> children = {})
     }
 }
 }  // namespace
+
+QList<RouteDef> topLevelRoutes() {
+    QList<RouteDef> all;
+    all << authRoutes() << onboardingPublicRoutes() << onboardingSignedInRoutes();
+    return all;
+}
 
 QList<RouteDef> featureRoutes() {
     QList<RouteDef> all;

@@ -1,5 +1,6 @@
 #include "router/placeholder_page.h"
 
+#include "features/shell/nav_items.h"
 #include "router/route.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -9,13 +10,45 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr char16_t buildGlyph = 0xe869;
+
+struct PlaceholderOwnTitle {
+    QStringView path;
+    QStringView ru;
+    QStringView uz;
+};
+
+// Pages that no navigation item leads to.
+constexpr PlaceholderOwnTitle placeholderOwnTitles[] = {
+    {u"/kirim", u"Приход", u"Kirim"},
+    {u"/transactions-feed", u"Приход и расход", u"Kirim-chiqim"},
+};
+
+// Routes that open another item's page on one of its tabs.
+constexpr std::pair<QStringView, QStringView> placeholderAliases[] = {{u"/social-tasks", u"/rewards"}, {u"/ugc", u"/rewards"}};
 }  // namespace
 
 QString comingSoonText() { return l10n::tr(u"Эта страница скоро появится", u"Bu sahifa tez orada qo'shiladi"); }
+
+QString placeholderTitle(QStringView location) {
+    // isSelectedAt: the same path or one under it ("/clients/5" under "/clients"), query ignored.
+    for (const auto& [alias, page] : placeholderAliases)
+        if (isSelectedAt(alias, location)) location = page;
+    const NavItem* best = nullptr;
+    for (const NavItem& item : NavItems::all())
+        if (item.path.startsWith(u'/') && isSelectedAt(item.path, location) &&
+            (!best || item.path.size() > best->path.size()))
+            best = &item;
+    if (best) return best->label();
+    for (const PlaceholderOwnTitle& t : placeholderOwnTitles)
+        if (isSelectedAt(t.path, location)) return l10n::tr(t.ru, t.uz);
+    return l10n::tr(u"Страница не найдена", u"Sahifa topilmadi");
+}
 
 PlaceholderPage::PlaceholderPage(QString pageName, QString location, QWidget* parent)
     : QWidget(parent), pageName_(std::move(pageName)), location_(std::move(location)) {
@@ -23,8 +56,7 @@ PlaceholderPage::PlaceholderPage(QString pageName, QString location, QWidget* pa
     setAttribute(Qt::WA_StyledBackground, true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
-    // The location is outside text (a deep link, a stored location): EmptyState shows it plain.
-    state_ = new EmptyState(buildGlyph, pageName_, {}, this);
+    state_ = new EmptyState(buildGlyph, {}, {}, this);
     state_->setObjectName(u"placeholderState"_s);
     column->addWidget(state_);
     retranslate();
@@ -36,7 +68,8 @@ void PlaceholderPage::changeEvent(QEvent* event) {
 }
 
 void PlaceholderPage::retranslate() {
-    state_->setMessage(comingSoonText() + u'\n' + location_);
+    state_->setTitle(placeholderTitle(location_));
+    state_->setMessage(comingSoonText());
 }
 
 QWidget* makePlaceholderPage(const QString& pageName, const RouteMatch& match) {

@@ -1,5 +1,6 @@
 #pragma once
-// The honest stand-in for a page that is not built yet: it names the page and where it is.
+// The honest stand-in for a page that is not built yet: the page's title in the user's language
+// and a note that it is coming.
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -15,7 +16,7 @@ public:
 
     QString pageName() const { return pageName_; }
     QString location() const { return location_; }
-    // The title (the page's name) and the message (a note in the current language, then the location).
+    // The title (the page's own, see placeholderTitle) and the note that it is coming.
     EmptyState* state() const { return state_; }
 
 protected:
@@ -31,6 +32,11 @@ private:
 
 // "This page is coming soon", in the current language.
 QString comingSoonText();
+
+// The title of the page at location in the current language: the navigation item's label for
+// the item's page and the pages under it, else the page's own title; "page not found" when no
+// page is known there.
+QString placeholderTitle(QStringView location);
 
 QWidget* makePlaceholderPage(const QString& pageName, const RouteMatch& match);
 

@@ -1,14 +1,14 @@
 #include "router/router.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_routes.h"
 #include "features/onboarding/onboarding_gate.h"
-#include "features/onboarding/onboarding_routes.h"
 #include "router/feature_routes.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -274,11 +274,6 @@ void Router::pop() {
     setStack(std::move(next));
 }
 
-void Router::backOrReplace(const QString& fallback) {
-    if (canPop()) pop();
-    else replace(fallback);
-}
-
 void Router::bumpRefresh() {
     ++refreshCount_;
     refresh();
@@ -309,7 +304,7 @@ bool isPreAuthPath(QStringView path) {
 
 RouteTable appRouteTable() {
     RouteTable table;
-    table.topLevel << authRoutes() << onboardingPublicRoutes() << onboardingSignedInRoutes();
+    table.topLevel << topLevelRoutes();
     table.shell << featureRoutes();
     for (const RouteDef& item : navigationItemRoutes()) table.shell << item;
     return table;

@@ -9,6 +9,7 @@
 // redirect for the top location; a redirect (also an unknown location, which goes home)
 // replaces the whole stack with where it leads. RouterView shows the top entry's page.
 #include "core/state/provider.h"
+#include "router/navigator.h"
 #include "router/route.h"
 
 #include <QtCore/QList>
@@ -27,7 +28,7 @@ struct RouteTable {
     QList<RouteDef> shell;
 };
 
-class Router : public QObject {
+class Router : public QObject, public Navigator {
     Q_OBJECT
 public:
     // One entry of the stack. key identifies the entry's page for as long as it is on the stack.
@@ -52,16 +53,11 @@ public:
     // How many entries the stack holds (1 after go).
     int depth() const;
 
-    // Replaces the whole stack with this location.
-    void go(const QString& location, const QVariant& extra = {});
-    // Adds this location on top; back returns to the one below.
-    void push(const QString& location, const QVariant& extra = {});
-    // Replaces the top entry only.
-    void replace(const QString& location, const QVariant& extra = {});
-    bool canPop() const;
-    void pop();
-    // Pops when something is below, else replaces the top with the fallback.
-    void backOrReplace(const QString& fallback);
+    void go(const QString& location, const QVariant& extra = {}) override;
+    void push(const QString& location, const QVariant& extra = {}) override;
+    void replace(const QString& location, const QVariant& extra = {}) override;
+    bool canPop() const override;
+    void pop() override;
 
     // The stack, bottom first.
     const QList<Entry>& entries() const { return stack_; }

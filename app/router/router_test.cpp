@@ -3,9 +3,10 @@
 #include "router/router.h"
 
 #include "core/storage/storage_test_support.h"
+#include "features/ai_support/ai_support_panel.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 #include "router/router_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -159,6 +160,29 @@ private slots:
         router.go(u"/settings"_s);  // the same location again is no change
         QCOMPARE(changes.size(), 6);
         QCOMPARE(changes.last().at(0).toString(), u"/settings"_s);
+    }
+
+    // "/ai-support" opens the assistant's panel over home, but only for someone let in.
+    void theAiSupportPathOpensThePanel() {
+        Rig rig;
+        Router& router = rig.router();
+        const auto panelOpen = [&] { return rig.c().read(aiSupportPanelProvider); };
+        router.go(u"/ai-support"_s);
+        QCOMPARE(router.location(), u"/sign-in"_s);
+        QVERIFY(!panelOpen());
+
+        rig.session().signIn();
+        rig.flags({.onboardingQuiz = true});
+        router.go(u"/ai-support"_s);
+        QCOMPARE(router.location(), u"/onboarding-quiz"_s);
+        QVERIFY(!panelOpen());
+
+        rig.flags({});
+        router.go(u"/kassa"_s);
+        router.push(u"/ai-support"_s);
+        QCOMPARE(router.location(), u"/home"_s);
+        QCOMPARE(router.depth(), 1);
+        QVERIFY(panelOpen());
     }
 
     // The session and the flags bump the refresh counter, and each bump re-runs the redirect.

@@ -3,8 +3,8 @@
 // onboarding due-flags the test sets by hand, and a store in a temporary folder.
 #include "core/config/env.h"
 #include "core/config/env_provider.h"
+#include "core/session/session.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/auth/auth_controller.h"
 #include "features/onboarding/onboarding_gate.h"
 #include "testkit/test_container.h"
 

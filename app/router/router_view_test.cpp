@@ -149,27 +149,41 @@ private slots:
         QCOMPARE(rig.page(), clients.data());
     }
 
-    void thePlaceholderNamesThePage_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi\n/kassa?tab=<b>x</b>"_s;
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится\n/kassa?tab=<b>x</b>"_s;
+    // The page's title from the navigation, never a class name or a path.
+    void thePlaceholderShowsThePagesTitle_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("uz");
+        QTest::addColumn<QString>("ru");
+        QTest::newRow("an item") << u"/home"_s << u"Asosiy"_s << u"Главная"_s;
+        QTest::newRow("query ignored") << u"/kassa?tab=<b>x</b>"_s << u"Kassa"_s << u"Касса"_s;
+        QTest::newRow("under an item") << u"/clients/5/rentals/new"_s << u"Mijozlar"_s << u"Клиенты"_s;
+        QTest::newRow("the longest item wins") << u"/sales-history"_s << u"Sotuv tarixi"_s << u"История продаж"_s;
+        QTest::newRow("another item's tab") << u"/social-tasks/3"_s << u"Vazifalar va mukofotlar"_s
+                                            << u"Задания и награды"_s;
+        QTest::newRow("no item") << u"/kirim/new"_s << u"Kirim"_s << u"Приход"_s;
+        QTest::newRow("not a segment") << u"/homework"_s << u"Sahifa topilmadi"_s << u"Страница не найдена"_s;
     }
-    void thePlaceholderNamesThePage() {
-        QFETCH(QString, language);
-        QFETCH(QString, message);
-        l10n::setLanguage(language == u"ru" ? u"uz"_s : u"ru"_s);
+    void thePlaceholderShowsThePagesTitle() {
+        QFETCH(QString, location);
+        QFETCH(QString, uz);
+        QFETCH(QString, ru);
+        l10n::setLanguage(u"uz"_s);
         RouteMatch m;
-        m.location = u"/kassa?tab=<b>x</b>"_s;
+        m.location = location;
+        m.path = location.section(u'?', 0, 0);
         std::unique_ptr<QWidget> page(makePlaceholderPage(u"CashRegisterPage"_s, m));
         auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
         QVERIFY(placeholder);
-        l10n::setLanguage(language);
         page->resize(900, 600);
         page->show();
-        QCOMPARE(placeholder->state()->title(), u"CashRegisterPage"_s);
-        QCOMPARE(placeholder->state()->message(), message);
-        QVERIFY(!testkit::saveScreenshot(page.get(), u"placeholder_"_s + language).isEmpty());
+        QCOMPARE(placeholder->state()->title(), uz);
+        QCOMPARE(placeholder->state()->message(), u"Bu sahifa tez orada qo'shiladi"_s);
+        // A language change while it is open.
+        l10n::setLanguage(u"ru"_s);
+        QCOMPARE(placeholder->state()->title(), ru);
+        QCOMPARE(placeholder->state()->message(), u"Эта страница скоро появится"_s);
+        if (QByteArray(QTest::currentDataTag()) == "an item")
+            QVERIFY(!testkit::saveScreenshot(page.get(), u"placeholder_ru"_s).isEmpty());
         l10n::setLanguage(u"uz"_s);
     }
 };

@@ -5,33 +5,16 @@
 #include "router/placeholder_page.h"
 #include "router/route.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
-
-#include <QtWidgets/QFrame>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QVBoxLayout>
+#include "shared/widgets/section_page.h"
 
 using namespace Qt::StringLiterals;
 
 QWidget* makeSettingsPlaceholderPage(ProviderContainer& container, const RouteMatch& match) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"settingsPlaceholder"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    auto* note = new PlaceholderPage(u"SettingsPage"_s, match.location, body);
-    note->setMaximumHeight(220);
-    column->addWidget(note);
-    const auto add = [column](QWidget* section) {
-        section->setMaximumWidth(720);
-        column->addWidget(section, 0, Qt::AlignHCenter | Qt::AlignTop);
-    };
-    add(new AppLockSettingsSection(container, body));
-    add(new VirtualKeyboardSettingsPanel(container, body));
-    add(new UpdateSettingsCard(container, body));
-    column->addStretch(1);
-    scroll->setWidget(body);
-    return scroll;
+    auto* page = new SectionPage;
+    page->setObjectName(u"settingsPlaceholder"_s);
+    page->addSection(makePlaceholderPage(u"SettingsPage"_s, match));
+    page->addSection(new AppLockSettingsSection(container));
+    page->addSection(new VirtualKeyboardSettingsPanel(container));
+    page->addSection(new UpdateSettingsCard(container));
+    return page;
 }

@@ -1,9 +1,9 @@
 #include "core/currency/currency_providers.h"
 
 #include "core/network/api_client_provider.h"
+#include "core/session/session.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/auth/auth_controller.h"
 
 namespace {
 bool signedIn(const Session& s) { return s.isLoggedIn; }

@@ -51,6 +51,7 @@ Result sync(bool enabled, const std::string& executablePath) {
     const QString entry = u"[Desktop Entry]\n"
                           u"Type=Application\n"
                           u"Name=Bexlora\n"
+                          u"Icon=bexlora\n"
                           u"Exec="_s + exec + u"\n"
                           u"X-GNOME-Autostart-enabled=true\n"_s;
     file.write(entry.toUtf8());

@@ -13,13 +13,15 @@ using namespace Qt::StringLiterals;
 namespace {
 QString entryPath() { return QDir::homePath() + u"/.config/autostart/bexlora.desktop"_s; }
 
-QString execLine() {
+QString entryValue(const QByteArray& key) {
     QFile f(entryPath());
     if (!f.open(QIODevice::ReadOnly)) return {};
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("Exec=")) return QString::fromUtf8(line.mid(5));
+        if (line.startsWith(key + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
     return {};
 }
+
+QString execLine() { return entryValue("Exec"); }
 }  // namespace
 
 class AutostartTest : public QObject {
@@ -51,6 +53,7 @@ private slots:
         const autostart::Result r = autostart::sync(true, executable.toStdString());
         QVERIFY2(r.ok, r.error.c_str());
         QCOMPARE(execLine(), exec);
+        QCOMPARE(entryValue("Icon"), u"bexlora"_s);  // the installed icon, not a generic one
     }
 
     void movedProgramRewritesAndOffRemoves() {

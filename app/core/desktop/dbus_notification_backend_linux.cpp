@@ -1,5 +1,6 @@
 #include "core/desktop/dbus_notification_backend.h"
 
+#include "core/desktop/session_bus.h"
 #include "core/desktop/tray_icon.h"
 #include "shared/l10n/l10n.h"
 
@@ -42,6 +43,8 @@ QVariantList DBusNotificationBackend::notifyArguments(const QString& appName, co
 }
 
 QCoro::Task<QString> DBusNotificationBackend::init(QString appName) {
+    // Asking for the session bus where there is none would launch one.
+    if (connectionName_.isEmpty() && !sessionbus::inEnvironment()) co_return u"no D-Bus session bus"_s;
     QDBusConnection bus = busNamed(connectionName_);
     if (!bus.isConnected()) co_return u"no D-Bus session bus"_s;
     appName_ = appName;

@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 
+#include "shared/l10n/l10n.h"
+
 #include <QtCore/QDebug>
 
 #include "shared/models/json_io.h"
@@ -46,6 +48,16 @@ ApiFailureKind kindOfStatus(std::optional<int> status) {
 
 }  // namespace
 
+QString localizedMessage(const ApiFailure& failure) {
+    if (failure.message == ApiFailure::timeoutFailure().message)
+        return l10n::tr(u"Сервер не ответил. Проверьте интернет", u"Server javob bermadi. Internetni tekshiring");
+    if (failure.message == ApiFailure::networkFailure().message)
+        return l10n::tr(u"Не удалось подключиться к интернету", u"Internetga ulanib bo'lmadi");
+    if (failure.message == ApiFailure::genericMessage())
+        return l10n::tr(u"Извините, произошла неизвестная ошибка", u"Kechirasiz, noma'lum xatolik yuz berdi");
+    return failure.message;
+}
+
 ApiClient::ApiClient(const Env& env, Clock& clock, const LocalStorage& storage) : client_(env, clock, storage) {}
 
 QString ApiClient::errorMessage(const Json& body) {
@@ -82,6 +94,10 @@ ApiFailure ApiClient::failureOf(const HttpResponse& r) {
         return ApiFailure::timeoutFailure();
     case RequestErrorKind::connectionError:
         return ApiFailure::networkFailure();
+    case RequestErrorKind::tooLarge:
+        // What was read of it is no body to keep.
+        return ApiFailure{ApiFailureKind::unknown,
+                          l10n::tr(u"Ответ сервера слишком большой", u"Server javobi juda katta"), std::nullopt, nullptr};
     default:
         break;
     }
@@ -91,15 +107,20 @@ ApiFailure ApiClient::failureOf(const HttpResponse& r) {
 
 namespace apidetail {
 
+QString logExcerpt(const QString& text) {
+    if (text.size() <= maxLoggedChars) return text;
+    return text.first(maxLoggedChars) + u"… ("_s + QString::number(text.size() - maxLoggedChars) + u" more characters)"_s;
+}
+
 ApiFailure requestFailure(const HttpResponse& r) {
     const QString status = r.status ? QString::number(*r.status) : u"null"_s;
     const QString body = r.body && !r.body->is_null() ? fromStd(dumpForLog(*r.body)) : u"null"_s;
-    qDebug().noquote() << u"API error: "_s + r.path + u" -> "_s + status + u' ' + body;
+    qDebug().noquote() << u"API error: "_s + r.path + u" -> "_s + status + u' ' + logExcerpt(body);
     return ApiClient::failureOf(r);
 }
 
 ApiFailure parseFailure(const char* what) {
-    qDebug().noquote() << u"Parse error: "_s + QString::fromUtf8(what);
+    qDebug().noquote() << u"Parse error: "_s + logExcerpt(QString::fromUtf8(what));
     return ApiFailure{ApiFailureKind::unknown, ApiFailure::genericMessage(), std::nullopt,
                       std::make_shared<const Json>(std::string(what))};
 }

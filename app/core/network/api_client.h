@@ -26,6 +26,11 @@ struct Parsed<Parse, false> {
     using type = std::remove_cvref_t<std::invoke_result_t<Parse&, const QByteArray&>>;
 };
 
+// A debug line shows at most this much of a body or an error text.
+inline constexpr qsizetype maxLoggedChars = 2000;
+// The first maxLoggedChars of text, and how much was left out.
+QString logExcerpt(const QString& text);
+
 // Writes "API error: ..." and maps the failure.
 ApiFailure requestFailure(const HttpResponse& response);
 // Writes "Parse error: ..." and gives the unknown failure with the error as raw value.

@@ -23,6 +23,7 @@ Q_DECLARE_METATYPE(ApiFailureKind)
 
 namespace {
 const QString generic = ApiFailure::genericMessage();
+constexpr qint64 sizeLimit = 64 * 1024;
 
 Json parsed(const char* text) { return Json::parse(text); }
 
@@ -61,6 +62,8 @@ private slots:
         QTest::newRow("502 three times") << QList<int>{502, 502, 502, 200} << false << ApiFailureKind::server << 3
                                          << 1400LL;
         QTest::newRow("503 then 200") << QList<int>{503, 200} << true << ApiFailureKind::unknown << 2 << 400LL;
+        QTest::newRow("500 then 200") << QList<int>{500, 200} << true << ApiFailureKind::unknown << 2 << 400LL;
+        QTest::newRow("599 then 200") << QList<int>{599, 200} << true << ApiFailureKind::unknown << 2 << 400LL;
         QTest::newRow("dropped twice then 200") << QList<int>{0, 0, 200} << true << ApiFailureKind::unknown << 3 << 1400LL;
         QTest::newRow("dropped three times") << QList<int>{0, 0, 0} << false << ApiFailureKind::network << 3 << 1400LL;
         QTest::newRow("502 then 404 stops") << QList<int>{502, 404, 200} << false << ApiFailureKind::notFound << 2
@@ -482,6 +485,63 @@ private slots:
         QCoro::Task<ApiResult<QByteArray>> task = rig.api.call(bytes, size);
         const std::optional<ApiResult<QByteArray>> file = rig.run(std::move(task));
         QCOMPARE(file->data(), QByteArray("\x00\xff%PDF", 6));
+    }
+
+    // An answer past the size limit is cut off, announced or not, and not tried again.
+    void answersPastTheSizeLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("announced");  // with a Content-Length
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("at the limit") << sizeLimit << true << true;
+        QTest::newRow("one byte over") << sizeLimit + 1 << true << false;
+        QTest::newRow("streamed past it") << 8 * sizeLimit << false << false;
+    }
+    void answersPastTheSizeLimit() {
+        QFETCH(qint64, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, succeeds);
+        QTcpServer raw;  // answers by hand: a streamed answer without a length never ends by itself
+        QVERIFY(raw.listen(QHostAddress::LocalHost));
+        const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u'/';
+        Rig rig([&url](const testkit::FakeService&) { return EnvUrls{QString(), QString(), url}; });
+        QCOMPARE(rig.api.client().maxAnswerBytes(), qint64(32) * 1024 * 1024);
+        rig.api.client().setMaxAnswerBytes(sizeLimit);
+        int connections = 0;
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            ++connections;
+            QTcpSocket* peer = raw.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [peer, size, announced] {
+                peer->readAll();
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+                head += announced ? "Content-Length: " + QByteArray::number(size) + "\r\n\r\n" : "Connection: close\r\n\r\n";
+                peer->write(head + QByteArray(size, 'x'));
+            });
+        });
+        const RequestStep request = [](RequestClient& c) { return c.get(u"api/mobile/huge"_s, {}, RequestOptions{.bytes = true}); };
+        const auto length = [](const QByteArray& b) { return b.size(); };
+        QCoro::Task<ApiResult<qsizetype>> task = rig.api.call(request, length);
+        const std::optional<ApiResult<qsizetype>> r = rig.run(std::move(task));
+        QVERIFY(r);
+        QCOMPARE(r->isSuccess(), succeeds);
+        if (succeeds) {
+            QCOMPARE(r->data(), size);
+        } else {
+            QCOMPARE(r->failure().kind, ApiFailureKind::unknown);
+            QCOMPARE(r->failure().message, u"Server javobi juda katta"_s);
+            QCOMPARE(connections, 1);
+        }
+    }
+
+    // A debug line carries the first 2,000 characters of a body, however long the body is.
+    void debugLineOfALongBody() {
+        Rig rig;
+        const std::string message(5000, 'm');
+        rig.service.reply("POST", u"api/mobile/v"_s, Reply::json(422, Json{{"message", message}}));
+        const QString dump = u"{\"message\":\""_s + QString::fromStdString(message) + u"\"}"_s;
+        const QString line = u"API error: api/mobile/v -> 422 "_s + dump.first(2000) + u"… ("_s +
+                             QString::number(dump.size() - 2000) + u" more characters)"_s;
+        QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
+        QVERIFY(callJson(rig, [](RequestClient& c) { return c.post(u"api/mobile/v"_s); }).isFailure());
     }
 
     void debugLineOfAFailedRequest() {

@@ -35,6 +35,11 @@ struct ApiFailure {
     }
 };
 
+// The failure's message in the language of the interface: the fixed texts of a time-out, a
+// connection error and an unknown failure exist in both languages; a message of the service
+// (sent in the language of the request) stays as it is.
+QString localizedMessage(const ApiFailure& failure);
+
 // "no value" for calls whose answer carries nothing the caller needs.
 struct Unit {
     bool operator==(const Unit&) const = default;

@@ -23,6 +23,7 @@ enum class RequestErrorKind {
     badCertificate,     // TLS refused the peer
     cancel,             // cancelled on purpose
     insecureUrl,        // refused before sending: plain http to a host that is not loopback
+    tooLarge,           // the answer grew past the size limit and was aborted
     unknown,            // anything else
 };
 

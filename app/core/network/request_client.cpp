@@ -8,6 +8,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 struct RequestClient::Impl {
@@ -20,6 +22,7 @@ struct RequestClient::Impl {
     const LocalStorage& storage;
     QNetworkAccessManager* nam;
     std::function<void()> onUnauthorized;
+    qint64 maxAnswerBytes = RequestClient::defaultMaxAnswerBytes;
     // Set when the client goes: env, clock and storage may be gone with its container, so a
     // request still in flight must not touch them when its answer arrives.
     bool closed = false;
@@ -77,7 +80,7 @@ bool isTransient(const QByteArray& method, const RequestOptions& options, const 
 }
 
 // The request step: base URL of this moment, desktop rewrite, headers, token.
-network::Exchange prepare(const Timeouts& timeouts, const Env& env, const LocalStorage& storage,
+network::Exchange prepare(const Timeouts& timeouts, qint64 maxAnswerBytes, const Env& env, const LocalStorage& storage,
                           const QByteArray& method, const QString& path, const RequestBody& body, const Query& query,
                           const RequestOptions& options, QString* sentToken) {
     const QString base = env.baseUrl();
@@ -116,6 +119,7 @@ network::Exchange prepare(const Timeouts& timeouts, const Env& env, const LocalS
     ex.timeouts = timeouts;
     ex.cancel = options.cancel;
     ex.bytes = options.bytes;
+    ex.maxAnswerBytes = maxAnswerBytes;
     ex.onSendProgress = options.onSendProgress;
     ex.onReceiveProgress = options.onReceiveProgress;
     return ex;
@@ -131,6 +135,10 @@ RequestClient::~RequestClient() { d->closed = true; }
 void RequestClient::setOnUnauthorized(std::function<void()> callback) { d->onUnauthorized = std::move(callback); }
 
 QNetworkAccessManager& RequestClient::network() { return *d->nam; }
+
+void RequestClient::setMaxAnswerBytes(qint64 bytes) { d->maxAnswerBytes = std::max<qint64>(bytes, 0); }
+
+qint64 RequestClient::maxAnswerBytes() const { return d->maxAnswerBytes; }
 
 QCoro::Task<HttpResponse> RequestClient::get(QString path, Query query, RequestOptions options) {
     return send("GET", std::move(path), {}, std::move(query), std::move(options));
@@ -161,7 +169,7 @@ QCoro::Task<HttpResponse> RequestClient::send(QByteArray method, QString path, R
     for (;;) {
         QString sentToken;
         network::Exchange exchange =
-            prepare(timeouts, d->env, d->storage, method, path, body, query, options, &sentToken);
+            prepare(timeouts, d->maxAnswerBytes, d->env, d->storage, method, path, body, query, options, &sentToken);
         QCoro::Task<HttpResponse> pending = network::perform(*d->nam, d->clock, std::move(exchange));
         HttpResponse response = co_await std::move(pending);
         if (response.isSuccess() || d->closed) co_return response;

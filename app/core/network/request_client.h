@@ -22,6 +22,9 @@ public:
     static constexpr int maxRetries = 2;
     static constexpr qint64 retryDelaysMs[maxRetries] = {400, 1000};
 
+    // An answer larger than this is aborted (kind tooLarge) instead of being read whole.
+    static constexpr qint64 defaultMaxAnswerBytes = qint64(32) * 1024 * 1024;
+
     static constexpr const char* appVersionHeader = "1.4.55";
     static constexpr const char* appPlatformHeader = "desktop";
     static constexpr const char* appBuildHeader = "desktop-1.4.23+28";
@@ -46,6 +49,10 @@ public:
 
     // Called after a 401 answer to a request that carried the token still in force.
     void setOnUnauthorized(std::function<void()> callback);
+
+    // The size limit of an answer, for requests sent from now on; 0 switches it off.
+    void setMaxAnswerBytes(qint64 bytes);
+    qint64 maxAnswerBytes() const;
 
     QNetworkAccessManager& network();
 

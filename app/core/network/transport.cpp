@@ -262,6 +262,14 @@ void decodeBody(HttpResponse& out, bool bytesOnly) {
     out.body = std::make_shared<const Json>(out.bytes.toStdString());
 }
 
+QString abortText(RequestErrorKind reason, qint64 limit) {
+    switch (reason) {
+    case RequestErrorKind::cancel: return u"cancelled"_s;
+    case RequestErrorKind::tooLarge: return u"the answer is larger than "_s + QString::number(limit) + u" bytes"_s;
+    default: return u"timed out"_s;
+    }
+}
+
 }  // namespace
 
 QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, Exchange ex) {
@@ -355,6 +363,19 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
                      [progress = ex.onReceiveProgress](qint64 got, qint64 total) {
                          if (progress) progress(got, total);
                      });
+    // The answer is held in memory until it ends, so one past the limit is cut off: at its
+    // announced length when it has one, else as soon as it grows past it. Every piece is
+    // looked at: Qt reports download progress at most every 100 ms.
+    if (const qint64 limit = ex.maxAnswerBytes; limit > 0) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [watch, reply, limit] {
+            bool known = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && length > limit) watch->abortWith(RequestErrorKind::tooLarge);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [watch, reply, limit] {
+            if (reply->bytesAvailable() > limit) watch->abortWith(RequestErrorKind::tooLarge);
+        });
+    }
 
     CancelToken cancel = ex.cancel;
     const int cancelId = cancel.subscribe([watch] { watch->abortWith(RequestErrorKind::cancel); });
@@ -369,7 +390,7 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     const QNetworkReply::NetworkError qtError = reply->error();
     if (watch->reason != RequestErrorKind::none) {
         out.error = watch->reason;
-        out.errorText = watch->reason == RequestErrorKind::cancel ? u"cancelled"_s : u"timed out"_s;
+        out.errorText = abortText(watch->reason, ex.maxAnswerBytes);
         co_return out;
     }
     if (statusAttr.isValid() && !isTransportError(qtError)) {

@@ -3,9 +3,9 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
+#include "core/session/session.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/auth/auth_controller.h"
 
 #include "shared/models/json_io.h"
 

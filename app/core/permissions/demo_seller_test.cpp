@@ -4,7 +4,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/shop/shop_test_support.h"
 #include "core/units/shop_unit_providers.h"
-#include "devserver/demo_shops.h"
+#include "devserver/demo/shops.h"
 #include "devserver/realtime_server.h"
 #include "testkit/test_registry.h"
 

@@ -3,10 +3,10 @@
 #include "core/network/api_client_provider.h"
 #include "core/permissions/capabilities.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/session/session.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/auth/auth_controller.h"
 #include "shared/models/json_read.h"
 
 #include <QtCore/QDebug>

@@ -1,13 +1,12 @@
 #include "core/realtime/realtime_config.h"
 
 #include "core/network/api_client.h"
+#include "shared/models/json_read.h"
 
 #include <QtCore/QRegularExpression>
 
 #include "shared/models/json_io.h"
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -24,9 +23,9 @@ int portOr(const Json& data, int fallback) {
     auto it = data.find("port");
     if (it == data.end() || it->is_null()) return fallback;
     if (!it->is_number()) throw std::runtime_error("realtime config: port is not a number");
-    const double value = std::trunc(it->get<double>());
-    if (!std::isfinite(value) || value < 0 || value > 65535) throw std::runtime_error("realtime config: port out of range");
-    return static_cast<int>(value);
+    const std::optional<qint64> value = jsonread::numberToInt(*it);
+    if (!value || *value < 0 || *value > 65535) throw std::runtime_error("realtime config: port out of range");
+    return int(*value);
 }
 }  // namespace
 

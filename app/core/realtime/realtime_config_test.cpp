@@ -79,7 +79,9 @@ private slots:
         QTest::newRow("notifications") << u"private-user-notifications.42"_s << u"api/mobile/notifications/broadcasting/auth"_s;
         QTest::newRow("letters after the dot") << u"private-user-notifications.4x"_s << QString();
         QTest::newRow("chat of a shop") << u"private-shop-chat.3.shop.9"_s << u"api/mobile/shop-chats/broadcasting/auth"_s;
+        QTest::newRow("chat of a shop, more after the shop") << u"private-shop-chat.3.shop.9x"_s << QString();
         QTest::newRow("chat user") << u"private-shop-chat-user.12"_s << u"api/mobile/shop-chats/broadcasting/auth"_s;
+        QTest::newRow("chat user, more after the id") << u"private-shop-chat-user.12.3"_s << QString();
         QTest::newRow("ai support") << u"private-ai-support.user.5"_s << u"api/mobile/ai-support/broadcasting/auth"_s;
         QTest::newRow("prefix only matches whole name") << u"private-ai-support.user.5.extra"_s << QString();
         QTest::newRow("unknown private") << u"private-other.1"_s << QString();

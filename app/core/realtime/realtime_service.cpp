@@ -275,16 +275,33 @@ void RealtimeService::onFailed(quint64 generation, RealtimeTransport* transport,
     case RealtimeTransport::Recovery::immediately:
         if (immediateUsed_) {
             // A server that keeps asking for an at-once reconnect gets the backoff instead.
-            reconnectTimer_ = clock_.after(backoffMs(failures_++), this, [this] { ensureConnection(); });
+            reconnectTimer_ = clock_.after(backoffMs(failures_++), this, [this] { reconnect(); });
             return;
         }
         immediateUsed_ = true;
         reconnectTimer_ = clock_.after(0, this, [this] { ensureConnection(); });
         return;
     case RealtimeTransport::Recovery::backoff:
-        reconnectTimer_ = clock_.after(backoffMs(failures_++), this, [this] { ensureConnection(); });
+        reconnectTimer_ = clock_.after(backoffMs(failures_++), this, [this] { reconnect(); });
         return;
     }
+}
+
+void RealtimeService::reconnect() {
+    if (failures_ == 0 || failures_ % configRefreshEvery != 0) {
+        ensureConnection();
+        return;
+    }
+    // The address, port or key may have changed while the server was away: the listeners stay,
+    // the connection goes to what the service names now. A failed read keeps the last one.
+    loadedConfig_.reset();
+    const quint64 generation = generation_;
+    QPointer<RealtimeService> self(this);
+    config([self, generation](const ApiResult<RealtimeConnectionConfig>& result) {
+        if (!self || self->disposed_ || generation != self->generation_ || self->transport_) return;
+        if (result.isSuccess()) self->config_ = result.data();
+        self->ensureConnection();
+    });
 }
 
 void RealtimeService::reset() {

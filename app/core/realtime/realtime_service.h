@@ -4,7 +4,9 @@
 // many listen), connects only while someone listens and the server enables realtime, and
 // recovers on its own: a failed connection is retried after min(2^n, 30) s plus up to 499 ms,
 // and a channel that fails (refused, unauthorised, unanswered) is retried on the same schedule
-// by itself, without disturbing the connection or the other channels.
+// by itself, without disturbing the connection or the other channels. Every third failed
+// connection in a row reads the configuration again before the next attempt, so a realtime
+// server that moved or was re-keyed while it was away is found.
 //
 //   RealtimeSubscription s = service.subscribe(u"private-user-notifications.7"_s, u"notification.created"_s,
 //       [](const Json& payload) { ... }, [] { /* subscribed */ }, [](const QString& error) { ... });
@@ -60,6 +62,7 @@ public:
 
     static constexpr qint64 stableConnectionMs = 60'000;  // connected this long: the backoff starts over
     static constexpr int maxJitterMs = 500;
+    static constexpr int configRefreshEvery = 3;  // failed connections in a row
 
     RealtimeService(ApiClient& api, Clock& clock, qint64 userId, QObject* parent = nullptr);
     ~RealtimeService() override;
@@ -109,6 +112,8 @@ private:
     std::vector<int> listenerIds() const;
     void removeListener(int id);
     void ensureConnection();
+    // The next attempt after a failure: at times with the configuration read again first.
+    void reconnect();
     void disconnect();
     bool current(quint64 generation, const RealtimeTransport* transport) const;
     void onConnected(quint64 generation, RealtimeTransport* transport);

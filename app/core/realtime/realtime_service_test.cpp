@@ -205,6 +205,25 @@ private slots:
         QVERIFY(t.until([&] { return b->events.size() == 1; }));
     }
 
+    // The service came back on its port, its realtime server on another one: after three failed
+    // connections in a row the configuration is read again, once, and names the new port.
+    void aMovedServerIsFoundThroughTheConfiguration() {
+        RtRig t;
+        auto a = t.listen(banners);
+        QVERIFY(t.until([&] { return a->subscribed == 1; }));
+        const int configReads = t.rig.service.count("GET", u"api/mobile/realtime"_s);
+        const quint16 before = t.server.port();
+        do {
+            t.server.close();
+            QVERIFY(t.server.listen());
+        } while (t.server.port() == before);
+        // Until the configuration is read again, the client knocks at the old port.
+        QVERIFY(t.until([&] { return a->subscribed == 2; }));
+        QCOMPARE(t.service.connectionFailures(), RealtimeService::configRefreshEvery);
+        QCOMPARE(t.rig.service.count("GET", u"api/mobile/realtime"_s), configReads + 1);
+        QCOMPARE(t.server.subscribedChannels(), QSet<QString>{banners});
+    }
+
     // Quick drops do not reset the backoff, even though the channels subscribe each time; only a
     // connection that lasted 60 s does.
     void backoffStartsOverOnlyAfterAStableMinute() {

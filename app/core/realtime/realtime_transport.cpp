@@ -1,6 +1,7 @@
 #include "core/realtime/realtime_transport.h"
 
 #include "core/state/spawn.h"
+#include "shared/models/json_read.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtWebSockets/QWebSocket>
@@ -19,7 +20,7 @@ std::optional<int> codeOf(const Json& data) {
     if (!data.is_object()) return std::nullopt;
     auto it = data.find("code");
     if (it == data.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<int>();
+    return jsonread::fitting<int>(jsonread::toInt(*it));
 }
 }  // namespace
 

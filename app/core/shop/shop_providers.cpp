@@ -2,10 +2,10 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/auth/auth_controller.h"
 
 #include "shared/models/json_io.h"
 

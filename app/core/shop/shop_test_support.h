@@ -5,8 +5,8 @@
 #include "core/config/env_provider.h"
 #include "core/network/network_test_support.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/session/session.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/auth/auth_controller.h"
 #include "testkit/fake_service.h"
 #include "testkit/test_container.h"
 
@@ -17,7 +17,7 @@
 namespace shoptest {
 
 struct Rig {
-    explicit Rig(bool demo = false) {
+    explicit Rig(bool demo = false) : demo_(demo) {
         if (demo) service.installDemo();
         start();
     }
@@ -38,7 +38,9 @@ struct Rig {
 
     // Stores a session before anything reads it (call before the first read of the session).
     void signIn(qint64 userId = 1, QString userType = QStringLiteral("OWNER")) {
-        nettest::finish(store().setToken(QStringLiteral("test-token")), tc->clock());
+        // The demo service knows its own tokens only.
+        const QString token = demo_ ? service.demoToken(userId) : QStringLiteral("test-token");
+        nettest::finish(store().setToken(token), tc->clock());
         nettest::finish(store().setID(userId), tc->clock());
         nettest::finish(store().setUserType(userType), tc->clock());
     }
@@ -51,6 +53,7 @@ struct Rig {
     ProviderContainer& container() { return tc->container(); }
     LocalStorage& store() { return tc->container().read(localStorageProvider); }
 
+    bool demo_ = false;
     ManualClock serviceClock;
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;

@@ -1,9 +1,8 @@
 #include "core/shop/strict_json.h"
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_read.h"
 
-#include <cmath>
-#include <limits>
 #include <string>
 
 namespace strictjson {
@@ -30,25 +29,17 @@ std::optional<QString> text(const Json& o, const char* key) {
 std::optional<qint64> integer(const Json& o, const char* key) {
     const Json* v = find(o, key);
     if (!v) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) fail(key, "an integer in range");
-        return qint64(u);
-    }
-    if (v->is_number_integer()) return v->get<qint64>();
-    fail(key, "an integer");
+    if (!v->is_number_integer()) fail(key, "an integer");
+    if (const std::optional<qint64> n = jsonread::toInt(*v)) return n;
+    fail(key, "an integer in range");
 }
 
 std::optional<qint64> truncated(const Json& o, const char* key) {
     const Json* v = find(o, key);
     if (!v) return std::nullopt;
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (!std::isfinite(d) || std::abs(d) >= 9.2e18) fail(key, "a number in range");
-        return qint64(d);
-    }
     if (!v->is_number()) fail(key, "a number");
-    return integer(o, key);
+    if (const std::optional<qint64> n = jsonread::numberToInt(*v)) return n;
+    fail(key, "a number in range");
 }
 
 void number(const Json& o, const char* key) {

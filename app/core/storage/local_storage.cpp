@@ -4,6 +4,7 @@
 #include "core/storage/one_shot.h"
 #include "core/storage/sealing.h"
 #include "core/storage/store_container.h"
+#include "shared/models/json_read.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -71,25 +72,13 @@ std::optional<bool> fromJson<bool>(const Json& v) {
 
 template <>
 std::optional<qint64> fromJson<qint64>(const Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(u);
-    }
-    if (v.is_number_integer()) return v.get<qint64>();
     // 12.0 is still the integer 12; 12.5 is not an integer at all.
-    if (v.is_number_float()) {
-        const double x = v.get<double>();
-        if (x == double(qint64(x)) && x >= -9.2e18 && x <= 9.2e18) return qint64(x);
-    }
-    return std::nullopt;
+    return jsonread::toWholeInt(v);
 }
 
 template <>
 std::optional<int> fromJson<int>(const Json& v) {
-    const auto wide = fromJson<qint64>(v);
-    if (!wide || *wide < std::numeric_limits<int>::min() || *wide > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(*wide);
+    return jsonread::fitting<int>(fromJson<qint64>(v));
 }
 
 template <>
@@ -177,6 +166,31 @@ QCoro::Task<void> LocalStorage::setToken(QString token) {
     std::function<void(Json&)> edit = [token, server](Json& o) {
         o["token"] = token.toStdString();
         o["token_server"] = server;
+    };
+    co_await d->container.update(std::move(edit));
+}
+
+QCoro::Task<void> LocalStorage::setSession(StoredSession session) {
+    std::shared_ptr<Impl> d = this->d;
+    const QString token = orEmpty(std::move(session.token));
+    d->token = token;
+    const std::string server = token.isEmpty() ? std::string() : d->env->baseUrl().toStdString();
+    std::function<void(Json&)> edit = [token, server, s = std::move(session)](Json& o) {
+        o["token"] = token.toStdString();
+        o["token_server"] = server;
+        o["id"] = s.id;
+        o["name"] = orEmpty(s.name).toStdString();
+        o["phone"] = orEmpty(s.phone).toStdString();
+        o["user_type"] = orEmpty(s.userType).toStdString();
+    };
+    co_await d->container.update(std::move(edit));
+}
+
+QCoro::Task<void> LocalStorage::clearSession() {
+    std::shared_ptr<Impl> d = this->d;
+    d->token = u""_s;
+    std::function<void(Json&)> edit = [](Json& o) {
+        for (const char* key : {"token", "token_server", "id", "name", "phone", "user_type"}) o.erase(key);
     };
     co_await d->container.update(std::move(edit));
 }

@@ -18,6 +18,15 @@ class Env;
 class SealingKeySource;
 class StoreContainer;
 
+// What a sign-in leaves in the store: "token", "token_server", "id", "name", "phone", "user_type".
+struct StoredSession {
+    QString token;
+    qint64 id = 0;
+    QString name;
+    QString phone;
+    QString userType;
+};
+
 class LocalStorage {
 public:
     static constexpr const char* containerName = "bexlora";
@@ -56,6 +65,10 @@ public:
     // URL when the token is not empty, else "").
     QCoro::Task<void> setToken(QString token);
     QString getTokenServer() const;
+    // The whole session in one write, so a crash leaves either all of it on disk or none.
+    QCoro::Task<void> setSession(StoredSession session);
+    // Removes the session's keys (and the token in memory) in one write; the rest stays.
+    QCoro::Task<void> clearSession();
 
     qint64 getID() const;
     QCoro::Task<void> setID(std::optional<qint64> id);  // absent stores 0

@@ -181,6 +181,29 @@ private slots:
         QCOMPARE(store->getTokenServer(), server);
     }
 
+    // A sign-in's keys reach the disk together: a kill leaves all of them or none.
+    void setSessionStoresTheWholeSessionInOneWrite() {
+        auto store = openStore();
+        QVERIFY(finish(store->setLang(u"ru"_s), clock_));
+        int writes = 0;
+        store->container().setOnWritten([&writes] { ++writes; });
+        QVERIFY(finish(store->setSession({.token = u"tok"_s, .id = 9, .name = u"B"_s, .phone = u"+998901112233"_s,
+                                          .userType = u"seller"_s}),
+                       clock_));
+        QCOMPARE(writes, 1);
+        QCOMPARE(store->token(), u"tok"_s);
+
+        store = openStore();
+        QCOMPARE(store->keys(), (QStringList{u"lang"_s, u"token"_s, u"token_server"_s, u"id"_s, u"name"_s, u"phone"_s,
+                                             u"user_type"_s}));
+        QCOMPARE(store->token(), u"tok"_s);
+        QCOMPARE(store->getTokenServer(), baseUrl);
+        QCOMPARE(store->getID(), 9);
+        QCOMPARE(store->getUserName(), u"B"_s);
+        QCOMPARE(store->getPhoneNumber(), u"+998901112233"_s);
+        QCOMPARE(store->getUserType(), u"seller"_s);
+    }
+
     void logoutKeepsTheDeviceAndErasesTheUser() {
         seed(R"({
             "token": "t", "token_server": "https:\/\/x\/", "id": 5, "name": "N", "phone": "p", "user_type": "OWNER",

@@ -1,5 +1,6 @@
 #include "core/storage/sealing.h"
 
+#include "core/desktop/session_bus.h"
 #include "core/storage/one_shot.h"
 #include "core/time/clock.h"
 
@@ -9,7 +10,6 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUuid>
 
-#include <qt6keychain/keychain.h>
 #include <sodium.h>
 
 #include <filesystem>
@@ -29,9 +29,10 @@ bool sodiumReady() {
 
 bool usableKey(const QByteArray& key) { return key.size() == SealingKeySource::keySize; }
 
-// Resolves to nothing when task does not finish within ms on clock. The task runs on regardless.
+// Resolves to nothing when task does not finish within ms on clock; keeper then abandons it, so
+// that no call of it waits on (or keeps a keyring prompt on screen) after the time-out.
 template <class T>
-QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, QPointer<Clock> clock, qint64 ms) {
+QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, SecretKeyKeeper* keeper, QPointer<Clock> clock, qint64 ms) {
     OneShot<std::optional<T>> done;
     auto relay = [](QCoro::Task<T> t, OneShot<std::optional<T>> out) -> QCoro::Task<void> {
         T value = co_await std::move(t);
@@ -41,6 +42,7 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, QPointer<Clock> clock,
     Timer timer;
     if (clock) timer = clock->after(ms, [done]() mutable { done.set(std::nullopt); });
     std::optional<T> result = co_await done;
+    if (!result) keeper->abandon();
     co_return result;
 }
 
@@ -90,70 +92,6 @@ std::optional<QByteArray> open(QStringView sealed, const QByteArray& key) {
 }
 
 }  // namespace sealing
-
-// ---- KeychainKeyKeeper ----
-
-KeychainKeyKeeper::KeychainKeyKeeper(QString service, QString account)
-    : service_(std::move(service)), account_(std::move(account)) {}
-
-QCoro::Task<SecretKeyKeeper::Lookup> KeychainKeyKeeper::load() {
-    auto* job = new QKeychain::ReadPasswordJob(service_);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(account_);
-    OneShot<Lookup> done;
-    QObject::connect(job, &QKeychain::Job::finished, job, [done](QKeychain::Job* j) mutable {
-        auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
-        switch (read->error()) {
-        case QKeychain::NoError: {
-            const QByteArray key = read->binaryData();
-            // A damaged entry is as good as none: a new key replaces it.
-            done.set(usableKey(key) ? Lookup{Status::found, key} : Lookup{Status::notFound, {}});
-            break;
-        }
-        case QKeychain::EntryNotFound:
-            done.set(Lookup{Status::notFound, {}});
-            break;
-        default:
-            qCDebug(lcSealing).noquote() << u"Credential store unavailable: "_s + read->errorString();
-            done.set(Lookup{Status::unavailable, {}});
-        }
-    });
-    job->start();
-    Lookup result = co_await done;
-    co_return result;
-}
-
-QCoro::Task<bool> KeychainKeyKeeper::save(QByteArray key) {
-    auto* job = new QKeychain::WritePasswordJob(service_);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(account_);
-    job->setBinaryData(key);
-    OneShot<bool> done;
-    QObject::connect(job, &QKeychain::Job::finished, job, [done](QKeychain::Job* j) mutable {
-        if (j->error() != QKeychain::NoError)
-            qCDebug(lcSealing).noquote() << u"Credential store write failed: "_s + j->errorString();
-        done.set(j->error() == QKeychain::NoError);
-    });
-    job->start();
-    const bool ok = co_await done;
-    co_return ok;
-}
-
-QCoro::Task<bool> KeychainKeyKeeper::forget() {
-    auto* job = new QKeychain::DeletePasswordJob(service_);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(account_);
-    OneShot<bool> done;
-    QObject::connect(job, &QKeychain::Job::finished, job, [done](QKeychain::Job* j) mutable {
-        done.set(j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound);
-    });
-    job->start();
-    const bool ok = co_await done;
-    co_return ok;
-}
 
 // ---- FileKeyKeeper ----
 
@@ -226,10 +164,18 @@ SealingKeySource::SealingKeySource(std::unique_ptr<SecretKeyKeeper> credentialSt
 SealingKeySource::~SealingKeySource() = default;
 
 std::shared_ptr<SealingKeySource> SealingKeySource::standard(const QString& directory, Clock& clock) {
-    return std::make_shared<SealingKeySource>(std::make_unique<KeychainKeyKeeper>(),
+    return standard(directory, clock, sessionbus::inEnvironment());
+}
+
+std::shared_ptr<SealingKeySource> SealingKeySource::standard(const QString& directory, Clock& clock, bool credentialStore) {
+    std::unique_ptr<SecretKeyKeeper> store;
+    if (credentialStore) store = std::make_unique<KeychainKeyKeeper>();
+    return std::make_shared<SealingKeySource>(std::move(store),
                                               std::make_unique<FileKeyKeeper>(QDir(directory).filePath(keyFileName())),
                                               clock);
 }
+
+bool SealingKeySource::usesCredentialStore() const { return d->store != nullptr; }
 
 bool SealingKeySource::hasKey() const { return usableKey(d->key); }
 
@@ -262,7 +208,7 @@ QCoro::Task<QByteArray> SealingKeySource::key() {
     QByteArray key;
     bool useFile = true;
     if (d->store) {
-        const auto answer = co_await within(d->store->load(), d->clock, d->timeoutMs);
+        const auto answer = co_await within(d->store->load(), d->store.get(), d->clock, d->timeoutMs);
         if (!answer) {
             qCDebug(lcSealing) << "Credential store did not answer within" << d->timeoutMs << "ms";
         } else if (answer->status == SecretKeyKeeper::Status::found) {
@@ -277,7 +223,7 @@ QCoro::Task<QByteArray> SealingKeySource::key() {
             }
             const bool fromFileKey = !candidate.isEmpty();
             if (!fromFileKey) candidate = sealing::newKey();
-            const auto saved = co_await within(d->store->save(candidate), d->clock, d->timeoutMs);
+            const auto saved = co_await within(d->store->save(candidate), d->store.get(), d->clock, d->timeoutMs);
             if (saved && *saved) {
                 if (fromFileKey) co_await d->file->forget();
                 key = candidate;

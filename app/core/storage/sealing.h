@@ -26,20 +26,29 @@ public:
     virtual QCoro::Task<Lookup> load() = 0;
     virtual QCoro::Task<bool> save(QByteArray key) = 0;
     virtual QCoro::Task<bool> forget() = 0;
+    // Gives up every call still waiting: each resolves at once (unavailable, false) and a
+    // window it opened (a keyring prompt) is closed.
+    virtual void abandon() {}
 };
 
-// The OS credential store through QtKeychain (Secret Service, Windows credentials, Keychain).
+// The OS credential store: the Secret Service over D-Bus on Linux (busName: a connection made
+// elsewhere; empty: the session bus), the Windows credential store through QtKeychain.
 class KeychainKeyKeeper final : public SecretKeyKeeper {
 public:
     explicit KeychainKeyKeeper(QString service = QStringLiteral("Bexlora"),
-                               QString account = QStringLiteral("local-store-key"));
+                               QString account = QStringLiteral("local-store-key"), QString busName = {});
+    ~KeychainKeyKeeper() override;
     QCoro::Task<Lookup> load() override;
     QCoro::Task<bool> save(QByteArray key) override;
     QCoro::Task<bool> forget() override;
+    void abandon() override;
 
 private:
+    struct Calls;
     QString service_;
     QString account_;
+    QString busName_;
+    std::shared_ptr<Calls> calls_;
 };
 
 // A file only the user may read (0600 where the OS has such modes).
@@ -56,7 +65,7 @@ private:
 };
 
 // Finds the sealing key once and hands it to every caller: the credential store first (each of
-// its calls given timeoutMs on the clock), else the file. A key left in the file while the
+// its calls given timeoutMs on the clock, then abandoned), else the file. A key left in the file while the
 // credential store answers is moved into the store. Concurrent callers share one lookup.
 class SealingKeySource {
 public:
@@ -69,8 +78,11 @@ public:
                      Clock& clock, qint64 timeoutMs = credentialStoreTimeoutMs);
     ~SealingKeySource();
 
-    // The program's source: QtKeychain, else <directory>/store.key.
+    // The program's source: the OS credential store, else <directory>/store.key. Without a
+    // session bus the credential store is not asked at all (asking would launch a bus).
     static std::shared_ptr<SealingKeySource> standard(const QString& directory, Clock& clock);
+    static std::shared_ptr<SealingKeySource> standard(const QString& directory, Clock& clock, bool credentialStore);
+    bool usesCredentialStore() const;
     static QString keyFileName() { return QStringLiteral("store.key"); }
 
     // The key; empty when none can be had. Found once, then answered from memory.

@@ -1,11 +1,14 @@
 #include "core/storage/sealing.h"
 
+#include "core/desktop/session_bus.h"
 #include "core/storage/storage_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalServer>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -97,10 +100,57 @@ private slots:
             QCOMPARE(QFile(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
         }
 
+        // A call that did not answer in time was abandoned: none is left waiting.
+        QCOMPARE(state->waiting, 0);
+        QCOMPARE(state->abandons, store == u"never" ? 1 : 0);
+
         // Found once, then answered from memory.
         const int loads = state->loads;
         QCOMPARE(storagetest::finish(source.key(), clock), key);
         QCOMPARE(state->loads, loads);
+    }
+
+    // Asking the credential store where no session bus is named would launch a bus (and a
+    // keyring daemon that opens a window): without one, the key goes straight to the file.
+    void withoutASessionBusTheKeyFileIsUsed_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("bus");
+        QTest::newRow("no bus variable") << QStringList{u"HOME=/nowhere"_s} << false;
+        QTest::newRow("an empty one") << QStringList{u"DBUS_SESSION_BUS_ADDRESS="_s} << false;
+        QTest::newRow("the one that blocks a launch") << QStringList{u"DBUS_SESSION_BUS_ADDRESS=disabled:"_s} << false;
+        QTest::newRow("a runtime folder without a bus") << QStringList{u"XDG_RUNTIME_DIR=/tmp"_s} << false;
+        QTest::newRow("a bus address") << QStringList{u"DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1/bus"_s} << true;
+    }
+    void withoutASessionBusTheKeyFileIsUsed() {
+        QFETCH(QStringList, environment);
+        QFETCH(bool, bus);
+        QProcessEnvironment env;
+        for (const QString& pair : environment) env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QCOMPARE(sessionbus::inEnvironment(env), bus);
+        if (bus) return;
+
+        ManualClock clock;
+        QTemporaryDir dir;
+        const auto source = SealingKeySource::standard(dir.path(), clock, sessionbus::inEnvironment(env));
+        QVERIFY(!source->usesCredentialStore());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"kept in an owner-only file: .*store.key"_s));
+        const qint64 start = clock.nowMs();
+        const auto key = storagetest::finish(source->key(), clock);
+        QCOMPARE(clock.nowMs(), start);  // no time-out waited for
+        QCOMPARE(key->size(), SealingKeySource::keySize);
+        QCOMPARE(storagetest::finish(FileKeyKeeper(dir.filePath(u"store.key"_s)).load(), clock)->key, *key);
+    }
+
+    // The user bus in the runtime folder is reached without a launch, so it counts as a bus.
+    void theUserBusSocketCountsAsABus() {
+        QTemporaryDir runtime;
+        QLocalServer server;
+        QVERIFY(server.listen(runtime.filePath(u"bus"_s)));
+        QProcessEnvironment env;
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        QVERIFY(sessionbus::inEnvironment(env));
+        server.close();
+        QVERIFY(!sessionbus::inEnvironment(env));
     }
 
     void aDamagedKeyFileIsReplaced() {

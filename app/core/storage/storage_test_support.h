@@ -48,7 +48,8 @@ auto finishReal(QCoro::Task<T> task) {
     return finishBy(std::move(task), [](const std::function<bool()>& pred) { testkit::waitFor(pred, 10000); });
 }
 
-// A credential store in memory. It answers after delayMs of the manual clock, or never.
+// A credential store in memory. It answers after delayMs of the manual clock, or never; a call
+// that never answers ends when abandoned.
 class FakeKeeper final : public SecretKeyKeeper {
 public:
     struct State {
@@ -59,6 +60,9 @@ public:
         qint64 delayMs = 0;
         int loads = 0;
         int saves = 0;
+        int waiting = 0;  // calls that have not ended
+        int abandons = 0;
+        OneShot<bool> abandoned;
     };
 
     FakeKeeper(ManualClock& clock, std::shared_ptr<State> state) : clock_(&clock), s_(std::move(state)) {}
@@ -66,13 +70,15 @@ public:
     QCoro::Task<Lookup> load() override {
         auto s = s_;
         ++s->loads;
-        co_await wait(clock_, s);
+        const bool answered = co_await wait(clock_, s);
+        if (!answered) co_return Lookup{Status::unavailable, {}};
         co_return Lookup{s->status, s->status == Status::found ? s->key : QByteArray()};
     }
     QCoro::Task<bool> save(QByteArray key) override {
         auto s = s_;
         ++s->saves;
-        co_await wait(clock_, s);
+        const bool answered = co_await wait(clock_, s);
+        if (!answered) co_return false;
         if (s->saveOk) {
             s->key = key;
             s->status = Status::found;
@@ -85,13 +91,19 @@ public:
         co_return true;
     }
 
+    void abandon() override {
+        ++s_->abandons;
+        s_->abandoned.set(true);
+    }
+
 private:
-    static QCoro::Task<void> wait(QPointer<Clock> clock, std::shared_ptr<State> s) {
-        if (s->never) {
-            OneShot<bool> never;
-            co_await never;
-        }
-        if (s->delayMs > 0 && clock) co_await clock->sleep(s->delayMs);
+    // False when abandoned before the answer.
+    static QCoro::Task<bool> wait(QPointer<Clock> clock, std::shared_ptr<State> s) {
+        ++s->waiting;
+        if (s->never) co_await s->abandoned;
+        if (s->delayMs > 0 && clock && !s->abandoned.isSet()) co_await clock->sleep(s->delayMs);
+        --s->waiting;
+        co_return !s->abandoned.isSet();
     }
 
     QPointer<Clock> clock_;

@@ -32,6 +32,7 @@ struct StoreContainer::Impl {
     quint64 revision = 0;  // of memory
     quint64 durable = 0;   // the last revision known to be on disk
     bool warnedNoKey = false;
+    std::function<void()> onWritten;
 
     QString path() const { return QDir(directory).filePath(name + u".json"_s); }
     bool secret(const std::string& key) const { return isSecret && isSecret(QString::fromStdString(key)); }
@@ -81,6 +82,7 @@ struct StoreContainer::Impl {
             return false;
         }
         QFile::setPermissions(path(), storeFilePermissions);
+        if (onWritten) onWritten();
         return true;
     }
 
@@ -210,6 +212,7 @@ QStringList StoreContainer::keys() const {
 
 const Json& StoreContainer::data() const { return d->data; }
 quint64 StoreContainer::revision() const { return d->revision; }
+void StoreContainer::setOnWritten(std::function<void()> observer) { d->onWritten = std::move(observer); }
 
 QCoro::Task<bool> StoreContainer::write(QString key, Json value) {
     std::shared_ptr<Impl> d = this->d;

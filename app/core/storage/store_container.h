@@ -50,6 +50,10 @@ public:
     // Bumped by every change in memory.
     quint64 revision() const;
 
+    // Called after each replacement of the file. Crash tests copy the file there: every copy
+    // is what a kill at that moment leaves on disk.
+    void setOnWritten(std::function<void()> observer);
+
 private:
     struct Impl;
     std::shared_ptr<Impl> d;

@@ -19,4 +19,7 @@ inline std::vector<std::string> silentArguments() {
 // path: UTF-8 with native separators. Returns once the process has been created.
 Result start(const std::string& path, const std::vector<std::string>& arguments);
 
+// Whether start can run the update's installer on this system at all.
+bool canStart();
+
 }  // namespace installer

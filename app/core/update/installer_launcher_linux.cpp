@@ -4,6 +4,8 @@
 
 namespace installer {
 
+bool canStart() { return false; }
+
 // The update is a Windows installer; on Linux the package manager updates the program.
 Result start(const std::string&, const std::vector<std::string>&) {
     return {false, l10n::tr(u"Установщик обновления запускается только в Windows",

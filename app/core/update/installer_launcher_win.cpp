@@ -67,4 +67,6 @@ Result start(const std::string& path, const std::vector<std::string>& arguments)
     return {};
 }
 
+bool canStart() { return true; }
+
 }  // namespace installer

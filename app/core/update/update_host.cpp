@@ -4,6 +4,7 @@
 
 std::unique_ptr<UpdateHost> UpdateHost::platform() {
     auto host = std::make_unique<UpdateHost>();
+    host->startsInstallers = installer::canStart();
     host->saveWindowState = []() -> QCoro::Task<void> { co_return; };
     host->startInstaller = [](const QString& path, const QStringList& arguments) {
         std::vector<std::string> args;

@@ -13,6 +13,9 @@
 #include <functional>
 
 struct UpdateHost {
+    // Whether this system can run the update's installer; where it cannot, nothing is
+    // downloaded and the views say how to install the new version instead.
+    bool startsInstallers = true;
     // Saves the window state at once (WindowStateKeeper::saveNow); by default nothing to save.
     std::function<QCoro::Task<void>()> saveWindowState;
     // Starts the installer (native path) with the arguments; installer::start by default.

@@ -8,7 +8,7 @@
 #include "core/update/update_download.h"
 #include "core/update/update_files.h"
 #include "core/update/update_host.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -103,6 +103,12 @@ QCoro::Task<void> UpdateService::check(bool manual) {
     const QDateTime now = clock.now();
     if (!(manifest->parsedVersion() > update::runningVersion())) {
         setState(state().copyWith({.phase = UpdatePhase::upToDate, .manifest = manifest, .lastChecked = now}));
+        update::cleanDirectory(r.read(updateDirectoryProvider));
+        co_return;
+    }
+    if (!r.read(updateHostProvider).startsInstallers) {
+        // An installer that cannot run here is not worth its download.
+        setState(state().copyWith({.phase = UpdatePhase::available, .manifest = manifest, .lastChecked = now}));
         update::cleanDirectory(r.read(updateDirectoryProvider));
         co_return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The self-update service: reads the manifest 15 s after the shell first shows and every four
 // hours, downloads a newer installer into the update folder, verifies its SHA-256, and on
-// request starts it silently and ends the program.
+// request starts it silently and ends the program. Where the installer cannot run (Linux), a
+// newer version is only announced (phase available).
 //
 //   container.read(updateServiceProvider)                 the UpdateState
 //   spawn(container.notifier(updateServiceProvider).check(true));

@@ -1,13 +1,16 @@
 #include "core/update/update_service.h"
 
 #include "core/state/spawn.h"
-#include "router/resume_location.h"
+#include "core/update/resume_location.h"
 #include "core/update/update_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +71,42 @@ private slots:
         // A ready setupBytes ignores further checks.
         rig.check(true);
         QCOMPARE(rig.service.count("GET", u"api/desktop/latest.json"_s), 1);
+    }
+
+    // An answer without a length: the manifest's size measures the progress.
+    void progressFollowsTheManifestSizeWithoutALength() {
+        Rig rig;
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        const qsizetype half = setupBytes.size() / 2;
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            peer = raw.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [&peer, half] {
+                peer->readAll();
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+                peer->write(setupBytes.first(half));
+            });
+        });
+        const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u"/setup.exe"_s;
+        rig.manifest(Json{{"version", "1.4.24"},
+                          {"url", url.toStdString()},
+                          {"sha256", updatetest::sha256(setupBytes).toStdString()},
+                          {"size", 2 * setupBytes.size()}});
+        auto seen = rig.tc->record(updateServiceProvider);
+        spawn(rig.updates().check(true));
+        QVERIFY(rig.tc->runUntil([&] { return peer && peer->bytesToWrite() == 0 && rig.state().phase == UpdatePhase::downloading; }));
+        // Qt reports download progress at most every 100 ms: the rest comes later than that.
+        QTest::qWait(150);
+        peer->write(setupBytes.sliced(half));
+        peer->disconnectFromHost();
+        QVERIFY(rig.tc->runUntil([&] { return rig.state().phase == UpdatePhase::ready; }));
+        // Measured against twice its real size, the download shows at most half way before it ends.
+        QList<double> partial;
+        for (const UpdateState& v : seen->values)
+            if (v.phase == UpdatePhase::downloading && v.progress > 0 && v.progress < 1) partial.append(v.progress);
+        QVERIFY(!partial.isEmpty());
+        QVERIFY2(partial.last() <= 0.5, qPrintable(QString::number(partial.last())));
     }
 
     void aMatchingInstallerOnDiskIsReadyWithoutADownload() {
@@ -220,10 +259,35 @@ private slots:
         QCOMPARE(filesIn(rig.updateDir()), QStringList{setupName});
     }
 
+    // An installer that cannot run is not downloaded; the newer version is only announced, and
+    // later checks still run.
+    void whereNoInstallerRunsNothingIsDownloaded() {
+        Rig rig;
+        rig.host.startsInstallers = false;
+        rig.offer(u"1.4.24"_s, setupBytes);
+        QVERIFY(!update::prepareDirectory(rig.updateDir()));
+        updatetest::writeFile(rig.inUpdateDir(u"Bexlora-Setup-1.4.22.exe"_s), "old");
+        rig.check(false);
+        UpdateState s = rig.state();
+        QCOMPARE(s.phase, UpdatePhase::available);
+        QCOMPARE(s.manifest->version, u"1.4.24"_s);
+        QVERIFY(s.lastChecked);
+        QVERIFY(!s.installerPath);
+        QCOMPARE(rig.downloads(), 0);
+        QCOMPARE(filesIn(rig.updateDir()), QStringList());
+        rig.install();
+        QCOMPARE(rig.started, QStringList());
+        rig.offer(u"1.4.25"_s, setupBytes);
+        rig.check(true);
+        QCOMPARE(rig.state().manifest->version, u"1.4.25"_s);
+        QCOMPARE(rig.downloads(), 0);
+    }
+
     void thisBuildRefusesToStartAnInstaller() {
 #ifdef Q_OS_WIN
         QSKIP("Windows starts the installer");
 #endif
+        QVERIFY(!UpdateHost::platform()->startsInstallers);
         const installer::Result r = UpdateHost::platform()->startInstaller(u"/tmp/Bexlora-Setup-1.4.24.exe"_s, {});
         QVERIFY(!r.ok);
         QCOMPARE(QString::fromStdString(r.error), u"Yangilanish o'rnatuvchisi faqat Windows'da ishga tushadi"_s);

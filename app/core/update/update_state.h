@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-enum class UpdatePhase { idle, checking, upToDate, downloading, ready, installing, error };
+// available: a newer version that this system installs by other means; nothing is downloaded.
+enum class UpdatePhase { idle, checking, upToDate, downloading, ready, installing, error, available };
 
 struct UpdateState {
     UpdatePhase phase = UpdatePhase::idle;

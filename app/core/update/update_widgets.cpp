@@ -32,6 +32,15 @@ using namespace Qt::StringLiterals;
 
 int update::percentOf(double progress) { return static_cast<int>(std::lround(progress * 100.0)); }
 
+QString update::installByHandText(const QString& version) {
+    return l10n::isRussian()
+               ? u"Доступна версия "_s + version +
+                     u". Здесь программа не обновляется сама: установите новую версию так же, как устанавливали "
+                     u"эту (пакетом или из архива)."_s
+               : version + u" versiyasi mavjud. Bu tizimda dastur o'zini o'zi yangilamaydi: yangi versiyani "
+                           u"joriysini qanday o'rnatgan bo'lsangiz, shunday o'rnating (paket yoki arxivdan)."_s;
+}
+
 namespace {
 
 QString versionOf(const UpdateState& s) { return s.manifest ? s.manifest->version : QString(); }
@@ -103,6 +112,11 @@ UpdatePill::UpdatePill(ProviderContainer& container, QWidget* parent) : QWidget(
     connect(button_, &QPushButton::clicked, this, [this] { startInstall(this, &container_); });
     row->addWidget(button_);
 
+    available_ = plainLabel(u"secondary"_s, this);
+    available_->setObjectName(u"updateAvailable"_s);
+    available_->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(available_);
+
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     subs_ += container_.listen(updateServiceProvider, [this] { render(); });
     render();
@@ -142,7 +156,14 @@ void UpdatePill::render() {
         buttonSpinner_->move(16, (button_->height() - buttonSpinner_->height()) / 2);
         button_->setEnabled(!installing);
     }
-    setVisible(downloading || installable);
+    const bool byHand = s.phase == UpdatePhase::available;
+    available_->setVisible(byHand);
+    if (byHand) {
+        available_->setText(l10n::isRussian() ? u"Доступна v"_s + v + u" — установите вручную"_s
+                                              : u"v"_s + v + u" mavjud — qo'lda o'rnating"_s);
+        available_->setToolTip(update::installByHandText(v));
+    }
+    setVisible(downloading || installable || byHand);
     progressLabel_->updateGeometry();
     updateGeometry();
     if (!parentWidget() || !parentWidget()->layout()) adjustSize();
@@ -156,7 +177,6 @@ UpdateSettingsCard::UpdateSettingsCard(ProviderContainer& container, QWidget* pa
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new CardFrame(this);
     card->setObjectName(u"updateCard"_s);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->addWidget(card);
 
     auto* row = new QHBoxLayout();
@@ -216,6 +236,7 @@ void UpdateSettingsCard::render() {
         break;
     case UpdatePhase::ready: status = u"v"_s + v + l10n::tr(u" готова к установке", u" o'rnatishga tayyor"); break;
     case UpdatePhase::installing: status = l10n::tr(u"Установка…", u"O'rnatilmoqda…"); break;
+    case UpdatePhase::available: status = update::installByHandText(v); break;
     case UpdatePhase::error:
         status = l10n::tr(u"Не удалось проверить: ", u"Tekshirib bo'lmadi: ") + s.error.value_or(QString());
         break;
@@ -349,7 +370,9 @@ void MandatoryUpdateGate::render() {
     const bool failed = (s.phase == UpdatePhase::error || s.phase == UpdatePhase::idle) && s.error.has_value();
     const bool unavailable = s.minimumUnavailable() && !busy && s.phase != UpdatePhase::installing;
     QString problem;
-    if (unavailable)
+    if (s.phase == UpdatePhase::available)
+        problem = update::installByHandText(v);
+    else if (unavailable)
         problem = l10n::tr(u"Требуемая версия пока недоступна для загрузки. Попробуйте позже.",
                            u"Talab qilingan versiya hali yuklab olish uchun mavjud emas. Keyinroq urinib ko'ring.");
     else if (failed)

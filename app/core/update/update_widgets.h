@@ -27,6 +27,8 @@ inline constexpr char16_t updateGlyph = 0xe923;
 inline constexpr char16_t restartGlyph = 0xe5d5;
 // Progress in per cent as the views show it: 0.004 -> 0, 0.996 -> 100.
 int percentOf(double progress);
+// That version is available and how to install it on a system that runs no installer.
+QString installByHandText(const QString& version);
 }  // namespace update
 
 // A ring that shows a fraction, 18 px by default.
@@ -46,8 +48,8 @@ private:
     double value_ = 0;
 };
 
-// The top bar's pill: the download's progress, or the button that installs a ready update.
-// Takes no space in any other phase.
+// The top bar's pill: the download's progress, the button that installs a ready update, or a
+// note that a version to install by hand is available. Takes no space in any other phase.
 class UpdatePill : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,7 @@ public:
     Spinner* ringSpinner() const { return ringSpinner_; }
     AppButton* installButton() const { return button_; }
     Spinner* buttonSpinner() const { return buttonSpinner_; }
+    QLabel* availableLabel() const { return available_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -74,6 +77,7 @@ private:
     QLabel* progressLabel_;
     AppButton* button_;
     Spinner* buttonSpinner_;
+    QLabel* available_;
     Subscriptions subs_;
 };
 

@@ -277,6 +277,62 @@ private slots:
             testkit::saveScreenshot(f.window.get(), u"update_gate_unavailable"_s);
     }
 
+    // Where no installer runs, the pill, the card and the gate say which version is out and how
+    // to install it; none of them offers to restart.
+    void whereNoInstallerRunsTheViewsSayHowToInstall_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("howTo");
+        QTest::newRow("uz") << u"uz"_s << u"v1.5.0 mavjud — qo'lda o'rnating"_s
+                            << u"1.5.0 versiyasi mavjud. Bu tizimda dastur o'zini o'zi yangilamaydi: yangi versiyani "
+                               u"joriysini qanday o'rnatgan bo'lsangiz, shunday o'rnating (paket yoki arxivdan)."_s;
+        QTest::newRow("ru") << u"ru"_s << u"Доступна v1.5.0 — установите вручную"_s
+                            << u"Доступна версия 1.5.0. Здесь программа не обновляется сама: установите новую версию "
+                               u"так же, как устанавливали эту (пакетом или из архива)."_s;
+    }
+    void whereNoInstallerRunsTheViewsSayHowToInstall() {
+        QFETCH(QString, language);
+        QFETCH(QString, pill);
+        QFETCH(QString, howTo);
+        l10n::setLanguage(language);
+        Rig rig;
+        rig.host.startsInstallers = false;
+        widgettest::HostFixture f(QSize(1000, 700));
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        auto* updatePill = new UpdatePill(*rig.tc, column);
+        auto* card = new UpdateSettingsCard(*rig.tc, column);
+        layout->addWidget(updatePill);
+        layout->addWidget(card);
+        layout->addStretch(1);
+        f.setContent(column);
+        rig.offer(u"1.5.0"_s, setupBytes);
+        rig.check(false);
+        QCOMPARE(rig.downloads(), 0);
+        QVERIFY(updatePill->isVisible());
+        QVERIFY(!updatePill->installButton()->isVisible());
+        QVERIFY(!updatePill->progressRow()->isVisible());
+        QCOMPARE(updatePill->availableLabel()->text(), pill);
+        QCOMPARE(updatePill->availableLabel()->toolTip(), howTo);
+        QCOMPARE(card->statusLabel()->text(), howTo);
+        QCOMPARE(card->actionButton()->variant(), AppButton::Variant::Outlined);
+        QVERIFY(card->actionButton()->isEnabled());
+        testkit::saveScreenshot(f.window.get(), u"update_by_hand_"_s + language);
+
+        // Below the minimum the gate says the same and offers only to check again.
+        rig.offer(u"1.5.0"_s, setupBytes, Json{{"min_version", "1.5"}});
+        auto* gate = new MandatoryUpdateGate(*rig.tc, new QWidget);
+        layout->addWidget(gate, 1);
+        gate->show();
+        rig.check(true);
+        QCOMPARE(rig.downloads(), 0);
+        QVERIFY(gate->layer()->isVisible());
+        QCOMPARE(gate->errorLabel()->text(), howTo);
+        QVERIFY(gate->retryButton()->isVisible());
+        QVERIFY(!gate->installButton()->isVisible());
+        QVERIFY(!gate->progressBar()->isVisible());
+    }
+
     void theGateChecksAgainAndInstallsWithoutAsking() {
         Rig rig;
         rig.offer(u"1.5.0"_s, widgetSetupBytes, Json{{"min_version", "1.5"}});

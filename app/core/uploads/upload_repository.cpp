@@ -4,6 +4,7 @@
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
 #include "shared/l10n/l10n.h"
+#include "shared/models/json_read.h"
 
 #include <QtCore/QFile>
 
@@ -29,9 +30,7 @@ const Json& dataObject(const Json& body) {
 }
 
 qint64 integerOf(const Json& v, const char* what) {
-    if (v.is_number_integer()) return v.get<qint64>();
-    if (v.is_number_unsigned()) return static_cast<qint64>(v.get<quint64>());
-    if (v.is_number_float()) return static_cast<qint64>(v.get<double>());
+    if (const std::optional<qint64> n = jsonread::numberToInt(v)) return *n;
     throw ParseError(what);
 }
 

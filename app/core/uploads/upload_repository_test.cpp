@@ -83,6 +83,7 @@ private slots:
         QTest::newRow("text id") << QByteArray(R"({"data":{"image_id":"77"}})");
         QTest::newRow("missing id") << QByteArray(R"({"data":{}})");
         QTest::newRow("data is a list") << QByteArray(R"({"data":[77]})");
+        QTest::newRow("id past 64 bits") << QByteArray(R"({"data":{"image_id":1e20}})");
     }
     void anImageIdThatIsNotANumberIsAFailure() {
         QFETCH(QByteArray, body);

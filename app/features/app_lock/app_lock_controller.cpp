@@ -1,8 +1,8 @@
 #include "features/app_lock/app_lock_controller.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/auth/auth_controller.h"
 #include "features/app_lock/app_lock_storage.h"
 
 namespace {

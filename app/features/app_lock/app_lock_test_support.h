@@ -1,8 +1,8 @@
 #pragma once
 // The rig of the PIN lock tests: a run of the program over a store in a temporary folder, a
 // signed-in user, and a window with the in-window layer for the pages.
+#include "core/session/session.h"
 #include "core/state/container.h"
-#include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/app_lock/app_lock_controller.h"
 #include "features/app_lock/app_lock_storage.h"

@@ -1,12 +1,14 @@
 #include "features/auth/auth_controller.h"
 
 #include "core/network/api_client_provider.h"
-#include "devserver/demo_auth.h"
+#include "core/session/session.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/auth_test_support.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/onboarding/device_prefs.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -20,6 +22,7 @@ const QString demoPhone = QString::fromLatin1(DemoAuth::demoPhone);
 const QString demoPassword = QString::fromLatin1(DemoAuth::demoPassword);
 
 SessionController& controller(authtest::Rig& rig) { return rig.container().notifier(sessionProvider); }
+AuthController& auth(authtest::Rig& rig) { return rig.container().read(authControllerProvider); }
 
 // A GET of the signed-in user, answered as the test scripted it.
 QCoro::Task<ApiResult<Unit>> authenticatedGet(ApiClient& api, QString path) {
@@ -43,7 +46,7 @@ private slots:
         QVERIFY(!rig.container().read(sessionProvider).isLoggedIn);
         auto heard = rig.tc->record(sessionProvider);
 
-        const auto error = rig.run(controller(rig).signIn(u"90 123 45 67"_s, demoPassword));
+        const auto error = rig.run(auth(rig).signIn(u"90 123 45 67"_s, demoPassword));
         QVERIFY(error);
         QCOMPARE(*error, std::optional<QString>());
         const Session s = rig.container().read(sessionProvider);
@@ -65,9 +68,37 @@ private slots:
         QCOMPARE(rig.service.requests().size(), 0);
     }
 
+    // A kill can land between any two writes of a sign-in: each state the store's file passes
+    // through must restart either signed out or signed in as the whole answered user.
+    void aSignInCutShortByAKillRestartsWholeOrSignedOut() {
+        authtest::Rig rig;
+        const QString path = rig.store().container().filePath();
+        QList<QByteArray> leftOnDisk;
+        rig.store().container().setOnWritten([&leftOnDisk, path] {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) leftOnDisk << f.readAll();
+        });
+        QVERIFY(rig.run(auth(rig).signIn(demoPhone, demoPassword)));
+        const Session whole = rig.container().read(sessionProvider);
+        QVERIFY(whole.isLoggedIn && whole.id > 0 && !whole.name.isEmpty() && !whole.userType.isEmpty());
+        QVERIFY(!leftOnDisk.isEmpty());
+
+        for (const QByteArray& bytes : std::as_const(leftOnDisk)) {
+            rig.tc.reset();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            rig.start();
+            const Session s = rig.container().read(sessionProvider);
+            if (s.isLoggedIn) QCOMPARE(s, whole);
+            else QCOMPARE(s, Session{});
+        }
+    }
+
     void aFailedSignInShowsTheMessageAndStoresNothing() {
         authtest::Rig rig;
-        const auto error = rig.run(controller(rig).signIn(demoPhone, u"wrong"_s));
+        const auto error = rig.run(auth(rig).signIn(demoPhone, u"wrong"_s));
         QVERIFY(error && *error);
         QCOMPARE(**error, u"Telefon raqam yoki parol noto'g'ri"_s);
         QVERIFY(rig.store().token().isEmpty());
@@ -85,11 +116,11 @@ private slots:
         const quint64 before = rig.store().container().revision();
         auto heard = rig.tc->record(sessionProvider);
         bool hookRan = false;
-        SessionController::BeforeActivate hook = [&hookRan](std::optional<AuthUser>) -> QCoro::Task<void> {
+        AuthController::BeforeActivate hook = [&hookRan](std::optional<AuthUser>) -> QCoro::Task<void> {
             hookRan = true;
             co_return;
         };
-        const auto error = rig.run(controller(rig).completeLogin(response(body.constData()), hook));
+        const auto error = rig.run(auth(rig).completeLogin(response(body.constData()), hook));
         QVERIFY(error && *error);
         QCOMPARE(**error, ApiFailure::genericMessage());
         QCOMPARE(rig.store().container().revision(), before);
@@ -106,13 +137,13 @@ private slots:
         std::optional<AuthUser> hookUser;
         LocalStorage* store = &rig.store();
         auto* h = heard.get();
-        SessionController::BeforeActivate hook = [&, store, h](std::optional<AuthUser> user) -> QCoro::Task<void> {
+        AuthController::BeforeActivate hook = [&, store, h](std::optional<AuthUser> user) -> QCoro::Task<void> {
             tokenDuringHook = store->token();
             changesDuringHook = h->count();
             hookUser = user;
             co_return;
         };
-        const auto error = rig.run(controller(rig).completeLogin(
+        const auto error = rig.run(auth(rig).completeLogin(
             response(R"({"data":{"token":"new-token","user":{"id":9,"name":"B"},"user_type":["seller","OWNER"]}})"), hook));
         QVERIFY(error && !*error);
         QCOMPARE(tokenDuringHook, u"new-token"_s);
@@ -129,7 +160,7 @@ private slots:
 
     void aTokenWithoutAUserIsSignedInWithIdZero() {
         authtest::Rig rig;
-        const auto error = rig.run(controller(rig).completeLogin(response(R"({"data":{"token":"t","user_type":"Seller"}})")));
+        const auto error = rig.run(auth(rig).completeLogin(response(R"({"data":{"token":"t","user_type":"Seller"}})")));
         QVERIFY(error && !*error);
         const Session s = rig.container().read(sessionProvider);
         QVERIFY(s.isLoggedIn);
@@ -139,7 +170,7 @@ private slots:
 
     void a401ToTheActiveTokenSignsOut() {
         authtest::Rig rig;
-        QVERIFY(rig.run(controller(rig).signIn(demoPhone, demoPassword)));
+        QVERIFY(rig.run(auth(rig).signIn(demoPhone, demoPassword)));
         rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(401, Json{{"message", "Unauthenticated."}}));
         ApiClient& api = rig.container().read(apiClientProvider);
         const auto r = rig.run(authenticatedGet(api, u"api/mobile/shops/user-shops"_s));
@@ -157,7 +188,7 @@ private slots:
         QVERIFY(rig.run(rig.store().write(u"app_lock.hash"_s, u"h"_s)));
         DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
         QVERIFY(rig.run(prefs.writeBool(QString::fromLatin1(DevicePrefs::languageSelectedKey), true)));
-        QVERIFY(rig.run(controller(rig).signIn(demoPhone, demoPassword)));
+        QVERIFY(rig.run(auth(rig).signIn(demoPhone, demoPassword)));
         auto heard = rig.tc->record(sessionProvider);
         const quint64 before = rig.store().container().revision();
 
@@ -180,7 +211,7 @@ private slots:
     // Calls of logout made together all complete, and a later sign-out runs anew.
     void logoutsMadeTogetherAllComplete() {
         authtest::Rig rig;
-        QVERIFY(rig.run(controller(rig).signIn(demoPhone, demoPassword)));
+        QVERIFY(rig.run(auth(rig).signIn(demoPhone, demoPassword)));
         std::vector<QCoro::Task<void>> outs;
         for (int i = 0; i < 3; ++i) outs.push_back(controller(rig).logout());
         const auto waitAll = [](std::vector<QCoro::Task<void>> ts) -> QCoro::Task<void> {
@@ -188,7 +219,7 @@ private slots:
         };
         QVERIFY(rig.run(waitAll(std::move(outs))));
         QVERIFY(!rig.container().read(sessionProvider).isLoggedIn);
-        QVERIFY(rig.run(controller(rig).signIn(demoPhone, demoPassword)));
+        QVERIFY(rig.run(auth(rig).signIn(demoPhone, demoPassword)));
         QVERIFY(rig.container().read(sessionProvider).isLoggedIn);
         QVERIFY(rig.run(controller(rig).logout()));
         QVERIFY(!rig.container().read(sessionProvider).isLoggedIn);
@@ -224,11 +255,11 @@ private slots:
         QVERIFY(signedUp && signedUp->isSuccess());
 
         AuthRepository* r = &repo;
-        SessionController::BeforeActivate acceptTerms = [r](std::optional<AuthUser> user) -> QCoro::Task<void> {
+        AuthController::BeforeActivate acceptTerms = [r](std::optional<AuthUser> user) -> QCoro::Task<void> {
             const qint64 id = user && user->id ? *user->id : 0;
             co_await r->acceptTerms(id);
         };
-        const auto error = rig.run(controller(rig).completeLogin(signedUp->data(), acceptTerms));
+        const auto error = rig.run(auth(rig).completeLogin(signedUp->data(), acceptTerms));
         QVERIFY(error && !*error);
         QCOMPARE(rig.container().read(sessionProvider).phone, u"+998931112233"_s);
         const auto terms = rig.service.lastRequest("PUT", u"api/mobile/users/update-terms/{id}"_s);
@@ -237,7 +268,7 @@ private slots:
 
         // The new account signs in with its password; the number is taken.
         QVERIFY(rig.run(controller(rig).logout()));
-        const auto again = rig.run(controller(rig).signIn(u"+998 93 111 22 33"_s, u"secret1"_s));
+        const auto again = rig.run(auth(rig).signIn(u"+998 93 111 22 33"_s, u"secret1"_s));
         QVERIFY(again && !*again);
         const auto taken = rig.run(repo.registerUser(u"X"_s, u"931112233"_s, u"secret1"_s, {}, {}));
         QVERIFY(taken && taken->isFailure());
@@ -254,9 +285,9 @@ private slots:
             rig.run(repo.changePassword(demoPhone, QString::fromLatin1(DemoAuth::demoOtp), u"newpass1"_s));
         QVERIFY(changed && changed->isSuccess());
         QVERIFY(changed->data().token && !changed->data().token->isEmpty());
-        const auto old = rig.run(controller(rig).signIn(demoPhone, demoPassword));
+        const auto old = rig.run(auth(rig).signIn(demoPhone, demoPassword));
         QVERIFY(old && *old);
-        const auto fresh = rig.run(controller(rig).signIn(demoPhone, u"newpass1"_s));
+        const auto fresh = rig.run(auth(rig).signIn(demoPhone, u"newpass1"_s));
         QVERIFY(fresh && !*fresh);
     }
 

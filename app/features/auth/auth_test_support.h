@@ -16,7 +16,9 @@
 namespace authtest {
 
 struct Rig {
-    explicit Rig(bool demo = true) {
+    // extra: overrides every run of the program gets (the recording navigator of a page test)
+    // and bindings the program makes at start-up that the test needs too.
+    explicit Rig(bool demo = true, std::vector<Override> extra = {}) : extra_(std::move(extra)) {
         if (demo) service.installDemo();
         start();
     }
@@ -25,9 +27,10 @@ struct Rig {
     void start() {
         tc.reset();
         const EnvUrls urls = service.devUrls();
-        tc = std::make_unique<testkit::TestContainer>(
-            std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
-                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); })});
+        std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                        envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); })};
+        overrides.insert(overrides.end(), extra_.begin(), extra_.end());
+        tc = std::make_unique<testkit::TestContainer>(std::move(overrides));
         nettest::finish(store().init(), tc->clock());
     }
 
@@ -44,6 +47,7 @@ struct Rig {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    std::vector<Override> extra_;
     ManualClock serviceClock;
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;

@@ -1,6 +1,6 @@
 #include "features/kirim/kirim_draft_watcher.h"
 
-#include "features/auth/auth_controller.h"
+#include "core/session/session.h"
 
 const Provider<std::shared_ptr<KirimDraftWatcher>> kirimDraftWatcherProvider([](Ref ref) {
     const auto [signedIn, userId] = ref.watch(sessionProvider.select(&Session::signedInUser));

@@ -25,21 +25,21 @@ void openForm(Router& router, QList<KirimLine> lines) {
 }
 }  // namespace
 
-void registerKirimSkladHooks() {
+void registerKirimSkladHooks(SkladHooks& hooks) {
     // Nothing to show until phone-scanned receipts are loaded: the banner stays hidden.
-    SkladHooks::kirimDraftsBanner = [](ProviderContainer&, QWidget* parent) {
+    hooks.kirimDraftsBanner = [](ProviderContainer&, QWidget* parent) {
         auto* banner = new QWidget(parent);
         banner->setObjectName(u"kirimDraftsBanner"_s);
         banner->hide();
         return banner;
     };
-    SkladHooks::openKirimList = [](Router& router) { router.push(KirimRoutes::list.toString()); };
-    SkladHooks::kirimFromSelection = [](Router& router, const QList<SkladSelectionItem>& items) {
+    hooks.openKirimList = [](Router& router) { router.push(KirimRoutes::list.toString()); };
+    hooks.kirimFromSelection = [](Router& router, const QList<SkladSelectionItem>& items) {
         QList<KirimLine> lines;
         for (const SkladSelectionItem& item : items) lines << lineFor(item.product, item.quantity);
         openForm(router, std::move(lines));
     };
-    SkladHooks::kirimForProduct = [](Router& router, const SkladHookProduct& p) {
+    hooks.kirimForProduct = [](Router& router, const SkladHookProduct& p) {
         openForm(router, {lineFor(p, std::nullopt)});
     };
 }

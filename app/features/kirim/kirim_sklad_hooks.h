@@ -1,3 +1,4 @@
 #pragma once
 // Fills the warehouse's four goods-receipt slots.
-void registerKirimSkladHooks();
+struct SkladHooks;
+void registerKirimSkladHooks(SkladHooks& hooks);

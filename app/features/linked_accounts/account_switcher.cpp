@@ -2,12 +2,12 @@
 
 #include "core/config/env.h"
 #include "core/config/env_provider.h"
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
-#include "features/auth/auth_controller.h"
 
 #include <QtCore/QDebug>
 
@@ -17,25 +17,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool busyFlag = false;
-
-// Holds the process-wide busy flag for one operation and clears it at every way out.
+// Holds the container's busy flag for one operation and clears it at every way out.
 class BusyHold {
 public:
+    explicit BusyHold(bool& flag) : flag_(flag) {}
     // False when another operation holds the flag.
     bool take() {
-        if (busyFlag) return false;
-        busyFlag = true;
+        if (flag_) return false;
+        flag_ = true;
         held_ = true;
         return true;
     }
     void release() {
-        if (held_) busyFlag = false;
+        if (held_) flag_ = false;
         held_ = false;
     }
     ~BusyHold() { release(); }
 
 private:
+    bool& flag_;
     bool held_ = false;
 };
 
@@ -72,6 +72,8 @@ void signOutTokens(ProviderContainer& container, const QStringList& tokens) {
     for (const QString& token : tokens) spawn(repository.logout(token));
 }
 
+}  // namespace
+
 // Someone whose account is not among this server's saved accounts must not find the device
 // open to them: they are removed (tokens signed out) before the new sign-in stores anything.
 // The same user signing back in, say after a 401, keeps the links.
@@ -84,18 +86,17 @@ QCoro::Task<void> forgetOthersOnSignIn(ProviderContainer& container, qint64 user
     refreshSavedAccounts(*c);
 }
 
-[[maybe_unused]] const bool signInGuardInstalled = [] {
-    SessionController::setBeforeStore(&forgetOthersOnSignIn);
-    return true;
-}();
-
-}  // namespace
-
 AccountSwitcher::AccountSwitcher(LinkedAccountsRepository& repository, AccountVault& vault, LocalStorage& store,
-                                 const Env& env, Clock& clock, std::function<void()> onChanged)
-    : repository_(repository), vault_(vault), store_(store), env_(env), clock_(clock), onChanged_(std::move(onChanged)) {}
+                                 const Env& env, Clock& clock, std::function<void()> onChanged, AccountSwitchBusy& busy)
+    : repository_(repository),
+      vault_(vault),
+      store_(store),
+      env_(env),
+      clock_(clock),
+      onChanged_(std::move(onChanged)),
+      busy_(busy.held) {}
 
-bool AccountSwitcher::isBusy() { return busyFlag; }
+bool AccountSwitcher::isBusy() const { return busy_; }
 
 qint64 AccountSwitcher::activeId() const { return store_.getID(); }
 
@@ -183,7 +184,7 @@ QCoro::Task<SwitchOutcome> AccountSwitcher::switchTo(qint64 userId) {
     if (userId == activeId()) co_return SwitchOutcome::alreadyActive;
     const std::optional<SavedAccount> account = vault_.find(userId);
     if (!account) co_return SwitchOutcome::notSaved;
-    BusyHold busy;
+    BusyHold busy(busy_);
     if (!busy.take()) co_return SwitchOutcome::busy;
     AccountVault& vault = vault_;
     const std::function<void()> changed = onChanged_;
@@ -206,7 +207,7 @@ QCoro::Task<SwitchOutcome> AccountSwitcher::switchTo(qint64 userId) {
 }
 
 QCoro::Task<AddResult> AccountSwitcher::addAccount(QString password, QString nineDigits) {
-    if (busyFlag) co_return AddResult{AddOutcome::failed, {}, {}};
+    if (busy_) co_return AddResult{AddOutcome::failed, {}, {}};
     const std::optional<QString> primary = primaryToken();
     if (!primary) co_return AddResult{AddOutcome::failed, {}, {}};
     LinkedAccountsRepository& repository = repository_;
@@ -258,7 +259,7 @@ QCoro::Task<AddResult> AccountSwitcher::addAccount(QString password, QString nin
         if (answer.linkError == u"link_code_invalid") co_return AddResult{AddOutcome::linkExpired, {}, {}};
         co_return AddResult{AddOutcome::failed, {}, {}};
     }
-    BusyHold busy;
+    BusyHold busy(busy_);
     if (!busy.take()) {
         co_await repository.logout(token);
         co_return AddResult{AddOutcome::failed, {}, {}};
@@ -290,7 +291,7 @@ QCoro::Task<AddResult> AccountSwitcher::addAccount(QString password, QString nin
 }
 
 QCoro::Task<bool> AccountSwitcher::logoutActive() {
-    if (!hasOtherAccounts() || busyFlag) co_return false;
+    if (!hasOtherAccounts() || busy_) co_return false;
     const SavedAccount leaving = activeSnapshot();
     const QString token = store_.token();
     const bool wasPrimary = isPrimary(leaving.userId);
@@ -304,7 +305,7 @@ QCoro::Task<bool> AccountSwitcher::logoutActive() {
 }
 
 QCoro::Task<bool> AccountSwitcher::leaveActive(SavedAccount leaving, bool wasPrimary) {
-    BusyHold busy;
+    BusyHold busy(busy_);
     if (!busy.take()) co_return false;
     AccountVault& vault = vault_;
     LocalStorage& store = store_;
@@ -374,10 +375,10 @@ QCoro::Task<void> AccountSwitcher::retryPendingPromote() {
 }
 
 QCoro::Task<bool> AccountSwitcher::removeInactive(qint64 userId) {
-    if (userId == activeId() || busyFlag) co_return false;
+    if (userId == activeId() || busy_) co_return false;
     const std::optional<SavedAccount> account = vault_.find(userId);
     if (!account) co_return false;
-    BusyHold busy;
+    BusyHold busy(busy_);
     busy.take();
     AccountVault& vault = vault_;
     LocalStorage& store = store_;
@@ -408,7 +409,7 @@ QCoro::Task<bool> AccountSwitcher::removeInactive(qint64 userId) {
 }
 
 QCoro::Task<void> AccountSwitcher::logoutAllInactive() {
-    BusyHold busy;
+    BusyHold busy(busy_);
     if (!busy.take()) co_return;
     AccountVault& vault = vault_;
     LocalStorage& store = store_;
@@ -438,8 +439,10 @@ const ServiceProvider<AccountSwitcher> accountSwitcherProvider([](Ref ref) {
     };
     return std::make_unique<AccountSwitcher>(ref.read(linkedAccountsRepositoryProvider), ref.read(accountVaultProvider),
                                              ref.read(localStorageProvider), ref.read(envProvider),
-                                             ref.read(clockProvider), changed);
+                                             ref.read(clockProvider), changed, ref.read(accountSwitchBusyProvider));
 });
+
+const ServiceProvider<AccountSwitchBusy> accountSwitchBusyProvider([](Ref) { return std::make_unique<AccountSwitchBusy>(); });
 
 const Provider<QList<SavedAccount>> savedAccountsProvider([](Ref ref) {
     (void)ref.watch(sessionProvider);

@@ -5,9 +5,9 @@
 // account, signs the active account out while another takes over, removes waiting accounts and
 // hands the primary role on when the primary leaves.
 //
-// One busy flag is shared by every switcher of the process: an operation started while another
-// runs returns at once (busy, failed or false), since the main container is half switched
-// between their awaited steps.
+// One busy flag is shared by every switcher of the container (accountSwitchBusyProvider): an
+// operation started while another runs returns at once (busy, failed or false), since the main
+// store is half switched between their awaited steps.
 #include "core/state/notifier.h"
 #include "features/linked_accounts/data/account_vault.h"
 #include "features/linked_accounts/data/linked_accounts_repository.h"
@@ -33,12 +33,16 @@ struct AddResult {
     std::optional<QString> name;     // for added and switchedToSaved
 };
 
+struct AccountSwitchBusy {
+    bool held = false;
+};
+
 class AccountSwitcher {
 public:
     AccountSwitcher(LinkedAccountsRepository& repository, AccountVault& vault, LocalStorage& store, const Env& env,
-                    Clock& clock, std::function<void()> onChanged);
+                    Clock& clock, std::function<void()> onChanged, AccountSwitchBusy& busy);
 
-    static bool isBusy();
+    bool isBusy() const;
 
     qint64 activeId() const;
     bool hasOtherAccounts() const;
@@ -70,9 +74,11 @@ private:
     const Env& env_;
     Clock& clock_;
     std::function<void()> onChanged_;
+    bool& busy_;
 };
 
 extern const ServiceProvider<AccountSwitcher> accountSwitcherProvider;
+extern const ServiceProvider<AccountSwitchBusy> accountSwitchBusyProvider;
 // The saved accounts the dialogs show (the switcher's accounts), rebuilt after every change.
 extern const Provider<QList<SavedAccount>> savedAccountsProvider;
 // The service's word on linked accounts, asked (after retrying a pending hand-over) while
@@ -86,3 +92,8 @@ void refreshSavedAccounts(ProviderContainer& container);
 // out on the service where it can (this server's, without waiting). Used where the device must
 // not stay open to the saved accounts: "forgot PIN".
 QCoro::Task<void> forgetSavedAccounts(ProviderContainer& container);
+
+// The sign-in guard the program binds to signInGuardProvider: a user who is not among this
+// server's saved accounts finds them removed, with their tokens signed out, before anything
+// of the new sign-in is stored.
+QCoro::Task<void> forgetOthersOnSignIn(ProviderContainer& container, qint64 userId);

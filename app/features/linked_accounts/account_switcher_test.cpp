@@ -1,5 +1,6 @@
 #include "features/linked_accounts/account_switcher.h"
 
+#include "core/session/session.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/linked_accounts_test_support.h"
 #include "testkit/test_registry.h"
@@ -176,15 +177,32 @@ private slots:
         auto removing = std::make_shared<std::optional<bool>>();
         spawn(rig.switcher().removeInactive(secondId), nullptr, [removing](bool r) { *removing = r; });
         rig.tc->settle();
-        QVERIFY(AccountSwitcher::isBusy());
+        QVERIFY(rig.switcher().isBusy());
         QCOMPARE(rig.run(rig.switcher().switchTo(secondId)), std::optional(SwitchOutcome::busy));
         QCOMPARE(rig.run(rig.switcher().addAccount(password, secondDigits))->outcome, AddOutcome::failed);
         QCOMPARE(rig.run(rig.switcher().logoutActive()), std::optional(false));
         rig.serviceClock.advance(5000);
         QVERIFY(rig.tc->runUntil([&] { return removing->has_value(); }));
         QCOMPARE(**removing, true);
-        QVERIFY(!AccountSwitcher::isBusy());
+        QVERIFY(!rig.switcher().isBusy());
         QVERIFY(!rig.vault().find(secondId));
+    }
+
+    // The flag belongs to one program's container: another container's switcher is free.
+    void theBusyFlagIsTheContainers() {
+        AccountsRig rig;
+        rig.addSecond();
+        rig.run(rig.switcher().switchTo(firstId));
+        rig.service.reply("GET", logoutPath, Reply::json(200, Json::object()).after(5000));
+        spawn(rig.switcher().removeInactive(secondId), nullptr);
+        rig.tc->settle();
+        QVERIFY(rig.switcher().isBusy());
+
+        AccountsRig other;
+        QVERIFY(!other.switcher().isBusy());
+        QCOMPARE(other.addSecond().outcome, AddOutcome::added);
+        rig.serviceClock.advance(5000);
+        QVERIFY(rig.tc->runUntil([&] { return !rig.switcher().isBusy(); }));
     }
 
     // Saved accounts survive a sign-out for the same user only: somebody else signing in on
@@ -195,17 +213,18 @@ private slots:
         rig.run(rig.switcher().switchTo(firstId));
         const QString bToken = *rig.vault().readToken(secondId);
         SessionController& session = rig.container().notifier(sessionProvider);
+        AuthController& auth = rig.container().read(authControllerProvider);
 
         // The same user signing back in (say after a 401) keeps the links.
         rig.run(session.logout());
-        QVERIFY(rig.run(session.signIn(firstDigits, password)));
+        QVERIFY(rig.run(auth.signIn(firstDigits, password)));
         QCOMPARE(ids(rig.vault().accounts()), (QList<qint64>{firstId, secondId}));
         QCOMPARE(rig.vault().readToken(secondId), std::optional<QString>(bToken));
 
         rig.run(session.logout());
         rig.service.reply("POST", u"api/mobile/login"_s,
                           Reply::json(200, Json::parse(R"({"data":{"token":"stranger","user":{"id":555}}})")));
-        QVERIFY(rig.run(session.signIn(u"909999999"_s, u"x"_s)));
+        QVERIFY(rig.run(auth.signIn(u"909999999"_s, u"x"_s)));
         QCOMPARE(rig.container().read(sessionProvider).id, 555);
         QVERIFY(rig.vault().accounts().isEmpty());
         QVERIFY(!rig.vault().readToken(secondId));

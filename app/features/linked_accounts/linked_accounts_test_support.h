@@ -2,8 +2,8 @@
 // The rig of the linked-accounts tests: the demo service with its two accounts and a run of the
 // program signed in as the first.
 #include "core/state/container.h"
-#include "devserver/demo_accounts.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/accounts.h"
+#include "devserver/demo/auth.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
@@ -19,8 +19,8 @@ inline constexpr qint64 firstId = devserver::DemoAuth::demoUserId;
 inline constexpr qint64 secondId = 100;
 
 struct AccountsRig : authtest::Rig {
-    AccountsRig() {
-        const auto error = run(container().notifier(sessionProvider).signIn(firstDigits, password));
+    AccountsRig() : authtest::Rig(true, {signInGuardProvider.overrideWithValue(&forgetOthersOnSignIn)}) {
+        const auto error = run(container().read(authControllerProvider).signIn(firstDigits, password));
         Q_ASSERT(error && !*error);
     }
     AccountSwitcher& switcher() { return container().read(accountSwitcherProvider); }

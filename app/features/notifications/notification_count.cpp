@@ -2,7 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
-#include "features/auth/auth_controller.h"
+#include "core/session/session.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"

@@ -1,6 +1,6 @@
 #include "features/notifications/notification_watcher.h"
 
-#include "features/auth/auth_controller.h"
+#include "core/session/session.h"
 
 using namespace Qt::StringLiterals;
 

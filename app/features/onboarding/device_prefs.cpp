@@ -2,6 +2,7 @@
 
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/store_container.h"
+#include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
 
@@ -43,7 +44,7 @@ std::optional<bool> DevicePrefs::readBool(const QString& key) const {
 std::optional<qint64> DevicePrefs::readInt(const QString& key) const {
     const Json v = read(key);
     if (!v.is_number_integer()) return std::nullopt;
-    return v.get<qint64>();
+    return jsonread::toInt(v);
 }
 
 std::optional<QString> DevicePrefs::readText(const QString& key) const {

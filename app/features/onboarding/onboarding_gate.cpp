@@ -1,7 +1,6 @@
 #include "features/onboarding/onboarding_gate.h"
 
-#include "core/network/api_client.h"
-#include "core/network/api_client_provider.h"
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "features/auth/auth_controller.h"
 #include "features/onboarding/device_prefs.h"
@@ -38,11 +37,6 @@ OnboardingGateInfo OnboardingGateInfo::fromJson(const Json& body) {
     return info;
 }
 
-QCoro::Task<ApiResult<OnboardingGateInfo>> fetchOnboardingGate(ApiClient& api) {
-    auto request = [](RequestClient& c) { return c.get(u"api/mobile/users/info"_s); };
-    co_return co_await api.call(request, &OnboardingGateInfo::fromJson);
-}
-
 bool FlagNotifier::build(Ref ref) {
     ref.watch(sessionProvider.select(&Session::id));
     return false;
@@ -51,15 +45,13 @@ bool FlagNotifier::build(Ref ref) {
 const NotifierProvider<RevisionNotifier> devicePrefsRevisionProvider;
 const NotifierProvider<FlagNotifier> onboardingQuizDoneProvider;
 
+// The user info follows the session, so this follows it too; signed out it is empty.
 const FutureProvider<OnboardingGateInfo> onboardingGateProvider(
     [](Ref ref) -> QCoro::Task<ApiResult<OnboardingGateInfo>> {
-        const Session session = ref.watch(sessionProvider);
-        if (!session.isLoggedIn) co_return OnboardingGateInfo{};
-        ApiClient& api = ref.read(apiClientProvider);
-        ApiResult<OnboardingGateInfo> r = co_await fetchOnboardingGate(api);
+        const ApiResult<UserInfo> info = co_await ref.future(userInfoProvider);
         // Nothing is shown: a gate that cannot be asked lets the user in.
-        if (r.isFailure()) co_return OnboardingGateInfo{};
-        co_return r;
+        if (info.isFailure()) co_return OnboardingGateInfo{};
+        co_return OnboardingGateInfo::fromJson(info.data().json());
     });
 
 const FutureProvider<bool> shouldSelectLanguageProvider([](Ref ref) -> QCoro::Task<ApiResult<bool>> {

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class ApiClient;
 class DevicePrefs;
 class ProviderContainer;
 
@@ -19,13 +18,10 @@ struct OnboardingGateInfo {
     bool shouldShowQuiz = false;
     bool isExistingUser = false;
 
-    // Only JSON booleans count: 1 and "true" are false.
+    // From the whole "users/info" body. Only JSON booleans count: 1 and "true" are false.
     static OnboardingGateInfo fromJson(const Json& body);
     bool operator==(const OnboardingGateInfo&) const = default;
 };
-
-// GET "users/info" with the user's token.
-QCoro::Task<ApiResult<OnboardingGateInfo>> fetchOnboardingGate(ApiClient& api);
 
 // Bumped after an onboarding key of the device container was written, so the loaders that
 // read those keys compute again.

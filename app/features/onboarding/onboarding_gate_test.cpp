@@ -4,7 +4,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -22,7 +22,7 @@ DevicePrefs& prefsOf(authtest::Rig& rig) { return rig.container().read(devicePre
 QCoro::Task<void> signInAs(authtest::Rig& rig, qint64 id) {
     const SignInResponse r = SignInResponse::fromJson(
         Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
-    co_await rig.container().notifier(sessionProvider).completeLogin(r);
+    co_await rig.container().read(authControllerProvider).completeLogin(r);
 }
 
 // The router's view: wait until every due-flag has settled, then ask.
@@ -178,6 +178,20 @@ private slots:
         QCOMPARE(redirect(rig, u"/sign-in"_s).value_or(QString()), quiz ? u"/onboarding-quiz"_s : QString());
     }
 
+    // The gate reads the one user-info answer of the session; others read the same one.
+    void theGateSharesTheUserInfoAnswer() {
+        authtest::Rig rig(false);
+        rig.service.reply("GET", u"api/mobile/users/info"_s,
+                          Reply::json(200, Json{{"data", {{"accepted_policy", false},
+                                                          {"onboarding_quiz", {{"should_show_quiz", true}}}}}}));
+        QVERIFY(rig.run(signInAs(rig, 5)));
+        Subscription gate = rig.container().listen(onboardingGateProvider, [] {});
+        QVERIFY(rig.tc->waitForSettled(onboardingGateProvider).value().shouldShowQuiz);
+        const AsyncValue<UserInfo> info = rig.tc->waitForSettled(userInfoProvider);
+        QCOMPARE(info.value().data().value("accepted_policy", true), false);
+        QCOMPARE(rig.service.count("GET", u"api/mobile/users/info"_s), 1);
+    }
+
     // Finishing the quiz stops the redirect for this user only.
     void theDoneFlagFollowsTheUser() {
         authtest::Rig rig(false);
@@ -213,7 +227,7 @@ private slots:
     // The demo's own account is an existing user who has not answered the quiz yet.
     void theDemoAsksItsUserOnce() {
         authtest::Rig rig;
-        QVERIFY(rig.run(rig.container().notifier(sessionProvider).signIn(
+        QVERIFY(rig.run(rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         const auto gate = rig.tc->waitForSettled(onboardingGateProvider);
         QVERIFY(gate.hasValue());

@@ -21,9 +21,9 @@ QString returnsFor(const SkladHookProduct& p) {
 }
 }  // namespace
 
-void registerReturnsSkladHooks() {
-    SkladHooks::returnForProduct = [](Router& router, const SkladHookProduct& p) { router.push(returnsFor(p)); };
-    SkladHooks::writeOffForProduct = [](Router& router, const SkladHookProduct&) {
+void registerReturnsSkladHooks(SkladHooks& hooks) {
+    hooks.returnForProduct = [](Router& router, const SkladHookProduct& p) { router.push(returnsFor(p)); };
+    hooks.writeOffForProduct = [](Router& router, const SkladHookProduct&) {
         router.push(u"/returns/new/write_off"_s);
     };
 }

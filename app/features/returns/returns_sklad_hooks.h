@@ -1,3 +1,4 @@
 #pragma once
 // Fills the warehouse's return and write-off slots.
-void registerReturnsSkladHooks();
+struct SkladHooks;
+void registerReturnsSkladHooks(SkladHooks& hooks);

@@ -1,20 +1,20 @@
 #include "features/shell/app_shell.h"
 
-#include "core/network/api_client.h"
-#include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/update/update_widgets.h"
 #include "features/ai_support/ai_support_overlay.h"
+#include "features/auth/auth_controller.h"
 #include "features/auth/presentation/legal_docs.h"
 #include "features/engagement/in_app_banner/in_app_banner_host.h"
 #include "features/notifications/notification_count.h"
 #include "features/shop/presentation/shop_form_dialog.h"
-#include "router/router.h"
+#include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/feedback.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/glyph_icon.h"
 #include "features/shell/nav_icons.h"
@@ -28,6 +28,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsDropShadowEffect>
@@ -279,16 +280,16 @@ void TopBar::setLocation(const QString& location) {
 }
 
 void TopBar::goBack() {
-    Router& router = container_.read(routerProvider);
-    if (router.canPop()) {
-        router.pop();
+    Navigator& nav = container_.read(navigatorProvider);
+    if (nav.canPop()) {
+        nav.pop();
         return;
     }
     const qsizetype end = location_.indexOf(u'?');
     const QStringView path = QStringView(location_).left(end < 0 ? location_.size() : end);
     for (QStringView part : path.split(u'/'))
         if (!part.isEmpty()) {
-            router.go(u"/"_s + part.toString());
+            nav.go(u"/"_s + part.toString());
             return;
         }
 }
@@ -303,10 +304,22 @@ QString TopBar::shopAreaState() const {
 
 void TopBar::render() {
     const AsyncValue<UserShops> shops = container_.read(userShopsProvider);
+    const ApiFailure* failure = shops.isLoading() ? nullptr : shops.errorIf();
+    // A failed reload keeps the shops already listed and tells of the failure in a toast, once
+    // (the graph's own retries change nothing that is shown). With no shops to keep, the error
+    // and its retry button explain more than an empty list would.
+    if (const UserShops* kept = shops.valueIf(); kept && !kept->data.isEmpty()) {
+        if (failure && !failureToasted_) showError(this, localizedMessage(*failure));
+        failureToasted_ = failure != nullptr;
+        shopArea_->setCurrentWidget(picker_);
+        shopArea_->updateGeometry();
+        return;
+    }
+    failureToasted_ = false;
     QWidget* show = shops.when(
         [this](const UserShops& list) -> QWidget* { return list.data.isEmpty() ? emptyBox_ : picker_; },
         [this](const ApiFailure& failure) -> QWidget* {
-            error_->setText(failure.message);
+            error_->setText(localizedMessage(failure));
             return errorBox_;
         },
         [this]() -> QWidget* { return spinner_->parentWidget(); });
@@ -359,6 +372,12 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     box_->setObjectName(u"sidebarBox"_s);
     box_->installEventFilter(this);
     sidebar_ = new Sidebar(container_, [this] { togglePin(); }, box_);
+    connect(sidebar_, &Sidebar::menuOpenChanged, this, [this](bool open) {
+        menuOpen_ = open;
+        if (open || isPinned()) return;
+        // The popup took the mouse; where it is now decides.
+        setHovered(box_->rect().contains(box_->mapFromGlobal(QCursor::pos())));
+    });
     auto* shadow = new QGraphicsDropShadowEffect(box_);
     shadow->setColor(QColor::fromRgba(0x55000000));
     shadow->setOffset(4, 0);
@@ -410,7 +429,7 @@ void ShellScaffold::resizeEvent(QResizeEvent* event) {
 bool ShellScaffold::eventFilter(QObject* watched, QEvent* event) {
     if (watched == box_ && !isPinned()) {
         if (event->type() == QEvent::Enter) setHovered(true);
-        if (event->type() == QEvent::Leave) setHovered(false);
+        if (event->type() == QEvent::Leave && !menuOpen_) setHovered(false);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -481,15 +500,10 @@ QCoro::Task<void> AppShell::checkTerms() {
     termsChecked_ = true;
     QPointer<AppShell> self(this);
     ProviderContainer* container = &container_;
-    ApiClient& api = container->read(apiClientProvider);
-    auto request = [](RequestClient& c) { return c.get(u"api/mobile/users/info"_s); };
-    auto parse = [](const Json& body) -> Json {
-        if (body.is_object() && body.contains("data") && body["data"].is_object()) return body["data"];
-        return Json::object();
-    };
-    const ApiResult<Json> result = co_await api.call(request, parse);
-    if (!self) co_return;
-    const Json info = result.isSuccess() ? result.data() : Json::object();
+    // The user info the onboarding gate loaded already serves here too.
+    const ApiResult<UserInfo> result = co_await container->future(userInfoProvider);
+    if (!self || result.isFailure()) co_return;
+    const Json& info = result.data().data();
     const auto it = info.find("accepted_policy");
     if (it == info.end() || policyAccepted(*it)) co_return;
     co_await showTermsConsentDialog(self.data(), *container);

@@ -98,6 +98,7 @@ private:
     AppButton* createShop_;
     ShopPicker* picker_;
     QToolButton* refresh_;
+    bool failureToasted_ = false;  // the failed reload now shown has had its toast
     Subscriptions subscriptions_;
 };
 
@@ -141,6 +142,8 @@ private:
     AiSupportOverlay* aiOverlay_;
     QVariantAnimation* widthAnim_;
     bool hovered_ = false;
+    // The user menu is open: its popup takes the mouse, which is no reason to collapse.
+    bool menuOpen_ = false;
     int boxWidth_ = 0;
     Subscriptions subscriptions_;
 };

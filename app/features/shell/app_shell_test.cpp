@@ -1,3 +1,4 @@
+#include "core/settings/app_settings.h"
 #include "core/shop/shop_providers.h"
 #include "features/ai_support/ai_support_overlay.h"
 #include "features/ai_support/ai_support_panel.h"
@@ -7,6 +8,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/overlay_testing.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/nav_prefs.h"
 #include "features/shell/shell_test_support.h"
@@ -246,6 +248,27 @@ private slots:
         QCOMPARE(bar->picker()->buttonText(), u"Yangi"_s);
     }
 
+    // The service stopped: a refresh keeps the shops in the picker and tells of the failure in a
+    // toast, in the language of the interface.
+    void aFailedReloadKeepsTheShops() {
+        ShellRig rig;
+        rig.show(1500);
+        TopBar* bar = rig.scaffold()->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
+        l10n::setLanguage(u"ru");
+        QCoreApplication::sendPostedEvents();
+        rig.service.close();
+        bar->refreshButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return !overlaytest::toastTexts(*rig.host).isEmpty(); }));
+        QCOMPARE(overlaytest::toastTexts(*rig.host), QStringList{u"Не удалось подключиться к интернету"_s});
+        QCOMPARE(bar->shopAreaState(), u"picker"_s);
+        bar->picker()->button()->click();
+        const QList<QAction*> entries = bar->picker()->menu()->actions();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0]->text(), u"Markaz"_s);
+        bar->picker()->menu()->close();
+    }
+
     // A page entry replaces the location; an action entry runs its action instead.
     void tappingEntries() {
         ShellRig rig;
@@ -341,6 +364,48 @@ private slots:
         QVERIFY(!rig.view->shell());
         rig.tc->advance(240'000);
         QCOMPARE(count(), 3);
+    }
+
+    // The user menu opens and runs its entries on the pinned sidebar and on the rail widened by
+    // the mouse; the popup taking the mouse does not collapse the rail under it.
+    void theUserMenuWorksPinnedAndOnTheHoveredRail_data() {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("pinned") << true;
+        QTest::newRow("hovered rail") << false;
+    }
+    void theUserMenuWorksPinnedAndOnTheHoveredRail() {
+        QFETCH(bool, pinned);
+        ShellRig rig;
+        rig.storePin(pinned);
+        rig.show(1920);
+        ShellScaffold* scaffold = rig.scaffold();
+        QCOMPARE(scaffold->isPinned(), pinned);
+        if (!pinned) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(scaffold->sidebarBox(), &enter);
+        }
+        QPointer<UserFooter> footer = scaffold->sidebar()->footer();
+        QVERIFY(footer);
+        footer->menuButton()->click();
+        QPointer<QMenu> menu = footer->menu();
+        QVERIFY(menu->isVisible());
+        // What the open popup does to the widget under the mouse.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(scaffold->sidebarBox(), &leave);
+        rig.tc->settle();
+        QVERIFY(footer);
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(!scaffold->sidebar()->isCompact());
+        QAction* russian = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == u"ru") russian = a;
+        QVERIFY(russian);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(russian).center());
+        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).locale == u"ru"; }));
+        QVERIFY(!menu || !menu->isVisible());
+        // Closed with the mouse away from the sidebar, the rail folds up again.
+        QCOMPARE(scaffold->sidebar()->isCompact(), !pinned);
+        l10n::setLanguage(u"uz");
     }
 
     void screenshots_data() {

@@ -2,14 +2,14 @@
 
 #include "core/config/env_provider.h"
 #include "core/permissions/capabilities.h"
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/presentation/account_dialogs.h"
 #include "features/ai_support/ai_support_panel.h"
-#include "features/auth/auth_controller.h"
 #include "features/shop_chat/chat_counts.h"
-#include "router/router.h"
+#include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/glyph_icon.h"
@@ -49,7 +49,16 @@ QToolButton* iconButton(char16_t glyph, QWidget* parent) {
 }
 
 GoHome goHome(ProviderContainer& container) {
-    return [&container] { container.read(routerProvider).go(u"/home"_s); };
+    return [&container] { container.read(navigatorProvider).go(u"/home"_s); };
+}
+
+QCoro::Task<void> signOutFromFooter(QWidget* context, ProviderContainer* container) {
+    // Another saved account may take the device over; only without one is the user signed
+    // out in full.
+    QCoro::Task<bool> handOver = signOutActiveAccount(context, *container, goHome(*container));
+    const bool handedOver = co_await std::move(handOver);
+    if (handedOver) co_return;
+    co_await container->notifier(sessionProvider).logout();
 }
 
 // "https://api.example.uz/" -> "api.example.uz/".
@@ -231,6 +240,8 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
         menu_->popup(menuButton_->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu_->sizeHint().height() + 4));
     });
     connect(menu_, &QMenu::triggered, this, [this](QAction* a) { choose(a->data().toString()); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] { emit menuOpenChanged(true); });
+    connect(menu_, &QMenu::aboutToHide, this, [this] { emit menuOpenChanged(false); });
 
     subscriptions_ += container_.listen(
         sessionProvider,
@@ -273,26 +284,19 @@ void UserFooter::fillMenu() {
 
 void UserFooter::choose(const QString& value) {
     AppSettingsController& settings = container_.notifier(appSettingsProvider);
+    // The footer goes when the sidebar is rebuilt (the rail collapses once the menu closes);
+    // what the entry starts lives on with the sidebar.
+    QWidget* context = parentWidget() ? parentWidget() : this;
     if (value == u"uz" || value == u"ru") {
-        spawn(settings.setLocale(value), this);
+        spawn(settings.setLocale(value), context);
     } else if (value == u"theme") {
         const bool dark = container_.read(appSettingsProvider).themeMode == ThemeMode::dark;
-        spawn(settings.setThemeMode(dark ? ThemeMode::light : ThemeMode::dark), this);
+        spawn(settings.setThemeMode(dark ? ThemeMode::light : ThemeMode::dark), context);
     } else if (value == u"accounts") {
-        showAccountSwitcher(this, container_, goHome(container_));
+        showAccountSwitcher(context, container_, goHome(container_));
     } else if (value == u"logout") {
-        spawn(logout(), this);
+        spawn(signOutFromFooter(context, &container_), context);
     }
-}
-
-QCoro::Task<void> UserFooter::logout() {
-    ProviderContainer* container = &container_;
-    // Another saved account may take the device over; only without one is the user signed
-    // out in full.
-    QCoro::Task<bool> handOver = signOutActiveAccount(this, *container, goHome(*container));
-    const bool handedOver = co_await std::move(handOver);
-    if (handedOver) co_return;
-    co_await container->notifier(sessionProvider).logout();
 }
 
 // ---- SidebarLogo ----
@@ -496,6 +500,7 @@ void Sidebar::rebuild() {
         root_->addWidget(box);
     } else {
         footer_ = new UserFooter(container_, this);
+        connect(footer_, &UserFooter::menuOpenChanged, this, &Sidebar::menuOpenChanged);
         root_->addWidget(footer_);
     }
     refreshTiles();
@@ -518,5 +523,5 @@ void Sidebar::tap(const QString& path) {
         item->action(container_, this);
         return;
     }
-    container_.read(routerProvider).go(path);
+    container_.read(navigatorProvider).go(path);
 }

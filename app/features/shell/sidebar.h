@@ -87,9 +87,12 @@ public:
     // Runs a menu entry by its value: "uz", "ru", "theme", "accounts", "logout".
     void choose(const QString& value);
 
+signals:
+    // The menu opened or closed.
+    void menuOpenChanged(bool open);
+
 private:
     void fillMenu();
-    QCoro::Task<void> logout();
 
     ProviderContainer& container_;
     Avatar* avatar_;
@@ -134,6 +137,10 @@ public:
     QLabel* serverLabel() const { return server_; }
     UserFooter* footer() const { return footer_; }
     Avatar* avatar() const { return avatar_; }
+
+signals:
+    // The user menu opened or closed: a hover-expanded rail stays open while it is.
+    void menuOpenChanged(bool open);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,7 +1,9 @@
 #pragma once
 // The entry points through which goods receipt and returns plug into the warehouse pages.
-// Empty until start-up fills them, before any warehouse page is built; a page leaves out what
-// an empty slot would offer.
+// The program binds them to skladHooksProvider at start-up; a page leaves out what an empty
+// slot would offer.
+#include "core/state/provider.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -28,19 +30,20 @@ struct SkladSelectionItem {
 
 struct SkladHooks {
     // The banner of unfinished phone-scanned receipts, built into the warehouse page.
-    static std::function<QWidget*(ProviderContainer&, QWidget* parent)> kirimDraftsBanner;
+    std::function<QWidget*(ProviderContainer&, QWidget* parent)> kirimDraftsBanner;
     // Opens the goods-receipt list.
-    static std::function<void(Router&)> openKirimList;
+    std::function<void(Router&)> openKirimList;
     // A goods receipt of the selected products.
-    static std::function<void(Router&, const QList<SkladSelectionItem>&)> kirimFromSelection;
+    std::function<void(Router&, const QList<SkladSelectionItem>&)> kirimFromSelection;
     // A goods receipt of one product.
-    static std::function<void(Router&, const SkladHookProduct&)> kirimForProduct;
+    std::function<void(Router&, const SkladHookProduct&)> kirimForProduct;
     // A return of one product.
-    static std::function<void(Router&, const SkladHookProduct&)> returnForProduct;
+    std::function<void(Router&, const SkladHookProduct&)> returnForProduct;
     // A write-off of one product.
-    static std::function<void(Router&, const SkladHookProduct&)> writeOffForProduct;
+    std::function<void(Router&, const SkladHookProduct&)> writeOffForProduct;
 
-    static bool allFilled();
-    // Empties every slot (tests).
-    static void clear();
+    bool allFilled() const;
 };
+
+// Every slot empty unless the program (or a test) binds them.
+extern const Provider<SkladHooks> skladHooksProvider;

@@ -2,6 +2,9 @@
 
 #include "shared/format/number_text.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
+
 #include <gmpxx.h>
 #include "shared/models/json_io.h"
 

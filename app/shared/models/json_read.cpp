@@ -14,9 +14,22 @@ namespace jsonread {
 namespace {
 QString textOf(const Json& v) { return QString::fromStdString(v.get_ref<const std::string&>()); }
 
+// Both bounds are powers of two, so exact as doubles: 2^63 itself is already out of range.
+bool fitsInt64(double x) { return std::isfinite(x) && x < 9223372036854775808.0 && x >= -9223372036854775808.0; }
+
 std::optional<qint64> truncated(double x) {
-    if (!std::isfinite(x) || x >= 9223372036854775808.0 || x < -9223372036854775808.0) return std::nullopt;
+    if (!fitsInt64(x)) return std::nullopt;
     return qint64(x);
+}
+
+std::optional<qint64> integerOf(const Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    if (v.is_number_integer()) return v.get<qint64>();
+    return std::nullopt;
 }
 }  // namespace
 
@@ -29,18 +42,27 @@ const Json* field(const Json& o, Keys keys) {
     return nullptr;
 }
 
-std::optional<qint64> toInt(const Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return qint64(u);
-    }
-    if (v.is_number_integer()) return v.get<qint64>();
+std::optional<qint64> numberToInt(const Json& v) {
     if (v.is_number_float()) return truncated(v.get<double>());
+    return integerOf(v);
+}
+
+std::optional<qint64> toWholeInt(const Json& v) {
+    if (v.is_number_float()) {
+        const double x = v.get<double>();
+        if (!fitsInt64(x) || std::trunc(x) != x) return std::nullopt;
+        return qint64(x);
+    }
+    return integerOf(v);
+}
+
+std::optional<qint64> toInt(const Json& v) {
+    if (v.is_number()) return numberToInt(v);
     if (v.is_string()) {
         const QString text = textOf(v).trimmed();
         const QByteArray latin = text.toLatin1();
-        const char* begin = latin.constData() + (latin.startsWith('+') ? 1 : 0);
+        // "+" may lead, but not before a "-": "+-5" is no integer.
+        const char* begin = latin.constData() + (latin.startsWith('+') && !latin.startsWith("+-") ? 1 : 0);
         const char* end = latin.constData() + latin.size();
         qint64 n = 0;
         const auto r = std::from_chars(begin, end, n);

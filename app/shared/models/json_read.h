@@ -8,9 +8,11 @@
 
 #include <QtCore/QString>
 
+#include <concepts>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace jsonread {
 
@@ -34,8 +36,20 @@ private:
 const Json* field(const Json& o, Keys keys);
 
 // One value. Nothing when it does not fit.
+// Every integer reader checks the range before it converts: a value outside 64 bits (1e20,
+// 2^64 - 1) gives nothing, never a wrapped number. Features read integers only through these.
 // Integers; floats and numeric text truncated toward zero ("12", " 12 ", "12.0", 12.7 -> 12).
 std::optional<qint64> toInt(const Json& v);
+// A JSON number only (text gives nothing): an integer as it is, a float truncated toward zero.
+std::optional<qint64> numberToInt(const Json& v);
+// An integer, or a float without a fraction (12.0); nothing for 12.5.
+std::optional<qint64> toWholeInt(const Json& v);
+// The value when it fits T; nothing when it is absent or does not fit.
+template <std::integral T>
+std::optional<T> fitting(std::optional<qint64> v) {
+    if (!v || !std::in_range<T>(*v)) return std::nullopt;
+    return T(*v);
+}
 // Numbers; numeric text (a literal: "12.5", "1e3"; not "12,5").
 std::optional<double> toDouble(const Json& v);
 // true/false; a number is true when not 0; the texts "1", "true", "0", "false" (any case).

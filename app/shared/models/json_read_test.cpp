@@ -79,6 +79,46 @@ private slots:
         if (!v.is_number()) QCOMPARE(numberText(v), QString());
     }
 
+    // Values at and past the 64-bit edges: each integer reader gives its fallback, never a
+    // wrapped or undefined number.
+    void integersOutOfRange_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("asInt");
+        QTest::addColumn<QString>("asNumber");
+        QTest::addColumn<QString>("asWhole");
+        QTest::addColumn<QString>("asInt32");
+        auto row = [](const char* json, const char* i, const char* n, const char* w, const char* i32) {
+            QTest::newRow(json) << QByteArray(json) << QString::fromUtf8(i) << QString::fromUtf8(n) << QString::fromUtf8(w)
+                                << QString::fromUtf8(i32);
+        };
+        row("1e20", "-", "-", "-", "-");
+        row("-1e20", "-", "-", "-", "-");
+        row(R"("1e20")", "-", "-", "-", "-");
+        row(R"("99999999999999999999")", "-", "-", "-", "-");
+        row("9223372036854775807", "9223372036854775807", "9223372036854775807", "9223372036854775807", "-");
+        row("9223372036854775808", "-", "-", "-", "-");
+        row("-9223372036854775808", "-9223372036854775808", "-9223372036854775808", "-9223372036854775808", "-");
+        row("9223372036854775807.0", "-", "-", "-", "-");  // the double is 2^63
+        row("-9223372036854775808.0", "-9223372036854775808", "-9223372036854775808", "-9223372036854775808", "-");
+        row("2147483647", "2147483647", "2147483647", "2147483647", "2147483647");
+        row("2147483648", "2147483648", "2147483648", "2147483648", "-");
+        row("-2147483648.9", "-2147483648", "-2147483648", "-", "-2147483648");
+        row("12.5", "12", "12", "-", "12");
+        row("12.0", "12", "12", "12", "12");
+        row(R"("12")", "12", "-", "-", "12");
+        row(R"("+-5")", "-", "-", "-", "-");
+    }
+    void integersOutOfRange() {
+        QFETCH(QByteArray, json);
+        const Json v = Json::parse(json.toStdString());
+        QTEST(shown(toInt(v)), "asInt");
+        QTEST(shown(numberToInt(v)), "asNumber");
+        QTEST(shown(toWholeInt(v)), "asWhole");
+        QTEST(shown(fitting<int>(toInt(v))), "asInt32");
+        const Json o{{"id", v}};
+        QCOMPARE(readInt(o, "id", 77), toInt(v).value_or(77));
+    }
+
     void fieldsTakeTheFirstPresentKey() {
         const Json o = Json::parse(R"({
             "id": null, "user_id": "41", "shop_id": 7, "name": "Anvar", "count": "x", "total": 3,

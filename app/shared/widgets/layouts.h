@@ -6,7 +6,8 @@
 
 // A row that centres w and lets it grow up to maxWidth. A word-wrapped label needs this rather
 // than an alignment flag: with one, its layout no longer asks the label for its height at the
-// width it gets, and a second line is cut off.
+// width it gets, and a second line is cut off. w takes the height it asks for: a Maximum or
+// Fixed vertical policy would cap it at the height of its widest form.
 inline QHBoxLayout* centredRow(QWidget* w, int maxWidth) {
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);

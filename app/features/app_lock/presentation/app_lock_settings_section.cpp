@@ -11,6 +11,7 @@
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/section_page.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -264,17 +265,8 @@ void AppLockSettingsSection::changeEvent(QEvent* event) {
 }
 
 QWidget* makePinLockSettingsPage(ProviderContainer& container) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"pinLockSettingsPage"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
-    auto* section = new AppLockSettingsSection(container, body);
-    section->setMaximumWidth(720);
-    column->addWidget(section, 0, Qt::AlignHCenter | Qt::AlignTop);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    return scroll;
+    auto* page = new SectionPage;
+    page->setObjectName(u"pinLockSettingsPage"_s);
+    page->addSection(new AppLockSettingsSection(container));
+    return page;
 }

@@ -1,9 +1,9 @@
 #include "features/app_lock/presentation/enter_pin_code_page.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/account_switcher.h"
-#include "features/auth/auth_controller.h"
 #include "features/app_lock/app_lock_controller.h"
 #include "features/app_lock/presentation/pin_pad.h"
 #include "shared/l10n/l10n.h"

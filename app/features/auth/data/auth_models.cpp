@@ -45,7 +45,7 @@ std::optional<qint64> strictInt(const Json& o, const char* key) {
     const Json* v = present(o, key);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) wrongKind(key);
-    return v->get<qint64>();
+    return jsonread::toInt(*v);
 }
 
 // Keys the app does not keep but whose kind the service promises.
@@ -139,7 +139,7 @@ BusinessCountry BusinessCountry::fromJson(const Json& o) {
     BusinessCountry c;
     if (const Json* id = present(o, "id")) {
         if (!id->is_number()) wrongKind("id");
-        c.id = id->is_number_integer() ? id->get<qint64>() : static_cast<qint64>(id->get<double>());
+        c.id = jsonread::numberToInt(*id).value_or(0);  // out of range: as if missing
     }
     c.iso2 = jsonread::readText(o, "iso2", u""_s);
     c.name = jsonread::readText(o, "name", u""_s);

@@ -156,6 +156,9 @@ private slots:
         QCOMPARE(c.label(u"uz"_s), u"Ozbekiston"_s);
         QCOMPARE(c.dialCode(), u"+998"_s);
         QVERIFY(!c.isUzbekistan());  // "uz " with the blank is another code
+        // An id past 64 bits reads as a missing one, whichever way it is written.
+        for (const char* id : {"1e20", "-1e20", "18446744073709551615"})
+            QCOMPARE(BusinessCountry::fromJson(parsed(QByteArray(R"({"iso2":"UZ","id":)") + id + '}')).id, 0);
         const BusinessCountry none = BusinessCountry::fromJson(Json::object());
         QCOMPARE(none.dialCode(), u"+"_s);
         QCOMPARE(none.flagEmoji(), QString());

@@ -5,6 +5,8 @@
 
 #include <QtCore/QSysInfo>
 
+#include <stdexcept>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -142,4 +144,17 @@ QCoro::Task<ApiResult<LegalDocument>> AuthRepository::getOferta() {
 
 QCoro::Task<ApiResult<LegalDocument>> AuthRepository::getPolicy() {
     return document(api_, u"api/mobile/get-policy"_s);
+}
+
+QCoro::Task<ApiResult<QByteArray>> AuthRepository::legalDocumentFile(QString address, CancelToken cancel) {
+    RequestOptions o = publicOptions();
+    o.retry = false;
+    o.bytes = true;
+    o.cancel = std::move(cancel);
+    auto request = [address, o](RequestClient& c) { return c.get(address, {}, o); };
+    auto parse = [](const QByteArray& bytes) {
+        if (!bytes.startsWith("%PDF")) throw std::runtime_error("the legal document is no PDF");
+        return bytes;
+    };
+    co_return co_await api_.call(request, parse);
 }

@@ -3,7 +3,10 @@
 // before sign-in: it carries no token and its 401 never signs anybody out. Phone numbers go
 // out through phone::phoneForTransport.
 #include "core/network/api_result.h"
+#include "core/network/request_types.h"
 #include "features/auth/data/auth_models.h"
+
+#include <QtCore/QByteArray>
 
 #include <qcoro/qcorotask.h>
 
@@ -33,6 +36,8 @@ public:
     QCoro::Task<ApiResult<BusinessCountries>> countries();
     QCoro::Task<ApiResult<LegalDocument>> getOferta();
     QCoro::Task<ApiResult<LegalDocument>> getPolicy();
+    // A legal document's PDF from its address, without a token; anything that is no PDF fails.
+    QCoro::Task<ApiResult<QByteArray>> legalDocumentFile(QString address, CancelToken cancel);
 
     // The computer's host name, "Windows PC" when it cannot be had.
     static QString deviceName();

@@ -1,6 +1,7 @@
 #include "features/auth/data/auth_repository.h"
 
 #include "core/network/api_client_provider.h"
+#include "core/session/session.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "testkit/test_registry.h"

@@ -2,7 +2,7 @@
 
 #include "core/settings/app_settings.h"
 #include "core/state/spawn.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/presentation/auth_art.h"
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/legal_docs.h"
@@ -144,7 +144,7 @@ private slots:
     void aDocumentThatIsNoWebAddressShowsTheProgramsCopyWithoutARequest() {
         authpagetest::PageRig r;
         r.rig.service.clearRequests();
-        spawn(showLegalDocDialog(r.host.page, LegalDocType::policy, u"policy.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::policy, u"policy.pdf"_s));
         testkit::settle();
         LegalDocViewer* viewer = openViewer(*r.host.host);
         QVERIFY(viewer);
@@ -164,14 +164,16 @@ private slots:
                             Reply::text(200, bundledLegalDoc(LegalDocType::policy), "application/pdf"));
         r.rig.service.reply("GET", u"files/missing.pdf"_s, Reply::empty(404));
 
-        spawn(showLegalDocDialog(r.host.page, LegalDocType::offer, r.rig.service.baseUrl() + u"files/offer.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 r.rig.service.baseUrl() + u"files/offer.pdf"_s));
         testkit::settle();
         LegalDocViewer* viewer = openViewer(*r.host.host);
         QVERIFY(r.waitFor([&] { return viewer->source() == u"remote"; }));
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
         testkit::settle();
 
-        spawn(showLegalDocDialog(r.host.page, LegalDocType::offer, r.rig.service.baseUrl() + u"files/missing.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 r.rig.service.baseUrl() + u"files/missing.pdf"_s));
         testkit::settle();
         viewer = openViewer(*r.host.host);
         QVERIFY(r.waitFor([&] { return r.rig.service.count("GET", u"files/missing.pdf"_s) == 1; }));
@@ -184,7 +186,8 @@ private slots:
         // A file that never comes is given up; so is plain http to another machine.
         r.rig.service.reply("GET", u"files/slow.pdf"_s,
                             Reply::text(200, bundledLegalDoc(LegalDocType::policy), "application/pdf").after(60'000));
-        spawn(showLegalDocDialog(r.host.page, LegalDocType::offer, r.rig.service.baseUrl() + u"files/slow.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 r.rig.service.baseUrl() + u"files/slow.pdf"_s));
         QVERIFY(r.waitFor([&] { return r.rig.service.count("GET", u"files/slow.pdf"_s) == 1; }));
         viewer = openViewer(*r.host.host);
         testkit::advance(r.host.clock, LegalDocViewer::fetchTimeoutMs);
@@ -194,14 +197,55 @@ private slots:
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
         testkit::settle();
         r.rig.service.clearRequests();
-        spawn(showLegalDocDialog(r.host.page, LegalDocType::offer, u"http://example.invalid/offer.pdf"_s));
+        spawn(showLegalDocDialog(r.host.page, r.rig.container(), LegalDocType::offer,
+                                 u"http://example.invalid/offer.pdf"_s));
         testkit::settle();
         QCOMPARE(openViewer(*r.host.host)->source(), u"bundled"_s);
     }
 
+    // The view renders on a thread of its own from what the document reads: closing the viewer
+    // right after it asked for its pages must wait for that, not free the bytes under it.
+    void closingTheViewerWhileItsDocumentLoadsIsSafe() {
+        authpagetest::PageRig r;
+        for (int round = 0; round < 150; ++round) {
+            auto* viewer = new LegalDocViewer(r.rig.container(), round % 2 ? LegalDocType::offer : LegalDocType::policy,
+                                              std::nullopt, r.host.clock, r.host.page);
+            viewer->setGeometry(0, 0, 600, 700);
+            viewer->show();
+            (void)viewer->grab();  // paints: the view asks its thread for the visible pages
+            if (round % 3 == 1) QCoreApplication::processEvents();
+            delete viewer;
+        }
+        QVERIFY(!r.host.page->findChild<LegalDocViewer*>());
+    }
+
+    // Once the terms are accepted, the user info that said otherwise is asked again.
+    void acceptingTheTermsReloadsTheUserInfo() {
+        authpagetest::PageRig r;
+        QVERIFY(r.rig.run(r.rig.container().read(authControllerProvider).signIn(
+            QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
+        Subscription keep = r.rig.container().listen(userInfoProvider, [] {});
+        QVERIFY(r.waitFor([&] { return r.rig.container().read(userInfoProvider).hasValue(); }));
+        const int asked = r.rig.service.count("GET", u"api/mobile/users/info"_s);
+
+        std::optional<bool> answer;
+        auto waitAnswer = [](QWidget* ctx, ProviderContainer& c, std::optional<bool>* out) -> QCoro::Task<void> {
+            *out = co_await showTermsConsentDialog(ctx, c);
+        };
+        spawn(waitAnswer(r.host.page, r.rig.container(), &answer));
+        testkit::settle();
+        auto* consent = overlaytest::topDialog(*r.host.host)->findChild<TermsConsentContent*>();
+        QTest::mouseClick(consent->policy()->checkBox(), Qt::LeftButton);
+        QTest::mouseClick(consent->offer()->checkBox(), Qt::LeftButton);
+        QTest::mouseClick(consent->saveButton(), Qt::LeftButton);
+        QVERIFY(r.waitFor([&] { return answer.has_value(); }));
+        QCOMPARE(*answer, true);
+        QVERIFY(r.waitFor([&] { return r.rig.service.count("GET", u"api/mobile/users/info"_s) == asked + 1; }));
+    }
+
     void theConsentDialogNeedsBothTicksAndCannotBeDismissed() {
         authpagetest::PageRig r;
-        QVERIFY(r.rig.run(r.rig.container().notifier(sessionProvider).signIn(
+        QVERIFY(r.rig.run(r.rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         std::optional<bool> answer;
         auto waitAnswer = [](QWidget* ctx, ProviderContainer& c, std::optional<bool>* out) -> QCoro::Task<void> {

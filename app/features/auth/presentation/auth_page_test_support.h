@@ -1,14 +1,16 @@
 #pragma once
 // The rig of the auth page tests: the fake service with the demo data and a run of the program
-// (authtest::Rig), a window with the in-window layer, and a navigator that records where the
-// page asked to go.
+// (authtest::Rig), a window with the in-window layer, and the recording navigator.
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "features/auth/auth_controller.h"
+#include "core/settings/app_settings.h"
 #include "features/auth/auth_test_support.h"
 #include "features/auth/presentation/auth_form.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
+#include "testkit/recording_navigator.h"
 #include "shared/widgets/app_button.h"
 
 #include <QtWidgets/QToolButton>
@@ -25,29 +27,13 @@ Q_DECLARE_METATYPE(devserver::Reply)
 
 namespace authpagetest {
 
-struct NavCall {
-    QString kind;  // "push", "replace", "go" or "pop"
-    QString location;
-    QVariant extra;
-};
-
 struct PageRig {
-    explicit PageRig(QSize size = {1280, 800}, bool demo = true) : rig(demo), host(size) {}
-
-    AuthNavigator navigator() {
-        AuthNavigator nav;
-        auto* log = &calls;
-        nav.push = [log](const QString& to, const QVariant& extra) { log->push_back({QStringLiteral("push"), to, extra}); };
-        nav.replace = [log](const QString& to, const QVariant& extra) { log->push_back({QStringLiteral("replace"), to, extra}); };
-        nav.go = [log](const QString& to, const QVariant& extra) { log->push_back({QStringLiteral("go"), to, extra}); };
-        nav.canPop = [this] { return canPop; };
-        nav.pop = [log] { log->push_back({QStringLiteral("pop"), {}, {}}); };
-        return nav;
-    }
+    explicit PageRig(QSize size = {1280, 800}, bool demo = true)
+        : rig(demo, {navigatorProvider.overrideWithInstance(nav)}), host(size) {}
 
     template <class Page, class... Args>
     Page* open(Args&&... args) {
-        auto* page = new Page(rig.container(), navigator(), std::forward<Args>(args)...);
+        auto* page = new Page(rig.container(), std::forward<Args>(args)...);
         host.setContent(page);
         testkit::settle();
         return page;
@@ -64,12 +50,13 @@ struct PageRig {
     bool waitFor(const std::function<bool()>& pred) { return testkit::waitFor(pred); }
     bool signedIn() { return rig.container().read(sessionProvider).isLoggedIn; }
     QStringList toasts() const { return overlaytest::toastTexts(*host.host); }
-    QString lastLocation() const { return calls.empty() ? QString() : calls.back().location; }
+    QString lastLocation() const { return nav.lastLocation(); }
 
+    testkit::RecordingNavigator nav;  // outlives the container that hands it out
+    std::vector<testkit::NavCall>& calls = nav.calls;
+    bool& canPop = nav.poppable;
     authtest::Rig rig;
     widgettest::HostFixture host;
-    std::vector<NavCall> calls;
-    bool canPop = false;
 };
 
 // Types text into a line edit as the user would (key by key).

@@ -45,8 +45,8 @@ bool ForgotPasswordPage::isEmail(const QString& text) {
     return shape.match(text.trimmed()).hasMatch();
 }
 
-ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     setObjectName(u"ForgotPasswordPage"_s);
     auto* form = new QWidget();
     auto* column = new QVBoxLayout(form);
@@ -228,7 +228,7 @@ QCoro::Task<void> ForgotPasswordPage::runPhone(QString digits) {
     if (!self) co_return;
     setBusy(false);
     if (result.isSuccess())
-        nav_.pushTo(u"/otp"_s, QVariant::fromValue(OtpArgs{digits, true}));
+        nav_.push(u"/otp"_s, QVariant::fromValue(OtpArgs{digits, true}));
     else
         authform::setError(error_, result.failure().message);
 }
@@ -275,7 +275,7 @@ QCoro::Task<void> ForgotPasswordPage::runReset(QString email, QString password, 
         co_return;
     }
     showSuccess(this, l10n::tr(u"Пароль успешно изменён.", u"Parol muvaffaqiyatli oʻzgartirildi."));
-    nav_.goTo(u"/sign-in"_s);
+    nav_.go(u"/sign-in"_s);
 }
 
 // Focus is given once the page is on screen: reparenting would drop it earlier.

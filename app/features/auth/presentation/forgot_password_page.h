@@ -2,6 +2,7 @@
 // "/forgot-password": by phone (a code is sent and the code page takes over in reset mode) or
 // by e-mail (the code and the new password are taken here).
 #include "features/auth/presentation/auth_form.h"
+#include "router/navigator.h"
 #include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QWidget>
@@ -22,7 +23,7 @@ class ForgotPasswordPage : public QWidget {
 public:
     enum class Mode { phone, email };
 
-    ForgotPasswordPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent = nullptr);
+    ForgotPasswordPage(ProviderContainer& container, QWidget* parent = nullptr);
 
     Mode mode() const { return mode_; }
     void setMode(Mode mode);
@@ -62,7 +63,7 @@ private:
     QCoro::Task<void> runReset(QString email, QString password, QString code);
 
     ProviderContainer& container_;
-    AuthNavigator nav_;
+    Navigator& nav_;
     AuthSplitLayout* frame_;
     QLabel* title_;
     AppButton* phoneSegment_;

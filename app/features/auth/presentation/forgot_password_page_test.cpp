@@ -1,6 +1,6 @@
 #include "features/auth/presentation/forgot_password_page.h"
 
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/otp_page.h"
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/users/change-password-email"_s)->json()),
                  u"{\"email\":\"demo@bexlora.uz\",\"otp\":\"1234\",\"new_password\":\"fresh1\"}"_s);
         // The new password works.
-        const auto signedIn = r.rig.run(r.rig.container().notifier(sessionProvider).signIn(
+        const auto signedIn = r.rig.run(r.rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(DemoAuth::demoPhone), u"fresh1"_s));
         QVERIFY(signedIn && !*signedIn);
     }

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/legal_docs.h"
 
+#include "core/network/request_client.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
@@ -23,9 +24,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QTextDocument>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
 #include <QtPdf/QPdfDocument>
 #include <QtPdfWidgets/QPdfView>
 #include <QtWidgets/QCheckBox>
@@ -175,7 +173,7 @@ void LegalDocCheckbox::openDocument() {
     const auto current = container_.read(provider);
     std::optional<QString> path;
     if (const auto* doc = current.valueIf(); doc && *doc) path = (*doc)->filePath;
-    spawn(showLegalDocDialog(this, type_, path), this);
+    spawn(showLegalDocDialog(this, container_, type_, path), this);
 }
 
 void LegalDocCheckbox::changeEvent(QEvent* event) {
@@ -199,7 +197,8 @@ void LegalDocCheckbox::retranslate() {
 
 // ---- LegalDocViewer ----------------------------------------------------------------------
 
-LegalDocViewer::LegalDocViewer(LegalDocType type, std::optional<QString> filePath, Clock& clock, QWidget* parent)
+LegalDocViewer::LegalDocViewer(ProviderContainer& container, LegalDocType type, std::optional<QString> filePath,
+                               Clock& clock, QWidget* parent)
     : QWidget(parent), type_(type) {
     setObjectName(u"legalDocViewer"_s);
     auto* column = new QVBoxLayout(this);
@@ -233,72 +232,61 @@ LegalDocViewer::LegalDocViewer(LegalDocType type, std::optional<QString> filePat
     column->addWidget(view_, 1);
 
     showBundled();
-    if (filePath && isWebAddress(*filePath)) {
-        fetch(*filePath);
-        // A file that does not come leaves the program's copy in place.
-        giveUp_ = clock.after(fetchTimeoutMs, this, [this] {
-            if (QNetworkReply* r = reply_) QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
-        });
-    }
+    if (filePath && isWebAddress(*filePath)) fetch(container, *filePath, clock);
 }
 
 bool LegalDocViewer::isDocumentReady() const { return document_->status() == QPdfDocument::Status::Ready; }
 int LegalDocViewer::pageCount() const { return document_->pageCount(); }
 
 LegalDocViewer::~LegalDocViewer() {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
-    // The document reads from buffer_, a member that is gone before Qt deletes the children.
-    view_->setDocument(nullptr);
+    fetching_.cancel();
+    // Children are deleted after the members, but the document reads buffer_ (also from the
+    // view's render thread) until it is closed: the view goes first, which ends its thread,
+    // then the document.
+    delete view_;
+    document_->close();
     delete document_;
 }
 
-void LegalDocViewer::showBundled() {
+bool LegalDocViewer::loadBytes(QByteArray bytes) {
     document_->close();
     buffer_.close();
-    bytes_ = bundledLegalDoc(type_);
+    bytes_ = std::move(bytes);
     buffer_.setData(bytes_);
     buffer_.open(QIODevice::ReadOnly);
     document_->load(&buffer_);
+    return document_->status() == QPdfDocument::Status::Ready;
+}
+
+void LegalDocViewer::showBundled() {
+    loadBytes(bundledLegalDoc(type_));
     source_ = u"bundled"_s;
     emit sourceChanged(source_);
 }
 
-void LegalDocViewer::fetch(const QString& address) {
-    const QUrl url(address);
-    if (!safeToFetch(url)) return;
-    network_ = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply_ = network_->get(request);
-    connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_.data()] {
-        reply->deleteLater();
+void LegalDocViewer::fetch(ProviderContainer& container, const QString& address, Clock& clock) {
+    if (!safeToFetch(QUrl(address))) return;
+    AuthRepository& repository = container.read(authRepositoryProvider);
+    // A file that fails or does not come leaves the program's copy in place.
+    spawn(repository.legalDocumentFile(address, fetching_), this, [this](ApiResult<QByteArray> r) {
         giveUp_.cancel();
-        if (reply->error() != QNetworkReply::NoError) return;  // the program's copy stays
-        const QByteArray data = reply->readAll();
-        if (!data.startsWith("%PDF")) return;
-        document_->close();
-        buffer_.close();
-        bytes_ = data;
-        buffer_.setData(bytes_);
-        buffer_.open(QIODevice::ReadOnly);
-        document_->load(&buffer_);
-        if (document_->status() != QPdfDocument::Status::Ready) {
+        if (r.isFailure()) return;
+        if (!loadBytes(r.takeData())) {
             showBundled();
             return;
         }
         source_ = u"remote"_s;
         emit sourceChanged(source_);
     });
+    giveUp_ = clock.after(fetchTimeoutMs, this, [this] { fetching_.cancel(); });
 }
 
-QCoro::Task<void> showLegalDocDialog(QWidget* context, LegalDocType type, std::optional<QString> filePath) {
+QCoro::Task<void> showLegalDocDialog(QWidget* context, ProviderContainer& container, LegalDocType type,
+                                     std::optional<QString> filePath) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return;
     QWidget* window = context->window();
-    auto* viewer = new LegalDocViewer(type, std::move(filePath), host->clock());
+    auto* viewer = new LegalDocViewer(container, type, std::move(filePath), host->clock());
     // The frame adds its padding and a 1-pixel border around the content.
     const int width = std::clamp(window->width() * 8 / 10, 420, 900);
     viewer->setFixedHeight(std::max(200, window->height() * 85 / 100 - 2 * 24 - 2));
@@ -356,6 +344,8 @@ QCoro::Task<void> TermsConsentContent::save() {
     saving_ = false;
     refresh();
     if (result.isSuccess()) {
+        // The user info still says the terms are not accepted.
+        container_.invalidate(userInfoProvider);
         if (OverlayDialog* d = dialogOf(this)) d->done(true);
     } else {
         showError(this, result.failure().message);

@@ -1,6 +1,7 @@
 #pragma once
 // The two legal documents of the service: the consent line of the sign-up page, the document
 // viewer and the terms consent dialog of a signed-in user who has not accepted them yet.
+#include "core/network/request_types.h"
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 
@@ -17,8 +18,6 @@ class AppButton;
 class ProviderContainer;
 class QCheckBox;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPdfDocument;
 class QPdfView;
 
@@ -65,8 +64,10 @@ class LegalDocViewer : public QWidget {
 public:
     static constexpr qint64 fetchTimeoutMs = 30'000;
 
-    // The service's file is fetched on clock's time (given up after fetchTimeoutMs).
-    LegalDocViewer(LegalDocType type, std::optional<QString> filePath, Clock& clock, QWidget* parent = nullptr);
+    // The service's file is fetched through the auth repository, given up after
+    // fetchTimeoutMs of clock's time.
+    LegalDocViewer(ProviderContainer& container, LegalDocType type, std::optional<QString> filePath, Clock& clock,
+                   QWidget* parent = nullptr);
     ~LegalDocViewer() override;
 
     // "bundled" while the program's copy is shown, "remote" once the service's file is.
@@ -81,22 +82,26 @@ signals:
 
 private:
     void showBundled();
-    void fetch(const QString& url);
+    void fetch(ProviderContainer& container, const QString& url, Clock& clock);
+    // Loads bytes into the document; false when they are no readable PDF.
+    bool loadBytes(QByteArray bytes);
 
     LegalDocType type_;
     QString source_;
     QPdfDocument* document_;
     QPdfView* view_;
     AppButton* close_;
+    // What the document reads from. The document and the view (which renders on a thread of
+    // its own) are taken down in the destructor, before these go.
     QBuffer buffer_;
     QByteArray bytes_;
-    QNetworkAccessManager* network_ = nullptr;
-    QPointer<QNetworkReply> reply_;
+    CancelToken fetching_;
     Timer giveUp_;
 };
 
 // Completes when the dialog closes.
-QCoro::Task<void> showLegalDocDialog(QWidget* context, LegalDocType type, std::optional<QString> filePath);
+QCoro::Task<void> showLegalDocDialog(QWidget* context, ProviderContainer& container, LegalDocType type,
+                                     std::optional<QString> filePath);
 
 // The consent dialog's content (closes with true once the acceptance is saved).
 class TermsConsentContent : public QWidget {

@@ -100,8 +100,8 @@ void CodeField::paintEvent(QPaintEvent*) {
 
 // ---- OtpPage -----------------------------------------------------------------------------
 
-OtpPage::OtpPage(ProviderContainer& container, AuthNavigator navigator, std::optional<OtpArgs> args, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)), args_(std::move(args)) {
+OtpPage::OtpPage(ProviderContainer& container, std::optional<OtpArgs> args, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)), args_(std::move(args)) {
     setObjectName(u"OtpPage"_s);
     auto* form = new QWidget();
     if (args_)
@@ -113,7 +113,7 @@ OtpPage::OtpPage(ProviderContainer& container, AuthNavigator navigator, std::opt
         if (args_)
             nav_.backOrReplace(u"/sign-in"_s);
         else
-            nav_.replaceWith(u"/sign-in"_s);
+            nav_.replace(u"/sign-in"_s);
     };
     frame_ = new AuthSplitLayout(container, form, back, this);
     auto* page = new QVBoxLayout(this);
@@ -133,7 +133,7 @@ void OtpPage::buildMissing(QWidget* form) {
     column->addWidget(missing_);
     signIn_ = new AppButton(AppButton::Variant::Filled, form);
     signIn_->setObjectName(u"signInButton"_s);
-    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replaceWith(u"/sign-in"_s); });
+    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replace(u"/sign-in"_s); });
     column->addWidget(signIn_);
 }
 
@@ -251,7 +251,7 @@ void OtpPage::verify() {
 QCoro::Task<void> OtpPage::verifyCode(QString code) {
     QPointer<OtpPage> self(this);
     AuthRepository& repo = container_.read(authRepositoryProvider);
-    SessionController& session = container_.notifier(sessionProvider);
+    AuthController& auth = container_.read(authControllerProvider);
     const QString phone = args_->phone;
     ApiResult<SignInResponse> result = co_await repo.otpLogin(phone, std::move(code));
     if (!self) co_return;
@@ -264,10 +264,10 @@ QCoro::Task<void> OtpPage::verifyCode(QString code) {
     }
     QPointer<QWidget> page(this);
     AuthRepository* repoPtr = &repo;
-    SessionController::BeforeActivate hook = [page, repoPtr](std::optional<AuthUser> user) {
+    AuthController::BeforeActivate hook = [page, repoPtr](std::optional<AuthUser> user) {
         return acceptTermsBeforeActivate(page, repoPtr, std::move(user));
     };
-    const std::optional<QString> error = co_await session.completeLogin(result.takeData(), std::move(hook));
+    const std::optional<QString> error = co_await auth.completeLogin(result.takeData(), std::move(hook));
     if (!self) co_return;
     setLoading(false);
     authform::setError(error_, error);
@@ -276,7 +276,7 @@ QCoro::Task<void> OtpPage::verifyCode(QString code) {
 QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
     QPointer<OtpPage> self(this);
     AuthRepository& repo = container_.read(authRepositoryProvider);
-    SessionController& session = container_.notifier(sessionProvider);
+    AuthController& auth = container_.read(authControllerProvider);
     const QString phone = args_->phone;
     ApiResult<SignInResponse> changed = co_await repo.changePassword(phone, std::move(code), password);
     if (!self) co_return;
@@ -287,13 +287,13 @@ QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
         co_return;
     }
     showSuccess(this, l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
-    std::optional<QString> outcome = co_await session.signIn(phone, password);
-    if (outcome) outcome = co_await session.completeLogin(changed.takeData());
+    std::optional<QString> outcome = co_await auth.signIn(phone, password);
+    if (outcome) outcome = co_await auth.completeLogin(changed.takeData());
     if (!self) co_return;
     setLoading(false);
     if (outcome) {
         showError(this, *outcome);
-        nav_.replaceWith(u"/sign-in"_s);
+        nav_.replace(u"/sign-in"_s);
     }
 }
 

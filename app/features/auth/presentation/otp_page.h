@@ -3,6 +3,7 @@
 // reset it also takes the new password. Another code may be asked for after 120 s.
 #include "core/time/clock.h"
 #include "features/auth/presentation/auth_form.h"
+#include "router/navigator.h"
 #include "shared/widgets/text_field.h"
 
 #include <QtCore/QMetaType>
@@ -50,7 +51,7 @@ class OtpPage : public QWidget {
 public:
     static constexpr int countdownSeconds = 120;
 
-    OtpPage(ProviderContainer& container, AuthNavigator navigator, std::optional<OtpArgs> args,
+    OtpPage(ProviderContainer& container, std::optional<OtpArgs> args,
             QWidget* parent = nullptr);
 
     bool hasArgs() const { return args_.has_value(); }
@@ -85,7 +86,7 @@ private:
     QCoro::Task<void> resend();
 
     ProviderContainer& container_;
-    AuthNavigator nav_;
+    Navigator& nav_;
     std::optional<OtpArgs> args_;
     AuthSplitLayout* frame_ = nullptr;
     QLabel* title_ = nullptr;

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/otp_page.h"
 
 #include "core/state/container.h"
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_page_test_support.h"

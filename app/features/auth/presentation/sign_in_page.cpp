@@ -17,8 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
-SignInPage::SignInPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+SignInPage::SignInPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     setObjectName(u"SignInPage"_s);
     auto* form = new QWidget();
     auto* column = new QVBoxLayout(form);
@@ -47,7 +47,7 @@ SignInPage::SignInPage(ProviderContainer& container, AuthNavigator navigator, QW
     forgot_ = new AppButton(AppButton::Variant::Text, form);
     forgot_->setObjectName(u"forgotButton"_s);
     forgot_->setAutoDefault(false);
-    connect(forgot_, &QPushButton::clicked, this, [this] { nav_.pushTo(u"/forgot-password"_s); });
+    connect(forgot_, &QPushButton::clicked, this, [this] { nav_.push(u"/forgot-password"_s); });
     column->addWidget(forgot_, 0, Qt::AlignRight);
     column->addSpacing(8);
 
@@ -70,7 +70,7 @@ SignInPage::SignInPage(ProviderContainer& container, AuthNavigator navigator, QW
     signUp_ = new AppButton(AppButton::Variant::Text, form);
     signUp_->setObjectName(u"signUpButton"_s);
     signUp_->setAutoDefault(false);
-    connect(signUp_, &QPushButton::clicked, this, [this] { nav_.replaceWith(u"/sign-up"_s); });
+    connect(signUp_, &QPushButton::clicked, this, [this] { nav_.replace(u"/sign-up"_s); });
     row->addWidget(signUp_);
     row->addStretch(1);
     column->addLayout(row);
@@ -95,8 +95,8 @@ void SignInPage::submit() {
 
 QCoro::Task<void> SignInPage::signIn(QString phone, QString password) {
     QPointer<SignInPage> self(this);
-    SessionController& session = container_.notifier(sessionProvider);
-    const std::optional<QString> error = co_await session.signIn(std::move(phone), std::move(password));
+    AuthController& auth = container_.read(authControllerProvider);
+    const std::optional<QString> error = co_await auth.signIn(std::move(phone), std::move(password));
     if (!self) co_return;
     setLoading(false);
     authform::setError(error_, error);

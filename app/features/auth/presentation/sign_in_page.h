@@ -2,6 +2,7 @@
 // "/sign-in": a phone number and a password. On success the session changes and the router
 // takes the user away; the page itself goes nowhere.
 #include "features/auth/presentation/auth_form.h"
+#include "router/navigator.h"
 #include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QWidget>
@@ -17,7 +18,7 @@ class QLabel;
 class SignInPage : public QWidget {
     Q_OBJECT
 public:
-    SignInPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent = nullptr);
+    SignInPage(ProviderContainer& container, QWidget* parent = nullptr);
 
     CountryPhoneField* phoneField() const { return phone_; }
     TextField* passwordField() const { return password_; }
@@ -40,7 +41,7 @@ private:
     QCoro::Task<void> signIn(QString phone, QString password);
 
     ProviderContainer& container_;
-    AuthNavigator nav_;
+    Navigator& nav_;
     AuthSplitLayout* frame_;
     QLabel* greeting_;
     QLabel* title_;

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/sign_in_page.h"
 
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/phone_input.h"

@@ -43,8 +43,8 @@ QCoro::Task<void> acceptTermsQuietly(AuthRepository* repo, std::optional<AuthUse
 
 }  // namespace
 
-SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+SignUpPage::SignUpPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     setObjectName(u"SignUpPage"_s);
     auto* form = new QWidget();
     auto* column = new QVBoxLayout(form);
@@ -112,7 +112,7 @@ SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QW
     signIn_ = new AppButton(AppButton::Variant::Text, form);
     signIn_->setObjectName(u"signInButton"_s);
     signIn_->setAutoDefault(false);
-    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replaceWith(u"/sign-in"_s); });
+    connect(signIn_, &QPushButton::clicked, this, [this] { nav_.replace(u"/sign-in"_s); });
     row->addWidget(signIn_);
     row->addStretch(1);
     column->addLayout(row);
@@ -121,7 +121,7 @@ SignUpPage::SignUpPage(ProviderContainer& container, AuthNavigator navigator, QW
     for (TextField* f : {name_, password_})
         connect(f->edit(), &QLineEdit::textChanged, this, [this] { edited(); });
 
-    frame_ = new AuthSplitLayout(container, form, [this] { nav_.replaceWith(u"/sign-in"_s); }, this);
+    frame_ = new AuthSplitLayout(container, form, [this] { nav_.replace(u"/sign-in"_s); }, this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(frame_);
@@ -209,7 +209,7 @@ QCoro::Task<void> SignUpPage::run() {
     }
     if (registered.data().otpRequired) {
         setLoading(false);
-        nav_.pushTo(u"/otp"_s, QVariant::fromValue(OtpArgs{phoneText, false}));
+        nav_.push(u"/otp"_s, QVariant::fromValue(OtpArgs{phoneText, false}));
         co_return;
     }
     registrationToken_ = registered.data().registrationToken;
@@ -225,7 +225,7 @@ QCoro::Task<void> SignUpPage::run() {
 QCoro::Task<bool> SignUpPage::completeWithoutOtp(QString token) {
     QPointer<SignUpPage> self(this);
     AuthRepository& repo = container_.read(authRepositoryProvider);
-    SessionController& session = container_.notifier(sessionProvider);
+    AuthController& auth = container_.read(authControllerProvider);
     ApiResult<SignInResponse> completed = co_await repo.completeRegistration(std::move(token));
     if (completed.isFailure()) {
         if (completed.failure().statusCode == 422 && self) registrationToken_.reset();
@@ -235,10 +235,10 @@ QCoro::Task<bool> SignUpPage::completeWithoutOtp(QString token) {
     if (!response.token || response.token->isEmpty() || !response.user || !response.user->id) co_return false;
     if (self) registrationToken_.reset();
     AuthRepository* repoPtr = &repo;
-    SessionController::BeforeActivate hook = [repoPtr](std::optional<AuthUser> user) {
+    AuthController::BeforeActivate hook = [repoPtr](std::optional<AuthUser> user) {
         return acceptTermsQuietly(repoPtr, std::move(user));
     };
-    const std::optional<QString> error = co_await session.completeLogin(completed.takeData(), std::move(hook));
+    const std::optional<QString> error = co_await auth.completeLogin(completed.takeData(), std::move(hook));
     co_return !error.has_value();
 }
 

@@ -4,6 +4,7 @@
 // completes the registration itself with the token it handed out.
 #include "features/auth/data/auth_models.h"
 #include "features/auth/presentation/auth_form.h"
+#include "router/navigator.h"
 #include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QWidget>
@@ -22,7 +23,7 @@ class QLabel;
 class SignUpPage : public QWidget {
     Q_OBJECT
 public:
-    SignUpPage(ProviderContainer& container, AuthNavigator navigator, QWidget* parent = nullptr);
+    SignUpPage(ProviderContainer& container, QWidget* parent = nullptr);
 
     TextField* nameField() const { return name_; }
     CountryPhoneField* phoneField() const { return phone_; }
@@ -54,7 +55,7 @@ private:
     QCoro::Task<bool> completeWithoutOtp(QString token);
 
     ProviderContainer& container_;
-    AuthNavigator nav_;
+    Navigator& nav_;
     AuthSplitLayout* frame_;
     QLabel* title_;
     TextField* name_;

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/state/container.h"
+#include "features/auth/data/user_info_repository.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -180,9 +181,12 @@ QCoro::Task<LinkedResult<Unit>> LinkedAccountsRepository::logout(QString token) 
 }
 
 QCoro::Task<LinkedResult<SignedInUser>> LinkedAccountsRepository::userInfo(QString token) {
-    auto request = [token](RequestClient& c) { return c.get(u"api/mobile/users/info"_s, {}, forAccount(token)); };
-    auto parse = [](const Json& body) { return SignedInUser::fromBody(body); };
-    co_return co_await run<SignedInUser>(api_, request, parse);
+    UserInfoRepository users(api_);
+    ApiResult<UserInfo> result = co_await users.forToken(token);
+    if (result.isFailure()) co_return classify(result.failure()).as<SignedInUser>();
+    const Json& body = result.data().json();
+    const JsonPtr kept = body.is_object() ? result.data().body : std::make_shared<const Json>(Json::object());
+    co_return LinkedResult<SignedInUser>{LinkedApiStatus::ok, SignedInUser::fromBody(*kept), std::nullopt, kept};
 }
 
 QCoro::Task<ApiResult<QImage>> LinkedAccountsRepository::avatar(QString url) {

@@ -1,6 +1,6 @@
 #include "features/linked_accounts/data/linked_accounts_repository.h"
 
-#include "features/auth/auth_controller.h"
+#include "core/session/session.h"
 #include "features/auth/auth_test_support.h"
 #include "testkit/test_registry.h"
 

@@ -3,7 +3,7 @@
 #include "features/linked_accounts/presentation/account_dialogs.h"
 
 #include "core/state/container.h"
-#include "features/auth/auth_controller.h"
+#include "core/session/session.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/feedback.h"

@@ -1,6 +1,6 @@
 #include "features/onboarding/data/onboarding_quiz_controller.h"
 
-#include "devserver/demo_auth.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/onboarding_gate.h"
@@ -24,7 +24,7 @@ void signIn(authtest::Rig& rig, qint64 id, bool existing) {
     rig.service.reply("POST", postRoute, Reply::json(200, Json{{"data", {{"success", true}}}}));
     const SignInResponse r = SignInResponse::fromJson(
         Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
-    QVERIFY(rig.run(rig.container().notifier(sessionProvider).completeLogin(r)));
+    QVERIFY(rig.run(rig.container().read(authControllerProvider).completeLogin(r)));
     QVERIFY(rig.tc->waitForSettled(onboardingGateProvider).hasValue());
 }
 
@@ -201,7 +201,7 @@ private slots:
     // The demo's existing user is asked once: after the answers, the service stops asking.
     void theDemoUserIsAskedOnce() {
         authtest::Rig rig;
-        QVERIFY(rig.run(rig.container().notifier(sessionProvider).signIn(
+        QVERIFY(rig.run(rig.container().read(authControllerProvider).signIn(
             QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         QCOMPARE(rig.tc->waitForSettled(onboardingGateProvider).value(), (OnboardingGateInfo{true, true}));
         Subscription keep = rig.container().listen(onboardingQuizProvider, [] {});
@@ -209,7 +209,7 @@ private slots:
         play(c, {u"account mijoz"_s, u"usage personal_circle"_s, u"pain awkward_to_ask"_s});
         QVERIFY(rig.tc->runUntil([&] { return rig.service.count("POST", postRoute) == 1 && !c.state().isSubmitting; }));
         QVERIFY(!c.state().submitError);
-        rig.container().invalidate(onboardingGateProvider);
+        rig.container().invalidate(userInfoProvider);
         QCOMPARE(rig.tc->waitForSettled(onboardingGateProvider).value(), (OnboardingGateInfo{false, true}));
     }
 };

@@ -13,8 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-QCoro::Task<ApiResult<OnboardingGateInfo>> OnboardingQuizRepository::gateInfo() { return fetchOnboardingGate(api_); }
-
 std::optional<OnboardingQuizContent> OnboardingQuizRepository::readCache() const {
     const std::optional<QString> text = prefs_.readText(QString::fromLatin1(DevicePrefs::onboardingQuizContentKey));
     if (!text || text->isEmpty()) return std::nullopt;

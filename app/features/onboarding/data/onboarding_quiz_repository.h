@@ -1,6 +1,6 @@
 #pragma once
-// The onboarding questionnaire's service side: the gate, the texts (cached on the device for a
-// day) and the answers.
+// The onboarding questionnaire's service side: the texts (cached on the device for a day) and
+// the answers. Whether the quiz is due comes with the user info (onboardingGateProvider).
 #include "core/network/api_result.h"
 #include "core/state/provider.h"
 #include "features/onboarding/data/onboarding_quiz_models.h"
@@ -17,7 +17,6 @@ public:
     OnboardingQuizRepository(ApiClient& api, DevicePrefs& prefs, Clock& clock)
         : api_(api), prefs_(prefs), clock_(clock) {}
 
-    QCoro::Task<ApiResult<OnboardingGateInfo>> gateInfo();
     // Never failing: a fresh cache, the service, a stale cache, or the empty content.
     QCoro::Task<OnboardingQuizContent> loadContent();
     // The reply's body is not read: every successful answer is a success.

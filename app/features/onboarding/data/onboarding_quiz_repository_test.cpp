@@ -22,7 +22,7 @@ Json contentWith(const char* title) {
 
 void signIn(authtest::Rig& rig) {
     const SignInResponse r = SignInResponse::fromJson(Json{{"data", {{"token", "tok-5"}, {"user", {{"id", 5}}}}}});
-    QVERIFY(rig.run(rig.container().notifier(sessionProvider).completeLogin(r)));
+    QVERIFY(rig.run(rig.container().read(authControllerProvider).completeLogin(r)));
 }
 
 void seedCache(authtest::Rig& rig, const Json& content, qint64 ageMs) {

@@ -1,9 +1,9 @@
 #include "features/onboarding/presentation/intro_page.h"
 
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/auth/auth_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_widget.h"
@@ -49,8 +49,8 @@ const Slide slides[IntroPage::slideCount] = {
 
 }  // namespace
 
-IntroPage::IntroPage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -172,10 +172,13 @@ void IntroPage::retranslate() {
 }
 
 void IntroPage::finishIntro() {
-    if (container_.read(sessionProvider).isLoggedIn)
-        nav_.closeOr(u"/home"_s);
+    // Signed in, the intro was opened over a page: close it, else go home.
+    if (!container_.read(sessionProvider).isLoggedIn)
+        nav_.go(u"/sign-up"_s);
+    else if (nav_.canPop())
+        nav_.pop();
     else
-        nav_.goTo(u"/sign-up"_s);
+        nav_.go(u"/home"_s);
 }
 
 void IntroPage::switchLanguage() {

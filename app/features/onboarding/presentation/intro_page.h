@@ -1,6 +1,7 @@
 #pragma once
 // Five slides on what the program does, with a language switch. Reachable signed in and out.
 #include "features/onboarding/presentation/onboarding_frame.h"
+#include "router/navigator.h"
 
 #include <QtWidgets/QWidget>
 
@@ -14,7 +15,7 @@ class IntroPage : public QWidget {
 public:
     static constexpr int slideCount = 5;
 
-    IntroPage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent = nullptr);
+    IntroPage(ProviderContainer& container, QWidget* parent = nullptr);
 
     int index() const { return index_; }
     void setIndex(int index);
@@ -37,7 +38,7 @@ private:
     void switchLanguage();
 
     ProviderContainer& container_;
-    OnboardingNavigator nav_;
+    Navigator& nav_;
     int index_ = 0;
     int pressX_ = -1;
     AppButton* languageButton_;

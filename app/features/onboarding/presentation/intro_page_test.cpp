@@ -14,7 +14,7 @@ private slots:
 
     void slidesAndButtons() {
         onbtest::PageRig r;
-        auto* page = r.host.setContent(new IntroPage(r.rig.container(), r.navigator()));
+        auto* page = r.host.setContent(new IntroPage(r.rig.container()));
         QVERIFY(!page->backButton()->isVisible());
         QCOMPARE(page->languageButton()->text(), u"RU"_s);
         QCOMPARE(page->nextButton()->text(), u"Keyingi  →"_s);
@@ -33,12 +33,12 @@ private slots:
         QCOMPARE(page->index(), 0);
         QCOMPARE(page->dots()->current(), 0);
         QVERIFY(!page->backButton()->isVisible());
-        QVERIFY(r.gone.isEmpty());
+        QVERIFY(r.gone().isEmpty());
     }
 
     void theLanguageButtonSwitchesWithoutMarking() {
         onbtest::PageRig r;
-        auto* page = r.host.setContent(new IntroPage(r.rig.container(), r.navigator()));
+        auto* page = r.host.setContent(new IntroPage(r.rig.container()));
         page->setIndex(2);
         QTest::mouseClick(page->languageButton(), Qt::LeftButton);
         r.rig.tc->settle();
@@ -68,14 +68,14 @@ private slots:
         onbtest::PageRig r(false);
         if (signedIn) r.signIn(5, false);
         r.canPop = canPop;
-        auto* page = r.host.setContent(new IntroPage(r.rig.container(), r.navigator()));
+        auto* page = r.host.setContent(new IntroPage(r.rig.container()));
         if (viaSkip) {
             QTest::mouseClick(page->skipButton(), Qt::LeftButton);
         } else {
             page->setIndex(IntroPage::slideCount - 1);
             QTest::mouseClick(page->nextButton(), Qt::LeftButton);
         }
-        QCOMPARE(r.gone, QStringList{target});
+        QCOMPARE(r.gone(), QStringList{target});
     }
 };
 

@@ -10,24 +10,6 @@
 
 class QVBoxLayout;
 
-// How an onboarding page leaves; the route wires it to the router, tests record it.
-struct OnboardingNavigator {
-    std::function<void(const QString&)> go;
-    std::function<bool()> canPop;
-    std::function<void()> pop;
-
-    void goTo(const QString& location) const {
-        if (go) go(location);
-    }
-    // Closes the page when one lies below it, else goes to the fallback.
-    void closeOr(const QString& fallback) const {
-        if (canPop && pop && canPop())
-            pop();
-        else
-            goTo(fallback);
-    }
-};
-
 // Fills the window with the page background and centres a column at most maxWidth wide
 // (24 px inner space left and right, 20 px top and bottom): the header, then the body.
 class OnboardingFrame : public QWidget {

@@ -1,12 +1,13 @@
 #pragma once
 // The rig of the onboarding page tests: the auth rig (fake service, store, container), a
-// 1280 x 800 window, the language applied as the root view does it, and the navigation
-// recorded.
+// 1280 x 800 window, the language applied as the root view does it, and the recording
+// navigator.
 #include "core/settings/app_settings.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/presentation/onboarding_frame.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/recording_navigator.h"
 #include "testkit/screenshot.h"
 
 #include "shared/models/json_io.h"
@@ -14,19 +15,14 @@
 namespace onbtest {
 
 struct PageRig {
-    explicit PageRig(bool demo = true) : rig(demo) {
+    explicit PageRig(bool demo = true) : rig(demo, {navigatorProvider.overrideWithInstance(nav)}) {
         language = rig.container().listen(
             appSettingsProvider, [](const AppSettings& s) { l10n::setLanguage(s.locale); }, {.fireImmediately = true});
     }
     ~PageRig() { l10n::setLanguage(u"uz"); }
 
-    OnboardingNavigator navigator() {
-        OnboardingNavigator nav;
-        nav.go = [this](const QString& to) { gone << to; };
-        nav.canPop = [this] { return canPop; };
-        nav.pop = [this] { gone << QStringLiteral("<pop>"); };
-        return nav;
-    }
+    // Where the page went: a go as its location, a pop as "<pop>".
+    QStringList gone() const { return nav.moves(); }
 
     void setLanguage(const QString& code) {
         rig.run(rig.container().notifier(appSettingsProvider).setLocale(code));
@@ -39,7 +35,7 @@ struct PageRig {
                                                                                         {"is_existing_user", existing}}}}}}));
         const SignInResponse r = SignInResponse::fromJson(
             Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
-        rig.run(rig.container().notifier(sessionProvider).completeLogin(r));
+        rig.run(rig.container().read(authControllerProvider).completeLogin(r));
     }
 
     void shoot(const QString& name) {
@@ -47,11 +43,11 @@ struct PageRig {
         testkit::saveScreenshot(host.window.get(), name);
     }
 
+    testkit::RecordingNavigator nav;  // outlives the container that hands it out
+    bool& canPop = nav.poppable;
     authtest::Rig rig;
     widgettest::HostFixture host;
     Subscription language;
-    QStringList gone;
-    bool canPop = false;
 };
 
 }  // namespace onbtest

@@ -106,8 +106,8 @@ QuizAction quizActionFor(const OnboardingQuizState& s) {
     return {u"quizActionDefault"_s, u"/home"_s};
 }
 
-OnboardingQuizPage::OnboardingQuizPage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+OnboardingQuizPage::OnboardingQuizPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new OnboardingFrame(560, this);
@@ -450,7 +450,7 @@ QWidget* OnboardingQuizPage::buildClosing() {
     const QString destination = action.destination;
     connect(go, &QPushButton::clicked, this, [this, destination] {
         controller().finish();
-        nav_.goTo(destination);
+        nav_.go(destination);
     });
     l->addWidget(go);
     l->addSpacing(8);

@@ -4,6 +4,7 @@
 #include "core/state/subscription.h"
 #include "features/onboarding/data/onboarding_quiz_models.h"
 #include "features/onboarding/presentation/onboarding_frame.h"
+#include "router/navigator.h"
 
 #include <QtWidgets/QWidget>
 
@@ -49,7 +50,7 @@ QuizAction quizActionFor(const OnboardingQuizState& state);
 class OnboardingQuizPage : public QWidget {
     Q_OBJECT
 public:
-    OnboardingQuizPage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent = nullptr);
+    OnboardingQuizPage(ProviderContainer& container, QWidget* parent = nullptr);
     ~OnboardingQuizPage() override;
 
     const OnboardingQuizState& state() const { return state_; }
@@ -84,7 +85,7 @@ private:
     QWidget* buildClosing();
 
     ProviderContainer& container_;
-    OnboardingNavigator nav_;
+    Navigator& nav_;
     OnboardingQuizState state_;
     OnboardingQuizContent content_;
     QString otherText_;

@@ -15,7 +15,7 @@ namespace {
 const QString quizContentRoute = u"api/mobile/onboarding/quiz/content"_s;
 
 OnboardingQuizPage* openQuiz(onbtest::PageRig& r) {
-    auto* page = r.host.setContent(new OnboardingQuizPage(r.rig.container(), r.navigator()));
+    auto* page = r.host.setContent(new OnboardingQuizPage(r.rig.container()));
     r.rig.tc->runUntil([&] { return r.rig.service.count("GET", quizContentRoute) > 0; }, 5000);
     r.rig.tc->settle();
     return page;
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(!page->skipButton()->isVisible());
         r.shoot(u"onboarding_quiz_5_existing_uz"_s);
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);
-        QCOMPARE(r.gone, QStringList{u"/home"_s});
+        QCOMPARE(r.gone(), QStringList{u"/home"_s});
         QVERIFY(r.rig.container().read(onboardingQuizDoneProvider));
     }
 
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(page->titleText(), u"Запишем доход за сегодня"_s);
         r.shoot(u"onboarding_quiz_5_cash_ru"_s);
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);
-        QCOMPARE(r.gone, QStringList{u"/kassa"_s});
+        QCOMPARE(r.gone(), QStringList{u"/kassa"_s});
     }
 
     void theOtherSource() {
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(r.rig.service.lastRequest("POST", u"api/mobile/onboarding/quiz"_s)->json().dump()),
                  QByteArray(R"({"account_type":"mijoz","usage_scale":"personal_circle","primary_pain":"memory","acq_source":"other","acq_source_other":"bozorda"})"));
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);
-        QCOMPARE(r.gone, QStringList{u"/clients"_s});
+        QCOMPARE(r.gone(), QStringList{u"/clients"_s});
     }
 
     void skipOnStepOneShowsTheDefault() {
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(page->titleText(), u"Birinchi qadamni qo'yaylik"_s);
         r.shoot(u"onboarding_quiz_5_default_uz"_s);
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);
-        QCOMPARE(r.gone, QStringList{u"/home"_s});
+        QCOMPARE(r.gone(), QStringList{u"/home"_s});
     }
 
     // The service's texts where present; built-in ones for what it leaves out.

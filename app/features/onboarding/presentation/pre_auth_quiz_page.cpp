@@ -16,8 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-PreAuthQuizPage::PreAuthQuizPage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+PreAuthQuizPage::PreAuthQuizPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +53,7 @@ void PreAuthQuizPage::answer(bool yes) {
 
 void PreAuthQuizPage::leaveToSignUp() {
     spawn(markPreAuthQuizSeen(container_));
-    nav_.goTo(u"/sign-up"_s);
+    nav_.go(u"/sign-up"_s);
 }
 
 void PreAuthQuizPage::changeEvent(QEvent* event) {

@@ -3,6 +3,7 @@
 // screen; every way out marks the device and leads to sign-up.
 #include "features/onboarding/data/pre_auth_quiz.h"
 #include "features/onboarding/presentation/onboarding_frame.h"
+#include "router/navigator.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,7 +17,7 @@ class PreAuthQuizPage : public QWidget {
 public:
     enum class View { loading, failed, question, result };
 
-    PreAuthQuizPage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent = nullptr);
+    PreAuthQuizPage(ProviderContainer& container, QWidget* parent = nullptr);
 
     View view() const;
     int index() const { return index_; }
@@ -37,7 +38,7 @@ private:
     QWidget* buildResult();
 
     ProviderContainer& container_;
-    OnboardingNavigator nav_;
+    Navigator& nav_;
     bool loading_ = true;
     PreAuthQuizQuestions questions_;
     QList<std::optional<bool>> answers_;

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 PreAuthQuizPage* openPreAuthQuiz(onbtest::PageRig& r) {
-    auto* page = r.host.setContent(new PreAuthQuizPage(r.rig.container(), r.navigator()));
+    auto* page = r.host.setContent(new PreAuthQuizPage(r.rig.container()));
     r.rig.tc->runUntil([page] { return page->view() != PreAuthQuizPage::View::loading; });
     return page;
 }
@@ -48,13 +48,13 @@ private slots:
     void aNewDeviceGoesThroughToSignUp() {
         onbtest::PageRig r;
         QVERIFY(r.rig.tc->waitForSettled(shouldSelectLanguageProvider).value());
-        auto* language = r.host.setContent(new SelectLanguagePage(r.rig.container(), r.navigator()));
+        auto* language = r.host.setContent(new SelectLanguagePage(r.rig.container()));
         QTest::mouseClick(language->languageRow(u"ru"_s), Qt::LeftButton);
         QTest::mouseClick(language->continueButton(), Qt::LeftButton);
-        QVERIFY(r.rig.tc->runUntil([&] { return !r.gone.isEmpty(); }));
-        QCOMPARE(r.gone, QStringList{u"/pre-auth-quiz"_s});
+        QVERIFY(r.rig.tc->runUntil([&] { return !r.gone().isEmpty(); }));
+        QCOMPARE(r.gone(), QStringList{u"/pre-auth-quiz"_s});
         delete language;
-        r.gone.clear();
+        r.nav.calls.clear();
 
         PreAuthQuizPage* page = openPreAuthQuiz(r);
         QCOMPARE(r.rig.service.count("GET", u"api/mobile/pre-auth-quiz"_s), 1);
@@ -69,7 +69,7 @@ private slots:
         QVERIFY(r.rig.tc->runUntil([&] { return seen(r); }));  // before any button: closing here keeps it
         r.shoot(u"onboarding_pre_auth_result_ru"_s);
         QTest::mouseClick(page->findChild<QPushButton*>(u"quiz_start"_s), Qt::LeftButton);
-        QCOMPARE(r.gone, QStringList{u"/sign-up"_s});
+        QCOMPARE(r.gone(), QStringList{u"/sign-up"_s});
 
         r.rig.tc->waitForSettled(shouldSelectLanguageProvider);
         r.rig.tc->waitForSettled(shouldShowPreAuthQuizProvider);
@@ -95,7 +95,7 @@ private slots:
         onbtest::PageRig r;
         PreAuthQuizPage* page = openPreAuthQuiz(r);
         QTest::mouseClick(page->findChild<QPushButton*>(u"quiz_skip"_s), Qt::LeftButton);
-        QCOMPARE(r.gone, QStringList{u"/sign-up"_s});
+        QCOMPARE(r.gone(), QStringList{u"/sign-up"_s});
         QVERIFY(r.rig.tc->runUntil([&] { return seen(r); }));
         QCOMPARE(page->view(), PreAuthQuizPage::View::question);  // the result view never showed
     }

@@ -21,7 +21,7 @@ namespace {
 
 // The steps of the button; they stop once the page is gone.
 QCoro::Task<void> runProceed(QPointer<SelectLanguagePage> page, ProviderContainer& container, QString code,
-                             OnboardingNavigator nav, std::function<void()> clearBusy) {
+                             Navigator& nav, std::function<void()> clearBusy) {
     QCoro::Task<void> setting = container.notifier(appSettingsProvider).setLocale(code);
     co_await std::move(setting);
     co_await markLanguageSelected(container);
@@ -29,7 +29,7 @@ QCoro::Task<void> runProceed(QPointer<SelectLanguagePage> page, ProviderContaine
     clearBusy();
     const ApiResult<bool> due = co_await container.future(shouldShowPreAuthQuizProvider);
     if (!page) co_return;
-    nav.goTo(due.isSuccess() && due.data() ? u"/pre-auth-quiz"_s : u"/sign-in"_s);
+    nav.go(due.isSuccess() && due.data() ? u"/pre-auth-quiz"_s : u"/sign-in"_s);
 }
 
 // The whole row takes the click, not only the radio mark and its text.
@@ -47,8 +47,8 @@ protected:
 
 }  // namespace
 
-SelectLanguagePage::SelectLanguagePage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent)
-    : QWidget(parent), container_(container), nav_(std::move(navigator)) {
+SelectLanguagePage::SelectLanguagePage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), nav_(container.read(navigatorProvider)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new OnboardingFrame(460, this);

@@ -3,6 +3,7 @@
 // then the device is marked and the page moves on by itself.
 #include "core/state/subscription.h"
 #include "features/onboarding/presentation/onboarding_frame.h"
+#include "router/navigator.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,7 +17,7 @@ class QRadioButton;
 class SelectLanguagePage : public QWidget {
     Q_OBJECT
 public:
-    SelectLanguagePage(ProviderContainer& container, OnboardingNavigator navigator, QWidget* parent = nullptr);
+    SelectLanguagePage(ProviderContainer& container, QWidget* parent = nullptr);
     ~SelectLanguagePage() override;
 
     QRadioButton* languageRow(const QString& code) const;
@@ -34,7 +35,7 @@ private:
     void proceed();
 
     ProviderContainer& container_;
-    OnboardingNavigator nav_;
+    Navigator& nav_;
     std::optional<QString> selected_;
     bool busy_ = false;
     bool started_ = false;

@@ -26,7 +26,7 @@ private slots:
 
     void choosingALanguageSwitchesAtOnce() {
         onbtest::PageRig r;
-        auto* page = r.host.setContent(new SelectLanguagePage(r.rig.container(), r.navigator()));
+        auto* page = r.host.setContent(new SelectLanguagePage(r.rig.container()));
         QVERIFY(!page->continueButton()->isEnabled());
         QVERIFY(showsText(page, u"Tilni tanlang"_s));
         r.shoot(u"onboarding_select_language_uz"_s);
@@ -55,13 +55,13 @@ private slots:
         onbtest::PageRig r;
         DevicePrefs& prefs = r.rig.container().read(devicePrefsProvider);
         if (quizSeen) QVERIFY(r.rig.run(prefs.writeBool(QString::fromLatin1(DevicePrefs::preAuthQuizSeenKey), true)));
-        auto* page = r.host.setContent(new SelectLanguagePage(r.rig.container(), r.navigator()));
+        auto* page = r.host.setContent(new SelectLanguagePage(r.rig.container()));
         QTest::mouseClick(page->languageRow(u"uz"_s), Qt::LeftButton);
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);  // busy: ignored
-        QVERIFY(r.rig.tc->runUntil([&] { return !r.gone.isEmpty(); }));
+        QVERIFY(r.rig.tc->runUntil([&] { return !r.gone().isEmpty(); }));
         r.rig.tc->settle();
-        QCOMPARE(r.gone, QStringList{target});
+        QCOMPARE(r.gone(), QStringList{target});
         QCOMPARE(prefs.readBool(QString::fromLatin1(DevicePrefs::languageSelectedKey)), std::optional(true));
         QVERIFY(!page->isBusy());
         QCOMPARE(onboardingRedirect(r.rig.container(), u"/sign-in"_s),

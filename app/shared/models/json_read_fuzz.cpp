@@ -1,0 +1,85 @@
+// Feeds service JSON of any shape to every tolerant reader. Beyond "no crash, no undefined
+// behaviour" it checks what the readers promise: an integer read from a number is that number
+// truncated toward zero, a whole number keeps its value, and an integer that has to fit a
+// smaller type does fit it.
+#include "shared/models/json_read.h"
+
+#include "shared/models/json_io.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void expect(bool ok) {
+    if (!ok) std::abort();
+}
+
+void readOne(const Json& v) {
+    const std::optional<qint64> asInt = jsonread::toInt(v);
+    const std::optional<qint64> asNumber = jsonread::numberToInt(v);
+    const std::optional<qint64> asWhole = jsonread::toWholeInt(v);
+    if (v.is_number_float()) {
+        const double x = v.get<double>();
+        const double cut = std::trunc(x);
+        const bool inRange = std::isfinite(x) && cut >= -9223372036854775808.0 && cut < 9223372036854775808.0;
+        expect(asNumber.has_value() == inRange);
+        if (asNumber) expect(double(*asNumber) == cut);
+        expect(asWhole.has_value() == (inRange && cut == x));
+    } else if (v.is_number()) {
+        expect(asNumber == asWhole);
+    } else {
+        expect(!asNumber && !asWhole);
+    }
+    if (v.is_number()) expect(asInt == asNumber);
+    if (const std::optional<int> narrow = jsonread::fitting<int>(asInt)) expect(qint64(*narrow) == *asInt);
+
+    (void)jsonread::toDouble(v);
+    (void)jsonread::toBool(v);
+    (void)jsonread::toFlag(v);
+    const std::optional<QString> text = jsonread::toText(v);
+    expect(text.has_value() == (v.is_string() || v.is_number() || v.is_boolean()));
+    expect(jsonread::numberText(v).isEmpty() != v.is_number());
+}
+
+// Every value of the tree through the one-value readers, and every object through the field
+// readers with its own keys and alternatives of them.
+void walk(const Json& v, int depth) {
+    readOne(v);
+    if (depth > 32) return;
+    if (v.is_object()) {
+        std::string_view previous = "missing";
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string_view key = it.key();
+            // Keys live for one call, so the alternatives are written out in each.
+            (void)jsonread::readInt(v, {previous, key}, 7);
+            (void)jsonread::readOptInt(v, key);
+            (void)jsonread::readDouble(v, {previous, key});
+            (void)jsonread::readBool(v, key, true);
+            (void)jsonread::readFlag(v, {previous, key});
+            (void)jsonread::readText(v, key);
+            expect(jsonread::readList(v, key).is_array());
+            expect(jsonread::readObject(v, {previous, key}).is_object());
+            walk(it.value(), depth + 1);
+            previous = key;
+        }
+    } else if (v.is_array()) {
+        for (const Json& e : v) walk(e, depth + 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Json value = Json::parse(data, data + size, nullptr, false);
+    if (value.is_discarded()) {
+        // Not JSON: the bytes as the text of a field, as a service may send any text.
+        walk(Json(std::string(reinterpret_cast<const char*>(data), size)), 0);
+        return 0;
+    }
+    walk(value, 0);
+    return 0;
+}

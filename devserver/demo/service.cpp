@@ -1,0 +1,53 @@
+#include "devserver/demo/service.h"
+
+#include "devserver/demo/accounts.h"
+#include "devserver/demo/auth.h"
+#include "devserver/demo/documents.h"
+#include "devserver/demo/guidance.h"
+#include "devserver/demo/kit.h"
+#include "devserver/demo/onboarding.h"
+#include "devserver/demo/shell.h"
+#include "devserver/demo/shops.h"
+#include "devserver/demo/update.h"
+#include "devserver/demo/uploads.h"
+#include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
+
+namespace devserver {
+
+DemoService::DemoService() : world_(std::make_shared<DemoWorld>()) {}
+
+DemoService::~DemoService() = default;
+
+void DemoService::install(FakeServer& server) {
+    DemoKit kit(server, world_);
+    installDemoDocuments(kit);
+    installDemoAuth(kit);
+    installDemoOnboarding(kit);
+    installDemoAccounts(kit);  // after auth: its sign-in also takes a link code
+    installDemoUpdate(kit);
+    installDemoGuidance(kit);
+    installDemoUploads(kit);
+    installDemoShops(kit);
+    installDemoShell(kit);
+}
+
+bool DemoService::keepStateIn(const QString& path, QString* error) { return world_->keepIn(path, error); }
+
+QString DemoService::tokenFor(qint64 userId) {
+    const QString token = world_->issueToken(userId);
+    world_->commit();
+    return token;
+}
+
+void DemoService::attachRealtime(FakeServer& server, RealtimeServer* realtime) {
+    if (DemoShops* shops = DemoShops::of(server)) shops->attachRealtime(realtime);
+    if (!realtime) return;
+    std::weak_ptr<DemoWorld> world = world_;
+    realtime->setBearerCheck([world](const Request& r) {
+        const auto w = world.lock();
+        return w && DemoKit::userOf(*w, r).has_value();
+    });
+}
+
+}  // namespace devserver

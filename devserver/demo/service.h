@@ -1,0 +1,37 @@
+#pragma once
+// The demo service: every demo endpoint over one shared world (see world.h), what
+// bexlora-devserver serves and what the tests' in-process service installs.
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace devserver {
+
+class DemoWorld;
+class FakeServer;
+class RealtimeServer;
+
+class DemoService {
+public:
+    DemoService();
+    ~DemoService();
+
+    // Registers every demo handler on the server. The handlers share this service's world,
+    // which lives as long as they do.
+    void install(FakeServer& server);
+
+    // The world is kept in this file from now on (see DemoWorld::keepIn).
+    bool keepStateIn(const QString& path, QString* error);
+
+    // A live bearer token for the user, as a sign-in would give.
+    QString tokenFor(qint64 userId);
+
+    // Realtime from now on: the seller's notices go out through it, and its channel
+    // authorisation accepts the demo's tokens only.
+    void attachRealtime(FakeServer& server, RealtimeServer* realtime);
+
+private:
+    std::shared_ptr<DemoWorld> world_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,30 @@
+#include "devserver/demo/uploads.h"
+
+#include "devserver/demo/kit.h"
+#include "devserver/demo/world.h"
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace devserver {
+
+void installDemoUploads(DemoKit& kit) {
+    kit.open("POST", u"api/mobile/images/upload"_s, [](DemoWorld& w, const Request&) {
+        return Reply::json(200, Json{{"data", {{"image_id", ++w.nextUploadId}}}});
+    });
+    FakeServer* server = &kit.server();
+    kit.open("POST", u"api/mobile/voice/store"_s, [server](DemoWorld& w, const Request& r) {
+        const qint64 id = ++w.nextUploadId;
+        return Reply::json(200, Json{{"data",
+                                      {{"id", id},
+                                       {"text", demoText(r, "Голосовая заметка", "Ovozli izoh")},
+                                       {"voice_url", (server->baseUrl() + u"voices/"_s + QString::number(id)).toStdString()}}}});
+    });
+    kit.open("POST", u"api/mobile/debts/{id}/attach-image"_s, [](DemoWorld& w, const Request& r) {
+        return Reply::json(200, Json{{"data", {{"debt_id", r.params.value(u"id"_s).toLongLong()}, {"image_id", ++w.nextUploadId}}},
+                                     {"message", "ok"}});
+    });
+}
+
+}  // namespace devserver

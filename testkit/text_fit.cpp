@@ -1,0 +1,89 @@
+#include "testkit/text_fit.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace testkit {
+
+namespace {
+
+QString fitName(const QWidget* w) {
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty()) return cls + u'#' + w->objectName();
+    if (auto* label = qobject_cast<const QLabel*>(w)) return cls + u" \""_s + label->text().left(40) + u'"';
+    return cls;
+}
+
+// Shown on screen: visible up to root and not squeezed to nothing by an outer layout.
+bool fitShownUnder(const QWidget* w, const QWidget* root) {
+    for (const QWidget* c = w; c; c = c->parentWidget()) {
+        if (!c->isVisible()) return false;
+        if (c == root) return true;
+    }
+    return false;
+}
+
+void fitCheckLabel(const QLabel* label, const QWidget* root, QStringList& out) {
+    const QRect contents = label->contentsRect();
+    if (label->wordWrap() && !label->text().isEmpty()) {
+        const int need = label->heightForWidth(label->width());
+        if (need > label->height())
+            out << fitName(label) + u": "_s + QString::number(label->height()) + u" px high, its text needs "_s +
+                       QString::number(need);
+    }
+    if (!label->wordWrap() && !label->text().isEmpty() && label->textFormat() == Qt::PlainText &&
+        label->sizeHint().width() > label->width() + 1 && contents.width() > 0) {
+        out << fitName(label) + u": "_s + QString::number(label->width()) + u" px wide, its text needs "_s +
+                   QString::number(label->sizeHint().width());
+    }
+    // Inside every parent up to the root.
+    QRect r = label->rect();
+    const QWidget* w = label;
+    while (w != root && w->parentWidget()) {
+        r.translate(w->pos());
+        w = w->parentWidget();
+        if (!w->rect().contains(r))
+            out << fitName(label) + u": reaches outside "_s + fitName(w);
+    }
+}
+
+// Whether a layout of parent places w; a floating overlay lies over the rest on purpose.
+bool fitLaidOut(const QWidget* parent, QWidget* w) {
+    for (const QLayout* l : parent->findChildren<QLayout*>())
+        if (l->parentWidget() == parent && l->indexOf(w) >= 0) return true;
+    return false;
+}
+
+void fitCheckSiblings(const QWidget* parent, const QWidget* root, QStringList& out) {
+    if (!parent->layout()) return;
+    QList<const QWidget*> kids;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !fitShownUnder(w, root) || w->geometry().isEmpty()) continue;
+        if (fitLaidOut(parent, w)) kids << w;
+    }
+    for (qsizetype i = 0; i < kids.size(); ++i)
+        for (qsizetype j = i + 1; j < kids.size(); ++j)
+            if (kids[i]->geometry().intersects(kids[j]->geometry()))
+                out << fitName(kids[i]) + u" and "_s + fitName(kids[j]) + u" overlap"_s;
+}
+
+}  // namespace
+
+QStringList textFitProblems(QWidget* root) {
+    QStringList out;
+    if (!root) return out;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (const QWidget* w : all) {
+        if (w->isWindow() || !fitShownUnder(w, root)) continue;
+        if (auto* label = qobject_cast<const QLabel*>(w)) fitCheckLabel(label, root, out);
+        fitCheckSiblings(w, root, out);
+    }
+    fitCheckSiblings(root, root, out);
+    return out;
+}
+
+}  // namespace testkit
