@@ -1,7 +1,7 @@
 // Precompiled once for all test programs, which share one set of compile flags.
 #pragma once
-#include "pch.h"
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QFile>
-#include <QtTest/QTest>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include "pch.h"

@@ -108,13 +108,26 @@ QByteArray methodName(QHttpServerRequest::Method m) {
 }
 
 QByteArray reasonPhrase(int status) {
-    static const std::map<int, const char*> phrases{
-        {200, "OK"}, {201, "Created"}, {204, "No Content"}, {301, "Moved Permanently"}, {302, "Found"},
-        {303, "See Other"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"},
-        {401, "Unauthorized"}, {403, "Forbidden"}, {404, "Not Found"}, {409, "Conflict"},
-        {418, "I'm a teapot"}, {422, "Unprocessable Entity"}, {429, "Too Many Requests"},
-        {500, "Internal Server Error"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
-        {504, "Gateway Timeout"}};
+    static const std::map<int, const char*> phrases{{200, "OK"},
+                                                    {201, "Created"},
+                                                    {204, "No Content"},
+                                                    {301, "Moved Permanently"},
+                                                    {302, "Found"},
+                                                    {303, "See Other"},
+                                                    {307, "Temporary Redirect"},
+                                                    {308, "Permanent Redirect"},
+                                                    {400, "Bad Request"},
+                                                    {401, "Unauthorized"},
+                                                    {403, "Forbidden"},
+                                                    {404, "Not Found"},
+                                                    {409, "Conflict"},
+                                                    {418, "I'm a teapot"},
+                                                    {422, "Unprocessable Entity"},
+                                                    {429, "Too Many Requests"},
+                                                    {500, "Internal Server Error"},
+                                                    {502, "Bad Gateway"},
+                                                    {503, "Service Unavailable"},
+                                                    {504, "Gateway Timeout"}};
     const auto it = phrases.find(status);
     return it == phrases.end() ? QByteArray("Status") : QByteArray(it->second);
 }
@@ -216,7 +229,8 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
         if (d->log.size() > maxLoggedRequests) d->log.remove(0, d->log.size() - maxLoggedRequests);
         emit requestArrived(r);
         if (!route) {
-            answer = Reply::json(404, Json{{"message", ("Not found: " + r.method + ' ' + r.path.toUtf8()).toStdString()}});
+            answer =
+                Reply::json(404, Json{{"message", ("Not found: " + r.method + ' ' + r.path.toUtf8()).toStdString()}});
         } else {
             try {
                 answer = route->handler(r);
@@ -252,7 +266,8 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
             if (it == d->pending.end()) return;
             writeReply(it->second.socket, answer);
             // The timer is running this callback: erase the entry once it has returned.
-            QMetaObject::invokeMethod(this, [this, id] { d->pending.erase(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { d->pending.erase(id); }, Qt::QueuedConnection);
         });
     });
     const quint16 got = d->server->listen(host, port);

@@ -23,8 +23,8 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One request as it arrived.
 struct Request {
-    QByteArray method;   // upper case: "GET", "POST", ...
-    QString path;        // percent-encoded as sent, without the leading "/"
+    QByteArray method;  // upper case: "GET", "POST", ...
+    QString path;       // percent-encoded as sent, without the leading "/"
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;
@@ -44,8 +44,8 @@ struct Reply {
     QByteArray body;
     QByteArray contentType = "application/json";
     HeaderList headers;
-    qint64 delayMs = 0;    // answered after this long on the server's clock
-    bool hangUp = false;   // the connection breaks off in the middle of the answer
+    qint64 delayMs = 0;   // answered after this long on the server's clock
+    bool hangUp = false;  // the connection breaks off in the middle of the answer
 
     static Reply json(int status, const Json& body);
     static Reply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     }
     if (!host.isLoopback())
         err << "bexlora-devserver: warning: serving plain http on a non-loopback address; the program"
-               " only talks plain http to loopback hosts" << Qt::endl;
+               " only talks plain http to loopback hosts"
+            << Qt::endl;
 
     devserver::DemoService demo;
     if (parser.isSet(stateOption)) {
@@ -68,9 +69,8 @@ int main(int argc, char** argv) {
     } else {
         err << "bexlora-devserver: realtime off, no free loopback port" << Qt::endl;
     }
-    QObject::connect(&server, &devserver::FakeServer::requestArrived, &app, [](const devserver::Request& r) {
-        QTextStream(stdout) << r.method << ' ' << r.path << Qt::endl;
-    });
+    QObject::connect(&server, &devserver::FakeServer::requestArrived, &app,
+                     [](const devserver::Request& r) { QTextStream(stdout) << r.method << ' ' << r.path << Qt::endl; });
     QTextStream(stdout) << "bexlora-devserver: serving the demo shop at " << server.baseUrl() << Qt::endl;
     return app.exec();
 }

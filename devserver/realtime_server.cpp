@@ -108,7 +108,8 @@ RealtimeServer::RealtimeServer(QString appKey, QString appSecret, QObject* paren
                         return;
                     }
                     c->channels.insert(channel);
-                    Impl::sendFrame(c->socket, Impl::eventFrame(u"pusher_internal:subscription_succeeded"_s, channel, "{}"));
+                    Impl::sendFrame(c->socket,
+                                    Impl::eventFrame(u"pusher_internal:subscription_succeeded"_s, channel, "{}"));
                 } else if (f.event == u"pusher:unsubscribe"_s) {
                     c->channels.remove(f.channel);
                 }
@@ -153,23 +154,25 @@ Json RealtimeServer::configBody(bool enabled) const {
 
 void RealtimeServer::installRoutes(FakeServer& http) {
     QPointer<RealtimeServer> self(this);
-    http.handle("GET", QString::fromLatin1(realtimeConfigPath), [self](const Request&) {
-        return self ? Reply::json(200, self->configBody()) : Reply::empty(503);
-    });
-    const QString endpoints[] = {u"api/mobile/ai-support/broadcasting/auth"_s, u"api/mobile/shop-chats/broadcasting/auth"_s,
+    http.handle("GET", QString::fromLatin1(realtimeConfigPath),
+                [self](const Request&) { return self ? Reply::json(200, self->configBody()) : Reply::empty(503); });
+    const QString endpoints[] = {u"api/mobile/ai-support/broadcasting/auth"_s,
+                                 u"api/mobile/shop-chats/broadcasting/auth"_s,
                                  u"api/mobile/notifications/broadcasting/auth"_s};
     for (const QString& endpoint : endpoints) {
         http.handle("POST", endpoint, [self, endpoint](const Request& request) {
             if (!self) return Reply::empty(503);
             const QByteArray authorization = request.header("Authorization");
-            const bool signedIn = self->d->bearerCheck ? self->d->bearerCheck(request)
-                                                       : authorization.startsWith("Bearer ") && authorization.size() > 7;
+            const bool signedIn = self->d->bearerCheck
+                                      ? self->d->bearerCheck(request)
+                                      : authorization.startsWith("Bearer ") && authorization.size() > 7;
             if (!signedIn) return Reply::json(401, Json{{"message", "Unauthenticated."}});
             const Json body = request.json();
             const QString socketId = textOf(body, "socket_id");
             const QString channel = textOf(body, "channel_name");
             const std::optional<QString> owner = authEndpointFor(channel);
-            if (socketId.isEmpty() || !owner || FakeServer::normalisedPath(*owner) != FakeServer::normalisedPath(endpoint) ||
+            if (socketId.isEmpty() || !owner ||
+                FakeServer::normalisedPath(*owner) != FakeServer::normalisedPath(endpoint) ||
                 self->d->refusedAuth.contains(channel))
                 return Reply::json(403, Json{{"message", "This action is unauthorized."}});
             return Reply::json(200, Json{{"auth", str(self->sign(socketId, channel))}});
@@ -183,16 +186,22 @@ void RealtimeServer::setActivityTimeoutSeconds(int seconds) { d->activityTimeout
 void RealtimeServer::setAnswerPings(bool answer) { d->answerPings = answer; }
 
 void RealtimeServer::refuseChannel(const QString& channel, bool refuse) {
-    if (refuse) d->refused.insert(channel);
-    else d->refused.remove(channel);
+    if (refuse)
+        d->refused.insert(channel);
+    else
+        d->refused.remove(channel);
 }
 void RealtimeServer::ignoreChannel(const QString& channel, bool ignore) {
-    if (ignore) d->ignored.insert(channel);
-    else d->ignored.remove(channel);
+    if (ignore)
+        d->ignored.insert(channel);
+    else
+        d->ignored.remove(channel);
 }
 void RealtimeServer::refuseAuth(const QString& channel, bool refuse) {
-    if (refuse) d->refusedAuth.insert(channel);
-    else d->refusedAuth.remove(channel);
+    if (refuse)
+        d->refusedAuth.insert(channel);
+    else
+        d->refusedAuth.remove(channel);
 }
 
 int RealtimeServer::push(const QString& channel, const QString& event, const Json& data) {

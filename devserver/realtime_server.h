@@ -32,7 +32,7 @@ public:
         int connection = 0;  // 1 for the first connection accepted, 2 for the next, ...
         QString event;
         QString channel;
-        Json data() const;   // the frame's "data"
+        Json data() const;  // the frame's "data"
         QByteArray raw;
     };
 
@@ -54,12 +54,12 @@ public:
     void installRoutes(FakeServer& http);
 
     // Behaviour switches.
-    void setSilent(bool silent);                         // accept, but never say connection_established
-    void setActivityTimeoutSeconds(int seconds);         // announced in connection_established
-    void setAnswerPings(bool answer);                    // pusher:ping -> pusher:pong
-    void refuseChannel(const QString& channel, bool refuse = true);   // subscription_error on subscribe
-    void ignoreChannel(const QString& channel, bool ignore = true);   // no answer to subscribe
-    void refuseAuth(const QString& channel, bool refuse = true);      // the HTTP endpoint answers 403
+    void setSilent(bool silent);                                     // accept, but never say connection_established
+    void setActivityTimeoutSeconds(int seconds);                     // announced in connection_established
+    void setAnswerPings(bool answer);                                // pusher:ping -> pusher:pong
+    void refuseChannel(const QString& channel, bool refuse = true);  // subscription_error on subscribe
+    void ignoreChannel(const QString& channel, bool ignore = true);  // no answer to subscribe
+    void refuseAuth(const QString& channel, bool refuse = true);     // the HTTP endpoint answers 403
     // Which requests to the authorisation endpoints count as signed in (401 otherwise); by
     // default any non-empty bearer token.
     void setBearerCheck(std::function<bool(const Request&)> check);

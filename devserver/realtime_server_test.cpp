@@ -26,14 +26,16 @@ struct Socket {
     }
     const Json* await(const std::string& event, std::size_t from = 0) {
         const Json* found = nullptr;
-        testkit::waitFor([&] {
-            for (std::size_t i = from; i < std::size_t(frames.size()); ++i)
-                if (frames[qsizetype(i)].is_object() && frames[qsizetype(i)].value("event", "") == event) {
-                    found = &frames[qsizetype(i)];
-                    return true;
-                }
-            return false;
-        }, 5000);
+        testkit::waitFor(
+            [&] {
+                for (std::size_t i = from; i < std::size_t(frames.size()); ++i)
+                    if (frames[qsizetype(i)].is_object() && frames[qsizetype(i)].value("event", "") == event) {
+                        found = &frames[qsizetype(i)];
+                        return true;
+                    }
+                return false;
+            },
+            5000);
         return found;
     }
     QString socketId() {
@@ -71,11 +73,12 @@ private slots:
                                        << u"private-user-notifications.7"_s << true << 200;
         QTest::newRow("desktop path") << u"api/notifications/broadcasting/auth"_s << u"private-user-notifications.7"_s
                                       << true << 200;
-        QTest::newRow("chat") << u"api/mobile/shop-chats/broadcasting/auth"_s << u"private-shop-chat.1.shop.2"_s << true << 200;
+        QTest::newRow("chat") << u"api/mobile/shop-chats/broadcasting/auth"_s << u"private-shop-chat.1.shop.2"_s << true
+                              << 200;
         QTest::newRow("without a token") << u"api/mobile/notifications/broadcasting/auth"_s
                                          << u"private-user-notifications.7"_s << false << 401;
-        QTest::newRow("channel of another endpoint") << u"api/mobile/ai-support/broadcasting/auth"_s
-                                                     << u"private-user-notifications.7"_s << true << 403;
+        QTest::newRow("channel of another endpoint")
+            << u"api/mobile/ai-support/broadcasting/auth"_s << u"private-user-notifications.7"_s << true << 403;
         QTest::newRow("refused channel") << u"api/mobile/notifications/broadcasting/auth"_s
                                          << u"private-user-notifications.9"_s << true << 403;
     }

@@ -83,8 +83,8 @@ private slots:
     void init() {
         home_ = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(home_->path()).mkdir(u"run"_s));
-        QFile::setPermissions(home_->filePath(u"run"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner);
+        QFile::setPermissions(home_->filePath(u"run"_s),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         key_ = u"bexlora-test-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 

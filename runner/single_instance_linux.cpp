@@ -27,9 +27,7 @@ bool SingleInstance::Impl::acquire() {
     return true;
 }
 
-QString SingleInstance::Impl::socketName() const {
-    return QDir(runtimeDir()).filePath(key + QStringLiteral(".sock"));
-}
+QString SingleInstance::Impl::socketName() const { return QDir(runtimeDir()).filePath(key + QStringLiteral(".sock")); }
 
 void SingleInstance::Impl::allowForeground() {}
 void SingleInstance::Impl::raiseByOtherMeans() {}

@@ -1,14 +1,14 @@
 #include "win32_runner.h"
 
-#include <windows.h>
 #include <dwmapi.h>
 #include <shellapi.h>
+#include <windows.h>
 
+#include <io.h>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <iostream>
-#include <io.h>
 
 namespace win32 {
 

@@ -25,7 +25,9 @@ struct NavCall {
 
 class RecordingNavigator : public Navigator {
 public:
-    void go(const QString& location, const QVariant& extra = {}) override { calls.push_back({QStringLiteral("go"), location, extra}); }
+    void go(const QString& location, const QVariant& extra = {}) override {
+        calls.push_back({QStringLiteral("go"), location, extra});
+    }
     void push(const QString& location, const QVariant& extra = {}) override {
         calls.push_back({QStringLiteral("push"), location, extra});
     }
@@ -40,9 +42,12 @@ public:
     QStringList moves() const {
         QStringList out;
         for (const NavCall& c : calls) {
-            if (c.kind == u"go") out << c.location;
-            else if (c.kind == u"pop") out << QStringLiteral("<pop>");
-            else out << c.kind + u' ' + c.location;
+            if (c.kind == u"go")
+                out << c.location;
+            else if (c.kind == u"pop")
+                out << QStringLiteral("<pop>");
+            else
+                out << c.kind + u' ' + c.location;
         }
         return out;
     }

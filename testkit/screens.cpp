@@ -24,12 +24,13 @@ QByteArray platformForRegisteredScreens(const QString& directory) {
     QJsonArray screens;
     int i = 0;
     for (const auto& s : registered()) {
-        screens.append(QJsonObject{{QStringLiteral("name"), s.name.isEmpty() ? QStringLiteral("screen%1").arg(i) : s.name},
-                                   {QStringLiteral("x"), s.x},
-                                   {QStringLiteral("y"), s.y},
-                                   {QStringLiteral("width"), s.width},
-                                   {QStringLiteral("height"), s.height},
-                                   {QStringLiteral("logicalDpi"), s.logicalDpi}});
+        screens.append(
+            QJsonObject{{QStringLiteral("name"), s.name.isEmpty() ? QStringLiteral("screen%1").arg(i) : s.name},
+                        {QStringLiteral("x"), s.x},
+                        {QStringLiteral("y"), s.y},
+                        {QStringLiteral("width"), s.width},
+                        {QStringLiteral("height"), s.height},
+                        {QStringLiteral("logicalDpi"), s.logicalDpi}});
         ++i;
     }
     // The platform's own configuration format, not service data.

@@ -8,7 +8,6 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
-
 #include <vector>
 
 namespace testkit {
@@ -33,8 +32,8 @@ QByteArray platformForRegisteredScreens(const QString& directory);
 // them in one unit: each registration gets a name of its own.
 #define BEXLORA_SCREENS_CONCAT2(a, b) a##b
 #define BEXLORA_SCREENS_CONCAT(a, b) BEXLORA_SCREENS_CONCAT2(a, b)
-#define BEXLORA_TEST_SCREENS(...)                                                              \
-    namespace {                                                                                \
-    [[maybe_unused]] const bool BEXLORA_SCREENS_CONCAT(bexloraScreensRegistered, __COUNTER__) =\
-        ::testkit::registerScreens(std::vector<::testkit::TestScreen> __VA_ARGS__);            \
+#define BEXLORA_TEST_SCREENS(...)                                                               \
+    namespace {                                                                                 \
+    [[maybe_unused]] const bool BEXLORA_SCREENS_CONCAT(bexloraScreensRegistered, __COUNTER__) = \
+        ::testkit::registerScreens(std::vector<::testkit::TestScreen> __VA_ARGS__);             \
     }

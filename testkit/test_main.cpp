@@ -1,8 +1,8 @@
 // main() of every test executable: a fixed locale and time zone, a temporary home so that no
 // test reads or writes the developer's own files, the offscreen platform, then every
 // registered test class. BEXLORA_TEST_CLASS=Name runs one class; other arguments go to QTest.
-#include "testkit/test_registry.h"
 #include "testkit/screens.h"
+#include "testkit/test_registry.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QLocale>

@@ -14,8 +14,8 @@ using TestFactory = std::function<std::unique_ptr<QObject>()>;
 bool registerTest(const char* name, TestFactory factory);
 }  // namespace testkit
 
-#define BEXLORA_TEST(Class)                                                                       \
-    namespace {                                                                                   \
-    [[maybe_unused]] const bool Class##Registered =                                               \
-        ::testkit::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class()); });    \
+#define BEXLORA_TEST(Class)                                                                    \
+    namespace {                                                                                \
+    [[maybe_unused]] const bool Class##Registered =                                            \
+        ::testkit::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class()); }); \
     }

@@ -23,9 +23,7 @@ private slots:
         QCOMPARE(screens[1]->geometry(), QRect(1920, 0, 1280, 1024));
     }
 
-    void homeIsATemporaryFolder() {
-        QVERIFY(qEnvironmentVariable("HOME").startsWith(QDir::tempPath()));
-    }
+    void homeIsATemporaryFolder() { QVERIFY(qEnvironmentVariable("HOME").startsWith(QDir::tempPath())); }
 
     void screenshotIsWrittenUnderTheBuildFolder() {
         QLabel label(QStringLiteral("screenshot"));
@@ -41,7 +39,11 @@ private slots:
         Timer t = clock.after(30'000, [&] { order << QStringLiteral("timeout"); });
         // Real work still queued must run before virtual time moves on.
         QMetaObject::invokeMethod(
-            qApp, [&] { QMetaObject::invokeMethod(qApp, [&] { order << QStringLiteral("work"); }, Qt::QueuedConnection); },
+            qApp,
+            [&] {
+                QMetaObject::invokeMethod(
+                    qApp, [&] { order << QStringLiteral("work"); }, Qt::QueuedConnection);
+            },
             Qt::QueuedConnection);
         QVERIFY(testkit::runUntil(clock, [&] { return order.size() == 2; }));
         QCOMPARE(order, (QStringList{QStringLiteral("work"), QStringLiteral("timeout")}));
@@ -52,7 +54,8 @@ private slots:
         ManualClock clock(0);
         bool fired = false;
         Timer t = clock.after(10'000, [&] { fired = true; });
-        QVERIFY(!testkit::runUntil(clock, [&] { return fired; }, 5'000, 2'000));
+        QVERIFY(!testkit::runUntil(
+            clock, [&] { return fired; }, 5'000, 2'000));
         QVERIFY(!fired);
     }
 };
@@ -88,8 +91,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         if (overlap) other->move(label->pos());
         const QStringList problems = testkit::textFitProblems(&box);
-        if (problem.isEmpty()) QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-        else QVERIFY2(problems.join(u'\n').contains(problem), qPrintable(problems.join(u'\n')));
+        if (problem.isEmpty())
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        else
+            QVERIFY2(problems.join(u'\n').contains(problem), qPrintable(problems.join(u'\n')));
     }
 };
 

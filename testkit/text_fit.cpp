@@ -45,8 +45,7 @@ void fitCheckLabel(const QLabel* label, const QWidget* root, QStringList& out) {
     while (w != root && w->parentWidget()) {
         r.translate(w->pos());
         w = w->parentWidget();
-        if (!w->rect().contains(r))
-            out << fitName(label) + u": reaches outside "_s + fitName(w);
+        if (!w->rect().contains(r)) out << fitName(label) + u": reaches outside "_s + fitName(w);
     }
 }
 

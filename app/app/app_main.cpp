@@ -22,12 +22,12 @@
 #include "features/kirim/kirim_sklad_hooks.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/returns/returns_sklad_hooks.h"
+#include "features/shell/app_shell.h"
 #include "features/sklad/sklad_hooks.h"
 #include "router/router.h"
 #include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
 #include "shared/widgets/wheel_guard.h"
-#include "features/shell/app_shell.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QDebug>
@@ -139,8 +139,10 @@ void AppMain::openNotification(const std::optional<QString>& payload) {
     const bool none = !payload || payload->isEmpty();
     const QString target = none ? AppRoutes::notifications.toString() : *payload;
     // A draft opens through goods receipt, which keeps a receipt in progress below it.
-    if (KirimRoutes::isDraftLocation(target)) openKirimLocation(router, target);
-    else router.go(target);
+    if (KirimRoutes::isDraftLocation(target))
+        openKirimLocation(router, target);
+    else
+        router.go(target);
 }
 
 void AppMain::showWindowIfWanted() {
@@ -151,8 +153,10 @@ void AppMain::showWindowIfWanted() {
 
 void AppMain::bringToFront() {
     // Also applies a maximised or full-screen state that a hidden start kept for later.
-    if (background_) background_->showWindow();
-    else if (keeper_) keeper_->applyDeferred();
+    if (background_)
+        background_->showWindow();
+    else if (keeper_)
+        keeper_->applyDeferred();
     window_->bringToFront();
 }
 

@@ -19,8 +19,8 @@
 #include "router/router.h"
 #include "router/router_test_support.h"
 #include "router/router_view.h"
-#include "shared/widgets/empty_state.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/empty_state.h"
 #include "shared/widgets/overlay_host.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
@@ -179,8 +179,8 @@ private slots:
         window.resize(MainWindow::initialSize);
         window.show();
         testkit::settle();
-        QVERIFY(!testkit::saveScreenshot(&window, u"root_view_"_s + QString::fromUtf8(QTest::currentDataTag()))
-                     .isEmpty());
+        QVERIFY(
+            !testkit::saveScreenshot(&window, u"root_view_"_s + QString::fromUtf8(QTest::currentDataTag())).isEmpty());
     }
 };
 
@@ -346,8 +346,8 @@ private slots:
             .productId = 6, .name = u"Sok"_s, .unit = u"l"_s, .quantity = 1.5, .cost = u"7000"_s};
         const auto args = [](QList<KirimLine> lines) { return QVariant::fromValue(KirimFormArgs{.lines = lines}); };
         QTest::newRow("the receipt list") << u"openKirimList"_s << u"/kirim"_s << QStringList() << QVariant();
-        QTest::newRow("a receipt of a selection") << u"kirimFromSelection"_s << u"/kirim/new"_s << QStringList()
-                                                  << args({colaPicked, juicePicked});
+        QTest::newRow("a receipt of a selection")
+            << u"kirimFromSelection"_s << u"/kirim/new"_s << QStringList() << args({colaPicked, juicePicked});
         QTest::newRow("a receipt of one product")
             << u"kirimForProduct"_s << u"/kirim/new"_s << QStringList() << args({cola});
         QTest::newRow("a return of one product")
@@ -370,17 +370,25 @@ private slots:
         QWidget host;
         QVERIFY(hooks.kirimDraftsBanner(p->container(), &host));
 
-        const SkladHookProduct cola{.id = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .costText = u"12 500,50"_s};
+        const SkladHookProduct cola{
+            .id = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .costText = u"12 500,50"_s};
         const SkladHookProduct juice{.id = 6, .name = u"Sok"_s, .unit = u"l"_s, .costText = u"7\u00a0000"_s};
         Router& router = p->container().read(routerProvider);
         const QString before = router.location();
-        if (hook == u"openKirimList") hooks.openKirimList(router);
-        else if (hook == u"kirimFromSelection") hooks.kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
-        else if (hook == u"kirimForProduct") hooks.kirimForProduct(router, cola);
-        else if (hook == u"returnForProduct") hooks.returnForProduct(router, cola);
-        else if (hook == u"returnForBareProduct") hooks.returnForProduct(router, {.id = 9, .name = u" "_s});
-        else if (hook == u"writeOffForProduct") hooks.writeOffForProduct(router, cola);
-        else QFAIL("unknown hook");
+        if (hook == u"openKirimList")
+            hooks.openKirimList(router);
+        else if (hook == u"kirimFromSelection")
+            hooks.kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
+        else if (hook == u"kirimForProduct")
+            hooks.kirimForProduct(router, cola);
+        else if (hook == u"returnForProduct")
+            hooks.returnForProduct(router, cola);
+        else if (hook == u"returnForBareProduct")
+            hooks.returnForProduct(router, {.id = 9, .name = u" "_s});
+        else if (hook == u"writeOffForProduct")
+            hooks.writeOffForProduct(router, cola);
+        else
+            QFAIL("unknown hook");
 
         QCOMPARE(router.depth(), 2);
         QCOMPARE(router.entries().first().match.location, before);

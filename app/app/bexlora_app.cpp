@@ -3,9 +3,9 @@
 #include "core/permissions/permissions_watcher.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
+#include "features/app_lock/presentation/app_lock_gate.h"
 #include "features/kirim/kirim_draft_watcher.h"
 #include "features/notifications/notification_watcher.h"
-#include "features/app_lock/presentation/app_lock_gate.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"
@@ -40,12 +40,13 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     // Language and theme first, so the first page is built in them.
-    subscriptions_ += container_.listen(
-        appSettingsProvider, [this](const AppSettings& settings) { apply(settings); }, {.fireImmediately = true});
+    subscriptions_ += container_.listen(appSettingsProvider, [this](const AppSettings& settings) { apply(settings); },
+                                        {.fireImmediately = true});
 
     // The background watchers are watched here, before the router is read, so they live as
     // long as the root view.
-    subscriptions_ += container_.listen(notificationWatcherProvider, [](const std::shared_ptr<NotificationWatcher>&) {});
+    subscriptions_ +=
+        container_.listen(notificationWatcherProvider, [](const std::shared_ptr<NotificationWatcher>&) {});
     subscriptions_ += container_.listen(permissionsWatcherProvider, [](const std::shared_ptr<PermissionsWatcher>&) {});
     subscriptions_ += container_.listen(kirimDraftWatcherProvider, [](const std::shared_ptr<KirimDraftWatcher>&) {});
     routerView_ = new RouterView(container_, container_.read(routerProvider));
@@ -59,12 +60,9 @@ QWidget* BexloraApp::page() const { return routerView_->currentPage(); }
 
 Brightness BexloraApp::effectiveBrightness() const {
     switch (themeMode_) {
-    case ThemeMode::dark:
-        return Brightness::Dark;
-    case ThemeMode::system:
-        return hooks_.systemBrightness();
-    case ThemeMode::light:
-        break;
+    case ThemeMode::dark: return Brightness::Dark;
+    case ThemeMode::system: return hooks_.systemBrightness();
+    case ThemeMode::light: break;
     }
     return Brightness::Light;
 }
@@ -80,4 +78,3 @@ void BexloraApp::applyTheme() {
     // Cheap when nothing changed; widgets restyle in place and keep what the user typed.
     AppTheme::apply(effectiveBrightness());
 }
-

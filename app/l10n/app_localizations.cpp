@@ -14,7 +14,7 @@ const AppLocalizationsRu russian;
 // could be asked for).
 QString mapDeprecated(const QString& code) {
     static const std::pair<const char16_t*, const char16_t*> table[] = {
-        {u"iw", u"he"}, {u"in", u"id"}, {u"ji", u"yi"}, {u"jw", u"jv"}, {u"mo", u"ro"},
+        {u"iw", u"he"},   {u"in", u"id"},  {u"ji", u"yi"},   {u"jw", u"jv"},   {u"mo", u"ro"},
         {u"aam", u"aas"}, {u"adp", u"dz"}, {u"drh", u"khk"}, {u"drw", u"prs"}, {u"tnf", u"prs"},
     };
     for (const auto& [from, to] : table)

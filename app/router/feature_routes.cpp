@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 RouteDef page(QString pattern, QString name) {
-    return {std::move(pattern), [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
+    return {std::move(pattern),
+            [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
 }
 
 QList<RouteDef> warehouseRoutes() {
@@ -116,7 +117,6 @@ QList<RouteDef> rentalRoutes() {
 }
 
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
-
 
 QList<RouteDef> engagementRoutes() {
     return {page(u"/rewards"_s, u"RewardsPage"_s), page(u"/social-tasks"_s, u"RewardsPage"_s),

@@ -27,8 +27,10 @@ public:
 
     // Pops when something is below, else replaces the top with the fallback.
     void backOrReplace(const QString& fallback) {
-        if (canPop()) pop();
-        else replace(fallback);
+        if (canPop())
+            pop();
+        else
+            replace(fallback);
     }
 };
 

@@ -30,7 +30,8 @@ constexpr PlaceholderOwnTitle placeholderOwnTitles[] = {
 };
 
 // Routes that open another item's page on one of its tabs.
-constexpr std::pair<QStringView, QStringView> placeholderAliases[] = {{u"/social-tasks", u"/rewards"}, {u"/ugc", u"/rewards"}};
+constexpr std::pair<QStringView, QStringView> placeholderAliases[] = {{u"/social-tasks", u"/rewards"},
+                                                                      {u"/ugc", u"/rewards"}};
 }  // namespace
 
 QString comingSoonText() { return l10n::tr(u"Эта страница скоро появится", u"Bu sahifa tez orada qo'shiladi"); }

@@ -7,6 +7,4 @@ std::optional<qint64> RouteMatch::intParam(const QString& name) const {
     return value;
 }
 
-QString RouteMatch::queryValue(const QString& name) const {
-    return query.queryItemValue(name, QUrl::FullyDecoded);
-}
+QString RouteMatch::queryValue(const QString& name) const { return query.queryItemValue(name, QUrl::FullyDecoded); }

@@ -12,12 +12,12 @@ class ProviderContainer;
 class QWidget;
 
 struct RouteMatch {
-    QString pattern;    // as registered, e.g. "/clients/:clientId"
-    QString path;       // as navigated, e.g. "/clients/5"
-    QString location;   // path and query, e.g. "/sales/calculator?new=1"
+    QString pattern;   // as registered, e.g. "/clients/:clientId"
+    QString path;      // as navigated, e.g. "/clients/5"
+    QString location;  // path and query, e.g. "/sales/calculator?new=1"
     QHash<QString, QString> params;
     QUrlQuery query;
-    QVariant extra;     // typed data handed over by the navigating page
+    QVariant extra;  // typed data handed over by the navigating page
 
     QString param(const QString& name) const { return params.value(name); }
     // An integer parameter; absent when missing or not an integer.

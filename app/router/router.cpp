@@ -4,11 +4,11 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/update/resume_location.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_routes.h"
 #include "features/onboarding/onboarding_gate.h"
 #include "router/feature_routes.h"
-#include "core/update/resume_location.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -22,8 +22,8 @@ namespace {
 // Redirects that lead on to further redirects stop here; the table's own rules never loop.
 constexpr int maxRedirects = 8;
 
-constexpr std::array<QStringView, 9> integerParams = {u"id",      u"clientId", u"sellerId", u"userId",  u"debtId",
-                                                      u"listId",  u"quoteId",  u"shareId",  u"rentalId"};
+constexpr std::array<QStringView, 9> integerParams = {u"id",     u"clientId", u"sellerId", u"userId",  u"debtId",
+                                                      u"listId", u"quoteId",  u"shareId",  u"rentalId"};
 
 bool isIntegerParam(QStringView name) {
     return std::find(integerParams.begin(), integerParams.end(), name) != integerParams.end();

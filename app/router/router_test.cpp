@@ -3,10 +3,10 @@
 #include "router/router.h"
 
 #include "core/storage/storage_test_support.h"
+#include "core/update/resume_location.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "core/update/resume_location.h"
 #include "router/router_test_support.h"
 #include "testkit/test_registry.h"
 

@@ -60,8 +60,9 @@ inline QCoro::Task<ApiResult<bool>> gated(bool value, std::shared_ptr<testkit::G
 inline std::vector<Override> overrides(const QString& storeDir, Session session = {},
                                        std::shared_ptr<testkit::Gate<bool>> quizGate = {}) {
     return {storeDirectoryProvider.overrideWithValue(storeDir),
-            envProvider.overrideWith(
-                [](Ref) { return std::make_unique<Env>(EnvUrls{{}, {}, QStringLiteral("http://127.0.0.1:9/")}); }),
+            envProvider.overrideWith([](Ref) {
+                return std::make_unique<Env>(EnvUrls{{}, {}, QStringLiteral("http://127.0.0.1:9/")});
+            }),
             sessionProvider.overrideWith([session] { return std::make_unique<FakeSession>(session); }),
             shouldSelectLanguageProvider.overrideWith(
                 [](Ref ref) { return gated(ref.watch(flagsProvider).selectLanguage, nullptr); }),

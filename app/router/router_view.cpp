@@ -39,7 +39,8 @@ QWidget* RouterView::build(const Router::Entry& entry) {
     try {
         if (entry.build) page = entry.build(container_, entry.match);
     } catch (const std::exception& e) {
-        qWarning().noquote() << u"Page failed to build for "_s + entry.match.path + u": "_s + QString::fromUtf8(e.what());
+        qWarning().noquote() << u"Page failed to build for "_s + entry.match.path + u": "_s +
+                                    QString::fromUtf8(e.what());
     }
     if (!page) page = makePlaceholderPage(u"NotFound"_s, entry.match);
     return page;

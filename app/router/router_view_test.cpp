@@ -4,9 +4,9 @@
 
 #include "core/storage/storage_test_support.h"
 #include "router/placeholder_page.h"
-#include "shared/widgets/empty_state.h"
 #include "router/router_test_support.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/empty_state.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
@@ -158,8 +158,8 @@ private slots:
         QTest::newRow("query ignored") << u"/kassa?tab=<b>x</b>"_s << u"Kassa"_s << u"Касса"_s;
         QTest::newRow("under an item") << u"/clients/5/rentals/new"_s << u"Mijozlar"_s << u"Клиенты"_s;
         QTest::newRow("the longest item wins") << u"/sales-history"_s << u"Sotuv tarixi"_s << u"История продаж"_s;
-        QTest::newRow("another item's tab") << u"/social-tasks/3"_s << u"Vazifalar va mukofotlar"_s
-                                            << u"Задания и награды"_s;
+        QTest::newRow("another item's tab")
+            << u"/social-tasks/3"_s << u"Vazifalar va mukofotlar"_s << u"Задания и награды"_s;
         QTest::newRow("no item") << u"/kirim/new"_s << u"Kirim"_s << u"Приход"_s;
         QTest::newRow("not a segment") << u"/homework"_s << u"Sahifa topilmadi"_s << u"Страница не найдена"_s;
     }

@@ -43,7 +43,8 @@ private slots:
         // A failed check with a long reason: the card's error takes several lines.
         UpdateState failed;
         failed.phase = UpdatePhase::error;
-        failed.error = u"Yangilanish papkasidan foydalanib bo'lmadi: /home/foydalanuvchi/.cache/Bexlora/Bexlora-update"_s;
+        failed.error =
+            u"Yangilanish papkasidan foydalanib bo'lmadi: /home/foydalanuvchi/.cache/Bexlora/Bexlora-update"_s;
         static_cast<updatetest::ScriptedUpdateService&>(tc.container().notifier(updateServiceProvider)).set(failed);
 
         RouteMatch match;

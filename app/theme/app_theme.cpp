@@ -116,7 +116,8 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
     };
 
     // Tokens are replaced longest-prefix first (the table lists the longer ones first).
-    QString sheet = uR"(
+    QString sheet =
+        uR"(
 QToolTip {
     background: @surface; color: @onSurface; border: 1px solid @outline;
     padding: 6px 8px; font-size: 12px;
@@ -333,9 +334,7 @@ ThemeColors ThemeColors::dark() {
     return c;
 }
 
-ThemeColors ThemeColors::of(Brightness brightness) {
-    return brightness == Brightness::Dark ? dark() : light();
-}
+ThemeColors ThemeColors::of(Brightness brightness) { return brightness == Brightness::Dark ? dark() : light(); }
 
 ThemeData AppTheme::build(Brightness brightness, const ThemeColors& colors) {
     return ThemeData{brightness, colors, buildPalette(colors, brightness), buildStyleSheet(colors, brightness)};

@@ -4,9 +4,9 @@
 // widgets restyle in place and keep their state.
 #include "theme/app_colors.h"
 
+#include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
-#include <QtCore/QString>
 
 class QApplication;
 class QEvent;
@@ -19,15 +19,15 @@ struct ThemeColors {
     QColor surface;        // cards, dialogs, filled inputs
     QColor onSurface;      // text on surface
     QColor primary;
-    QColor error;          // also the error border of inputs
+    QColor error;  // also the error border of inputs
 
     // Shared by both themes or derived from the roles above.
-    QColor inputBorder;    // enabled input border
-    QColor focusBorder;    // focused input border
-    QColor hint;           // placeholder text
-    QColor filledButton;   // filled button background (white text)
-    QColor success;        // success toast background
-    QColor onDanger;       // text on the error colour (dark text where white would not read)
+    QColor inputBorder;   // enabled input border
+    QColor focusBorder;   // focused input border
+    QColor hint;          // placeholder text
+    QColor filledButton;  // filled button background (white text)
+    QColor success;       // success toast background
+    QColor onDanger;      // text on the error colour (dark text where white would not read)
 
     static ThemeColors light();
     static ThemeColors dark();

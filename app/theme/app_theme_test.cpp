@@ -2,10 +2,10 @@
 
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
-#include "theme/app_colors.h"
-#include "theme/fonts.h"
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
+#include "theme/app_colors.h"
+#include "theme/fonts.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -14,8 +14,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,10 +68,10 @@ private slots:
         QTest::addColumn<QColor>("primary");
         QTest::addColumn<QColor>("red");
         QTest::addColumn<QColor>("error");
-        QTest::newRow("light") << false << QColor(0xF9FAFB) << QColor(Qt::white) << QColor(0x1D1D1D)
-                               << QColor(0x6938EF) << QColor(0xB42318) << QColor(0xF04438);
-        QTest::newRow("dark") << true << QColor(0x15202B) << QColor(0x202932) << QColor(Qt::white)
-                              << QColor(0xB9A8FF) << QColor(0xFF7B72) << QColor(0xFF7B72);
+        QTest::newRow("light") << false << QColor(0xF9FAFB) << QColor(Qt::white) << QColor(0x1D1D1D) << QColor(0x6938EF)
+                               << QColor(0xB42318) << QColor(0xF04438);
+        QTest::newRow("dark") << true << QColor(0x15202B) << QColor(0x202932) << QColor(Qt::white) << QColor(0xB9A8FF)
+                              << QColor(0xFF7B72) << QColor(0xFF7B72);
     }
     void applyingAThemeSetsColoursPaletteAndSheet() {
         QFETCH(bool, dark);
@@ -133,7 +133,8 @@ private slots:
         const QImage fieldImage = field->grab().toImage();
         QVERIFY(near(fieldImage.pixelColor(fieldImage.width() / 2, fieldImage.height() / 2), c.surface));
         QVERIFY2(near(fieldImage.pixelColor(fieldImage.width() / 2, 0), c.inputBorder),
-                 qPrintable(describe(fieldImage.pixelColor(fieldImage.width() / 2, 0)) + u" "_s + describe(fieldImage.pixelColor(fieldImage.width() / 2, 1))));
+                 qPrintable(describe(fieldImage.pixelColor(fieldImage.width() / 2, 0)) + u" "_s +
+                            describe(fieldImage.pixelColor(fieldImage.width() / 2, 1))));
         QVERIFY(field->height() >= 44);  // 14 px padding around a line of text
 
         QVERIFY(near(filled->grab().toImage().pixelColor(6, filled->height() / 2), QColor(0x6938EF)));
@@ -161,7 +162,8 @@ private slots:
         QTest::newRow("bold title") << u"label"_s << u"boldTitle"_s << QString() << 18 << 700 << none;
         QTest::newRow("greeting") << u"label"_s << u"greeting"_s << QString() << 16 << 500 << none;
         QTest::newRow("secondary body") << u"label"_s << u"secondaryBody"_s << QString() << 14 << -1 << c.secondaryText;
-        QTest::newRow("secondary small") << u"label"_s << u"secondarySmall"_s << QString() << 13 << -1 << c.secondaryText;
+        QTest::newRow("secondary small") << u"label"_s << u"secondarySmall"_s << QString() << 13 << -1
+                                         << c.secondaryText;
         QTest::newRow("hint") << u"label"_s << u"hint"_s << QString() << 14 << -1 << c.hint;
         QTest::newRow("action") << u"label"_s << u"action"_s << QString() << -1 << 500 << c.primary;
         QTest::newRow("badge") << u"label"_s << u"badge"_s << QString() << 11 << 600 << c.primary;
@@ -169,8 +171,8 @@ private slots:
         QTest::newRow("danger") << u"label"_s << u"danger"_s << QString() << -1 << -1 << QColor(0xF04438);
         QTest::newRow("group title") << u"label"_s << u"groupTitle"_s << QString() << 11 << 600 << c.secondaryText;
         QTest::newRow("countdown") << u"label"_s << u"countdown"_s << QString() << 14 << 500 << none;
-        QTest::newRow("destructive icon button") << u"tool"_s << u"iconButton"_s << u"destructive"_s << -1 << -1
-                                                 << QColor(0xF04438);
+        QTest::newRow("destructive icon button")
+            << u"tool"_s << u"iconButton"_s << u"destructive"_s << -1 << -1 << QColor(0xF04438);
         QTest::newRow("password eye") << u"tool"_s << u"inputEye"_s << QString() << -1 << -1 << c.secondaryText;
     }
     void rolesStyleTheWidgetsThatCarryThem() {

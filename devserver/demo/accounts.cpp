@@ -30,7 +30,8 @@ void installDemoAccounts(DemoKit& kit) {
     kit.open("POST", u"api/mobile/login"_s, [](DemoWorld& w, const Request& r) {
         const Json body = r.json();
         if (!body.is_object() || !body.contains("link_code")) return demoPasswordSignIn(w, r);
-        const std::optional<qint64> id = w.userWithPassword(demoField(body, "phone_number"), demoField(body, "password"));
+        const std::optional<qint64> id =
+            w.userWithPassword(demoField(body, "phone_number"), demoField(body, "password"));
         if (!id) return demoPasswordSignIn(w, r);  // the ordinary wrong-password answer
         Json data = demoSignInData(w, *id);
         const auto code = w.linkCodes.constFind(demoField(body, "link_code"));
@@ -62,7 +63,8 @@ void installDemoAccounts(DemoKit& kit) {
     kit.signedIn("POST", u"api/mobile/linked-accounts/promote"_s, [](DemoWorld& w, const Request& r, qint64 user) {
         const Json body = r.json();
         const auto field = body.is_object() ? body.find("previous_primary_id") : body.end();
-        const qint64 former = body.is_object() && field != body.end() && field->is_number_integer() ? field->get<qint64>() : 0;
+        const qint64 former =
+            body.is_object() && field != body.end() && field->is_number_integer() ? field->get<qint64>() : 0;
         w.primaryOf.remove(user);
         for (auto it = w.primaryOf.begin(); it != w.primaryOf.end(); ++it)
             if (*it == former) *it = user;
@@ -73,8 +75,10 @@ void installDemoAccounts(DemoKit& kit) {
     kit.signedIn("DELETE", u"api/mobile/linked-accounts/{id}"_s, [](DemoWorld& w, const Request& r, qint64 user) {
         const qint64 other = r.params.value(u"id"_s).toLongLong();
         // Either side of a link may end it.
-        if (w.primaryOf.value(other) == user) w.primaryOf.remove(other);
-        else if (w.primaryOf.value(user) == other) w.primaryOf.remove(user);
+        if (w.primaryOf.value(other) == user)
+            w.primaryOf.remove(other);
+        else if (w.primaryOf.value(user) == other)
+            w.primaryOf.remove(user);
         return Reply::json(200, Json{{"data", {{"success", true}}}});
     });
 

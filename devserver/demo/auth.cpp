@@ -13,7 +13,9 @@ using namespace Qt::StringLiterals;
 namespace devserver {
 namespace {
 
-Reply signedInAnswer(DemoWorld& world, const DemoUser& u) { return Reply::json(200, Json{{"data", demoSignInData(world, u.id)}}); }
+Reply signedInAnswer(DemoWorld& world, const DemoUser& u) {
+    return Reply::json(200, Json{{"data", demoSignInData(world, u.id)}});
+}
 
 Reply noSuchUser(const Request& r) { return demoMessage(r, 404, "Пользователь не найден", "Foydalanuvchi topilmadi"); }
 
@@ -39,17 +41,19 @@ bool takeCode(DemoWorld& world, const QString& to, const QString& code) {
 
 Json demoCountries() {
     const auto country = [](int id, const char* iso2, const char* name, const char* ru, const char* code) {
-        return Json{{"id", id}, {"iso2", iso2}, {"name", name},
-                    {"localized_names", {{"uz", name}, {"ru", ru}}}, {"calling_codes", Json::array({code})}};
+        return Json{{"id", id},
+                    {"iso2", iso2},
+                    {"name", name},
+                    {"localized_names", {{"uz", name}, {"ru", ru}}},
+                    {"calling_codes", Json::array({code})}};
     };
     return Json{{"data",
-                 {{"countries",
-                   Json::array({country(1, "UZ", "O\u2018zbekiston", "Узбекистан", "998"),
-                                country(2, "KG", "Qirg\u2018iziston", "Кыргызстан", "996"),
-                                country(3, "KZ", "Qozog\u2018iston", "Казахстан", "7"),
-                                country(4, "TJ", "Tojikiston", "Таджикистан", "992"),
-                                country(5, "RU", "Rossiya", "Россия", "7"),
-                                country(6, "TR", "Turkiya", "Турция", "90")})}}}};
+                 {{"countries", Json::array({country(1, "UZ", "O\u2018zbekiston", "Узбекистан", "998"),
+                                             country(2, "KG", "Qirg\u2018iziston", "Кыргызстан", "996"),
+                                             country(3, "KZ", "Qozog\u2018iston", "Казахстан", "7"),
+                                             country(4, "TJ", "Tojikiston", "Таджикистан", "992"),
+                                             country(5, "RU", "Rossiya", "Россия", "7"),
+                                             country(6, "TR", "Turkiya", "Турция", "90")})}}}};
 }
 
 }  // namespace
@@ -64,9 +68,11 @@ Json demoSignInData(DemoWorld& world, qint64 userId) {
 
 Reply demoPasswordSignIn(DemoWorld& world, const Request& r) {
     const Json body = r.json();
-    const std::optional<qint64> id = world.userWithPassword(demoField(body, "phone_number"), demoField(body, "password"));
+    const std::optional<qint64> id =
+        world.userWithPassword(demoField(body, "phone_number"), demoField(body, "password"));
     if (!id)
-        return demoInvalid(r, "phone_number", "Неверный номер телефона или пароль", "Telefon raqam yoki parol noto'g'ri");
+        return demoInvalid(r, "phone_number", "Неверный номер телефона или пароль",
+                           "Telefon raqam yoki parol noto'g'ri");
     return signedInAnswer(world, world.users[*id]);
 }
 
@@ -75,16 +81,19 @@ void installDemoAuth(DemoKit& kit) {
 
     kit.open("POST", u"api/mobile/otp/generate"_s, [](DemoWorld& w, const Request& r) {
         const QString phone = demoField(r.json(), "phone_number");
-        if (phone.isEmpty()) return demoInvalid(r, "phone_number", "Номер телефона не указан", "Telefon raqam kiritilmagan");
+        if (phone.isEmpty())
+            return demoInvalid(r, "phone_number", "Номер телефона не указан", "Telefon raqam kiritilmagan");
         sendCode(w, phone);
-        return Reply::json(200, Json{{"data", {{"success", true}}}, {"message", demoText(r, "SMS-код отправлен", "SMS kod yuborildi")}});
+        return Reply::json(200, Json{{"data", {{"success", true}}},
+                                     {"message", demoText(r, "SMS-код отправлен", "SMS kod yuborildi")}});
     });
 
     // Signs in a known user, or completes a sign-up that waits for its code.
     kit.open("POST", u"api/mobile/otp/login"_s, [](DemoWorld& w, const Request& r) {
         const Json body = r.json();
         const QString phone = demoField(body, "phone_number");
-        if (!takeCode(w, phone, demoField(body, "otp"))) return demoInvalid(r, "otp", "Неверный SMS-код", "SMS kod noto'g'ri");
+        if (!takeCode(w, phone, demoField(body, "otp")))
+            return demoInvalid(r, "otp", "Неверный SMS-код", "SMS kod noto'g'ri");
         if (DemoUser* u = w.userByPhone(phone)) return signedInAnswer(w, *u);
         for (auto it = w.registrations.begin(); it != w.registrations.end(); ++it) {
             if (it->phone != phone) continue;
@@ -99,7 +108,8 @@ void installDemoAuth(DemoKit& kit) {
         const Json body = r.json();
         DemoRegistration p{demoField(body, "name"), demoField(body, "phone_number"), demoField(body, "password")};
         if (p.name.trimmed().isEmpty()) return demoInvalid(r, "name", "Имя не указано", "Ism kiritilmagan");
-        if (p.phone.isEmpty()) return demoInvalid(r, "phone_number", "Номер телефона не указан", "Telefon raqam kiritilmagan");
+        if (p.phone.isEmpty())
+            return demoInvalid(r, "phone_number", "Номер телефона не указан", "Telefon raqam kiritilmagan");
         if (p.password.size() < 6) return shortPassword(r, "password");
         if (p.password != demoField(body, "password_confirmation"))
             return demoInvalid(r, "password", "Пароли не совпадают", "Parollar mos emas");
@@ -124,7 +134,8 @@ void installDemoAuth(DemoKit& kit) {
     });
 
     kit.open("POST", u"api/mobile/check-referal"_s, [](DemoWorld&, const Request& r) {
-        if (demoField(r.json(), "code").compare(QString::fromLatin1(DemoAuth::demoReferralCode), Qt::CaseInsensitive) != 0)
+        if (demoField(r.json(), "code").compare(QString::fromLatin1(DemoAuth::demoReferralCode), Qt::CaseInsensitive) !=
+            0)
             return demoMessage(r, 404, "Код приглашения не найден", "Taklif kodi topilmadi");
         return Reply::json(200, Json{{"data",
                                       {{"code", DemoAuth::demoReferralCode},
@@ -157,7 +168,8 @@ void installDemoAuth(DemoKit& kit) {
         if (!u) return noSuchUser(r);
         const QString password = demoField(body, "new_password");
         if (password.size() < 6) return shortPassword(r, "new_password");
-        if (!takeCode(w, phone, demoField(body, "otp"))) return demoInvalid(r, "otp", "Неверный SMS-код", "SMS kod noto'g'ri");
+        if (!takeCode(w, phone, demoField(body, "otp")))
+            return demoInvalid(r, "otp", "Неверный SMS-код", "SMS kod noto'g'ri");
         u->password = password;
         return signedInAnswer(w, *u);
     });
@@ -169,7 +181,8 @@ void installDemoAuth(DemoKit& kit) {
         if (!u) return noSuchUser(r);
         const QString password = demoField(body, "new_password");
         if (password.size() < 6) return shortPassword(r, "new_password");
-        if (!takeCode(w, email.toLower(), demoField(body, "otp"))) return demoInvalid(r, "otp", "Неверный код", "Kod noto'g'ri");
+        if (!takeCode(w, email.toLower(), demoField(body, "otp")))
+            return demoInvalid(r, "otp", "Неверный код", "Kod noto'g'ri");
         u->password = password;
         return Reply::json(200, Json{{"data", {{"success", true}}}});
     });
@@ -192,7 +205,8 @@ void installDemoAuth(DemoKit& kit) {
                                        {"onboarding_quiz", demoOnboardingQuizOf(w, u.id)}}}});
     });
 
-    kit.open("GET", u"api/mobile/countries"_s, [](DemoWorld&, const Request&) { return Reply::json(200, demoCountries()); });
+    kit.open("GET", u"api/mobile/countries"_s,
+             [](DemoWorld&, const Request&) { return Reply::json(200, demoCountries()); });
 }
 
 }  // namespace devserver

@@ -21,7 +21,8 @@ void installDemoDocuments(DemoKit& kit) {
                       {"uploaded_at", "2024-01-15T09:30:00.000000Z"}}}};
     };
     kit.open("GET", u"api/mobile/get-policy"_s, [document](DemoWorld&, const Request& r) {
-        return Reply::json(200, document(r, 1, "Политика конфиденциальности", "Maxfiylik siyosati", "policy", "policy.pdf"));
+        return Reply::json(200,
+                           document(r, 1, "Политика конфиденциальности", "Maxfiylik siyosati", "policy", "policy.pdf"));
     });
     kit.open("GET", u"api/mobile/get-oferta"_s, [document](DemoWorld&, const Request& r) {
         return Reply::json(200, document(r, 2, "Публичная оферта", "Ommaviy oferta", "oferta", "oferta.pdf"));

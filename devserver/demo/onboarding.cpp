@@ -14,37 +14,33 @@ namespace {
 Json demoPreAuthQuestions() {
     const auto q = [](const char* slug, const char* emoji, const char* uz, const char* ru, const char* en,
                       const char* painUz, const char* painRu, const char* painEn) {
-        return Json{{"slug", slug},         {"emoji", emoji},           {"title_uz", uz},
-                    {"title_ru", ru},       {"title_en", en},           {"pain_label_uz", painUz},
-                    {"pain_label_ru", painRu}, {"pain_label_en", painEn}};
+        return Json{{"slug", slug},   {"emoji", emoji},          {"title_uz", uz},          {"title_ru", ru},
+                    {"title_en", en}, {"pain_label_uz", painUz}, {"pain_label_ru", painRu}, {"pain_label_en", painEn}};
     };
-    return Json{{"data",
-                 Json::array({q("clients_debts_manual_tracking", "📒",
-                                "Mijozlar qarzini qo'lda yozib, kuzatib borasizmi?",
-                                "Ведёте ли вы долги клиентов вручную?", "Do you manually track client debts?",
-                                "Mijozlar • Qarzlar", "Клиенты • Долги", "Clients • Debts"),
-                              q("suppliers_owed_amount_known", "📦",
-                                "Ta'minotchilarga qancha qarzingiz borligini bilasizmi?",
-                                "Всегда ли вы знаете, сколько должны поставщикам?",
-                                "Do you always know how much you owe suppliers?", "Ta'minotchilar • Qarzlar",
-                                "Поставщики • Долги", "Suppliers • Debts"),
-                              q("monthly_income_expense_tracked", "💰",
-                                "Oylik daromad va xarajatlaringizni aniq hisoblab borasizmi?",
-                                "Точно ли вы считаете доходы и расходы за месяц?",
-                                "Do you accurately track monthly income and expenses?", "Kassa • Moliya",
-                                "Касса • Финансы", "Cash • Finance"),
-                              q("stock_value_known", "🏬", "Nechi pullik mahsulotingiz borligini bilasizmi?",
-                                "Знаете ли вы, на какую сумму у вас товара?",
-                                "Do you know how much your stock is worth?", "Ombor • Mahsulot", "Склад • Товары",
-                                "Stock • Products")})}};
+    return Json{
+        {"data",
+         Json::array(
+             {q("clients_debts_manual_tracking", "📒", "Mijozlar qarzini qo'lda yozib, kuzatib borasizmi?",
+                "Ведёте ли вы долги клиентов вручную?", "Do you manually track client debts?", "Mijozlar • Qarzlar",
+                "Клиенты • Долги", "Clients • Debts"),
+              q("suppliers_owed_amount_known", "📦", "Ta'minotchilarga qancha qarzingiz borligini bilasizmi?",
+                "Всегда ли вы знаете, сколько должны поставщикам?", "Do you always know how much you owe suppliers?",
+                "Ta'minotchilar • Qarzlar", "Поставщики • Долги", "Suppliers • Debts"),
+              q("monthly_income_expense_tracked", "💰", "Oylik daromad va xarajatlaringizni aniq hisoblab borasizmi?",
+                "Точно ли вы считаете доходы и расходы за месяц?",
+                "Do you accurately track monthly income and expenses?", "Kassa • Moliya", "Касса • Финансы",
+                "Cash • Finance"),
+              q("stock_value_known", "🏬", "Nechi pullik mahsulotingiz borligini bilasizmi?",
+                "Знаете ли вы, на какую сумму у вас товара?", "Do you know how much your stock is worth?",
+                "Ombor • Mahsulot", "Склад • Товары", "Stock • Products")})}};
 }
 
 // Texts for two of the steps; the program's own texts stand in for the rest.
 Json demoQuizContent() {
     const auto option = [](const char* value, const char* emoji, const char* uz, const char* ru, const char* helperUz,
                            const char* helperRu) {
-        return Json{{"value", value},       {"emoji", emoji},         {"label_uz", uz},
-                    {"label_ru", ru},       {"helper_uz", helperUz},  {"helper_ru", helperRu}};
+        return Json{{"value", value}, {"emoji", emoji},        {"label_uz", uz},
+                    {"label_ru", ru}, {"helper_uz", helperUz}, {"helper_ru", helperRu}};
     };
     return Json{
         {"data",
@@ -64,11 +60,10 @@ Json demoQuizContent() {
               Json{{"slug", "q4_acq_source"},
                    {"title_uz", "Bizni qayerdan topdingiz?"},
                    {"title_ru", "Откуда узнали о нас?"},
-                   {"options",
-                    Json::array({option("word_of_mouth", "🤝", "Tavsiya orqali", "По рекомендации",
-                                        "Do'st yoki hamkasb maslahatiga", "Совет друга или коллеги"),
-                                 option("social", "📱", "Ijtimoiy tarmoq", "Социальная сеть", "Telegram, Instagram",
-                                        "Telegram, Instagram")})}}})}};
+                   {"options", Json::array({option("word_of_mouth", "🤝", "Tavsiya orqali", "По рекомендации",
+                                                   "Do'st yoki hamkasb maslahatiga", "Совет друга или коллеги"),
+                                            option("social", "📱", "Ijtimoiy tarmoq", "Социальная сеть",
+                                                   "Telegram, Instagram", "Telegram, Instagram")})}}})}};
 }
 
 bool isOneOfTexts(const Json& v, std::initializer_list<const char*> allowed) {
@@ -88,7 +83,8 @@ Json demoOnboardingQuizOf(const DemoWorld& world, qint64 userId) {
 }
 
 void installDemoOnboarding(DemoKit& kit) {
-    kit.open("GET", u"api/mobile/pre-auth-quiz"_s, [](DemoWorld&, const Request&) { return Reply::json(200, demoPreAuthQuestions()); });
+    kit.open("GET", u"api/mobile/pre-auth-quiz"_s,
+             [](DemoWorld&, const Request&) { return Reply::json(200, demoPreAuthQuestions()); });
 
     kit.signedIn("GET", u"api/mobile/onboarding/quiz/content"_s,
                  [](DemoWorld&, const Request&, qint64) { return Reply::json(200, demoQuizContent()); });
@@ -98,7 +94,8 @@ void installDemoOnboarding(DemoKit& kit) {
         if (!body.is_object() || !isOneOfTexts(body.value("account_type", Json()), {"biznes", "mijoz"}))
             return demoInvalid(r, "account_type", "Неверный тип аккаунта", "Hisob turi noto'g'ri");
         w.quizAnswers.insert(user, QByteArray::fromStdString(body.dump()));
-        return Reply::json(200, Json{{"data", {{"success", true}}}, {"message", demoText(r, "Ответы сохранены", "Javoblar saqlandi")}});
+        return Reply::json(200, Json{{"data", {{"success", true}}},
+                                     {"message", demoText(r, "Ответы сохранены", "Javoblar saqlandi")}});
     });
 }
 

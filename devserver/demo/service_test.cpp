@@ -102,8 +102,8 @@ private slots:
         QTest::newRow("shop") << QByteArray("GET") << u"api/mobile/shops/1"_s << QByteArray();
         QTest::newRow("shop units") << QByteArray("GET") << u"api/mobile/shops/1/units"_s << QByteArray();
         QTest::newRow("currencies") << QByteArray("GET") << u"api/mobile/currencies"_s << QByteArray();
-        QTest::newRow("notification counts") << QByteArray("GET") << u"api/mobile/notifications/get-all-count"_s
-                                             << QByteArray();
+        QTest::newRow("notification counts")
+            << QByteArray("GET") << u"api/mobile/notifications/get-all-count"_s << QByteArray();
         QTest::newRow("realtime channel")
             << QByteArray("POST") << u"api/mobile/notifications/broadcasting/auth"_s
             << QByteArray(R"({"socket_id":"1.2","channel_name":"private-user-notifications.1"})");
@@ -145,11 +145,15 @@ private slots:
             DemoClient& c = *first.client;
             token = c.signIn();
             QCOMPARE(c.send("POST", u"api/mobile/shops/1/units"_s, Json{{"name", "Yashik"}}, token).status, 201);
-            QCOMPARE(c.send("POST", u"api/mobile/onboarding/quiz"_s, Json{{"account_type", "biznes"}}, token).status, 200);
-            const Json signUp{{"name", "Yangi"}, {"phone_number", "+998931112233"}, {"password", "secret1"},
+            QCOMPARE(c.send("POST", u"api/mobile/onboarding/quiz"_s, Json{{"account_type", "biznes"}}, token).status,
+                     200);
+            const Json signUp{{"name", "Yangi"},
+                              {"phone_number", "+998931112233"},
+                              {"password", "secret1"},
                               {"password_confirmation", "secret1"}};
             QCOMPARE(c.send("POST", u"api/mobile/register"_s, signUp).status, 200);
-            QCOMPARE(c.send("POST", u"api/mobile/otp/login"_s, Json{{"phone_number", "+998931112233"}, {"otp", "1234"}}).status,
+            QCOMPARE(c.send("POST", u"api/mobile/otp/login"_s, Json{{"phone_number", "+998931112233"}, {"otp", "1234"}})
+                         .status,
                      200);
         }
         DemoRun second(file);
@@ -168,7 +172,9 @@ private slots:
         DemoRun fresh;
         QCOMPARE(fresh.client->send("GET", u"api/mobile/users/info"_s, nullptr, token).status, 401);
         QVERIFY(fresh.client->signIn("+998931112233", "secret1").isEmpty());
-        QCOMPARE(fresh.client->send("GET", u"api/mobile/shops/1/units"_s, nullptr, fresh.client->signIn()).body["data"].size(),
+        QCOMPARE(fresh.client->send("GET", u"api/mobile/shops/1/units"_s, nullptr, fresh.client->signIn())
+                     .body["data"]
+                     .size(),
                  std::size_t(7));
     }
 
@@ -184,7 +190,8 @@ private slots:
             shops->setSellerPermissions(devserver::DemoShops::servedShopId, rights);
         }
         DemoRun second(file);
-        const Json rights = devserver::DemoShops::of(second.server)->sellerPermissions(devserver::DemoShops::servedShopId);
+        const Json rights =
+            devserver::DemoShops::of(second.server)->sellerPermissions(devserver::DemoShops::servedShopId);
         QCOMPARE(rights["use-chats"].get<bool>(), true);
         QCOMPARE(rights["add-debt"].get<bool>(), true);
     }
@@ -210,7 +217,8 @@ private slots:
         QVERIFY(!run.error.isEmpty());
         // Nothing replaced, nothing written over.
         QVERIFY(!run.client->signIn().isEmpty());
-        QCOMPARE(run.client->send("POST", u"api/mobile/shops/1/units"_s, Json{{"name", "Yashik"}}, run.client->signIn()).status,
+        QCOMPARE(run.client->send("POST", u"api/mobile/shops/1/units"_s, Json{{"name", "Yashik"}}, run.client->signIn())
+                     .status,
                  201);
         QCOMPARE(readAll(file), saved);
     }
@@ -233,23 +241,24 @@ private slots:
                             << u"/message"_s << u"Неверный номер телефона или пароль"_s;
         QTest::newRow("uz") << QByteArray("uz") << QByteArray("POST") << u"api/mobile/login"_s << wrongPassword << false
                             << u"/message"_s << u"Telefon raqam yoki parol noto'g'ri"_s;
-        QTest::newRow("none: uz") << QByteArray() << QByteArray("POST") << u"api/mobile/login"_s << wrongPassword << false
-                                  << u"/message"_s << u"Telefon raqam yoki parol noto'g'ri"_s;
+        QTest::newRow("none: uz") << QByteArray() << QByteArray("POST") << u"api/mobile/login"_s << wrongPassword
+                                  << false << u"/message"_s << u"Telefon raqam yoki parol noto'g'ri"_s;
         QTest::newRow("other: uz") << QByteArray("en") << QByteArray("POST") << u"api/mobile/login"_s << wrongPassword
                                    << false << u"/message"_s << u"Telefon raqam yoki parol noto'g'ri"_s;
-        QTest::newRow("weighted ru") << QByteArray("ru-RU,ru;q=0.9,en;q=0.8") << QByteArray("POST") << u"api/mobile/login"_s
-                                     << wrongPassword << false << u"/message"_s << u"Неверный номер телефона или пароль"_s;
+        QTest::newRow("weighted ru") << QByteArray("ru-RU,ru;q=0.9,en;q=0.8") << QByteArray("POST")
+                                     << u"api/mobile/login"_s << wrongPassword << false << u"/message"_s
+                                     << u"Неверный номер телефона или пароль"_s;
         QTest::newRow("field error") << QByteArray("ru") << QByteArray("POST") << u"api/mobile/otp/login"_s
                                      << QByteArray(R"({"phone_number":"+998901234567","otp":"0000"})") << false
                                      << u"/errors/otp/0"_s << u"Неверный SMS-код"_s;
         QTest::newRow("document") << QByteArray("ru") << QByteArray("GET") << u"api/mobile/get-policy"_s << QByteArray()
                                   << false << u"/data/title"_s << u"Политика конфиденциальности"_s;
-        QTest::newRow("signed-in error") << QByteArray("ru") << QByteArray("GET") << u"api/mobile/shops/99"_s << QByteArray()
-                                         << true << u"/message"_s << u"Магазин не найден"_s;
-        QTest::newRow("catalogue") << QByteArray("ru") << QByteArray("GET") << u"api/mobile/currencies"_s << QByteArray()
-                                   << true << u"/data/1/name"_s << u"Доллар США"_s;
-        QTest::newRow("catalogue uz") << QByteArray("uz") << QByteArray("GET") << u"api/mobile/currencies"_s << QByteArray()
-                                      << true << u"/data/1/name"_s << u"AQSH dollari"_s;
+        QTest::newRow("signed-in error") << QByteArray("ru") << QByteArray("GET") << u"api/mobile/shops/99"_s
+                                         << QByteArray() << true << u"/message"_s << u"Магазин не найден"_s;
+        QTest::newRow("catalogue") << QByteArray("ru") << QByteArray("GET") << u"api/mobile/currencies"_s
+                                   << QByteArray() << true << u"/data/1/name"_s << u"Доллар США"_s;
+        QTest::newRow("catalogue uz") << QByteArray("uz") << QByteArray("GET") << u"api/mobile/currencies"_s
+                                      << QByteArray() << true << u"/data/1/name"_s << u"AQSH dollari"_s;
     }
     void answersInTheRequestsLanguage() {
         QFETCH(QByteArray, language);

@@ -249,12 +249,14 @@ DemoShops* installDemoShops(DemoKit& kit) {
                const QString type = demoField(body, "party_type");
                if (type != u"client"_s && type != u"supplier"_s)
                    return demoInvalid(r, "party_type", "Неверный тип контрагента", "Kontragent turi noto'g'ri");
-               if (!body.contains("party_id") || !body["party_id"].is_number_integer() || !body.contains("currency_id") ||
-                   !body["currency_id"].is_number_integer() || !body.contains("visible") || !body["visible"].is_boolean())
+               if (!body.contains("party_id") || !body["party_id"].is_number_integer() ||
+                   !body.contains("currency_id") || !body["currency_id"].is_number_integer() ||
+                   !body.contains("visible") || !body["visible"].is_boolean())
                    return demoInvalid(r, "currency_id", "Данные неполные", "Ma'lumotlar to'liq emas");
                const qint64 currencyId = body["currency_id"].get<qint64>();
                if (currencyId != shop.mainCurrency && !shop.enabled.contains(currencyId))
-                   return demoInvalid(r, "currency_id", "Эта валюта не включена в магазине", "Bu valyuta do'konda yoqilmagan");
+                   return demoInvalid(r, "currency_id", "Эта валюта не включена в магазине",
+                                      "Bu valyuta do'konda yoqilmagan");
                const QString key = type + u':' + QString::number(body["party_id"].get<qint64>());
                QList<qint64>& ids = shop.partyCurrencies[key];
                ids.removeAll(currencyId);
@@ -285,7 +287,8 @@ DemoShops* installDemoShops(DemoKit& kit) {
         for (DemoUnit& u : shop.units) {
             if (u.id != id) continue;
             if (u.system)
-                return demoMessage(r, 403, "Системную единицу нельзя изменить", "Tizim birligini o'zgartirib bo'lmaydi");
+                return demoMessage(r, 403, "Системную единицу нельзя изменить",
+                                   "Tizim birligini o'zgartirib bo'lmaydi");
             QString name, shortName;
             if (auto error = readUnitFields(r, name, shortName)) return *error;
             u.name = name;
@@ -294,17 +297,19 @@ DemoShops* installDemoShops(DemoKit& kit) {
         }
         return noSuchUnit(r);
     });
-    onShop(kit, "DELETE", u"api/mobile/shops/{shopId}/units/{unitId}"_s, [](DemoWorld&, DemoShop& shop, const Request& r) {
-        const qint64 id = r.params.value(u"unitId"_s).toLongLong();
-        for (qsizetype i = 0; i < shop.units.size(); ++i) {
-            if (shop.units[i].id != id) continue;
-            if (shop.units[i].system)
-                return demoMessage(r, 403, "Системную единицу нельзя удалить", "Tizim birligini o'chirib bo'lmaydi");
-            shop.units.removeAt(i);
-            return Reply::json(200, Json{{"message", demoText(r, "Удалено", "O'chirildi")}});
-        }
-        return noSuchUnit(r);
-    });
+    onShop(kit, "DELETE", u"api/mobile/shops/{shopId}/units/{unitId}"_s,
+           [](DemoWorld&, DemoShop& shop, const Request& r) {
+               const qint64 id = r.params.value(u"unitId"_s).toLongLong();
+               for (qsizetype i = 0; i < shop.units.size(); ++i) {
+                   if (shop.units[i].id != id) continue;
+                   if (shop.units[i].system)
+                       return demoMessage(r, 403, "Системную единицу нельзя удалить",
+                                          "Tizim birligini o'chirib bo'lmaydi");
+                   shop.units.removeAt(i);
+                   return Reply::json(200, Json{{"message", demoText(r, "Удалено", "O'chirildi")}});
+               }
+               return noSuchUnit(r);
+           });
     return demo;
 }
 

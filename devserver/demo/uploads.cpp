@@ -16,14 +16,16 @@ void installDemoUploads(DemoKit& kit) {
     FakeServer* server = &kit.server();
     kit.open("POST", u"api/mobile/voice/store"_s, [server](DemoWorld& w, const Request& r) {
         const qint64 id = ++w.nextUploadId;
-        return Reply::json(200, Json{{"data",
-                                      {{"id", id},
-                                       {"text", demoText(r, "Голосовая заметка", "Ovozli izoh")},
-                                       {"voice_url", (server->baseUrl() + u"voices/"_s + QString::number(id)).toStdString()}}}});
+        return Reply::json(
+            200, Json{{"data",
+                       {{"id", id},
+                        {"text", demoText(r, "Голосовая заметка", "Ovozli izoh")},
+                        {"voice_url", (server->baseUrl() + u"voices/"_s + QString::number(id)).toStdString()}}}});
     });
     kit.open("POST", u"api/mobile/debts/{id}/attach-image"_s, [](DemoWorld& w, const Request& r) {
-        return Reply::json(200, Json{{"data", {{"debt_id", r.params.value(u"id"_s).toLongLong()}, {"image_id", ++w.nextUploadId}}},
-                                     {"message", "ok"}});
+        return Reply::json(
+            200, Json{{"data", {{"debt_id", r.params.value(u"id"_s).toLongLong()}, {"image_id", ++w.nextUploadId}}},
+                      {"message", "ok"}});
     });
 }
 

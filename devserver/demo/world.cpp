@@ -1,7 +1,7 @@
 #include "devserver/demo/world.h"
 
-#include "devserver/demo/auth.h"
 #include "devserver/demo/accounts.h"
+#include "devserver/demo/auth.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -19,13 +19,16 @@ namespace {
 constexpr int savedWorldVersion = 1;
 
 QList<DemoUnit> seededSystemUnits() {
-    return {{1, u"dona"_s, u"dona"_s, true}, {2, u"kilogramm"_s, u"kg"_s, true}, {3, u"litr"_s, u"l"_s, true},
-            {4, u"metr"_s, u"m"_s, true},    {5, u"quti"_s, QString(), true}};
+    return {{1, u"dona"_s, u"dona"_s, true},
+            {2, u"kilogramm"_s, u"kg"_s, true},
+            {3, u"litr"_s, u"l"_s, true},
+            {4, u"metr"_s, u"m"_s, true},
+            {5, u"quti"_s, QString(), true}};
 }
 
 QList<QPair<QString, bool>> seededSellerRights() {
-    return {{u"view-statistics"_s, true}, {u"add-debt"_s, true},       {u"add-repayment"_s, true},
-            {u"edit-client"_s, true},     {u"view-inventory"_s, true}, {u"sell-from-stock"_s, true},
+    return {{u"view-statistics"_s, true}, {u"add-debt"_s, true},           {u"add-repayment"_s, true},
+            {u"edit-client"_s, true},     {u"view-inventory"_s, true},     {u"sell-from-stock"_s, true},
             {u"scan-to-sell"_s, true},    {u"manage-cash-income"_s, true}, {u"use-chats"_s, false}};
 }
 
@@ -54,9 +57,11 @@ QList<qint64> idsFrom(const Json& list) {
 Json shopToJson(const DemoShop& shop) {
     Json units = Json::array();
     for (const DemoUnit& u : shop.units)
-        units.push_back(Json{{"id", u.id}, {"name", utf8(u.name)}, {"short_name", utf8(u.shortName)}, {"system", u.system}});
+        units.push_back(
+            Json{{"id", u.id}, {"name", utf8(u.name)}, {"short_name", utf8(u.shortName)}, {"system", u.system}});
     Json parties = Json::object();
-    for (auto it = shop.partyCurrencies.begin(); it != shop.partyCurrencies.end(); ++it) parties[utf8(it.key())] = idList(*it);
+    for (auto it = shop.partyCurrencies.begin(); it != shop.partyCurrencies.end(); ++it)
+        parties[utf8(it.key())] = idList(*it);
     Json rights = Json::object();
     for (const auto& [key, on] : shop.permissions) rights[utf8(key)] = on;
     return Json{{"id", shop.id},
@@ -82,10 +87,13 @@ DemoShop shopFromJson(const Json& j) {
     shop.mainCurrency = j.at("main_currency").get<qint64>();
     shop.enabled = idsFrom(j.at("enabled"));
     if (!j.at("suggested").is_null()) shop.suggested = j.at("suggested").get<qint64>();
-    for (const auto& [key, ids] : j.at("party_currencies").items()) shop.partyCurrencies.insert(QString::fromStdString(key), idsFrom(ids));
+    for (const auto& [key, ids] : j.at("party_currencies").items())
+        shop.partyCurrencies.insert(QString::fromStdString(key), idsFrom(ids));
     for (const Json& u : j.at("units"))
-        shop.units.push_back({u.at("id").get<qint64>(), qstr(u.at("name")), qstr(u.at("short_name")), u.at("system").get<bool>()});
-    for (const auto& [key, on] : j.at("permissions").items()) shop.permissions.push_back({QString::fromStdString(key), on.get<bool>()});
+        shop.units.push_back(
+            {u.at("id").get<qint64>(), qstr(u.at("name")), qstr(u.at("short_name")), u.at("system").get<bool>()});
+    for (const auto& [key, on] : j.at("permissions").items())
+        shop.permissions.push_back({QString::fromStdString(key), on.get<bool>()});
     return shop;
 }
 
@@ -242,7 +250,8 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
             next.users.insert(user.id, user);
         }
         next.nextUserId = j.at("next_user_id").get<qint64>();
-        for (const auto& [t, id] : j.at("tokens").items()) next.tokens.insert(QString::fromStdString(t), id.get<qint64>());
+        for (const auto& [t, id] : j.at("tokens").items())
+            next.tokens.insert(QString::fromStdString(t), id.get<qint64>());
         for (const auto& [to, code] : j.at("codes").items()) next.codes.insert(QString::fromStdString(to), qstr(code));
         for (const auto& [t, p] : j.at("registrations").items())
             next.registrations.insert(QString::fromStdString(t),
@@ -250,8 +259,10 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
         for (const auto& [id, lang] : j.at("languages").items()) next.languages.insert(std::stoll(id), qstr(lang));
         for (const auto& [id, answer] : j.at("quiz_answers").items())
             next.quizAnswers.insert(std::stoll(id), QByteArray::fromStdString(answer.dump()));
-        for (const auto& [code, id] : j.at("link_codes").items()) next.linkCodes.insert(QString::fromStdString(code), id.get<qint64>());
-        for (const auto& [id, primary] : j.at("primary_of").items()) next.primaryOf.insert(std::stoll(id), primary.get<qint64>());
+        for (const auto& [code, id] : j.at("link_codes").items())
+            next.linkCodes.insert(QString::fromStdString(code), id.get<qint64>());
+        for (const auto& [id, primary] : j.at("primary_of").items())
+            next.primaryOf.insert(std::stoll(id), primary.get<qint64>());
         next.shops.clear();
         for (const Json& s : j.at("shops")) next.shops.push_back(shopFromJson(s));
         next.nextUnitId = j.at("next_unit_id").get<qint64>();
@@ -294,8 +305,10 @@ void DemoWorld::commit() {
     // It holds the demo's passwords and tokens.
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(now);
-    if (out.commit()) written_ = now;
-    else qWarning("demo service: cannot write %s: %s", qPrintable(file_), qPrintable(out.errorString()));
+    if (out.commit())
+        written_ = now;
+    else
+        qWarning("demo service: cannot write %s: %s", qPrintable(file_), qPrintable(out.errorString()));
 }
 
 }  // namespace devserver

@@ -58,13 +58,13 @@ public:
 
     QHash<qint64, DemoUser> users;
     qint64 nextUserId = 100;
-    QHash<QString, qint64> tokens;                    // bearer token -> user
-    QHash<QString, QString> codes;                    // phone or e-mail -> one-time code
-    QHash<QString, DemoRegistration> registrations;   // registration token -> sign-up
-    QHash<qint64, QString> languages;                 // user -> the language they last asked in
-    QHash<qint64, QByteArray> quizAnswers;            // user -> the answers last sent, as JSON
-    QHash<QString, qint64> linkCodes;                 // link code -> the primary account
-    QHash<qint64, qint64> primaryOf;                  // linked account -> its primary account
+    QHash<QString, qint64> tokens;                   // bearer token -> user
+    QHash<QString, QString> codes;                   // phone or e-mail -> one-time code
+    QHash<QString, DemoRegistration> registrations;  // registration token -> sign-up
+    QHash<qint64, QString> languages;                // user -> the language they last asked in
+    QHash<qint64, QByteArray> quizAnswers;           // user -> the answers last sent, as JSON
+    QHash<QString, qint64> linkCodes;                // link code -> the primary account
+    QHash<qint64, qint64> primaryOf;                 // linked account -> its primary account
     QList<DemoShop> shops;
     qint64 nextUnitId = 100;
     qint64 nextUploadId = 500;

@@ -44,12 +44,12 @@ private slots:
         QTest::addColumn<bool>("rewrites");
         QTest::addColumn<QString>("title");
         QTest::newRow("production") << prodUrl << devUrl << prodUrl << true << true << u"Bexlora 1.4.23"_s;
-        QTest::newRow("no production: dev host") << QString() << devUrl << devUrl << false << false
-                                                 << u"Bexlora 1.4.23 · dev.example.uz"_s;
+        QTest::newRow("no production: dev host")
+            << QString() << devUrl << devUrl << false << false << u"Bexlora 1.4.23 · dev.example.uz"_s;
         QTest::newRow("dev URL without slash") << QString() << u"http://127.0.0.1:8765"_s << u"http://127.0.0.1:8765/"_s
                                                << false << false << u"Bexlora 1.4.23 · 127.0.0.1"_s;
-        QTest::newRow("unparsable dev URL") << QString() << u"not a url"_s << u"not a url/"_s << false << false
-                                            << u"Bexlora 1.4.23 · not a url/"_s;
+        QTest::newRow("unparsable dev URL")
+            << QString() << u"not a url"_s << u"not a url/"_s << false << false << u"Bexlora 1.4.23 · not a url/"_s;
     }
     void titleAndProduction() {
         QFETCH(QString, prod);
@@ -102,7 +102,8 @@ private slots:
         else if (answer < 0)
             rig.service.reply("GET", u"api/get-policy"_s, Reply::json(200, Json{{"data", 1}}).after(6000));
         if (logs)
-            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Prod domeni ishlamayapti, zaxira serverga o'tiladi: .+"_s));
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression(u"^Prod domeni ishlamayapti, zaxira serverga o'tiladi: .+"_s));
 
         const qint64 start = rig.clock.nowMs();
         QVERIFY(rig.run(rig.env.resolve(rig.storage(), rig.clock)));

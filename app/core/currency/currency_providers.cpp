@@ -19,8 +19,9 @@ bool sameEntries(const QList<CurrencyInfo>& a, const QList<CurrencyInfo>& b) {
 }
 }  // namespace
 
-const ServiceProvider<CurrencyRepository> currencyRepositoryProvider(
-    [](Ref ref) { return std::make_unique<CurrencyRepository>(ref.read(apiClientProvider)); });
+const ServiceProvider<CurrencyRepository> currencyRepositoryProvider([](Ref ref) {
+    return std::make_unique<CurrencyRepository>(ref.read(apiClientProvider));
+});
 
 const FutureProvider<QList<CurrencyInfo>> allCurrenciesProvider(
     [](Ref ref) -> QCoro::Task<ApiResult<QList<CurrencyInfo>>> {

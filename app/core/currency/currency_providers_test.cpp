@@ -39,14 +39,16 @@ private slots:
         QTest::addColumn<QByteArray>("info");  // empty: the shop info fails
         QTest::addColumn<QList<qint64>>("expected");
         QTest::addColumn<qint64>("main");
-        QTest::newRow("no enabled ids") << QByteArray(R"({"currency_id": 3})") << QList<qint64>{3, 1, 2, 4} << qint64(3);
+        QTest::newRow("no enabled ids") << QByteArray(R"({"currency_id": 3})") << QList<qint64>{3, 1, 2, 4}
+                                        << qint64(3);
         QTest::newRow("empty enabled ids") << QByteArray(R"({"currency_id": 3, "enabled_currency_ids": []})")
                                            << QList<qint64>{3, 1, 2, 4} << qint64(3);
         QTest::newRow("main not enabled") << QByteArray(R"({"currency_id": 4, "enabled_currency_ids": [1, 2]})")
                                           << QList<qint64>{4, 1, 2} << qint64(4);
         QTest::newRow("unknown enabled ids") << QByteArray(R"({"currency_id": 2, "enabled_currency_ids": [9, 2, 1]})")
                                              << QList<qint64>{2, 1} << qint64(2);
-        QTest::newRow("no main") << QByteArray(R"({"enabled_currency_ids": [4, 1]})") << QList<qint64>{1, 4} << qint64(1);
+        QTest::newRow("no main") << QByteArray(R"({"enabled_currency_ids": [4, 1]})") << QList<qint64>{1, 4}
+                                 << qint64(1);
         QTest::newRow("shop info fails") << QByteArray() << QList<qint64>{1, 2, 3, 4} << qint64(2);
     }
     void theShopsCurrenciesMainFirst() {
@@ -55,8 +57,11 @@ private slots:
         QFETCH(qint64, main);
         shoptest::Rig rig;
         prepare(rig);
-        if (info.isEmpty()) rig.service.reply("GET", u"api/mobile/shops/3"_s, Reply::empty(500));
-        else rig.service.reply("GET", u"api/mobile/shops/3"_s, Reply::json(200, Json{{"data", Json::parse(info.toStdString())}}));
+        if (info.isEmpty())
+            rig.service.reply("GET", u"api/mobile/shops/3"_s, Reply::empty(500));
+        else
+            rig.service.reply("GET", u"api/mobile/shops/3"_s,
+                              Reply::json(200, Json{{"data", Json::parse(info.toStdString())}}));
         const AsyncValue<QList<CurrencyInfo>> list = rig.tc->waitForSettled(shopCurrenciesProvider);
         QVERIFY(list.hasValue());
         QCOMPARE(providerIds(list.value()), expected);
@@ -90,7 +95,8 @@ private slots:
         rig.service.reply("GET", u"api/mobile/shops/3"_s,
                           Reply::json(200, Json{{"data", {{"currency_id", 1}, {"enabled_currency_ids", {1, 3}}}}}));
         invalidateShopCurrencies(rig.container(), 3);
-        rig.tc->runUntil([&] { return providerIds(rig.container().read(shopCurrenciesProvider).valueOr({})).size() == 2; });
+        rig.tc->runUntil(
+            [&] { return providerIds(rig.container().read(shopCurrenciesProvider).valueOr({})).size() == 2; });
         QCOMPARE(providerIds(rig.container().read(shopCurrenciesProvider).value()), (QList<qint64>{1, 3}));
         QCOMPARE(rig.service.count("GET", u"api/mobile/shops/3/currencies"_s), 2);
     }

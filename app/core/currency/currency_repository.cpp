@@ -32,14 +32,16 @@ QCoro::Task<ApiResult<ShopCurrencySettings>> CurrencyRepository::save(qint64 sho
 
 QCoro::Task<ApiResult<Unit>> CurrencyRepository::answerSuggestion(qint64 shopId, bool accept) {
     const Json body = {{"accept", accept}};
-    auto request = [shopId, body](RequestClient& c) { return c.post(shopPath(shopId, u"currency-suggestion"_s), body); };
+    auto request = [shopId, body](RequestClient& c) {
+        return c.post(shopPath(shopId, u"currency-suggestion"_s), body);
+    };
     auto ignore = [](const Json&) { return Unit{}; };
     co_return co_await api_.call(request, ignore);
 }
 
 QCoro::Task<ApiResult<PartyCurrencies>> CurrencyRepository::setPartyCurrencyVisible(qint64 shopId, QString partyType,
-                                                                                   qint64 partyId, qint64 currencyId,
-                                                                                   bool visible) {
+                                                                                    qint64 partyId, qint64 currencyId,
+                                                                                    bool visible) {
     const Json body = {{"party_type", partyType.toStdString()},
                        {"party_id", partyId},
                        {"currency_id", currencyId},

@@ -18,7 +18,7 @@ public:
     QCoro::Task<ApiResult<Unit>> answerSuggestion(qint64 shopId, bool accept);
     // partyType: "client" or "supplier".
     QCoro::Task<ApiResult<PartyCurrencies>> setPartyCurrencyVisible(qint64 shopId, QString partyType, qint64 partyId,
-                                                                   qint64 currencyId, bool visible);
+                                                                    qint64 currencyId, bool visible);
 
 private:
     ApiClient& api_;

@@ -14,9 +14,7 @@ struct Result {
 };
 
 // The command line stored in the Run value: the executable in double quotes, then --minimized.
-inline std::string runCommand(const std::string& executablePath) {
-    return "\"" + executablePath + "\" --minimized";
-}
+inline std::string runCommand(const std::string& executablePath) { return "\"" + executablePath + "\" --minimized"; }
 
 // Creates or overwrites the entry for executablePath (UTF-8, native separators) when enabled,
 // removes it when not; removing a missing entry is not an error.

@@ -48,12 +48,15 @@ Result sync(bool enabled, const std::string& executablePath) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return failure(path + u": "_s + file.errorString());
     const QString exec = quotedExecArgument(QString::fromStdString(executablePath)) + u" --minimized"_s;
-    const QString entry = u"[Desktop Entry]\n"
-                          u"Type=Application\n"
-                          u"Name=Bexlora\n"
-                          u"Icon=bexlora\n"
-                          u"Exec="_s + exec + u"\n"
-                          u"X-GNOME-Autostart-enabled=true\n"_s;
+    const QString entry =
+        u"[Desktop Entry]\n"
+        u"Type=Application\n"
+        u"Name=Bexlora\n"
+        u"Icon=bexlora\n"
+        u"Exec="_s +
+        exec +
+        u"\n"
+        u"X-GNOME-Autostart-enabled=true\n"_s;
     file.write(entry.toUtf8());
     if (!file.commit()) return failure(path + u": "_s + file.errorString());
     return {};

@@ -39,12 +39,12 @@ private slots:
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("exec");
         QTest::newRow("plain") << u"/opt/bexlora/bexlora"_s << u"\"/opt/bexlora/bexlora\" --minimized"_s;
-        QTest::newRow("space and unicode") << u"/home/ali/Мои программы/bexlora"_s
-                                           << u"\"/home/ali/Мои программы/bexlora\" --minimized"_s;
-        QTest::newRow("shell and field characters") << u"/tmp/a\"b`c$d\\e%f"_s
-                                                    << u"\"/tmp/a\\\"b\\`c\\$d\\\\e%%f\" --minimized"_s;
-        QTest::newRow("a line break cannot add keys") << u"/tmp/x\nHidden=true"_s
-                                                      << u"\"/tmp/xHidden=true\" --minimized"_s;
+        QTest::newRow("space and unicode")
+            << u"/home/ali/Мои программы/bexlora"_s << u"\"/home/ali/Мои программы/bexlora\" --minimized"_s;
+        QTest::newRow("shell and field characters")
+            << u"/tmp/a\"b`c$d\\e%f"_s << u"\"/tmp/a\\\"b\\`c\\$d\\\\e%%f\" --minimized"_s;
+        QTest::newRow("a line break cannot add keys")
+            << u"/tmp/x\nHidden=true"_s << u"\"/tmp/xHidden=true\" --minimized"_s;
     }
     void entryStartsTheProgramHidden() {
         QFETCH(QString, executable);

@@ -44,14 +44,13 @@ QString BackgroundMode::hintBody(bool isRussian) {
 
 void BackgroundMode::setNotifications(DesktopNotifications* notifications) {
     notifications_ = notifications;
-    if (notifications) notifications->setWindowRestorer([self = QPointer<BackgroundMode>(this)] {
-        if (self) self->showWindow();
-    });
+    if (notifications)
+        notifications->setWindowRestorer([self = QPointer<BackgroundMode>(this)] {
+            if (self) self->showWindow();
+        });
 }
 
-bool BackgroundMode::autostart() const {
-    return storage_.read<bool>(QString::fromLatin1(autostartKey)).value_or(true);
-}
+bool BackgroundMode::autostart() const { return storage_.read<bool>(QString::fromLatin1(autostartKey)).value_or(true); }
 
 bool BackgroundMode::closeToTray() const {
     return storage_.read<bool>(QString::fromLatin1(closeToTrayKey)).value_or(true);
@@ -94,7 +93,8 @@ void BackgroundMode::init() {
 }
 
 QList<TrayMenuEntry> BackgroundMode::trayMenu() const {
-    return {{QString::fromLatin1(openKey), openLabel_}, {QString(), QString()}, {QString::fromLatin1(quitKey), quitLabel_}};
+    return {
+        {QString::fromLatin1(openKey), openLabel_}, {QString(), QString()}, {QString::fromLatin1(quitKey), quitLabel_}};
 }
 
 QString BackgroundMode::applyTrayMenu() { return tray_->setMenu(trayMenu()); }

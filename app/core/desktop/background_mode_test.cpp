@@ -145,10 +145,10 @@ private slots:
     void closeHidesToTrayAndHintsOnlyOnce_data() {
         QTest::addColumn<bool>("russian");
         QTest::addColumn<QString>("body");
-        QTest::newRow("ru") << true
-                            << u"Bexlora работает в фоне и присылает уведомления. Полностью закрыть — через значок в трее."_s;
-        QTest::newRow("uz") << false
-                            << u"Bexlora fonda ishlab, bildirishnomalarni yuboradi. To'liq yopish — tray'dagi belgi orqali."_s;
+        QTest::newRow("ru")
+            << true << u"Bexlora работает в фоне и присылает уведомления. Полностью закрыть — через значок в трее."_s;
+        QTest::newRow("uz")
+            << false << u"Bexlora fonda ishlab, bildirishnomalarni yuboradi. To'liq yopish — tray'dagi belgi orqali."_s;
     }
     void closeHidesToTrayAndHintsOnlyOnce() {
         QFETCH(bool, russian);

@@ -33,10 +33,8 @@ bool isModifier(int key) {
     case Qt::Key_CapsLock:
     case Qt::Key_Control:
     case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-        return true;
-    default:
-        return false;
+    case Qt::Key_AltGr: return true;
+    default: return false;
     }
 }
 
@@ -47,8 +45,8 @@ bool isTextInput(const QWidget* w) {
         return true;
     if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
     // The viewport of a text edit, or a custom field that takes typed text.
-    if (w->parentWidget() && (qobject_cast<const QTextEdit*>(w->parentWidget()) ||
-                              qobject_cast<const QPlainTextEdit*>(w->parentWidget())))
+    if (w->parentWidget() &&
+        (qobject_cast<const QTextEdit*>(w->parentWidget()) || qobject_cast<const QPlainTextEdit*>(w->parentWidget())))
         return true;
     return w->testAttribute(Qt::WA_InputMethodEnabled);
 }
@@ -77,9 +75,7 @@ void BarcodeScannerListener::setEnabled(bool enabled) {
     if (!enabled) clear();
 }
 
-qint64 BarcodeScannerListener::nowMs() const {
-    return (clock_ ? *clock_ : OverlayHost::clockFor(page_)).nowMs();
-}
+qint64 BarcodeScannerListener::nowMs() const { return (clock_ ? *clock_ : OverlayHost::clockFor(page_)).nowMs(); }
 
 void BarcodeScannerListener::clear() {
     buffer_.clear();

@@ -33,8 +33,8 @@ ScanTick& scannerScanTick();
 
 struct ScannerOptions {
     bool enabled = true;
-    int minLength = 4;      // shortest accepted code
-    int maxKeyGapMs = 80;   // longest pause between two keys of one burst
+    int minLength = 4;     // shortest accepted code
+    int maxKeyGapMs = 80;  // longest pause between two keys of one burst
     // Leave the keys alone while a text input has the focus.
     bool ignoreWhileEditing = false;
 };

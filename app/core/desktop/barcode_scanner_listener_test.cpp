@@ -37,7 +37,8 @@ struct ScannerFixture : widgettest::HostFixture {
         button->show();
         QObject::connect(field, &QLineEdit::returnPressed, field, [this] { ++fieldEnters; });
         QObject::connect(button, &QPushButton::clicked, button, [this] { ++buttonClicks; });
-        listener = new BarcodeScannerListener(page, [this](const QString& code) { scans << code; }, options);
+        listener = new BarcodeScannerListener(
+            page, [this](const QString& code) { scans << code; }, options);
     }
 
     // Types text into the focused widget, gapMs of clock time before each key, then Enter.
@@ -54,7 +55,8 @@ struct ScannerFixture : widgettest::HostFixture {
             }
         }
         clock.advance(gapMs);
-        QTest::keyClick(QApplication::focusWidget(), enter, enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), enter,
+                        enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     }
 };
 }  // namespace
@@ -79,8 +81,8 @@ private slots:
         QTest::newRow("exactly the longest gap") << u"12345"_s << 80 << false << false << true << false << u"12345"_s;
         QTest::newRow("just over it") << u"12345"_s << 81 << false << false << true << false << QString();
         QTest::newRow("three characters") << u"123"_s << 10 << true << false << true << false << QString();
-        QTest::newRow("shifted letters keep their case") << u"AbC-12x"_s << 10 << false << false << true << false
-                                                         << u"AbC-12x"_s;
+        QTest::newRow("shifted letters keep their case")
+            << u"AbC-12x"_s << 10 << false << false << true << false << u"AbC-12x"_s;
         QTest::newRow("numpad Enter") << u"98765"_s << 10 << false << false << true << true << u"98765"_s;
         QTest::newRow("spaces around are trimmed") << u" 1234 "_s << 10 << true << false << true << false << u"1234"_s;
         QTest::newRow("only spaces") << u"    "_s << 10 << true << false << true << false << QString();

@@ -39,7 +39,8 @@ DBusNotificationBackend::~DBusNotificationBackend() = default;
 QVariantList DBusNotificationBackend::notifyArguments(const QString& appName, const QString& title, const QString& body,
                                                       bool bodyMarkup) {
     const QStringList actions{defaultAction, l10n::tr(u"Открыть", u"Ochish")};
-    return {appName, uint(0), QString(), title, bodyMarkup ? body.toHtmlEscaped() : body, actions, QVariantMap(), int(-1)};
+    return {appName, uint(0),       QString(), title, bodyMarkup ? body.toHtmlEscaped() : body,
+            actions, QVariantMap(), int(-1)};
 }
 
 QCoro::Task<QString> DBusNotificationBackend::init(QString appName) {
@@ -56,9 +57,9 @@ QCoro::Task<QString> DBusNotificationBackend::init(QString appName) {
     const QStringList capabilities = reply.arguments().value(0).toStringList();
     bodyMarkup_ = capabilities.contains(u"body-markup"_s);
     if (!connected_) {
-        connected_ = bus.connect(service, path, interface, u"ActionInvoked"_s, this,
-                                  SLOT(onActionInvoked(uint, QString))) &&
-                     bus.connect(service, path, interface, u"NotificationClosed"_s, this, SLOT(onClosed(uint, uint)));
+        connected_ =
+            bus.connect(service, path, interface, u"ActionInvoked"_s, this, SLOT(onActionInvoked(uint, QString))) &&
+            bus.connect(service, path, interface, u"NotificationClosed"_s, this, SLOT(onClosed(uint, uint)));
         if (!connected_) co_return u"cannot listen to the notification service"_s;
     }
     co_return QString();
@@ -86,5 +87,6 @@ void DBusNotificationBackend::onClosed(uint serverId, uint) { ids_.remove(server
 std::unique_ptr<NotificationBackend> makePlatformNotificationBackend(TrayIcon* tray) {
     std::unique_ptr<NotificationBackend> fallback;
     if (tray) fallback = std::make_unique<TrayNotificationBackend>(*tray);
-    return std::make_unique<FallbackNotificationBackend>(std::make_unique<DBusNotificationBackend>(), std::move(fallback));
+    return std::make_unique<FallbackNotificationBackend>(std::make_unique<DBusNotificationBackend>(),
+                                                         std::move(fallback));
 }

@@ -83,7 +83,7 @@ private slots:
         QList<quint64> clicked;
         connect(&backend, &NotificationBackend::activated, this, [&](quint64 id) { clicked << id; });
         emitSignal(server, u"ActionInvoked"_s, {uint(8), u"default"_s});
-        emitSignal(server, u"ActionInvoked"_s, {uint(7), u"other"_s});   // not a click on the bubble
+        emitSignal(server, u"ActionInvoked"_s, {uint(7), u"other"_s});     // not a click on the bubble
         emitSignal(server, u"ActionInvoked"_s, {uint(99), u"default"_s});  // another program's
         QVERIFY(testkit::waitFor([&] { return !clicked.isEmpty(); }));
         emitSignal(server, u"NotificationClosed"_s, {uint(7), uint(2)});
@@ -130,7 +130,6 @@ private slots:
         const QString error = *storagetest::finishReal(backend.init(u"Bexlora"_s));
         QCOMPARE(error, u"no D-Bus session bus"_s);
     }
-
 };
 
 BEXLORA_TEST(DBusNotificationBackendTest)

@@ -99,8 +99,8 @@ private slots:
         tray.setMenu({});
         auto primary = std::make_shared<FakeBackend::State>();
         primary->initError = u"no service"_s;
-        DesktopNotifications n(std::make_unique<FallbackNotificationBackend>(std::make_unique<FakeBackend>(primary),
-                                                                             std::make_unique<TrayNotificationBackend>(tray)));
+        DesktopNotifications n(std::make_unique<FallbackNotificationBackend>(
+            std::make_unique<FakeBackend>(primary), std::make_unique<TrayNotificationBackend>(tray)));
         std::optional<QString> received;
         n.setClickHandler([&](const std::optional<QString>& p) { received = p; });
         QVERIFY(finish(n.init()));

@@ -40,7 +40,8 @@ private:
 class FallbackNotificationBackend final : public NotificationBackend {
     Q_OBJECT
 public:
-    FallbackNotificationBackend(std::unique_ptr<NotificationBackend> primary, std::unique_ptr<NotificationBackend> fallback);
+    FallbackNotificationBackend(std::unique_ptr<NotificationBackend> primary,
+                                std::unique_ptr<NotificationBackend> fallback);
     QCoro::Task<QString> init(QString appName) override;
     QCoro::Task<QString> show(quint64 id, QString title, QString body) override;
     // The backend in use after init, or null.

@@ -75,8 +75,10 @@ QString ApiClient::errorMessage(const Json& body) {
     if (const auto errors = body.find("errors"); errors != body.end() && errors->is_object() && !errors->empty()) {
         const Json& first = errors->begin().value();
         QString m;
-        if (first.is_array() && !first.empty()) m = textOf(first.front());
-        else if (first.is_string()) m = textOf(first);
+        if (first.is_array() && !first.empty())
+            m = textOf(first.front());
+        else if (first.is_string())
+            m = textOf(first);
         // An empty text would make an empty message: the search goes on.
         if (!m.isEmpty()) return m;
     }
@@ -90,16 +92,14 @@ ApiFailure ApiClient::failureOf(const HttpResponse& r) {
     switch (r.error) {
     case RequestErrorKind::connectionTimeout:
     case RequestErrorKind::sendTimeout:
-    case RequestErrorKind::receiveTimeout:
-        return ApiFailure::timeoutFailure();
-    case RequestErrorKind::connectionError:
-        return ApiFailure::networkFailure();
+    case RequestErrorKind::receiveTimeout: return ApiFailure::timeoutFailure();
+    case RequestErrorKind::connectionError: return ApiFailure::networkFailure();
     case RequestErrorKind::tooLarge:
         // What was read of it is no body to keep.
         return ApiFailure{ApiFailureKind::unknown,
-                          l10n::tr(u"Ответ сервера слишком большой", u"Server javobi juda katta"), std::nullopt, nullptr};
-    default:
-        break;
+                          l10n::tr(u"Ответ сервера слишком большой", u"Server javobi juda katta"), std::nullopt,
+                          nullptr};
+    default: break;
     }
     // Without an answer there is no body to keep.
     return ApiFailure{kindOfStatus(r.status), errorMessage(r.json()), r.status, r.status ? r.body : nullptr};
@@ -109,7 +109,8 @@ namespace apidetail {
 
 QString logExcerpt(const QString& text) {
     if (text.size() <= maxLoggedChars) return text;
-    return text.first(maxLoggedChars) + u"… ("_s + QString::number(text.size() - maxLoggedChars) + u" more characters)"_s;
+    return text.first(maxLoggedChars) + u"… ("_s + QString::number(text.size() - maxLoggedChars) +
+           u" more characters)"_s;
 }
 
 ApiFailure requestFailure(const HttpResponse& r) {

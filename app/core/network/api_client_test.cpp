@@ -3,10 +3,10 @@
 #include "core/config/env_provider.h"
 #include "core/network/api_client_provider.h"
 #include "core/network/network_test_support.h"
-#include "core/storage/local_storage_provider.h"
-#include "testkit/test_container.h"
 #include "core/network/paginator.h"
 #include "core/network/parse_error.h"
+#include "core/storage/local_storage_provider.h"
+#include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
 #include <QtNetwork/QTcpServer>
@@ -43,7 +43,8 @@ ApiResult<Json> get(Rig& rig, QString path, RequestOptions options = {}) {
 }
 
 Reply statusReply(int status) {
-    return status == 0 ? Reply::disconnect() : Reply::json(status, Json{{"message", "status " + std::to_string(status)}});
+    return status == 0 ? Reply::disconnect()
+                       : Reply::json(status, Json{{"message", "status " + std::to_string(status)}});
 }
 }  // namespace
 
@@ -64,10 +65,11 @@ private slots:
         QTest::newRow("503 then 200") << QList<int>{503, 200} << true << ApiFailureKind::unknown << 2 << 400LL;
         QTest::newRow("500 then 200") << QList<int>{500, 200} << true << ApiFailureKind::unknown << 2 << 400LL;
         QTest::newRow("599 then 200") << QList<int>{599, 200} << true << ApiFailureKind::unknown << 2 << 400LL;
-        QTest::newRow("dropped twice then 200") << QList<int>{0, 0, 200} << true << ApiFailureKind::unknown << 3 << 1400LL;
+        QTest::newRow("dropped twice then 200")
+            << QList<int>{0, 0, 200} << true << ApiFailureKind::unknown << 3 << 1400LL;
         QTest::newRow("dropped three times") << QList<int>{0, 0, 0} << false << ApiFailureKind::network << 3 << 1400LL;
-        QTest::newRow("502 then 404 stops") << QList<int>{502, 404, 200} << false << ApiFailureKind::notFound << 2
-                                            << 400LL;
+        QTest::newRow("502 then 404 stops")
+            << QList<int>{502, 404, 200} << false << ApiFailureKind::notFound << 2 << 400LL;
     }
     void getRetriesTransientFailures() {
         QFETCH(QList<int>, statuses);
@@ -77,14 +79,17 @@ private slots:
         QFETCH(qint64, waitedMs);
         Rig rig;
         QList<Reply> replies;
-        for (int s : statuses) replies.append(s == 200 ? Reply::json(200, Json{{"data", {{"ok", true}}}}) : statusReply(s));
+        for (int s : statuses)
+            replies.append(s == 200 ? Reply::json(200, Json{{"data", {{"ok", true}}}}) : statusReply(s));
         rig.service.sequence("GET", u"api/mobile/items"_s, replies);
 
         const qint64 start = rig.clock.nowMs();
         const ApiResult<Json> r = get(rig, u"api/mobile/items"_s);
         QCOMPARE(r.isSuccess(), succeeds);
-        if (succeeds) QCOMPARE(r.data().dump(), std::string(R"({"data":{"ok":true}})"));
-        else QCOMPARE(r.failure().kind, kind);
+        if (succeeds)
+            QCOMPARE(r.data().dump(), std::string(R"({"data":{"ok":true}})"));
+        else
+            QCOMPARE(r.failure().kind, kind);
         QCOMPARE(rig.service.count("GET", u"api/mobile/items"_s), attempts);
         QCOMPARE(rig.clock.nowMs() - start, waitedMs);
     }
@@ -131,7 +136,8 @@ private slots:
         const QByteArray json = "application/json";
         const QByteArray text = "text/plain; charset=utf-8";
         QTest::newRow("422 errors list before message")
-            << 422 << json << QByteArray(R"({"message":"The given data was invalid.","errors":{"phone":["Telefon band"]}})")
+            << 422 << json
+            << QByteArray(R"({"message":"The given data was invalid.","errors":{"phone":["Telefon band"]}})")
             << ApiFailureKind::validation << u"Telefon band"_s;
         QTest::newRow("400") << 400 << json << QByteArray(R"({"message":"Yomon so'rov"})") << ApiFailureKind::validation
                              << u"Yomon so'rov"_s;
@@ -316,7 +322,9 @@ private slots:
         QPointer<QTcpSocket> peer;
         connect(&raw, &QTcpServer::newConnection, this, [&] { peer = raw.nextPendingConnection(); });
 
-        const RequestStep request = [](RequestClient& c) { return c.get(u"api/mobile/trickle"_s, {}, RequestOptions{.retry = false}); };
+        const RequestStep request = [](RequestClient& c) {
+            return c.get(u"api/mobile/trickle"_s, {}, RequestOptions{.retry = false});
+        };
         const auto identity = [](const Json& b) { return b; };
         QCoro::Task<ApiResult<Json>> task = rig.api.call(request, identity);
         QVERIFY(testkit::waitFor([&] { return peer && peer->bytesAvailable() > 0; }));
@@ -326,12 +334,16 @@ private slots:
         qint64 at = 0;
         for (qsizetype i = 0; i < gaps.size(); ++i) {
             at += gaps[i];
-            writes.push_back(rig.clock.after(at, [&peer, i] { if (peer) peer->write(QByteArray::number(i + 1)); }));
+            writes.push_back(rig.clock.after(at, [&peer, i] {
+                if (peer) peer->write(QByteArray::number(i + 1));
+            }));
         }
         const std::optional<ApiResult<Json>> r = rig.run(std::move(task));
         QCOMPARE(r->isSuccess(), succeeds);
-        if (succeeds) QCOMPARE(r->data().dump(), std::string("123"));
-        else QCOMPARE(r->failure(), ApiFailure::timeoutFailure());
+        if (succeeds)
+            QCOMPARE(r->data().dump(), std::string("123"));
+        else
+            QCOMPARE(r->failure(), ApiFailure::timeoutFailure());
         QCOMPARE(rig.clock.nowMs() - start, endsAtMs);
     }
 
@@ -437,7 +449,8 @@ private slots:
         }
         QCOMPARE(rig.env.windowTitle(), u"Bexlora 1.4.23"_s);
 
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Prod domeni ishlamayapti, zaxira serverga o'tiladi: "_s));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(u"^Prod domeni ishlamayapti, zaxira serverga o'tiladi: "_s));
         rig.run(rig.env.resolve(rig.storage(), rig.clock));
         QCOMPARE(rig.env.baseUrl(), backupUrl);
         QVERIFY(get(rig, u"api/mobile/realtime"_s).isSuccess());
@@ -448,7 +461,8 @@ private slots:
     void bodiesQueriesAndBytes() {
         Rig rig;
         rig.service.reply("*", u"api/mobile/echo"_s, Reply::json(200, Json{{"data", "ok"}}));
-        rig.service.reply("GET", u"api/mobile/file"_s, Reply::text(200, QByteArray("\x00\xff%PDF", 6), "application/pdf"));
+        rig.service.reply("GET", u"api/mobile/file"_s,
+                          Reply::text(200, QByteArray("\x00\xff%PDF", 6), "application/pdf"));
         const Json body = parsed(R"({"zeta":1,"amount":2500.0,"alpha":"a"})");
 
         QVERIFY(callJson(rig, [body](RequestClient& c) {
@@ -460,7 +474,8 @@ private slots:
         QCOMPARE(r->queryValue(u"q"_s), u"a+b c&d=é"_s);
         QCOMPARE(r->queryValue(u"page"_s), u"2"_s);
 
-        for (const QByteArray method : {QByteArray("GET"), QByteArray("DELETE"), QByteArray("PATCH"), QByteArray("PUT")}) {
+        for (const QByteArray method :
+             {QByteArray("GET"), QByteArray("DELETE"), QByteArray("PATCH"), QByteArray("PUT")}) {
             QVERIFY(callJson(rig, [method, body](RequestClient& c) {
                         return c.send(method, u"api/mobile/echo"_s, body, {}, {});
                     }).isSuccess());
@@ -513,11 +528,14 @@ private slots:
             connect(peer, &QTcpSocket::readyRead, peer, [peer, size, announced] {
                 peer->readAll();
                 QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-                head += announced ? "Content-Length: " + QByteArray::number(size) + "\r\n\r\n" : "Connection: close\r\n\r\n";
+                head += announced ? "Content-Length: " + QByteArray::number(size) + "\r\n\r\n"
+                                  : "Connection: close\r\n\r\n";
                 peer->write(head + QByteArray(size, 'x'));
             });
         });
-        const RequestStep request = [](RequestClient& c) { return c.get(u"api/mobile/huge"_s, {}, RequestOptions{.bytes = true}); };
+        const RequestStep request = [](RequestClient& c) {
+            return c.get(u"api/mobile/huge"_s, {}, RequestOptions{.bytes = true});
+        };
         const auto length = [](const QByteArray& b) { return b.size(); };
         QCoro::Task<ApiResult<qsizetype>> task = rig.api.call(request, length);
         const std::optional<ApiResult<qsizetype>> r = rig.run(std::move(task));

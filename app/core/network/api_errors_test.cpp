@@ -23,30 +23,31 @@ private slots:
     void messageOfBody_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain text as sent") << QByteArray(R"("  Xizmat vaqtincha ishlamaydi")")
-                                            << u"  Xizmat vaqtincha ishlamaydi"_s;
+        QTest::newRow("plain text as sent")
+            << QByteArray(R"("  Xizmat vaqtincha ishlamaydi")") << u"  Xizmat vaqtincha ishlamaydi"_s;
         QTest::newRow("html page") << QByteArray(R"("  \n<!DOCTYPE html><html></html>")") << genericText;
         QTest::newRow("blank text") << QByteArray(R"("   ")") << genericText;
         QTest::newRow("null") << QByteArray("null") << genericText;
         QTest::newRow("list") << QByteArray(R"(["a"])") << genericText;
-        QTest::newRow("data message first") << QByteArray(R"({"message":"top","data":{"message":"inner"}})")
-                                            << u"inner"_s;
+        QTest::newRow("data message first")
+            << QByteArray(R"({"message":"top","data":{"message":"inner"}})") << u"inner"_s;
         QTest::newRow("empty data message, then error")
             << QByteArray(R"({"data":{"message":""},"error":"Token yaroqsiz"})") << u"Token yaroqsiz"_s;
         QTest::newRow("errors list before message")
-            << QByteArray(R"({"message":"The given data was invalid.","errors":{"phone":["Telefon band","x"],"name":["y"]}})")
+            << QByteArray(
+                   R"({"message":"The given data was invalid.","errors":{"phone":["Telefon band","x"],"name":["y"]}})")
             << u"Telefon band"_s;
         QTest::newRow("errors first value in sent order")
             << QByteArray(R"({"errors":{"zeta":["first"],"alpha":["second"]}})") << u"first"_s;
-        QTest::newRow("errors text value") << QByteArray(R"({"errors":{"amount":"Noto'g'ri summa"}})")
-                                           << u"Noto'g'ri summa"_s;
+        QTest::newRow("errors text value")
+            << QByteArray(R"({"errors":{"amount":"Noto'g'ri summa"}})") << u"Noto'g'ri summa"_s;
         QTest::newRow("errors number element") << QByteArray(R"({"errors":{"code":[12.5]}})") << u"12.5"_s;
-        QTest::newRow("errors other value goes on") << QByteArray(R"({"errors":{"a":{"x":1}},"message":"m"})")
-                                                    << u"m"_s;
+        QTest::newRow("errors other value goes on")
+            << QByteArray(R"({"errors":{"a":{"x":1}},"message":"m"})") << u"m"_s;
         QTest::newRow("errors empty list goes on") << QByteArray(R"({"errors":{"a":[]},"error":"e"})") << u"e"_s;
         QTest::newRow("errors empty text goes on") << QByteArray(R"({"errors":{"a":[""]},"name":"n"})") << u"n"_s;
-        QTest::newRow("message before error and name") << QByteArray(R"({"name":"n","error":"e","message":"m"})")
-                                                        << u"m"_s;
+        QTest::newRow("message before error and name")
+            << QByteArray(R"({"name":"n","error":"e","message":"m"})") << u"m"_s;
         QTest::newRow("non-text message skipped") << QByteArray(R"({"message":5,"name":"Xato"})") << u"Xato"_s;
         QTest::newRow("nothing usable") << QByteArray(R"({"message":"","success":false})") << genericText;
     }
@@ -68,8 +69,8 @@ private slots:
         QTest::newRow("empty object") << QByteArray("{}") << false << QList<int>{1, 1, 0, 0};
         QTest::newRow("full") << QByteArray(R"({"current_page":2,"last_page":5,"per_page":20,"total":93})") << false
                               << QList<int>{2, 5, 20, 93};
-        QTest::newRow("null field defaults") << QByteArray(R"({"current_page":null,"total":7})") << false
-                                             << QList<int>{1, 1, 0, 7};
+        QTest::newRow("null field defaults")
+            << QByteArray(R"({"current_page":null,"total":7})") << false << QList<int>{1, 1, 0, 7};
         QTest::newRow("number as text") << QByteArray(R"({"current_page":"2"})") << true << QList<int>{};
         QTest::newRow("fraction") << QByteArray(R"({"total":3.0})") << true << QList<int>{};
         QTest::newRow("bool") << QByteArray(R"({"last_page":true})") << true << QList<int>{};
@@ -107,13 +108,13 @@ private slots:
             << QByteArray(R"("2024-01-15T10:20:30.123456Z")") << u"2024-01-15T10:20:30.123Z"_s << true;
         QTest::newRow("offset") << QByteArray(R"("2024-01-15T10:20:30+05:00")") << u"2024-01-15T05:20:30.000Z"_s
                                 << true;
-        QTest::newRow("negative compact offset") << QByteArray(R"("2024-01-15T10:20-0130")")
-                                                 << u"2024-01-15T11:50:00.000Z"_s << true;
+        QTest::newRow("negative compact offset")
+            << QByteArray(R"("2024-01-15T10:20-0130")") << u"2024-01-15T11:50:00.000Z"_s << true;
         QTest::newRow("basic form") << QByteArray(R"("20240115T102030Z")") << u"2024-01-15T10:20:30.000Z"_s << true;
-        QTest::newRow("one fraction digit") << QByteArray(R"("2024-01-15T10:20:30.5Z")")
-                                            << u"2024-01-15T10:20:30.500Z"_s << true;
-        QTest::newRow("24:00 is the next day") << QByteArray(R"("2024-02-29T24:00:00Z")")
-                                               << u"2024-03-01T00:00:00.000Z"_s << true;
+        QTest::newRow("one fraction digit")
+            << QByteArray(R"("2024-01-15T10:20:30.5Z")") << u"2024-01-15T10:20:30.500Z"_s << true;
+        QTest::newRow("24:00 is the next day")
+            << QByteArray(R"("2024-02-29T24:00:00Z")") << u"2024-03-01T00:00:00.000Z"_s << true;
         QTest::newRow("no such day") << QByteArray(R"("2023-02-29")") << QString() << false;
         QTest::newRow("hour 25") << QByteArray(R"("2024-01-15T25:00:00")") << QString() << false;
         QTest::newRow("text") << QByteArray(R"("yesterday")") << QString() << false;

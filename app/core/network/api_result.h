@@ -48,7 +48,7 @@ struct Unit {
 template <class T>
 class ApiResult {
 public:
-    ApiResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
+    ApiResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}               // NOLINT: implicit on purpose
     ApiResult(ApiFailure failure) : v_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT
 
     static ApiResult success(T value) { return ApiResult(std::move(value)); }

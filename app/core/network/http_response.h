@@ -32,12 +32,12 @@ struct HttpResponse {
     std::optional<int> status;
     QByteArray method;
     QUrl url;
-    QString path;          // the request path as sent (after the desktop rewrite), no query
-    HeaderList headers;    // of the answer
-    QByteArray bytes;      // the raw body
+    QString path;                      // the request path as sent (after the desktop rewrite), no query
+    HeaderList headers;                // of the answer
+    QByteArray bytes;                  // the raw body
     std::shared_ptr<const Json> body;  // the decoded body: JSON, a JSON string for text, or null
-    QString errorText;     // why it failed, for the debug log
-    QString decodeError;   // a success whose JSON body did not decode (the body is then null)
+    QString errorText;                 // why it failed, for the debug log
+    QString decodeError;               // a success whose JSON body did not decode (the body is then null)
 
     bool isSuccess() const { return error == RequestErrorKind::none; }
     // The decoded body; a null JSON value when there is none.

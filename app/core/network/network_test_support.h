@@ -41,9 +41,8 @@ auto finish(QCoro::Task<T> task, ManualClock& clock) {
 struct Store {
     Store(const Env& env, ManualClock& clock)
         : storage(dir.path(), env,
-                  std::make_shared<SealingKeySource>(nullptr,
-                                                     std::make_unique<FileKeyKeeper>(dir.filePath(QStringLiteral("store.key"))),
-                                                     clock)) {
+                  std::make_shared<SealingKeySource>(
+                      nullptr, std::make_unique<FileKeyKeeper>(dir.filePath(QStringLiteral("store.key"))), clock)) {
         finish(storage.init(), clock);
     }
     QTemporaryDir dir;

@@ -13,7 +13,8 @@
 using namespace Qt::StringLiterals;
 
 struct RequestClient::Impl {
-    Impl(const Env& e, Clock& c, const LocalStorage& s) : env(e), clock(c), storage(s), nam(new QNetworkAccessManager) {}
+    Impl(const Env& e, Clock& c, const LocalStorage& s)
+        : env(e), clock(c), storage(s), nam(new QNetworkAccessManager) {}
     // Replies may still be finishing on the stack when the last holder lets go.
     ~Impl() { nam->deleteLater(); }
 
@@ -72,10 +73,8 @@ bool isTransient(const QByteArray& method, const RequestOptions& options, const 
     case RequestErrorKind::connectionTimeout:
     case RequestErrorKind::sendTimeout:
     case RequestErrorKind::receiveTimeout:
-    case RequestErrorKind::unknown:
-        return true;
-    default:
-        return false;
+    case RequestErrorKind::unknown: return true;
+    default: return false;
     }
 }
 

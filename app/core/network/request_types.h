@@ -36,11 +36,11 @@ class MultipartForm {
 public:
     struct Part {
         QString name;
-        QString value;        // a text field
-        QString fileName;     // set for a file part
+        QString value;     // a text field
+        QString fileName;  // set for a file part
         QByteArray contentType;
-        QByteArray data;      // the file's bytes, or
-        QString filePath;     // the file to stream from (opened anew for every attempt)
+        QByteArray data;   // the file's bytes, or
+        QString filePath;  // the file to stream from (opened anew for every attempt)
         bool isFile() const { return !fileName.isEmpty(); }
     };
 
@@ -60,7 +60,7 @@ public:
     enum class Kind { none, json, form, raw };
 
     RequestBody() = default;
-    RequestBody(const Json& json);   // NOLINT: implicit, so a call reads post(path, body)
+    RequestBody(const Json& json);    // NOLINT: implicit, so a call reads post(path, body)
     RequestBody(MultipartForm form);  // NOLINT
     static RequestBody raw(QByteArray bytes, QByteArray contentType);
 

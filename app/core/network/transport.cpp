@@ -149,7 +149,12 @@ struct Watch {
         reason = why;
         timer.cancel();
         QPointer<QNetworkReply> r = reply;
-        QMetaObject::invokeMethod(r, [r] { if (r && !r->isFinished()) r->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            r,
+            [r] {
+                if (r && !r->isFinished()) r->abort();
+            },
+            Qt::QueuedConnection);
     }
 
     void arm(qint64 ms, RequestErrorKind why) {
@@ -216,16 +221,11 @@ RequestErrorKind kindOf(QNetworkReply::NetworkError e) {
     case E::HostNotFoundError:
     case E::TemporaryNetworkFailureError:
     case E::NetworkSessionFailedError:
-    case E::UnknownNetworkError:
-        return RequestErrorKind::connectionError;
-    case E::TimeoutError:
-        return RequestErrorKind::receiveTimeout;
-    case E::OperationCanceledError:
-        return RequestErrorKind::cancel;
-    case E::SslHandshakeFailedError:
-        return RequestErrorKind::badCertificate;
-    default:
-        break;
+    case E::UnknownNetworkError: return RequestErrorKind::connectionError;
+    case E::TimeoutError: return RequestErrorKind::receiveTimeout;
+    case E::OperationCanceledError: return RequestErrorKind::cancel;
+    case E::SslHandshakeFailedError: return RequestErrorKind::badCertificate;
+    default: break;
     }
     if (e >= E::ProxyConnectionRefusedError && e <= E::UnknownProxyError) return RequestErrorKind::connectionError;
     return RequestErrorKind::unknown;
@@ -299,10 +299,14 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     const QByteArray& verb = ex.method;
     switch (ex.body.kind()) {
     case RequestBody::Kind::none:
-        if (verb == "GET") reply = network.get(request);
-        else if (verb == "DELETE") reply = network.deleteResource(request);
-        else if (verb == "HEAD") reply = network.head(request);
-        else reply = network.sendCustomRequest(request, verb, QByteArray());
+        if (verb == "GET")
+            reply = network.get(request);
+        else if (verb == "DELETE")
+            reply = network.deleteResource(request);
+        else if (verb == "HEAD")
+            reply = network.head(request);
+        else
+            reply = network.sendCustomRequest(request, verb, QByteArray());
         break;
     case RequestBody::Kind::json:
     case RequestBody::Kind::raw: {

@@ -16,12 +16,12 @@ namespace network {
 struct Exchange {
     QByteArray method;  // upper case
     QUrl url;
-    QString path;       // for the log: the path as the caller's rewrite made it
+    QString path;  // for the log: the path as the caller's rewrite made it
     HeaderList headers;
     RequestBody body;
     Timeouts timeouts;
     CancelToken cancel;
-    bool bytes = false;  // leave the body undecoded
+    bool bytes = false;         // leave the body undecoded
     qint64 maxAnswerBytes = 0;  // abort an answer larger than this; 0: no limit
     std::function<void(qint64, qint64)> onSendProgress;
     std::function<void(qint64, qint64)> onReceiveProgress;

@@ -51,9 +51,12 @@ const FutureProvider<Capabilities> capabilitiesProvider([](Ref ref) -> QCoro::Ta
     // only a last resort when the shop answered without a role: when the shop could not be
     // asked, it must not turn a seller of this shop into its owner.
     QString role;
-    if (caps.shopInfo && nonEmpty(caps.shopInfo->userType)) role = *caps.shopInfo->userType;
-    else if (nonEmpty(shop->userType)) role = *shop->userType;
-    else if (caps.shopInfo) role = session.userType;
+    if (caps.shopInfo && nonEmpty(caps.shopInfo->userType))
+        role = *caps.shopInfo->userType;
+    else if (nonEmpty(shop->userType))
+        role = *shop->userType;
+    else if (caps.shopInfo)
+        role = session.userType;
     caps.isOwner = role.toUpper() == u"OWNER"_s;
 
     if (caps.isOwner) {

@@ -30,11 +30,15 @@ struct Shops {
         rig.service.reply("GET", u"api/mobile/shops/"_s + QString::number(shop), Reply::json(200, body));
     }
     void infoFails(qint64 shop) {
-        rig.service.reply("GET", u"api/mobile/shops/"_s + QString::number(shop), Reply::json(500, Json{{"message", "x"}}));
+        rig.service.reply("GET", u"api/mobile/shops/"_s + QString::number(shop),
+                          Reply::json(500, Json{{"message", "x"}}));
     }
-    QString permissionsPath(qint64 shop) const { return u"api/mobile/shops/"_s + QString::number(shop) + u"/permissions"_s; }
+    QString permissionsPath(qint64 shop) const {
+        return u"api/mobile/shops/"_s + QString::number(shop) + u"/permissions"_s;
+    }
     void permissions(qint64 shop, const Json& map, qint64 delayMs = 0) {
-        rig.service.reply("GET", permissionsPath(shop), Reply::json(200, Json{{"data", {{"permissions", map}}}}).after(delayMs));
+        rig.service.reply("GET", permissionsPath(shop),
+                          Reply::json(200, Json{{"data", {{"permissions", map}}}}).after(delayMs));
     }
     Capabilities load() {
         const AsyncValue<Capabilities> caps = rig.tc->waitForSettled(capabilitiesProvider);
@@ -55,13 +59,13 @@ private slots:
         QTest::addColumn<bool>("editCashExpense");
         QTest::addColumn<bool>("deleteCashExpense");
         QTest::addColumn<bool>("viewInventory");
-        QTest::newRow("fine 0 beats coarse true") << QByteArray(R"({"edit-cash-expense": 0, "manage-cash-expense": true})")
-                                                  << false << true << false;
+        QTest::newRow("fine 0 beats coarse true")
+            << QByteArray(R"({"edit-cash-expense": 0, "manage-cash-expense": true})") << false << true << false;
         QTest::newRow("coarse alone") << QByteArray(R"({"manage-cash-expense": true})") << true << true << false;
-        QTest::newRow("fine text is skipped") << QByteArray(R"({"edit-cash-expense": "1", "manage-cash-expense": false})")
-                                              << false << false << false;
-        QTest::newRow("fine null takes coarse") << QByteArray(R"({"edit-cash-expense": null, "manage-cash-expense": 1})")
-                                                << true << true << false;
+        QTest::newRow("fine text is skipped")
+            << QByteArray(R"({"edit-cash-expense": "1", "manage-cash-expense": false})") << false << false << false;
+        QTest::newRow("fine null takes coarse")
+            << QByteArray(R"({"edit-cash-expense": null, "manage-cash-expense": 1})") << true << true << false;
         QTest::newRow("number 2") << QByteArray(R"({"view-inventory": 2})") << false << false << true;
         QTest::newRow("text true") << QByteArray(R"({"view-inventory": "true"})") << false << false << false;
         QTest::newRow("list") << QByteArray(R"({"view-inventory": [true]})") << false << false << false;
@@ -119,7 +123,8 @@ private slots:
         QTest::newRow("info SELLER beats shop OWNER") << u"OWNER"_s << true << u"SELLER"_s << u"OWNER"_s << false;
         QTest::newRow("info owner") << u"seller"_s << true << u"Owner"_s << u"SELLER"_s << true;
         QTest::newRow("no roles anywhere: the account's type") << u"OWNER"_s << true << u""_s << u""_s << true;
-        QTest::newRow("info failed: the shop's role still counts") << u"seller"_s << false << u""_s << u"OWNER"_s << true;
+        QTest::newRow("info failed: the shop's role still counts")
+            << u"seller"_s << false << u""_s << u"OWNER"_s << true;
         // The account-wide type must not make a seller the owner of a shop that did not answer.
         QTest::newRow("info failed: not the account's type") << u"OWNER"_s << false << u""_s << u""_s << false;
     }
@@ -131,8 +136,10 @@ private slots:
         QFETCH(bool, owner);
         Shops s(sessionType);
         s.list(shopRole.isEmpty() ? Json() : Json(shopRole.toStdString()));
-        if (infoLoads) s.info(3, infoRole.isEmpty() ? Json() : Json(infoRole.toStdString()), Json{{"id", 3}});
-        else s.infoFails(3);
+        if (infoLoads)
+            s.info(3, infoRole.isEmpty() ? Json() : Json(infoRole.toStdString()), Json{{"id", 3}});
+        else
+            s.infoFails(3);
         s.permissions(3, Json{{"add-debt", true}});
 
         const Capabilities caps = s.load();

@@ -52,12 +52,14 @@ private slots:
         QVERIFY(!before.isOwner);
         QVERIFY(!before.permissions.useChats);
         const QString channel = PermissionsWatcher::channelFor(1);
-        QVERIFY(rig.tc->runUntil([&] { return rig.service.realtime().subscribedChannels().contains(channel); }, 60'000));
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.service.realtime().subscribedChannels().contains(channel); }, 60'000));
 
         Json rights = demo->sellerPermissions(DemoShops::servedShopId);
         rights["use-chats"] = true;
         demo->setSellerPermissions(DemoShops::servedShopId, rights);
-        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(currentCapabilitiesProvider).permissions.useChats; }, 1000));
+        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(currentCapabilitiesProvider).permissions.useChats; },
+                                 1000));
     }
 };
 

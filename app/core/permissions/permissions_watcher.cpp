@@ -61,8 +61,8 @@ void PermissionsWatcher::listenSocket(std::shared_ptr<RealtimeService> service) 
         auto self = weak.lock();
         // Without settings the timer and the focus still check.
         if (!self || self->disposed_ || !target || config.isFailure() || !config.data().userNotifications) return;
-        self->subscription_ = target->subscribe(channelFor(self->userId_), config.data(), QString::fromLatin1(noticeEvent),
-                                                [weak](const Json& payload) {
+        self->subscription_ = target->subscribe(channelFor(self->userId_), config.data(),
+                                                QString::fromLatin1(noticeEvent), [weak](const Json& payload) {
                                                     if (auto w = weak.lock()) w->onRealtimeEvent(payload);
                                                 });
     });

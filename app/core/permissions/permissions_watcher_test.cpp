@@ -28,8 +28,10 @@ struct Seller {
     explicit Seller(bool realtime = false) {
         if (realtime) rig.service.realtime();
         rig.signIn(1, u"seller"_s);
-        rig.service.reply("GET", listPath, Reply::json(200, Json{{"data", {{{"id", 3}, {"user_type", "SELLER"}},
-                                                                           {{"id", 7}, {"user_type", "SELLER"}}}}}));
+        rig.service.reply(
+            "GET", listPath,
+            Reply::json(200,
+                        Json{{"data", {{{"id", 3}, {"user_type", "SELLER"}}, {{"id", 7}, {"user_type", "SELLER"}}}}}));
         role(3, "SELLER");
         role(7, "SELLER");
         grant(3, Json{{"add-debt", true}});

@@ -65,7 +65,8 @@ QCoro::Task<ApiResult<RealtimeConnectionConfig>> loadRealtimeConfig(ApiClient& a
 std::optional<QString> authEndpointFor(const QString& channel) {
     static const std::pair<QRegularExpression, QString> table[] = {
         {QRegularExpression(u"^private-ai-support\\.user\\.\\d+$"_s), u"api/mobile/ai-support/broadcasting/auth"_s},
-        {QRegularExpression(u"^private-shop-chat\\.\\d+\\.shop\\.\\d+$"_s), u"api/mobile/shop-chats/broadcasting/auth"_s},
+        {QRegularExpression(u"^private-shop-chat\\.\\d+\\.shop\\.\\d+$"_s),
+         u"api/mobile/shop-chats/broadcasting/auth"_s},
         {QRegularExpression(u"^private-shop-chat-user\\.\\d+$"_s), u"api/mobile/shop-chats/broadcasting/auth"_s},
         {QRegularExpression(u"^private-user-notifications\\.\\d+$"_s), u"api/mobile/notifications/broadcasting/auth"_s},
     };

@@ -24,13 +24,13 @@ private slots:
         QTest::newRow("full") << uR"({"enabled":true,"key":"k","host":"h","scheme":"https","port":6001})"_s << true
                               << u"true|k|h|https|6001"_s << u"wss"_s;
         QTest::newRow("defaults") << u"{}"_s << true << u"false|||https|443"_s << u"wss"_s;
-        QTest::newRow("fractional port truncated") << uR"({"enabled":true,"port":6001.0,"scheme":"wss"})"_s << true
-                                                   << u"true|||wss|6001"_s << u"wss"_s;
-        QTest::newRow("http is plain ws") << uR"({"scheme":"http","port":6001.9})"_s << true << u"false|||http|6001"_s
-                                          << u"ws"_s;
+        QTest::newRow("fractional port truncated")
+            << uR"({"enabled":true,"port":6001.0,"scheme":"wss"})"_s << true << u"true|||wss|6001"_s << u"wss"_s;
+        QTest::newRow("http is plain ws")
+            << uR"({"scheme":"http","port":6001.9})"_s << true << u"false|||http|6001"_s << u"ws"_s;
         QTest::newRow("odd scheme is plain ws") << uR"({"scheme":"ftp"})"_s << true << u"false|||ftp|443"_s << u"ws"_s;
-        QTest::newRow("enabled only when exactly true") << uR"({"enabled":1,"user_notifications":"true"})"_s << true
-                                                        << u"false|||https|443"_s << u"wss"_s;
+        QTest::newRow("enabled only when exactly true")
+            << uR"({"enabled":1,"user_notifications":"true"})"_s << true << u"false|||https|443"_s << u"wss"_s;
         QTest::newRow("key not a text") << uR"({"key":5})"_s << false << QString() << QString();
         QTest::newRow("port as text") << uR"({"port":"6001"})"_s << false << QString() << QString();
         QTest::newRow("port out of range") << uR"({"port":70000})"_s << false << QString() << QString();
@@ -76,9 +76,11 @@ private slots:
     void findsTheAuthorisationEndpoint_data() {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("endpoint");
-        QTest::newRow("notifications") << u"private-user-notifications.42"_s << u"api/mobile/notifications/broadcasting/auth"_s;
+        QTest::newRow("notifications") << u"private-user-notifications.42"_s
+                                       << u"api/mobile/notifications/broadcasting/auth"_s;
         QTest::newRow("letters after the dot") << u"private-user-notifications.4x"_s << QString();
-        QTest::newRow("chat of a shop") << u"private-shop-chat.3.shop.9"_s << u"api/mobile/shop-chats/broadcasting/auth"_s;
+        QTest::newRow("chat of a shop") << u"private-shop-chat.3.shop.9"_s
+                                        << u"api/mobile/shop-chats/broadcasting/auth"_s;
         QTest::newRow("chat of a shop, more after the shop") << u"private-shop-chat.3.shop.9x"_s << QString();
         QTest::newRow("chat user") << u"private-shop-chat-user.12"_s << u"api/mobile/shop-chats/broadcasting/auth"_s;
         QTest::newRow("chat user, more after the id") << u"private-shop-chat-user.12.3"_s << QString();
@@ -98,7 +100,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expected");  // "auth:" + value, or the error
-        QTest::newRow("signed") << u"private-user-notifications.7"_s << 200 << uR"({"auth":"k:abc"})"_s << u"auth:k:abc"_s;
+        QTest::newRow("signed") << u"private-user-notifications.7"_s << 200 << uR"({"auth":"k:abc"})"_s
+                                << u"auth:k:abc"_s;
         QTest::newRow("empty auth") << u"private-user-notifications.7"_s << 200 << uR"({"auth":""})"_s
                                     << u"Private authorization failed"_s;
         QTest::newRow("auth not a text") << u"private-user-notifications.7"_s << 200 << uR"({"auth":1})"_s
@@ -141,7 +144,8 @@ private slots:
     void decodesPayloads() {
         QFETCH(QString, frameData);
         QFETCH(QString, expected);
-        QCOMPARE(decodeRealtimePayload(Json::parse(frameData.toStdString())).dump(), Json::parse(expected.toStdString()).dump());
+        QCOMPARE(decodeRealtimePayload(Json::parse(frameData.toStdString())).dump(),
+                 Json::parse(expected.toStdString()).dump());
     }
 };
 

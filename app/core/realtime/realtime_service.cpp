@@ -97,19 +97,23 @@ RealtimeSubscription RealtimeService::subscribe(QString channel, const RealtimeC
     }
     const bool channelHeld = hasListener(channel);
     const int id = nextListenerId_++;
-    listeners_[id] = Listener{channel, std::move(event), std::move(onEvent), std::move(onSubscribed), std::move(onError)};
+    listeners_[id] =
+        Listener{channel, std::move(event), std::move(onEvent), std::move(onSubscribed), std::move(onError)};
     if (!channelHeld) channels_.try_emplace(channel);
     if (connected_ && !channelHeld && transport_) transport_->subscribe(channel);
     if (isSubscribed(channel)) {
         // A late listener hears of the subscription too, from the loop.
         const quint64 generation = generation_;
         const RealtimeTransport* transport = transport_;
-        QMetaObject::invokeMethod(this, [this, generation, transport, channel, id] {
-            if (!current(generation, transport) || !connected_ || !isSubscribed(channel)) return;
-            auto it = listeners_.find(id);
-            if (it == listeners_.end()) return;
-            if (SubscribedFn notify = it->second.onSubscribed) notify();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, transport, channel, id] {
+                if (!current(generation, transport) || !connected_ || !isSubscribed(channel)) return;
+                auto it = listeners_.find(id);
+                if (it == listeners_.end()) return;
+                if (SubscribedFn notify = it->second.onSubscribed) notify();
+            },
+            Qt::QueuedConnection);
     }
     ensureConnection();
     QPointer<RealtimeService> self(this);
@@ -124,7 +128,8 @@ bool RealtimeService::isSubscribed(const QString& channel) const {
 }
 
 bool RealtimeService::hasListener(const QString& channel) const {
-    return std::any_of(listeners_.begin(), listeners_.end(), [&](const auto& entry) { return entry.second.channel == channel; });
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const auto& entry) { return entry.second.channel == channel; });
 }
 
 std::vector<int> RealtimeService::listenerIds() const {
@@ -150,7 +155,8 @@ void RealtimeService::ensureConnection() {
     if (disposed_ || halted_ || listeners_.empty() || transport_ || !config_ || !config_->enabled) return;
     reconnectTimer_.cancel();
     auto* transport = new RealtimeTransport(
-        clock_, [&api = api_](QString socketId, QString channel) { return authorizeChannel(api, socketId, channel); }, this);
+        clock_, [&api = api_](QString socketId, QString channel) { return authorizeChannel(api, socketId, channel); },
+        this);
     transport_ = transport;
     const quint64 generation = generation_;
     RealtimeTransport::Callbacks callbacks;
@@ -269,9 +275,7 @@ void RealtimeService::onFailed(quint64 generation, RealtimeTransport* transport,
     }
     if (disposed_ || generation_ != after || listeners_.empty()) return;
     switch (recovery) {
-    case RealtimeTransport::Recovery::never:
-        halted_ = true;
-        return;
+    case RealtimeTransport::Recovery::never: halted_ = true; return;
     case RealtimeTransport::Recovery::immediately:
         if (immediateUsed_) {
             // A server that keeps asking for an at-once reconnect gets the backoff instead.

@@ -120,7 +120,8 @@ private:
     void onFailed(quint64 generation, RealtimeTransport* transport, const QString& message,
                   RealtimeTransport::Recovery recovery);
     void onChannelSubscribed(quint64 generation, RealtimeTransport* transport, const QString& channel);
-    void onChannelFailed(quint64 generation, RealtimeTransport* transport, const QString& channel, const QString& message);
+    void onChannelFailed(quint64 generation, RealtimeTransport* transport, const QString& channel,
+                         const QString& message);
     void onEvent(quint64 generation, RealtimeTransport* transport, const QString& channel, const QString& event,
                  const Json& data);
 
@@ -142,6 +143,6 @@ private:
     quint64 generation_ = 0;
     bool connected_ = false;
     bool immediateUsed_ = false;  // one at-once reconnect per stable period
-    bool halted_ = false;  // the server said not to come back
+    bool halted_ = false;         // the server said not to come back
     bool disposed_ = false;
 };

@@ -1,7 +1,7 @@
 #include "core/realtime/realtime_service.h"
 
-#include "core/network/network_test_support.h"
 #include "core/network/api_client_provider.h"
+#include "core/network/network_test_support.h"
 #include "core/realtime/realtime_provider.h"
 #include "devserver/realtime_server.h"
 #include "testkit/test_container.h"
@@ -44,8 +44,13 @@ struct RtRig {
         std::weak_ptr<Probe> weak = probe;
         ManualClock* clock = &rig.clock;
         probe->subscription = service.subscribe(
-            channel, event, [weak](const Json& payload) { if (auto p = weak.lock()) p->events.append(payload); },
-            [weak] { if (auto p = weak.lock()) ++p->subscribed; },
+            channel, event,
+            [weak](const Json& payload) {
+                if (auto p = weak.lock()) p->events.append(payload);
+            },
+            [weak] {
+                if (auto p = weak.lock()) ++p->subscribed;
+            },
             [weak, clock](const QString& e) {
                 if (auto p = weak.lock()) {
                     p->errors.append(e);
@@ -74,7 +79,8 @@ private slots:
         QCOMPARE(t.subscribeFrames(notifications), 1);
         QCOMPARE(t.rig.service.count("POST", u"api/mobile/notifications/broadcasting/auth"_s), 1);
 
-        QCOMPARE(t.server.push(notifications, u"notification.created"_s, Json{{"type", "shop_permissions_updated"}}), 1);
+        QCOMPARE(t.server.push(notifications, u"notification.created"_s, Json{{"type", "shop_permissions_updated"}}),
+                 1);
         t.server.push(notifications, u"permissions.changed"_s, Json{{"id", 3}});
         QVERIFY(t.until([&] { return created->events.size() == 1 && changed->events.size() == 1; }));
         QCOMPARE(created->events.first().dump(), Json({{"type", "shop_permissions_updated"}}).dump());
@@ -125,7 +131,8 @@ private slots:
         // 15 s to give up, then 1, 2, 4, 8, 16, 30, 30 s plus the jitter.
         const qint64 waits[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
         for (int i = 0; i < 7; ++i)
-            QCOMPARE(a->errorTimes[i + 1] - a->errorTimes[i], RealtimeTransport::connectTimeoutMs + waits[i] + jitterMs);
+            QCOMPARE(a->errorTimes[i + 1] - a->errorTimes[i],
+                     RealtimeTransport::connectTimeoutMs + waits[i] + jitterMs);
         QCOMPARE(t.server.acceptedConnections(), 8);
         const QUrlQuery query(t.server.connectionUrls().first());
         QCOMPARE(query.queryItemValue(u"protocol"_s), u"7"_s);
@@ -167,7 +174,8 @@ private slots:
         // Each attempt fails after the same delay (0, or 15 s when unanswered), so the gaps are the backoff.
         const qint64 attempt = how == u"ignore"_s ? RealtimeTransport::subscribeTimeoutMs : 0;
         const qint64 waits[] = {1000, 2000, 4000};
-        for (int i = 0; i < 3; ++i) QCOMPARE(bad->errorTimes[i + 1] - bad->errorTimes[i], attempt + waits[i] + jitterMs);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(bad->errorTimes[i + 1] - bad->errorTimes[i], attempt + waits[i] + jitterMs);
 
         t.server.push(banners, u"changed"_s, Json{{"still", "here"}});
         QVERIFY(t.until([&] { return good->events.size() == 1; }));
@@ -270,7 +278,7 @@ private slots:
     // backoff, 4200-4299 at once.
     void serverErrorCodesChooseTheRecovery_data() {
         QTest::addColumn<int>("code");
-        QTest::addColumn<bool>("asFrame");  // a pusher:error frame instead of a close frame
+        QTest::addColumn<bool>("asFrame");           // a pusher:error frame instead of a close frame
         QTest::addColumn<qint64>("reconnectAfter");  // -1: never
         QTest::newRow("close 4001") << 4001 << false << -1LL;
         QTest::newRow("close 4100") << 4100 << false << 1000LL + jitterMs;
@@ -325,7 +333,9 @@ private slots:
         RtRig t;
         auto a = t.listen(banners);
         QVERIFY(t.until([&] { return a->subscribed == 1; }));
-        const Json junk[] = {Json::array({1, 2}), Json{{"event", 5}}, Json{{"channel", banners.toStdString()}},
+        const Json junk[] = {Json::array({1, 2}),
+                             Json{{"event", 5}},
+                             Json{{"channel", banners.toStdString()}},
                              Json{{"event", "changed"}, {"channel", 7}, {"data", "x"}},
                              Json{{"event", "pusher:error"}, {"data", "not an object"}},
                              Json{{"event", "pusher:connection_established"}, {"data", "{"}}};
@@ -346,8 +356,9 @@ private slots:
 
     void configurationDecidesWhetherToConnect() {
         RtRig t;
-        t.rig.service.sequence("GET", u"api/mobile/realtime"_s,
-                               {Reply::json(404, Json{{"message", "nope"}}), Reply::json(200, t.server.configBody(false))});
+        t.rig.service.sequence(
+            "GET", u"api/mobile/realtime"_s,
+            {Reply::json(404, Json{{"message", "nope"}}), Reply::json(200, t.server.configBody(false))});
         auto failed = t.listen(banners);
         QVERIFY(t.until([&] { return !failed->errors.isEmpty(); }));
         // The failed load is not cached: the next listener loads again, and a disabled

@@ -58,17 +58,18 @@ void RealtimeTransport::connectTo(const RealtimeConnectionConfig& config, Callba
     socket_ = socket;
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeTransport::onText);
     connect(socket, &QWebSocket::disconnected, this, &RealtimeTransport::onClosed);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        fail(u"Realtime connection error: "_s + (socket_ ? socket_->errorString() : QString()), Recovery::backoff);
-    });
-    connectTimer_ = clock_.after(connectTimeoutMs, this, [this] {
-        fail(u"Realtime connection timed out"_s, Recovery::backoff);
-    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+                fail(u"Realtime connection error: "_s + (socket_ ? socket_->errorString() : QString()),
+                     Recovery::backoff);
+            });
+    connectTimer_ =
+        clock_.after(connectTimeoutMs, this, [this] { fail(u"Realtime connection timed out"_s, Recovery::backoff); });
     const QUrl url = urlFor(config);
     if (!url.isValid() || config.host.isEmpty()) {
         // Reported from the loop, never inside the caller's own code.
-        QMetaObject::invokeMethod(this, [this] { fail(u"Realtime address is not valid"_s, Recovery::backoff); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(u"Realtime address is not valid"_s, Recovery::backoff); }, Qt::QueuedConnection);
         return;
     }
     socket_->open(url);
@@ -79,9 +80,8 @@ void RealtimeTransport::subscribe(const QString& channel) {
     Channel& state = channels_[channel];
     state.attempt = nextAttempt_++;
     const quint64 attempt = state.attempt;
-    state.timer = clock_.after(subscribeTimeoutMs, this, [this, channel] {
-        failChannel(channel, u"Realtime subscription timed out"_s);
-    });
+    state.timer = clock_.after(subscribeTimeoutMs, this,
+                               [this, channel] { failChannel(channel, u"Realtime subscription timed out"_s); });
     if (!channel.startsWith(u"private-"_s)) {
         sendSubscribe(channel, QString());
         return;
@@ -135,7 +135,8 @@ void RealtimeTransport::restartActivityTimer() {
     pongTimer_.cancel();
     activityTimer_ = clock_.after(activityTimeoutMs_, this, [this] {
         send(Json{{"event", "pusher:ping"}, {"data", Json::object()}});
-        pongTimer_ = clock_.after(pongTimeoutMs, this, [this] { fail(u"Realtime server did not answer a ping"_s, Recovery::backoff); });
+        pongTimer_ = clock_.after(pongTimeoutMs, this,
+                                  [this] { fail(u"Realtime server did not answer a ping"_s, Recovery::backoff); });
     });
 }
 
@@ -160,7 +161,8 @@ void RealtimeTransport::onText(const QString& text) {
         }
         if (data.is_object() && data.contains("activity_timeout") && data["activity_timeout"].is_number()) {
             const double seconds = data["activity_timeout"].get<double>();
-            if (seconds >= 1 && seconds <= 3600) activityTimeoutMs_ = std::min<qint64>(qint64(seconds * 1000), defaultActivityTimeoutMs);
+            if (seconds >= 1 && seconds <= 3600)
+                activityTimeoutMs_ = std::min<qint64>(qint64(seconds * 1000), defaultActivityTimeoutMs);
         }
         socketId_ = id;
         connectTimer_.cancel();
@@ -183,8 +185,10 @@ void RealtimeTransport::onText(const QString& text) {
         }
         const std::optional<int> code = codeOf(data);
         const std::optional<Recovery> recovery = code ? recoveryForCode(*code) : std::nullopt;
-        if (recovery) fail(u"Realtime server error %1: %2"_s.arg(*code).arg(detail), *recovery);
-        else qDebug().noquote() << "Realtime server error:" << detail;
+        if (recovery)
+            fail(u"Realtime server error %1: %2"_s.arg(*code).arg(detail), *recovery);
+        else
+            qDebug().noquote() << "Realtime server error:" << detail;
         return;
     }
     if (event == u"pusher_internal:subscription_succeeded"_s) {

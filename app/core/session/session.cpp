@@ -28,7 +28,8 @@ Session SessionController::build(Ref ref) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [weak, rejected] {
-                if (auto self = std::static_pointer_cast<SessionController>(weak.lock())) self->onUnauthorized(rejected);
+                if (auto self = std::static_pointer_cast<SessionController>(weak.lock()))
+                    self->onUnauthorized(rejected);
             },
             Qt::QueuedConnection);
     });
@@ -74,9 +75,8 @@ const NotifierProvider<SessionController> sessionProvider;
 
 QCoro::Task<void> dropTornSession(LocalStorage& store) {
     const bool hasUser = store.getID() > 0;
-    const bool torn = store.token().isEmpty()
-                          ? hasUser || !store.getUserName().isEmpty() || !store.getPhoneNumber().isEmpty() ||
-                                !store.getUserType().isEmpty()
-                          : !hasUser;
+    const bool torn = store.token().isEmpty() ? hasUser || !store.getUserName().isEmpty() ||
+                                                    !store.getPhoneNumber().isEmpty() || !store.getUserType().isEmpty()
+                                              : !hasUser;
     if (torn) co_await store.clearSession();
 }

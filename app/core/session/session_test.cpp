@@ -19,8 +19,8 @@ class TornSessionTest : public QObject {
     Env env_{EnvUrls{QString(), QString(), u"http://127.0.0.1:8765/"_s}};
 
     std::unique_ptr<LocalStorage> open(const QTemporaryDir& dir) {
-        auto keys = std::make_shared<SealingKeySource>(nullptr, std::make_unique<FileKeyKeeper>(dir.filePath(u"store.key"_s)),
-                                                       clock_);
+        auto keys = std::make_shared<SealingKeySource>(
+            nullptr, std::make_unique<FileKeyKeeper>(dir.filePath(u"store.key"_s)), clock_);
         auto store = std::make_unique<LocalStorage>(dir.path(), env_, std::move(keys));
         if (!storagetest::finish(store->init(), clock_)) return nullptr;
         return store;
@@ -34,16 +34,16 @@ private slots:
         QTest::newRow("a token without an id")
             << QByteArray(R"({"lang":"ru","token":"t","token_server":"https:\/\/x\/"})") << u""_s
             << QStringList{u"lang"_s};
-        QTest::newRow("a token with id 0") << QByteArray(R"({"token":"t","id":0,"name":"N","shop_id":3})") << u""_s
-                                           << QStringList{u"shop_id"_s};
-        QTest::newRow("a token with an id as text") << QByteArray(R"({"token":"t","id":"5"})") << u""_s << QStringList();
+        QTest::newRow("a token with id 0")
+            << QByteArray(R"({"token":"t","id":0,"name":"N","shop_id":3})") << u""_s << QStringList{u"shop_id"_s};
+        QTest::newRow("a token with an id as text")
+            << QByteArray(R"({"token":"t","id":"5"})") << u""_s << QStringList();
         QTest::newRow("a user without a token")
             << QByteArray(R"({"id":5,"name":"N","phone":"p","user_type":"seller","app_lock.enabled":true})") << u""_s
             << QStringList{u"app_lock.enabled"_s};
         QTest::newRow("a name alone") << QByteArray(R"({"token":"","name":"N"})") << u""_s << QStringList();
-        QTest::newRow("a whole session")
-            << QByteArray(R"({"token":"t","id":5,"name":"","lang":"ru"})") << u"t"_s
-            << QStringList{u"token"_s, u"id"_s, u"name"_s, u"lang"_s};
+        QTest::newRow("a whole session") << QByteArray(R"({"token":"t","id":5,"name":"","lang":"ru"})") << u"t"_s
+                                         << QStringList{u"token"_s, u"id"_s, u"name"_s, u"lang"_s};
         QTest::newRow("signed out") << QByteArray(R"({"lang":"ru","theme":"dark"})") << u""_s
                                     << QStringList{u"lang"_s, u"theme"_s};
     }

@@ -8,12 +8,9 @@ const NotifierProvider<AppSettingsController> appSettingsProvider;
 
 QString themeModeName(ThemeMode mode) {
     switch (mode) {
-    case ThemeMode::dark:
-        return u"dark"_s;
-    case ThemeMode::system:
-        return u"system"_s;
-    case ThemeMode::light:
-        break;
+    case ThemeMode::dark: return u"dark"_s;
+    case ThemeMode::system: return u"system"_s;
+    case ThemeMode::light: break;
     }
     return u"light"_s;
 }

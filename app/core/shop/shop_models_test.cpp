@@ -28,7 +28,8 @@ class ShopModelsTest : public QObject {
     Q_OBJECT
 private slots:
     void userShopsKeepTheRoleOnlyWhenItIsAText() {
-        const UserShops shops = UserShops::fromJson(Json::parse(R"({"user_type": "OWNER", "data": [)"
+        const UserShops shops = UserShops::fromJson(Json::parse(
+            R"({"user_type": "OWNER", "data": [)"
             R"({"id": 3, "name": "A", "currency": {"id": 1, "name": "Sum", "code": "UZS"}, "user_type": "Owner"},)"
             R"({"id": 7, "name": null, "currency": null, "user_type": 1, "businessCategory": {"name": null}},)"
             R"({"id": 9, "extra": [1, 2]}]})"));
@@ -47,8 +48,10 @@ private slots:
         QTest::newRow("id fraction") << QByteArray(R"({"data": [{"id": 3.5}]})");
         QTest::newRow("name number") << QByteArray(R"({"data": [{"id": 3, "name": 5}]})");
         QTest::newRow("currency text") << QByteArray(R"({"data": [{"id": 3, "currency": "UZS"}]})");
-        QTest::newRow("currency code number") << QByteArray(R"({"data": [{"id": 3, "currency": {"id": 1, "code": 2}}]})");
-        QTest::newRow("category name number") << QByteArray(R"({"data": [{"id": 3, "businessCategory": {"name": 1}}]})");
+        QTest::newRow("currency code number")
+            << QByteArray(R"({"data": [{"id": 3, "currency": {"id": 1, "code": 2}}]})");
+        QTest::newRow("category name number")
+            << QByteArray(R"({"data": [{"id": 3, "businessCategory": {"name": 1}}]})");
         QTest::newRow("top user_type list") << QByteArray(R"({"user_type": ["OWNER"], "data": []})");
         QTest::newRow("data object") << QByteArray(R"({"data": {"id": 3}})");
         QTest::newRow("bare list") << QByteArray(R"([{"id": 3}])");
@@ -59,7 +62,8 @@ private slots:
     }
 
     void currencyListsInBothShapesReadAlike() {
-        const QList<Currency> bare = currenciesFromJson(Json::parse(R"([{"id": 1, "code": "UZS"}, {"id": 2, "name": "Dollar"}])"));
+        const QList<Currency> bare =
+            currenciesFromJson(Json::parse(R"([{"id": 1, "code": "UZS"}, {"id": 2, "name": "Dollar"}])"));
         const QList<Currency> wrapped =
             currenciesFromJson(Json::parse(R"({"data": [{"id": 1, "code": "UZS"}, {"id": 2, "name": "Dollar"}]})"));
         QCOMPARE(bare, wrapped);
@@ -81,12 +85,17 @@ private slots:
         QTest::newRow("copies 0") << QByteArray(R"({"a4_receipt_copies": 0})") << 2 << true << false << false;
         QTest::newRow("copies null") << QByteArray(R"({"a4_receipt_copies": null})") << 2 << true << false << false;
         QTest::newRow("kirim 0") << QByteArray(R"({"seller_can_edit_kirim_price": 0})") << 2 << false << false << false;
-        QTest::newRow("kirim text 0") << QByteArray(R"({"seller_can_edit_kirim_price": "0"})") << 2 << true << false << false;
-        QTest::newRow("kirim false") << QByteArray(R"({"seller_can_edit_kirim_price": false})") << 2 << false << false << false;
+        QTest::newRow("kirim text 0") << QByteArray(R"({"seller_can_edit_kirim_price": "0"})") << 2 << true << false
+                                      << false;
+        QTest::newRow("kirim false") << QByteArray(R"({"seller_can_edit_kirim_price": false})") << 2 << false << false
+                                     << false;
         QTest::newRow("credit 2") << QByteArray(R"({"credit_price_enabled": 2})") << 2 << true << true << false;
-        QTest::newRow("multi text 1") << QByteArray(R"({"show_multi_balance_in_list": "1"})") << 2 << true << false << true;
-        QTest::newRow("multi number 1") << QByteArray(R"({"show_multi_balance_in_list": 1})") << 2 << true << false << true;
-        QTest::newRow("multi text true") << QByteArray(R"({"show_multi_balance_in_list": "true"})") << 2 << true << false << false;
+        QTest::newRow("multi text 1") << QByteArray(R"({"show_multi_balance_in_list": "1"})") << 2 << true << false
+                                      << true;
+        QTest::newRow("multi number 1") << QByteArray(R"({"show_multi_balance_in_list": 1})") << 2 << true << false
+                                        << true;
+        QTest::newRow("multi text true") << QByteArray(R"({"show_multi_balance_in_list": "true"})") << 2 << true
+                                         << false << false;
         QTest::newRow("data not an object") << QByteArray(R"([1])") << 2 << true << false << false;
     }
     void shopInfoReadings() {

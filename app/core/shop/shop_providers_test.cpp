@@ -20,7 +20,9 @@ Json shopList(const QList<qint64>& ids) {
     return Json{{"data", list}};
 }
 
-std::optional<qint64> selectedId(shoptest::Rig& rig) { return selectedShopId(rig.container().read(selectedShopProvider)); }
+std::optional<qint64> selectedId(shoptest::Rig& rig) {
+    return selectedShopId(rig.container().read(selectedShopProvider));
+}
 
 // Loads the list and lets the selection and its store write settle.
 void loadShops(shoptest::Rig& rig) {
@@ -130,8 +132,9 @@ private slots:
         shoptest::Rig rig;
         rig.signIn();
         rig.service.reply("GET", listPath, Reply::json(200, shopList({3, 7})));
-        rig.service.reply("GET", u"api/mobile/shops/3"_s,
-                          Reply::json(200, Json::parse(R"({"data": {"id": 3, "name": "Uch"}, "user_type": "SELLER"})")));
+        rig.service.reply(
+            "GET", u"api/mobile/shops/3"_s,
+            Reply::json(200, Json::parse(R"({"data": {"id": 3, "name": "Uch"}, "user_type": "SELLER"})")));
         rig.service.reply("GET", u"api/mobile/shops/7"_s, Reply::json(404, Json{{"message", "Topilmadi"}}));
         loadShops(rig);
         const AsyncValue<std::optional<ShopInfo>> three = rig.tc->waitForSettled(currentShopInfoProvider);

@@ -26,13 +26,13 @@ struct Rig {
     void start() {
         tc.reset();
         const EnvUrls urls = service.devUrls();
-        tc = std::make_unique<testkit::TestContainer>(std::vector<Override>{
-            storeDirectoryProvider.overrideWithValue(dir.path()),
-            envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-            realtimeUserProvider.overrideWith([](Ref ref) {
-                const Session s = ref.watch(sessionProvider);
-                return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
-            })});
+        tc = std::make_unique<testkit::TestContainer>(
+            std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                  realtimeUserProvider.overrideWith([](Ref ref) {
+                                      const Session s = ref.watch(sessionProvider);
+                                      return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
+                                  })});
         nettest::finish(store().init(), tc->clock());
     }
 

@@ -72,9 +72,7 @@ public:
         return onLoading();
     }
 
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b)
-        requires std::equality_comparable<T>
-    {
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T> {
         if (a.s_.loading != b.s_.loading || a.s_.error != b.s_.error) return false;
         if (a.s_.value == b.s_.value) return true;
         if (!a.s_.value || !b.s_.value) return false;

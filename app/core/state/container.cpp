@@ -78,8 +78,8 @@ struct Edge {
     Node* to = nullptr;    // what it watches
     std::shared_ptr<const Selector> selector;
     Box lastSelected;
-    bool future = false;     // made by ref.future: depends on the settled result only
-    qint64 consumed = -1;    // future: the settled version the build received; -1 while it waits
+    bool future = false;   // made by ref.future: depends on the settled result only
+    qint64 consumed = -1;  // future: the settled version the build received; -1 while it waits
     bool removed = false;
 };
 
@@ -123,7 +123,7 @@ struct Node : std::enable_shared_from_this<Node> {
     ContainerImpl* impl = nullptr;
     std::shared_ptr<const ProviderDef> origin;  // identity (the provider's own definition)
     std::shared_ptr<const KeyBox> key;
-    std::shared_ptr<const ProviderDef> def;     // what builds it (an override, or origin)
+    std::shared_ptr<const ProviderDef> def;  // what builds it (an override, or origin)
     std::uint64_t serial = 0;
 
     State state = State::uninit;
@@ -171,7 +171,8 @@ struct NodeKeyEq {
 };
 
 struct ContainerImpl : std::enable_shared_from_this<ContainerImpl> {
-    ContainerImpl(ProviderContainer& owner, Clock& clock) : owner(owner), clock(clock), ctx(std::make_unique<QObject>()) {}
+    ContainerImpl(ProviderContainer& owner, Clock& clock)
+        : owner(owner), clock(clock), ctx(std::make_unique<QObject>()) {}
 
     ProviderContainer& owner;
     Clock& clock;
@@ -294,12 +295,9 @@ struct ContainerImpl : std::enable_shared_from_this<ContainerImpl> {
     void ensureFresh(Node& n) {
         if (n.disposed || destroying) return;
         switch (n.state) {
-        case Node::State::fresh:
-            return;
+        case Node::State::fresh: return;
         case Node::State::uninit:
-        case Node::State::stale:
-            rebuild(n, false);
-            return;
+        case Node::State::stale: rebuild(n, false); return;
         case Node::State::check: {
             const auto deps = n.deps;
             for (const auto& e : deps) {
@@ -339,15 +337,10 @@ struct ContainerImpl : std::enable_shared_from_this<ContainerImpl> {
 
         switch (n.def->kind) {
         case Kind::value:
-        case Kind::notifier:
-            buildSync(n, scope);
-            break;
+        case Kind::notifier: buildSync(n, scope); break;
         case Kind::future:
-        case Kind::asyncNotifier:
-            buildAsync(n, scope, isRetry);
-            break;
-        case Kind::service:
-            break;
+        case Kind::asyncNotifier: buildAsync(n, scope, isRetry); break;
+        case Kind::service: break;
         }
     }
 
@@ -399,8 +392,8 @@ struct ContainerImpl : std::enable_shared_from_this<ContainerImpl> {
             try {
                 // The build's code (a notifier, a lambda's captures) and its key live as long
                 // as the build, whatever happens to the node meanwhile.
-                BuildKeep keep{n.notifier ? std::shared_ptr<const void>(n.notifier) : std::shared_ptr<const void>(n.def),
-                               n.key};
+                BuildKeep keep{
+                    n.notifier ? std::shared_ptr<const void>(n.notifier) : std::shared_ptr<const void>(n.def), n.key};
                 QCoro::Task<ErasedResult> task = n.def->kind == Kind::asyncNotifier
                                                      ? n.notifier->buildFutureErased(Ref(scope))
                                                      : n.def->buildFuture(Ref(scope), n.key.get());
@@ -454,7 +447,7 @@ struct ContainerImpl : std::enable_shared_from_this<ContainerImpl> {
 
     void applyResult(Node& n, BuildScope& scope, ErasedResult r) {
         if (!scope.mounted || n.scope.get() != &scope || n.disposed) return;  // superseded: dropped
-        if (n.setSeq != scope.setSeqAtStart) return;  // the notifier set its state meanwhile
+        if (n.setSeq != scope.setSeqAtStart) return;                          // the notifier set its state meanwhile
         auto next = std::make_shared<AsyncState>();
         next->loading = false;
         bool retry = false;
@@ -590,9 +583,9 @@ struct ContainerImpl : std::enable_shared_from_this<ContainerImpl> {
             if (!l->active) continue;
             try {
                 Box shown = l->selector ? l->selector->select(v.get()) : v;
-                const bool same = l->selector
-                                      ? (l->last && l->selector->equals && l->selector->equals(l->last.get(), shown.get()))
-                                      : (l->last && sameValue(*n, l->last.get(), shown.get()));
+                const bool same =
+                    l->selector ? (l->last && l->selector->equals && l->selector->equals(l->last.get(), shown.get()))
+                                : (l->last && sameValue(*n, l->last.get(), shown.get()));
                 if (same) continue;
                 l->last = shown;
                 l->fn(shown.get());

@@ -56,8 +56,8 @@ public:
         if constexpr (P::kind == state_detail::Kind::service) {
             return *static_cast<typename P::ServiceType*>(state_detail::service(origin(), p.id()).get());
         } else {
-            const state_detail::Box box = state_detail::get(origin(), p.id(), state_detail::selectorOf(p),
-                                                            state_detail::Access::read);
+            const state_detail::Box box =
+                state_detail::get(origin(), p.id(), state_detail::selectorOf(p), state_detail::Access::read);
             return P::view(box.get());
         }
     }

@@ -120,18 +120,10 @@ private slots:
         bool awaited = false;
         std::optional<QCoro::Task<void>> waiting;
         switch (holder) {
-        case Holder::listener:
-            sub = tc->listen(item(7), [] {});
-            break;
-        case Holder::watcher:
-            sub = tc->listen(page, [] {});
-            break;
-        case Holder::waiter:
-            waiting.emplace(awaitOnce(&tc.container(), item(7), &awaited));
-            break;
-        case Holder::keepAlive:
-            tc->read(item(7));
-            break;
+        case Holder::listener: sub = tc->listen(item(7), [] {}); break;
+        case Holder::watcher: sub = tc->listen(page, [] {}); break;
+        case Holder::waiter: waiting.emplace(awaitOnce(&tc.container(), item(7), &awaited)); break;
+        case Holder::keepAlive: tc->read(item(7)); break;
         }
         tc.settle();
         QVERIFY(tc->exists(item(7)));

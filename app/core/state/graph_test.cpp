@@ -220,7 +220,8 @@ private slots:
         const Provider<int> base([](Ref) { return 1; });
         const Provider<int> derived([&](Ref ref) { return ref.watch(base) * 2; });
         const ProviderFamily<QString, int> label([](Ref, int id) { return u"item "_s + QString::number(id); });
-        const FutureProvider<int> remote([](Ref) -> QCoro::Task<ApiResult<int>> { co_return ApiFailure::networkFailure(); });
+        const FutureProvider<int> remote(
+            [](Ref) -> QCoro::Task<ApiResult<int>> { co_return ApiFailure::networkFailure(); });
 
         testkit::TestContainer tc({
             base.overrideWithValue(21),

@@ -137,9 +137,7 @@ public:
 protected:
     virtual QCoro::Task<ApiResult<S>> build(Ref ref) = 0;
 
-    void setState(AsyncValue<S> next) {
-        setStateBox(std::make_shared<const state_detail::AsyncState>(next.state()));
-    }
+    void setState(AsyncValue<S> next) { setStateBox(std::make_shared<const state_detail::AsyncState>(next.state())); }
     void setData(S value) { setState(AsyncValue<S>::data(std::move(value))); }
     Ref ref() const { return currentRef(); }
     StateGuard guard() const { return makeGuard(); }

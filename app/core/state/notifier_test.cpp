@@ -1,6 +1,6 @@
 // Notifiers: methods that set the state, build() running again, async methods and guards.
-#include "core/state/container.h"
 #include "core/state/notifier.h"
+#include "core/state/container.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 

@@ -146,18 +146,19 @@ public:
     static constexpr bool isFamily = false;
 
     template <class F>
-        requires std::is_invocable_r_v<T, F&, Ref>
+    requires std::is_invocable_r_v<T, F&, Ref>
     explicit Provider(F build, Equal equal = nullptr) : Base(make(false, std::move(build), equal)) {}
     template <class F>
-        requires std::is_invocable_r_v<T, F&, Ref>
-    Provider(AutoDisposeTag, F build, Equal equal = nullptr) : Base(make(true, std::move(build), equal)) {}
+    requires std::is_invocable_r_v<T, F&, Ref> Provider(AutoDisposeTag, F build, Equal equal = nullptr)
+        : Base(make(true, std::move(build), equal)) {}
 
     Override overrideWithValue(T value) const {
         return overrideWith([value = std::move(value)](Ref) { return value; });
     }
     template <class F>
     Override overrideWith(F build) const {
-        return this->replaced([&](state_detail::ProviderDef& d) { d.buildValue = state_detail::valueBuild<T>(std::move(build)); });
+        return this->replaced(
+            [&](state_detail::ProviderDef& d) { d.buildValue = state_detail::valueBuild<T>(std::move(build)); });
     }
 
     static const T& view(const void* v) { return *static_cast<const T*>(v); }
@@ -184,14 +185,15 @@ public:
     static_assert(state_detail::FamilyKey<K>, "a family key needs copy, == and qHash or std::hash");
 
     template <class F>
-        requires std::is_invocable_r_v<T, F&, Ref, K>
+    requires std::is_invocable_r_v<T, F&, Ref, K>
     explicit ProviderFamily(F build, Equal equal = nullptr) : id_(make(false, std::move(build), equal)) {}
     template <class F>
-        requires std::is_invocable_r_v<T, F&, Ref, K>
-    ProviderFamily(AutoDisposeTag, F build, Equal equal = nullptr) : id_(make(true, std::move(build), equal)) {}
+    requires std::is_invocable_r_v<T, F&, Ref, K> ProviderFamily(AutoDisposeTag, F build, Equal equal = nullptr)
+        : id_(make(true, std::move(build), equal)) {}
 
     Provider<T> operator()(K key) const {
-        return Provider<T>(state_detail::ProviderId{id_.def, std::make_shared<const state_detail::KeyOf<K>>(std::move(key))});
+        return Provider<T>(
+            state_detail::ProviderId{id_.def, std::make_shared<const state_detail::KeyOf<K>>(std::move(key))});
     }
     // Replaces the build of every instance.
     template <class F>
@@ -228,11 +230,13 @@ public:
     static constexpr bool isFamily = false;
 
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref>
-    explicit FutureProvider(F build, Equal equal = nullptr) : Base(make(false, std::move(build), equal)) {}
+    requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref> explicit FutureProvider(F build,
+                                                                                               Equal equal = nullptr)
+        : Base(make(false, std::move(build), equal)) {}
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref>
-    FutureProvider(AutoDisposeTag, F build, Equal equal = nullptr) : Base(make(true, std::move(build), equal)) {}
+    requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref> FutureProvider(AutoDisposeTag, F build,
+                                                                                      Equal equal = nullptr)
+        : Base(make(true, std::move(build), equal)) {}
 
     // Loaded at once with this value (or failure).
     Override overrideWithValue(ApiResult<T> result) const {
@@ -240,7 +244,8 @@ public:
     }
     template <class F>
     Override overrideWith(F build) const {
-        return this->replaced([&](state_detail::ProviderDef& d) { d.buildFuture = state_detail::futureBuild<T>(std::move(build)); });
+        return this->replaced(
+            [&](state_detail::ProviderDef& d) { d.buildFuture = state_detail::futureBuild<T>(std::move(build)); });
     }
 
     static AsyncValue<T> view(const void* v) {
@@ -269,11 +274,13 @@ public:
     static_assert(state_detail::FamilyKey<K>, "a family key needs copy, == and qHash or std::hash");
 
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref, K>
-    explicit FutureProviderFamily(F build, Equal equal = nullptr) : id_(make(false, std::move(build), equal)) {}
+    requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref, K> explicit FutureProviderFamily(
+        F build, Equal equal = nullptr)
+        : id_(make(false, std::move(build), equal)) {}
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref, K>
-    FutureProviderFamily(AutoDisposeTag, F build, Equal equal = nullptr) : id_(make(true, std::move(build), equal)) {}
+    requires std::is_invocable_r_v<QCoro::Task<ApiResult<T>>, F&, Ref, K> FutureProviderFamily(AutoDisposeTag, F build,
+                                                                                               Equal equal = nullptr)
+        : id_(make(true, std::move(build), equal)) {}
 
     FutureProvider<T> operator()(K key) const {
         return FutureProvider<T>(
@@ -309,8 +316,7 @@ public:
     static constexpr bool isFamily = false;
 
     template <class F>
-        requires std::is_invocable_v<F&, Ref> &&
-                 std::is_convertible_v<std::invoke_result_t<F&, Ref>, std::unique_ptr<T>>
+    requires std::is_invocable_v<F&, Ref> && std::is_convertible_v<std::invoke_result_t<F&, Ref>, std::unique_ptr<T>>
     explicit ServiceProvider(F build) {
         auto d = std::make_shared<state_detail::ProviderDef>();
         d->kind = kind;

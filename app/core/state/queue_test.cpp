@@ -82,8 +82,8 @@ private slots:
         QTest::addColumn<QStringList>("nextCalls");
         const QStringList all{u"a"_s, u"b"_s, u"c"_s};
         QTest::newRow("b closes itself") << u"close self"_s << all << QStringList{u"a"_s, u"c"_s};
-        QTest::newRow("b closes a later one") << u"close later"_s << QStringList{u"a"_s, u"b"_s}
-                                              << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("b closes a later one")
+            << u"close later"_s << QStringList{u"a"_s, u"b"_s} << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("b closes an earlier one") << u"close earlier"_s << all << QStringList{u"b"_s, u"c"_s};
         QTest::newRow("b listens anew") << u"listen"_s << all << QStringList{u"a"_s, u"b"_s, u"c"_s, u"new"_s};
         QTest::newRow("b ends the page") << u"clear all"_s << QStringList{u"a"_s, u"b"_s} << QStringList{};
@@ -103,8 +103,7 @@ private slots:
             if (action == u"close self"_s) b.close();
             if (action == u"close later"_s) c.close();
             if (action == u"close earlier"_s) a.close();
-            if (action == u"listen"_s && !added.isActive())
-                added = tc->listen(counter, [&] { heard << u"new"_s; });
+            if (action == u"listen"_s && !added.isActive()) added = tc->listen(counter, [&] { heard << u"new"_s; });
             if (action == u"clear all"_s) page.reset();
         });
         c = tc->listen(counter, [&] { heard << u"c"_s; });
@@ -149,7 +148,8 @@ private slots:
         const NotifierProvider<QueueCounter> counter;
         testkit::TestContainer tc;
         std::vector<int> heard;
-        auto sub = tc->listen(counter, [&](const int& v) { heard.push_back(v); }, ListenOptions{true});
+        auto sub = tc->listen(
+            counter, [&](const int& v) { heard.push_back(v); }, ListenOptions{true});
         tc->notifier(counter).set(3);
         QCOMPARE(heard, (std::vector<int>{0, 3}));
     }

@@ -79,8 +79,8 @@ const K& keyOf(const KeyBox* box) {
 }
 
 template <class K>
-concept FamilyKey = std::copy_constructible<K> && std::equality_comparable<K> &&
-                    (requires(const K& k) { qHash(k); } || requires(const K& k) { std::hash<K>{}(k); });
+concept FamilyKey = std::copy_constructible<K> && std::equality_comparable<K> &&(
+    requires(const K& k) { qHash(k); } || requires(const K& k) { std::hash<K>{}(k); });
 
 // What an async build answers: the data (a T) or a failure. fault: the build threw.
 struct ErasedResult {

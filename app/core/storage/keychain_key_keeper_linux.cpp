@@ -107,8 +107,10 @@ public:
     QCoro::Task<std::optional<QVariant>> prompt(QString path) {
         if (abandoned_) co_return std::nullopt;
         OneShot<std::optional<QVariant>> done;
-        auto* watch = new SecretPromptWatch([done](std::optional<QVariant> result) mutable { done.set(std::move(result)); });
-        if (!bus_.connect(secretsName, path, promptInterface, u"Completed"_s, watch, SLOT(completed(bool, QDBusVariant)))) {
+        auto* watch =
+            new SecretPromptWatch([done](std::optional<QVariant> result) mutable { done.set(std::move(result)); });
+        if (!bus_.connect(secretsName, path, promptInterface, u"Completed"_s, watch,
+                          SLOT(completed(bool, QDBusVariant)))) {
             delete watch;
             co_return std::nullopt;
         }
@@ -185,7 +187,8 @@ QCoro::Task<std::optional<QList<QDBusObjectPath>>> unlockObjects(CallPtr call, Q
 
 // Opens a session in which secrets travel as they are (the session bus is the user's own).
 QCoro::Task<bool> openSession(CallPtr call) {
-    const QDBusMessage request = secretServiceCall(u"OpenSession"_s, {u"plain"_s, QVariant::fromValue(QDBusVariant(QString()))});
+    const QDBusMessage request =
+        secretServiceCall(u"OpenSession"_s, {u"plain"_s, QVariant::fromValue(QDBusVariant(QString()))});
     const auto reply = co_await call->call(request);
     if (secretCallFailed(reply, "session")) co_return false;
     const QString path = reply->arguments().value(1).value<QDBusObjectPath>().path();
@@ -223,7 +226,9 @@ struct KeychainKeyKeeper::Calls {
 };
 
 KeychainKeyKeeper::KeychainKeyKeeper(QString service, QString account, QString busName)
-    : service_(std::move(service)), account_(std::move(account)), busName_(std::move(busName)),
+    : service_(std::move(service)),
+      account_(std::move(account)),
+      busName_(std::move(busName)),
       calls_(std::make_shared<Calls>()) {}
 
 KeychainKeyKeeper::~KeychainKeyKeeper() { abandon(); }
@@ -268,7 +273,8 @@ QCoro::Task<SecretKeyKeeper::Lookup> KeychainKeyKeeper::load() {
     const auto items = co_await findItems(call, attributes);
     if (!items) co_return Lookup{Status::unavailable, {}};
     if (items->isEmpty()) co_return Lookup{Status::notFound, {}};
-    QDBusMessage get = QDBusMessage::createMethodCall(secretsName, items->first().path(), itemInterface, u"GetSecret"_s);
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(secretsName, items->first().path(), itemInterface, u"GetSecret"_s);
     get.setArguments({QVariant::fromValue(QDBusObjectPath(call->session()))});
     const std::optional<QDBusMessage> reply = co_await call->call(get);
     if (secretCallFailed(reply, "read")) co_return Lookup{Status::unavailable, {}};
@@ -318,7 +324,8 @@ QCoro::Task<bool> KeychainKeyKeeper::forget() {
     const auto items = co_await findItems(call, attributes);
     if (!items) co_return false;
     for (const QDBusObjectPath& item : *items) {
-        const QDBusMessage remove = QDBusMessage::createMethodCall(secretsName, item.path(), itemInterface, u"Delete"_s);
+        const QDBusMessage remove =
+            QDBusMessage::createMethodCall(secretsName, item.path(), itemInterface, u"Delete"_s);
         const auto removed = co_await call->call(remove);
         if (secretCallFailed(removed, "delete")) co_return false;
         const bool confirmed = co_await promptIfAsked(call, *removed, 0);
@@ -326,4 +333,3 @@ QCoro::Task<bool> KeychainKeyKeeper::forget() {
     }
     co_return true;
 }
-

@@ -119,14 +119,15 @@ public:
         } else if (member == u"GetSecret") {
             const int i = indexOf(m.path());
             if (i < 0 || items[i].locked) return false;
-            out = {QVariant::fromValue(FakeSecretValue{m.arguments().value(0).value<QDBusObjectPath>(), {}, items[i].secret,
-                                                       u"text/plain"_s})};
+            out = {QVariant::fromValue(FakeSecretValue{
+                m.arguments().value(0).value<QDBusObjectPath>(), {}, items[i].secret, u"text/plain"_s})};
         } else if (member == u"ReadAlias") {
             out = {QVariant::fromValue(QDBusObjectPath(hasDefaultKeyring ? fakeCollectionPath : u"/"_s))};
         } else if (member == u"CreateItem") {
             const auto properties = qdbus_cast<QVariantMap>(m.arguments().value(0));
             Item item;
-            item.attributes = qdbus_cast<FakeSecretAttributes>(properties.value(u"org.freedesktop.Secret.Item.Attributes"_s));
+            item.attributes =
+                qdbus_cast<FakeSecretAttributes>(properties.value(u"org.freedesktop.Secret.Item.Attributes"_s));
             item.secret = qdbus_cast<FakeSecretValue>(m.arguments().value(1)).value;
             items << item;
             out = {QVariant::fromValue(QDBusObjectPath(itemPath(int(items.size()) - 1))),
@@ -146,7 +147,8 @@ private:
     }
     void complete(bool dismissed, const QVariant& result) {
         --promptsOnScreen;
-        QDBusMessage signal = QDBusMessage::createSignal(fakePromptPath, u"org.freedesktop.Secret.Prompt"_s, u"Completed"_s);
+        QDBusMessage signal =
+            QDBusMessage::createSignal(fakePromptPath, u"org.freedesktop.Secret.Prompt"_s, u"Completed"_s);
         signal.setArguments({dismissed, QVariant::fromValue(QDBusVariant(result))});
         bus_.send(signal);
     }

@@ -32,7 +32,9 @@ QCoro::Task<std::optional<QKeychain::Job*>> runKeychainJob(QKeychain::Job* job,
 }  // namespace
 
 KeychainKeyKeeper::KeychainKeyKeeper(QString service, QString account, QString busName)
-    : service_(std::move(service)), account_(std::move(account)), busName_(std::move(busName)),
+    : service_(std::move(service)),
+      account_(std::move(account)),
+      busName_(std::move(busName)),
       calls_(std::make_shared<Calls>()) {}
 
 KeychainKeyKeeper::~KeychainKeyKeeper() { abandon(); }
@@ -58,8 +60,7 @@ QCoro::Task<SecretKeyKeeper::Lookup> KeychainKeyKeeper::load() {
         if (key.size() == SealingKeySource::keySize) co_return Lookup{Status::found, key};
         co_return Lookup{Status::notFound, {}};
     }
-    case QKeychain::EntryNotFound:
-        co_return Lookup{Status::notFound, {}};
+    case QKeychain::EntryNotFound: co_return Lookup{Status::notFound, {}};
     default:
         qCDebug(lcSealing).noquote() << u"Credential store unavailable: "_s + read->errorString();
         co_return Lookup{Status::unavailable, {}};

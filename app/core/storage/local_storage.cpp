@@ -19,7 +19,8 @@ bool isSecretStoreKey(QStringView key) { return key == u"token" || key.startsWit
 
 struct LocalStorage::Impl {
     Impl(QString directory, const Env& e, std::shared_ptr<SealingKeySource> keys)
-        : env(&e), container(std::move(directory), QString::fromLatin1(containerName), std::move(keys), &isSecretStoreKey) {}
+        : env(&e),
+          container(std::move(directory), QString::fromLatin1(containerName), std::move(keys), &isSecretStoreKey) {}
 
     const Env* env;
     StoreContainer container;
@@ -130,8 +131,8 @@ QCoro::Task<bool> LocalStorage::write(QString key, T value) {
     co_return ok;
 }
 
-#define BEXLORA_STORE_TYPE(T)                                                  \
-    template std::optional<T> LocalStorage::read<T>(const QString&) const;    \
+#define BEXLORA_STORE_TYPE(T)                                              \
+    template std::optional<T> LocalStorage::read<T>(const QString&) const; \
     template QCoro::Task<bool> LocalStorage::write<T>(QString, T);
 BEXLORA_STORE_TYPE(QString)
 BEXLORA_STORE_TYPE(bool)
@@ -201,7 +202,9 @@ qint64 LocalStorage::getID() const { return read<qint64>(u"id"_s).value_or(0); }
 QCoro::Task<void> LocalStorage::setID(std::optional<qint64> id) { co_await write<qint64>(u"id"_s, id.value_or(0)); }
 
 QString LocalStorage::getUserName() const { return read<QString>(u"name"_s).value_or(u""_s); }
-QCoro::Task<void> LocalStorage::setUserName(QString name) { co_await write<QString>(u"name"_s, orEmpty(std::move(name))); }
+QCoro::Task<void> LocalStorage::setUserName(QString name) {
+    co_await write<QString>(u"name"_s, orEmpty(std::move(name)));
+}
 
 QString LocalStorage::getPhoneNumber() const { return read<QString>(u"phone"_s).value_or(u""_s); }
 QCoro::Task<void> LocalStorage::setPhoneNumber(QString phone) {
@@ -217,7 +220,9 @@ QString LocalStorage::getLang() const { return read<QString>(u"lang"_s).value_or
 QCoro::Task<void> LocalStorage::setLang(QString lang) { co_await write<QString>(u"lang"_s, orEmpty(std::move(lang))); }
 
 QString LocalStorage::getTheme() const { return read<QString>(u"theme"_s).value_or(u"light"_s); }
-QCoro::Task<void> LocalStorage::setTheme(QString theme) { co_await write<QString>(u"theme"_s, orEmpty(std::move(theme))); }
+QCoro::Task<void> LocalStorage::setTheme(QString theme) {
+    co_await write<QString>(u"theme"_s, orEmpty(std::move(theme)));
+}
 
 QString LocalStorage::getServerUrl() const { return read<QString>(u"server_url"_s).value_or(u""_s); }
 QCoro::Task<void> LocalStorage::setServerUrl(QString url) {

@@ -7,8 +7,9 @@
 
 #include <QtCore/QStandardPaths>
 
-const Provider<QString> storeDirectoryProvider(
-    [](Ref) { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); });
+const Provider<QString> storeDirectoryProvider([](Ref) {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+});
 
 const ServiceProvider<LocalStorage> localStorageProvider([](Ref ref) {
     return std::make_unique<LocalStorage>(ref.read(storeDirectoryProvider), ref.read(envProvider),

@@ -187,9 +187,10 @@ private slots:
         QVERIFY(finish(store->setLang(u"ru"_s), clock_));
         int writes = 0;
         store->container().setOnWritten([&writes] { ++writes; });
-        QVERIFY(finish(store->setSession({.token = u"tok"_s, .id = 9, .name = u"B"_s, .phone = u"+998901112233"_s,
-                                          .userType = u"seller"_s}),
-                       clock_));
+        QVERIFY(finish(
+            store->setSession(
+                {.token = u"tok"_s, .id = 9, .name = u"B"_s, .phone = u"+998901112233"_s, .userType = u"seller"_s}),
+            clock_));
         QCOMPARE(writes, 1);
         QCOMPARE(store->token(), u"tok"_s);
 
@@ -274,8 +275,8 @@ private slots:
     void racingLogoutsAndWritesLoseNoDeviceKey() {
         auto keeper = std::make_shared<storagetest::FakeKeeper::State>();
         keeper->delayMs = 300;
-        auto keys = std::make_shared<SealingKeySource>(std::make_unique<storagetest::FakeKeeper>(clock_, keeper), nullptr,
-                                                       clock_);
+        auto keys = std::make_shared<SealingKeySource>(std::make_unique<storagetest::FakeKeeper>(clock_, keeper),
+                                                       nullptr, clock_);
         seed(R"({"id": 5, "app_lock.pin_hash": "abc", "linked_accounts.saved_v1": [{"user_id": 9}],
                  "returns.pending.QQ": {"suffix": "s"}, "theme": "dark", "lang": "ru", "shop_id": 3})");
         auto store = openStore(keys);
@@ -288,7 +289,8 @@ private slots:
         };
         auto ignore = [](bool) {};
         const QString linkedToken = u"linked-token-nine-9"_s;
-        auto linked = track(store->write<QString>(u"linked_accounts.token.1.9"_s, linkedToken).then(ignore), u"linked"_s);
+        auto linked =
+            track(store->write<QString>(u"linked_accounts.token.1.9"_s, linkedToken).then(ignore), u"linked"_s);
         auto first = track(store->logout(), u"first"_s);
         auto tokenWrite = track(store->setToken(u"late-session-token"_s), u"token"_s);
         auto second = track(store->logout(), u"second"_s);

@@ -63,7 +63,8 @@ QByteArray newKey() {
 QString seal(const QByteArray& plain, const QByteArray& key) {
     static_assert(crypto_secretbox_KEYBYTES == SealingKeySource::keySize);
     if (!sodiumReady() || !usableKey(key)) return {};
-    QByteArray box(qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
+    QByteArray box(qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
+                   Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(out, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
@@ -76,8 +77,8 @@ bool isSealed(QStringView text) { return text.startsWith(sealedPrefix); }
 
 std::optional<QByteArray> open(QStringView sealed, const QByteArray& key) {
     if (!isSealed(sealed) || !sodiumReady() || !usableKey(key)) return std::nullopt;
-    const auto decoded =
-        QByteArray::fromBase64Encoding(sealed.mid(sealedPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(sealed.mid(sealedPrefix.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     const QByteArray& box = *decoded;
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
@@ -129,7 +130,8 @@ QCoro::Task<bool> FileKeyKeeper::save(QByteArray key) {
         }
     }
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()), std::filesystem::path(path_.toStdU16String()), ec);
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()), std::filesystem::path(path_.toStdU16String()),
+                            ec);
     if (ec) {
         QFile::remove(temp);
         co_return false;
@@ -137,9 +139,7 @@ QCoro::Task<bool> FileKeyKeeper::save(QByteArray key) {
     co_return true;
 }
 
-QCoro::Task<bool> FileKeyKeeper::forget() {
-    co_return !QFile::exists(path_) || QFile::remove(path_);
-}
+QCoro::Task<bool> FileKeyKeeper::forget() { co_return !QFile::exists(path_) || QFile::remove(path_); }
 
 // ---- SealingKeySource ----
 
@@ -167,12 +167,12 @@ std::shared_ptr<SealingKeySource> SealingKeySource::standard(const QString& dire
     return standard(directory, clock, sessionbus::inEnvironment());
 }
 
-std::shared_ptr<SealingKeySource> SealingKeySource::standard(const QString& directory, Clock& clock, bool credentialStore) {
+std::shared_ptr<SealingKeySource> SealingKeySource::standard(const QString& directory, Clock& clock,
+                                                             bool credentialStore) {
     std::unique_ptr<SecretKeyKeeper> store;
     if (credentialStore) store = std::make_unique<KeychainKeyKeeper>();
-    return std::make_shared<SealingKeySource>(std::move(store),
-                                              std::make_unique<FileKeyKeeper>(QDir(directory).filePath(keyFileName())),
-                                              clock);
+    return std::make_shared<SealingKeySource>(
+        std::move(store), std::make_unique<FileKeyKeeper>(QDir(directory).filePath(keyFileName())), clock);
 }
 
 bool SealingKeySource::usesCredentialStore() const { return d->store != nullptr; }
@@ -235,8 +235,9 @@ QCoro::Task<QByteArray> SealingKeySource::key() {
         key = co_await fromFile(d->file.get());
         if (!key.isEmpty()) {
             const auto* file = dynamic_cast<FileKeyKeeper*>(d->file.get());
-            qCDebug(lcSealing).noquote() << u"No credential store answers; the sealing key is kept in an owner-only file: "_s +
-                                                (file ? file->path() : QString());
+            qCDebug(lcSealing).noquote()
+                << u"No credential store answers; the sealing key is kept in an owner-only file: "_s +
+                       (file ? file->path() : QString());
         }
     }
     if (key.isEmpty()) qCDebug(lcSealing) << "No sealing key can be kept; secrets stay in memory only";

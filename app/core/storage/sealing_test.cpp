@@ -51,9 +51,12 @@ private slots:
 
         QTest::newRow("the store has it") << u"found"_s << true << false << u"store"_s << true << false << 0LL;
         QTest::newRow("a first start") << u"empty"_s << true << false << u"new"_s << true << false << 0LL;
-        QTest::newRow("a file key moves into the store") << u"empty"_s << true << true << u"file"_s << true << false << 0LL;
-        QTest::newRow("the store refuses the write") << u"empty"_s << false << false << u"new"_s << false << true << 0LL;
-        QTest::newRow("refused, the file key stays") << u"empty"_s << false << true << u"file"_s << false << true << 0LL;
+        QTest::newRow("a file key moves into the store")
+            << u"empty"_s << true << true << u"file"_s << true << false << 0LL;
+        QTest::newRow("the store refuses the write")
+            << u"empty"_s << false << false << u"new"_s << false << true << 0LL;
+        QTest::newRow("refused, the file key stays")
+            << u"empty"_s << false << true << u"file"_s << false << true << 0LL;
         QTest::newRow("no store on the bus") << u"unavailable"_s << true << false << u"new"_s << false << true << 0LL;
         QTest::newRow("no store, a file key") << u"unavailable"_s << true << true << u"file"_s << false << true << 0LL;
         QTest::newRow("the store never answers") << u"never"_s << true << true << u"file"_s << false << true << 5000LL;
@@ -82,7 +85,8 @@ private slots:
         state->key = store == u"found" ? storeKey : QByteArray();
         state->never = store == u"never";
         state->saveOk = storeTakesWrites;
-        SealingKeySource source(std::make_unique<FakeKeeper>(clock, state), std::make_unique<FileKeyKeeper>(path), clock);
+        SealingKeySource source(std::make_unique<FakeKeeper>(clock, state), std::make_unique<FileKeyKeeper>(path),
+                                clock);
 
         if (fileAfter) QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"kept in an owner-only file"_s));
         const auto key = storagetest::finish(source.key(), clock);

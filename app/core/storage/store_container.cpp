@@ -96,7 +96,6 @@ struct StoreContainer::Impl {
     static QCoro::Task<void> load(std::shared_ptr<Impl> d);
 };
 
-
 // Makes the current revision durable. A write that a later one covered reports that one's fate.
 QCoro::Task<bool> StoreContainer::Impl::persist(std::shared_ptr<Impl> d) {
     const quint64 mine = d->revision;
@@ -151,7 +150,8 @@ QCoro::Task<void> StoreContainer::Impl::load(std::shared_ptr<Impl> d) {
                 if (plain && !value.is_discarded()) {
                     parsed[k] = std::move(value);
                 } else {
-                    qCDebug(lcStore).noquote() << u"Store "_s + d->name + u": a sealed value does not open, treated as absent: "_s +
+                    qCDebug(lcStore).noquote() << u"Store "_s + d->name +
+                                                      u": a sealed value does not open, treated as absent: "_s +
                                                       QString::fromStdString(k);
                     parsed.erase(k);
                 }
@@ -167,7 +167,8 @@ QCoro::Task<void> StoreContainer::Impl::load(std::shared_ptr<Impl> d) {
     }
 }
 
-StoreContainer::StoreContainer(QString directory, QString name, std::shared_ptr<SealingKeySource> keys, SecretTest isSecret)
+StoreContainer::StoreContainer(QString directory, QString name, std::shared_ptr<SealingKeySource> keys,
+                               SecretTest isSecret)
     : d(std::make_shared<Impl>()) {
     d->directory = std::move(directory);
     d->name = std::move(name);

@@ -30,8 +30,7 @@ Timer& Timer::operator=(Timer&& other) noexcept {
 Timer::~Timer() { cancel(); }
 
 void Timer::cancel() {
-    if (clock_ && id_)
-        clock_->unschedule(id_);
+    if (clock_ && id_) clock_->unschedule(id_);
     clock_ = nullptr;
     id_ = 0;
 }
@@ -131,8 +130,8 @@ ManualClock::ManualClock(qint64 startMs) : now_(startMs) {}
 ManualClock::~ManualClock() = default;
 
 void ManualClock::schedule(std::uint64_t id, qint64 ms, bool repeat, Callback fn) {
-    entries_.push_back(std::make_shared<Entry>(
-        Entry{id, now_ + std::max<qint64>(ms, 0), repeat ? ms : 0, seq_++, std::move(fn)}));
+    entries_.push_back(
+        std::make_shared<Entry>(Entry{id, now_ + std::max<qint64>(ms, 0), repeat ? ms : 0, seq_++, std::move(fn)}));
 }
 
 void ManualClock::unschedule(std::uint64_t id) {

@@ -2,8 +2,8 @@
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
-#include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +14,7 @@ private slots:
         ManualClock clock(1000);
         QStringList fired;
         Timer late = clock.after(300, [&] { fired << u"late"_s; });
-        Timer early = clock.after(100, [&] {
-            fired << QString::number(clock.nowMs());
-        });
+        Timer early = clock.after(100, [&] { fired << QString::number(clock.nowMs()); });
         Timer same = clock.after(100, [&] { fired << u"same"_s; });
         clock.advance(99);
         QVERIFY(fired.isEmpty());

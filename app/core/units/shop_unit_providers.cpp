@@ -16,8 +16,9 @@ bool sameUnits(const QList<ShopUnit>& a, const QList<ShopUnit>& b) {
 }
 }  // namespace
 
-const ServiceProvider<ShopUnitRepository> shopUnitRepositoryProvider(
-    [](Ref ref) { return std::make_unique<ShopUnitRepository>(ref.read(apiClientProvider)); });
+const ServiceProvider<ShopUnitRepository> shopUnitRepositoryProvider([](Ref ref) {
+    return std::make_unique<ShopUnitRepository>(ref.read(apiClientProvider));
+});
 
 const FutureProviderFamily<QList<ShopUnit>, qint64> shopUnitsProvider(
     AutoDispose,

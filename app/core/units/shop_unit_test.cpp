@@ -88,14 +88,16 @@ private slots:
         const auto created = rig.run(repository.create(3, u" qop "_s, u"   "_s));
         QVERIFY(created && created->isSuccess());
         QCOMPARE(created->data().id, 20);
-        QVERIFY(rig.service.lastRequest("POST", path)->json() == Json::parse(R"({"name": " qop ", "short_name": null})"));
+        QVERIFY(rig.service.lastRequest("POST", path)->json() ==
+                Json::parse(R"({"name": " qop ", "short_name": null})"));
 
         // An answer without a unit is unreadable.
         const auto updated = rig.run(repository.update(3, 20, u"qop"_s, u" q "_s));
         QVERIFY(updated && updated->isFailure());
         QCOMPARE(updated->failure().kind, ApiFailureKind::unknown);
         QCOMPARE(updated->failure().message, ApiFailure::genericMessage());
-        QVERIFY(rig.service.lastRequest("PUT", path + u"/20"_s)->json() == Json::parse(R"({"name": "qop", "short_name": "q"})"));
+        QVERIFY(rig.service.lastRequest("PUT", path + u"/20"_s)->json() ==
+                Json::parse(R"({"name": "qop", "short_name": "q"})"));
     }
 };
 

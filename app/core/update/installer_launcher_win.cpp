@@ -24,8 +24,10 @@ void appendQuoted(std::wstring& line, const std::wstring& arg) {
             ++backslashes;
             continue;
         }
-        if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-        else line.append(backslashes, L'\\');
+        if (c == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
         backslashes = 0;
         line += c;
     }
@@ -51,16 +53,17 @@ Result start(const std::string& path, const std::vector<std::string>& arguments)
     PROCESS_INFORMATION process{};
     // The application name is given, so the command line's first word is never searched for
     // on the PATH.
-    const BOOL created = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                                        CREATE_NEW_PROCESS_GROUP | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL created =
+        CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
+                       CREATE_NEW_PROCESS_GROUP | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &process);
     if (!created) {
         // Outside a job that allows breaking away the flag itself fails: try once without it.
         const DWORD first = GetLastError();
         if (first != ERROR_ACCESS_DENIED ||
             !CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
                             nullptr, nullptr, &startup, &process))
-            return {false, "cannot start the installer (error " + std::to_string(static_cast<unsigned long>(GetLastError())) + ")"};
+            return {false, "cannot start the installer (error " +
+                               std::to_string(static_cast<unsigned long>(GetLastError())) + ")"};
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

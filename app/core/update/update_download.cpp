@@ -31,7 +31,12 @@ struct Watch {
         reason = why;
         timer.cancel();
         QPointer<QNetworkReply> r = reply;
-        QMetaObject::invokeMethod(r, [r] { if (r && !r->isFinished()) r->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            r,
+            [r] {
+                if (r && !r->isFinished()) r->abort();
+            },
+            Qt::QueuedConnection);
     }
     void arm(qint64 ms) {
         timer.cancel();

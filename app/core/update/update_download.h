@@ -18,8 +18,8 @@ namespace update {
 
 struct DownloadOutcome {
     bool ok = false;
-    bool webFailure = true;       // false: a local failure (the file could not be written)
-    std::optional<int> status;    // the answer's status, when there was one
+    bool webFailure = true;     // false: a local failure (the file could not be written)
+    std::optional<int> status;  // the answer's status, when there was one
     QString errorText;
 };
 

@@ -26,8 +26,9 @@ bool isLink(const QFileInfo& info) { return info.isSymLink() || info.isJunction(
 
 std::optional<QString> prepareDirectory(const QString& dir) {
     const QFileInfo info(dir);
-    const QString unusable = l10n::tr(u"Папка обновлений недоступна: ", u"Yangilanish papkasidan foydalanib bo'lmadi: ") +
-                             QDir::toNativeSeparators(dir);
+    const QString unusable =
+        l10n::tr(u"Папка обновлений недоступна: ", u"Yangilanish papkasidan foydalanib bo'lmadi: ") +
+        QDir::toNativeSeparators(dir);
     if (isLink(info) || (info.exists() && !info.isDir())) return unusable;
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (!info.exists()) {

@@ -52,8 +52,8 @@ std::optional<QString> textOf(const Json& body, const char* key) {
 // A prefix test alone would pass "http://localhost.example.com": the parsed host must be
 // loopback too for plain http.
 bool isAllowedInstallerUrl(const QString& url) {
-    const bool prefixOk = url.startsWith(u"https://"_s) || url.startsWith(u"http://127.0.0.1"_s) ||
-                          url.startsWith(u"http://localhost"_s);
+    const bool prefixOk =
+        url.startsWith(u"https://"_s) || url.startsWith(u"http://127.0.0.1"_s) || url.startsWith(u"http://localhost"_s);
     return prefixOk && network::isAllowedUrl(QUrl(url, QUrl::StrictMode));
 }
 

@@ -81,7 +81,8 @@ private slots:
     }
 
     void optionalFieldsAndNotes() {
-        auto m = UpdateManifest::tryParse(manifest(Json{{"size", "2048"}, {"min_version", 1.5}, {"notes", {{"ru", "Новое"}}}}));
+        auto m = UpdateManifest::tryParse(
+            manifest(Json{{"size", "2048"}, {"min_version", 1.5}, {"notes", {{"ru", "Новое"}}}}));
         QVERIFY(m);
         QCOMPARE(m->size, std::optional<qint64>(2048));
         QCOMPARE(m->minVersion, std::optional<QString>(u"1.5"_s));

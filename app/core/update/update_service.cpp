@@ -5,10 +5,10 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/update/resume_location.h"
 #include "core/update/update_download.h"
 #include "core/update/update_files.h"
 #include "core/update/update_host.h"
-#include "core/update/resume_location.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -126,9 +126,9 @@ QCoro::Task<std::optional<UpdateService::Failure>> UpdateService::download(Updat
     if (auto problem = update::prepareDirectory(dir)) co_return Failure::other(*problem);
     const QString path = update::installerPath(dir, manifest.parsedVersion());
     const auto ready = [this, path] {
-        setState(state().copyWith({.phase = UpdatePhase::ready,
-                                   .progress = 1.0,
-                                   .installerPath = [path] { return std::optional<QString>(path); }}));
+        setState(state().copyWith({.phase = UpdatePhase::ready, .progress = 1.0, .installerPath = [path] {
+                                       return std::optional<QString>(path);
+                                   }}));
     };
 
     if (QFile::exists(path)) {
@@ -208,12 +208,11 @@ QCoro::Task<void> UpdateService::installAndRestart() {
         keepInstaller = false;
         failure = digestMismatch;
     } else {
-        const installer::Result started =
-            host.startInstaller(QDir::toNativeSeparators(path), [] {
-                QStringList args;
-                for (const std::string& a : installer::silentArguments()) args.append(QString::fromStdString(a));
-                return args;
-            }());
+        const installer::Result started = host.startInstaller(QDir::toNativeSeparators(path), [] {
+            QStringList args;
+            for (const std::string& a : installer::silentArguments()) args.append(QString::fromStdString(a));
+            return args;
+        }());
         if (started.ok) {
             co_await r.read(clockProvider).sleep(exitDelayMs);
             if (!guard.alive()) co_return;
@@ -225,7 +224,8 @@ QCoro::Task<void> UpdateService::installAndRestart() {
     co_await ResumeLocation::clearPending(storage);
     if (!guard.current()) co_return;
     qDebug().noquote() << u"Update install failed: "_s + failure;
-    UpdateState::Changes changes{.phase = UpdatePhase::error, .error = [failure] { return std::optional<QString>(failure); }};
+    UpdateState::Changes changes{.phase = UpdatePhase::error,
+                                 .error = [failure] { return std::optional<QString>(failure); }};
     if (!keepInstaller) changes.installerPath = [] { return std::optional<QString>(); };
     setState(state().copyWith(changes));
 }

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(s.installerPath, std::optional<QString>(rig.inUpdateDir(setupName)));
         QCOMPARE(filesIn(rig.updateDir()), QStringList{setupName});
         QVERIFY(QFileInfo(rig.updateDir()).permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+                                                             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
         QList<UpdatePhase> phases;
         for (const UpdateState& v : seen->values)
             if (phases.isEmpty() || phases.last() != v.phase) phases.append(v.phase);
@@ -95,7 +95,8 @@ private slots:
                           {"size", 2 * setupBytes.size()}});
         auto seen = rig.tc->record(updateServiceProvider);
         spawn(rig.updates().check(true));
-        QVERIFY(rig.tc->runUntil([&] { return peer && peer->bytesToWrite() == 0 && rig.state().phase == UpdatePhase::downloading; }));
+        QVERIFY(rig.tc->runUntil(
+            [&] { return peer && peer->bytesToWrite() == 0 && rig.state().phase == UpdatePhase::downloading; }));
         // Qt reports download progress at most every 100 ms: the rest comes later than that.
         QTest::qWait(150);
         peer->write(setupBytes.sliced(half));
@@ -154,7 +155,8 @@ private slots:
             if (setup == u"502") rig.service.reply("GET", u"api/desktop/latest.json"_s, Reply::empty(502));
             if (setup == u"offline") rig.service.close();
             if (setup == u"digest")
-                rig.service.reply("GET", u"files/setup.exe"_s, Reply::text(200, "tampered", "application/octet-stream"));
+                rig.service.reply("GET", u"files/setup.exe"_s,
+                                  Reply::text(200, "tampered", "application/octet-stream"));
             if (setup == u"404") rig.service.reply("GET", u"files/setup.exe"_s, Reply::empty(404));
             rig.check(manual);
             const UpdateState s = rig.state();
@@ -210,8 +212,8 @@ private slots:
         QCOMPARE(rig.state().phase, UpdatePhase::ready);
         rig.install();
         QCOMPARE(rig.started, QStringList{QDir::toNativeSeparators(rig.inUpdateDir(setupName))});
-        QCOMPARE(rig.startArgs,
-                 (QStringList{u"/VERYSILENT"_s, u"/SUPPRESSMSGBOXES"_s, u"/NORESTART"_s, u"/CLOSEAPPLICATIONS"_s, u"/SP-"_s}));
+        QCOMPARE(rig.startArgs, (QStringList{u"/VERYSILENT"_s, u"/SUPPRESSMSGBOXES"_s, u"/NORESTART"_s,
+                                             u"/CLOSEAPPLICATIONS"_s, u"/SP-"_s}));
         QCOMPARE(rig.windowSaves, 1);
         QCOMPARE(rig.store().read<bool>(QString::fromLatin1(ResumeLocation::pendingKey)), std::optional<bool>(true));
         QCOMPARE(rig.exitCodes, QList<int>{0});
@@ -255,7 +257,8 @@ private slots:
         rig.service.installDemo();
         rig.check(true);
         QCOMPARE(rig.state().phase, UpdatePhase::ready);
-        QCOMPARE(rig.state().manifest->notesFor(u"ru"_s), std::optional<QString>(u"Быстрее запуск и исправлены ошибки."_s));
+        QCOMPARE(rig.state().manifest->notesFor(u"ru"_s),
+                 std::optional<QString>(u"Быстрее запуск и исправлены ошибки."_s));
         QCOMPARE(filesIn(rig.updateDir()), QStringList{setupName});
     }
 
@@ -300,7 +303,8 @@ private slots:
         updatetest::writeFile(QDir(target).filePath(u"keep.txt"_s), "mine");
         const QString link = dir.filePath(u"Bexlora-update"_s);
         QVERIFY(QFile::link(target, link));
-        QCOMPARE(update::prepareDirectory(link), std::optional<QString>(u"Yangilanish papkasidan foydalanib bo'lmadi: "_s + link));
+        QCOMPARE(update::prepareDirectory(link),
+                 std::optional<QString>(u"Yangilanish papkasidan foydalanib bo'lmadi: "_s + link));
         update::cleanDirectory(link);
         QVERIFY(QFile::exists(QDir(target).filePath(u"keep.txt"_s)));
         QVERIFY(update::defaultUpdateDirectory().endsWith(u"/Bexlora-update"_s));

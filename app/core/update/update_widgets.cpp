@@ -8,8 +8,8 @@
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
@@ -37,8 +37,9 @@ QString update::installByHandText(const QString& version) {
                ? u"Доступна версия "_s + version +
                      u". Здесь программа не обновляется сама: установите новую версию так же, как устанавливали "
                      u"эту (пакетом или из архива)."_s
-               : version + u" versiyasi mavjud. Bu tizimda dastur o'zini o'zi yangilamaydi: yangi versiyani "
-                           u"joriysini qanday o'rnatgan bo'lsangiz, shunday o'rnating (paket yoki arxivdan)."_s;
+               : version +
+                     u" versiyasi mavjud. Bu tizimda dastur o'zini o'zi yangilamaydi: yangi versiyani "
+                     u"joriysini qanday o'rnatgan bo'lsangiz, shunday o'rnating (paket yoki arxivdan)."_s;
 }
 
 namespace {
@@ -106,7 +107,8 @@ UpdatePill::UpdatePill(ProviderContainer& container, QWidget* parent) : QWidget(
     button_ = new AppButton(AppButton::Variant::Filled, this);
     button_->setFixedHeight(36);
     button_->setProperty("role", u"compactButton"_s);
-    buttonSpinner_ = new Spinner(16, 2, [] { return QColor(Qt::white); }, button_);
+    buttonSpinner_ = new Spinner(
+        16, 2, [] { return QColor(Qt::white); }, button_);
     buttonSpinner_->move(16, 10);
     buttonSpinner_->hide();
     connect(button_, &QPushButton::clicked, this, [this] { startInstall(this, &container_); });
@@ -151,7 +153,8 @@ void UpdatePill::render() {
         button_->setText(l10n::tr(u"Обновить (v", u"Yangilash (v") + v +
                          l10n::tr(u") — перезапустить", u") — qayta ishga tushirish"));
         // While installing the spinner stands where the icon was; the label keeps its place.
-        button_->setIcon(installing ? glyphIcon(u' ', Qt::transparent, 18) : glyphIcon(update::updateGlyph, Qt::white, 18));
+        button_->setIcon(installing ? glyphIcon(u' ', Qt::transparent, 18)
+                                    : glyphIcon(update::updateGlyph, Qt::white, 18));
         buttonSpinner_->setVisible(installing);
         buttonSpinner_->move(16, (button_->height() - buttonSpinner_->height()) / 2);
         button_->setEnabled(!installing);
@@ -182,7 +185,8 @@ UpdateSettingsCard::UpdateSettingsCard(ProviderContainer& container, QWidget* pa
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
     card->body()->addLayout(row);
-    auto* icon = new IconWidget(update::updateGlyph, 28, [] { return AppColors::primaryColor(); }, card);
+    auto* icon = new IconWidget(
+        update::updateGlyph, 28, [] { return AppColors::primaryColor(); }, card);
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout();
@@ -301,7 +305,8 @@ MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container, QWidget* 
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
-    auto* icon = new IconWidget(update::updateGlyph, 44, [] { return AppColors::primaryColor(); }, card);
+    auto* icon = new IconWidget(
+        update::updateGlyph, 44, [] { return AppColors::primaryColor(); }, card);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     title_ = plainLabel({}, card);
     title_->setFont(theme::uiFont(20, QFont::DemiBold));
@@ -360,9 +365,10 @@ void MandatoryUpdateGate::render() {
     const QString v = versionOf(s);
     const QString running = QString::fromLatin1(update::runningVersionText);
     title_->setText(l10n::tr(u"Обязательное обновление", u"Majburiy yangilanish"));
-    text_->setText(l10n::isRussian() ? u"Эта версия ("_s + running + u") больше не поддерживается. Обновитесь до "_s + v + u"."_s
-                                     : u"Bu versiya ("_s + running + u") endi qo'llab-quvvatlanmaydi. Bexlora "_s + v +
-                                           u" ga yangilang."_s);
+    text_->setText(l10n::isRussian()
+                       ? u"Эта версия ("_s + running + u") больше не поддерживается. Обновитесь до "_s + v + u"."_s
+                       : u"Bu versiya ("_s + running + u") endi qo'llab-quvvatlanmaydi. Bexlora "_s + v +
+                             u" ga yangilang."_s);
     install_->setText(l10n::tr(u"Обновить и перезапустить", u"Yangilash va qayta ochish"));
     retry_->setText(l10n::tr(u"Проверить снова", u"Qayta tekshirish"));
 
@@ -417,10 +423,11 @@ QCoro::Task<void> confirmInstallUpdate(QWidget* context, ProviderContainer* cont
     auto* text = plainLabel({}, content);
     text->setObjectName(u"text"_s);
     text->setWordWrap(true);
-    text->setText(l10n::tr(u"Приложение закроется, обновится и откроется снова (несколько секунд). Открытая корзина и "
-                           u"несохранённые данные будут потеряны.",
-                           u"Ilova yopiladi, yangilanadi va o'zi qayta ochiladi (bir necha soniya). Ochiq savat va "
-                           u"kiritilgan, lekin saqlanmagan ma'lumotlar yo'qoladi."));
+    text->setText(
+        l10n::tr(u"Приложение закроется, обновится и откроется снова (несколько секунд). Открытая корзина и "
+                 u"несохранённые данные будут потеряны.",
+                 u"Ilova yopiladi, yangilanadi va o'zi qayta ochiladi (bir necha soniya). Ochiq savat va "
+                 u"kiritilgan, lekin saqlanmagan ma'lumotlar yo'qoladi."));
     column->addWidget(text);
     if (!notes.isEmpty()) {
         auto* heading = plainLabel({}, content);

@@ -36,7 +36,8 @@ UpdateState stateOf(UpdatePhase phase, double progress = 0, UpdateManifest m = o
     s.phase = phase;
     s.manifest = std::move(m);
     s.progress = progress;
-    if (phase == UpdatePhase::ready || phase == UpdatePhase::installing) s.installerPath = u"/x/Bexlora-Setup-1.4.24.exe"_s;
+    if (phase == UpdatePhase::ready || phase == UpdatePhase::installing)
+        s.installerPath = u"/x/Bexlora-Setup-1.4.24.exe"_s;
     return s;
 }
 
@@ -60,7 +61,8 @@ private slots:
         QTest::newRow("at 99.6 %") << int(UpdatePhase::downloading) << 0.996 << u"uz"_s << u"p:v1.4.24  100%"_s;
         QTest::newRow("ready") << int(UpdatePhase::ready) << 1.0 << u"uz"_s
                                << u"b:Yangilash (v1.4.24) — qayta ishga tushirish"_s;
-        QTest::newRow("ready, ru") << int(UpdatePhase::ready) << 1.0 << u"ru"_s << u"b:Обновить (v1.4.24) — перезапустить"_s;
+        QTest::newRow("ready, ru") << int(UpdatePhase::ready) << 1.0 << u"ru"_s
+                                   << u"b:Обновить (v1.4.24) — перезапустить"_s;
         QTest::newRow("installing") << int(UpdatePhase::installing) << 1.0 << u"uz"_s
                                     << u"b:Yangilash (v1.4.24) — qayta ishga tushirish"_s;
     }
@@ -122,8 +124,8 @@ private slots:
                                      << u"Yangilanishni tekshirish"_s << false;
         QTest::newRow("downloading, ru") << int(UpdatePhase::downloading) << u"ru"_s << u"Загрузка v1.4.24 — 25%"_s
                                          << u"Проверить обновления"_s << false;
-        QTest::newRow("ready") << int(UpdatePhase::ready) << u"uz"_s << u"v1.4.24 o'rnatishga tayyor"_s << u"Yangilash"_s
-                               << true;
+        QTest::newRow("ready") << int(UpdatePhase::ready) << u"uz"_s << u"v1.4.24 o'rnatishga tayyor"_s
+                               << u"Yangilash"_s << true;
         QTest::newRow("ready, ru") << int(UpdatePhase::ready) << u"ru"_s << u"v1.4.24 готова к установке"_s
                                    << u"Обновить"_s << true;
         QTest::newRow("installing") << int(UpdatePhase::installing) << u"uz"_s << u"O'rnatilmoqda…"_s
@@ -349,7 +351,8 @@ private slots:
         l10n::setLanguage(u"uz");
         testkit::saveScreenshot(f.window.get(), u"update_gate_failed"_s);
 
-        rig.service.reply("GET", u"files/setup.exe"_s, testkit::Reply::text(200, widgetSetupBytes, "application/octet-stream"));
+        rig.service.reply("GET", u"files/setup.exe"_s,
+                          testkit::Reply::text(200, widgetSetupBytes, "application/octet-stream"));
         QTest::mouseClick(gate->retryButton(), Qt::LeftButton);
         QVERIFY(rig.tc->runUntil([&] { return rig.state().phase == UpdatePhase::ready; }, 60'000));
         QVERIFY(gate->installButton()->isVisible());

@@ -33,7 +33,8 @@ public:
                 if (result == QDialog::Accepted && dialog)
                     for (const QUrl& url : dialog->selectedUrls())
                         if (url.isLocalFile()) paths_.append(url.toLocalFile());
-                QMetaObject::invokeMethod(qApp, [h] { h.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [h] { h.resume(); }, Qt::QueuedConnection);
             },
             Qt::SingleShotConnection);
     }

@@ -100,5 +100,6 @@ QCoro::Task<ApiResult<Json>> UploadRepository::attachDebtImage(qint64 debtId, QS
     co_return result;
 }
 
-const ServiceProvider<UploadRepository> uploadRepositoryProvider(
-    [](Ref ref) { return std::make_unique<UploadRepository>(ref.read(apiClientProvider)); });
+const ServiceProvider<UploadRepository> uploadRepositoryProvider([](Ref ref) {
+    return std::make_unique<UploadRepository>(ref.read(apiClientProvider));
+});

@@ -61,7 +61,8 @@ class UploadRepositoryTest : public QObject {
 private slots:
     void imageFormsCarryTheShopOnlyWhenGiven() {
         Fixture f;
-        f.rig.service.reply("POST", u"api/mobile/images/upload"_s, Reply::json(200, Json{{"data", {{"image_id", 77}}}}));
+        f.rig.service.reply("POST", u"api/mobile/images/upload"_s,
+                            Reply::json(200, Json{{"data", {{"image_id", 77}}}}));
         auto r = f.rig.run(f.repo.uploadImage(5, u"debt"_s, f.photo));
         QVERIFY(r && r->isSuccess());
         QCOMPARE(r->data(), 77);
@@ -179,9 +180,8 @@ private slots:
         QCOMPARE(**images, QStringList());
 
         auto audio = std::make_shared<std::optional<std::optional<QString>>>();
-        QCoro::Task<void> t2 = [](QWidget* w, auto out) -> QCoro::Task<void> {
-            *out = co_await uploads::pickAudio(w);
-        }(&window, audio);
+        QCoro::Task<void> t2 = [](QWidget* w, auto out) -> QCoro::Task<void> { *out = co_await uploads::pickAudio(w); }(
+                                                            &window, audio);
         d = dialog();
         QVERIFY(d);
         QVERIFY(d->nameFilters().first().contains(u"*.opus"_s));
@@ -191,9 +191,8 @@ private slots:
         QCOMPARE(**audio, std::optional<QString>());
 
         audio->reset();
-        QCoro::Task<void> t3 = [](QWidget* w, auto out) -> QCoro::Task<void> {
-            *out = co_await uploads::pickAudio(w);
-        }(&window, audio);
+        QCoro::Task<void> t3 = [](QWidget* w, auto out) -> QCoro::Task<void> { *out = co_await uploads::pickAudio(w); }(
+                                                            &window, audio);
         d = dialog();
         d->setDirectory(dir.path());
         d->selectFile(clip);

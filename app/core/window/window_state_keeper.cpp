@@ -49,9 +49,7 @@ bool flag(const Json& state, const char* key) {
     return it != state.end() && it->is_boolean() && it->get<bool>();
 }
 
-void logRestoreFailure(const QString& error) {
-    qDebug().noquote() << u"Window state restore failed: "_s + error;
-}
+void logRestoreFailure(const QString& error) { qDebug().noquote() << u"Window state restore failed: "_s + error; }
 
 void logSaveFailure(const QString& error) { qDebug().noquote() << u"Window state save failed: "_s + error; }
 
@@ -79,8 +77,10 @@ std::optional<QRect> WindowStateKeeper::fitToDisplays(const QRect& saved, const 
 
         if (area.width() < minWidth || area.height() < minHeight) {
             if (error)
-                *error = u"work area %1 x %2 is smaller than %3 x %4"_s.arg(area.width()).arg(area.height())
-                             .arg(minWidth).arg(minHeight);
+                *error = u"work area %1 x %2 is smaller than %3 x %4"_s.arg(area.width())
+                             .arg(area.height())
+                             .arg(minWidth)
+                             .arg(minHeight);
             return std::nullopt;
         }
         const int width = std::clamp(saved.width(), minWidth, area.width());
@@ -151,13 +151,10 @@ void WindowStateKeeper::startTracking() {
 bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::WindowStateChange:
-                scheduleSave();
-                break;
-            default:
-                break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange: scheduleSave(); break;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -97,14 +97,17 @@ private slots:
         using R = std::optional<QRect>;
         QTest::newRow("inside stays") << QRect(100, 50, 1280, 800) << R(QRect(100, 50, 1280, 800));
         QTest::newRow("90 px of width on the display") << QRect(-1190, 100, 1280, 800) << R();
-        QTest::newRow("100 px of width, moved wholly on") << QRect(-1180, 100, 1280, 800) << R(QRect(0, 100, 1280, 800));
+        QTest::newRow("100 px of width, moved wholly on")
+            << QRect(-1180, 100, 1280, 800) << R(QRect(0, 100, 1280, 800));
         QTest::newRow("top 25 px above: band overlap 15") << QRect(100, -25, 1280, 800) << R();
         QTest::newRow("top 15 px above: band overlap 25") << QRect(100, -15, 1280, 800) << R(QRect(100, 0, 1280, 800));
-        QTest::newRow("top band 20 px above the bottom") << QRect(100, 1060, 1280, 800) << R(QRect(100, 280, 1280, 800));
+        QTest::newRow("top band 20 px above the bottom")
+            << QRect(100, 1060, 1280, 800) << R(QRect(100, 280, 1280, 800));
         QTest::newRow("top band 19 px above the bottom") << QRect(100, 1061, 1280, 800) << R();
         QTest::newRow("larger than the display") << QRect(-50, -10, 2500, 1500) << R(mainArea);
         QTest::newRow("on the second display") << QRect(2000, 100, 1200, 700) << R(QRect(2000, 100, 1200, 700));
-        QTest::newRow("across both: the first accepted wins") << QRect(1800, 0, 1280, 800) << R(QRect(640, 0, 1280, 800));
+        QTest::newRow("across both: the first accepted wins")
+            << QRect(1800, 0, 1280, 800) << R(QRect(640, 0, 1280, 800));
         QTest::newRow("display no longer attached") << QRect(4000, 100, 1280, 800) << R();
     }
     void fitsSavedBoundsToTheDisplays() {
@@ -135,14 +138,14 @@ private slots:
         QTest::newRow("bounds as text ignored") << R"({"x":"100","y":60,"w":1400,"h":900})"_ba << startBounds << none;
         QTest::newRow("a bound missing") << R"({"x":100,"y":60,"w":1400})"_ba << startBounds << none;
         QTest::newRow("not a map") << R"([100,60,1400,900])"_ba << startBounds << none;
-        QTest::newRow("display gone: start bounds kept") << R"({"x":5000,"y":60,"w":1400,"h":900})"_ba << startBounds
-                                                         << none;
-        QTest::newRow("off the top, pulled down") << R"({"x":100,"y":-15,"w":1400,"h":900})"_ba << QRect(100, 0, 1400, 900)
-                                                  << none;
+        QTest::newRow("display gone: start bounds kept")
+            << R"({"x":5000,"y":60,"w":1400,"h":900})"_ba << startBounds << none;
+        QTest::newRow("off the top, pulled down")
+            << R"({"x":100,"y":-15,"w":1400,"h":900})"_ba << QRect(100, 0, 1400, 900) << none;
         QTest::newRow("huge numbers clamped") << R"({"x":1e300,"y":0,"w":1e300,"h":1e300})"_ba << startBounds << none;
         QTest::newRow("maximised with bounds")
-            << R"({"maximized":true,"fullScreen":false,"x":2000,"y":10,"w":1100,"h":700})"_ba << QRect(2000, 10, 1100, 700)
-            << max;
+            << R"({"maximized":true,"fullScreen":false,"x":2000,"y":10,"w":1100,"h":700})"_ba
+            << QRect(2000, 10, 1100, 700) << max;
         QTest::newRow("full screen wins over maximised")
             << R"({"maximized":true,"fullScreen":true,"x":100,"y":60,"w":1400,"h":900})"_ba << QRect(100, 60, 1400, 900)
             << full;

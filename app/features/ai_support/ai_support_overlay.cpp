@@ -155,20 +155,17 @@ void AiSupportButton::changeEvent(QEvent* event) {
 
 bool AiSupportButton::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::ToolTip:
-        return true;  // shown by our own delay below, not the style's
+    case QEvent::ToolTip: return true;  // shown by our own delay below, not the style's
     case QEvent::Enter:
-        tooltipTimer_ = container_.clock().after(tooltipDelayMs, this, [this] {
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
-        });
+        tooltipTimer_ = container_.clock().after(
+            tooltipDelayMs, this, [this] { QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this); });
         break;
     case QEvent::Leave:
     case QEvent::MouseButtonPress:
         tooltipTimer_.cancel();
         QToolTip::hideText();
         break;
-    default:
-        break;
+    default: break;
     }
     return QAbstractButton::event(event);
 }
@@ -290,8 +287,7 @@ bool AiSupportOverlay::eventFilter(QObject* watched, QEvent* event) {
                 static_cast<QChildEvent*>(event)->child() != shade_.data())
                 raiseAbove();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,5 @@
-#include "core/realtime/realtime_provider.h"
 #include "features/ai_support/ai_support_overlay.h"
+#include "core/realtime/realtime_provider.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/widget_test_support.h"
@@ -16,9 +16,9 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include <memory>
 #include <QtGui/QEnterEvent>
 #include <QtWidgets/QToolTip>
+#include <memory>
 
 #include <optional>
 
@@ -276,7 +276,8 @@ private slots:
         const QRect p = rig.overlay->panel()->geometry();
         QWidget* left = rig.under(QPoint(p.left() - 20, p.center().y()));
         QVERIFY(left != rig.overlay && !rig.overlay->isAncestorOf(left));
-        QVERIFY(rig.overlay->panel()->isAncestorOf(rig.under(p.center())) || rig.under(p.center()) == rig.overlay->panel());
+        QVERIFY(rig.overlay->panel()->isAncestorOf(rig.under(p.center())) ||
+                rig.under(p.center()) == rig.overlay->panel());
 
         // A page added later goes under the layer.
         auto* late = new QPushButton(u"late"_s, rig.host);

@@ -3,9 +3,9 @@
 // signed-in user, and a window with the in-window layer for the pages.
 #include "core/session/session.h"
 #include "core/state/container.h"
-#include "features/auth/auth_test_support.h"
 #include "features/app_lock/app_lock_controller.h"
 #include "features/app_lock/app_lock_storage.h"
+#include "features/auth/auth_test_support.h"
 #include "shared/widgets/widget_test_support.h"
 
 namespace pintest {

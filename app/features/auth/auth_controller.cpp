@@ -19,7 +19,8 @@ QCoro::Task<std::optional<QString>> AuthController::signIn(QString phone, QStrin
     co_return co_await completeLogin(result.takeData(), {});
 }
 
-QCoro::Task<std::optional<QString>> AuthController::completeLogin(SignInResponse response, BeforeActivate beforeActivate) {
+QCoro::Task<std::optional<QString>> AuthController::completeLogin(SignInResponse response,
+                                                                  BeforeActivate beforeActivate) {
     if (!response.token || response.token->isEmpty()) co_return std::optional<QString>(ApiFailure::genericMessage());
     ProviderContainer* container = &container_;
     SessionController& session = container->notifier(sessionProvider);
@@ -44,13 +45,15 @@ QCoro::Task<std::optional<QString>> AuthController::completeLogin(SignInResponse
     co_return std::nullopt;
 }
 
-const ServiceProvider<AuthController> authControllerProvider(
-    [](Ref ref) { return std::make_unique<AuthController>(ref.container()); });
+const ServiceProvider<AuthController> authControllerProvider([](Ref ref) {
+    return std::make_unique<AuthController>(ref.container());
+});
 
 const Provider<SignInGuard> signInGuardProvider([](Ref) { return SignInGuard(); });
 
-const ServiceProvider<AuthRepository> authRepositoryProvider(
-    [](Ref ref) { return std::make_unique<AuthRepository>(ref.read(apiClientProvider)); });
+const ServiceProvider<AuthRepository> authRepositoryProvider([](Ref ref) {
+    return std::make_unique<AuthRepository>(ref.read(apiClientProvider));
+});
 
 const FutureProvider<BusinessCountries> countriesProvider([](Ref ref) -> QCoro::Task<ApiResult<BusinessCountries>> {
     AuthRepository& repository = ref.read(authRepositoryProvider);
@@ -75,7 +78,9 @@ QCoro::Task<ApiResult<std::optional<LegalDocument>>> loadDocument(Ref ref, Docum
 }
 }  // namespace
 
-const FutureProvider<std::optional<LegalDocument>> publicOfferProvider(
-    AutoDispose, [](Ref ref) { return loadDocument(std::move(ref), &AuthRepository::getOferta); });
-const FutureProvider<std::optional<LegalDocument>> privacyPolicyProvider(
-    AutoDispose, [](Ref ref) { return loadDocument(std::move(ref), &AuthRepository::getPolicy); });
+const FutureProvider<std::optional<LegalDocument>> publicOfferProvider(AutoDispose, [](Ref ref) {
+    return loadDocument(std::move(ref), &AuthRepository::getOferta);
+});
+const FutureProvider<std::optional<LegalDocument>> privacyPolicyProvider(AutoDispose, [](Ref ref) {
+    return loadDocument(std::move(ref), &AuthRepository::getPolicy);
+});

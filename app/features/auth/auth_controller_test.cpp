@@ -91,8 +91,10 @@ private slots:
             f.close();
             rig.start();
             const Session s = rig.container().read(sessionProvider);
-            if (s.isLoggedIn) QCOMPARE(s, whole);
-            else QCOMPARE(s, Session{});
+            if (s.isLoggedIn)
+                QCOMPARE(s, whole);
+            else
+                QCOMPARE(s, Session{});
         }
     }
 
@@ -144,7 +146,8 @@ private slots:
             co_return;
         };
         const auto error = rig.run(auth(rig).completeLogin(
-            response(R"({"data":{"token":"new-token","user":{"id":9,"name":"B"},"user_type":["seller","OWNER"]}})"), hook));
+            response(R"({"data":{"token":"new-token","user":{"id":9,"name":"B"},"user_type":["seller","OWNER"]}})"),
+            hook));
         QVERIFY(error && !*error);
         QCOMPARE(tokenDuringHook, u"new-token"_s);
         QCOMPARE(changesDuringHook, 0);
@@ -171,7 +174,8 @@ private slots:
     void a401ToTheActiveTokenSignsOut() {
         authtest::Rig rig;
         QVERIFY(rig.run(auth(rig).signIn(demoPhone, demoPassword)));
-        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(401, Json{{"message", "Unauthenticated."}}));
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                          Reply::json(401, Json{{"message", "Unauthenticated."}}));
         ApiClient& api = rig.container().read(apiClientProvider);
         const auto r = rig.run(authenticatedGet(api, u"api/mobile/shops/user-shops"_s));
         QVERIFY(r && r->isFailure());

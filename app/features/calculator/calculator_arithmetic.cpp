@@ -132,9 +132,7 @@ std::optional<Number> readNumber(QStringView text) {
 
 Result invalid() { return Result::fail(u"Invalid number"_s); }
 
-bool isZero(const std::string& signedText) {
-    return signedText.find_first_of("123456789") == std::string::npos;
-}
+bool isZero(const std::string& signedText) { return signedText.find_first_of("123456789") == std::string::npos; }
 
 // A decimal result: trailing fraction zeros and a bare point removed, integer leading zeros
 // removed. A zero result carries no sign, so that it shows and behaves as 0.

@@ -136,9 +136,9 @@ void CalculatorEngine::press(QStringView key) {
             const QString& a = *operand_;
             if (*operator_ == u"+" || *operator_ == u"-") {
                 const auto share = CalculatorArithmetic::percentageOf(a, number);
-                result = !share.isOk() ? share
+                result = !share.isOk()        ? share
                          : *operator_ == u"+" ? CalculatorArithmetic::add(a, share.value())
-                                               : CalculatorArithmetic::subtract(a, share.value());
+                                              : CalculatorArithmetic::subtract(a, share.value());
             } else if (result.isOk()) {
                 result = *operator_ == u"×" ? CalculatorArithmetic::multiply(a, result.value())
                                             : CalculatorArithmetic::divide(a, result.value(), 9);

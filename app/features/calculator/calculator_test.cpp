@@ -49,13 +49,12 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(QString, result);
-        const CalculatorArithmetic::Result r =
-            op == u"+"    ? CalculatorArithmetic::add(a, b)
-            : op == u"-"  ? CalculatorArithmetic::subtract(a, b)
-            : op == u"×"  ? CalculatorArithmetic::multiply(a, b)
-            : op == u"÷"  ? CalculatorArithmetic::divide(a, b)
-            : op == u"%"  ? CalculatorArithmetic::percentage(a)
-                          : CalculatorArithmetic::percentageOf(a, b);
+        const CalculatorArithmetic::Result r = op == u"+"   ? CalculatorArithmetic::add(a, b)
+                                               : op == u"-" ? CalculatorArithmetic::subtract(a, b)
+                                               : op == u"×" ? CalculatorArithmetic::multiply(a, b)
+                                               : op == u"÷" ? CalculatorArithmetic::divide(a, b)
+                                               : op == u"%" ? CalculatorArithmetic::percentage(a)
+                                                            : CalculatorArithmetic::percentageOf(a, b);
         QVERIFY2(r.isOk(), qPrintable(r.error()));
         QCOMPARE(r.value(), result);
     }
@@ -126,12 +125,12 @@ private slots:
         QTest::newRow("percent divided") << u"2 0 0 ÷ 1 0 %"_s << u"2 000"_s << u"2000"_s;
         QTest::newRow("percent alone") << u"5 0 %"_s << u"0.5"_s << u"0.5"_s;
         QTest::newRow("percent clears the pending operation") << u"2 0 0 + 1 0 % ="_s << u"220"_s << u"220"_s;
-        QTest::newRow("ten integer digits shown") << u"9 9 9 9 9 9 9 9 9 × 1 0 ="_s << u"9 999 999 990"_s
-                                                  << u"9999999990"_s;
+        QTest::newRow("ten integer digits shown")
+            << u"9 9 9 9 9 9 9 9 9 × 1 0 ="_s << u"9 999 999 990"_s << u"9999999990"_s;
         QTest::newRow("ten integer digits read as 0") << u"9 9 9 9 9 9 9 9 9 × 1 0 = + 1 ="_s << u"1"_s << u"1"_s;
         QTest::newRow("tenth digit ignored") << u"1 2 3 4 5 6 7 8 9 0"_s << u"123 456 789"_s << u"123456789"_s;
-        QTest::newRow("fraction digits unlimited") << u"1 . 0 0 0 0 0 0 0 0 0 0 5"_s << u"1.00000000005"_s
-                                                   << u"1.00000000005"_s;
+        QTest::newRow("fraction digits unlimited")
+            << u"1 . 0 0 0 0 0 0 0 0 0 0 5"_s << u"1.00000000005"_s << u"1.00000000005"_s;
         QTest::newRow("point after grouped digits") << u"1 2 3 4 ."_s << u"1 234."_s << u"1234."_s;
         QTest::newRow("second point ignored") << u"1 . 2 . 3"_s << u"1.23"_s << u"1.23"_s;
         QTest::newRow("point starts a number") << u"5 + . 5 ="_s << u"5.5"_s << u"5.5"_s;

@@ -5,5 +5,6 @@
 using namespace Qt::StringLiterals;
 
 QList<RouteDef> guidanceRoutes() {
-    return {{u"/guidance"_s, [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new GuidanceVideosPage(c); }}};
+    return {{u"/guidance"_s,
+             [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new GuidanceVideosPage(c); }}};
 }

@@ -47,12 +47,16 @@ GuidanceVideos parseGuidanceVideos(const Json& body) {
     return out;
 }
 
-const FutureProvider<GuidanceVideos> guidanceVideosProvider(AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<GuidanceVideos>> {
-    ApiClient& api = ref.read(apiClientProvider);
-    auto request = [](RequestClient& c) { return c.get(u"api/mobile/guidance-videos"_s); };
-    ApiResult<GuidanceVideos> result = co_await api.call(request, &parseGuidanceVideos);
-    co_return result;
-});
+const FutureProvider<GuidanceVideos> guidanceVideosProvider(AutoDispose,
+                                                            [](Ref ref) -> QCoro::Task<ApiResult<GuidanceVideos>> {
+                                                                ApiClient& api = ref.read(apiClientProvider);
+                                                                auto request = [](RequestClient& c) {
+                                                                    return c.get(u"api/mobile/guidance-videos"_s);
+                                                                };
+                                                                ApiResult<GuidanceVideos> result =
+                                                                    co_await api.call(request, &parseGuidanceVideos);
+                                                                co_return result;
+                                                            });
 
 const Provider<UrlOpener> urlOpenerProvider([](Ref) -> UrlOpener {
     return [](const QUrl& url) { return QDesktopServices::openUrl(url); };

@@ -28,15 +28,15 @@ struct Rig {
     Rig() {
         service.installDemo();
         const EnvUrls urls = service.devUrls();
-        tc = std::make_unique<testkit::TestContainer>(std::vector<Override>{
-            storeDirectoryProvider.overrideWithValue(dir.path()),
-            envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-            urlOpenerProvider.overrideWith([this](Ref) -> UrlOpener {
-                return [this](const QUrl& url) {
-                    opened.append(url.toString());
-                    return true;
-                };
-            })});
+        tc = std::make_unique<testkit::TestContainer>(
+            std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                  urlOpenerProvider.overrideWith([this](Ref) -> UrlOpener {
+                                      return [this](const QUrl& url) {
+                                          opened.append(url.toString());
+                                          return true;
+                                      };
+                                  })});
         nettest::finish(tc->container().read(localStorageProvider).init(), tc->clock());
     }
     void setLang(const QString& lang) {
@@ -53,7 +53,8 @@ struct Rig {
 
 QStringList titles(GuidanceVideosList* list) {
     QStringList out;
-    for (GuidanceVideoRow* row : list->rows()) out.append(row->emojiLabel()->text() + u" "_s + row->titleLabel()->text());
+    for (GuidanceVideoRow* row : list->rows())
+        out.append(row->emojiLabel()->text() + u" "_s + row->titleLabel()->text());
     return out;
 }
 
@@ -145,9 +146,9 @@ private slots:
         QFETCH(QString, title);
         Rig rig;
         rig.setLang(lang);
-        rig.videos(Json{{"data",
-                         {{{"title_uz", "Qarz"}, {"title_ru", "Долг"}, {"title_en", "Debt"}},
-                          {{"title_uz", "Faqat o'zbekcha"}}}}});
+        rig.videos(Json{
+            {"data",
+             {{{"title_uz", "Qarz"}, {"title_ru", "Долг"}, {"title_en", "Debt"}}, {{"title_uz", "Faqat o'zbekcha"}}}}});
         widgettest::HostFixture f(QSize(1000, 600));
         auto* list = f.setContent(new GuidanceVideosList(*rig.tc));
         QVERIFY(rig.tc->runUntil([&] { return !list->rows().isEmpty(); }));

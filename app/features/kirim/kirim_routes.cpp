@@ -18,6 +18,8 @@ QString KirimRoutes::costText(QStringView shown) {
 
 void openKirimLocation(Router& router, const QString& location) {
     const QString path = QUrl(router.location()).path();
-    if (path == KirimRoutes::form || KirimRoutes::isDraftLocation(path)) router.push(location);
-    else router.go(location);
+    if (path == KirimRoutes::form || KirimRoutes::isDraftLocation(path))
+        router.push(location);
+    else
+        router.go(location);
 }

@@ -317,8 +317,10 @@ QCoro::Task<bool> AccountSwitcher::leaveActive(SavedAccount leaving, bool wasPri
     co_await vault.remove(leaving.userId);
 
     qint64 target = others.first().userId;
-    if (wasPrimary) target = co_await promoteAfter(leaving.userId, others);
-    else if (const auto p = vault.primary()) target = p->userId;
+    if (wasPrimary)
+        target = co_await promoteAfter(leaving.userId, others);
+    else if (const auto p = vault.primary())
+        target = p->userId;
 
     QList<SavedAccount> order;
     for (const SavedAccount& a : others)
@@ -400,8 +402,10 @@ QCoro::Task<bool> AccountSwitcher::removeInactive(qint64 userId) {
     } else {
         const std::optional<QString> primaryTok = primaryToken();
         const std::optional<SavedAccount> p = vault.primary();
-        if (primaryTok && p) co_await repository.revoke(*primaryTok, userId);
-        else if (token && p) co_await repository.revoke(*token, p->userId);
+        if (primaryTok && p)
+            co_await repository.revoke(*primaryTok, userId);
+        else if (token && p)
+            co_await repository.revoke(*token, p->userId);
         if (token) co_await repository.logout(*token);
         co_await vault.remove(userId);
     }
@@ -442,7 +446,9 @@ const ServiceProvider<AccountSwitcher> accountSwitcherProvider([](Ref ref) {
                                              ref.read(clockProvider), changed, ref.read(accountSwitchBusyProvider));
 });
 
-const ServiceProvider<AccountSwitchBusy> accountSwitchBusyProvider([](Ref) { return std::make_unique<AccountSwitchBusy>(); });
+const ServiceProvider<AccountSwitchBusy> accountSwitchBusyProvider([](Ref) {
+    return std::make_unique<AccountSwitchBusy>();
+});
 
 const Provider<QList<SavedAccount>> savedAccountsProvider([](Ref ref) {
     (void)ref.watch(sessionProvider);

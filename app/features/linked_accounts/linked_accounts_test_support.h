@@ -4,9 +4,9 @@
 #include "core/state/container.h"
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
-#include "features/linked_accounts/account_switcher.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
+#include "features/linked_accounts/account_switcher.h"
 
 #include "shared/models/json_io.h"
 

@@ -62,7 +62,8 @@ private slots:
         const auto unlink = rig.service.lastRequest("DELETE", unlinkRoute);
         QVERIFY(unlink);
         QCOMPARE(unlink->header("Authorization"), "Bearer " + open.toUtf8());
-        QCOMPARE(unlink->params.value(u"id"_s).toLongLong(), primaryOpen ? accountstest::secondId : accountstest::firstId);
+        QCOMPARE(unlink->params.value(u"id"_s).toLongLong(),
+                 primaryOpen ? accountstest::secondId : accountstest::firstId);
     }
 
     // Removing a waiting account that is not primary unlinks that very account, asked with

@@ -26,7 +26,8 @@ private slots:
         QFETCH(int, all);
         QFETCH(int, unread);
         shelltest::Rig rig;
-        rig.service.reply("GET", u"api/mobile/notifications/get-all-count"_s, Reply::json(200, Json::parse(body.toStdString())));
+        rig.service.reply("GET", u"api/mobile/notifications/get-all-count"_s,
+                          Reply::json(200, Json::parse(body.toStdString())));
         const AsyncValue<NotificationCount> count = rig.tc->waitForSettled(notificationCountProvider);
         QVERIFY(count.hasValue());
         QCOMPARE(count.value().all, all);

@@ -29,9 +29,7 @@ private slots:
         QVERIFY(!first->isRunning());
     }
 
-    void channelName() {
-        QCOMPARE(NotificationWatcher::channelFor(42), u"private-user-notifications.42"_s);
-    }
+    void channelName() { QCOMPARE(NotificationWatcher::channelFor(42), u"private-user-notifications.42"_s); }
 };
 
 BEXLORA_TEST(NotificationWatcherTest)

@@ -9,7 +9,8 @@
 using namespace Qt::StringLiterals;
 
 DevicePrefs::DevicePrefs(QString directory)
-    : own_(std::make_unique<StoreContainer>(std::move(directory), QString::fromLatin1(containerName))), container_(own_.get()) {}
+    : own_(std::make_unique<StoreContainer>(std::move(directory), QString::fromLatin1(containerName))),
+      container_(own_.get()) {}
 
 DevicePrefs::DevicePrefs(StoreContainer& shared) : container_(&shared) {}
 
@@ -75,5 +76,6 @@ bool DevicePrefs::isCacheFresh(const QString& tsKey, qint64 nowMs) const {
 
 StoreContainer& DevicePrefs::container() { return *container_; }
 
-const ServiceProvider<DevicePrefs> devicePrefsProvider(
-    [](Ref ref) { return std::make_unique<DevicePrefs>(ref.read(deviceContainerProvider)); });
+const ServiceProvider<DevicePrefs> devicePrefsProvider([](Ref ref) {
+    return std::make_unique<DevicePrefs>(ref.read(deviceContainerProvider));
+});

@@ -1,10 +1,10 @@
 #include "features/onboarding/onboarding_gate.h"
 
 #include "core/state/container.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_test_support.h"
 #include "features/onboarding/device_prefs.h"
-#include "devserver/demo/auth.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -20,8 +20,8 @@ QString key(const char* k) { return QString::fromLatin1(k); }
 DevicePrefs& prefsOf(authtest::Rig& rig) { return rig.container().read(devicePrefsProvider); }
 
 QCoro::Task<void> signInAs(authtest::Rig& rig, qint64 id) {
-    const SignInResponse r = SignInResponse::fromJson(
-        Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
+    const SignInResponse r =
+        SignInResponse::fromJson(Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
     co_await rig.container().read(authControllerProvider).completeLogin(r);
 }
 
@@ -41,7 +41,7 @@ private slots:
         authtest::Rig rig(false);
         DevicePrefs& prefs = prefsOf(rig);
         QVERIFY(!prefs.isOpen());
-        QVERIFY(!prefs.readBool(key(DevicePrefs::languageSelectedKey)));  // none before the opening
+        QVERIFY(!prefs.readBool(key(DevicePrefs::languageSelectedKey)));                 // none before the opening
         QVERIFY(rig.run(prefs.writeBool(key(DevicePrefs::languageSelectedKey), true)));  // opens first
         QVERIFY(prefs.isOpen());
         QVERIFY(rig.run(prefs.writeBool(key(DevicePrefs::sidebarPinnedKey), false)));
@@ -95,8 +95,10 @@ private slots:
         authtest::Rig rig(false);
         DevicePrefs& prefs = prefsOf(rig);
         const QString ts = key(DevicePrefs::onboardingQuizContentTsKey);
-        if (!stamp.isEmpty()) QVERIFY(rig.run(prefs.write(ts, Json::parse(stamp.toStdString()))));
-        else QVERIFY(rig.run(prefs.open()));
+        if (!stamp.isEmpty())
+            QVERIFY(rig.run(prefs.write(ts, Json::parse(stamp.toStdString()))));
+        else
+            QVERIFY(rig.run(prefs.open()));
         QCOMPARE(prefs.isCacheFresh(ts, 1'700'000'000'000), fresh);
     }
 };
@@ -150,13 +152,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("quiz");
         QTest::addColumn<bool>("existing");
-        QTest::newRow("true") << 200 << QByteArray(R"({"data":{"onboarding_quiz":{"should_show_quiz":true,"is_existing_user":true}}})")
-                              << true << true;
-        QTest::newRow("1 is not true") << 200 << QByteArray(R"({"data":{"onboarding_quiz":{"should_show_quiz":1}}})") << false
-                                       << false;
-        QTest::newRow("text true is not true") << 200 << QByteArray(R"({"data":{"onboarding_quiz":{"should_show_quiz":"true"}}})")
-                                               << false << false;
-        QTest::newRow("quiz not an object") << 200 << QByteArray(R"({"data":{"onboarding_quiz":true}})") << false << false;
+        QTest::newRow("true")
+            << 200 << QByteArray(R"({"data":{"onboarding_quiz":{"should_show_quiz":true,"is_existing_user":true}}})")
+            << true << true;
+        QTest::newRow("1 is not true") << 200 << QByteArray(R"({"data":{"onboarding_quiz":{"should_show_quiz":1}}})")
+                                       << false << false;
+        QTest::newRow("text true is not true")
+            << 200 << QByteArray(R"({"data":{"onboarding_quiz":{"should_show_quiz":"true"}}})") << false << false;
+        QTest::newRow("quiz not an object")
+            << 200 << QByteArray(R"({"data":{"onboarding_quiz":true}})") << false << false;
         QTest::newRow("data a list") << 200 << QByteArray(R"({"data":[]})") << false << false;
         QTest::newRow("failure") << 500 << QByteArray(R"({"message":"down"})") << false << false;
     }
@@ -181,9 +185,10 @@ private slots:
     // The gate reads the one user-info answer of the session; others read the same one.
     void theGateSharesTheUserInfoAnswer() {
         authtest::Rig rig(false);
-        rig.service.reply("GET", u"api/mobile/users/info"_s,
-                          Reply::json(200, Json{{"data", {{"accepted_policy", false},
-                                                          {"onboarding_quiz", {{"should_show_quiz", true}}}}}}));
+        rig.service.reply(
+            "GET", u"api/mobile/users/info"_s,
+            Reply::json(
+                200, Json{{"data", {{"accepted_policy", false}, {"onboarding_quiz", {{"should_show_quiz", true}}}}}}));
         QVERIFY(rig.run(signInAs(rig, 5)));
         Subscription gate = rig.container().listen(onboardingGateProvider, [] {});
         QVERIFY(rig.tc->waitForSettled(onboardingGateProvider).value().shouldShowQuiz);
@@ -212,23 +217,25 @@ private slots:
     // While the gate loads, nobody is redirected; its answer takes effect when it arrives.
     void noRedirectWhileTheGateLoads() {
         authtest::Rig rig(false);
-        rig.service.reply("GET", u"api/mobile/users/info"_s,
-                          Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true}}}}}}).after(5000));
+        rig.service.reply(
+            "GET", u"api/mobile/users/info"_s,
+            Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true}}}}}}).after(5000));
         QVERIFY(rig.run(signInAs(rig, 5)));
         auto heard = rig.tc->record(shouldShowOnboardingQuizProvider);
         rig.tc->settle();
         QCOMPARE(onboardingRedirect(rig.container(), u"/home"_s), std::nullopt);
-        QVERIFY(testkit::runUntil(rig.serviceClock, [&] {
-            return !heard->values.empty() && heard->last().hasValue();
-        }, 10'000));
+        QVERIFY(testkit::runUntil(
+            rig.serviceClock, [&] { return !heard->values.empty() && heard->last().hasValue(); }, 10'000));
         QCOMPARE(onboardingRedirect(rig.container(), u"/home"_s), std::optional<QString>(u"/onboarding-quiz"_s));
     }
 
     // The demo's own account is an existing user who has not answered the quiz yet.
     void theDemoAsksItsUserOnce() {
         authtest::Rig rig;
-        QVERIFY(rig.run(rig.container().read(authControllerProvider).signIn(
-            QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
+        QVERIFY(rig.run(rig.container()
+                            .read(authControllerProvider)
+                            .signIn(QString::fromLatin1(devserver::DemoAuth::demoPhone),
+                                    QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         const auto gate = rig.tc->waitForSettled(onboardingGateProvider);
         QVERIFY(gate.hasValue());
         QCOMPARE(gate.value(), (OnboardingGateInfo{true, true}));

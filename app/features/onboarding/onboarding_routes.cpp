@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 
 QList<RouteDef> onboardingPublicRoutes() {
     return {
-        {u"/pre-auth-quiz"_s, [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new PreAuthQuizPage(c); }},
+        {u"/pre-auth-quiz"_s,
+         [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new PreAuthQuizPage(c); }},
         {u"/select-language"_s,
          [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SelectLanguagePage(c); }},
         {u"/intro"_s, [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new IntroPage(c); }},

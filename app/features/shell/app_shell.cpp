@@ -9,17 +9,17 @@
 #include "features/auth/presentation/legal_docs.h"
 #include "features/engagement/in_app_banner/in_app_banner_host.h"
 #include "features/notifications/notification_count.h"
+#include "features/shell/nav_icons.h"
+#include "features/shell/nav_prefs.h"
+#include "features/shell/sidebar.h"
 #include "features/shop/presentation/shop_form_dialog.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
-#include "shared/widgets/spinner.h"
 #include "shared/widgets/glyph_icon.h"
-#include "features/shell/nav_icons.h"
-#include "features/shell/nav_prefs.h"
-#include "features/shell/sidebar.h"
+#include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -172,9 +172,9 @@ void ShopPicker::fillMenu() {
     if (const UserShops* list = shops.valueIf()) {
         for (const UserShop& shop : list->data) {
             const bool current = selected && selected->id == shop.id;
-            QAction* a = menu_->addAction(glyphIcon(current ? navicons::check : navicons::storefront,
-                                                    current ? primary : muted),
-                                          shopLabel(shop));
+            QAction* a =
+                menu_->addAction(glyphIcon(current ? navicons::check : navicons::storefront, current ? primary : muted),
+                                 shopLabel(shop));
             a->setData(shop.id);
         }
     }
@@ -316,13 +316,13 @@ void TopBar::render() {
         return;
     }
     failureToasted_ = false;
-    QWidget* show = shops.when(
-        [this](const UserShops& list) -> QWidget* { return list.data.isEmpty() ? emptyBox_ : picker_; },
-        [this](const ApiFailure& failure) -> QWidget* {
-            error_->setText(localizedMessage(failure));
-            return errorBox_;
-        },
-        [this]() -> QWidget* { return spinner_->parentWidget(); });
+    QWidget* show =
+        shops.when([this](const UserShops& list) -> QWidget* { return list.data.isEmpty() ? emptyBox_ : picker_; },
+                   [this](const ApiFailure& failure) -> QWidget* {
+                       error_->setText(localizedMessage(failure));
+                       return errorBox_;
+                   },
+                   [this]() -> QWidget* { return spinner_->parentWidget(); });
     shopArea_->setCurrentWidget(show);
     shopArea_->updateGeometry();
 }
@@ -371,7 +371,8 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     box_ = new QWidget(this);
     box_->setObjectName(u"sidebarBox"_s);
     box_->installEventFilter(this);
-    sidebar_ = new Sidebar(container_, [this] { togglePin(); }, box_);
+    sidebar_ = new Sidebar(
+        container_, [this] { togglePin(); }, box_);
     connect(sidebar_, &Sidebar::menuOpenChanged, this, [this](bool open) {
         menuOpen_ = open;
         if (open || isPinned()) return;
@@ -471,8 +472,7 @@ void ShellScaffold::place() {
 
 // ---- AppShell ----
 
-AppShell::AppShell(ProviderContainer& container, QWidget* parent)
-    : ShellHost(parent, false), container_(container) {
+AppShell::AppShell(ProviderContainer& container, QWidget* parent) : ShellHost(parent, false), container_(container) {
     setObjectName(u"appShell"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

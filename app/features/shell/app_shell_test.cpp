@@ -1,7 +1,11 @@
+#include "features/shell/app_shell.h"
 #include "core/settings/app_settings.h"
 #include "core/shop/shop_providers.h"
 #include "features/ai_support/ai_support_overlay.h"
 #include "features/ai_support/ai_support_panel.h"
+#include "features/shell/nav_prefs.h"
+#include "features/shell/shell_test_support.h"
+#include "features/shell/sidebar.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"
@@ -9,10 +13,6 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/overlay_testing.h"
-#include "features/shell/app_shell.h"
-#include "features/shell/nav_prefs.h"
-#include "features/shell/shell_test_support.h"
-#include "features/shell/sidebar.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -197,8 +197,8 @@ private slots:
         // The refresh button asks for the list again.
         const int before = rig.service.count("GET", u"api/mobile/shops/user-shops"_s);
         bar->refreshButton()->click();
-        QVERIFY(rig.tc->runUntil(
-            [&] { return rig.service.count("GET", u"api/mobile/shops/user-shops"_s) == before + 1; }));
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.service.count("GET", u"api/mobile/shops/user-shops"_s) == before + 1; }));
         QCOMPARE(bar->refreshButton()->toolTip(), u"Qayta urinish"_s);
     }
 
@@ -242,7 +242,8 @@ private slots:
         QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"error"; }));
         QCOMPARE(bar->errorLabel()->text(), u"Do'konlar topilmadi"_s);
         QCOMPARE(bar->retryButton()->text(), u"Qayta urinish"_s);
-        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, shelltest::shopsBody({{4, "Yangi"}})));
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                          Reply::json(200, shelltest::shopsBody({{4, "Yangi"}})));
         bar->retryButton()->click();
         QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
         QCOMPARE(bar->picker()->buttonText(), u"Yangi"_s);

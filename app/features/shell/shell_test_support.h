@@ -53,7 +53,8 @@ inline Json shopsBody(std::initializer_list<std::pair<qint64, const char*>> shop
 
 struct Rig {
     explicit Rig(Session session = routertest::signedIn()) : session_(std::move(session)) {
-        service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"), devserver::Reply::json(200, shopsBody({{1, "Markaz"}})));
+        service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"),
+                      devserver::Reply::json(200, shopsBody({{1, "Markaz"}})));
         service.reply("GET", QStringLiteral("api/mobile/users/info"),
                       devserver::Reply::json(200, Json{{"data", {{"accepted_policy", true}}}}));
         service.reply("GET", QStringLiteral("api/mobile/notifications/get-all-count"),

@@ -6,16 +6,16 @@
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/linked_accounts/presentation/account_dialogs.h"
 #include "features/ai_support/ai_support_panel.h"
-#include "features/shop_chat/chat_counts.h"
-#include "router/navigator.h"
-#include "shared/l10n/l10n.h"
-#include "shared/widgets/labels.h"
-#include "shared/widgets/glyph_icon.h"
+#include "features/linked_accounts/presentation/account_dialogs.h"
 #include "features/shell/nav_icons.h"
 #include "features/shell/nav_items.h"
 #include "features/shell/nav_prefs.h"
+#include "features/shop_chat/chat_counts.h"
+#include "router/navigator.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -243,14 +243,13 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
     connect(menu_, &QMenu::aboutToShow, this, [this] { emit menuOpenChanged(true); });
     connect(menu_, &QMenu::aboutToHide, this, [this] { emit menuOpenChanged(false); });
 
-    subscriptions_ += container_.listen(
-        sessionProvider,
-        [this](const Session& s) {
-            avatar_->setName(s.name);
-            name_->setText(s.name);
-            phone_->setText(s.phone);
-        },
-        {.fireImmediately = true});
+    subscriptions_ += container_.listen(sessionProvider,
+                                        [this](const Session& s) {
+                                            avatar_->setName(s.name);
+                                            name_->setText(s.name);
+                                            phone_->setText(s.phone);
+                                        },
+                                        {.fireImmediately = true});
     QIcon icon = glyphIcon(navicons::moreVert, AppTheme::colors().secondaryText);
     menuButton_->setIcon(icon);
 }
@@ -380,7 +379,9 @@ QStringList Sidebar::groupTitles() const { return groupTitles_; }
 void Sidebar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) rebuild();
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
-        if (pin_) pin_->setIcon(glyphIcon(navicons::pin, pinned_ ? AppColors::primaryColor() : AppTheme::colors().secondaryText));
+        if (pin_)
+            pin_->setIcon(
+                glyphIcon(navicons::pin, pinned_ ? AppColors::primaryColor() : AppTheme::colors().secondaryText));
         update();
     }
     QWidget::changeEvent(event);

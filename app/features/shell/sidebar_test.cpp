@@ -1,12 +1,12 @@
+#include "features/shell/sidebar.h"
 #include "core/settings/app_settings.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/onboarding/device_prefs.h"
-#include "router/router.h"
-#include "shared/l10n/l10n.h"
 #include "features/shell/nav_items.h"
 #include "features/shell/nav_prefs.h"
 #include "features/shell/shell_test_support.h"
-#include "features/shell/sidebar.h"
+#include "router/router.h"
+#include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
@@ -228,9 +228,11 @@ private slots:
         footer->menu()->close();
 
         footer->choose(u"theme"_s);
-        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).themeMode == ThemeMode::dark; }));
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).themeMode == ThemeMode::dark; }));
         footer->choose(u"theme"_s);
-        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).themeMode == ThemeMode::light; }));
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).themeMode == ThemeMode::light; }));
         footer->choose(u"ru"_s);
         QVERIFY(rig.tc->runUntil([&] { return rig.container().read(appSettingsProvider).locale == u"ru"; }));
         QCOMPARE(rig.store().getLang(), u"ru"_s);

@@ -39,9 +39,7 @@ QString formatDateTime(const QDateTime& instant) {
     return out;
 }
 
-QString formatDate(const std::optional<QDateTime>& instant) {
-    return instant ? formatDate(*instant) : missingValue();
-}
+QString formatDate(const std::optional<QDateTime>& instant) { return instant ? formatDate(*instant) : missingValue(); }
 
 QString formatDateTime(const std::optional<QDateTime>& instant) {
     return instant ? formatDateTime(*instant) : missingValue();

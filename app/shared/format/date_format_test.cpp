@@ -16,9 +16,11 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("dateTime");
         // The tests run in Asia/Tashkent, UTC+5.
-        QTest::newRow("local") << QDateTime(QDate(2024, 3, 5), QTime(14, 7)) << u"05.03.2024"_s << u"05.03.2024 14:07"_s;
+        QTest::newRow("local") << QDateTime(QDate(2024, 3, 5), QTime(14, 7)) << u"05.03.2024"_s
+                               << u"05.03.2024 14:07"_s;
         QTest::newRow("UTC evening is the next local day")
-            << QDateTime(QDate(2024, 3, 4), QTime(20, 30), QTimeZone::utc()) << u"05.03.2024"_s << u"05.03.2024 01:30"_s;
+            << QDateTime(QDate(2024, 3, 4), QTime(20, 30), QTimeZone::utc()) << u"05.03.2024"_s
+            << u"05.03.2024 01:30"_s;
         QTest::newRow("seconds are dropped, not rounded")
             << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << u"31.12.2024"_s << u"31.12.2024 23:59"_s;
         QTest::newRow("an early year keeps four digits")
@@ -35,7 +37,6 @@ private slots:
         QCOMPARE(formatDate(std::nullopt), u"—"_s);
         QCOMPARE(formatDateTime(std::nullopt), u"\u2014"_s);
     }
-
 };
 
 BEXLORA_TEST(DateFormatTest)

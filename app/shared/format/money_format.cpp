@@ -20,13 +20,12 @@ double parseAmount(QStringView text) {
 }
 
 template <class J>
-    requires std::same_as<J, Json>
+requires std::same_as<J, Json>
 double parseAmount(const J& value) {
     switch (value.type()) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return value.template get<double>();
+    case Json::value_t::number_float: return value.template get<double>();
     case Json::value_t::string:
         return parseAmount(QString::fromStdString(value.template get_ref<const std::string&>()));
     default:
@@ -72,8 +71,7 @@ QString formatMoney(double amount, QStringView currency, bool withSign) {
 }
 
 template <class J>
-    requires std::same_as<J, Json>
-QString formatMoney(const J& value, QStringView currency, bool withSign) {
+requires std::same_as<J, Json> QString formatMoney(const J& value, QStringView currency, bool withSign) {
     return formatMoney(parseAmount(value), currency, withSign);
 }
 

@@ -14,7 +14,7 @@ namespace format {
 // space removed ("1 234.5"). 0 when there is nothing to read (null, "12,5", "12.5 UZS", true).
 // (Json only, so that a u"…" literal goes to the text overload.)
 template <class J>
-    requires std::same_as<J, Json>
+requires std::same_as<J, Json>
 double parseAmount(const J& value);
 double parseAmount(QStringView text);
 inline double parseAmount(double value) { return value; }
@@ -25,8 +25,7 @@ inline double parseAmount(double value) { return value; }
 // one space, exactly as given. A value that is not finite shows as 0.
 QString formatMoney(double value, QStringView currency = {}, bool withSign = false);
 template <class J>
-    requires std::same_as<J, Json>
-QString formatMoney(const J& value, QStringView currency = {}, bool withSign = false);
+requires std::same_as<J, Json> QString formatMoney(const J& value, QStringView currency = {}, bool withSign = false);
 QString formatMoney(QStringView text, QStringView currency = {}, bool withSign = false);
 
 }  // namespace format

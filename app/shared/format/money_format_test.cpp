@@ -103,7 +103,6 @@ private slots:
         QFETCH(double, expected);
         QCOMPARE(parseAmount(value), expected);
     }
-
 };
 
 BEXLORA_TEST(MoneyFormatTest)

@@ -319,9 +319,8 @@ int CurrencyDecimals::forCode(QStringView code) {
 }
 
 int currencyDefaultDecimals(QStringView code) {
-    static const QStringView zeroDecimal[] = {u"UZS", u"JPY", u"KRW", u"VND", u"CLP", u"ISK",
-                                              u"PYG", u"UGX", u"XAF", u"XOF", u"XPF", u"KMF",
-                                              u"GNF", u"RWF", u"VUV", u"BIF", u"DJF"};
+    static const QStringView zeroDecimal[] = {u"UZS", u"JPY", u"KRW", u"VND", u"CLP", u"ISK", u"PYG", u"UGX", u"XAF",
+                                              u"XOF", u"XPF", u"KMF", u"GNF", u"RWF", u"VUV", u"BIF", u"DJF"};
     const QStringView trimmed = code.trimmed();
     for (QStringView c : zeroDecimal)
         if (trimmed.compare(c, Qt::CaseInsensitive) == 0) return 0;

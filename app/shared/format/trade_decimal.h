@@ -36,16 +36,16 @@ private:
 class TradeValue {
 public:
     TradeValue() = default;
-    TradeValue(std::nullptr_t) {}  // NOLINT: implicit on purpose, as are the others
-    TradeValue(QString text) : text_(std::move(text)) {}  // NOLINT
+    TradeValue(std::nullptr_t) {}                             // NOLINT: implicit on purpose, as are the others
+    TradeValue(QString text) : text_(std::move(text)) {}      // NOLINT
     TradeValue(QStringView text) : text_(text.toString()) {}  // NOLINT
     template <qsizetype N>
     TradeValue(const char16_t (&text)[N]) : text_(QStringView(text).toString()) {}  // NOLINT
-    TradeValue(const char* text) : text_(QString::fromUtf8(text)) {}  // NOLINT
-    TradeValue(double value);  // NOLINT
-    TradeValue(int value) : TradeValue(qint64(value)) {}  // NOLINT
-    TradeValue(long value) : TradeValue(qint64(value)) {}  // NOLINT
-    TradeValue(long long value);  // NOLINT
+    TradeValue(const char* text) : text_(QString::fromUtf8(text)) {}                // NOLINT
+    TradeValue(double value);                                                       // NOLINT
+    TradeValue(int value) : TradeValue(qint64(value)) {}                            // NOLINT
+    TradeValue(long value) : TradeValue(qint64(value)) {}                           // NOLINT
+    TradeValue(long long value);                                                    // NOLINT
     // A string, an integer or a fraction of a JSON value as above; null as none.
     static TradeValue fromJson(const Json& value);
 

@@ -38,15 +38,15 @@ private slots:
         QTest::newRow("wide separator") << TradeValue(u"1234567"_s) << u"'\u202f"_s << u"1'\u202f234'\u202f567.00"_s;
         QTest::newRow("past 64 bits") << TradeValue(u"123456789012345678901234.565"_s) << comma
                                       << u"123,456,789,012,345,678,901,234.57"_s;
-        QTest::newRow("17 integer digits") << TradeValue(u"99999999999999999.995"_s) << comma
-                                           << u"100,000,000,000,000,000.00"_s;
+        QTest::newRow("17 integer digits")
+            << TradeValue(u"99999999999999999.995"_s) << comma << u"100,000,000,000,000,000.00"_s;
         QTest::newRow("double shortest text") << TradeValue(1.005) << comma << u"1.01"_s;
         QTest::newRow("double sum stays as printed") << TradeValue(0.1 + 0.2) << comma << u"0.30"_s;
         QTest::newRow("double whole") << TradeValue(2500.0) << comma << u"2,500.00"_s;
         QTest::newRow("double 1e21") << TradeValue(1e21) << comma << u"1,000,000,000,000,000,000,000.00"_s;
         QTest::newRow("double 1e-7") << TradeValue(1e-7) << comma << u"0.00"_s;
-        QTest::newRow("double not finite") << TradeValue(std::numeric_limits<double>::infinity()) << comma
-                                           << u"Infinity"_s;
+        QTest::newRow("double not finite")
+            << TradeValue(std::numeric_limits<double>::infinity()) << comma << u"Infinity"_s;
         QTest::newRow("integer") << TradeValue(-1234) << comma << u"-1,234.00"_s;
         QTest::newRow("exponent small") << TradeValue(u"5e-3"_s) << comma << u"0.01"_s;
         QTest::newRow("exponent below the last place") << TradeValue(u"9e-4"_s) << comma << u"0.00"_s;
@@ -54,15 +54,14 @@ private slots:
         QTest::newRow("exponent upper case") << TradeValue(u"2.5E+3"_s) << comma << u"2,500.00"_s;
         QTest::newRow("exponent inside digits") << TradeValue(u"-12.3456e2"_s) << comma << u"-1,234.56"_s;
         QTest::newRow("exponent leading point") << TradeValue(u".5e1"_s) << comma << u"5.00"_s;
-        QTest::newRow("exponent at the bound") << TradeValue(u"1e999"_s) << comma
-                                               << u"1"_s + u",000"_s.repeated(333) + u".00"_s;
+        QTest::newRow("exponent at the bound")
+            << TradeValue(u"1e999"_s) << comma << u"1"_s + u",000"_s.repeated(333) + u".00"_s;
         QTest::newRow("exponent past the bound") << TradeValue(u"1e2000"_s) << comma << u"1e2000"_s;
         QTest::newRow("exponent overflows the position")
             << TradeValue(u"9e9223372036854775807"_s) << comma << u"9e9223372036854775807"_s;
-        QTest::newRow("exponent past 64 bits") << TradeValue(u"1e99999999999999999999"_s) << comma
-                                               << u"1e99999999999999999999"_s;
-        QTest::newRow("exponent hugely negative") << TradeValue(u"5e-9223372036854775808"_s) << comma
-                                                  << u"0.00"_s;
+        QTest::newRow("exponent past 64 bits")
+            << TradeValue(u"1e99999999999999999999"_s) << comma << u"1e99999999999999999999"_s;
+        QTest::newRow("exponent hugely negative") << TradeValue(u"5e-9223372036854775808"_s) << comma << u"0.00"_s;
         QTest::newRow("letters as typed") << TradeValue(u"abc"_s) << comma << u"abc"_s;
         QTest::newRow("decimal comma as typed") << TradeValue(u"12,5"_s) << comma << u"12,5"_s;
         QTest::newRow("unit as typed") << TradeValue(u"12.5 kg"_s) << comma << u"12.5 kg"_s;

@@ -8,13 +8,13 @@
 // templates, so their bodies are never instantiated. Nothing here uses the literals.
 #ifndef INCLUDE_NLOHMANN_JSON_HPP_
 #define JSON_USE_GLOBAL_UDLS 0
-#define _json                                                                                   \
-    _json(const char*, std::size_t) = delete;                                                   \
-    template <class BexloraUnusedLiteral = void>                                                \
+#define _json                                    \
+    _json(const char*, std::size_t) = delete;    \
+    template <class BexloraUnusedLiteral = void> \
     inline nlohmann::json bexloraUnusedJsonLiteral
-#define _json_pointer                                                                           \
-    _json_pointer(const char*, std::size_t) = delete;                                           \
-    template <class BexloraUnusedLiteral = void>                                                \
+#define _json_pointer                                 \
+    _json_pointer(const char*, std::size_t) = delete; \
+    template <class BexloraUnusedLiteral = void>      \
     inline nlohmann::json::json_pointer bexloraUnusedJsonPointerLiteral
 #include <nlohmann/json.hpp>
 #undef _json

@@ -5,8 +5,8 @@
 #include "shared/models/json_io.h"
 
 #include <charconv>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 

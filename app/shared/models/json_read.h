@@ -19,8 +19,8 @@ namespace jsonread {
 // One key ("id") or alternatives in order ({"id", "user_id"}). Lives for one call.
 class Keys {
 public:
-    Keys(const char* key) : one_(key) {}                                  // NOLINT: implicit on purpose
-    Keys(std::string_view key) : one_(key) {}                             // NOLINT
+    Keys(const char* key) : one_(key) {}                                                 // NOLINT: implicit on purpose
+    Keys(std::string_view key) : one_(key) {}                                            // NOLINT
     Keys(std::initializer_list<std::string_view> keys) : many_(keys), single_(false) {}  // NOLINT
     const std::string_view* begin() const { return single_ ? &one_ : many_.begin(); }
     const std::string_view* end() const { return single_ ? &one_ + 1 : many_.end(); }

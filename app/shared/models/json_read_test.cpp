@@ -37,8 +37,8 @@ private slots:
         QTest::addColumn<QString>("asFlag");
         QTest::addColumn<QString>("asText");
         auto row = [](const char* json, const char* i, const char* d, const char* b, const char* f, const char* t) {
-            QTest::newRow(json) << QByteArray(json) << QString::fromUtf8(i) << QString::fromUtf8(d) << QString::fromUtf8(b)
-                                << QString::fromUtf8(f) << QString::fromUtf8(t);
+            QTest::newRow(json) << QByteArray(json) << QString::fromUtf8(i) << QString::fromUtf8(d)
+                                << QString::fromUtf8(b) << QString::fromUtf8(f) << QString::fromUtf8(t);
         };
         row("12", "12", "12.0", "true", "true", "[12]");
         row("12.0", "12", "12.0", "true", "true", "[12.0]");
@@ -88,8 +88,8 @@ private slots:
         QTest::addColumn<QString>("asWhole");
         QTest::addColumn<QString>("asInt32");
         auto row = [](const char* json, const char* i, const char* n, const char* w, const char* i32) {
-            QTest::newRow(json) << QByteArray(json) << QString::fromUtf8(i) << QString::fromUtf8(n) << QString::fromUtf8(w)
-                                << QString::fromUtf8(i32);
+            QTest::newRow(json) << QByteArray(json) << QString::fromUtf8(i) << QString::fromUtf8(n)
+                                << QString::fromUtf8(w) << QString::fromUtf8(i32);
         };
         row("1e20", "-", "-", "-", "-");
         row("-1e20", "-", "-", "-", "-");
@@ -126,7 +126,7 @@ private slots:
         })");
         QCOMPARE(readInt(o, {"id", "user_id", "shop_id"}), 41);  // null is skipped
         QCOMPARE(readInt(o, {"shop_id", "user_id"}), 7);         // order decides
-        QCOMPARE(readInt(o, {"count", "total"}, -1), -1);       // present but unreadable: no fall-through
+        QCOMPARE(readInt(o, {"count", "total"}, -1), -1);        // present but unreadable: no fall-through
         QCOMPARE(readInt(o, "missing", 5), 5);
         QCOMPARE(readOptInt(o, "missing"), std::nullopt);
         QCOMPARE(readDouble(o, "price"), 12500.5);

@@ -361,7 +361,8 @@ VirtualKeyboardPanel::VirtualKeyboardPanel(ProviderContainer& container, Overlay
 VirtualKeyboardPanel::~VirtualKeyboardPanel() = default;
 
 void VirtualKeyboardPanel::apply(const VkSettings& settings, int windowHeight) {
-    const bool rebuild = keys_.isEmpty() || settings.language != settings_.language || settings.numpad != settings_.numpad;
+    const bool rebuild =
+        keys_.isEmpty() || settings.language != settings_.language || settings.numpad != settings_.numpad;
     settings_ = settings;
     colors_ = VkColors::of(settings.theme);
     keyHeight_ = vksize::keyHeight(settings.heightScale, windowHeight);
@@ -503,7 +504,8 @@ void VirtualKeyboardPanel::resizeEvent(QResizeEvent* event) {
 void VirtualKeyboardPanel::layoutKeys() {
     const QRect inner = rect().adjusted(padSide, padTop, -padSide, -padBottom);
     titleBar_->setGeometry(inner.x(), inner.y(), inner.width(), titleHeight);
-    keysArea_->setGeometry(inner.x(), inner.y() + titleHeight, inner.width(), std::max(0, inner.height() - titleHeight));
+    keysArea_->setGeometry(inner.x(), inner.y() + titleHeight, inner.width(),
+                           std::max(0, inner.height() - titleHeight));
 
     const int width = keysArea_->width();
     const bool numpad = !numRows_.isEmpty();
@@ -569,8 +571,7 @@ bool VirtualKeyboardPanel::eventFilter(QObject* watched, QEvent* event) {
                 emit dragFinished();
             }
             return true;
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -629,7 +630,8 @@ void VirtualKeyboardHost::sync() {
         connect(panel, &VirtualKeyboardPanel::dragFinished, this, [this] {
             if (!floatPos_) return;
             auto& controller = container_.notifier(vkSettingsProvider);
-            controller.update(controller.state().copyWith({.floatX = double(floatPos_->x()), .floatY = double(floatPos_->y())}));
+            controller.update(
+                controller.state().copyWith({.floatX = double(floatPos_->x()), .floatY = double(floatPos_->y())}));
         });
         panel_ = panel;
         overlay_->setKeyboardWidget(panel);
@@ -659,9 +661,12 @@ void VirtualKeyboardHost::place() {
     overlay_->setKeyboardReserve(0);
     const QSize size(vksize::floatingWidth(settings.numpad, settings.heightScale, area.width()), height);
     QPoint start;
-    if (floatPos_) start = *floatPos_;
-    else if (settings.floatX >= 0) start = QPoint(int(std::lround(settings.floatX)), int(std::lround(settings.floatY)));
-    else start = QPoint((area.width() - size.width()) / 2, area.height() - size.height() - 24);
+    if (floatPos_)
+        start = *floatPos_;
+    else if (settings.floatX >= 0)
+        start = QPoint(int(std::lround(settings.floatX)), int(std::lround(settings.floatY)));
+    else
+        start = QPoint((area.width() - size.width()) / 2, area.height() - size.height() - 24);
     placedAt_ = clampFloating(start, size);
     panel_->setGeometry(QRect(placedAt_, size));
 }
@@ -697,6 +702,7 @@ bool VirtualKeyboardHost::eventFilter(QObject* watched, QEvent* event) {
     // Judged once the tap's own focus change has happened.
     const QPoint globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     tapQueued_ = true;
-    QMetaObject::invokeMethod(this, [this, globalPos] { checkTap(globalPos); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, globalPos] { checkTap(globalPos); }, Qt::QueuedConnection);
     return false;
 }

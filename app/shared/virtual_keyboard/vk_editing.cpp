@@ -70,8 +70,10 @@ struct Field {
     }
     QTextCursor cursor() const { return rich ? rich->textCursor() : plain->textCursor(); }
     void setCursor(const QTextCursor& c) const {
-        if (rich) rich->setTextCursor(c);
-        else plain->setTextCursor(c);
+        if (rich)
+            rich->setTextCursor(c);
+        else
+            plain->setTextCursor(c);
     }
     // Start and end of the selection; a collapsed one at the caret.
     std::pair<qsizetype, qsizetype> selection() const {
@@ -97,8 +99,10 @@ struct Field {
     // Replaces [from, to) with s as typed input.
     void replace(qsizetype from, qsizetype to, const QString& s) const {
         if (line) {
-            if (to > from) line->setSelection(int(from), int(to - from));
-            else line->setCursorPosition(int(from));
+            if (to > from)
+                line->setSelection(int(from), int(to - from));
+            else
+                line->setCursorPosition(int(from));
             if (s.isEmpty()) {
                 if (to > from) line->del();
                 return;
@@ -113,8 +117,10 @@ struct Field {
         QTextCursor c = cursor();
         c.setPosition(int(from));
         c.setPosition(int(to), QTextCursor::KeepAnchor);
-        if (s.isEmpty()) c.removeSelectedText();
-        else c.insertText(s);
+        if (s.isEmpty())
+            c.removeSelectedText();
+        else
+            c.insertText(s);
         setCursor(c);
     }
 

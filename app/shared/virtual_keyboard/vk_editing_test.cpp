@@ -13,16 +13,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString flag = u"\U0001F1FA\U0001F1FF"_s;  // two regional indicators: one flag, four code units
-const QString smile = u"\U0001F600"_s;             // one surrogate pair
+const QString smile = u"\U0001F600"_s;           // one surrogate pair
 
 void run(const QString& step) {
-    if (step.startsWith(u"insert:")) vk::insert(step.mid(7));
-    else if (step == u"backspace") vk::backspace();
-    else if (step == u"left") vk::move(-1);
-    else if (step == u"right") vk::move(1);
-    else if (step == u"clear") vk::clear();
-    else if (step == u"enter") vk::enter();
-    else QFAIL(qPrintable(u"unknown step "_s + step));
+    if (step.startsWith(u"insert:"))
+        vk::insert(step.mid(7));
+    else if (step == u"backspace")
+        vk::backspace();
+    else if (step == u"left")
+        vk::move(-1);
+    else if (step == u"right")
+        vk::move(1);
+    else if (step == u"clear")
+        vk::clear();
+    else if (step == u"enter")
+        vk::enter();
+    else
+        QFAIL(qPrintable(u"unknown step "_s + step));
 }
 }  // namespace
 
@@ -45,35 +52,39 @@ private slots:
         QTest::addColumn<bool>("edited");
 
         for (const QString kind : {u"line"_s, u"text"_s}) {
-            auto row = [&](const char* name) { return &QTest::newRow(qPrintable(kind + u": "_s + QLatin1String(name))); };
+            auto row = [&](const char* name) {
+                return &QTest::newRow(qPrintable(kind + u": "_s + QLatin1String(name)));
+            };
             *row("insert at the caret") << kind << QString() << u"125"_s << 2 << 2 << QStringList{u"insert:00"_s}
                                         << u"12005"_s << 4 << true;
             *row("replace a selection") << kind << QString() << u"abcdef"_s << 3 << 5 << QStringList{u"insert:X"_s}
                                         << u"abcXf"_s << 4 << true;
-            *row("backspace removes a selection") << kind << QString() << u"abcdef"_s << 3 << 5
-                                                  << QStringList{u"backspace"_s} << u"abcf"_s << 3 << true;
-            *row("backspace at the start") << kind << QString() << u"abc"_s << 0 << 0 << QStringList{u"backspace"_s}
-                                           << u"abc"_s << 0 << false;
-            *row("backspace over an emoji flag") << kind << QString() << u"ab"_s + flag << 6 << 6
-                                                 << QStringList{u"backspace"_s} << u"ab"_s << 2 << true;
-            *row("backspace over a combining mark") << kind << QString() << u"xe\u0301"_s << 3 << 3
-                                                    << QStringList{u"backspace"_s} << u"x"_s << 1 << true;
+            *row("backspace removes a selection")
+                << kind << QString() << u"abcdef"_s << 3 << 5 << QStringList{u"backspace"_s} << u"abcf"_s << 3 << true;
+            *row("backspace at the start")
+                << kind << QString() << u"abc"_s << 0 << 0 << QStringList{u"backspace"_s} << u"abc"_s << 0 << false;
+            *row("backspace over an emoji flag")
+                << kind << QString() << u"ab"_s + flag << 6 << 6 << QStringList{u"backspace"_s} << u"ab"_s << 2 << true;
+            *row("backspace over a combining mark")
+                << kind << QString() << u"xe\u0301"_s << 3 << 3 << QStringList{u"backspace"_s} << u"x"_s << 1 << true;
             *row("left steps over a surrogate pair") << kind << QString() << u"a"_s + smile + u"b"_s << 3 << 3
                                                      << QStringList{u"left"_s} << u"a"_s + smile + u"b"_s << 1 << false;
             // One unit to the right would land inside the pair; the next insert would split it.
             *row("right then insert beside a surrogate pair")
                 << kind << QString() << u"a"_s + smile + u"b"_s << 1 << 1 << QStringList{u"right"_s, u"insert:x"_s}
                 << u"a"_s + smile + u"xb"_s << 4 << true;
-            *row("a selection collapses beyond its start") << kind << QString() << u"abcdef"_s << 2 << 4
-                                                           << QStringList{u"left"_s} << u"abcdef"_s << 1 << false;
-            *row("a selection collapses beyond its end") << kind << QString() << u"abcdef"_s << 2 << 4
-                                                         << QStringList{u"right"_s} << u"abcdef"_s << 5 << false;
-            *row("caret moves stop at the ends") << kind << QString() << u"ab"_s << 2 << 2
-                                                 << QStringList{u"right"_s, u"left"_s, u"left"_s, u"left"_s}
-                                                 << u"ab"_s << 0 << false;
-            *row("clear") << kind << QString() << u"abc"_s << 1 << 1 << QStringList{u"clear"_s} << QString() << 0 << true;
-            *row("a read-only field takes nothing") << kind << u"readonly"_s << u"abc"_s << 3 << 3
-                                                    << QStringList{u"insert:x"_s, u"backspace"_s} << u"abc"_s << 3 << false;
+            *row("a selection collapses beyond its start")
+                << kind << QString() << u"abcdef"_s << 2 << 4 << QStringList{u"left"_s} << u"abcdef"_s << 1 << false;
+            *row("a selection collapses beyond its end")
+                << kind << QString() << u"abcdef"_s << 2 << 4 << QStringList{u"right"_s} << u"abcdef"_s << 5 << false;
+            *row("caret moves stop at the ends")
+                << kind << QString() << u"ab"_s << 2 << 2 << QStringList{u"right"_s, u"left"_s, u"left"_s, u"left"_s}
+                << u"ab"_s << 0 << false;
+            *row("clear") << kind << QString() << u"abc"_s << 1 << 1 << QStringList{u"clear"_s} << QString() << 0
+                          << true;
+            *row("a read-only field takes nothing")
+                << kind << u"readonly"_s << u"abc"_s << 3 << 3 << QStringList{u"insert:x"_s, u"backspace"_s} << u"abc"_s
+                << 3 << false;
         }
         QTest::newRow("line: a validator drops letters")
             << u"line"_s << u"digits"_s << u"12"_s << 2 << 2 << QStringList{u"insert:a"_s, u"insert:3"_s} << u"123"_s
@@ -105,11 +116,14 @@ private slots:
         if (kind == u"line") {
             auto* line = f.setContent(new QLineEdit());
             line->setText(text);
-            if (setup == u"digits") line->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), line));
+            if (setup == u"digits")
+                line->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), line));
             if (setup == u"max3") line->setMaxLength(3);
             line->setReadOnly(setup == u"readonly");
-            if (selEnd > selStart) line->setSelection(selStart, selEnd - selStart);
-            else line->setCursorPosition(selStart);
+            if (selEnd > selStart)
+                line->setSelection(selStart, selEnd - selStart);
+            else
+                line->setCursorPosition(selStart);
             connect(line, &QLineEdit::textEdited, this, [&] { ++edits; });
             value = [line] { return line->text(); };
             position = [line] { return line->cursorPosition(); };

@@ -39,8 +39,9 @@ QList<VkRow> vkLayout(const QString& language) {
     VkRow bottom{special(VkKeyKind::Shift, 16)};
     addChars(bottom, cyrillic ? u"ячсмитьбю.,"_s : u"zxcvbnm,./"_s);
 
-    const VkRow last{special(VkKeyKind::Lang, 14), ch(u"@"_s), special(VkKeyKind::Space, 60), ch(u"-"_s),
-                     special(VkKeyKind::Left, 10), special(VkKeyKind::Right, 10)};
+    const VkRow last{special(VkKeyKind::Lang, 14),  ch(u"@"_s),
+                     special(VkKeyKind::Space, 60), ch(u"-"_s),
+                     special(VkKeyKind::Left, 10),  special(VkKeyKind::Right, 10)};
     return {digits, top, middle, bottom, last};
 }
 

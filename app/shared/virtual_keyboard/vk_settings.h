@@ -25,8 +25,8 @@ struct VkSettingsPatch {
 };
 
 struct VkSettings {
-    double fontSize = 20.0;     // 12..32 logical pixels
-    double heightScale = 1.0;   // 0.7..1.6
+    double fontSize = 20.0;                   // 12..32 logical pixels
+    double heightScale = 1.0;                 // 0.7..1.6
     QString language = QStringLiteral("uz");  // "uz", "ru", "en"
     QString theme = QStringLiteral("app");    // "app", "light", "dark"
     bool numpad = true;

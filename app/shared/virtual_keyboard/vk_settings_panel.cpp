@@ -156,7 +156,8 @@ VirtualKeyboardSettingsPanel::VirtualKeyboardSettingsPanel(ProviderContainer& co
     connect(numpad_, &QCheckBox::toggled, this, [this, change](bool on) {
         if (container_.read(vkSettingsProvider).numpad != on) change({.numpad = on});
     });
-    connect(reset_, &QPushButton::clicked, this, [this] { container_.notifier(vkSettingsProvider).update(VkSettings{}); });
+    connect(reset_, &QPushButton::clicked, this,
+            [this] { container_.notifier(vkSettingsProvider).update(VkSettings{}); });
 
     retranslate();
     subscriptions_ += container_.listen(vkSettingsProvider, [this](const VkSettings& s) { showSettings(s); },
@@ -181,7 +182,8 @@ void VirtualKeyboardSettingsPanel::showSettings(const VkSettings& s) {
 void VirtualKeyboardSettingsPanel::retranslate() {
     const VkSettings s = container_.read(vkSettingsProvider);
     intro_->setText(l10n::tr(u"Для работы без физической клавиатуры. Открывается кнопкой ⌨ вверху справа.",
-                             u"Klaviaturasiz (sensorli ekran yoki sichqoncha bilan) ishlash uchun. Yuqori o'ngdagi ⌨ tugmasi bilan ochiladi."));
+                             u"Klaviaturasiz (sensorli ekran yoki sichqoncha bilan) ishlash uchun. Yuqori o'ngdagi ⌨ "
+                             u"tugmasi bilan ochiladi."));
     languageHeading_->setText(l10n::tr(u"Язык", u"Til"));
     placementHeading_->setText(l10n::tr(u"Расположение", u"Joylashuv"));
     placement_->button(0)->setText(l10n::tr(u"Снизу (сжимает экран)", u"Pastda (ekranni siqadi)"));
@@ -200,8 +202,8 @@ void VirtualKeyboardSettingsPanel::retranslate() {
     heightHeading_->setText(l10n::tr(u"Высота клавиатуры", u"Klaviatura balandligi") + u": "_s + percent);
     heightValue_->setText(percent);
     numpad_->setText(l10n::tr(u"Цифровой блок", u"Raqamlar paneli"));
-    numpadSubtitle_->setText(l10n::tr(u"Справа 0–9 (удобно для сумм и количества)",
-                                      u"O'ngda 0–9 tugmalari (summa va miqdor uchun qulay)"));
+    numpadSubtitle_->setText(
+        l10n::tr(u"Справа 0–9 (удобно для сумм и количества)", u"O'ngda 0–9 tugmalari (summa va miqdor uchun qulay)"));
     reset_->setText(l10n::tr(u"Сбросить", u"Standart holatga qaytarish"));
     reset_->setIcon(glyphIcon(resetGlyph, AppColors::primaryColor(), 18));
 }
@@ -301,8 +303,9 @@ VirtualKeyboardButton::VirtualKeyboardButton(ProviderContainer& container, QWidg
 VirtualKeyboardButton::~VirtualKeyboardButton() = default;
 
 void VirtualKeyboardButton::retranslate() {
-    setToolTip(container_.read(vkOpenProvider) ? l10n::tr(u"Закрыть экранную клавиатуру", u"Ekran klaviaturasini yopish")
-                                               : l10n::tr(u"Экранная клавиатура", u"Ekran klaviaturasi"));
+    setToolTip(container_.read(vkOpenProvider)
+                   ? l10n::tr(u"Закрыть экранную клавиатуру", u"Ekran klaviaturasini yopish")
+                   : l10n::tr(u"Экранная клавиатура", u"Ekran klaviaturasi"));
     setAccessibleName(toolTip());
 }
 

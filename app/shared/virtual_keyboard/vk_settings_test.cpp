@@ -47,8 +47,8 @@ private slots:
         QTest::newRow("a position of the wrong kind drops everything")
             << uR"({"fx": true, "theme": "dark"})"_s << VkSettings{};
         QTest::newRow("an unknown language reads as Uzbek") << uR"({"lang": "de"})"_s << VkSettings{};
-        QTest::newRow("an unknown theme follows the program") << uR"({"theme": "blue", "lang": "en"})"_s
-                                                              << with({.language = u"en"_s});
+        QTest::newRow("an unknown theme follows the program")
+            << uR"({"theme": "blue", "lang": "en"})"_s << with({.language = u"en"_s});
         QTest::newRow("numpad null stays on") << uR"({"numpad": null})"_s << VkSettings{};
         QTest::newRow("numpad off only when false") << uR"({"numpad": 0})"_s << VkSettings{};
         QTest::newRow("floating as text is not floating") << uR"({"floating": "true"})"_s << VkSettings{};
@@ -66,8 +66,9 @@ private slots:
     }
 
     void theStoredFormKeepsItsKeysAndKinds() {
-        QCOMPARE(VkSettings{}.toStoredText(),
-                 uR"({"font":20.0,"height":1.0,"lang":"uz","theme":"app","numpad":true,"floating":false,"fx":-1.0,"fy":-1.0})"_s);
+        QCOMPARE(
+            VkSettings{}.toStoredText(),
+            uR"({"font":20.0,"height":1.0,"lang":"uz","theme":"app","numpad":true,"floating":false,"fx":-1.0,"fy":-1.0})"_s);
     }
 
     void aColdStartTakesTheStoredSettingsAndChangesPersist() {
@@ -89,8 +90,8 @@ private slots:
         const Json onDisk = readDevice(dir.path());
         // The device's other keys stay as they were.
         QCOMPARE(onDisk.value("language_selected_v1", false), true);
-        const VkSettings persisted = VkSettings::fromStoredText(
-            QString::fromStdString(onDisk.value("virtual_keyboard_v1", std::string())));
+        const VkSettings persisted =
+            VkSettings::fromStoredText(QString::fromStdString(onDisk.value("virtual_keyboard_v1", std::string())));
         QCOMPARE(persisted.language, u"ru"_s);
         QCOMPARE(persisted.floatX, 30.0);
     }
@@ -104,7 +105,8 @@ private slots:
         tc.settle();
         QCOMPARE(tc->read(vkSettingsProvider).numpad, false);
         const Json onDisk = readDevice(dir.path());
-        QVERIFY(!VkSettings::fromStoredText(QString::fromStdString(onDisk.value("virtual_keyboard_v1", std::string()))).numpad);
+        QVERIFY(!VkSettings::fromStoredText(QString::fromStdString(onDisk.value("virtual_keyboard_v1", std::string())))
+                     .numpad);
     }
 
     void theSwitchesStartOffAndTheDockedFlagFollowsThem() {

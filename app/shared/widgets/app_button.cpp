@@ -80,7 +80,8 @@ void AppButton::placeProgress() {
 // The focus ring shows only for focus moved by the keyboard, as a browser's :focus-visible.
 void AppButton::focusInEvent(QFocusEvent* event) {
     const auto reason = event->reason();
-    const bool ring = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    const bool ring =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     if (property("focusRing").toBool() != ring) {
         setProperty("focusRing", ring);
         repolish(this);

@@ -28,8 +28,10 @@ void CardFrame::setClickable(bool clickable) {
 
 void CardFrame::mousePressEvent(QMouseEvent* event) {
     pressed_ = clickable_ && event->button() == Qt::LeftButton;
-    if (pressed_) event->accept();
-    else QFrame::mousePressEvent(event);
+    if (pressed_)
+        event->accept();
+    else
+        QFrame::mousePressEvent(event);
 }
 
 void CardFrame::mouseReleaseEvent(QMouseEvent* event) {
@@ -44,7 +46,8 @@ void CardFrame::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CardFrame::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (clickable_ &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         event->accept();
         emit clicked();
         return;

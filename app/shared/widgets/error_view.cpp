@@ -20,7 +20,8 @@ ErrorView::ErrorView(const QString& message, std::function<void()> onRetry, QWid
     column->setSpacing(0);
     column->addStretch(1);
 
-    icon_ = new IconWidget(icons::errorOutline, 36, [] { return AppColors::errorColor(); }, this);
+    icon_ = new IconWidget(
+        icons::errorOutline, 36, [] { return AppColors::errorColor(); }, this);
     column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 

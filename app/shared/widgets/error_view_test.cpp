@@ -77,9 +77,8 @@ private slots:
         QFETCH(bool, dark);
         AppTheme::apply(dark ? Brightness::Dark : Brightness::Light);
         widgettest::HostFixture f(QSize(1280, 800));
-        auto* view = f.setContent(
-            new ErrorView(u"Ma'lumotlarni yuklab bo'lmadi. Internet aloqasini tekshirib, qaytadan urinib ko'ring."_s,
-                          [] {}));
+        auto* view = f.setContent(new ErrorView(
+            u"Ma'lumotlarni yuklab bo'lmadi. Internet aloqasini tekshirib, qaytadan urinib ko'ring."_s, [] {}));
         testkit::settle();
         QCOMPARE(view->icon()->pixelSize(), 36);
         QCOMPARE(view->icon()->currentColor(), AppColors::errorColor());
@@ -94,7 +93,8 @@ private slots:
         QVERIFY(message->height() > message->fontMetrics().height() * 3 / 2);
         QCOMPARE(message->geometry().top() - view->icon()->geometry().bottom() - 1, 8);
         QCOMPARE(view->retryButton()->geometry().top() - view->messageLabel()->geometry().bottom() - 1, 12);
-        QVERIFY(!testkit::saveScreenshot(f.window.get(), dark ? u"error_view_dark"_s : u"error_view_light"_s).isEmpty());
+        QVERIFY(
+            !testkit::saveScreenshot(f.window.get(), dark ? u"error_view_dark"_s : u"error_view_light"_s).isEmpty());
     }
 };
 

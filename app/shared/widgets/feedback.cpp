@@ -93,8 +93,8 @@ public:
 void showSuccess(QWidget* context, const QString& text) { toast(context, ToastKind::Success, text); }
 void showError(QWidget* context, const QString& text) { toast(context, ToastKind::Error, text); }
 
-OverlayDialog* openConfirm(QWidget* context, const QString& title, const QString& message,
-                           const QString& confirmLabel, bool destructive) {
+OverlayDialog* openConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel,
+                           bool destructive) {
     auto* host = OverlayHost::of(context);
     if (!host) return nullptr;
     auto* content = new ConfirmContent(title, message, confirmLabel, destructive);

@@ -45,8 +45,10 @@ private slots:
         QFETCH(bool, secondIsError);
         widgettest::HostFixture f;
         auto show = [&](bool error, const QString& text) {
-            if (error) showError(f.page, text);
-            else showSuccess(f.page, text);
+            if (error)
+                showError(f.page, text);
+            else
+                showSuccess(f.page, text);
         };
         show(firstIsError, u"Birinchi"_s);
         show(secondIsError, u"Ikkinchi xabar"_s);
@@ -161,10 +163,14 @@ private slots:
         // The focus moved into the dialog.
         QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
 
-        if (action == u"esc") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        else if (action == u"outside") overlaytest::clickOutside(dialog);
-        else if (action == u"enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        else QTest::mouseClick(overlaytest::button(dialog, action + u"Button"_s), Qt::LeftButton);
+        if (action == u"esc")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (action == u"outside")
+            overlaytest::clickOutside(dialog);
+        else if (action == u"enter")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(overlaytest::button(dialog, action + u"Button"_s), Qt::LeftButton);
 
         QVERIFY(testkit::waitFor([&] { return answer.has_value(); }));
         QCOMPARE(*answer, expected);
@@ -214,9 +220,9 @@ private slots:
         QFETCH(bool, destructive);
         AppTheme::apply(dark ? Brightness::Dark : Brightness::Light);
         widgettest::HostFixture f;
-        OverlayDialog* d = openConfirm(f.page, u"Tovarni o'chirish"_s,
-                                       u"Tovar ombordan o'chiriladi. Bu amalni qaytarib bo'lmaydi."_s,
-                                       destructive ? u"O'chirish"_s : QString(), destructive);
+        OverlayDialog* d =
+            openConfirm(f.page, u"Tovarni o'chirish"_s, u"Tovar ombordan o'chiriladi. Bu amalni qaytarib bo'lmaydi."_s,
+                        destructive ? u"O'chirish"_s : QString(), destructive);
         testkit::settle();
         auto* button = overlaytest::button(d, u"confirmButton"_s);
         const QColor expected = destructive ? AppColors::errorColor() : QColor(0x6938EF);
@@ -224,8 +230,8 @@ private slots:
                  qPrintable(pixelAt(button, QPoint(5, button->height() / 2)).name()));
         // A destructive dialog does not confirm on a stray Enter.
         QCOMPARE(QApplication::focusWidget() == button, !destructive);
-        const QString name = u"confirm_dialog"_s + (destructive ? u"_destructive"_s : QString()) +
-                             (dark ? u"_dark"_s : QString());
+        const QString name =
+            u"confirm_dialog"_s + (destructive ? u"_destructive"_s : QString()) + (dark ? u"_dark"_s : QString());
         QVERIFY(!testkit::saveScreenshot(f.window.get(), name).isEmpty());
     }
 
@@ -283,7 +289,8 @@ private slots:
         overlaytest::clickOutside(loader);
         testkit::settle();
         QCOMPARE(f.host->dialogs().size(), 1);
-        if (outcome == u"success" && !passTask) QVERIFY(!testkit::saveScreenshot(f.window.get(), u"loader"_s).isEmpty());
+        if (outcome == u"success" && !passTask)
+            QVERIFY(!testkit::saveScreenshot(f.window.get(), u"loader"_s).isEmpty());
 
         QVERIFY(testkit::runUntil(f.clock, [&] { return result.has_value() || threw; }));
         QVERIFY(f.host->dialogs().isEmpty());

@@ -26,7 +26,8 @@ constexpr int frameRadius = 16;
 // Resumption goes through the event loop, so a waiter never runs inside a click handler or a
 // destructor of the dialog it waited for.
 void resumeLater(std::coroutine_handle<> h) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 }  // namespace
 
@@ -41,7 +42,10 @@ void OverlayDialog::ResultAwaiter::await_suspend(std::coroutine_handle<> h) { st
 QVariant OverlayDialog::ResultAwaiter::await_resume() const { return state_->result; }
 
 OverlayDialog::OverlayDialog(OverlayHost* host, QWidget* content, DialogOptions options)
-    : QWidget(host->target()), host_(host), content_(content), options_(options),
+    : QWidget(host->target()),
+      host_(host),
+      content_(content),
+      options_(options),
       state_(std::make_shared<ResultAwaiter::State>()) {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::NoFocus);
@@ -133,12 +137,8 @@ bool OverlayDialog::focusNextPrevChild(bool next) { return moveFocusWithin(this,
 
 bool OverlayDialog::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::LayoutRequest:
-        layoutFrame();
-        break;
-    case QEvent::Resize:
-        layoutFrame();
-        break;
+    case QEvent::LayoutRequest: layoutFrame(); break;
+    case QEvent::Resize: layoutFrame(); break;
     case QEvent::ShortcutOverride: {
         // Esc belongs to the dialog even when a page below has it as a shortcut.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -148,8 +148,7 @@ bool OverlayDialog::event(QEvent* event) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }

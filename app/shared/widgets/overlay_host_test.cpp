@@ -14,7 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace {
 // A dialog body with two fields and a button, enough to walk the focus around.
 QWidget* formContent(QLineEdit** first = nullptr, QLineEdit** second = nullptr, QPushButton** ok = nullptr) {
@@ -142,9 +141,12 @@ private slots:
         // The frame is centred over the window.
         QCOMPARE(d->frame()->geometry().center(), f.window->rect().center());
 
-        if (action == u"esc") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        else if (action == u"outside") overlaytest::clickOutside(d);
-        else QTest::mouseClick(d->frame(), Qt::LeftButton, {}, QPoint(4, 4));
+        if (action == u"esc")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (action == u"outside")
+            overlaytest::clickOutside(d);
+        else
+            QTest::mouseClick(d->frame(), Qt::LeftButton, {}, QPoint(4, 4));
         testkit::settle();
 
         QCOMPARE(finished.has_value(), closes);

@@ -68,4 +68,6 @@ void Spinner::paintEvent(QPaintEvent*) {
     p.drawArc(box, int(-start * 16), int(-span * 16));
 }
 
-ButtonProgress::ButtonProgress(QWidget* parent) : Spinner(20, 2, [] { return QColor(Qt::white); }, parent) {}
+ButtonProgress::ButtonProgress(QWidget* parent)
+    : Spinner(
+          20, 2, [] { return QColor(Qt::white); }, parent) {}

@@ -20,9 +20,9 @@ Toast::Toast(ToastKind kind, const QString& text, QWidget* parent) : QFrame(pare
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    auto* icon = new IconWidget(kind == ToastKind::Success ? icons::checkCircle : icons::errorOutline, 20,
-                                [kind] { return kind == ToastKind::Error ? AppTheme::colors().onDanger : QColor(Qt::white); },
-                                this);
+    auto* icon = new IconWidget(
+        kind == ToastKind::Success ? icons::checkCircle : icons::errorOutline, 20,
+        [kind] { return kind == ToastKind::Error ? AppTheme::colors().onDanger : QColor(Qt::white); }, this);
     row->addWidget(icon, 0, Qt::AlignTop);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);

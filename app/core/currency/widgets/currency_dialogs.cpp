@@ -34,7 +34,8 @@ QCoro::Task<bool> showShopCurrenciesDialog(QWidget* context, ProviderContainer& 
 
     CurrencySwitchConfig config;
     config.title = l10n::tr(u"Валюты", u"Valyutalar");
-    config.subtitle = l10n::tr(u"Выберите валюты, в которых работает магазин.", u"Do'kon qaysi valyutalarda ishlashini tanlang.");
+    config.subtitle =
+        l10n::tr(u"Выберите валюты, в которых работает магазин.", u"Do'kon qaysi valyutalarda ishlashini tanlang.");
     config.load = [repository, state, shopId]() -> QCoro::Task<ApiResult<CurrencySwitchLoad>> {
         ApiResult<ShopCurrencySettings> settings = co_await repository->settings(shopId);
         if (settings.isFailure()) co_return settings.failure();
@@ -46,8 +47,9 @@ QCoro::Task<bool> showShopCurrenciesDialog(QWidget* context, ProviderContainer& 
         co_return load;
     };
     if (isOwner) {
-        config.toggle = [repository, state, shopId](qint64 id, bool on,
-                                                     QList<qint64> current) -> QCoro::Task<CurrencySwitchConfig::ToggleResult> {
+        config.toggle = [repository, state, shopId](
+                            qint64 id, bool on,
+                            QList<qint64> current) -> QCoro::Task<CurrencySwitchConfig::ToggleResult> {
             QList<qint64> ids = current;
             ids.removeAll(id);
             if (on) ids.push_back(id);
@@ -61,7 +63,8 @@ QCoro::Task<bool> showShopCurrenciesDialog(QWidget* context, ProviderContainer& 
             co_return CurrencySwitchConfig::ToggleResult(saved.data().enabledIds());
         };
     } else {
-        config.note = l10n::tr(u"Включить новую валюту может только владелец.", u"Yangi valyutani faqat do'kon egasi yoqa oladi.");
+        config.note = l10n::tr(u"Включить новую валюту может только владелец.",
+                               u"Yangi valyutani faqat do'kon egasi yoqa oladi.");
     }
 
     const bool changed = co_await showCurrencySwitchDialog(context, std::move(config));
@@ -70,8 +73,9 @@ QCoro::Task<bool> showShopCurrenciesDialog(QWidget* context, ProviderContainer& 
 }
 
 QCoro::Task<std::optional<PartyCurrencies>> showPartyCurrenciesDialog(QWidget* context, ProviderContainer& container,
-                                                                      QList<qint64> currentIds, bool offerShopCurrencies,
-                                                                      qint64 partyId, QString partyType, qint64 shopId) {
+                                                                      QList<qint64> currentIds,
+                                                                      bool offerShopCurrencies, qint64 partyId,
+                                                                      QString partyType, qint64 shopId) {
     CurrencyRepository* repository = &container.read(currencyRepositoryProvider);
     ProviderContainer* c = &container;
     auto state = std::make_shared<PartyDialogState>();
@@ -95,7 +99,8 @@ QCoro::Task<std::optional<PartyCurrencies>> showPartyCurrenciesDialog(QWidget* c
     };
     config.toggle = [repository, state, shopId, partyType, partyId](
                         qint64 id, bool on, QList<qint64>) -> QCoro::Task<CurrencySwitchConfig::ToggleResult> {
-        ApiResult<PartyCurrencies> answer = co_await repository->setPartyCurrencyVisible(shopId, partyType, partyId, id, on);
+        ApiResult<PartyCurrencies> answer =
+            co_await repository->setPartyCurrencyVisible(shopId, partyType, partyId, id, on);
         if (answer.isFailure()) co_return CurrencySwitchConfig::ToggleResult(answer.failure().message);
         state->last = answer.data();
         co_return CurrencySwitchConfig::ToggleResult(answer.data().enabledCurrencyIds);
@@ -107,8 +112,9 @@ QCoro::Task<std::optional<PartyCurrencies>> showPartyCurrenciesDialog(QWidget* c
             button->setText(l10n::tr(u"Валюты магазина", u"Do'kon valyutalari"));
             auto* layout = new QHBoxLayout(button);
             layout->setContentsMargins(10, 0, 0, 0);
-            layout->addWidget(new IconWidget(storefrontGlyph, 18, [] { return AppColors::primaryColor(); }, button), 0,
-                              Qt::AlignVCenter);
+            layout->addWidget(new IconWidget(
+                                  storefrontGlyph, 18, [] { return AppColors::primaryColor(); }, button),
+                              0, Qt::AlignVCenter);
             layout->addStretch(1);
             button->setProperty("role", u"leadingIcon"_s);
             QPointer<QWidget> where(content);

@@ -19,5 +19,6 @@ QCoro::Task<bool> showShopCurrenciesDialog(QWidget* context, ProviderContainer& 
 
 // The last answer when something changed, else none. partyType: "client" or "supplier".
 QCoro::Task<std::optional<PartyCurrencies>> showPartyCurrenciesDialog(QWidget* context, ProviderContainer& container,
-                                                                      QList<qint64> currentIds, bool offerShopCurrencies,
-                                                                      qint64 partyId, QString partyType, qint64 shopId);
+                                                                      QList<qint64> currentIds,
+                                                                      bool offerShopCurrencies, qint64 partyId,
+                                                                      QString partyType, qint64 shopId);

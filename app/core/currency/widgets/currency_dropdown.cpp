@@ -78,8 +78,12 @@ protected:
 CurrencyDropdown::CurrencyDropdown(ProviderContainer& container, std::optional<qint64> selectedId, ChangeFn onChanged,
                                    std::optional<QList<qint64>> partyIds, QString label, bool enabled, int width,
                                    QWidget* parent)
-    : QWidget(parent), container_(container), selectedId_(selectedId), onChanged_(std::move(onChanged)),
-      partyIds_(std::move(partyIds)), editable_(enabled) {
+    : QWidget(parent),
+      container_(container),
+      selectedId_(selectedId),
+      onChanged_(std::move(onChanged)),
+      partyIds_(std::move(partyIds)),
+      editable_(enabled) {
     setObjectName(u"currencyDropdown"_s);
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -106,7 +110,8 @@ CurrencyDropdown::CurrencyDropdown(ProviderContainer& container, std::optional<q
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(4);
     // The style draws no arrow of its own: the field shows that it opens.
-    auto* arrow = new IconWidget(icons::expandMore, 20, [] { return AppTheme::colors().secondaryText; }, combo_);
+    auto* arrow = new IconWidget(
+        icons::expandMore, 20, [] { return AppTheme::colors().secondaryText; }, combo_);
     arrow->setObjectName(u"currencyArrow"_s);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     arrow_ = arrow;
@@ -136,7 +141,8 @@ bool CurrencyDropdown::isShowingProgress() const { return stack_->currentWidget(
 
 bool CurrencyDropdown::eventFilter(QObject* watched, QEvent* event) {
     if (watched == combo_ && event->type() == QEvent::Resize && arrow_)
-        arrow_->move(combo_->width() - arrow_->sizeHint().width() - 10, (combo_->height() - arrow_->sizeHint().height()) / 2);
+        arrow_->move(combo_->width() - arrow_->sizeHint().width() - 10,
+                     (combo_->height() - arrow_->sizeHint().height()) / 2);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -172,7 +178,8 @@ void CurrencyDropdown::rebuild() {
         items = shopCurrencies.valueOr({});
     }
     if (selectedId_) {
-        const bool listed = std::any_of(items.begin(), items.end(), [this](const CurrencyInfo& c) { return c.id == *selectedId_; });
+        const bool listed =
+            std::any_of(items.begin(), items.end(), [this](const CurrencyInfo& c) { return c.id == *selectedId_; });
         if (!listed)
             for (const CurrencyInfo& c : catalogue)
                 if (c.id == *selectedId_) {

@@ -29,8 +29,8 @@ BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 namespace {
 const char* codes[] = {"UZS", "USD", "EUR", "RUB", "KZT", "KGS", "TJS", "CNY"};
-const char* names[] = {"Uzbek sum", "US dollar", "Euro", "Russian ruble", "Kazakh tenge", "Kyrgyz som", "Tajik somoni",
-                       "Chinese yuan"};
+const char* names[] = {"Uzbek sum",    "US dollar",  "Euro",         "Russian ruble",
+                       "Kazakh tenge", "Kyrgyz som", "Tajik somoni", "Chinese yuan"};
 const char* countries[] = {"UZ", "US", "EU", "RU", "KZ", "KG", "TJ", "CN"};
 const QString settingsPath = u"api/mobile/shops/3/currencies"_s;
 const QString infoPath = u"api/mobile/shops/3"_s;
@@ -39,8 +39,12 @@ const QString infoPath = u"api/mobile/shops/3"_s;
 Json settings(int count, const QList<qint64>& enabled) {
     Json list = Json::array();
     for (int i = 0; i < count; ++i)
-        list.push_back(Json{{"id", i + 1}, {"code", codes[i]}, {"name", names[i]}, {"country_code", countries[i]},
-                            {"enabled", i == 0 || enabled.contains(i + 1)}, {"is_main", i == 0}});
+        list.push_back(Json{{"id", i + 1},
+                            {"code", codes[i]},
+                            {"name", names[i]},
+                            {"country_code", countries[i]},
+                            {"enabled", i == 0 || enabled.contains(i + 1)},
+                            {"is_main", i == 0}});
     return Json{{"data", {{"currencies", list}}}};
 }
 Json catalogue(int count) {
@@ -58,9 +62,10 @@ struct Fixture {
         rig.signIn();
         rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
                           Reply::json(200, Json{{"data", {{{"id", 3}, {"user_type", "OWNER"}}}}}));
-        rig.service.reply("GET", infoPath,
-                          Reply::json(200, Json{{"data", {{"id", 3}, {"currency_id", 1}, {"enabled_currency_ids", {1, 2}}}},
-                                                {"user_type", "OWNER"}}));
+        rig.service.reply(
+            "GET", infoPath,
+            Reply::json(200, Json{{"data", {{"id", 3}, {"currency_id", 1}, {"enabled_currency_ids", {1, 2}}}},
+                                  {"user_type", "OWNER"}}));
         rig.service.reply("GET", u"api/mobile/currencies"_s, Reply::json(200, catalogue(8)));
         rig.tc->waitForSettled(userShopsProvider);
         (void)rig.container().read(selectedShopProvider);
@@ -108,8 +113,9 @@ private slots:
         auto* form = f.ui.setContent(new QWidget());
         auto* column = new QVBoxLayout(form);
         column->setContentsMargins(24, 24, 24, 24);
-        auto* dropdown = new CurrencyDropdown(f.container(), 4, [&](const CurrencyInfo& c) { chosen = c.id; }, std::nullopt,
-                                              u"Valyuta"_s, true, 240, form);
+        auto* dropdown = new CurrencyDropdown(
+            f.container(), 4, [&](const CurrencyInfo& c) { chosen = c.id; }, std::nullopt, u"Valyuta"_s, true, 240,
+            form);
         column->addWidget(dropdown);
         column->addStretch(1);
         f.rig.tc->waitForSettled(shopCurrenciesProvider);
@@ -135,7 +141,8 @@ private slots:
     void withoutCurrenciesTheDropdownShowsADashOrProgress() {
         Fixture f;
         f.rig.service.reply("GET", u"api/mobile/currencies"_s, Reply::json(200, catalogue(2)).after(1000));
-        auto* dropdown = f.ui.setContent(new CurrencyDropdown(f.container(), std::nullopt, {}, std::nullopt, u"Valyuta"_s));
+        auto* dropdown =
+            f.ui.setContent(new CurrencyDropdown(f.container(), std::nullopt, {}, std::nullopt, u"Valyuta"_s));
         f.settle();
         QVERIFY(dropdown->isShowingProgress());
         f.rig.service.reply("GET", u"api/mobile/currencies"_s, Reply::empty(500));
@@ -208,12 +215,16 @@ private slots:
         QTest::mouseClick(f.toggle(3), Qt::LeftButton);
         f.settle();
         QVERIFY(f.toggle(3)->isChecked());
-        QVERIFY(f.rig.service.lastRequest("PUT", settingsPath)->json() == Json::parse(R"({"currency_ids": [1, 2, 3]})"));
+        QVERIFY(f.rig.service.lastRequest("PUT", settingsPath)->json() ==
+                Json::parse(R"({"currency_ids": [1, 2, 3]})"));
 
         OverlayDialog* dialog = f.ui.host->topDialog();
-        if (how == u"button"_s) QTest::mouseClick(overlaytest::button(f.dialogContent(), u"closeButton"_s), Qt::LeftButton);
-        else if (how == u"escape"_s) QTest::keyClick(f.toggle(3), Qt::Key_Escape);
-        else overlaytest::clickOutside(dialog);
+        if (how == u"button"_s)
+            QTest::mouseClick(overlaytest::button(f.dialogContent(), u"closeButton"_s), Qt::LeftButton);
+        else if (how == u"escape"_s)
+            QTest::keyClick(f.toggle(3), Qt::Key_Escape);
+        else
+            overlaytest::clickOutside(dialog);
         QVERIFY(f.rig.tc->runUntil([&] { return result->has_value(); }, 1000));
         QCOMPARE(**result, true);
         f.rig.tc->waitForSettled(shopCurrenciesProvider);
@@ -249,7 +260,8 @@ private slots:
         f.rig.service.reply("GET", settingsPath, Reply::json(200, settings(3, {3})));
         auto result = start(showShopCurrenciesDialog(f.ui.page, f.container(), 3, false));
         f.settle();
-        QVERIFY(overlaytest::labelTexts(f.dialogContent()).contains(u"Yangi valyutani faqat do'kon egasi yoqa oladi."_s));
+        QVERIFY(
+            overlaytest::labelTexts(f.dialogContent()).contains(u"Yangi valyutani faqat do'kon egasi yoqa oladi."_s));
         for (qint64 id : {1, 2, 3}) QVERIFY(!f.toggle(id)->isEnabled());
         QVERIFY(f.toggle(3)->isChecked());
         QVERIFY(!f.toggle(2)->isChecked());
@@ -295,8 +307,9 @@ private slots:
 
     void thePartyDialog() {
         Fixture f;
-        f.rig.service.reply("PATCH", u"api/mobile/shops/3/party-currencies"_s,
-                            Reply::json(200, Json{{"data", {{"enabled_currency_ids", {2}}, {"hidden_currency_ids", {1}}}}}));
+        f.rig.service.reply(
+            "PATCH", u"api/mobile/shops/3/party-currencies"_s,
+            Reply::json(200, Json{{"data", {{"enabled_currency_ids", {2}}, {"hidden_currency_ids", {1}}}}}));
         f.rig.service.reply("GET", settingsPath, Reply::json(200, settings(2, {2})));
         f.rig.tc->waitForSettled(shopCurrenciesProvider);
         Subscription keep = f.container().listen(shopCurrencySettingsProvider(3), [] {});
@@ -323,11 +336,13 @@ private slots:
 
     void theSuggestionBanner() {
         Fixture f;
-        f.rig.service.reply("GET", infoPath,
-                            Reply::json(200, Json{{"data", {{"id", 3}, {"currency_id", 1}, {"suggested_currency", {{"code", "RUB"}}}}},
-                                                  {"user_type", "OWNER"}}));
-        f.rig.service.sequence("POST", u"api/mobile/shops/3/currency-suggestion"_s,
-                               {Reply::json(500, Json{{"message", "Server xatosi"}}), Reply::json(200, Json{{"data", {}}})});
+        f.rig.service.reply(
+            "GET", infoPath,
+            Reply::json(200, Json{{"data", {{"id", 3}, {"currency_id", 1}, {"suggested_currency", {{"code", "RUB"}}}}},
+                                  {"user_type", "OWNER"}}));
+        f.rig.service.sequence(
+            "POST", u"api/mobile/shops/3/currency-suggestion"_s,
+            {Reply::json(500, Json{{"message", "Server xatosi"}}), Reply::json(200, Json{{"data", {}}})});
         auto* banner = f.ui.setContent(new CurrencySuggestionBanner(f.container()));
         f.rig.tc->waitForSettled(currentShopInfoProvider);
         f.settle();
@@ -340,7 +355,8 @@ private slots:
         QCOMPARE(overlaytest::toastTexts(*f.ui.host), QStringList{u"Server xatosi"_s});
         QVERIFY(banner->isVisible() && !banner->isBusy());
 
-        f.rig.service.reply("GET", infoPath, Reply::json(200, Json{{"data", {{"id", 3}, {"currency_id", 4}}}, {"user_type", "OWNER"}}));
+        f.rig.service.reply("GET", infoPath,
+                            Reply::json(200, Json{{"data", {{"id", 3}, {"currency_id", 4}}}, {"user_type", "OWNER"}}));
         QTest::mouseClick(banner->noButton(), Qt::LeftButton);
         f.settle();
         QVERIFY(!banner->isVisible());

@@ -102,7 +102,8 @@ public:
         search_->setObjectName(u"currencySearch"_s);
         search_->setTextMargins(26, 0, 0, 0);
         search_->setProperty("role", u"compact"_s);
-        auto* searchIcon = new IconWidget(icons::search, 18, [] { return AppTheme::colors().hint; }, search_);
+        auto* searchIcon = new IconWidget(
+            icons::search, 18, [] { return AppTheme::colors().hint; }, search_);
         searchIcon->move(10, 10);
         search_->hide();
         connect(search_, &QLineEdit::textChanged, this, [this] { applySearch(); });
@@ -210,7 +211,8 @@ private:
         rows_.clear();
         for (const CurrencySwitchItem& item : items) {
             auto* row = new SwitchRow(item, list);
-            connect(row->toggle(), &QAbstractButton::clicked, this, [this, row](bool checked) { onToggled(row, checked); });
+            connect(row->toggle(), &QAbstractButton::clicked, this,
+                    [this, row](bool checked) { onToggled(row, checked); });
             column->addWidget(row);
             rows_.push_back(row);
         }

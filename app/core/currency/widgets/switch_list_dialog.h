@@ -49,7 +49,7 @@ struct CurrencySwitchConfig {
 inline constexpr int currencySearchFrom = 7;
 
 struct CurrencySwitchHandle {
-    OverlayDialog* dialog = nullptr;        // null without an in-window layer
+    OverlayDialog* dialog = nullptr;      // null without an in-window layer
     std::shared_ptr<const bool> changed;  // whether a change was saved
 };
 

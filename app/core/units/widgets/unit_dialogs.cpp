@@ -48,7 +48,10 @@ class UnitFormContent final : public QWidget {
 public:
     UnitFormContent(ProviderContainer& container, QList<ShopUnit> units, qint64 shopId, std::optional<ShopUnit> unit,
                     bool allowExisting)
-        : container_(container), units_(std::move(units)), shopId_(shopId), unit_(std::move(unit)),
+        : container_(container),
+          units_(std::move(units)),
+          shopId_(shopId),
+          unit_(std::move(unit)),
           allowExisting_(allowExisting) {
         setObjectName(u"unitFormDialog"_s);
         auto* column = new QVBoxLayout(this);
@@ -153,8 +156,8 @@ private:
         ShopUnitRepository& repository = container_.read(shopUnitRepositoryProvider);
         const std::optional<qint64> editing = unit_ ? std::optional<qint64>(unit_->id) : std::nullopt;
         const qint64 shopId = shopId_;
-        QCoro::Task<ApiResult<ShopUnit>> pending = editing ? repository.update(shopId, *editing, name, shortName)
-                                                           : repository.create(shopId, name, shortName);
+        QCoro::Task<ApiResult<ShopUnit>> pending =
+            editing ? repository.update(shopId, *editing, name, shortName) : repository.create(shopId, name, shortName);
         ApiResult<ShopUnit> result = co_await std::move(pending);
         if (!self) co_return;
         if (result.isSuccess()) {
@@ -205,7 +208,8 @@ public:
         add_->setProperty("role", u"leadingIconWide"_s);
         auto* addLayout = new QHBoxLayout(add_);
         addLayout->setContentsMargins(12, 0, 0, 0);
-        auto* plus = new IconWidget(addGlyph, 20, [] { return QColor(Qt::white); }, add_);
+        auto* plus = new IconWidget(
+            addGlyph, 20, [] { return QColor(Qt::white); }, add_);
         plus->setAttribute(Qt::WA_TransparentForMouseEvents);
         addLayout->addWidget(plus, 0, Qt::AlignVCenter);
         addLayout->addStretch(1);
@@ -238,9 +242,8 @@ public:
         column->addLayout(actions);
 
         connect(retry_, &QPushButton::clicked, this, [this] { container_.invalidate(shopUnitsProvider(shopId_)); });
-        connect(add_, &QPushButton::clicked, this, [this] {
-            spawn(showUnitFormDialog(this, container_, units_, shopId_), this);
-        });
+        connect(add_, &QPushButton::clicked, this,
+                [this] { spawn(showUnitFormDialog(this, container_, units_, shopId_), this); });
         subscription_ = container_.listen(shopUnitsProvider(shopId_), [this] { refresh(); });
         retranslate();
         refresh();
@@ -314,17 +317,18 @@ private:
         }
         line->addLayout(texts, 1);
         if (!unit.isSystem) {
-            auto* edit = unitRowButton(editGlyph, [] { return AppTheme::colors().secondaryText; }, w);
+            auto* edit = unitRowButton(
+                editGlyph, [] { return AppTheme::colors().secondaryText; }, w);
             edit->setObjectName(u"editUnit"_s);
             edit->setToolTip(l10n::tr(u"Изменить", u"Tahrirlash"));
-            auto* remove = unitRowButton(deleteGlyph, [] { return AppColors::red(); }, w);
+            auto* remove = unitRowButton(
+                deleteGlyph, [] { return AppColors::red(); }, w);
             remove->setObjectName(u"deleteUnit"_s);
             remove->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
             line->addWidget(edit);
             line->addWidget(remove);
-            connect(edit, &QPushButton::clicked, this, [this, unit] {
-                spawn(showUnitFormDialog(this, container_, units_, shopId_, unit), this);
-            });
+            connect(edit, &QPushButton::clicked, this,
+                    [this, unit] { spawn(showUnitFormDialog(this, container_, units_, shopId_, unit), this); });
             connect(remove, &QPushButton::clicked, this, [this, unit] { spawn(removeUnit(unit), this); });
         }
         return w;
@@ -332,14 +336,16 @@ private:
 
     QCoro::Task<void> removeUnit(ShopUnit unit) {
         QPointer<UnitsContent> self(this);
-        const bool yes = co_await confirm(this, unit.fullLabel(), l10n::tr(u"Удалить эту единицу?", u"Bu birlik o'chirilsinmi?"),
-                                          {}, true);
+        const bool yes = co_await confirm(this, unit.fullLabel(),
+                                          l10n::tr(u"Удалить эту единицу?", u"Bu birlik o'chirilsinmi?"), {}, true);
         if (!yes || !self) co_return;
         ShopUnitRepository& repository = container_.read(shopUnitRepositoryProvider);
         ApiResult<Unit> result = co_await repository.remove(shopId_, unit.id);
         if (!self) co_return;
-        if (result.isSuccess()) container_.invalidate(shopUnitsProvider(shopId_));
-        else ::showError(this, result.failure().message);
+        if (result.isSuccess())
+            container_.invalidate(shopUnitsProvider(shopId_));
+        else
+            ::showError(this, result.failure().message);
     }
 
     ProviderContainer& container_;

@@ -46,7 +46,8 @@ UnitPicker::UnitPicker(ProviderContainer& container, std::optional<qint64> unitI
     progress_ = new Spinner(14, 2, {}, combo_);
     progress_->setAttribute(Qt::WA_TransparentForMouseEvents);
     progress_->hide();
-    arrow_ = new IconWidget(icons::expandMore, 20, [] { return AppTheme::colors().secondaryText; }, combo_);
+    arrow_ = new IconWidget(
+        icons::expandMore, 20, [] { return AppTheme::colors().secondaryText; }, combo_);
     arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
     combo_->installEventFilter(this);
     connect(combo_, &QComboBox::activated, this, [this](int index) { choose(index); });

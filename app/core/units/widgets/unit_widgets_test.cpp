@@ -84,7 +84,8 @@ private slots:
         auto* form = f.ui.setContent(new QWidget());
         auto* column = new QVBoxLayout(form);
         column->setContentsMargins(24, 24, 24, 24);
-        auto* picker = new UnitPicker(f.rig.container(), 99, [&](const ShopUnit& u) { chosen = u; }, u"Birlik"_s, form);
+        auto* picker = new UnitPicker(
+            f.rig.container(), 99, [&](const ShopUnit& u) { chosen = u; }, u"Birlik"_s, form);
         column->addWidget(picker);
         column->addStretch(1);
         f.rig.tc->waitForSettled(currentShopUnitsProvider);
@@ -117,10 +118,12 @@ private slots:
     void thePickerCreatesANewUnit() {
         Fixture f;
         std::optional<ShopUnit> chosen;
-        auto* picker = f.ui.setContent(new UnitPicker(f.rig.container(), std::nullopt, [&](const ShopUnit& u) { chosen = u; }));
+        auto* picker =
+            f.ui.setContent(new UnitPicker(f.rig.container(), std::nullopt, [&](const ShopUnit& u) { chosen = u; }));
         f.rig.tc->waitForSettled(currentShopUnitsProvider);
         f.settle();
-        f.rig.service.reply("POST", unitsPath, Reply::json(201, Json{{"data", {{"id", 60}, {"name", "Blok"}, {"short_name", "blk"}}}}));
+        f.rig.service.reply("POST", unitsPath,
+                            Reply::json(201, Json{{"data", {{"id", 60}, {"name", "Blok"}, {"short_name", "blk"}}}}));
         Json more = units();
         more["data"].push_back(Json{{"id", 60}, {"name", "Blok"}, {"short_name", "blk"}});
         f.rig.service.reply("GET", unitsPath, Reply::json(200, more));
@@ -130,7 +133,8 @@ private slots:
         QTest::mouseClick(overlaytest::button(f.top(), u"saveButton"_s), Qt::LeftButton);
         f.settle();
         QVERIFY(chosen && chosen->id == 60);
-        QVERIFY(f.rig.service.lastRequest("POST", unitsPath)->json() == Json::parse(R"({"name": "Blok", "short_name": "blk"})"));
+        QVERIFY(f.rig.service.lastRequest("POST", unitsPath)->json() ==
+                Json::parse(R"({"name": "Blok", "short_name": "blk"})"));
         f.rig.tc->waitForSettled(currentShopUnitsProvider);
         f.settle();
         QCOMPARE(picker->combo()->currentText(), u"blk"_s);
@@ -159,7 +163,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, error);
         Fixture f;
-        f.rig.service.reply("PUT", unitsPath + u"/50"_s, Reply::json(200, Json{{"data", {{"id", 50}, {"name", "qop"}}}}));
+        f.rig.service.reply("PUT", unitsPath + u"/50"_s,
+                            Reply::json(200, Json{{"data", {{"id", 50}, {"name", "qop"}}}}));
         const QList<ShopUnit> list = f.rig.tc->waitForSettled(shopUnitsProvider(3)).value();
         const std::optional<ShopUnit> edited = editing ? std::optional<ShopUnit>(list[2]) : std::nullopt;
         auto result = start(showUnitFormDialog(f.ui.page, f.rig.container(), list, 3, edited));
@@ -220,7 +225,8 @@ private slots:
         QCOMPARE(f.top(), dialog);
 
         // Deleting asks first; a refusal shows why and keeps the list.
-        f.rig.service.reply("DELETE", unitsPath + u"/50"_s, Reply::json(409, Json{{"message", "Birlik ishlatilmoqda"}}));
+        f.rig.service.reply("DELETE", unitsPath + u"/50"_s,
+                            Reply::json(409, Json{{"message", "Birlik ishlatilmoqda"}}));
         QTest::mouseClick(dialog->findChild<QAbstractButton*>(u"deleteUnit"_s), Qt::LeftButton);
         f.settle();
         QVERIFY(overlaytest::labelTexts(f.top()).contains(u"Bu birlik o'chirilsinmi?"_s));
@@ -251,7 +257,8 @@ private slots:
         f.rig.service.sequence("GET", unitsPath, {failure, failure, failure, Reply::json(200, units())});
         auto done = startVoid(showShopUnitsDialog(f.ui.page, f.rig.container(), 3));
         QVERIFY(f.rig.tc->runUntil([&] { return overlaytest::button(f.top(), u"retryButton"_s) != nullptr; }, 5000));
-        QCOMPARE(overlaytest::button(f.top(), u"retryButton"_s)->text(), u"Birliklarni yuklab bo'lmadi. Qayta urinish"_s);
+        QCOMPARE(overlaytest::button(f.top(), u"retryButton"_s)->text(),
+                 u"Birliklarni yuklab bo'lmadi. Qayta urinish"_s);
         QTest::mouseClick(overlaytest::button(f.top(), u"retryButton"_s), Qt::LeftButton);
         f.rig.tc->waitForSettled(shopUnitsProvider(3));
         f.settle();

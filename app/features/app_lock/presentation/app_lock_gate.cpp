@@ -137,13 +137,14 @@ bool AppLockGate::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
         QWidget* mine = window();
         bool inWindow = false;
-        if (auto* w = qobject_cast<QWidget*>(watched)) inWindow = w->window() == mine;
-        else if (auto* handle = qobject_cast<QWindow*>(watched)) inWindow = handle == mine->windowHandle();
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            inWindow = w->window() == mine;
+        else if (auto* handle = qobject_cast<QWindow*>(watched))
+            inWindow = handle == mine->windowHandle();
         if (inWindow) touch();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }

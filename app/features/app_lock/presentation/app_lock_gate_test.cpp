@@ -1,9 +1,9 @@
 #include "features/app_lock/presentation/app_lock_gate.h"
 
-#include "features/linked_accounts/data/account_vault.h"
 #include "features/app_lock/app_lock_test_support.h"
 #include "features/app_lock/presentation/enter_pin_code_page.h"
 #include "features/app_lock/presentation/pin_pad.h"
+#include "features/linked_accounts/data/account_vault.h"
 #include "shared/widgets/overlay_testing.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
@@ -295,8 +295,9 @@ private slots:
         QVERIFY(dialog);
         const QStringList texts = overlaytest::labelTexts(dialog);
         QVERIFY(texts.contains(u"Забыли PIN-код?"_s));
-        QVERIFY(texts.contains(u"Чтобы сбросить PIN-код, выйдите из аккаунта и войдите снова. PIN-код будет удалён. "
-                               "Все аккаунты, сохранённые на этом устройстве, тоже будут удалены."_s));
+        QVERIFY(
+            texts.contains(u"Чтобы сбросить PIN-код, выйдите из аккаунта и войдите снова. PIN-код будет удалён. "
+                           "Все аккаунты, сохранённые на этом устройстве, тоже будут удалены."_s));
         QCOMPARE(overlaytest::button(dialog, u"confirmButton"_s)->text(), u"Выйти"_s);
         overlaytest::button(dialog, u"cancelButton"_s)->click();
         g.rig.settle();

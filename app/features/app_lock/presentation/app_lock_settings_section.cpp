@@ -43,7 +43,8 @@ QString idleText(int minutes) {
 }
 
 IconWidget* rowIcon(char16_t glyph, QWidget* parent) {
-    return new IconWidget(glyph, 22, [] { return AppColors::primaryColor(); }, parent);
+    return new IconWidget(
+        glyph, 22, [] { return AppColors::primaryColor(); }, parent);
 }
 
 QLabel* plainLabel(QWidget* parent, const char* name) {
@@ -183,8 +184,8 @@ AppLockSettingsSection::AppLockSettingsSection(ProviderContainer& container, QWi
     changeLayout->addWidget(rowIcon(passwordGlyph, changeRow_));
     changeTitle_ = plainLabel(changeRow_, "changePinTitle");
     changeLayout->addWidget(changeTitle_, 1);
-    changeLayout->addWidget(new IconWidget(icons::chevronRight, 22,
-                                           [] { return AppTheme::colors().secondaryText; }, changeRow_));
+    changeLayout->addWidget(new IconWidget(
+        icons::chevronRight, 22, [] { return AppTheme::colors().secondaryText; }, changeRow_));
     extra->addWidget(changeRow_);
 
     lockNowRow_ = new ClickRow([this] { container_.notifier(appLockProvider).lockIfEnabled(); }, extra_);
@@ -205,8 +206,8 @@ AppLockSettingsSection::AppLockSettingsSection(ProviderContainer& container, QWi
     });
 
     retranslate();
-    subscriptions_ += container_.listen(
-        appLockSettingsProvider, [this](const AppLockSettings& s) { display(s); }, {.fireImmediately = true});
+    subscriptions_ += container_.listen(appLockSettingsProvider, [this](const AppLockSettings& s) { display(s); },
+                                        {.fireImmediately = true});
 }
 
 void AppLockSettingsSection::display(const AppLockSettings& settings) {
@@ -251,8 +252,9 @@ void AppLockSettingsSection::changePin() {
 
 void AppLockSettingsSection::retranslate() {
     title_->setText(l10n::tr(u"Защита PIN-кодом", u"PIN kod bilan himoya"));
-    subtitle_->setText(l10n::tr(u"PIN запрашивается при запуске и после бездействия. Windows Hello не поддерживается.",
-                                u"Ilova ochilganda va harakatsizlikdan keyin PIN so'raladi. Windows Hello qo'llanmaydi."));
+    subtitle_->setText(
+        l10n::tr(u"PIN запрашивается при запуске и после бездействия. Windows Hello не поддерживается.",
+                 u"Ilova ochilganda va harakatsizlikdan keyin PIN so'raladi. Windows Hello qo'llanmaydi."));
     idleTitle_->setText(l10n::tr(u"Автоблокировка", u"Avtomatik qulflash"));
     changeTitle_->setText(l10n::tr(u"Изменить PIN-код", u"PIN kodni o'zgartirish"));
     lockNowTitle_->setText(l10n::tr(u"Заблокировать сейчас", u"Hozir qulflash"));

@@ -3,9 +3,9 @@
 #include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/linked_accounts/account_switcher.h"
 #include "features/app_lock/app_lock_controller.h"
 #include "features/app_lock/presentation/pin_pad.h"
+#include "features/linked_accounts/account_switcher.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -28,8 +28,8 @@ namespace {
 constexpr char16_t pinLockGlyph = 0xe897;
 
 QString wrongPinText(int tries) {
-    const QString count = u" ("_s + QString::number(tries) + u"/"_s + QString::number(EnterPinCodePage::maxWrongTries) +
-                          u")"_s;
+    const QString count =
+        u" ("_s + QString::number(tries) + u"/"_s + QString::number(EnterPinCodePage::maxWrongTries) + u")"_s;
     return l10n::tr(u"Неверный PIN-код. Попробуйте ещё раз.", u"PIN kod noto'g'ri. Qaytadan urinib ko'ring.") + count;
 }
 }  // namespace
@@ -56,7 +56,8 @@ EnterPinCodePage::EnterPinCodePage(ProviderContainer& container, QWidget* parent
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto* icon = new IconWidget(pinLockGlyph, 48, [] { return AppColors::primaryColor(); }, body);
+    auto* icon = new IconWidget(
+        pinLockGlyph, 48, [] { return AppColors::primaryColor(); }, body);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
@@ -100,13 +101,12 @@ EnterPinCodePage::EnterPinCodePage(ProviderContainer& container, QWidget* parent
     connect(pad_, &PinPad::backspacePressed, this, &EnterPinCodePage::backspace);
     connect(forgot_, &QPushButton::clicked, this, &EnterPinCodePage::forgotPin);
 
-    subscriptions_ += container_.listen(
-        sessionProvider.select([](const Session& s) { return s.name; }),
-        [this](const QString& name) {
-            name_->setText(name);
-            name_->setVisible(!name.isEmpty());
-        },
-        {.fireImmediately = true});
+    subscriptions_ += container_.listen(sessionProvider.select([](const Session& s) { return s.name; }),
+                                        [this](const QString& name) {
+                                            name_->setText(name);
+                                            name_->setVisible(!name.isEmpty());
+                                        },
+                                        {.fireImmediately = true});
     retranslate();
 }
 
@@ -162,10 +162,11 @@ void EnterPinCodePage::tick() {
 void EnterPinCodePage::forgotPin() {
     QPointer<EnterPinCodePage> self(this);
     ProviderContainer* container = &container_;
-    const QString message = l10n::tr(u"Чтобы сбросить PIN-код, выйдите из аккаунта и войдите снова. PIN-код будет удалён. "
-                                     u"Все аккаунты, сохранённые на этом устройстве, тоже будут удалены.",
-                                     u"PIN kodni tiklash uchun hisobdan chiqib, qaytadan kirishingiz kerak. PIN kod "
-                                     u"o'chiriladi. Bu qurilmada saqlangan barcha hisoblar ham o'chiriladi.");
+    const QString message = l10n::tr(
+        u"Чтобы сбросить PIN-код, выйдите из аккаунта и войдите снова. PIN-код будет удалён. "
+        u"Все аккаунты, сохранённые на этом устройстве, тоже будут удалены.",
+        u"PIN kodni tiklash uchun hisobdan chiqib, qaytadan kirishingiz kerak. PIN kod "
+        u"o'chiriladi. Bu qurilmada saqlangan barcha hisoblar ham o'chiriladi.");
     auto asked = confirm(this, l10n::tr(u"Забыли PIN-код?", u"PIN-kodni unutdingizmi?"), message,
                          l10n::tr(u"Выйти", u"Chiqish"), true);
     spawn(std::move(asked), this, [self, container](bool confirmed) {
@@ -181,10 +182,12 @@ void EnterPinCodePage::keyPressEvent(QKeyEvent* event) {
 
 void EnterPinCodePage::refresh() {
     const bool cooling = cooldown_ > 0;
-    title_->setText(cooling ? l10n::tr(u"Подождите", u"Biroz kuting") : l10n::tr(u"Введите код доступа", u"Pin-kodni kiriting"));
+    title_->setText(cooling ? l10n::tr(u"Подождите", u"Biroz kuting")
+                            : l10n::tr(u"Введите код доступа", u"Pin-kodni kiriting"));
     if (cooling) {
         const QString n = QString::number(cooldown_);
-        message_->setText(l10n::tr(u"Повторите через "_s + n + u" сек."_s, n + u" soniyadan so'ng qayta urinib ko'ring"_s));
+        message_->setText(
+            l10n::tr(u"Повторите через "_s + n + u" сек."_s, n + u" soniyadan so'ng qayta urinib ko'ring"_s));
     } else {
         message_->setText(error().value_or(QString()));
     }

@@ -43,8 +43,10 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal opacity = isEnabled() ? 1.0 : 0.38;
         QColor fill = Qt::transparent;
-        if (isEnabled() && isDown()) fill = fadedBy(c.primary, 0.14);
-        else if (isEnabled() && underMouse()) fill = fadedBy(c.primary, 0.07);
+        if (isEnabled() && isDown())
+            fill = fadedBy(c.primary, 0.14);
+        else if (isEnabled() && underMouse())
+            fill = fadedBy(c.primary, 0.07);
         p.setPen(QPen(fadedBy(c.inputBorder, opacity), 1));
         p.setBrush(fill);
         p.drawRoundedRect(r, 14, 14);
@@ -66,7 +68,9 @@ PinPad::PinPad(Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);  // 6 around every key
-    const QStringList rows[] = {{u"1"_s, u"2"_s, u"3"_s}, {u"4"_s, u"5"_s, u"6"_s}, {u"7"_s, u"8"_s, u"9"_s},
+    const QStringList rows[] = {{u"1"_s, u"2"_s, u"3"_s},
+                                {u"4"_s, u"5"_s, u"6"_s},
+                                {u"7"_s, u"8"_s, u"9"_s},
                                 {QString(), u"0"_s, backspaceLabel}};
     for (int r = 0; r < 4; ++r) {
         for (int col = 0; col < 3; ++col) {
@@ -79,8 +83,10 @@ PinPad::PinPad(Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
                 if (!enabled_) return;
                 // A click ends whatever was being typed.
                 endBurst();
-                if (label == backspaceLabel) emit backspacePressed();
-                else emit digitPressed(label);
+                if (label == backspaceLabel)
+                    emit backspacePressed();
+                else
+                    emit digitPressed(label);
             });
         }
     }
@@ -153,8 +159,10 @@ void PinPad::dropBurst() {
 }
 
 void PinPad::deliver(const TypedKey& key) {
-    if (key.kind == Typed::Backspace) emit backspacePressed();
-    else emit digitPressed(key.digit);
+    if (key.kind == Typed::Backspace)
+        emit backspacePressed();
+    else
+        emit digitPressed(key.digit);
 }
 
 // ---- PinDots ----

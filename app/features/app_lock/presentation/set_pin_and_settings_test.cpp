@@ -101,9 +101,12 @@ private slots:
         auto result = p.open();
         p.click(u"1234"_s);
         OverlayDialog* dialog = overlaytest::topDialog(*p.window.host);
-        if (how == u"cross") overlaytest::button(dialog, u"closeButton"_s)->click();
-        else if (how == u"outside") overlaytest::clickOutside(dialog);
-        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (how == u"cross")
+            overlaytest::button(dialog, u"closeButton"_s)->click();
+        else if (how == u"outside")
+            overlaytest::clickOutside(dialog);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(p.rig.runUntil([&] { return result->has_value(); }));
         QCOMPARE(**result, false);
         QVERIFY(AppLockStorage(p.rig.store()).verify(u"9999"_s));

@@ -38,7 +38,8 @@ SetPinCodePage::SetPinCodePage(ProviderContainer& container, std::function<void(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* icon = new IconWidget(pinGlyph, 40, [] { return AppColors::primaryColor(); }, this);
+    auto* icon = new IconWidget(
+        pinGlyph, 40, [] { return AppColors::primaryColor(); }, this);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 

@@ -53,8 +53,8 @@ enum class Kind { string, number, integer, boolean };
 void expectKind(const Json& o, const char* key, Kind kind) {
     const Json* v = present(o, key);
     if (!v) return;
-    const bool ok = kind == Kind::string ? v->is_string()
-                    : kind == Kind::number ? v->is_number()
+    const bool ok = kind == Kind::string    ? v->is_string()
+                    : kind == Kind::number  ? v->is_number()
                     : kind == Kind::integer ? v->is_number_integer()
                                             : v->is_boolean();
     if (!ok) wrongKind(key);
@@ -106,8 +106,10 @@ RegisterResult RegisterResult::fromJson(const Json& body) {
     const Json* otp = present(data, "otp_required");
     r.otpRequired = !(otp && otp->is_boolean() && !otp->get<bool>());
     r.registrationToken = strictText(data, "registration_token");
-    if (present(data, "message")) expectKind(data, "message", Kind::string);
-    else expectKind(body.is_object() ? body : emptyObject(), "message", Kind::string);
+    if (present(data, "message"))
+        expectKind(data, "message", Kind::string);
+    else
+        expectKind(body.is_object() ? body : emptyObject(), "message", Kind::string);
     return r;
 }
 
@@ -190,8 +192,10 @@ bool BusinessCountry::isUzbekistan() const { return iso2.toUpper() == u"UZ"; }
 BusinessCountries countriesFromJson(const Json& body) {
     const Json* data = body.is_object() ? present(body, "data") : nullptr;
     const Json* list = nullptr;
-    if (data && data->is_array()) list = data;
-    else if (data && data->is_object()) list = present(*data, "countries");
+    if (data && data->is_array())
+        list = data;
+    else if (data && data->is_object())
+        list = present(*data, "countries");
     BusinessCountries out;
     if (list && list->is_array())
         for (const Json& e : *list)

@@ -33,17 +33,19 @@ private slots:
         QTest::addColumn<bool>("hasUser");
         QTest::addColumn<qint64>("userId");  // -1: absent
         QTest::addColumn<QStringList>("types");
-        QTest::newRow("full") << QByteArray(R"({"data":{"token":"t","user":{"id":7,"name":"A","phone_number":"+99890"},"user_type":["OWNER","seller"]}})")
-                              << u"t"_s << true << 7LL << QStringList{u"OWNER"_s, u"seller"_s};
-        QTest::newRow("types at the top level") << QByteArray(R"({"data":{"token":"t"},"user_type":"seller"})") << u"t"_s
-                                                << false << -1LL << QStringList{u"seller"_s};
+        QTest::newRow("full")
+            << QByteArray(
+                   R"({"data":{"token":"t","user":{"id":7,"name":"A","phone_number":"+99890"},"user_type":["OWNER","seller"]}})")
+            << u"t"_s << true << 7LL << QStringList{u"OWNER"_s, u"seller"_s};
+        QTest::newRow("types at the top level") << QByteArray(R"({"data":{"token":"t"},"user_type":"seller"})")
+                                                << u"t"_s << false << -1LL << QStringList{u"seller"_s};
         QTest::newRow("empty type text") << QByteArray(R"({"data":{"token":"t","user_type":""}})") << u"t"_s << false
                                          << -1LL << QStringList{};
-        QTest::newRow("number and text in the list") << QByteArray(R"({"data":{"user_type":[1,"seller"]}})") << QString()
-                                                     << false << -1LL << QStringList{u"1"_s, u"seller"_s};
+        QTest::newRow("number and text in the list") << QByteArray(R"({"data":{"user_type":[1,"seller"]}})")
+                                                     << QString() << false << -1LL << QStringList{u"1"_s, u"seller"_s};
         QTest::newRow("no data") << QByteArray(R"({"token":"t"})") << QString() << false << -1LL << QStringList{};
-        QTest::newRow("null user, user without id") << QByteArray(R"({"data":{"token":"t","user":null}})") << u"t"_s
-                                                    << false << -1LL << QStringList{};
+        QTest::newRow("null user, user without id")
+            << QByteArray(R"({"data":{"token":"t","user":null}})") << u"t"_s << false << -1LL << QStringList{};
         QTest::newRow("user without id") << QByteArray(R"({"data":{"user":{"name":"A","balance":1.5}}})") << QString()
                                          << true << -1LL << QStringList{};
     }
@@ -74,7 +76,8 @@ private slots:
         QTest::newRow("referral owner as text") << QByteArray(R"({"data":{"owner_id":"3"}})") << 2;
         QTest::newRow("referral active as a number") << QByteArray(R"({"data":{"is_active":1}})") << 2;
         QTest::newRow("document id as text") << QByteArray(R"({"data":{"id":"1"}})") << 3;
-        QTest::newRow("localized names as a list") << QByteArray(R"({"data":[{"iso2":"UZ","localized_names":[]}]})") << 4;
+        QTest::newRow("localized names as a list")
+            << QByteArray(R"({"data":[{"iso2":"UZ","localized_names":[]}]})") << 4;
         QTest::newRow("calling codes as text") << QByteArray(R"({"data":[{"iso2":"UZ","calling_codes":"998"}]})") << 4;
     }
     void wrongKindsFail() {
@@ -97,8 +100,8 @@ private slots:
         QTest::addColumn<bool>("otpRequired");
         QTest::addColumn<QString>("token");
         QTest::newRow("null otp") << QByteArray(R"({"data":{"otp_required":null}})") << true << QString();
-        QTest::newRow("false with token") << QByteArray(R"({"data":{"otp_required":false,"registration_token":"r"}})")
-                                          << false << u"r"_s;
+        QTest::newRow("false with token")
+            << QByteArray(R"({"data":{"otp_required":false,"registration_token":"r"}})") << false << u"r"_s;
         QTest::newRow("0 is not false") << QByteArray(R"({"data":{"otp_required":0}})") << true << QString();
         QTest::newRow("not an object") << QByteArray(R"([1])") << true << QString();
         QTest::newRow("data not an object") << QByteArray(R"({"data":"x","message":"ok"})") << true << QString();
@@ -131,10 +134,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("object with countries")
-            << QByteArray(R"({"data":{"countries":[{"iso2":"RU","name":"Rossiya"},{"iso2":"UZ","name":"Uzb"},{"iso2":"AF","name":"Afgoniston"},{"iso2":"TJ","name":"Toj"}]}})")
+            << QByteArray(
+                   R"({"data":{"countries":[{"iso2":"RU","name":"Rossiya"},{"iso2":"UZ","name":"Uzb"},{"iso2":"AF","name":"Afgoniston"},{"iso2":"TJ","name":"Toj"}]}})")
             << QStringList{u"UZ"_s, u"TJ"_s, u"AF"_s, u"RU"_s};
         QTest::newRow("a list, non-objects skipped, lower case is not ranked")
-            << QByteArray(R"({"data":[{"iso2":"kz","name":"A"},7,{"iso2":"KG","name":"Z"},"x",{"iso2":"KZ","name":"Q"}]})")
+            << QByteArray(
+                   R"({"data":[{"iso2":"kz","name":"A"},7,{"iso2":"KG","name":"Z"},"x",{"iso2":"KZ","name":"Q"}]})")
             << QStringList{u"KG"_s, u"KZ"_s, u"kz"_s};
         QTest::newRow("null countries") << QByteArray(R"({"data":{"countries":null}})") << QStringList{};
         QTest::newRow("data of another kind") << QByteArray(R"({"data":3})") << QStringList{};
@@ -148,8 +153,8 @@ private slots:
     }
 
     void countryReader() {
-        const BusinessCountry c = BusinessCountry::fromJson(
-            parsed(R"({"id":4.9,"iso2":"uz ","name":"Ozbekiston","localized_names":{"ru":"Узбекистан"},"calling_codes":[998,"+998"]})"));
+        const BusinessCountry c = BusinessCountry::fromJson(parsed(
+            R"({"id":4.9,"iso2":"uz ","name":"Ozbekiston","localized_names":{"ru":"Узбекистан"},"calling_codes":[998,"+998"]})"));
         QCOMPARE(c.id, 4);
         QCOMPARE(c.callingCodes, (QStringList{u"998"_s, u"+998"_s}));
         QCOMPARE(c.label(u"ru"_s), u"Узбекистан"_s);

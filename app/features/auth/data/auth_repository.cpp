@@ -85,7 +85,9 @@ QCoro::Task<ApiResult<SignInResponse>> AuthRepository::completeRegistration(QStr
 
 QCoro::Task<ApiResult<ReferralInfo>> AuthRepository::checkReferral(QString code) {
     const Json body = {{"code", s(code)}};
-    auto request = [body](RequestClient& c) { return c.post(u"api/mobile/check-referal"_s, body, {}, publicOptions()); };
+    auto request = [body](RequestClient& c) {
+        return c.post(u"api/mobile/check-referal"_s, body, {}, publicOptions());
+    };
     co_return co_await api_.call(request, &ReferralInfo::fromJson);
 }
 
@@ -138,13 +140,9 @@ QCoro::Task<ApiResult<BusinessCountries>> AuthRepository::countries() {
     co_return r;
 }
 
-QCoro::Task<ApiResult<LegalDocument>> AuthRepository::getOferta() {
-    return document(api_, u"api/mobile/get-oferta"_s);
-}
+QCoro::Task<ApiResult<LegalDocument>> AuthRepository::getOferta() { return document(api_, u"api/mobile/get-oferta"_s); }
 
-QCoro::Task<ApiResult<LegalDocument>> AuthRepository::getPolicy() {
-    return document(api_, u"api/mobile/get-policy"_s);
-}
+QCoro::Task<ApiResult<LegalDocument>> AuthRepository::getPolicy() { return document(api_, u"api/mobile/get-policy"_s); }
 
 QCoro::Task<ApiResult<QByteArray>> AuthRepository::legalDocumentFile(QString address, CancelToken cancel) {
     RequestOptions o = publicOptions();

@@ -52,38 +52,46 @@ private slots:
         QTest::addColumn<bool>("authenticated");
         const QByteArray dev(device);
         QTest::newRow("login") << u"login"_s << QByteArray("POST") << u"api/mobile/login"_s
-                               << R"({"phone_number":"+998901234567","password":"pw","fcm_token":"",)" + dev + "}" << false;
+                               << R"({"phone_number":"+998901234567","password":"pw","fcm_token":"",)" + dev + "}"
+                               << false;
         QTest::newRow("otpLogin") << u"otpLogin"_s << QByteArray("POST") << u"api/mobile/otp/login"_s
-                                  << R"({"phone_number":"+998901234567","otp":"1234","fcm_token":"",)" + dev + "}" << false;
+                                  << R"({"phone_number":"+998901234567","otp":"1234","fcm_token":"",)" + dev + "}"
+                                  << false;
         QTest::newRow("generateOtp") << u"generateOtp"_s << QByteArray("POST") << u"api/mobile/otp/generate"_s
                                      << QByteArray(R"({"phone_number":"+77011234567"})") << false;
-        QTest::newRow("register") << u"register"_s << QByteArray("POST") << u"api/mobile/register"_s
-                                  << QByteArray(R"({"name":"Ali","country_id":5,"phone_number":"+998901234567","password":"pw","password_confirmation":"pw","referal_code":"R1"})")
-                                  << false;
-        QTest::newRow("register, country 0") << u"register, country 0"_s << QByteArray("POST") << u"api/mobile/register"_s
-                                             << QByteArray(R"({"name":"Ali","phone_number":"+998901234567","password":"pw","password_confirmation":"pw","referal_code":""})")
-                                             << false;
-        QTest::newRow("register, no country") << u"register, no country"_s << QByteArray("POST") << u"api/mobile/register"_s
-                                              << QByteArray(R"({"name":"Ali","phone_number":"+998901234567","password":"pw","password_confirmation":"pw","referal_code":""})")
-                                              << false;
-        QTest::newRow("completeRegistration") << u"completeRegistration"_s << QByteArray("POST")
-                                              << u"api/mobile/register/complete"_s
-                                              << QByteArray(R"({"registration_token":"reg"})") << false;
+        QTest::newRow("register")
+            << u"register"_s << QByteArray("POST") << u"api/mobile/register"_s
+            << QByteArray(
+                   R"({"name":"Ali","country_id":5,"phone_number":"+998901234567","password":"pw","password_confirmation":"pw","referal_code":"R1"})")
+            << false;
+        QTest::newRow("register, country 0")
+            << u"register, country 0"_s << QByteArray("POST") << u"api/mobile/register"_s
+            << QByteArray(
+                   R"({"name":"Ali","phone_number":"+998901234567","password":"pw","password_confirmation":"pw","referal_code":""})")
+            << false;
+        QTest::newRow("register, no country")
+            << u"register, no country"_s << QByteArray("POST") << u"api/mobile/register"_s
+            << QByteArray(
+                   R"({"name":"Ali","phone_number":"+998901234567","password":"pw","password_confirmation":"pw","referal_code":""})")
+            << false;
+        QTest::newRow("completeRegistration")
+            << u"completeRegistration"_s << QByteArray("POST") << u"api/mobile/register/complete"_s
+            << QByteArray(R"({"registration_token":"reg"})") << false;
         QTest::newRow("checkReferral") << u"checkReferral"_s << QByteArray("POST") << u"api/mobile/check-referal"_s
                                        << QByteArray(R"({"code":"R1"})") << false;
         QTest::newRow("forgotPassword") << u"forgotPassword"_s << QByteArray("POST")
                                         << u"api/mobile/users/forgot-password"_s
                                         << QByteArray(R"({"phone_number":"+998901234567"})") << false;
-        QTest::newRow("forgotPasswordEmail") << u"forgotPasswordEmail"_s << QByteArray("POST")
-                                             << u"api/mobile/users/forgot-password-email"_s
-                                             << QByteArray(R"({"email":"a@b.uz"})") << false;
-        QTest::newRow("changePassword") << u"changePassword"_s << QByteArray("POST")
-                                        << u"api/mobile/users/change-password"_s
-                                        << QByteArray(R"({"phone_number":"+998901234567","otp":"1234","new_password":"new","fcm_token":""})")
-                                        << false;
-        QTest::newRow("changePasswordEmail") << u"changePasswordEmail"_s << QByteArray("POST")
-                                             << u"api/mobile/users/change-password-email"_s
-                                             << QByteArray(R"({"email":"a@b.uz","otp":"1234","new_password":"new"})") << false;
+        QTest::newRow("forgotPasswordEmail")
+            << u"forgotPasswordEmail"_s << QByteArray("POST") << u"api/mobile/users/forgot-password-email"_s
+            << QByteArray(R"({"email":"a@b.uz"})") << false;
+        QTest::newRow("changePassword")
+            << u"changePassword"_s << QByteArray("POST") << u"api/mobile/users/change-password"_s
+            << QByteArray(R"({"phone_number":"+998901234567","otp":"1234","new_password":"new","fcm_token":""})")
+            << false;
+        QTest::newRow("changePasswordEmail")
+            << u"changePasswordEmail"_s << QByteArray("POST") << u"api/mobile/users/change-password-email"_s
+            << QByteArray(R"({"email":"a@b.uz","otp":"1234","new_password":"new"})") << false;
         QTest::newRow("acceptTerms") << u"acceptTerms"_s << QByteArray("PUT") << u"api/mobile/users/update-terms/42"_s
                                      << QByteArray(R"({"accepted_policy":true,"accepted_terms":true})") << true;
         QTest::newRow("countries") << u"countries"_s << QByteArray("GET") << u"api/mobile/countries"_s << QByteArray()
@@ -132,10 +140,11 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QStringList>("countries");
-        QTest::newRow("404 gives Uzbekistan") << 404 << QByteArray(R"({"message":"no"})") << true << QStringList{u"UZ"_s};
+        QTest::newRow("404 gives Uzbekistan")
+            << 404 << QByteArray(R"({"message":"no"})") << true << QStringList{u"UZ"_s};
         QTest::newRow("500 fails") << 500 << QByteArray(R"({"message":"x"})") << false << QStringList{};
-        QTest::newRow("a bad entry fails the list") << 200 << QByteArray(R"({"data":[{"iso2":"UZ","id":"x"}]})") << false
-                                                    << QStringList{};
+        QTest::newRow("a bad entry fails the list")
+            << 200 << QByteArray(R"({"data":[{"iso2":"UZ","id":"x"}]})") << false << QStringList{};
         QTest::newRow("ordered") << 200 << QByteArray(R"({"data":[{"iso2":"RU","name":"R"},{"iso2":"UZ","name":"U"}]})")
                                  << true << QStringList{u"UZ"_s, u"RU"_s};
     }
@@ -145,8 +154,7 @@ private slots:
         QFETCH(bool, success);
         QFETCH(QStringList, countries);
         authtest::Rig rig(false);
-        rig.service.reply("GET", u"api/mobile/countries"_s,
-                          Reply::json(status, Json::parse(body.toStdString())));
+        rig.service.reply("GET", u"api/mobile/countries"_s, Reply::json(status, Json::parse(body.toStdString())));
         AuthRepository& repo = rig.container().read(authRepositoryProvider);
         const auto r = rig.run(repo.countries());
         QVERIFY(r);
@@ -166,7 +174,8 @@ private slots:
         QTest::addColumn<QStringList>("countries");
         QTest::newRow("failure") << 500 << QByteArray(R"({})") << QStringList{u"UZ"_s};
         QTest::newRow("entries without codes dropped")
-            << 200 << QByteArray(R"({"data":[{"iso2":"KZ","calling_codes":["7"]},{"iso2":"XX"}]})") << QStringList{u"KZ"_s};
+            << 200 << QByteArray(R"({"data":[{"iso2":"KZ","calling_codes":["7"]},{"iso2":"XX"}]})")
+            << QStringList{u"KZ"_s};
     }
     void countriesProviderFallsBackAndDropsEntriesWithoutCodes() {
         QFETCH(int, status);

@@ -2,8 +2,8 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
-#include "core/state/container.h"
 #include "core/session/session.h"
+#include "core/state/container.h"
 #include "features/auth/auth_controller.h"
 
 #include "shared/models/json_io.h"
@@ -47,8 +47,9 @@ QCoro::Task<ApiResult<UserInfo>> UserInfoRepository::forToken(QString token) {
     return fetchUserInfo(api_, std::move(o));
 }
 
-const ServiceProvider<UserInfoRepository> userInfoRepositoryProvider(
-    [](Ref ref) { return std::make_unique<UserInfoRepository>(ref.read(apiClientProvider)); });
+const ServiceProvider<UserInfoRepository> userInfoRepositoryProvider([](Ref ref) {
+    return std::make_unique<UserInfoRepository>(ref.read(apiClientProvider));
+});
 
 const FutureProvider<UserInfo> userInfoProvider(AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<UserInfo>> {
     const Session session = ref.watch(sessionProvider);

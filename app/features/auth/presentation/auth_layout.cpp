@@ -164,9 +164,8 @@ void AuthLanguageMenu::refresh() {
         if (code == code_) continue;
         QAction* a = menu_->addAction(code == u"ru" ? u"Русский язык"_s : u"O'zbek tili"_s);
         a->setData(code);
-        connect(a, &QAction::triggered, this, [this, code] {
-            spawn(container_.notifier(appSettingsProvider).setLocale(code), this);
-        });
+        connect(a, &QAction::triggered, this,
+                [this, code] { spawn(container_.notifier(appSettingsProvider).setLocale(code), this); });
     }
 }
 

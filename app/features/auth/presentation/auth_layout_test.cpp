@@ -35,7 +35,8 @@ void clickLink(LegalDocCheckbox* line) {
     // Hover across the sentence until the label reports the link, then click there.
     QLabel* label = line->sentence();
     bool hovering = false;
-    auto watch = QObject::connect(label, &QLabel::linkHovered, label, [&](const QString& link) { hovering = !link.isEmpty(); });
+    auto watch =
+        QObject::connect(label, &QLabel::linkHovered, label, [&](const QString& link) { hovering = !link.isEmpty(); });
     std::optional<QPoint> at;
     for (int y = 2; y < label->height() && !at; y += 4)
         for (int x = 2; x < label->width() && !at; x += 4) {
@@ -105,9 +106,11 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("uz: text after the link")
-            << u"uz"_s << u"Mobil ilovada ro'yxatdan o'tish orqali siz maxfiylik siyosati shartlariga rozilik bildirasiz"_s;
+            << u"uz"_s
+            << u"Mobil ilovada ro'yxatdan o'tish orqali siz maxfiylik siyosati shartlariga rozilik bildirasiz"_s;
         QTest::newRow("ru: the link ends it")
-            << u"ru"_s << u"Регистрируясь в мобильном приложении, вы соглашаетесь с условиями политики конфиденциальности"_s;
+            << u"ru"_s
+            << u"Регистрируясь в мобильном приложении, вы соглашаетесь с условиями политики конфиденциальности"_s;
     }
     void theDocumentLinkSitsInTheSentenceAsEachLanguageWantsIt() {
         QFETCH(QString, language);
@@ -222,8 +225,10 @@ private slots:
     // Once the terms are accepted, the user info that said otherwise is asked again.
     void acceptingTheTermsReloadsTheUserInfo() {
         authpagetest::PageRig r;
-        QVERIFY(r.rig.run(r.rig.container().read(authControllerProvider).signIn(
-            QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
+        QVERIFY(r.rig.run(r.rig.container()
+                              .read(authControllerProvider)
+                              .signIn(QString::fromLatin1(devserver::DemoAuth::demoPhone),
+                                      QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         Subscription keep = r.rig.container().listen(userInfoProvider, [] {});
         QVERIFY(r.waitFor([&] { return r.rig.container().read(userInfoProvider).hasValue(); }));
         const int asked = r.rig.service.count("GET", u"api/mobile/users/info"_s);
@@ -245,8 +250,10 @@ private slots:
 
     void theConsentDialogNeedsBothTicksAndCannotBeDismissed() {
         authpagetest::PageRig r;
-        QVERIFY(r.rig.run(r.rig.container().read(authControllerProvider).signIn(
-            QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
+        QVERIFY(r.rig.run(r.rig.container()
+                              .read(authControllerProvider)
+                              .signIn(QString::fromLatin1(devserver::DemoAuth::demoPhone),
+                                      QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         std::optional<bool> answer;
         auto waitAnswer = [](QWidget* ctx, ProviderContainer& c, std::optional<bool>* out) -> QCoro::Task<void> {
             *out = co_await showTermsConsentDialog(ctx, c);

@@ -4,14 +4,13 @@
 #include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "features/auth/auth_controller.h"
-#include "core/settings/app_settings.h"
 #include "features/auth/auth_test_support.h"
 #include "features/auth/presentation/auth_form.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/recording_navigator.h"
-#include "shared/widgets/app_button.h"
 
 #include <QtWidgets/QToolButton>
 

@@ -1,14 +1,14 @@
 // Pictures of the four pages in both languages at the usual and the smallest window size, for
 // review (written under the build folder, never committed).
+#include "core/state/spawn.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/forgot_password_page.h"
+#include "features/auth/presentation/legal_docs.h"
 #include "features/auth/presentation/otp_page.h"
+#include "features/auth/presentation/phone_input.h"
 #include "features/auth/presentation/sign_in_page.h"
 #include "features/auth/presentation/sign_up_page.h"
-#include "core/state/spawn.h"
-#include "features/auth/presentation/legal_docs.h"
-#include "features/auth/presentation/phone_input.h"
 #include "shared/widgets/spinner.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -28,8 +28,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         for (const QString& lang : {u"uz"_s, u"ru"_s})
             for (const QSize& size : {QSize(1280, 800), QSize(1024, 640)})
-                QTest::newRow(qPrintable(u"%1 %2x%3"_s.arg(lang).arg(size.width()).arg(size.height())))
-                    << lang << size;
+                QTest::newRow(qPrintable(u"%1 %2x%3"_s.arg(lang).arg(size.width()).arg(size.height()))) << lang << size;
     }
     void everyPageInBothLanguagesAndSizes() {
         QFETCH(QString, language);

@@ -4,16 +4,16 @@
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
-#include "shared/format/phone.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/otp_page.h"
 #include "features/auth/presentation/phone_input.h"
+#include "shared/format/phone.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/labels.h"
-#include "shared/widgets/glyph_icon.h"
-#include "shared/widgets/phone_field.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/phone_field.h"
 #include "theme/app_colors.h"
 
 #include <QtCore/QEvent>
@@ -155,7 +155,8 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, QWidget* pa
     column->addWidget(emailNext_);
     column->addWidget(save_);
 
-    frame_ = new AuthSplitLayout(container, form, [this] { nav_.backOrReplace(u"/sign-in"_s); }, this);
+    frame_ = new AuthSplitLayout(
+        container, form, [this] { nav_.backOrReplace(u"/sign-in"_s); }, this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(frame_);
@@ -283,7 +284,7 @@ void ForgotPasswordPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-        phone_->edit()->setFocus();
+    phone_->edit()->setFocus();
 }
 
 void ForgotPasswordPage::changeEvent(QEvent* event) {
@@ -308,7 +309,8 @@ void ForgotPasswordPage::retranslate() {
     code_->setLabel(l10n::tr(u"Введите код подтверждения", u"Tasdiqlash kodini kiriting"));
     newPassword_->setLabel(l10n::tr(u"Новый пароль", u"Yangi parol"));
     confirm_->setLabel(l10n::tr(u"Подтверждение нового пароля", u"Yangi parolni tasdiqlash"));
-    spamNote_->setText(l10n::tr(u"Код не пришёл? Проверьте папку «Спам».", u"Kod kelmadimi? Spam papkasini tekshiring."));
+    spamNote_->setText(
+        l10n::tr(u"Код не пришёл? Проверьте папку «Спам».", u"Kod kelmadimi? Spam papkasini tekshiring."));
     otherEmail_->setText(l10n::tr(u"Другой email", u"Boshqa email"));
     const QString next = l10n::tr(u"Далее", u"Keyingi");
     phoneNext_->setText(next);

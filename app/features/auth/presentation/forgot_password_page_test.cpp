@@ -91,8 +91,9 @@ private slots:
         auto* page = openCodeStep(r);
         QCOMPARE(*page->sentTo(), demoEmail);
         QVERIFY(r.toasts().contains(u"Agar bu email bilan hisob mavjud boʻlsa, tasdiqlash kodi yuborildi."_s));
-        QCOMPARE(authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/users/forgot-password-email"_s)->json()),
-                 u"{\"email\":\"demo@bexlora.uz\"}"_s);
+        QCOMPARE(
+            authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/users/forgot-password-email"_s)->json()),
+            u"{\"email\":\"demo@bexlora.uz\"}"_s);
         QVERIFY(overlaytest::labelTexts(page).contains(u"demo@bexlora.uz manziliga yuborilgan kodni kiriting"_s));
         QVERIFY(page->codeField()->edit()->hasFocus());
 
@@ -135,11 +136,13 @@ private slots:
         QCOMPARE(r.calls.back().kind, u"go"_s);
         QCOMPARE(r.calls.back().location, u"/sign-in"_s);
         QVERIFY(r.toasts().contains(u"Parol muvaffaqiyatli oʻzgartirildi."_s));
-        QCOMPARE(authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/users/change-password-email"_s)->json()),
-                 u"{\"email\":\"demo@bexlora.uz\",\"otp\":\"1234\",\"new_password\":\"fresh1\"}"_s);
+        QCOMPARE(
+            authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/users/change-password-email"_s)->json()),
+            u"{\"email\":\"demo@bexlora.uz\",\"otp\":\"1234\",\"new_password\":\"fresh1\"}"_s);
         // The new password works.
-        const auto signedIn = r.rig.run(r.rig.container().read(authControllerProvider).signIn(
-            QString::fromLatin1(DemoAuth::demoPhone), u"fresh1"_s));
+        const auto signedIn = r.rig.run(r.rig.container()
+                                            .read(authControllerProvider)
+                                            .signIn(QString::fromLatin1(DemoAuth::demoPhone), u"fresh1"_s));
         QVERIFY(signedIn && !*signedIn);
     }
 

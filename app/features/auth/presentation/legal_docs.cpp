@@ -69,8 +69,8 @@ QByteArray writeBundled(LegalDocType type) {
               u"foydalanuvchi shartlarni qabul qiladi.\n\nНастоящая оферта определяет условия использования "
               u"сервиса Bexlora. Регистрируясь, пользователь принимает условия.\n\nTo'liq matn xizmat saytida "
               u"e'lon qilingan. / Полный текст опубликован на сайте сервиса."_s;
-    doc.setHtml(u"<h2>%1</h2><p>%2</p>"_s.arg(heading.toHtmlEscaped(),
-                                              body.toHtmlEscaped().replace(u"\n"_s, u"<br>"_s)));
+    doc.setHtml(
+        u"<h2>%1</h2><p>%2</p>"_s.arg(heading.toHtmlEscaped(), body.toHtmlEscaped().replace(u"\n"_s, u"<br>"_s)));
     doc.drawContents(&p);
     p.end();
     return out.data();
@@ -183,8 +183,9 @@ void LegalDocCheckbox::changeEvent(QEvent* event) {
 }
 
 void LegalDocCheckbox::retranslate() {
-    const QString sentence = l10n::tr(u"Регистрируясь в мобильном приложении, вы соглашаетесь с условиями $doc",
-                                      u"Mobil ilovada ro'yxatdan o'tish orqali siz $doc shartlariga rozilik bildirasiz");
+    const QString sentence =
+        l10n::tr(u"Регистрируясь в мобильном приложении, вы соглашаетесь с условиями $doc",
+                 u"Mobil ilovada ro'yxatdan o'tish orqali siz $doc shartlariga rozilik bildirasiz");
     const qsizetype at = sentence.indexOf(u"$doc");
     const QString before = sentence.left(at);
     const QString after = sentence.mid(at + 4);
@@ -309,8 +310,10 @@ TermsConsentContent::TermsConsentContent(ProviderContainer& container, QWidget* 
     column->setSpacing(12);
     title_ = plainLabel(u"dialogTitle"_s, this);
     column->addWidget(title_);
-    policy_ = new LegalDocCheckbox(container, LegalDocType::policy, false, [this](bool) { refresh(); }, this);
-    offer_ = new LegalDocCheckbox(container, LegalDocType::offer, false, [this](bool) { refresh(); }, this);
+    policy_ = new LegalDocCheckbox(
+        container, LegalDocType::policy, false, [this](bool) { refresh(); }, this);
+    offer_ = new LegalDocCheckbox(
+        container, LegalDocType::offer, false, [this](bool) { refresh(); }, this);
     column->addWidget(policy_);
     column->addWidget(offer_);
     column->addSpacing(8);

@@ -31,8 +31,8 @@ QByteArray bundledLegalDoc(LegalDocType type);
 class LegalDocCheckbox : public QWidget {
     Q_OBJECT
 public:
-    LegalDocCheckbox(ProviderContainer& container, LegalDocType type, bool value,
-                     std::function<void(bool)> onChanged, QWidget* parent = nullptr);
+    LegalDocCheckbox(ProviderContainer& container, LegalDocType type, bool value, std::function<void(bool)> onChanged,
+                     QWidget* parent = nullptr);
 
     bool value() const;
     void setValue(bool value);

@@ -4,13 +4,13 @@
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
-#include "shared/format/phone.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/phone_input.h"
+#include "shared/format/phone.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/labels.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/labels.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -32,7 +32,8 @@ constexpr int boxGap = 14;
 constexpr int codeLength = 4;
 
 // Records the terms as accepted for the new user before the session becomes active.
-QCoro::Task<void> acceptTermsBeforeActivate(QPointer<QWidget> page, AuthRepository* repo, std::optional<AuthUser> user) {
+QCoro::Task<void> acceptTermsBeforeActivate(QPointer<QWidget> page, AuthRepository* repo,
+                                            std::optional<AuthUser> user) {
     if (!user || !user->id) co_return;
     const ApiResult<Unit> result = co_await repo->acceptTerms(*user->id);
     if (result.isFailure() && page) showError(page, result.failure().message);
@@ -317,7 +318,7 @@ void OtpPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-        if (args_) code_->focusCode();
+    if (args_) code_->focusCode();
 }
 
 void OtpPage::changeEvent(QEvent* event) {

@@ -51,8 +51,7 @@ class OtpPage : public QWidget {
 public:
     static constexpr int countdownSeconds = 120;
 
-    OtpPage(ProviderContainer& container, std::optional<OtpArgs> args,
-            QWidget* parent = nullptr);
+    OtpPage(ProviderContainer& container, std::optional<OtpArgs> args, QWidget* parent = nullptr);
 
     bool hasArgs() const { return args_.has_value(); }
     CodeField* codeField() const { return code_; }

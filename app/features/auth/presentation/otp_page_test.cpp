@@ -164,8 +164,9 @@ private slots:
         QVERIFY(r.waitFor([&] { return !page->isLoading(); }));
         QCOMPARE(r.toasts(), QStringList{u"So'rov muvofaqqiyatli bajarildi."_s});
         const Json change = r.rig.service.lastRequest("POST", u"api/mobile/users/change-password"_s)->json();
-        QCOMPARE(authpagetest::dump(change),
-                 u"{\"phone_number\":\"+998901234567\",\"otp\":\"1234\",\"new_password\":\"newpass12\",\"fcm_token\":\"\"}"_s);
+        QCOMPARE(
+            authpagetest::dump(change),
+            u"{\"phone_number\":\"+998901234567\",\"otp\":\"1234\",\"new_password\":\"newpass12\",\"fcm_token\":\"\"}"_s);
         QCOMPARE(r.rig.service.lastRequest("POST", u"api/mobile/login"_s)->json()["password"].get<std::string>(),
                  std::string("newpass12"));
         QVERIFY(r.calls.empty());

@@ -40,8 +40,7 @@ int maxNationalDigits(const BusinessCountry& country) {
 
 // ---- CountryPhoneField -------------------------------------------------------------------
 
-CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocus, QString initialText,
-                                     QWidget* parent)
+CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocus, QString initialText, QWidget* parent)
     : QWidget(parent), container_(container) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +69,8 @@ CountryPhoneField::CountryPhoneField(ProviderContainer& container, bool autofocu
     row->addWidget(countryName_, 1);
     row->addWidget(chevron_);
     row->addWidget(spinner_);
-    for (QWidget* w : {static_cast<QWidget*>(flag_), static_cast<QWidget*>(countryName_), static_cast<QWidget*>(chevron_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(flag_), static_cast<QWidget*>(countryName_), static_cast<QWidget*>(chevron_)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(countryButton_, &QPushButton::clicked, this, &CountryPhoneField::pickCountry);
     column->addWidget(countryButton_);

@@ -140,10 +140,11 @@ private slots:
     void aListWithoutUzbekistanKeepsTheDefaultSilently() {
         FieldRig r;
         r.rig.service.reply("GET", u"api/mobile/countries"_s,
-                            Reply::json(200, Json{{"data", Json::array({Json{{"id", 7},
-                                                                             {"iso2", "KZ"},
-                                                                             {"name", "Qozogiston"},
-                                                                             {"calling_codes", Json::array({"7"})}}})}}));
+                            Reply::json(200,
+                                        Json{{"data", Json::array({Json{{"id", 7},
+                                                                        {"iso2", "KZ"},
+                                                                        {"name", "Qozogiston"},
+                                                                        {"calling_codes", Json::array({"7"})}}})}}));
         CountryPhoneField* f = r.open();
         QCOMPARE(f->country(), BusinessCountry::defaultCountry());
         QVERIFY(r.reported.isEmpty());

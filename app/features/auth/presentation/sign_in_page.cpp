@@ -112,7 +112,7 @@ void SignInPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-        phone_->numberEdit()->setFocus();
+    phone_->numberEdit()->setFocus();
 }
 
 void SignInPage::changeEvent(QEvent* event) {

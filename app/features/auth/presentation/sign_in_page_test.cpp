@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 using devserver::DemoAuth;
 using testkit::Reply;
 
-
 namespace {
 const QString signInPassword = QString::fromLatin1(DemoAuth::demoPassword);
 
@@ -113,7 +112,8 @@ private slots:
         fill(page, u"901234567"_s, u"   "_s);  // blanks pass and go as typed
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(r.waitFor([&] { return !page->isLoading(); }));
-        QCOMPARE(authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/login"_s)->json()["password"]), u"\"   \""_s);
+        QCOMPARE(authpagetest::dump(r.rig.service.lastRequest("POST", u"api/mobile/login"_s)->json()["password"]),
+                 u"\"   \""_s);
         QCOMPARE(page->errorLabel()->text(), shown);
         QVERIFY(!r.signedIn());
         QCOMPARE(page->phoneField()->numberEdit()->text(), u"90 123 45 67"_s);

@@ -10,8 +10,8 @@
 #include "features/auth/presentation/phone_input.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/labels.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/labels.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -82,14 +82,20 @@ SignUpPage::SignUpPage(ProviderContainer& container, QWidget* parent)
     column->addWidget(referral_);
     column->addSpacing(14);
 
-    policy_ = new LegalDocCheckbox(container, LegalDocType::policy, false, [this](bool on) {
-        policyAccepted_ = on;
-        refresh();
-    }, form);
-    offer_ = new LegalDocCheckbox(container, LegalDocType::offer, false, [this](bool on) {
-        offerAccepted_ = on;
-        refresh();
-    }, form);
+    policy_ = new LegalDocCheckbox(
+        container, LegalDocType::policy, false,
+        [this](bool on) {
+            policyAccepted_ = on;
+            refresh();
+        },
+        form);
+    offer_ = new LegalDocCheckbox(
+        container, LegalDocType::offer, false,
+        [this](bool on) {
+            offerAccepted_ = on;
+            refresh();
+        },
+        form);
     column->addWidget(policy_);
     column->addSpacing(6);
     column->addWidget(offer_);
@@ -118,10 +124,10 @@ SignUpPage::SignUpPage(ProviderContainer& container, QWidget* parent)
     column->addLayout(row);
 
     // Editing what was registered forgets a registration kept from an earlier press.
-    for (TextField* f : {name_, password_})
-        connect(f->edit(), &QLineEdit::textChanged, this, [this] { edited(); });
+    for (TextField* f : {name_, password_}) connect(f->edit(), &QLineEdit::textChanged, this, [this] { edited(); });
 
-    frame_ = new AuthSplitLayout(container, form, [this] { nav_.replace(u"/sign-in"_s); }, this);
+    frame_ = new AuthSplitLayout(
+        container, form, [this] { nav_.replace(u"/sign-in"_s); }, this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(frame_);
@@ -135,8 +141,8 @@ void SignUpPage::edited() {
 
 bool SignUpPage::canSubmit() const {
     const BusinessCountry country = country_.value_or(BusinessCountry::defaultCountry());
-    const bool filled = !name_->text().trimmed().isEmpty() &&
-                        CountryPhoneField::isComplete(phone_->text(), country) && !password_->text().isEmpty();
+    const bool filled = !name_->text().trimmed().isEmpty() && CountryPhoneField::isComplete(phone_->text(), country) &&
+                        !password_->text().isEmpty();
     return !loading_ && filled && policyAccepted_ && offerAccepted_;
 }
 
@@ -247,7 +253,7 @@ void SignUpPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-        name_->edit()->setFocus();
+    name_->edit()->setFocus();
 }
 
 void SignUpPage::changeEvent(QEvent* event) {

@@ -101,12 +101,12 @@ private slots:
         QTest::addColumn<Reply>("answer");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("error");
-        QTest::newRow("three parts keep two")
-            << Reply::json(200, Json{{"data", {{"name", "Ali:Shop:7"}}}}) << u"Sizni Ali:Shop taklif qildi"_s << QString();
-        QTest::newRow("no colon")
-            << Reply::json(200, Json{{"data", {{"name", "Ali"}}}}) << u"Sizni Ali taklif qildi"_s << QString();
-        QTest::newRow("refused")
-            << Reply::json(404, Json{{"message", "Taklif kodi topilmadi"}}) << QString() << u"Taklif kodi topilmadi"_s;
+        QTest::newRow("three parts keep two") << Reply::json(200, Json{{"data", {{"name", "Ali:Shop:7"}}}})
+                                              << u"Sizni Ali:Shop taklif qildi"_s << QString();
+        QTest::newRow("no colon") << Reply::json(200, Json{{"data", {{"name", "Ali"}}}}) << u"Sizni Ali taklif qildi"_s
+                                  << QString();
+        QTest::newRow("refused") << Reply::json(404, Json{{"message", "Taklif kodi topilmadi"}}) << QString()
+                                 << u"Taklif kodi topilmadi"_s;
     }
     void theReferralIsCheckedAndItsInviterGreeted() {
         QFETCH(Reply, answer);
@@ -122,8 +122,9 @@ private slots:
                  std::string("demo"));
         if (error.isEmpty()) {
             QVERIFY(r.toasts().contains(toast));
-            QCOMPARE(r.rig.service.lastRequest("POST", u"api/mobile/register"_s)->json()["referal_code"].get<std::string>(),
-                     std::string("demo"));
+            QCOMPARE(
+                r.rig.service.lastRequest("POST", u"api/mobile/register"_s)->json()["referal_code"].get<std::string>(),
+                std::string("demo"));
         } else {
             QCOMPARE(page->errorLabel()->text(), error);
             QCOMPARE(r.rig.service.count("POST", u"api/mobile/register"_s), 0);
@@ -135,12 +136,14 @@ private slots:
         r.rig.service.reply("POST", u"api/mobile/register"_s, noCodeNeeded("reg-1"));
         r.rig.service.reply("POST", u"api/mobile/register/complete"_s,
                             Reply::json(200, Json{{"data", {{"token", "tok-9"}, {"user", {{"id", 9}}}}}}));
-        r.rig.service.reply("PUT", u"api/mobile/users/update-terms/{id}"_s, Reply::json(200, Json{{"data", Json::object()}}));
+        r.rig.service.reply("PUT", u"api/mobile/users/update-terms/{id}"_s,
+                            Reply::json(200, Json{{"data", Json::object()}}));
         auto* page = openFilled(r);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(r.waitFor([&] { return r.signedIn(); }));
         QCOMPARE(r.rig.container().read(sessionProvider).id, 9);
-        QCOMPARE(r.rig.service.lastRequest("POST", u"api/mobile/register/complete"_s)->json()["registration_token"]
+        QCOMPARE(r.rig.service.lastRequest("POST", u"api/mobile/register/complete"_s)
+                     ->json()["registration_token"]
                      .get<std::string>(),
                  std::string("reg-1"));
         const auto terms = r.rig.service.lastRequest("PUT", u"api/mobile/users/update-terms/{id}"_s);

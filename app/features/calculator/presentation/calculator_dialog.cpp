@@ -24,7 +24,6 @@ constexpr char16_t backspaceGlyph = 0xe14a;
 constexpr char16_t closeGlyph = 0xe5cd;
 const QString kBackspace = u"⌫"_s;
 
-
 // Fills under white text: the theme's filled-button colour, which stays dark enough for white
 // in the dark theme (its light primary would not).
 QColor solidFill() { return AppTheme::colors().filledButton; }
@@ -106,8 +105,10 @@ void CalculatorKey::paintEvent(QPaintEvent*) {
         fill = solidFill();
         if (role_ != Role::Backspace) ink = Qt::white;
     }
-    if (isDown()) fill = fill.darker(dark ? 80 : 108);
-    else if (underMouse()) fill = fill.darker(dark ? 90 : 103);
+    if (isDown())
+        fill = fill.darker(dark ? 80 : 108);
+    else if (underMouse())
+        fill = fill.darker(dark ? 90 : 103);
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
@@ -181,17 +182,23 @@ CalculatorDialog::CalculatorDialog(Clock& clock, QWidget* parent) : QWidget(pare
     grid->setSpacing(0);
     auto add = [&](const QString& k, int row, int col, int rowSpan = 1) {
         CalculatorKey::Role role = CalculatorKey::Role::Digit;
-        if (k == u"C") role = CalculatorKey::Role::Clear;
-        else if (k == u"=") role = CalculatorKey::Role::Equals;
-        else if (k == kBackspace) role = CalculatorKey::Role::Backspace;
-        else if (isOperatorKey(k)) role = CalculatorKey::Role::Operator;
+        if (k == u"C")
+            role = CalculatorKey::Role::Clear;
+        else if (k == u"=")
+            role = CalculatorKey::Role::Equals;
+        else if (k == kBackspace)
+            role = CalculatorKey::Role::Backspace;
+        else if (isOperatorKey(k))
+            role = CalculatorKey::Role::Operator;
         auto* key = new CalculatorKey(k, role, this);
         grid->addWidget(key, row, col, rowSpan, 1);
         keys_ << key;
         connect(key, &QAbstractButton::clicked, this, [this, k] { press(k); });
     };
-    const QStringList rows[] = {{u"C"_s, u"÷"_s, u"×"_s, u"%"_s}, {u"7"_s, u"8"_s, u"9"_s, u"+"_s},
-                                {u"4"_s, u"5"_s, u"6"_s, u"-"_s}, {u"1"_s, u"2"_s, u"3"_s},
+    const QStringList rows[] = {{u"C"_s, u"÷"_s, u"×"_s, u"%"_s},
+                                {u"7"_s, u"8"_s, u"9"_s, u"+"_s},
+                                {u"4"_s, u"5"_s, u"6"_s, u"-"_s},
+                                {u"1"_s, u"2"_s, u"3"_s},
                                 {u"0"_s, u"."_s, kBackspace}};
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < rows[r].size(); ++c) add(rows[r][c], r, c);
@@ -214,8 +221,10 @@ CalculatorKey* CalculatorDialog::keyButton(const QString& key) const {
 void CalculatorDialog::press(const QString& key) {
     // After a click elsewhere the keyboard must still reach the calculator.
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-    if (key == kBackspace) engine_.deleteLastDigit();
-    else engine_.press(key);
+    if (key == kBackspace)
+        engine_.deleteLastDigit();
+    else
+        engine_.press(key);
     lastPressed_ = key;
     flash_ = clock_.after(flashMs, this, [this, key] {
         if (lastPressed_ == key) {

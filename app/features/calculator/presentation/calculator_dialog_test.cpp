@@ -69,8 +69,10 @@ private slots:
         CalculatorFixture c;
         QVERIFY(c.calc);
         for (QChar ch : typed) {
-            if (ch == u'\n') c.key(Qt::Key_Return);
-            else if (ch == u'\b') c.key(Qt::Key_Backspace);
+            if (ch == u'\n')
+                c.key(Qt::Key_Return);
+            else if (ch == u'\b')
+                c.key(Qt::Key_Backspace);
             else {
                 const int k = ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - u'A') : ch.unicode();
                 c.key(Qt::Key(k), Qt::NoModifier, QString(ch));
@@ -162,9 +164,12 @@ private slots:
         QFETCH(QString, how);
         CalculatorFixture c;
         QCOMPARE(c.calc->closeButton()->toolTip(), u"Yopish (Esc)"_s);
-        if (how == u"esc") c.key(Qt::Key_Escape);
-        else if (how == u"button") QTest::mouseClick(c.calc->closeButton(), Qt::LeftButton);
-        else overlaytest::clickOutside(c.dialog);
+        if (how == u"esc")
+            c.key(Qt::Key_Escape);
+        else if (how == u"button")
+            QTest::mouseClick(c.calc->closeButton(), Qt::LeftButton);
+        else
+            overlaytest::clickOutside(c.dialog);
         testkit::settle();
         QVERIFY(c.dialog.isNull() || c.dialog->isFinished());
         QVERIFY(c.f.host->dialogs().isEmpty());

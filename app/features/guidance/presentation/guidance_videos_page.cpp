@@ -46,8 +46,10 @@ GuidanceVideoRow::GuidanceVideoRow(const GuidanceVideo& video, const QString& la
     title_->setText(video.titleFor(lang));
     row->addWidget(emoji_);
     row->addWidget(title_, 1);
-    row->addWidget(new IconWidget(playGlyph, 22, [] { return QColor(0xFF, 0, 0); }, this));
-    row->addWidget(new IconWidget(openInNewGlyph, 14, [] { return AppTheme::colors().secondaryText; }, this));
+    row->addWidget(new IconWidget(
+        playGlyph, 22, [] { return QColor(0xFF, 0, 0); }, this));
+    row->addWidget(new IconWidget(
+        openInNewGlyph, 14, [] { return AppTheme::colors().secondaryText; }, this));
 }
 
 void GuidanceVideoRow::paintEvent(QPaintEvent*) {
@@ -80,7 +82,8 @@ GuidanceVideosList::GuidanceVideosList(ProviderContainer& container, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     spinner_ = new Spinner(36, 4, {}, this);
     column->addWidget(spinner_, 0, Qt::AlignCenter);
-    error_ = new ErrorView(QString(), [this] { container_.invalidate(guidanceVideosProvider); }, this);
+    error_ = new ErrorView(
+        QString(), [this] { container_.invalidate(guidanceVideosProvider); }, this);
     column->addWidget(error_);
     empty_ = new QLabel(this);
     empty_->setTextFormat(Qt::PlainText);
@@ -128,7 +131,8 @@ void GuidanceVideosList::render() {
     const UrlOpener opener = container_.read(urlOpenerProvider);
     for (const GuidanceVideo& video : *videos) {
         auto* row = new GuidanceVideoRow(video, lang, rowsBox_);
-        connect(row, &GuidanceVideoRow::clicked, this, [opener, url = video.youtubeUrl] { openGuidanceVideo(url, opener); });
+        connect(row, &GuidanceVideoRow::clicked, this,
+                [opener, url = video.youtubeUrl] { openGuidanceVideo(url, opener); });
         rowsLayout_->addWidget(row);
     }
 }

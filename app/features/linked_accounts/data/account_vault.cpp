@@ -16,7 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-AccountVault::AccountVault(LocalStorage& store, const Env& env, Clock& clock) : store_(store), env_(env), clock_(clock) {}
+AccountVault::AccountVault(LocalStorage& store, const Env& env, Clock& clock)
+    : store_(store), env_(env), clock_(clock) {}
 
 quint32 AccountVault::scopeHash(QStringView text) {
     quint32 h = 0;
@@ -34,12 +35,13 @@ quint32 AccountVault::scopeHash(QStringView text) {
 
 bool AccountVault::isAccountKey(QStringView key) {
     static constexpr std::array<QStringView, 5> deviceKeys = {u"lang", u"theme", u"server_url", u"printer_settings",
-                                                             u"token"};
+                                                              u"token"};
     for (QStringView k : deviceKeys)
         if (key == k) return false;
     // Pending returns are records of the shop's business waiting to be sent, already keyed by
     // server, user and shop: they stay on the device through every switch, as through logout.
-    return !key.startsWith(u"linked_accounts.") && !key.startsWith(u"app_lock.") && !key.startsWith(u"returns.pending.");
+    return !key.startsWith(u"linked_accounts.") && !key.startsWith(u"app_lock.") &&
+           !key.startsWith(u"returns.pending.");
 }
 
 QString AccountVault::scope(qint64 userId) const {
@@ -186,8 +188,10 @@ std::optional<qint64> AccountVault::pendingPromoteFrom() const {
 
 QCoro::Task<void> AccountVault::setPendingPromoteFrom(std::optional<qint64> userId) {
     LocalStorage& store = store_;
-    if (userId) co_await store.write<qint64>(QLatin1StringView(pendingPromoteKey), *userId);
-    else co_await store.remove(QLatin1StringView(pendingPromoteKey));
+    if (userId)
+        co_await store.write<qint64>(QLatin1StringView(pendingPromoteKey), *userId);
+    else
+        co_await store.remove(QLatin1StringView(pendingPromoteKey));
 }
 
 QCoro::Task<QStringList> AccountVault::forget(bool everyServer) {
@@ -212,11 +216,14 @@ QCoro::Task<QStringList> AccountVault::forget(bool everyServer) {
         if (!everyServer)
             for (const SavedAccount& a : all())
                 if (!inScope(a)) kept.push_back(a);
-        if (kept.isEmpty()) co_await store.remove(QLatin1StringView(savedKey));
-        else co_await save(std::move(kept));
+        if (kept.isEmpty())
+            co_await store.remove(QLatin1StringView(savedKey));
+        else
+            co_await save(std::move(kept));
     }
     for (const QString& key : doomed) co_await store.remove(key);
-    if (store.contains(QLatin1StringView(pendingPromoteKey))) co_await store.remove(QLatin1StringView(pendingPromoteKey));
+    if (store.contains(QLatin1StringView(pendingPromoteKey)))
+        co_await store.remove(QLatin1StringView(pendingPromoteKey));
     co_return QStringList(signOut);
 }
 
@@ -236,5 +243,6 @@ QString AccountVault::uuidV4() {
 }
 
 const ServiceProvider<AccountVault> accountVaultProvider([](Ref ref) {
-    return std::make_unique<AccountVault>(ref.read(localStorageProvider), ref.read(envProvider), ref.read(clockProvider));
+    return std::make_unique<AccountVault>(ref.read(localStorageProvider), ref.read(envProvider),
+                                          ref.read(clockProvider));
 });

@@ -138,7 +138,7 @@ QCoro::Task<LinkedResult<QString>> LinkedAccountsRepository::mintLinkCode(QStrin
 }
 
 QCoro::Task<ApiResult<LinkedLogin>> LinkedAccountsRepository::loginWithLinkCode(QString installId, QString linkCode,
-                                                                                 QString password, QString nineDigits) {
+                                                                                QString password, QString nineDigits) {
     Json body = Json::object();
     body["phone_number"] = (u"+998"_s + nineDigits).toStdString();
     body["password"] = password.toStdString();
@@ -202,5 +202,6 @@ QCoro::Task<ApiResult<QImage>> LinkedAccountsRepository::avatar(QString url) {
     co_return co_await api_.call(request, parse);
 }
 
-const ServiceProvider<LinkedAccountsRepository> linkedAccountsRepositoryProvider(
-    [](Ref ref) { return std::make_unique<LinkedAccountsRepository>(ref.read(apiClientProvider)); });
+const ServiceProvider<LinkedAccountsRepository> linkedAccountsRepositoryProvider([](Ref ref) {
+    return std::make_unique<LinkedAccountsRepository>(ref.read(apiClientProvider));
+});

@@ -22,8 +22,8 @@ enum class LinkedApiStatus { ok, offline, unauthorized, unsupported, failed };
 template <class T>
 struct LinkedResult {
     LinkedApiStatus status = LinkedApiStatus::failed;
-    std::optional<T> data;           // only for ok, and may still be none
-    std::optional<QString> message;  // the service's message, for unauthorized and failed
+    std::optional<T> data;             // only for ok, and may still be none
+    std::optional<QString> message;    // the service's message, for unauthorized and failed
     std::shared_ptr<const Json> body;  // the answer's object body; null: an empty object
 
     bool isOk() const { return status == LinkedApiStatus::ok; }

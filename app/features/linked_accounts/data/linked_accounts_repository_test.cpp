@@ -30,14 +30,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<LinkedApiStatus>("expected");
         QTest::addColumn<QString>("message");
-        QTest::newRow("404 without error") << 404 << QByteArray(R"({"message":"x"})") << LinkedApiStatus::unsupported
-                                           << QString();
-        QTest::newRow("405 with null error") << 405 << QByteArray(R"({"error":null})") << LinkedApiStatus::unsupported
-                                             << QString();
+        QTest::newRow("404 without error")
+            << 404 << QByteArray(R"({"message":"x"})") << LinkedApiStatus::unsupported << QString();
+        QTest::newRow("405 with null error")
+            << 405 << QByteArray(R"({"error":null})") << LinkedApiStatus::unsupported << QString();
         QTest::newRow("404 with error") << 404 << QByteArray(R"({"message":"x","error":"gone"})")
                                         << LinkedApiStatus::failed << u"x"_s;
-        QTest::newRow("401 without message") << 401 << QByteArray(R"({})") << LinkedApiStatus::unauthorized
-                                             << QString();
+        QTest::newRow("401 without message")
+            << 401 << QByteArray(R"({})") << LinkedApiStatus::unauthorized << QString();
         QTest::newRow("401 with message") << 401 << QByteArray(R"({"message":"Unauthenticated."})")
                                           << LinkedApiStatus::unauthorized << u"Unauthenticated."_s;
         QTest::newRow("422 message") << 422 << QByteArray(R"({"message":"Kod noto'g'ri"})") << LinkedApiStatus::failed
@@ -124,8 +124,8 @@ private slots:
         rig.service.sequence("POST", u"api/mobile/linked-accounts/link-code"_s,
                              {Reply::json(200, Json::object()), Reply::json(200, Json{{"data", Json::object()}}),
                               Reply::json(200, Json{{"data", {{"code", 123456}}}})});
-        for (const std::optional<QString>& expected : {std::optional<QString>(), std::optional<QString>(),
-                                                       std::optional<QString>(u"123456"_s)}) {
+        for (const std::optional<QString>& expected :
+             {std::optional<QString>(), std::optional<QString>(), std::optional<QString>(u"123456"_s)}) {
             const auto r = rig.run(rig.repo().mintLinkCode(u"p"_s));
             QCOMPARE(r->status, LinkedApiStatus::ok);
             QCOMPARE(r->data, expected);
@@ -145,7 +145,8 @@ private slots:
         const auto promoted = rig.run(rig.repo().promote(u"t"_s, u"install"_s, 4));
         QCOMPARE(promoted->data, std::optional<qint64>(12));
         const Json sent = rig.service.lastRequest("POST", u"api/mobile/linked-accounts/promote"_s)->json();
-        QCOMPARE(QByteArray::fromStdString(sent.dump()), QByteArray(R"({"install_id":"install","previous_primary_id":4})"));
+        QCOMPARE(QByteArray::fromStdString(sent.dump()),
+                 QByteArray(R"({"install_id":"install","previous_primary_id":4})"));
 
         rig.service.reply("DELETE", u"api/mobile/linked-accounts/{id}"_s, Reply::json(200, Json::object()));
         QCOMPARE(rig.run(rig.repo().revoke(u"t"_s, 31))->status, LinkedApiStatus::ok);
@@ -164,8 +165,10 @@ private slots:
         QCOMPARE(r->data().linkError, std::optional<QString>(u"link_code_invalid"_s));
         QCOMPARE(r->data().response.token, std::optional<QString>(u"n"_s));
         const auto sent = rig.service.lastRequest("POST", u"api/mobile/login"_s);
-        QCOMPARE(QByteArray::fromStdString(sent->json().dump()),
-                 QByteArray(R"({"phone_number":"+998901234567","password":"pw","fcm_token":"","link_code":"777","install_id":"inst"})"));
+        QCOMPARE(
+            QByteArray::fromStdString(sent->json().dump()),
+            QByteArray(
+                R"({"phone_number":"+998901234567","password":"pw","fcm_token":"","link_code":"777","install_id":"inst"})"));
         QVERIFY(!sent->hasHeader("Authorization"));
 
         rig.service.reply("POST", u"api/mobile/login"_s, Reply::json(200, Json::array()));

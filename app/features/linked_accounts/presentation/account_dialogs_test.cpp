@@ -96,8 +96,7 @@ private slots:
         d.rig.tc->settle();
         QVERIFY(overlaytest::labelTexts(dialog).contains(u"Telefon raqam va parolni kiriting"_s));
         QCOMPARE(d.rig.service.requests().size(), 0);
-        if (password.isEmpty())
-            QVERIFY(!testkit::saveScreenshot(d.window.window.get(), u"account_add"_s).isEmpty());
+        if (password.isEmpty()) QVERIFY(!testkit::saveScreenshot(d.window.window.get(), u"account_add"_s).isEmpty());
         // A click outside does not close it.
         overlaytest::clickOutside(dialog);
         d.rig.tc->settle();
@@ -113,9 +112,8 @@ private slots:
         QTest::keyClicks(phone, firstDigits);
         QTest::keyClicks(password, accountstest::password);
         QTest::keyClick(password, Qt::Key_Return);
-        QVERIFY(d.rig.tc->runUntil([&] {
-            return overlaytest::labelTexts(dialog).contains(u"Bu hisob allaqachon ochiq"_s);
-        }));
+        QVERIFY(d.rig.tc->runUntil(
+            [&] { return overlaytest::labelTexts(dialog).contains(u"Bu hisob allaqachon ochiq"_s); }));
         QVERIFY(phone->isEnabled());
 
         phone->clear();

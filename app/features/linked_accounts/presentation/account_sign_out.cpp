@@ -2,8 +2,8 @@
 // the device to another.
 #include "features/linked_accounts/presentation/account_dialogs.h"
 
-#include "core/state/container.h"
 #include "core/session/session.h"
+#include "core/state/container.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/feedback.h"
@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 QCoro::Task<void> logoutAllAccounts(QWidget* context, ProviderContainer& container) {
     QPointer<QWidget> ctx(context);
     ProviderContainer* c = &container;
-    const bool confirmed = co_await confirm(context, l10n::tr(u"Выйти из всех аккаунтов", u"Barcha hisoblardan chiqish"),
-                                            l10n::tr(u"Вы выйдете из всех аккаунтов на этом устройстве.",
-                                                     u"Bu qurilmadagi barcha hisoblardan chiqasiz."),
-                                            {}, true);
+    const bool confirmed = co_await confirm(
+        context, l10n::tr(u"Выйти из всех аккаунтов", u"Barcha hisoblardan chiqish"),
+        l10n::tr(u"Вы выйдете из всех аккаунтов на этом устройстве.", u"Bu qurilmadagi barcha hisoblardan chiqasiz."),
+        {}, true);
     if (!confirmed || !ctx) co_return;
     AccountSwitcher& switcher = c->read(accountSwitcherProvider);
     QCoro::Task<void> removing = switcher.logoutAllInactive();

@@ -42,7 +42,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
-        row->addWidget(new IconWidget(glyph, 22, [] { return AppColors::primaryColor(); }, this));
+        row->addWidget(new IconWidget(
+            glyph, 22, [] { return AppColors::primaryColor(); }, this));
         label = plainLabel(u"action"_s, this);
         label->setObjectName(name + u"Text"_s);
         row->addWidget(label, 1);
@@ -94,18 +95,20 @@ public:
         column->addWidget(scroll);
         column->addWidget(dividerLine(this));
 
-        add_ = new SwitcherActionRow(switcherAddGlyph, u"addAccountEntry"_s, [this] { openAdd(); }, this);
+        add_ = new SwitcherActionRow(
+            switcherAddGlyph, u"addAccountEntry"_s, [this] { openAdd(); }, this);
         column->addWidget(add_);
-        manage_ = new SwitcherActionRow(switcherManageGlyph, u"manageAccountsEntry"_s, [this] { openManage(); }, this);
+        manage_ = new SwitcherActionRow(
+            switcherManageGlyph, u"manageAccountsEntry"_s, [this] { openManage(); }, this);
         column->addWidget(manage_);
 
         connect(close, &QToolButton::clicked, this, [this] { closeDialog(); });
         retranslate();
         subs_ += container_.listen(savedAccountsProvider, [this](const QList<SavedAccount>& list) { showList(list); },
                                    {.fireImmediately = true});
-        subs_ += container_.listen(linkedSummaryProvider, [this](const AsyncValue<std::optional<LinkedResult<Unit>>>& v) {
-            showSummary(v);
-        }, {.fireImmediately = true});
+        subs_ += container_.listen(linkedSummaryProvider,
+                                   [this](const AsyncValue<std::optional<LinkedResult<Unit>>>& v) { showSummary(v); },
+                                   {.fireImmediately = true});
     }
 
 private:
@@ -120,7 +123,8 @@ private:
         const qint64 active = container_.read(accountSwitcherProvider).activeId();
         for (const SavedAccount& a : list) {
             const qint64 id = a.userId;
-            auto* tile = new AccountTile(a, id == active, [this, id] { open(id); }, nullptr, list_);
+            auto* tile = new AccountTile(
+                a, id == active, [this, id] { open(id); }, nullptr, list_);
             listLayout_->addWidget(tile);
             loadAvatarImage(container_, tile->avatar());
         }

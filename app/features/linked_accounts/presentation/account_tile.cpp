@@ -108,7 +108,8 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
         trailing->setParent(this);
         row->addWidget(trailing);
     } else if (active_) {
-        check_ = new IconWidget(icons::checkCircle, 22, [] { return QColor(0xFF17B26A); }, this);
+        check_ = new IconWidget(
+            icons::checkCircle, 22, [] { return QColor(0xFF17B26A); }, this);
         check_->setObjectName(u"activeMark"_s);
         row->addWidget(check_);
     }

@@ -82,7 +82,8 @@ private:
     void retranslate() override {
         title_->setText(l10n::tr(u"Добавить аккаунт", u"Hisob qo'shish"));
         explanation_->setText(l10n::tr(
-            u"Войдите в другой аккаунт Bexlora. Текущий аккаунт останется на устройстве, между ними можно быстро переключаться.",
+            u"Войдите в другой аккаунт Bexlora. Текущий аккаунт останется на устройстве, между ними можно быстро "
+            u"переключаться.",
             u"Boshqa Bexlora hisobiga kiring. Joriy hisob ham qurilmada qoladi va ular orasida tez almashish mumkin."));
         phone_->setLabel(l10n::tr(u"Номер телефона", u"Telefon raqam"));
         password_->setLabel(l10n::tr(u"Пароль", u"Parol"));

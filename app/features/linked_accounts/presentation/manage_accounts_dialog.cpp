@@ -90,10 +90,11 @@ private:
         QPointer<ManageContent> self(this);
         ProviderContainer* container = &container_;
         const QString name = account.name;
-        auto asked = confirm(this, l10n::tr(u"Удалить аккаунт "_s + name + u"?"_s, name + u" hisobini olib tashlaysizmi?"_s),
-                             l10n::tr(u"Аккаунт будет удалён с этого устройства. Его данные останутся на сервере.",
-                                      u"Hisob bu qurilmadan chiqariladi. Uning ma'lumotlari serverda saqlanib qoladi."),
-                             l10n::tr(u"Удалить", u"Olib tashlash"), true);
+        auto asked =
+            confirm(this, l10n::tr(u"Удалить аккаунт "_s + name + u"?"_s, name + u" hisobini olib tashlaysizmi?"_s),
+                    l10n::tr(u"Аккаунт будет удалён с этого устройства. Его данные останутся на сервере.",
+                             u"Hisob bu qurilmadan chiqariladi. Uning ma'lumotlari serverda saqlanib qoladi."),
+                    l10n::tr(u"Удалить", u"Olib tashlash"), true);
         const qint64 id = account.userId;
         spawn(std::move(asked), this, [self, container, id](bool confirmed) {
             if (!confirmed || !self) return;

@@ -18,12 +18,13 @@ const QString postRoute = u"api/mobile/onboarding/quiz"_s;
 
 // Signs in user id with the gate the service gives for it, and waits for the gate.
 void signIn(authtest::Rig& rig, qint64 id, bool existing) {
-    rig.service.reply("GET", u"api/mobile/users/info"_s,
-                      Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true},
-                                                                           {"is_existing_user", existing}}}}}}));
+    rig.service.reply(
+        "GET", u"api/mobile/users/info"_s,
+        Reply::json(
+            200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true}, {"is_existing_user", existing}}}}}}));
     rig.service.reply("POST", postRoute, Reply::json(200, Json{{"data", {{"success", true}}}}));
-    const SignInResponse r = SignInResponse::fromJson(
-        Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
+    const SignInResponse r =
+        SignInResponse::fromJson(Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
     QVERIFY(rig.run(rig.container().read(authControllerProvider).completeLogin(r)));
     QVERIFY(rig.tc->waitForSettled(onboardingGateProvider).hasValue());
 }
@@ -34,17 +35,28 @@ void play(OnboardingQuizController& c, const QStringList& script) {
         const QStringList w = line.split(u' ');
         const QString& op = w[0];
         const QString arg = w.value(1);
-        if (op == u"account") c.selectAccountType(arg);
-        else if (op == u"team") c.selectTeamSize(arg);
-        else if (op == u"usage") c.selectUsageScale(arg);
-        else if (op == u"aware") c.toggleAwareness(arg, w.value(2) == u"1");
-        else if (op == u"confirm") c.confirmAwareness();
-        else if (op == u"pain") c.selectPrimaryPain(arg);
-        else if (op == u"type") c.typeAcqSourceOther(line.mid(5));
-        else if (op == u"source") c.selectAcqSource(arg);
-        else if (op == u"skip") c.skipCurrentStep();
-        else if (op == u"back") c.goBack();
-        else QFAIL(qPrintable(u"unknown action "_s + line));
+        if (op == u"account")
+            c.selectAccountType(arg);
+        else if (op == u"team")
+            c.selectTeamSize(arg);
+        else if (op == u"usage")
+            c.selectUsageScale(arg);
+        else if (op == u"aware")
+            c.toggleAwareness(arg, w.value(2) == u"1");
+        else if (op == u"confirm")
+            c.confirmAwareness();
+        else if (op == u"pain")
+            c.selectPrimaryPain(arg);
+        else if (op == u"type")
+            c.typeAcqSourceOther(line.mid(5));
+        else if (op == u"source")
+            c.selectAcqSource(arg);
+        else if (op == u"skip")
+            c.skipCurrentStep();
+        else if (op == u"back")
+            c.goBack();
+        else
+            QFAIL(qPrintable(u"unknown action "_s + line));
     }
 }
 
@@ -64,25 +76,34 @@ private slots:
         QTest::addColumn<QByteArray>("sent");
         QTest::newRow("existing biznes")
             << true
-            << QStringList{u"account biznes"_s, u"team medium"_s, u"aware customer_debts 0"_s, u"aware net_profit 1"_s,
-                           u"aware supplier_debts 0"_s, u"aware receivables_total 1"_s, u"confirm"_s}
+            << QStringList{u"account biznes"_s,
+                           u"team medium"_s,
+                           u"aware customer_debts 0"_s,
+                           u"aware net_profit 1"_s,
+                           u"aware supplier_debts 0"_s,
+                           u"aware receivables_total 1"_s,
+                           u"confirm"_s}
             << QList<int>{2, 3, 3, 3, 3, 3, 5}
-            << QByteArray(R"({"account_type":"biznes","team_size":"medium","awareness_gaps":["customer_debts","supplier_debts"]})");
+            << QByteArray(
+                   R"({"account_type":"biznes","team_size":"medium","awareness_gaps":["customer_debts","supplier_debts"]})");
         QTest::newRow("skip on step 1") << false << QStringList{u"skip"_s} << QList<int>{5}
                                         << QByteArray(R"({"account_type":"biznes"})");
         QTest::newRow("new mijoz")
-            << false << QStringList{u"account mijoz"_s, u"usage frequent_lender"_s, u"pain paper_chaos"_s, u"source ad"_s}
+            << false
+            << QStringList{u"account mijoz"_s, u"usage frequent_lender"_s, u"pain paper_chaos"_s, u"source ad"_s}
             << QList<int>{2, 3, 4, 5}
-            << QByteArray(R"({"account_type":"mijoz","usage_scale":"frequent_lender","primary_pain":"paper_chaos","acq_source":"ad"})");
+            << QByteArray(
+                   R"({"account_type":"mijoz","usage_scale":"frequent_lender","primary_pain":"paper_chaos","acq_source":"ad"})");
         QTest::newRow("existing mijoz closes after the pain")
-            << true << QStringList{u"account mijoz"_s, u"usage personal_circle"_s, u"pain memory"_s} << QList<int>{2, 3, 5}
+            << true << QStringList{u"account mijoz"_s, u"usage personal_circle"_s, u"pain memory"_s}
+            << QList<int>{2, 3, 5}
             << QByteArray(R"({"account_type":"mijoz","usage_scale":"personal_circle","primary_pain":"memory"})");
         QTest::newRow("other source with its text, untrimmed")
-            << false
-            << QStringList{u"account biznes"_s, u"team solo"_s, u"aware net_profit 0"_s, u"confirm"_s, u"type  bozor "_s,
-                           u"source other"_s}
+            << false << QStringList{u"account biznes"_s, u"team solo"_s,    u"aware net_profit 0"_s,
+                                    u"confirm"_s,        u"type  bozor "_s, u"source other"_s}
             << QList<int>{2, 3, 3, 4, 4, 5}
-            << QByteArray(R"({"account_type":"biznes","team_size":"solo","awareness_gaps":["net_profit"],"acq_source":"other","acq_source_other":" bozor "})");
+            << QByteArray(
+                   R"({"account_type":"biznes","team_size":"solo","awareness_gaps":["net_profit"],"acq_source":"other","acq_source_other":" bozor "})");
         QTest::newRow("skip later keeps what was answered")
             << false << QStringList{u"account mijoz"_s, u"usage personal_circle"_s, u"skip"_s} << QList<int>{2, 3, 5}
             << QByteArray(R"({"account_type":"mijoz","usage_scale":"personal_circle"})");
@@ -90,16 +111,22 @@ private slots:
         // state but are not sent.
         QTest::newRow("biznes left for mijoz")
             << false
-            << QStringList{u"account biznes"_s, u"team solo"_s, u"aware customer_debts 0"_s, u"back"_s, u"back"_s,
-                           u"account mijoz"_s, u"usage personal_circle"_s, u"pain memory"_s, u"source social"_s}
+            << QStringList{u"account biznes"_s, u"team solo"_s,     u"aware customer_debts 0"_s, u"back"_s,
+                           u"back"_s,           u"account mijoz"_s, u"usage personal_circle"_s,  u"pain memory"_s,
+                           u"source social"_s}
             << QList<int>{2, 3, 3, 2, 1, 2, 3, 4, 5}
-            << QByteArray(R"({"account_type":"mijoz","usage_scale":"personal_circle","primary_pain":"memory","acq_source":"social"})");
-        QTest::newRow("mijoz left for biznes")
-            << true
-            << QStringList{u"account mijoz"_s, u"usage frequent_lender"_s, u"back"_s, u"back"_s, u"account biznes"_s,
-                           u"team small_team"_s, u"aware net_profit 1"_s, u"confirm"_s}
-            << QList<int>{2, 3, 2, 1, 2, 3, 3, 5}
-            << QByteArray(R"({"account_type":"biznes","team_size":"small_team"})");
+            << QByteArray(
+                   R"({"account_type":"mijoz","usage_scale":"personal_circle","primary_pain":"memory","acq_source":"social"})");
+        QTest::newRow("mijoz left for biznes") << true << QStringList{u"account mijoz"_s,
+                                                                      u"usage frequent_lender"_s,
+                                                                      u"back"_s,
+                                                                      u"back"_s,
+                                                                      u"account biznes"_s,
+                                                                      u"team small_team"_s,
+                                                                      u"aware net_profit 1"_s,
+                                                                      u"confirm"_s}
+                                               << QList<int>{2, 3, 2, 1, 2, 3, 3, 5}
+                                               << QByteArray(R"({"account_type":"biznes","team_size":"small_team"})");
     }
     void passes() {
         QFETCH(bool, existing);
@@ -201,8 +228,10 @@ private slots:
     // The demo's existing user is asked once: after the answers, the service stops asking.
     void theDemoUserIsAskedOnce() {
         authtest::Rig rig;
-        QVERIFY(rig.run(rig.container().read(authControllerProvider).signIn(
-            QString::fromLatin1(devserver::DemoAuth::demoPhone), QString::fromLatin1(devserver::DemoAuth::demoPassword))));
+        QVERIFY(rig.run(rig.container()
+                            .read(authControllerProvider)
+                            .signIn(QString::fromLatin1(devserver::DemoAuth::demoPhone),
+                                    QString::fromLatin1(devserver::DemoAuth::demoPassword))));
         QCOMPARE(rig.tc->waitForSettled(onboardingGateProvider).value(), (OnboardingGateInfo{true, true}));
         Subscription keep = rig.container().listen(onboardingQuizProvider, [] {});
         OnboardingQuizController& c = rig.container().notifier(onboardingQuizProvider);

@@ -67,7 +67,9 @@ Json OnboardingOption::toJson() const {
     return o;
 }
 
-std::optional<QString> OnboardingOption::labelFor(QStringView lang) const { return choose(object.get(), lang, "label"); }
+std::optional<QString> OnboardingOption::labelFor(QStringView lang) const {
+    return choose(object.get(), lang, "label");
+}
 std::optional<QString> OnboardingOption::helperFor(QStringView lang) const {
     return choose(object.get(), lang, "helper");
 }

@@ -23,15 +23,15 @@ private slots:
         QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("title");
         QTest::newRow("ru") << QByteArray(R"({"title_uz":"U","title_ru":"R"})") << u"ru"_s << false << u"R"_s;
-        QTest::newRow("ru empty, uz set") << QByteArray(R"({"title_uz":"U","title_ru":""})") << u"ru"_s << false
-                                          << u"U"_s;
-        QTest::newRow("blank is not trimmed") << QByteArray(R"({"title_uz":"U","title_ru":" "})") << u"ru"_s << false
-                                              << u" "_s;
-        QTest::newRow("uz absent falls to ru") << QByteArray(R"({"title_ru":"R","title_en":"E"})") << u"uz"_s << false
-                                               << u"R"_s;
+        QTest::newRow("ru empty, uz set")
+            << QByteArray(R"({"title_uz":"U","title_ru":""})") << u"ru"_s << false << u"U"_s;
+        QTest::newRow("blank is not trimmed")
+            << QByteArray(R"({"title_uz":"U","title_ru":" "})") << u"ru"_s << false << u" "_s;
+        QTest::newRow("uz absent falls to ru")
+            << QByteArray(R"({"title_ru":"R","title_en":"E"})") << u"uz"_s << false << u"R"_s;
         QTest::newRow("en") << QByteArray(R"({"title_uz":"U","title_en":"E"})") << u"en"_s << false << u"E"_s;
-        QTest::newRow("a number is absent") << QByteArray(R"({"title_uz":5,"title_en":"E"})") << u"uz"_s << false
-                                            << u"E"_s;
+        QTest::newRow("a number is absent")
+            << QByteArray(R"({"title_uz":5,"title_en":"E"})") << u"uz"_s << false << u"E"_s;
         QTest::newRow("nothing") << QByteArray(R"({"title_uz":null})") << u"ru"_s << false << u"<none>"_s;
         QTest::newRow("existing first") << QByteArray(R"({"title_ru":"","title_uz":"U","title_existing_ru":"ER"})")
                                         << u"ru"_s << true << u"ER"_s;
@@ -100,8 +100,10 @@ private slots:
         r.primaryPain = u"memory"_s;
         r.awarenessGaps = {u"net_profit"_s};
         r.accountType = u"mijoz"_s;
-        QCOMPARE(r.toJson().dump(),
-                 std::string(R"({"account_type":"mijoz","awareness_gaps":["net_profit"],"primary_pain":"memory","acq_source":"other"})"));
+        QCOMPARE(
+            r.toJson().dump(),
+            std::string(
+                R"({"account_type":"mijoz","awareness_gaps":["net_profit"],"primary_pain":"memory","acq_source":"other"})"));
     }
 };
 

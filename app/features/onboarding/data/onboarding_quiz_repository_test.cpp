@@ -27,8 +27,10 @@ void signIn(authtest::Rig& rig) {
 
 void seedCache(authtest::Rig& rig, const Json& content, qint64 ageMs) {
     DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-    QVERIFY(rig.run(prefs.writeText(quizPrefsKey(DevicePrefs::onboardingQuizContentKey), QString::fromStdString(content.dump()))));
-    QVERIFY(rig.run(prefs.writeInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey), rig.tc->clock().nowMs() - ageMs)));
+    QVERIFY(rig.run(
+        prefs.writeText(quizPrefsKey(DevicePrefs::onboardingQuizContentKey), QString::fromStdString(content.dump()))));
+    QVERIFY(rig.run(
+        prefs.writeInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey), rig.tc->clock().nowMs() - ageMs)));
 }
 
 QString q1Title(const OnboardingQuizContent& c) {
@@ -37,7 +39,8 @@ QString q1Title(const OnboardingQuizContent& c) {
 }
 
 OnboardingQuizContent load(authtest::Rig& rig) {
-    return rig.run(rig.container().read(onboardingQuizRepositoryProvider).loadContent()).value_or(OnboardingQuizContent());
+    return rig.run(rig.container().read(onboardingQuizRepositoryProvider).loadContent())
+        .value_or(OnboardingQuizContent());
 }
 }  // namespace
 
@@ -65,15 +68,18 @@ private slots:
         authtest::Rig rig(false);
         signIn(rig);
         if (age >= 0) seedCache(rig, contentWith("cached"), age);
-        rig.service.reply("GET", contentRoute,
-                          online ? Reply::json(200, contentWith("served")) : Reply::json(503, Json{{"message", "down"}}));
+        rig.service.reply(
+            "GET", contentRoute,
+            online ? Reply::json(200, contentWith("served")) : Reply::json(503, Json{{"message", "down"}}));
         const OnboardingQuizContent content = load(rig);
         QCOMPARE(q1Title(content), title);
         QCOMPARE(rig.service.count("GET", contentRoute), requests);  // a 503 is tried three times
-        if (requests) QCOMPARE(rig.service.lastRequest("GET", contentRoute)->header("Authorization"), QByteArray("Bearer tok-5"));
+        if (requests)
+            QCOMPARE(rig.service.lastRequest("GET", contentRoute)->header("Authorization"), QByteArray("Bearer tok-5"));
         if (online && requests) {
             DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
-            QCOMPARE(prefs.readInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey)), std::optional(rig.tc->clock().nowMs()));
+            QCOMPARE(prefs.readInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey)),
+                     std::optional(rig.tc->clock().nowMs()));
             QVERIFY(prefs.readText(quizPrefsKey(DevicePrefs::onboardingQuizContentKey))->contains(u"served"_s));
         }
     }
@@ -85,8 +91,9 @@ private slots:
         seedCache(rig, contentWith("cached"), DevicePrefs::cacheLifetimeMs + 5);
         rig.service.reply("GET", contentRoute, Reply::json(200, Json{{"data", Json::array()}}));
         QCOMPARE(q1Title(load(rig)), u"cached"_s);
-        QCOMPARE(rig.container().read(devicePrefsProvider).readInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey)),
-                 std::optional(rig.tc->clock().nowMs() - DevicePrefs::cacheLifetimeMs - 5));
+        QCOMPARE(
+            rig.container().read(devicePrefsProvider).readInt(quizPrefsKey(DevicePrefs::onboardingQuizContentTsKey)),
+            std::optional(rig.tc->clock().nowMs() - DevicePrefs::cacheLifetimeMs - 5));
     }
 
     void anyTwoHundredSavesTheAnswers() {

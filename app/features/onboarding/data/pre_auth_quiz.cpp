@@ -75,14 +75,10 @@ PreAuthQuizQuestion PreAuthQuizQuestion::fromJson(const Json& o) {
 }
 
 Json PreAuthQuizQuestion::toJson() const {
-    return Json{{"slug", slug.toStdString()},
-                {"emoji", emoji.toStdString()},
-                {"title_uz", titleUz.toStdString()},
-                {"title_ru", jsonOf(titleRu)},
-                {"title_en", jsonOf(titleEn)},
-                {"pain_label_uz", painLabelUz.toStdString()},
-                {"pain_label_ru", jsonOf(painLabelRu)},
-                {"pain_label_en", jsonOf(painLabelEn)}};
+    return Json{{"slug", slug.toStdString()},           {"emoji", emoji.toStdString()},
+                {"title_uz", titleUz.toStdString()},    {"title_ru", jsonOf(titleRu)},
+                {"title_en", jsonOf(titleEn)},          {"pain_label_uz", painLabelUz.toStdString()},
+                {"pain_label_ru", jsonOf(painLabelRu)}, {"pain_label_en", jsonOf(painLabelEn)}};
 }
 
 QString PreAuthQuizQuestion::titleFor(QStringView lang) const { return pick(lang, titleUz, titleRu, titleEn); }
@@ -102,9 +98,8 @@ PreAuthQuizQuestions preAuthQuestionsFromJson(const Json& body) {
 PreAuthQuizQuestions builtInPreAuthQuestions() {
     const auto q = [](const char* slug, const char* emoji, const char* tUz, const char* tRu, const char* tEn,
                       const char* pUz, const char* pRu, const char* pEn) {
-        return PreAuthQuizQuestion{QString::fromUtf8(slug), QString::fromUtf8(emoji),
-                                   QString::fromUtf8(tUz),  QString::fromUtf8(tRu),
-                                   QString::fromUtf8(tEn),  QString::fromUtf8(pUz),
+        return PreAuthQuizQuestion{QString::fromUtf8(slug), QString::fromUtf8(emoji), QString::fromUtf8(tUz),
+                                   QString::fromUtf8(tRu),  QString::fromUtf8(tEn),   QString::fromUtf8(pUz),
                                    QString::fromUtf8(pRu),  QString::fromUtf8(pEn)};
     };
     return {q("clients_debts_manual_tracking", "📒", "Mijozlar qarzini qo'lda yozib, kuzatib borasizmi?",
@@ -148,7 +143,8 @@ QCoro::Task<PreAuthQuizQuestions> PreAuthQuizRepository::getQuestions() {
     if (r.isSuccess() && !r.data().isEmpty()) {
         Json list = Json::array();
         for (const PreAuthQuizQuestion& q : r.data()) list.push_back(q.toJson());
-        co_await prefs_.writeText(QString::fromLatin1(DevicePrefs::preAuthQuizCacheKey), QString::fromStdString(list.dump()));
+        co_await prefs_.writeText(QString::fromLatin1(DevicePrefs::preAuthQuizCacheKey),
+                                  QString::fromStdString(list.dump()));
         co_await prefs_.writeInt(QString::fromLatin1(DevicePrefs::preAuthQuizCacheTsKey), clock_.nowMs());
         co_return r.takeData();
     }

@@ -16,7 +16,10 @@ const QString route = u"api/mobile/pre-auth-quiz"_s;
 QString prefsKey(const char* k) { return QString::fromLatin1(k); }
 
 Json question(const char* slug, Json titleRu = "Вопрос") {
-    return Json{{"slug", slug}, {"emoji", "❓"}, {"title_uz", "Savol"}, {"title_ru", std::move(titleRu)},
+    return Json{{"slug", slug},
+                {"emoji", "❓"},
+                {"title_uz", "Savol"},
+                {"title_ru", std::move(titleRu)},
                 {"pain_label_uz", "Og'riq"}};
 }
 
@@ -87,8 +90,8 @@ private slots:
         QTest::newRow("empty data") << 200 << QByteArray(R"({"data":[]})") << builtIn << false;
         QTest::newRow("not an object") << 200 << QByteArray(R"([{"slug":"a"}])") << builtIn << false;
         QTest::newRow("data not a list") << 200 << QByteArray(R"({"data":{"slug":"a"}})") << builtIn << false;
-        QTest::newRow("a number as title") << 200 << QByteArray(R"({"data":[{"slug":"a","title_uz":5}]})") << builtIn
-                                           << false;
+        QTest::newRow("a number as title")
+            << 200 << QByteArray(R"({"data":[{"slug":"a","title_uz":5}]})") << builtIn << false;
         QTest::newRow("server error") << 500 << QByteArray(R"({"message":"down"})") << builtIn << false;
     }
     void serviceAnswers() {
@@ -106,7 +109,8 @@ private slots:
         DevicePrefs& prefs = rig.container().read(devicePrefsProvider);
         QCOMPARE(prefs.readText(prefsKey(DevicePrefs::preAuthQuizCacheKey)).has_value(), cached);
         if (cached)
-            QCOMPARE(prefs.readInt(prefsKey(DevicePrefs::preAuthQuizCacheTsKey)), std::optional(rig.tc->clock().nowMs()));
+            QCOMPARE(prefs.readInt(prefsKey(DevicePrefs::preAuthQuizCacheTsKey)),
+                     std::optional(rig.tc->clock().nowMs()));
     }
 
     void aFreshCacheAsksNobody() {

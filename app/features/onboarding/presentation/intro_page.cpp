@@ -78,7 +78,9 @@ IntroPage::IntroPage(ProviderContainer& container, QWidget* parent)
         auto* circle = new TintCircle(140, 0.10, page);
         auto* cl = new QVBoxLayout(circle);
         cl->setContentsMargins(0, 0, 0, 0);
-        cl->addWidget(new IconWidget(s.icon, 64, [] { return AppColors::primaryColor(); }, circle), 0, Qt::AlignCenter);
+        cl->addWidget(new IconWidget(
+                          s.icon, 64, [] { return AppColors::primaryColor(); }, circle),
+                      0, Qt::AlignCenter);
         l->addWidget(circle, 0, Qt::AlignHCenter);
         l->addSpacing(32);
         QLabel* title = onboardingLabel(26, QFont::Bold, false, Qt::AlignCenter, page);
@@ -163,7 +165,8 @@ void IntroPage::retranslate() {
     languageButton_->setText(l10n::language() == u"uz" ? u"RU"_s : u"UZ"_s);
     skipButton_->setText(l10n::tr(u"Пропустить", u"O'tkazib yuborish"));
     backButton_->setText(u"←  "_s + l10n::tr(u"Назад", u"Orqaga"));
-    const QString next = index_ == slideCount - 1 ? l10n::tr(u"Продолжать", u"Davom etish") : l10n::tr(u"Далее", u"Keyingi");
+    const QString next =
+        index_ == slideCount - 1 ? l10n::tr(u"Продолжать", u"Davom etish") : l10n::tr(u"Далее", u"Keyingi");
     nextButton_->setText(next + u"  →"_s);
     for (int i = 0; i < slideCount; ++i) {
         titles_[i]->setText(l10n::tr(slides[i].titleRu, slides[i].titleUz));

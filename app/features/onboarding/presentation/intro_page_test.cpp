@@ -47,7 +47,9 @@ private slots:
         QCOMPARE(page->backButton()->text(), u"←  Назад"_s);
         QCOMPARE(page->index(), 2);
         r.shoot(u"onboarding_intro_3_ru"_s);
-        QVERIFY(!r.rig.container().read(devicePrefsProvider).readBool(QString::fromLatin1(DevicePrefs::languageSelectedKey)));
+        QVERIFY(!r.rig.container()
+                     .read(devicePrefsProvider)
+                     .readBool(QString::fromLatin1(DevicePrefs::languageSelectedKey)));
     }
 
     void finishing_data() {

@@ -32,7 +32,8 @@ OnboardingFrame::OnboardingFrame(int maxWidth, QWidget* parent) : QWidget(parent
     col->addLayout(body_, 1);
 }
 
-ProgressDots::ProgressDots(int count, int current, QWidget* parent) : QWidget(parent), count_(count), current_(current) {
+ProgressDots::ProgressDots(int count, int current, QWidget* parent)
+    : QWidget(parent), count_(count), current_(current) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

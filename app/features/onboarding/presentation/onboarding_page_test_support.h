@@ -30,11 +30,13 @@ struct PageRig {
     }
 
     void signIn(qint64 id, bool existing) {
-        rig.service.reply("GET", QStringLiteral("api/mobile/users/info"),
-                          testkit::Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true},
-                                                                                        {"is_existing_user", existing}}}}}}));
-        const SignInResponse r = SignInResponse::fromJson(
-            Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
+        rig.service.reply(
+            "GET", QStringLiteral("api/mobile/users/info"),
+            testkit::Reply::json(
+                200,
+                Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true}, {"is_existing_user", existing}}}}}}));
+        const SignInResponse r =
+            SignInResponse::fromJson(Json{{"data", {{"token", "tok-" + std::to_string(id)}, {"user", {{"id", id}}}}}});
         rig.run(rig.container().read(authControllerProvider).completeLogin(r));
     }
 

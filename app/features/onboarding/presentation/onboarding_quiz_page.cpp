@@ -72,7 +72,8 @@ QuizOptionTile::QuizOptionTile(const QString& emoji, const QString& label, const
         texts->addWidget(h);
     }
     row->addLayout(texts, 1);
-    row->addWidget(new IconWidget(icons::chevronRight, 22, [] { return AppTheme::colors().secondaryText; }, this));
+    row->addWidget(new IconWidget(
+        icons::chevronRight, 22, [] { return AppTheme::colors().secondaryText; }, this));
 }
 
 void QuizOptionTile::mouseReleaseEvent(QMouseEvent* event) {
@@ -150,8 +151,8 @@ OnboardingQuizPage::OnboardingQuizPage(ProviderContainer& container, QWidget* pa
     frame->header()->addWidget(header);
     body_ = frame->body();
 
-    subs_ += container_.listen(
-        onboardingQuizProvider, [this](const OnboardingQuizState& s) { onState(s); }, {.fireImmediately = true});
+    subs_ += container_.listen(onboardingQuizProvider, [this](const OnboardingQuizState& s) { onState(s); },
+                               {.fireImmediately = true});
 
     OnboardingQuizRepository& repo = container_.read(onboardingQuizRepositoryProvider);
     spawn(repo.loadContent(), this, [this](OnboardingQuizContent c) {
@@ -159,7 +160,8 @@ OnboardingQuizPage::OnboardingQuizPage(ProviderContainer& container, QWidget* pa
         shownKey_.clear();  // the texts change in place
         rebuild();
     });
-    QCoro::Task<ApiResult<OnboardingGateInfo>> gate = [](ProviderContainer& c) -> QCoro::Task<ApiResult<OnboardingGateInfo>> {
+    QCoro::Task<ApiResult<OnboardingGateInfo>> gate =
+        [](ProviderContainer& c) -> QCoro::Task<ApiResult<OnboardingGateInfo>> {
         co_return co_await c.future(onboardingGateProvider);
     }(container_);
     spawn(std::move(gate), this, [this](ApiResult<OnboardingGateInfo> g) {
@@ -209,9 +211,9 @@ void OnboardingQuizPage::rebuild() {
                               quiz::accountTypeSlug.toString(), quiz::accountTypes(),
                               [this](const QString& v) { controller().selectAccountType(v); });
     } else if (step == 2 && state_.isB2B()) {
-        view_ = buildQuestion(s.title(quiz::teamSizeSlug, u"quizQ2BiznesTitle"), QString(),
-                              quiz::teamSizeSlug.toString(), quiz::teamSizes(),
-                              [this](const QString& v) { controller().selectTeamSize(v); });
+        view_ =
+            buildQuestion(s.title(quiz::teamSizeSlug, u"quizQ2BiznesTitle"), QString(), quiz::teamSizeSlug.toString(),
+                          quiz::teamSizes(), [this](const QString& v) { controller().selectTeamSize(v); });
     } else if (step == 2) {
         view_ = buildQuestion(s.title(quiz::usageScaleSlug, u"quizQ2MijozTitle"), QString(),
                               quiz::usageScaleSlug.toString(), quiz::usageScales(),
@@ -348,8 +350,8 @@ QWidget* OnboardingQuizPage::buildAwareness() {
         auto* toggle = new QHBoxLayout();
         toggle->setSpacing(0);
         for (const bool knows : {true, false}) {
-            auto* part = new AppButton(s.t(knows ? u"quizAwarenessKnow" : u"quizAwarenessGap"), AppButton::Variant::Chip,
-                                       card);
+            auto* part =
+                new AppButton(s.t(knows ? u"quizAwarenessKnow" : u"quizAwarenessGap"), AppButton::Variant::Chip, card);
             part->setObjectName(u"awareness_"_s + v + (knows ? u"_know"_s : u"_gap"_s));
             part->setCheckable(true);
             connect(part, &QPushButton::clicked, this, [this, v, knows] {
@@ -376,19 +378,19 @@ QWidget* OnboardingQuizPage::buildAwareness() {
 QWidget* OnboardingQuizPage::buildAcquisition() {
     const QuizStrings s(content_, l10n::language());
     QVBoxLayout* tail = nullptr;
-    QWidget* w = buildQuestion(s.title(quiz::acqSourceSlug, u"quizQ4Title"), QString(), quiz::acqSourceSlug.toString(),
-                               quiz::acqSources(),
-                               [this](const QString& v) {
-                                   if (v == quiz::acqOther) {
-                                       otherOpen_ = true;
-                                       rebuild();
-                                       return;
-                                   }
-                                   otherText_.clear();
-                                   controller().typeAcqSourceOther(QString());
-                                   controller().selectAcqSource(v);
-                               },
-                               &tail);
+    QWidget* w = buildQuestion(
+        s.title(quiz::acqSourceSlug, u"quizQ4Title"), QString(), quiz::acqSourceSlug.toString(), quiz::acqSources(),
+        [this](const QString& v) {
+            if (v == quiz::acqOther) {
+                otherOpen_ = true;
+                rebuild();
+                return;
+            }
+            otherText_.clear();
+            controller().typeAcqSourceOther(QString());
+            controller().selectAcqSource(v);
+        },
+        &tail);
     if (!otherOpen_) return w;
     QWidget* content = tail->parentWidget();
     auto* field = new QLineEdit(content);

@@ -145,8 +145,11 @@ private slots:
         QTest::keyClick(page->otherField(), Qt::Key_Return);
         QCOMPARE(page->titleText(), u"Birinchi qarzni yozaylik"_s);
         QVERIFY(r.rig.tc->runUntil([&] { return r.rig.service.count("POST", u"api/mobile/onboarding/quiz"_s) == 1; }));
-        QCOMPARE(QByteArray::fromStdString(r.rig.service.lastRequest("POST", u"api/mobile/onboarding/quiz"_s)->json().dump()),
-                 QByteArray(R"({"account_type":"mijoz","usage_scale":"personal_circle","primary_pain":"memory","acq_source":"other","acq_source_other":"bozorda"})"));
+        QCOMPARE(
+            QByteArray::fromStdString(
+                r.rig.service.lastRequest("POST", u"api/mobile/onboarding/quiz"_s)->json().dump()),
+            QByteArray(
+                R"({"account_type":"mijoz","usage_scale":"personal_circle","primary_pain":"memory","acq_source":"other","acq_source_other":"bozorda"})"));
         QTest::mouseClick(page->continueButton(), Qt::LeftButton);
         QCOMPARE(r.gone(), QStringList{u"/clients"_s});
     }
@@ -168,7 +171,8 @@ private slots:
         onbtest::PageRig r(false);
         r.signIn(5, true);
         // Built as a value: an apostrophe inside a raw string trips moc.
-        Json option{{"value", "biznes"}, {"label_uz", "Do'kon"}, {"label_ru", ""}, {"emoji", "🛒"}, {"helper_ru", "   "}};
+        Json option{
+            {"value", "biznes"}, {"label_uz", "Do'kon"}, {"label_ru", ""}, {"emoji", "🛒"}, {"helper_ru", "   "}};
         Json q1{{"slug", "q1_account_type"},
                 {"title_uz", "Xizmat sarlavhasi"},
                 {"title_ru", ""},

@@ -101,12 +101,8 @@ void PreAuthQuizPage::rebuild() {
         l->addStretch(1);
         break;
     }
-    case View::question:
-        content_ = buildQuestion();
-        break;
-    case View::result:
-        content_ = buildResult();
-        break;
+    case View::question: content_ = buildQuestion(); break;
+    case View::result: content_ = buildResult(); break;
     }
     body_->addWidget(content_, 1);
     content_->show();

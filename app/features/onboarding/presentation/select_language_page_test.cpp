@@ -39,7 +39,9 @@ private slots:
         QCOMPARE(page->continueButton()->text(), u"Продолжать"_s);
         QCOMPARE(r.rig.store().getLang(), u"ru"_s);
         // The choice alone does not mark the device.
-        QVERIFY(!r.rig.container().read(devicePrefsProvider).readBool(QString::fromLatin1(DevicePrefs::languageSelectedKey)));
+        QVERIFY(!r.rig.container()
+                     .read(devicePrefsProvider)
+                     .readBool(QString::fromLatin1(DevicePrefs::languageSelectedKey)));
         r.shoot(u"onboarding_select_language_ru"_s);
     }
 
