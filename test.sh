@@ -9,6 +9,8 @@ scripts/check_sources
 scripts/check_windows
 
 jobs=${BEXLORA_JOBS:-$(nproc)}
+# Test programs spend most of their time waiting on the event loop, so several share a core.
+test_jobs=${BEXLORA_TEST_JOBS:-$((jobs * 3))}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/bexlora-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Paths relative to the checkout, so a fresh clone elsewhere still hits the cache.
@@ -33,7 +35,7 @@ run_ctest() {
     rc=0
     ctest --test-dir "$0" --output-on-failure -j "$1" "${@:2}" || rc=$?
     rm -rf "$keyring_home"
-    exit $rc' "$dir" "$jobs" "$@"
+    exit $rc' "$dir" "$test_jobs" "$@"
 }
 run_ctest build
 

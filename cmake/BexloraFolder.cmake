@@ -1,7 +1,7 @@
 # bexlora_add_folder(<target> <folder> [LINK <extra test libs>...])
 #
-# Adds the folder's sources (everything but *_test.cpp, and but the files of another OS) to
-# <target>, and builds the folder's *_test.cpp files into one test executable registered with
+# Adds the folder's sources (everything but *_test.cpp, *_bench.cpp, *_fuzz.cpp and the files of
+# another OS) to <target>, and builds the folder's *_test.cpp files into one test executable registered with
 # CTest. The executable is named after the folder: app/core/time -> test_core_time.
 set(BEXLORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch.h")
@@ -52,6 +52,10 @@ function(bexlora_add_folder target folder)
   foreach(f IN LISTS all)
     if(f MATCHES "_test\\.cpp$")
       list(APPEND tests "${f}")
+    elseif(f MATCHES "_fuzz\\.cpp$")
+      # A clang build of their own (scripts/fuzz).
+    elseif(f MATCHES "_bench\\.cpp$")
+      set_property(GLOBAL APPEND PROPERTY BEXLORA_BENCH_SOURCES "${f}")
     else()
       list(APPEND sources "${f}")
     endif()

@@ -55,9 +55,30 @@ void settle(int idleMs, int maxMs) {
     }
 }
 
+void awaitRealWork(ManualClock& clock, int capMs) {
+    static quint64 fruitlessAt = ~quint64(0);  // the event count when a wait last ran out
+    auto& c = counter();
+    if (clock.realWorkInFlight() == 0 || c.count == fruitlessAt) return;
+    const quint64 seen = c.count;
+    QElapsedTimer waited;
+    waited.start();
+    while (clock.realWorkInFlight() > 0 && c.count == seen) {
+        if (waited.elapsed() >= capMs) {
+            fruitlessAt = c.count;
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (c.count == seen) QThread::msleep(1);
+    }
+    if (c.count != seen) settle();
+}
+
 void advance(ManualClock& clock, qint64 ms) {
     auto previous = clock.settleHook;
-    clock.settleHook = [] { settle(); };
+    clock.settleHook = [&clock] {
+        settle();
+        awaitRealWork(clock);
+    };
     clock.advance(ms);
     clock.settleHook = previous;
     settle();
@@ -69,6 +90,8 @@ bool runUntil(ManualClock& clock, const std::function<bool()>& pred, qint64 maxV
     real.start();
     while (real.elapsed() < realTimeoutMs) {
         settle();
+        if (pred()) return true;
+        awaitRealWork(clock);
         if (pred()) return true;
         if (!clock.fireNext(limit)) {
             // Nothing due on the clock: only real work can still change things.

@@ -11,6 +11,12 @@ namespace testkit {
 // Processes events until nothing has happened for idleMs of real time, or maxMs passed.
 void settle(int idleMs = -1, int maxMs = 5000);
 
+// While the clock has real work in flight (a request on the wire), processes events until it
+// ends, something happens, or capMs pass, so that a busy machine's slower threads do not let a
+// virtual timeout fire first. A wait that ran out with nothing happening is not repeated until
+// something happens: a request that never ends costs one wait, not one per timer.
+void awaitRealWork(ManualClock& clock, int capMs = 250);
+
 // Settles, then fires the due timers of the next ms of virtual time one at a time, settling
 // after each.
 void advance(ManualClock& clock, qint64 ms);

@@ -11,6 +11,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 BEXLORA_TEST_SCREENS({{"left", 0, 0, 1920, 1080}, {"right", 1920, 0, 1280, 1024}})
 
 class TestKitTest : public QObject {
@@ -48,6 +52,49 @@ private slots:
         QVERIFY(testkit::runUntil(clock, [&] { return order.size() == 2; }));
         QCOMPARE(order, (QStringList{QStringLiteral("work"), QStringLiteral("timeout")}));
         QCOMPARE(clock.nowMs(), 30'000);
+    }
+
+    // Work on another thread (a request on the wire) is slower than the idle wait on a busy
+    // machine; while it is marked, virtual time waits for it, in runUntil and in advance.
+    void realWorkFinishesBeforeTheClockMoves_data() {
+        QTest::addColumn<bool>("advancing");
+        QTest::newRow("runUntil") << false;
+        QTest::newRow("advance") << true;
+    }
+    void realWorkFinishesBeforeTheClockMoves() {
+        QFETCH(bool, advancing);
+        ManualClock clock(0);
+        QStringList order;
+        Timer t = clock.after(1'000, [&] { order << QStringLiteral("timeout"); });
+        auto work = std::make_shared<Clock::RealWork>(clock.realWork());
+        QCOMPARE(clock.realWorkInFlight(), 1);
+        std::thread slow([&order, work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            QMetaObject::invokeMethod(
+                qApp,
+                [&order, work] {
+                    order << QStringLiteral("answer");
+                    work->release();
+                },
+                Qt::QueuedConnection);
+        });
+        if (advancing)
+            testkit::advance(clock, 1'000);
+        else
+            QVERIFY(testkit::runUntil(clock, [&] { return order.size() == 2; }));
+        slow.join();
+        testkit::settle();
+        QCOMPARE(order, (QStringList{QStringLiteral("answer"), QStringLiteral("timeout")}));
+        QCOMPARE(clock.realWorkInFlight(), 0);
+    }
+
+    // Work that never ends does not hold the clock for ever.
+    void unendingRealWorkLetsTimersFire() {
+        ManualClock clock(0);
+        int fired = 0;
+        Timer t = clock.every(1'000, [&] { ++fired; });
+        Clock::RealWork stuck = clock.realWork();
+        QVERIFY(testkit::runUntil(clock, [&] { return fired == 3; }));
     }
 
     void runUntilGivesUpAtTheVirtualLimit() {

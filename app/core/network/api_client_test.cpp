@@ -522,8 +522,10 @@ private slots:
         QCOMPARE(rig.api.client().maxAnswerBytes(), qint64(32) * 1024 * 1024);
         rig.api.client().setMaxAnswerBytes(sizeLimit);
         int connections = 0;
+        int onTheWire = 0;  // the request marks itself as real work for the test clock
         connect(&raw, &QTcpServer::newConnection, this, [&] {
             ++connections;
+            onTheWire = rig.clock.realWorkInFlight();
             QTcpSocket* peer = raw.nextPendingConnection();
             connect(peer, &QTcpSocket::readyRead, peer, [peer, size, announced] {
                 peer->readAll();
@@ -540,6 +542,8 @@ private slots:
         QCoro::Task<ApiResult<qsizetype>> task = rig.api.call(request, length);
         const std::optional<ApiResult<qsizetype>> r = rig.run(std::move(task));
         QVERIFY(r);
+        QCOMPARE(onTheWire, 1);
+        QCOMPARE(rig.clock.realWorkInFlight(), 0);
         QCOMPARE(r->isSuccess(), succeeds);
         if (succeeds) {
             QCOMPARE(r->data(), size);

@@ -142,6 +142,7 @@ struct Watch {
     RequestErrorKind reason = RequestErrorKind::none;
     QPointer<QNetworkReply> reply;
     Timer timer;
+    Clock::RealWork onTheWire;
 
     // Aborts once, queued: QNetworkReply::abort() resumes the awaiting coroutine inside it.
     void abortWith(RequestErrorKind why) {
@@ -340,6 +341,7 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     watch->clock = &clock;
     watch->timeouts = ex.timeouts;
     watch->reply = reply;
+    watch->onTheWire = clock.realWork();
     watch->uploadDone = ex.body.isEmpty();
     watch->enter(Phase::connecting);
 
@@ -388,6 +390,7 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
 
     cancel.unsubscribe(cancelId);
     watch->timer.cancel();
+    watch->onTheWire.release();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

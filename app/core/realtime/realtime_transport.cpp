@@ -63,6 +63,7 @@ void RealtimeTransport::connectTo(const RealtimeConnectionConfig& config, Callba
                 fail(u"Realtime connection error: "_s + (socket_ ? socket_->errorString() : QString()),
                      Recovery::backoff);
             });
+    connecting_ = clock_.realWork();
     connectTimer_ =
         clock_.after(connectTimeoutMs, this, [this] { fail(u"Realtime connection timed out"_s, Recovery::backoff); });
     const QUrl url = urlFor(config);
@@ -108,6 +109,7 @@ void RealtimeTransport::dispose() {
     if (disposed_) return;
     disposed_ = true;
     connectTimer_.cancel();
+    connecting_.release();
     activityTimer_.cancel();
     pongTimer_.cancel();
     channels_.clear();
@@ -166,6 +168,7 @@ void RealtimeTransport::onText(const QString& text) {
         }
         socketId_ = id;
         connectTimer_.cancel();
+        connecting_.release();
         restartActivityTimer();
         if (auto cb = callbacks_.connected) cb();
         return;
@@ -216,6 +219,7 @@ void RealtimeTransport::fail(const QString& message, Recovery recovery) {
     if (disposed_ || failed_) return;
     failed_ = true;
     connectTimer_.cancel();
+    connecting_.release();
     activityTimer_.cancel();
     pongTimer_.cancel();
     for (auto& [name, c] : channels_) c.timer.cancel();

@@ -83,6 +83,7 @@ private:
     std::map<QString, Channel> channels_;
     quint64 nextAttempt_ = 1;
     Timer connectTimer_;
+    Clock::RealWork connecting_;  // from open() to the handshake's end
     Timer activityTimer_;
     Timer pongTimer_;
     bool failed_ = false;

@@ -11,6 +11,7 @@
 #include "core/state/container.h"
 
 #include "core/state/notifier.h"
+#include "core/state/spawn.h"
 #include "core/time/clock.h"
 
 #include "shared/models/json_io.h"
@@ -40,22 +41,12 @@ qint64 retryDelayMs(int retriesDone) {
     return std::min(delay, kMaxRetryMs);
 }
 
-QString describe(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return u"unknown exception"_s;
-    }
-}
-
 void logFault(const char* what, const std::exception_ptr& e) {
-    qDebug().noquote() << QString::fromUtf8(what) + u": "_s + describe(e);
+    qDebug().noquote() << QString::fromUtf8(what) + u": "_s + describeException(e);
 }
 
 ErasedResult faultResult(const std::exception_ptr& e) {
-    const QString text = describe(e);
+    const QString text = describeException(e);
     qDebug().noquote() << u"Provider build failed: "_s + text;
     ApiFailure failure = ApiFailure::unknownFailure();
     failure.raw = std::make_shared<const Json>(text.toStdString());

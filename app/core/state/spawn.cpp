@@ -6,19 +6,27 @@
 
 using namespace Qt::StringLiterals;
 
+QString describeException(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return u"unknown exception"_s;
+    }
+}
+
 namespace state_detail {
 namespace {
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString owner) {
-    QString what;
+    std::exception_ptr error;
     try {
         co_await task;
         co_return;
-    } catch (const std::exception& e) {
-        what = QString::fromUtf8(e.what());
     } catch (...) {
-        what = u"unknown exception"_s;
+        error = std::current_exception();
     }
-    qDebug().noquote() << u"Unhandled exception in "_s + owner + u": "_s + what;
+    qDebug().noquote() << u"Unhandled exception in "_s + owner + u": "_s + describeException(error);
 }
 }  // namespace
 

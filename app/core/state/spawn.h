@@ -14,8 +14,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <exception>
 #include <type_traits>
 #include <utility>
+
+// The text of a caught exception for a log line: its what(), or "unknown exception".
+QString describeException(const std::exception_ptr& e);
 
 namespace state_detail {
 void runDetached(QCoro::Task<void> task, const char* ownerClass);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class Clock;
 
@@ -53,6 +54,34 @@ public:
     // A uniformly random integer in [0, bound) for jitter; tests inject their own source.
     virtual int jitter(int bound);
 
+    // Work that runs in real time beside this clock (a request on the wire) holds one of these
+    // while it runs, so that a test driving a ManualClock lets it finish before moving time on.
+    class RealWork {
+    public:
+        RealWork() = default;
+        explicit RealWork(Clock& clock) : clock_(&clock) { ++clock.realWork_; }
+        RealWork(const RealWork&) = delete;
+        RealWork& operator=(const RealWork&) = delete;
+        RealWork(RealWork&& other) noexcept : clock_(std::exchange(other.clock_, nullptr)) {}
+        RealWork& operator=(RealWork&& other) noexcept {
+            if (this != &other) {
+                release();
+                clock_ = std::exchange(other.clock_, nullptr);
+            }
+            return *this;
+        }
+        ~RealWork() { release(); }
+        void release() {
+            if (clock_) --clock_->realWork_;
+            clock_ = nullptr;
+        }
+
+    private:
+        QPointer<Clock> clock_;
+    };
+    [[nodiscard]] RealWork realWork() { return RealWork(*this); }
+    int realWorkInFlight() const { return realWork_; }
+
     // co_await clock.sleep(ms): resumes after ms on this clock.
     class SleepAwaiter {
     public:
@@ -80,6 +109,7 @@ protected:
 private:
     Timer start(qint64 ms, bool repeat, Callback fn);
     std::uint64_t nextId_ = 1;
+    int realWork_ = 0;
 };
 
 class RealClock final : public Clock {

@@ -24,6 +24,7 @@ struct Watch {
     QPointer<QNetworkReply> reply;
     Stop reason = Stop::none;
     Timer timer;
+    Clock::RealWork onTheWire;
 
     // Queued: abort() resumes the awaiting coroutine inside it.
     void abortWith(Stop why) {
@@ -69,6 +70,7 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
     auto watch = std::make_shared<Watch>();
     watch->clock = &clock;
     watch->reply = reply;
+    watch->onTheWire = clock.realWork();
     watch->arm(request.connectTimeoutMs);
     const qint64 receiveMs = request.receiveTimeoutMs;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [watch, receiveMs] { watch->arm(receiveMs); });
@@ -89,6 +91,7 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
 
     cancel.unsubscribe(cancelId);
     watch->timer.cancel();
+    watch->onTheWire.release();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
     if (watch->reason == Stop::none && reply->error() == QNetworkReply::NoError) {
         const QByteArray rest = reply->readAll();

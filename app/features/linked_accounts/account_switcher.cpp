@@ -41,16 +41,6 @@ private:
 
 void logFailure(const char* what, const QString& error) { qDebug().noquote() << what << error; }
 
-QString describe(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
-
 bool isAmong(const QList<SavedAccount>& list, qint64 userId) {
     for (const SavedAccount& a : list)
         if (a.userId == userId) return true;
@@ -202,7 +192,7 @@ QCoro::Task<SwitchOutcome> AccountSwitcher::switchTo(qint64 userId) {
     } catch (...) {
         error = std::current_exception();
     }
-    logFailure("AccountSwitcher: switch failed: ", describe(error));
+    logFailure("AccountSwitcher: switch failed: ", describeException(error));
     co_return SwitchOutcome::failed;
 }
 
@@ -286,7 +276,7 @@ QCoro::Task<AddResult> AccountSwitcher::addAccount(QString password, QString nin
     } catch (...) {
         error = std::current_exception();
     }
-    logFailure("AccountSwitcher: add failed: ", describe(error));
+    logFailure("AccountSwitcher: add failed: ", describeException(error));
     co_return AddResult{AddOutcome::failed, {}, {}};
 }
 
