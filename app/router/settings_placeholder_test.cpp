@@ -5,6 +5,7 @@
 #include "core/update/update_test_support.h"
 #include "router/route.h"
 #include "router/router_test_support.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/screens.h"
@@ -43,8 +44,8 @@ private slots:
         // A failed check with a long reason: the card's error takes several lines.
         UpdateState failed;
         failed.phase = UpdatePhase::error;
-        failed.error =
-            u"Yangilanish papkasidan foydalanib bo'lmadi: /home/foydalanuvchi/.cache/Bexlora/Bexlora-update"_s;
+        failed.error = l10n::tr(u"Папка обновлений недоступна: ", u"Yangilanish papkasidan foydalanib bo'lmadi: ") +
+                       u"/home/foydalanuvchi/.cache/Bexlora/Bexlora-update"_s;
         static_cast<updatetest::ScriptedUpdateService&>(tc.container().notifier(updateServiceProvider)).set(failed);
 
         RouteMatch match;
