@@ -21,4 +21,5 @@ inline constexpr char16_t chevronRight = 0xe5cc;
 inline constexpr char16_t expandMore = 0xe5cf;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t warning = 0xf083;
+inline constexpr char16_t backspace = 0xe14a;
 }  // namespace icons

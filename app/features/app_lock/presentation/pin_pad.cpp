@@ -14,7 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t backspaceGlyph = 0xe14a;
 const QString backspaceLabel = u"⌫"_s;
 
 QColor fadedBy(QColor c, qreal alpha) {
@@ -53,7 +52,7 @@ protected:
         p.setPen(fadedBy(c.onSurface, opacity));
         if (text() == backspaceLabel && theme::hasIconFont()) {
             p.setFont(theme::iconFont(24));
-            p.drawText(rect(), Qt::AlignCenter, QString(QChar(backspaceGlyph)));
+            p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::backspace)));
         } else {
             QFont f = theme::uiFont(22, QFont::DemiBold);
             p.setFont(f);

@@ -5,6 +5,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -20,8 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t backspaceGlyph = 0xe14a;
-constexpr char16_t closeGlyph = 0xe5cd;
 const QString kBackspace = u"⌫"_s;
 
 // Fills under white text: the theme's filled-button colour, which stays dark enough for white
@@ -50,7 +49,7 @@ protected:
         }
         p.setFont(theme::iconFont(22));
         p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, QString(QChar(closeGlyph)));
+        p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::close)));
     }
 };
 }  // namespace
@@ -116,7 +115,7 @@ void CalculatorKey::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     if (role_ == Role::Backspace) {
         p.setFont(theme::iconFont(24));
-        p.drawText(box, Qt::AlignCenter, QString(QChar(backspaceGlyph)));
+        p.drawText(box, Qt::AlignCenter, QString(QChar(icons::backspace)));
     } else {
         p.setFont(theme::uiFont(20, QFont::DemiBold));
         p.drawText(box, Qt::AlignCenter, key_);
