@@ -26,6 +26,46 @@ function(bexlora_use_test_pch exe)
     TARGET_DIRECTORY ${exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# The compiler's own macros, which moc needs to read #if lines as the compiler does.
+if(NOT EXISTS "${CMAKE_BINARY_DIR}/bexlora_moc_predefs.h")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ -std=c++20 /dev/null
+    OUTPUT_FILE "${CMAKE_BINARY_DIR}/bexlora_moc_predefs.h" RESULT_VARIABLE predefs_failed)
+  if(predefs_failed)
+    file(WRITE "${CMAKE_BINARY_DIR}/bexlora_moc_predefs.h" "")
+  endif()
+endif()
+
+# Test files hold their test classes and include their own "<name>.moc". moc reads such a class
+# without any Qt header, so it runs here with the project's include folders only: AUTOMOC hands
+# it every include folder of the target, and moc then reads the whole of Qt for each test file
+# (about 0.7 s against 0.03 s, for the same output).
+function(bexlora_moc_tests exe)
+  set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
+  set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${exe}_moc")
+  set(mocs)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS "${src}" declares REGEX "Q_OBJECT")
+    if(NOT declares)
+      continue()
+    endif()
+    get_filename_component(name "${src}" NAME_WE)
+    set(out "${out_dir}/${name}.moc")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND Qt6::moc --include "${CMAKE_BINARY_DIR}/bexlora_moc_predefs.h"
+              -I "${CMAKE_SOURCE_DIR}/app" -I "${CMAKE_SOURCE_DIR}"
+              --output-dep-file --dep-file-path "${out}.d" --dep-file-rule-name "${out}"
+              "${src}" -o "${out}"
+      DEPENDS "${src}" Qt6::moc
+      DEPFILE "${out}.d"
+      COMMENT "moc ${name}"
+      VERBATIM)
+    list(APPEND mocs "${out}")
+  endforeach()
+  target_sources(${exe} PRIVATE ${mocs})
+  set_source_files_properties(${mocs} TARGET_DIRECTORY ${exe} PROPERTIES HEADER_FILE_ONLY ON)
+  target_include_directories(${exe} PRIVATE "${out_dir}")
+endfunction()
+
 function(bexlora_os_filter out)
   set(kept)
   foreach(f IN LISTS ARGN)
@@ -71,6 +111,7 @@ function(bexlora_add_folder target folder)
     add_executable(${exe} ${tests})
     target_link_libraries(${exe} PRIVATE ${target} bexlora_testkit ${ARG_LINK})
     bexlora_use_test_pch(${exe})
+    bexlora_moc_tests(${exe} ${tests})
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Tashkent"
