@@ -182,8 +182,9 @@ private slots:
     }
 
     void foldersFromAListOrOneObject() {
-        const QList<ClientFolder> list = ClientFolder::listFromJson(Json::parse(
-            R"({"data": [{"id": 1, "name": "VIP", "icon": "⭐", "color": "#ff0000", "clients_count": "4"}, 7, {"id": "x"}]})"));
+        const Json vip = {{"id", 1}, {"name", "VIP"}, {"icon", "⭐"}, {"color", "#ff0000"}, {"clients_count", "4"}};
+        const QList<ClientFolder> list =
+            ClientFolder::listFromJson(Json{{"data", {vip, 7, Json::parse(R"({"id": "x"})")}}});
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0], (ClientFolder{1, u"VIP"_s, std::nullopt, u"⭐"_s, u"#ff0000"_s, 4}));
         QCOMPARE(list[1].id, 0);

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QString debtorsShopPath(qint64 shopId, QStringView tail) {
-    return u"api/mobile/shops/"_s + QString::number(shopId) + u'/' + tail;
+    return u"api/mobile/shops/"_s + QString::number(shopId) + u'/' + tail.toString();
 }
 }  // namespace
 
