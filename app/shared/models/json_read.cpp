@@ -59,14 +59,8 @@ std::optional<qint64> toWholeInt(const Json& v) {
 std::optional<qint64> toInt(const Json& v) {
     if (v.is_number()) return numberToInt(v);
     if (v.is_string()) {
-        const QString text = textOf(v).trimmed();
-        const QByteArray latin = text.toLatin1();
-        // "+" may lead, but not before a "-": "+-5" is no integer.
-        const char* begin = latin.constData() + (latin.startsWith('+') && !latin.startsWith("+-") ? 1 : 0);
-        const char* end = latin.constData() + latin.size();
-        qint64 n = 0;
-        const auto r = std::from_chars(begin, end, n);
-        if (r.ec == std::errc() && r.ptr == end && begin != end) return n;
+        const QString text = textOf(v);
+        if (const auto n = integerTextToInt(text)) return n;
         if (const auto d = format::parseNumberLiteral(text)) return truncated(*d);
     }
     return std::nullopt;
@@ -154,6 +148,25 @@ const Json& readObject(const Json& o, Keys keys) {
     static const Json empty = Json::object();
     const Json* v = field(o, keys);
     return v && v->is_object() ? *v : empty;
+}
+
+// ---- Integers whose text must be an integer literal ----
+
+std::optional<qint64> integerTextToInt(QStringView text) {
+    const QByteArray latin = text.trimmed().toLatin1();
+    // "+" may lead, but not before a "-": "+-5" is no integer.
+    const char* begin = latin.constData() + (latin.startsWith('+') && !latin.startsWith("+-") ? 1 : 0);
+    const char* end = latin.constData() + latin.size();
+    qint64 n = 0;
+    const auto r = std::from_chars(begin, end, n);
+    if (r.ec == std::errc() && r.ptr == end && begin != end) return n;
+    return std::nullopt;
+}
+
+std::optional<qint64> toIntLiteralText(const Json& v) {
+    if (v.is_number()) return numberToInt(v);
+    if (v.is_string()) return integerTextToInt(textOf(v));
+    return std::nullopt;
 }
 
 }  // namespace jsonread

@@ -75,4 +75,15 @@ std::optional<QString> readOptText(const Json& o, Keys keys);
 const Json& readList(const Json& o, Keys keys);
 const Json& readObject(const Json& o, Keys keys);
 
+// ---- Integers whose text must be an integer literal ----
+// For models whose integer fields take a number in any form but a text only when it is an
+// integer: "12" and " -3 " read, "12.5" and "1e3" do not (unlike toInt).
+
+// A decimal integer with an optional sign, blanks at either end ignored; nothing for anything
+// else or outside 64 bits.
+std::optional<qint64> integerTextToInt(QStringView text);
+// A number truncated toward zero (range-checked), a text through integerTextToInt; nothing for
+// anything else (booleans included).
+std::optional<qint64> toIntLiteralText(const Json& v);
+
 }  // namespace jsonread

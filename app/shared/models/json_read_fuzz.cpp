@@ -35,6 +35,11 @@ void readOne(const Json& v) {
         expect(!asNumber && !asWhole);
     }
     if (v.is_number()) expect(asInt == asNumber);
+    // A text read as an integer literal reads the same through the lenient reader.
+    const std::optional<qint64> asLiteral = jsonread::toIntLiteralText(v);
+    if (v.is_number()) expect(asLiteral == asNumber);
+    if (asLiteral && v.is_string()) expect(asInt == asLiteral);
+    if (!v.is_number() && !v.is_string()) expect(!asLiteral);
     if (const std::optional<int> narrow = jsonread::fitting<int>(asInt)) expect(qint64(*narrow) == *asInt);
 
     (void)jsonread::toDouble(v);

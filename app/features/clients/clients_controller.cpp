@@ -1,0 +1,38 @@
+#include "features/clients/clients_controller.h"
+
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "features/clients/data/clients_repository.h"
+#include "features/debtors/debtors_controller.h"
+
+ClientsQuery ClientsQueryController::build(Ref ref) {
+    ref.watch(selectedShopProvider.select(&selectedShopId));
+    return {};
+}
+
+void ClientsQueryController::setSearch(const QString& text) { setState(ClientsQuery{1, text.trimmed()}); }
+
+void ClientsQueryController::setPage(int page) { setState(ClientsQuery{page, state().search}); }
+
+const NotifierProvider<ClientsQueryController> clientsQueryProvider;
+
+const FutureProvider<Paged<ShopClient>> clientsProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<Paged<ShopClient>>> {
+        const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
+        ClientsQuery query = ref.watch(clientsQueryProvider);
+        if (!shopId) co_return Paged<ShopClient>{};
+        ClientsRepository& repository = ref.read(clientsRepositoryProvider);
+        co_return co_await repository.getClients(std::move(query), *shopId);
+    });
+
+void invalidateClientLists(ProviderContainer& container) {
+    container.invalidate(clientsProvider);
+    container.invalidate(debtorsProvider);
+    container.invalidate(shopDebtTotalProvider);
+}
+
+void invalidateClientLists(const Ref& ref) {
+    ref.invalidate(clientsProvider);
+    ref.invalidate(debtorsProvider);
+    ref.invalidate(shopDebtTotalProvider);
+}

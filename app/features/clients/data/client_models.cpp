@@ -1,0 +1,30 @@
+#include "features/clients/data/client_models.h"
+
+#include "core/network/parse_error.h"
+#include "core/shop/strict_json.h"
+#include "shared/models/json_read.h"
+
+#include "shared/models/json_io.h"
+
+ShopClient ShopClient::fromJson(const Json& object) {
+    strictjson::requireObject(object, "client");
+    ShopClient c;
+    c.id = strictjson::requiredId(object);
+    strictjson::integer(object, "shop_id");
+    c.name = jsonread::readOptText(object, "name");
+    c.phoneNumber = jsonread::readOptText(object, "phone_number");
+    c.balance = jsonread::readOptText(object, "balance");
+    return c;
+}
+
+Paged<ShopClient> shopClientPageFromJson(const Json& body) {
+    strictjson::requireObject(body, "answer");
+    Paged<ShopClient> page;
+    if (const Json* data = strictjson::find(body, "data")) {
+        if (!data->is_array()) throw ParseError("\"data\" must be a list");
+        for (const Json& item : *data) page.data.push_back(ShopClient::fromJson(item));
+    }
+    const Json* paginator = strictjson::find(body, "paginator");
+    page.paginator = Paginator::fromJson(paginator ? *paginator : Json());
+    return page;
+}

@@ -1,0 +1,163 @@
+#include "features/debtors/data/debtor_models.h"
+
+#include "core/currency/currency_models.h"
+#include "core/network/parse_date.h"
+#include "core/network/parse_error.h"
+#include "core/shop/strict_json.h"
+#include "shared/models/json_read.h"
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace debtorjson {
+
+std::optional<qint64> intOf(const Json& o, const char* key) {
+    const Json* v = jsonread::field(o, key);
+    return v ? jsonread::toIntLiteralText(*v) : std::nullopt;
+}
+
+bool isSet(const Json& o, const char* key) {
+    const Json* v = jsonread::field(o, key);
+    if (!v) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() == 1.0;
+    if (v->is_string()) {
+        const std::string& s = v->get_ref<const std::string&>();
+        return s == "1" || s == "true";
+    }
+    return false;
+}
+
+}  // namespace debtorjson
+
+namespace {
+
+std::optional<QString> debtorText(const Json& o, const char* key) { return jsonread::readOptText(o, key); }
+
+std::optional<QDateTime> debtorDate(const Json& o, const char* key) {
+    const Json* v = jsonread::field(o, key);
+    return v ? parseDate(*v) : std::nullopt;
+}
+
+}  // namespace
+
+DebtorBalance DebtorBalance::fromJson(const Json& object) {
+    DebtorBalance b;
+    b.currencyId = debtorjson::intOf(object, "currency_id");
+    b.currencyCode = debtorText(object, "currency_code");
+    b.balance = debtorText(object, "balance");
+    b.installmentBalance = debtorText(object, "installment_balance");
+    return b;
+}
+
+Debtor Debtor::fromJson(const Json& object) {
+    Debtor d;
+    d.id = debtorjson::intOf(object, "id").value_or(0);
+    d.name = debtorText(object, "name");
+    d.phone = debtorText(object, "phone_number");
+    d.balance = debtorText(object, "balance");
+    d.currencyCode = debtorText(object, "currency_code");
+    d.endActionDate = debtorDate(object, "end_action_date");
+    d.date = debtorDate(object, "date");
+    d.createdAt = debtorDate(object, "created_at");
+    d.updatedAt = debtorDate(object, "updated_at");
+    d.latestPurchaseDate = debtorDate(object, "latest_purchase_date");
+    d.imageUrl = debtorText(object, "image_url");
+    d.thumbnailUrl = debtorText(object, "thumbnail_url");
+    d.isClientBlocked = debtorjson::isSet(object, "is_client_blocked");
+    d.isDebtLimitOver = debtorjson::isSet(object, "is_debt_limit_over");
+    d.hasOverdueDebt = debtorjson::isSet(object, "has_overdue_debt");
+    d.overdueDays = debtorjson::intOf(object, "overdue_days");
+    d.nearestDeadline = debtorDate(object, "nearest_deadline");
+    d.isBexloraUser = debtorjson::isSet(object, "is_bexlora_user");
+    d.preferredCurrencyId = debtorjson::intOf(object, "preferred_currency_id");
+    if (const Json* ids = jsonread::field(object, "enabled_currency_ids"))
+        d.enabledCurrencyIds = currencyIdsFromJson(*ids);
+    if (const Json* list = jsonread::field(object, "balances"); list && list->is_array()) {
+        QList<DebtorBalance> balances;
+        for (const Json& item : *list)
+            if (item.is_object()) balances.push_back(DebtorBalance::fromJson(item));
+        d.balances = std::move(balances);
+    }
+    d.installmentBalance = debtorText(object, "installment_balance");
+    d.openOrderStatus = debtorText(object, "open_order_status");
+    return d;
+}
+
+Query DebtorsQuery::toQueryParameters() const {
+    Query q;
+    q.push_back({u"page"_s, QString::number(page)});
+    if (!search.isEmpty()) q.push_back({u"search"_s, search});
+    if (fromAmount) q.push_back({u"from_amount"_s, QString::number(-*fromAmount)});
+    if (toAmount) q.push_back({u"to_amount"_s, QString::number(-*toAmount)});
+    if (dueDebts) q.push_back({u"due_debts"_s, u"1"_s});
+    if (overpayment) q.push_back({u"overpayment"_s, u"1"_s});
+    switch (sort) {
+    case DebtorSort::none: break;
+    case DebtorSort::newDebtors: q.push_back({u"new_debtors"_s, u"1"_s}); break;
+    case DebtorSort::oldDebtors: q.push_back({u"old_debtors"_s, u"1"_s}); break;
+    case DebtorSort::bigDebtors: q.push_back({u"big_debtors"_s, u"1"_s}); break;
+    case DebtorSort::littleDebtors: q.push_back({u"little_debtors"_s, u"1"_s}); break;
+    }
+    if (folderId) q.push_back({u"folder_id"_s, QString::number(*folderId)});
+    if (includeBalances) q.push_back({u"include_balances"_s, u"true"_s});
+    return q;
+}
+
+ShopDebtTotal ShopDebtTotal::fromJson(const Json& body) {
+    strictjson::requireObject(body, "answer");
+    ShopDebtTotal t;
+    t.totalAmount = debtorText(body, "total_amount");
+    t.currencyCode = strictjson::text(body, "currency_code");
+    return t;
+}
+
+ClientDirectory ClientDirectory::fromJson(const Json& body) {
+    ClientDirectory dir;
+    if (!body.is_object()) return dir;
+    dir.total = debtorjson::intOf(body, "total").value_or(0);
+    dir.currencyCode = debtorText(body, "currency_code");
+    for (const Json& item : jsonread::readList(body, "data"))
+        if (item.is_object()) dir.rows.push_back(Debtor::fromJson(item));
+    return dir;
+}
+
+ClientFolder ClientFolder::fromJson(const Json& object) {
+    ClientFolder f;
+    f.id = debtorjson::intOf(object, "id").value_or(0);
+    f.name = debtorText(object, "name");
+    f.sortOrder = debtorjson::intOf(object, "sort_order");
+    f.icon = debtorText(object, "icon");
+    f.color = debtorText(object, "color");
+    f.clientsCount = debtorjson::intOf(object, "clients_count");
+    return f;
+}
+
+QList<ClientFolder> ClientFolder::listFromJson(const Json& body) {
+    QList<ClientFolder> out;
+    const Json* data = jsonread::field(body, "data");
+    if (!data) return out;
+    if (data->is_object()) {
+        out.push_back(fromJson(*data));
+    } else if (data->is_array()) {
+        for (const Json& item : *data)
+            if (item.is_object()) out.push_back(fromJson(item));
+    }
+    return out;
+}
+
+Paged<Debtor> debtorPageFromJson(const Json& body) {
+    strictjson::requireObject(body, "answer");
+    Paged<Debtor> page;
+    if (const Json* data = strictjson::find(body, "data")) {
+        if (!data->is_array()) throw ParseError("\"data\" must be a list");
+        for (const Json& item : *data) {
+            if (!item.is_object()) throw ParseError("a row of \"data\" must be an object");
+            page.data.push_back(Debtor::fromJson(item));
+        }
+    }
+    const Json* paginator = strictjson::find(body, "paginator");
+    page.paginator = Paginator::fromJson(paginator ? *paginator : Json());
+    return page;
+}

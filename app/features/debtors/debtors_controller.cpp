@@ -1,0 +1,276 @@
+#include "features/debtors/debtors_controller.h"
+
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "features/debtors/data/debtors_repository.h"
+#include "shared/format/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<qint64> debtorsShopId(const Ref& ref) { return ref.watch(selectedShopProvider.select(&selectedShopId)); }
+
+// The selected shop and the currency its list entry names.
+struct ShopWithCurrency {
+    std::optional<qint64> shopId;
+    std::optional<qint64> currencyId;
+    bool operator==(const ShopWithCurrency&) const = default;
+};
+ShopWithCurrency shopWithCurrency(const std::optional<UserShop>& shop) {
+    if (!shop) return {};
+    return {shop->id, shop->currency ? std::optional<qint64>(shop->currency->id) : std::nullopt};
+}
+
+// A reload keeps the last loaded info, so these do not flicker while it runs.
+std::optional<qint64> loadedShopCurrency(const AsyncValue<std::optional<ShopInfo>>& info) {
+    const std::optional<ShopInfo>* loaded = info.valueIf();
+    return loaded && *loaded ? (*loaded)->currencyId : std::nullopt;
+}
+bool loadedMultiBalance(const AsyncValue<std::optional<ShopInfo>>& info) {
+    const std::optional<ShopInfo>* loaded = info.valueIf();
+    return loaded && *loaded && (*loaded)->showMultiBalanceInList;
+}
+
+std::optional<QDateTime> debtorActionDate(const Debtor& d) {
+    if (d.endActionDate) return d.endActionDate;
+    if (d.date) return d.date;
+    return d.createdAt;
+}
+
+std::optional<QDateTime> debtorActivityDate(const Debtor& d) { return d.updatedAt ? d.updatedAt : d.createdAt; }
+
+// The size of a balance text whatever its sign; what cannot be read counts as 0.
+double balanceMagnitude(const std::optional<QString>& balance) {
+    if (!balance || balance->isEmpty()) return 0;
+    QString kept;
+    for (QChar c : *balance)
+        if (c.isDigit() || c == u'.' || c == u'-') kept.append(c);
+    const std::optional<double> value = format::parseNumberLiteral(kept);
+    return value ? std::fabs(*value) : 0;
+}
+
+}  // namespace
+
+// ---- query, view, selection ----
+
+DebtorsQuery DebtorsQueryController::build(Ref ref) {
+    debtorsShopId(ref);
+    return {};
+}
+
+void DebtorsQueryController::update(const std::function<DebtorsQuery(DebtorsQuery)>& change) {
+    DebtorsQuery next = change(state());
+    next.page = 1;
+    setState(std::move(next));
+}
+
+void DebtorsQueryController::setSearch(const QString& text) {
+    DebtorsQuery next = state();
+    next.search = text.trimmed();
+    next.page = 1;
+    setState(std::move(next));
+}
+
+void DebtorsQueryController::setPage(int page) {
+    DebtorsQuery next = state();
+    next.page = page;
+    setState(std::move(next));
+}
+
+void DebtorsQueryController::setFolder(std::optional<qint64> folderId) {
+    DebtorsQuery next = state();
+    next.folderId = folderId;
+    next.page = 1;
+    setState(std::move(next));
+}
+
+void DebtorsQueryController::clearFilters() {
+    DebtorsQuery next;
+    next.search = state().search;
+    next.folderId = state().folderId;
+    setState(std::move(next));
+}
+
+DebtorsView DebtorsViewController::build(Ref ref) {
+    debtorsShopId(ref);
+    return {};
+}
+
+void DebtorsViewController::setDates(std::optional<QDate> from, std::optional<QDate> to) {
+    DebtorsView next = state();
+    next.dateFrom = from;
+    next.dateTo = to;
+    setState(std::move(next));
+}
+
+void DebtorsViewController::toggleDirectory() {
+    DebtorsView next = state();
+    next.directoryMode = !next.directoryMode;
+    setState(std::move(next));
+}
+
+void DebtorsViewController::cycleSort(const QString& key) {
+    DebtorsView next = state();
+    if (next.sortKey != key) {
+        next.sortKey = key;
+        next.asc = false;
+    } else if (!next.asc) {
+        next.asc = true;
+    } else {
+        next.sortKey.clear();
+        next.asc = false;
+    }
+    setState(std::move(next));
+}
+
+QList<qint64> DebtorSelection::build(Ref ref) {
+    debtorsShopId(ref);
+    return {};
+}
+
+void DebtorSelection::clear() { setState({}); }
+
+void DebtorSelection::toggle(qint64 id) {
+    QList<qint64> next = state();
+    if (!next.removeOne(id)) next.push_back(id);
+    setState(std::move(next));
+}
+
+void DebtorSelection::setAll(const QList<qint64>& ids, bool add) {
+    QList<qint64> next = state();
+    for (qint64 id : ids) {
+        if (!add)
+            next.removeAll(id);
+        else if (!next.contains(id))
+            next.push_back(id);
+    }
+    setState(std::move(next));
+}
+
+const NotifierProvider<DebtorsQueryController> debtorsQueryProvider;
+const NotifierProvider<DebtorsViewController> debtorsViewProvider;
+const NotifierProvider<DebtorSelection> debtorSelectionProvider(AutoDispose);
+
+// ---- loaders ----
+
+const Provider<bool> debtorsDualBalanceProvider(AutoDispose, [](Ref ref) {
+    return ref.watch(currentShopInfoProvider.select(&loadedMultiBalance));
+});
+
+const FutureProvider<Paged<Debtor>> debtorsProvider(AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<Paged<Debtor>>> {
+    const std::optional<qint64> shopId = debtorsShopId(ref);
+    DebtorsQuery query = ref.watch(debtorsQueryProvider);
+    query.includeBalances = ref.watch(debtorsDualBalanceProvider);
+    if (!shopId) co_return Paged<Debtor>{};
+    DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
+    co_return co_await repository.getDebtors(std::move(query), *shopId);
+});
+
+const FutureProvider<ClientDirectory> debtorsDirectoryProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<ClientDirectory>> {
+        const std::optional<qint64> shopId = debtorsShopId(ref);
+        const std::optional<qint64> folderId =
+            ref.watch(debtorsQueryProvider.select([](const DebtorsQuery& q) { return q.folderId; }));
+        if (!shopId) co_return ClientDirectory{};
+        DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
+        co_return co_await repository.directory(folderId, *shopId);
+    });
+
+const FutureProvider<std::optional<ShopDebtTotal>> shopDebtTotalProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<std::optional<ShopDebtTotal>>> {
+        const ShopWithCurrency shop = ref.watch(selectedShopProvider.select(&shopWithCurrency));
+        const std::optional<qint64> infoCurrency = ref.watch(currentShopInfoProvider.select(&loadedShopCurrency));
+        const std::optional<qint64> currencyId = infoCurrency ? infoCurrency : shop.currencyId;
+        if (!shop.shopId || !currencyId) co_return std::optional<ShopDebtTotal>();
+        DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
+        ApiResult<ShopDebtTotal> total = co_await repository.getShopDebtTotal(*currencyId, *shop.shopId);
+        if (total.isFailure()) co_return total.failure();
+        co_return std::optional<ShopDebtTotal>(total.takeData());
+    });
+
+const FutureProvider<QList<ClientFolder>> clientFoldersProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<QList<ClientFolder>>> {
+        const std::optional<qint64> shopId = debtorsShopId(ref);
+        if (!shopId) co_return QList<ClientFolder>();
+        DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
+        ApiResult<QList<ClientFolder>> folders = co_await repository.folders(*shopId);
+        if (folders.isFailure()) co_return folders.failure();
+        QList<ClientFolder> sorted = folders.takeData();
+        std::stable_sort(sorted.begin(), sorted.end(), [](const ClientFolder& a, const ClientFolder& b) {
+            return a.sortOrder.value_or(0) < b.sortOrder.value_or(0);
+        });
+        co_return sorted;
+    });
+
+void invalidateDebtorLists(ProviderContainer& container) {
+    container.invalidate(debtorsProvider);
+    container.invalidate(debtorsDirectoryProvider);
+    container.invalidate(shopDebtTotalProvider);
+    container.invalidate(clientFoldersProvider);
+}
+
+void invalidateDebtorLists(const Ref& ref) {
+    ref.invalidate(debtorsProvider);
+    ref.invalidate(debtorsDirectoryProvider);
+    ref.invalidate(shopDebtTotalProvider);
+    ref.invalidate(clientFoldersProvider);
+}
+
+// ---- the view's order ----
+
+QList<Debtor> applyDebtorsView(const QList<Debtor>& rows, const DebtorsView& view) {
+    QList<Debtor> out;
+    if (view.dateFrom || view.dateTo) {
+        const std::optional<QDateTime> from =
+            view.dateFrom ? std::optional<QDateTime>(view.dateFrom->startOfDay()) : std::nullopt;
+        // The window's last day counts whole.
+        const std::optional<QDateTime> until =
+            view.dateTo ? std::optional<QDateTime>(view.dateTo->startOfDay().addSecs(86400)) : std::nullopt;
+        for (const Debtor& d : rows) {
+            const std::optional<QDateTime> at = debtorActionDate(d);
+            if (!at) continue;
+            if (from && *at < *from) continue;
+            if (until && !(*at < *until)) continue;
+            out.push_back(d);
+        }
+    } else {
+        out = rows;
+    }
+
+    if (!view.sortKey.isEmpty() && !out.isEmpty()) {
+        std::function<bool(const Debtor&, const Debtor&)> less;
+        if (view.sortKey == u"activity") {
+            // A row without a date ranks above every dated row.
+            less = [](const Debtor& a, const Debtor& b) {
+                const std::optional<QDateTime> x = debtorActivityDate(a);
+                const std::optional<QDateTime> y = debtorActivityDate(b);
+                if (!x) return false;
+                if (!y) return true;
+                return *x < *y;
+            };
+        } else if (view.sortKey == u"deadline") {
+            less = [](const Debtor& a, const Debtor& b) {
+                return a.overdueDays.value_or(0) < b.overdueDays.value_or(0);
+            };
+        } else if (view.sortKey == u"amount") {
+            less = [](const Debtor& a, const Debtor& b) {
+                return balanceMagnitude(a.balance) < balanceMagnitude(b.balance);
+            };
+        }
+        if (less) std::stable_sort(out.begin(), out.end(), less);
+        if (!view.asc) std::reverse(out.begin(), out.end());
+    }
+    return pinOpenOrders(out);
+}
+
+QList<Debtor> pinOpenOrders(const QList<Debtor>& rows) {
+    const auto open = [](const Debtor& d) { return d.hasOpenOrder(); };
+    if (std::none_of(rows.begin(), rows.end(), open)) return rows;
+    QList<Debtor> out = rows;
+    std::stable_partition(out.begin(), out.end(), open);
+    return out;
+}

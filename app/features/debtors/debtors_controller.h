@@ -1,0 +1,85 @@
+#pragma once
+// The debtors home's state: the server query, the client-side view of the loaded rows, the
+// row selection, the loaders keyed by the selected shop (list, directory, total, folders) and
+// the helper that reloads them all after a write. Query, view and selection go back to their
+// defaults when another shop is selected.
+#include "core/state/notifier.h"
+#include "features/debtors/data/debtor_models.h"
+
+#include <QtCore/QDate>
+
+#include <functional>
+#include <optional>
+
+class ProviderContainer;
+
+class DebtorsQueryController : public Notifier<DebtorsQuery> {
+public:
+    // The changed query, on page 1.
+    void update(const std::function<DebtorsQuery(DebtorsQuery)>& change);
+    void setSearch(const QString& text);
+    void setPage(int page);
+    void setFolder(std::optional<qint64> folderId);
+    // Back to page 1 without sort, flags and bounds; search and folder stay.
+    void clearFilters();
+
+protected:
+    DebtorsQuery build(Ref ref) override;
+};
+
+struct DebtorsView {
+    QString sortKey = QStringLiteral("activity");  // "activity", "deadline", "amount"; "": the server's order
+    bool asc = false;
+    std::optional<QDate> dateFrom;  // first day of the window
+    std::optional<QDate> dateTo;    // last day of the window, whole
+    bool directoryMode = false;
+
+    bool operator==(const DebtorsView&) const = default;
+};
+
+class DebtorsViewController : public Notifier<DebtorsView> {
+public:
+    void setDates(std::optional<QDate> from, std::optional<QDate> to);
+    void toggleDirectory();
+    // A pill's cycle: descending, ascending, then the server's order.
+    void cycleSort(const QString& key);
+
+protected:
+    DebtorsView build(Ref ref) override;
+};
+
+// Client ids in the order they were selected, each once.
+class DebtorSelection : public Notifier<QList<qint64>> {
+public:
+    void clear();
+    void toggle(qint64 id);
+    void setAll(const QList<qint64>& ids, bool add);
+
+protected:
+    QList<qint64> build(Ref ref) override;
+};
+
+extern const NotifierProvider<DebtorsQueryController> debtorsQueryProvider;
+extern const NotifierProvider<DebtorsViewController> debtorsViewProvider;
+extern const NotifierProvider<DebtorSelection> debtorSelectionProvider;
+// The shop shows a balance per currency in its lists (asks the list for them).
+extern const Provider<bool> debtorsDualBalanceProvider;
+
+// Empty values without a selected shop, and no request.
+extern const FutureProvider<Paged<Debtor>> debtorsProvider;
+// Reloads with the shop and the query's folder only.
+extern const FutureProvider<ClientDirectory> debtorsDirectoryProvider;
+// The whole shop's debt in its main currency; none without a shop or a currency.
+extern const FutureProvider<std::optional<ShopDebtTotal>> shopDebtTotalProvider;
+// The shop's folders by sort order.
+extern const FutureProvider<QList<ClientFolder>> clientFoldersProvider;
+
+// Reloads the list, the directory, the total and the folders (which carry client counts).
+void invalidateDebtorLists(ProviderContainer& container);
+void invalidateDebtorLists(const Ref& ref);
+
+// The rows in the order the list shows them: the view's date window and sort, then the rows
+// with an open order first. The rows given are left as they are.
+QList<Debtor> applyDebtorsView(const QList<Debtor>& rows, const DebtorsView& view);
+// The rows with an open order first, each group in its incoming order.
+QList<Debtor> pinOpenOrders(const QList<Debtor>& rows);
