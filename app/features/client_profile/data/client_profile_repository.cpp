@@ -593,6 +593,9 @@ QCoro::Task<ApiResult<QString>> ClientProfileRepository::downloadFile(QString ta
     download.url = QUrl(url);
     download.targetPath = targetPath;
     download.headers = {{"Accept", "*/*"}};
+    // The REST client's time-outs, so a stalled download fails like any other call.
+    download.connectTimeoutMs = RequestClient::timeouts.connectMs;
+    download.receiveTimeoutMs = RequestClient::timeouts.receiveMs;
     const update::DownloadOutcome outcome = co_await update::downloadToFile(*plainNetwork_, clock_, download);
     if (!outcome.ok) {
         // A signed address carries its secret in the query: the log keeps only the path.
