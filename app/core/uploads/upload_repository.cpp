@@ -14,14 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Why the file cannot be sent, naming it; nothing when it can be read.
-std::optional<ApiFailure> unreadable(const QString& path) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return ApiFailure::unknownFailure(l10n::tr(u"Не удалось прочитать файл: ", u"Faylni o'qib bo'lmadi: ") +
-                                      fileNameOf(path));
-}
-
 const Json& dataObject(const Json& body) {
     if (!body.is_object()) throw ParseError("data");
     auto it = body.find("data");
@@ -35,6 +27,13 @@ qint64 integerOf(const Json& v, const char* what) {
 }
 
 }  // namespace
+
+std::optional<ApiFailure> unreadableFileFailure(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return ApiFailure::unknownFailure(l10n::tr(u"Не удалось прочитать файл: ", u"Faylni o'qib bo'lmadi: ") +
+                                      fileNameOf(path));
+}
 
 QString fileNameOf(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
@@ -65,7 +64,7 @@ VoiceUpload UploadRepository::parseVoice(const Json& body) {
 
 QCoro::Task<ApiResult<qint64>> UploadRepository::uploadImage(qint64 clientId, QString model, QString filePath,
                                                              std::optional<qint64> shopId) {
-    if (auto failure = unreadable(filePath)) co_return *failure;
+    if (auto failure = unreadableFileFailure(filePath)) co_return *failure;
     MultipartForm form;
     form.addFilePath(u"image"_s, filePath, fileNameOf(filePath));
     form.add(u"model"_s, model);
@@ -78,7 +77,7 @@ QCoro::Task<ApiResult<qint64>> UploadRepository::uploadImage(qint64 clientId, QS
 
 QCoro::Task<ApiResult<VoiceUpload>> UploadRepository::uploadVoice(qint64 clientId, QString filePath, qint64 userId,
                                                                   std::optional<QString> model) {
-    if (auto failure = unreadable(filePath)) co_return *failure;
+    if (auto failure = unreadableFileFailure(filePath)) co_return *failure;
     MultipartForm form;
     form.addFilePath(u"voice"_s, filePath, fileNameOf(filePath));
     form.add(u"client_id"_s, QString::number(clientId));
@@ -90,7 +89,7 @@ QCoro::Task<ApiResult<VoiceUpload>> UploadRepository::uploadVoice(qint64 clientI
 }
 
 QCoro::Task<ApiResult<Json>> UploadRepository::attachDebtImage(qint64 debtId, QString filePath) {
-    if (auto failure = unreadable(filePath)) co_return *failure;
+    if (auto failure = unreadableFileFailure(filePath)) co_return *failure;
     MultipartForm form;
     form.addFilePath(u"image"_s, filePath, fileNameOf(filePath));
     const QString path = u"api/mobile/debts/"_s + QString::number(debtId) + u"/attach-image"_s;

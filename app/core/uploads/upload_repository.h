@@ -42,5 +42,7 @@ private:
 
 // The part of a path after its last backslash or slash.
 QString fileNameOf(const QString& path);
+// Why a file to upload cannot be sent, naming it; nothing when it can be read.
+std::optional<ApiFailure> unreadableFileFailure(const QString& path);
 
 extern const ServiceProvider<UploadRepository> uploadRepositoryProvider;

@@ -169,4 +169,14 @@ std::optional<qint64> toIntLiteralText(const Json& v) {
     return std::nullopt;
 }
 
+// ---- Lists and objects of another kind than expected ----
+
+QList<const Json*> objectElements(const Json& v) {
+    QList<const Json*> out;
+    if (!v.is_array()) return out;
+    for (const Json& element : v)
+        if (element.is_object()) out.push_back(&element);
+    return out;
+}
+
 }  // namespace jsonread

@@ -6,6 +6,7 @@
 // Parts that want a strict reader check the kinds themselves.
 #include "shared/models/json.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <concepts>
@@ -85,5 +86,11 @@ std::optional<qint64> integerTextToInt(QStringView text);
 // A number truncated toward zero (range-checked), a text through integerTextToInt; nothing for
 // anything else (booleans included).
 std::optional<qint64> toIntLiteralText(const Json& v);
+
+// ---- Lists and objects of another kind than expected ----
+
+// The object elements of a list, in order; other elements are skipped, and a value that is not
+// a list gives none.
+QList<const Json*> objectElements(const Json& v);
 
 }  // namespace jsonread

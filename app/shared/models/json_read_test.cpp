@@ -152,6 +152,15 @@ private slots:
             QVERIFY(!field(v, "id"));
         }
     }
+
+    void objectElementsSkipWhatIsNoObject() {
+        const Json list = Json::parse(R"([{"a": 1}, "x", 3, null, [], {"b": 2}])");
+        const QList<const Json*> objects = objectElements(list);
+        QCOMPARE(objects.size(), 2);
+        QCOMPARE(objects[0]->at("a").get<int>(), 1);
+        QCOMPARE(objects[1]->at("b").get<int>(), 2);
+        QVERIFY(objectElements(Json::parse(R"({"a": 1})")).isEmpty());
+    }
 };
 
 BEXLORA_TEST(JsonReadTest)

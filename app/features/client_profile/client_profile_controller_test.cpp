@@ -1,0 +1,345 @@
+#include "features/client_profile/client_profile_controller.h"
+
+#include "features/client_profile/client_profile_test_support.h"
+#include "features/debtors/debtors_controller.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using testkit::Reply;
+
+namespace {
+using profiletest::clientId;
+
+Json cardJson(std::optional<qint64> preferred, const QList<qint64>& enabled) {
+    Json data{{"id", clientId}, {"name", "Ali"}};
+    if (preferred) data["preferred_currency_id"] = *preferred;
+    if (!enabled.isEmpty()) {
+        Json ids = Json::array();
+        for (qint64 id : enabled) ids.push_back(id);
+        data["enabled_currency_ids"] = ids;
+    }
+    return Json{{"data", data}};
+}
+
+qint64 shownCurrency(profiletest::Rig& rig) {
+    rig.tc->settle();
+    return rig.container().read(effectiveCurrencyIdProvider(clientId));
+}
+
+QList<qint64> idsOf(const QList<CurrencyInfo>& currencies) {
+    QList<qint64> ids;
+    for (const CurrencyInfo& c : currencies) ids.push_back(c.id);
+    return ids;
+}
+
+// Requests per route, for the routes the ledger's loaders use.
+struct LedgerRoutes {
+    QList<QPair<QByteArray, QString>> routes{{"GET", profiletest::clientPath()},
+                                             {"GET", u"api/mobile/clients/7/summary"_s},
+                                             {"GET", u"api/mobile/clients/8/summary"_s},
+                                             {"GET", u"api/mobile/clients/history/7"_s},
+                                             {"GET", u"api/mobile/debts/31"_s},
+                                             {"GET", u"api/mobile/repayments/40"_s},
+                                             {"GET", u"api/mobile/sms/client/7/debts"_s},
+                                             {"GET", u"api/mobile/shops/5/shop-clients"_s},
+                                             {"GET", u"api/mobile/shops/5/debts"_s},
+                                             // Loaders no helper names:
+                                             {"GET", u"api/mobile/sms/client/7/actions"_s},
+                                             {"GET", u"api/mobile/sms/client/7/installments"_s},
+                                             {"GET", u"api/mobile/shops/5/user-orders/incoming"_s},
+                                             {"GET", u"api/mobile/shops/5/clients-directory"_s},
+                                             {"GET", u"api/mobile/currencies"_s},
+                                             {"GET", u"api/mobile/shops/5"_s}};
+
+    QMap<QString, int> counts(const profiletest::Rig& rig) const {
+        QMap<QString, int> out;
+        for (const auto& [method, path] : routes) out[path] = rig.service.count(method, path);
+        return out;
+    }
+};
+}  // namespace
+
+class EffectiveCurrencyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void thePickThePreferredThenTheShops_data() {
+        QTest::addColumn<int>("preferred");  // 0: none
+        QTest::addColumn<QList<qint64>>("clientCurrencies");
+        QTest::addColumn<int>("shopCurrency");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("preferred among the client's") << 2 << QList<qint64>{1, 2} << 1 << 2;
+        QTest::newRow("preferred not theirs, shop currency is") << 3 << QList<qint64>{1, 2} << 1 << 1;
+        QTest::newRow("neither is theirs: the first") << 3 << QList<qint64>{1, 2} << 5 << 1;
+        QTest::newRow("no preferred, shop not theirs") << 0 << QList<qint64>{2, 3} << 1 << 2;
+        QTest::newRow("no preferred, the shop's") << 0 << QList<qint64>{} << 5 << 5;
+    }
+    void thePickThePreferredThenTheShops() {
+        QFETCH(int, preferred);
+        QFETCH(QList<qint64>, clientCurrencies);
+        QFETCH(int, shopCurrency);
+        QFETCH(int, shown);
+        profiletest::Rig rig;
+        rig.shopInfo(shopCurrency, {shopCurrency});
+        rig.answer("GET", profiletest::clientPath(),
+                   cardJson(preferred ? std::optional<qint64>(preferred) : std::nullopt, clientCurrencies));
+        rig.selectShop();
+        Subscription keep = rig.container().listen(effectiveCurrencyIdProvider(clientId), [] {});
+        rig.tc->waitForSettled(clientCurrenciesProvider(clientId));
+        QCOMPARE(shownCurrency(rig), qint64(shown));
+
+        // A pick wins over everything, and is kept while the program runs.
+        rig.container().notifier(selectedCurrencyProvider(clientId)).set(3);
+        QCOMPARE(shownCurrency(rig), 3);
+        keep = {};
+        rig.tc->settle();
+        QCOMPARE(shownCurrency(rig), 3);
+    }
+
+    void aPreferredCurrencyStandsWhileTheClientsCurrenciesLoad() {
+        profiletest::Rig rig;
+        rig.shopInfo(5, {5});
+        rig.catalogue({1, 2, 3, 5}, 5000);
+        rig.answer("GET", profiletest::clientPath(), cardJson(3, {1, 2}));
+        rig.selectShop();
+        Subscription keep = rig.container().listen(effectiveCurrencyIdProvider(clientId), [] {});
+        rig.tc->waitForSettled(clientInfoProvider(clientId));
+        QVERIFY(!rig.container().read(clientCurrenciesProvider(clientId)).hasValue());
+        QCOMPARE(shownCurrency(rig), 3);
+
+        rig.serviceClock.advance(5000);
+        QVERIFY(rig.tc->runUntil([&] { return rig.container().read(clientCurrenciesProvider(clientId)).hasValue(); }));
+        QCOMPARE(idsOf(rig.container().read(clientCurrenciesProvider(clientId)).value()), (QList<qint64>{1, 2}));
+        QCOMPARE(shownCurrency(rig), 1);
+    }
+
+    void withoutShopOrCardTheShownCurrencyIsOne() {
+        profiletest::Rig rig(false);
+        rig.service.reply("GET", profiletest::clientPath(clientId, 0), Reply::empty(500));
+        rig.service.reply("GET", u"api/mobile/currencies"_s, Reply::empty(500));
+        rig.selectShop();
+        Subscription keep = rig.container().listen(effectiveCurrencyIdProvider(clientId), [] {});
+        rig.tc->advance(5000);
+        QVERIFY(!rig.container().read(clientCurrenciesProvider(clientId)).hasValue());
+        QCOMPARE(shownCurrency(rig), 1);
+    }
+};
+
+class ClientCurrenciesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theClientsOwnCurrenciesComeFromTheCatalogue_data() {
+        QTest::addColumn<QList<qint64>>("enabled");
+        QTest::addColumn<QList<qint64>>("currencies");
+        QTest::newRow("one the shop lacks") << QList<qint64>{2} << QList<qint64>{2};
+        QTest::newRow("catalogue order") << QList<qint64>{5, 1} << QList<qint64>{1, 5};
+        QTest::newRow("unknown to the catalogue") << QList<qint64>{99} << QList<qint64>{1};
+        QTest::newRow("none") << QList<qint64>{} << QList<qint64>{1};
+    }
+    void theClientsOwnCurrenciesComeFromTheCatalogue() {
+        QFETCH(QList<qint64>, enabled);
+        QFETCH(QList<qint64>, currencies);
+        profiletest::Rig rig;
+        rig.answer("GET", profiletest::clientPath(), cardJson(std::nullopt, enabled));
+        rig.service.handle("GET", u"api/mobile/clients/7/summary"_s, [](const testkit::Request& r) {
+            return Reply::json(200,
+                               Json{{"data", {{"left_balance", "-" + r.queryValue(u"currency_id"_s).toStdString()}}}});
+        });
+        rig.selectShop();
+        Subscription card = rig.container().listen(clientInfoProvider(clientId), [] {});
+        rig.tc->waitForSettled(clientInfoProvider(clientId));
+        const AsyncValue<QList<ClientSummary>> balances = rig.tc->waitForSettled(clientBalancesProvider(clientId));
+        QCOMPARE(idsOf(rig.container().read(clientCurrenciesProvider(clientId)).value()), currencies);
+        QCOMPARE(balances.value().size(), currencies.size());
+        for (qsizetype i = 0; i < currencies.size(); ++i)
+            QCOMPARE(balances.value()[i].leftBalance, std::optional(u"-"_s + QString::number(currencies[i])));
+    }
+
+    void oneFailedSummaryFailsTheBalances() {
+        profiletest::Rig rig;
+        rig.answer("GET", profiletest::clientPath(), cardJson(std::nullopt, {1, 2}));
+        rig.service.handle("GET", u"api/mobile/clients/7/summary"_s, [](const testkit::Request& r) {
+            if (r.queryValue(u"currency_id"_s) == u"2") return Reply::json(422, Json{{"message", "Valyuta yo'q"}});
+            return Reply::json(200, Json{{"data", {{"left_balance", 0}}}});
+        });
+        rig.selectShop();
+        Subscription card = rig.container().listen(clientInfoProvider(clientId), [] {});
+        rig.tc->waitForSettled(clientInfoProvider(clientId));
+        const AsyncValue<QList<ClientSummary>> balances = rig.tc->waitForSettled(clientBalancesProvider(clientId));
+        QVERIFY(balances.hasError());
+        QCOMPARE(balances.error().message, u"Valyuta yo'q"_s);
+    }
+};
+
+class ClientProfileLoadersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutAShopTheShopBoundLoadersAskNothing() {
+        profiletest::Rig rig(false);
+        rig.answer("GET", profiletest::clientPath(clientId, 0), cardJson(std::nullopt, {}));
+        rig.selectShop();
+        QCOMPARE(rig.tc->waitForSettled(clientInfoProvider(clientId)).value().name, std::optional(u"Ali"_s));
+        QCOMPARE(rig.service.count("GET", profiletest::clientPath(clientId, 0)), 1);
+        QVERIFY(rig.tc->waitForSettled(clientOrdersProvider(clientId)).value().isEmpty());
+        QCOMPARE(rig.tc->waitForSettled(shopSmsSettingsProvider).value(), std::nullopt);
+        QCOMPARE(rig.tc->waitForSettled(clientTransactionSettingsProvider(clientId)).value(), std::nullopt);
+        for (const QString& path : {u"api/mobile/shops/0/user-orders/incoming"_s, u"api/mobile/shops/0/sms-settings"_s,
+                                    u"api/mobile/shops/0/clients/7/transaction-settings"_s})
+            QCOMPARE(rig.service.count("GET", path), 0);
+    }
+
+    void ordersOfClientZeroAskNothing() {
+        profiletest::Rig rig;
+        rig.selectShop();
+        QVERIFY(rig.tc->waitForSettled(clientOrdersProvider(0)).value().isEmpty());
+        QCOMPARE(rig.service.count("GET", u"api/mobile/shops/5/user-orders/incoming"_s), 0);
+        rig.answer("GET", u"api/mobile/shops/5/user-orders/incoming"_s, Json{{"data", Json::array({{{"id", 2}}})}});
+        QCOMPARE(rig.tc->waitForSettled(clientOrdersProvider(clientId)).value().size(), 1);
+    }
+
+    void linkedClientSettingsHideAFailure() {
+        profiletest::Rig rig;
+        rig.service.reply("GET", u"api/mobile/shops/5/clients/7/transaction-settings"_s, Reply::empty(500));
+        rig.selectShop();
+        const AsyncValue<std::optional<ClientTransactionSettings>> settings =
+            rig.tc->waitForSettled(clientTransactionSettingsProvider(clientId));
+        QVERIFY(!settings.hasError());
+        QCOMPARE(settings.value(), std::nullopt);
+        // Other loaders carry the failure.
+        rig.service.reply("GET", u"api/mobile/shops/5/sms-settings"_s,
+                          Reply::json(403, Json{{"message", "Ruxsat yo'q"}}));
+        const AsyncValue<std::optional<ShopSmsSettings>> sms = rig.tc->waitForSettled(shopSmsSettingsProvider);
+        QVERIFY(sms.hasError());
+        QCOMPARE(sms.error().message, u"Ruxsat yo'q"_s);
+    }
+
+    void theHistoryFollowsItsQuery() {
+        profiletest::Rig rig;
+        const QString path = u"api/mobile/clients/history/7"_s;
+        rig.answer("GET", path, Json{{"data", Json::array()}});
+        rig.selectShop();
+        Subscription keep = rig.container().listen(clientHistoryProvider(clientId), [] {});
+        rig.tc->waitForSettled(clientHistoryProvider(clientId));
+        HistoryQueryController& query = rig.container().notifier(historyQueryProvider(clientId));
+
+        query.apply(HistoryQuery{});  // equal: nothing reloads
+        rig.tc->waitForSettled(clientHistoryProvider(clientId));
+        QCOMPARE(rig.service.count("GET", path), 1);
+
+        query.setPage(3);
+        rig.tc->waitForSettled(clientHistoryProvider(clientId));
+        QCOMPARE(rig.service.lastRequest("GET", path)->query.toString(), u"page=3"_s);
+
+        HistoryQuery filter = rig.container().read(historyQueryProvider(clientId));
+        filter.currencyId = 2;
+        query.apply(filter);  // back to the first page
+        rig.tc->waitForSettled(clientHistoryProvider(clientId));
+        QCOMPARE(rig.container().read(historyQueryProvider(clientId)).page, 1);
+        QCOMPARE(rig.service.lastRequest("GET", path)->query.toString(), u"page=1"_s);
+        QVERIFY(rig.lastBody("GET", path)["currency_id"] == Json(2));
+        QCOMPARE(rig.service.count("GET", path), 3);
+
+        query.reset();
+        rig.tc->waitForSettled(clientHistoryProvider(clientId));
+        QVERIFY(rig.lastBody("GET", path)["currency_id"].is_null());
+    }
+
+    void theReportsFollowTheirPage() {
+        profiletest::Rig rig;
+        const QString path = u"api/mobile/clients/7/reports"_s;
+        rig.answer("GET", path,
+                   Json{{"data", Json::array({{{"id", 1}, {"format", "pdf"}}})}, {"meta", {{"last_page", 2}}}});
+        rig.selectShop();
+        Subscription keep = rig.container().listen(clientReportsProvider(clientId), [] {});
+        QCOMPARE(rig.tc->waitForSettled(clientReportsProvider(clientId)).value().paginator.lastPage, 2);
+        rig.container().notifier(reportsPageProvider(clientId)).setPage(2);
+        rig.tc->waitForSettled(clientReportsProvider(clientId));
+        QCOMPARE(rig.service.lastRequest("GET", path)->query.toString(), u"page=2"_s);
+        QCOMPARE(rig.service.count("GET", path), 2);
+    }
+
+    void detailsAskTheirKind() {
+        profiletest::Rig rig;
+        rig.answer("GET", u"api/mobile/debts/31"_s, Json{{"data", {{"amount", "100"}}}});
+        rig.answer("GET", u"api/mobile/repayments/31"_s, Json{{"data", {{"amount", "60"}}}});
+        rig.selectShop();
+        QCOMPARE(rig.tc->waitForSettled(transactionDetailsProvider({31, true})).value().amount,
+                 std::optional(u"100"_s));
+        QCOMPARE(rig.tc->waitForSettled(transactionDetailsProvider({31, false})).value().amount,
+                 std::optional(u"60"_s));
+    }
+};
+
+class ClientProfileInvalidationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachHelperReloadsExactlyWhatItNames() {
+        profiletest::Rig rig;
+        rig.answer("GET", profiletest::clientPath(), cardJson(std::nullopt, {}));
+        rig.answer("GET", u"api/mobile/clients/{client}/summary"_s, Json{{"data", {{"left_balance", 0}}}});
+        rig.answer("GET", u"api/mobile/clients/history/7"_s, Json{{"data", Json::array()}});
+        rig.answer("GET", u"api/mobile/debts/31"_s, Json{{"data", Json::object()}});
+        rig.answer("GET", u"api/mobile/repayments/40"_s, Json{{"data", Json::object()}});
+        for (const char* tail : {"debts", "actions", "installments"})
+            rig.answer("GET", u"api/mobile/sms/client/7/"_s + QLatin1String(tail), Json{{"data", Json::array()}});
+        rig.answer("GET", u"api/mobile/shops/5/user-orders/incoming"_s, Json{{"data", Json::array()}});
+        rig.answer("GET", u"api/mobile/shops/5/shop-clients"_s, Json{{"data", Json::array()}});
+        rig.answer("GET", u"api/mobile/shops/5/debts"_s, Json{{"total_amount", 0}, {"currency_code", "C1"}});
+        rig.answer("GET", u"api/mobile/shops/5/clients-directory"_s, Json{{"total", 0}, {"data", Json::array()}});
+        rig.selectShop();
+
+        ProviderContainer& c = rig.container();
+        std::vector<Subscription> open;
+        open.push_back(c.listen(clientInfoProvider(clientId), [] {}));
+        open.push_back(c.listen(clientSummaryProvider({8, 1}), [] {}));  // another client's
+        open.push_back(c.listen(clientBalancesProvider(clientId), [] {}));
+        open.push_back(c.listen(clientHistoryProvider(clientId), [] {}));
+        open.push_back(c.listen(transactionDetailsProvider({31, true}), [] {}));
+        open.push_back(c.listen(transactionDetailsProvider({40, false}), [] {}));
+        open.push_back(c.listen(clientSmsDebtsProvider(clientId), [] {}));
+        open.push_back(c.listen(debtorsProvider, [] {}));
+        open.push_back(c.listen(shopDebtTotalProvider, [] {}));
+        open.push_back(c.listen(smsActionsProvider(clientId), [] {}));
+        open.push_back(c.listen(clientSmsInstallmentsProvider(clientId), [] {}));
+        open.push_back(c.listen(clientOrdersProvider(clientId), [] {}));
+        open.push_back(c.listen(debtorsDirectoryProvider, [] {}));
+        rig.tc->advance(10'000);
+
+        const LedgerRoutes routes;
+        const QMap<QString, int> loaded = routes.counts(rig);
+        for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) QVERIFY2(it.value() >= 1, qPrintable(it.key()));
+
+        auto reloadedSince = [&](const QMap<QString, int>& before) {
+            rig.tc->advance(10'000);
+            QStringList out;
+            const QMap<QString, int> now = routes.counts(rig);
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                if (it.value() != before.value(it.key())) out.push_back(it.key());
+            return out;
+        };
+
+        invalidateClientInfo(c, clientId);
+        QCOMPARE(reloadedSince(loaded), (QStringList{profiletest::clientPath(), u"api/mobile/shops/5/shop-clients"_s}));
+
+        const QMap<QString, int> before = routes.counts(rig);
+        invalidateAfterTransaction(c, clientId);
+        QCOMPARE(reloadedSince(before),
+                 (QStringList{u"api/mobile/clients/5/7"_s, u"api/mobile/clients/7/summary"_s,
+                              u"api/mobile/clients/8/summary"_s, u"api/mobile/clients/history/7"_s,
+                              u"api/mobile/debts/31"_s, u"api/mobile/repayments/40"_s, u"api/mobile/shops/5/debts"_s,
+                              u"api/mobile/shops/5/shop-clients"_s, u"api/mobile/sms/client/7/debts"_s}));
+        // Each once: the balances wait for the summary that the same call reloads.
+        const QMap<QString, int> after = routes.counts(rig);
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(it.value() - before.value(it.key()) <= 1, qPrintable(it.key()));
+    }
+};
+
+BEXLORA_TEST(EffectiveCurrencyTest)
+BEXLORA_TEST(ClientCurrenciesTest)
+BEXLORA_TEST(ClientProfileLoadersTest)
+BEXLORA_TEST(ClientProfileInvalidationTest)
+#include "client_profile_controller_test.moc"
