@@ -24,13 +24,13 @@ private slots:
     // shop's total; a repayment and a cancellation move them again.
     void anAddedDebtMovesTheBalanceAndTheLists() {
         LedgerRig rig;
-        const qint64 id = rig.plantClient(u"Sinov Xurshid"_s, u"+998901112210"_s);
+        const qint64 id = rig.plantClient(u"Sinov Xurshidbek"_s, u"+998901112210"_s);
         const QString client = QString::number(id);
         const auto summary = [&] {
             return rig.get(u"api/mobile/clients/"_s + client + u"/summary?currency_id=1"_s).body["data"];
         };
         const auto row = [&](const QString& filter = {}) {
-            const Json rows = rig.get(u"api/mobile/shops/1/shop-clients?search=Xurshid"_s + filter).body["data"];
+            const Json rows = rig.get(u"api/mobile/shops/1/shop-clients?search=Xurshidbek"_s + filter).body["data"];
             return rows.empty() ? Json() : rows[0];
         };
         const auto shopTotal = [&] {
@@ -80,24 +80,24 @@ private slots:
         QCOMPARE(shopTotal(), totalBefore);
         const Json details = rig.get(u"api/mobile/debts/"_s + QString::number(debtId)).body["data"];
         QCOMPARE(details["is_cancelled"].get<bool>(), true);
-        QCOMPARE(details["client_id"]["name"].get<std::string>(), std::string("Sinov Xurshid"));
+        QCOMPARE(details["client_id"]["name"].get<std::string>(), std::string("Sinov Xurshidbek"));
     }
 
     void aDebtIsRefused_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("field");
-        QTest::newRow("no amount") << QByteArray(R"({"base_amount":0,"client_id":%1,"currency_id":1})")
+        QTest::newRow("no amount") << QByteArray(R"({"base_amount":0,"client_id":%client,"currency_id":1})")
                                    << u"base_amount"_s;
-        QTest::newRow("three decimals") << QByteArray(R"({"base_amount":1.005,"client_id":%1,"currency_id":1})")
+        QTest::newRow("three decimals") << QByteArray(R"({"base_amount":1.005,"client_id":%client,"currency_id":1})")
                                         << u"base_amount"_s;
         QTest::newRow("a currency the shop lacks")
-            << QByteArray(R"({"base_amount":10,"client_id":%1,"currency_id":3})") << u"currency_id"_s;
+            << QByteArray(R"({"base_amount":10,"client_id":%client,"currency_id":3})") << u"currency_id"_s;
         QTest::newRow("a past due date")
-            << QByteArray(R"({"base_amount":10,"client_id":%1,"currency_id":1,"deadline":"2020-01-01"})")
+            << QByteArray(R"({"base_amount":10,"client_id":%client,"currency_id":1,"deadline":"2020-01-01"})")
             << u"deadline"_s;
         QTest::newRow("another shop's client")
-            << QByteArray(R"({"base_amount":10,"client_id":%2,"currency_id":1})") << u"client_id"_s;
-        QTest::newRow("over the limit") << QByteArray(R"({"base_amount":400001,"client_id":%1,"currency_id":1})")
+            << QByteArray(R"({"base_amount":10,"client_id":%other,"currency_id":1})") << u"client_id"_s;
+        QTest::newRow("over the limit") << QByteArray(R"({"base_amount":400001,"client_id":%client,"currency_id":1})")
                                         << u"base_amount"_s;
     }
     void aDebtIsRefused() {
@@ -110,7 +110,8 @@ private slots:
         qint64 other = 0;
         for (const auto& [cid, c] : rig.world->ledger.data().clients)
             if (c.shopId != LedgerRig::shopId) other = cid;
-        const QString text = QString::fromUtf8(body).arg(id).arg(other);
+        QString text = QString::fromUtf8(body);
+        text.replace(u"%client"_s, QString::number(id)).replace(u"%other"_s, QString::number(other));
         const DemoAnswer a = rig.send("POST", u"api/mobile/debts/store/1"_s, Json::parse(text.toStdString()));
         QCOMPARE(a.status, 422);
         QVERIFY2(a.body["errors"].contains(field.toStdString()), a.body.dump().c_str());
