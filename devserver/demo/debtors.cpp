@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,23 +21,26 @@ namespace {
 
 // What the lists filter and order a client by.
 struct DebtorFacts {
+    qint64 id = 0;
     qint64 currency = 1;    // the currency the client's row is given in
     DemoCents balance = 0;  // in it; negative while the client owes
-    QString name;           // lower case
+    qint64 activity = 0;    // the last action, else when the client was created
+    qint64 created = 0;
+    QString name;  // lower case
     QString phoneDigits;
     bool overdue = false;
 };
 
+// One shop's clients in the lists' orders: positions in `facts`, so that walking an order
+// costs no lookup.
 struct DebtorShopIndex {
-    const DebtorFacts& factsOf(qint64 id) const { return *facts.constFind(id); }
-
     qint64 mainCurrency = 0;
-    QList<qint64> byActivity;    // the latest action first
-    QList<qint64> byCreated;     // the newest client first
-    QList<qint64> byDebt;        // the biggest debt first, prepayments last
-    QList<qint64> byLittleDebt;  // the smallest debt first, then those who owe nothing
-    QList<qint64> byName;
-    QHash<qint64, DebtorFacts> facts;
+    std::vector<DebtorFacts> facts;
+    std::vector<int> byActivity;    // the latest action first
+    std::vector<int> byCreated;     // the newest client first
+    std::vector<int> byDebt;        // the biggest debt first, prepayments last
+    std::vector<int> byLittleDebt;  // the smallest debt first, then those who owe nothing
+    std::vector<int> byName;
     QHash<qint64, qint64> openOrder;  // client -> its waiting or accepted order
 };
 
@@ -71,47 +75,40 @@ DebtorShopIndex buildIndex(const DemoWorld& w, const DemoShop& shop) {
     DebtorShopIndex index;
     index.mainCurrency = shop.mainCurrency;
     const DemoLedger& ledger = w.ledger;
-    QHash<qint64, qint64> activity;
-    QHash<qint64, qint64> created;
-    QHash<qint64, QString> sortName;
     for (const auto& [id, c] : ledger.data().clients) {
         if (c.shopId != shop.id) continue;
         const DemoClientTotals& t = ledger.totals(id);
         DebtorFacts f;
+        f.id = id;
         f.currency = rowCurrency(shop, c);
         f.balance = t.byCurrency.value(f.currency).balance();
+        f.activity = t.lastActionAt ? t.lastActionAt : c.createdAt;
+        f.created = c.createdAt;
         f.name = c.name.toLower();
         f.phoneDigits = digitsOf(c.phone);
         f.overdue = t.overdue;
-        index.facts.insert(id, f);
-        activity.insert(id, t.lastActionAt ? t.lastActionAt : c.createdAt);
-        created.insert(id, c.createdAt);
-        index.byActivity.push_back(id);
+        index.facts.push_back(std::move(f));
     }
     for (const auto& [id, o] : ledger.data().orders)
         if (o.shopId == shop.id && (o.status == u"pending"_s || o.status == u"accepted"_s))
             index.openOrder.insert(o.clientId, id);
-    index.byCreated = index.byDebt = index.byName = index.byActivity;
-    const auto later = [](const QHash<qint64, qint64>& at) {
-        return [&at](qint64 a, qint64 b) {
-            const qint64 x = at.value(a), y = at.value(b);
-            return x != y ? x > y : a > b;
-        };
-    };
-    std::sort(index.byActivity.begin(), index.byActivity.end(), later(activity));
-    std::sort(index.byCreated.begin(), index.byCreated.end(), later(created));
-    std::sort(index.byDebt.begin(), index.byDebt.end(), [&index](qint64 a, qint64 b) {
-        const DemoCents x = index.factsOf(a).balance, y = index.factsOf(b).balance;
-        return x != y ? x < y : a < b;
-    });
-    const auto firstNotOwing = std::find_if(index.byDebt.begin(), index.byDebt.end(),
-                                            [&index](qint64 id) { return index.factsOf(id).balance >= 0; });
-    index.byLittleDebt = QList<qint64>(std::make_reverse_iterator(firstNotOwing), index.byDebt.rend());
-    index.byLittleDebt.append(QList<qint64>(firstNotOwing, index.byDebt.end()));
-    std::sort(index.byName.begin(), index.byName.end(), [&index](qint64 a, qint64 b) {
-        const int order = QString::compare(index.factsOf(a).name, index.factsOf(b).name);
-        return order != 0 ? order < 0 : a < b;
-    });
+    const std::vector<DebtorFacts>& f = index.facts;
+    std::vector<int> all(f.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    index.byActivity = index.byCreated = index.byDebt = index.byName = all;
+    // Ids are in ascending order already: a stable sort breaks ties by id.
+    std::stable_sort(index.byActivity.begin(), index.byActivity.end(),
+                     [&f](int a, int b) { return f[a].activity > f[b].activity; });
+    std::stable_sort(index.byCreated.begin(), index.byCreated.end(),
+                     [&f](int a, int b) { return f[a].created > f[b].created; });
+    std::stable_sort(index.byDebt.begin(), index.byDebt.end(),
+                     [&f](int a, int b) { return f[a].balance < f[b].balance; });
+    const auto firstNotOwing =
+        std::find_if(index.byDebt.begin(), index.byDebt.end(), [&f](int i) { return f[i].balance >= 0; });
+    index.byLittleDebt.assign(std::make_reverse_iterator(firstNotOwing), index.byDebt.rend());
+    index.byLittleDebt.insert(index.byLittleDebt.end(), firstNotOwing, index.byDebt.end());
+    std::stable_sort(index.byName.begin(), index.byName.end(),
+                     [&f](int a, int b) { return QString::compare(f[a].name, f[b].name) < 0; });
     return index;
 }
 
@@ -259,7 +256,7 @@ Reply debtorList(DemoWorld& w, DemoShop& shop, const Request& r, DebtorIndex& ca
     } else if (to) {
         low = *to;
     }
-    const QList<qint64>* order = &index.byActivity;
+    const std::vector<int>* order = &index.byActivity;
     if (queryFlag(r, u"new_debtors"_s))
         order = &index.byCreated;
     else if (queryFlag(r, u"big_debtors"_s))
@@ -278,15 +275,15 @@ Reply debtorList(DemoWorld& w, DemoShop& shop, const Request& r, DebtorIndex& ca
     const qsizetype skip = qsizetype(page - 1) * perPage;
     qsizetype matched = 0;
     Json rows = Json::array();
-    const auto visit = [&](qint64 id) {
-        const DebtorFacts& f = index.factsOf(id);
-        if (folder && !folder->clients.contains(id)) return;
+    const auto visit = [&](int at) {
+        const DebtorFacts& f = index.facts[at];
+        if (folder && !folder->clients.contains(f.id)) return;
         if (due && !f.overdue) return;
         if (overpaid && f.balance <= 0) return;
         if (f.balance < low || f.balance > high) return;
         if (!search.finds(f)) return;
         if (matched >= skip && matched < skip + perPage)
-            rows.push_back(debtorRow(w, shop, *w.ledger.client(id), f, index, withBalances));
+            rows.push_back(debtorRow(w, shop, *w.ledger.client(f.id), f, index, withBalances));
         ++matched;
     };
     if (oldest)
@@ -382,9 +379,11 @@ void installDemoDebtors(DemoKit& kit) {
                        if (!folder) return noSuchFolder(r);
                    }
                    Json rows = Json::array();
-                   for (qint64 id : index.byName)
-                       if (!folder || folder->clients.contains(id))
-                           rows.push_back(debtorRow(w, shop, *w.ledger.client(id), index.factsOf(id), index, false));
+                   for (int at : index.byName) {
+                       const DebtorFacts& f = index.facts[at];
+                       if (!folder || folder->clients.contains(f.id))
+                           rows.push_back(debtorRow(w, shop, *w.ledger.client(f.id), f, index, false));
+                   }
                    const qsizetype total = rows.size();
                    return Reply::json(200, Json{{"total", total},
                                                 {"currency_code", demoCurrencyCode(shop.mainCurrency)},
@@ -403,11 +402,11 @@ void installDemoDebtors(DemoKit& kit) {
         const qsizetype skip = qsizetype(page - 1) * perPage;
         qsizetype matched = 0;
         Json rows = Json::array();
-        for (qint64 id : index.byName) {
-            const DebtorFacts& f = index.factsOf(id);
+        for (int at : index.byName) {
+            const DebtorFacts& f = index.facts[at];
             if (!search.finds(f)) continue;
             if (matched >= skip && matched < skip + perPage) {
-                const DemoClient& c = *w.ledger.client(id);
+                const DemoClient& c = *w.ledger.client(f.id);
                 rows.push_back(Json{{"id", c.id},
                                     {"shop_id", c.shopId},
                                     {"name", c.name.toStdString()},

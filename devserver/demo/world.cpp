@@ -124,6 +124,7 @@ DemoLedgerData& DemoLedger::change() {
 
 DemoLedgerData& DemoLedger::changeClient(qint64 clientId) {
     stale_.insert(clientId);
+    unsaved_.insert(clientId);
     return change();
 }
 
@@ -234,6 +235,7 @@ DemoClient& DemoLedger::addClient(DemoClient client) {
     if (client.id == 0) client.id = d.nextClientId;
     d.nextClientId = std::max(d.nextClientId, client.id + 1);
     stale_.insert(client.id);
+    unsaved_.insert(client.id);
     return d.clients[client.id] = std::move(client);
 }
 
@@ -255,6 +257,7 @@ void DemoLedger::removeClient(qint64 id) {
     for (auto& [folderId, folder] : d.folders) folder.clients.remove(id);
     d.clients.erase(id);
     totals_.remove(id);
+    books_.remove(id);
 }
 
 // ---- the ledger's saved form ----
@@ -372,49 +375,41 @@ DemoClient savedClientFrom(const Json& j) {
     return c;
 }
 
+// An entry as a positional array (sixty thousand of them in the big shop: no key names), in the
+// order: id, debt, currency, amount, note, at, due, cancelled, cancelled at, pays, payment,
+// seller, images, voice, sale, sms. Its shop and client are the book's.
 Json savedEntryJson(const DemoEntry& e) {
     Json images = Json::array();
     for (qint64 id : e.imageIds) images.push_back(id);
-    return Json{{"id", e.id},
-                {"shop", e.shopId},
-                {"client", e.clientId},
-                {"debt", e.debt},
-                {"currency", e.currencyId},
-                {"amount", e.amount},
-                {"note", ledgerText(e.note)},
-                {"at", e.at},
-                {"due", savedDateJson(e.due)},
-                {"cancelled", e.cancelled},
-                {"cancelled_at", e.cancelledAt},
-                {"pays", e.paysDebt},
-                {"payment", ledgerText(e.paymentType)},
-                {"seller", ledgerText(e.sellerName)},
-                {"images", images},
-                {"voice", e.voiceId},
-                {"sale", e.saleId},
-                {"sms", ledgerText(e.smsStatus)}};
+    return Json::array({e.id, e.debt, e.currencyId, e.amount, ledgerText(e.note), e.at, savedDateJson(e.due),
+                        e.cancelled, e.cancelledAt, e.paysDebt, ledgerText(e.paymentType), ledgerText(e.sellerName),
+                        images, e.voiceId, e.saleId, ledgerText(e.smsStatus)});
 }
 
-DemoEntry savedEntryFrom(const Json& j) {
+DemoEntry savedEntryFrom(const Json& j, const DemoClient& c) {
+    const auto text = [&j](std::size_t i) { return QString::fromStdString(j.at(i).get<std::string>()); };
     DemoEntry e;
-    e.id = j.at("id").get<qint64>();
-    e.shopId = j.at("shop").get<qint64>();
-    e.clientId = j.at("client").get<qint64>();
-    e.debt = j.at("debt").get<bool>();
-    e.currencyId = j.at("currency").get<qint64>();
-    e.amount = j.at("amount").get<DemoCents>();
-    e.note = ledgerString(j, "note");
-    e.at = j.at("at").get<qint64>();
-    e.due = savedDateFrom(j, "due");
-    e.cancelled = j.at("cancelled").get<bool>();
-    e.cancelledAt = j.at("cancelled_at").get<qint64>();
-    e.paysDebt = j.at("pays").get<qint64>();
-    e.paymentType = ledgerString(j, "payment");
-    e.sellerName = ledgerString(j, "seller");
-    for (const Json& id : j.at("images")) e.imageIds.push_back(id.get<qint64>());
-    e.voiceId = j.at("voice").get<qint64>();
-    e.saleId = j.at("sale").get<qint64>();
-    e.smsStatus = ledgerString(j, "sms");
+    e.id = j.at(0).get<qint64>();
+    e.shopId = c.shopId;
+    e.clientId = c.id;
+    e.debt = j.at(1).get<bool>();
+    e.currencyId = j.at(2).get<qint64>();
+    e.amount = j.at(3).get<DemoCents>();
+    e.note = text(4);
+    e.at = j.at(5).get<qint64>();
+    if (!j.at(6).is_null()) {
+        e.due = QDate::fromString(text(6), Qt::ISODate);
+        if (!e.due->isValid()) throw std::runtime_error("bad date");
+    }
+    e.cancelled = j.at(7).get<bool>();
+    e.cancelledAt = j.at(8).get<qint64>();
+    e.paysDebt = j.at(9).get<qint64>();
+    e.paymentType = text(10);
+    e.sellerName = text(11);
+    for (const Json& id : j.at(12)) e.imageIds.push_back(id.get<qint64>());
+    e.voiceId = j.at(13).get<qint64>();
+    e.saleId = j.at(14).get<qint64>();
+    e.smsStatus = text(15);
     return e;
 }
 
@@ -580,32 +575,67 @@ std::map<qint64, T> savedListFrom(const Json& list, F fromJson) {
 
 }  // namespace
 
+QByteArray DemoLedger::bookText(const DemoClient& c) const {
+    Json entries = Json::array();
+    for (qint64 id : d_.entriesOf.value(c.id)) entries.push_back(savedEntryJson(d_.entries.at(id)));
+    return QByteArray::fromStdString(Json{{"client", savedClientJson(c)}, {"entries", entries}}.dump());
+}
+
 QByteArray DemoLedger::savedText() const {
     if (savedRevision_ == revision_) return saved_;
+    // One book per client, kept as text until the client changes: a debt in a shop of ten
+    // thousand clients writes one book again, not all of them.
+    QByteArray text;
+    text.reserve(saved_.size() + 4096);
+    text += "{\"books\":[";
+    bool first = true;
+    for (const auto& [id, c] : d_.clients) {
+        auto book = books_.find(id);
+        if (book == books_.end() || unsaved_.contains(id)) book = books_.insert(id, bookText(c));
+        if (!first) text += ',';
+        first = false;
+        text += *book;
+    }
+    unsaved_.clear();
     Json settings = Json::object();
     for (auto it = d_.smsSettings.begin(); it != d_.smsSettings.end(); ++it)
         settings[std::to_string(it.key())] =
             Json{{"before", it->beforeDeadline},  {"on", it->onDeadline},          {"after", it->afterDeadline},
                  {"days_to", it->daysToDeadline}, {"days_passed", it->daysPassed}, {"time", ledgerText(it->smsTime)}};
-    const Json j{{"clients", savedListJson(d_.clients, savedClientJson)},
-                 {"entries", savedListJson(d_.entries, savedEntryJson)},
-                 {"sales", savedListJson(d_.sales, savedSaleJson)},
-                 {"orders", savedListJson(d_.orders, savedOrderJson)},
-                 {"folders", savedListJson(d_.folders, savedFolderJson)},
-                 {"sms_actions", savedListJson(d_.smsActions, savedSmsActionJson)},
-                 {"reports", savedListJson(d_.reports, savedReportJson)},
-                 {"sms_settings", settings},
-                 {"next", Json::array({d_.nextClientId, d_.nextEntryId, d_.nextSaleId, d_.nextOrderId, d_.nextFolderId,
-                                       d_.nextSmsActionId, d_.nextReportId})}};
-    saved_ = QByteArray::fromStdString(j.dump());
+    const Json rest{{"sales", savedListJson(d_.sales, savedSaleJson)},
+                    {"orders", savedListJson(d_.orders, savedOrderJson)},
+                    {"folders", savedListJson(d_.folders, savedFolderJson)},
+                    {"sms_actions", savedListJson(d_.smsActions, savedSmsActionJson)},
+                    {"reports", savedListJson(d_.reports, savedReportJson)},
+                    {"sms_settings", settings},
+                    {"next", Json::array({d_.nextClientId, d_.nextEntryId, d_.nextSaleId, d_.nextOrderId,
+                                          d_.nextFolderId, d_.nextSmsActionId, d_.nextReportId})}};
+    QByteArray tail = QByteArray::fromStdString(rest.dump());
+    tail[0] = ',';  // its "{" goes: the rest joins the books' object
+    text += ']';
+    text += tail;
+    saved_ = std::move(text);
     savedRevision_ = revision_;
     return saved_;
 }
 
 void DemoLedger::restore(const Json& j) {
     DemoLedgerData d;
-    d.clients = savedListFrom<DemoClient>(j.at("clients"), savedClientFrom);
-    d.entries = savedListFrom<DemoEntry>(j.at("entries"), savedEntryFrom);
+    QHash<qint64, QByteArray> books;
+    for (const Json& book : j.at("books")) {
+        DemoClient c = savedClientFrom(book.at("client"));
+        if (d.clients.count(c.id)) throw std::runtime_error("a client twice");
+        QList<qint64>& ids = d.entriesOf[c.id];
+        for (const Json& saved : book.at("entries")) {
+            DemoEntry e = savedEntryFrom(saved, c);
+            if (!d.entries.emplace(e.id, e).second) throw std::runtime_error("an entry twice");
+            ids.push_back(e.id);
+        }
+        // What was read is what would be written: no need to write the books again.
+        books.insert(c.id, QByteArray::fromStdString(book.dump()));
+        const qint64 id = c.id;
+        d.clients.emplace(id, std::move(c));
+    }
     d.sales = savedListFrom<DemoSale>(j.at("sales"), savedSaleFrom);
     d.orders = savedListFrom<DemoOrder>(j.at("orders"), savedOrderFrom);
     d.folders = savedListFrom<DemoFolder>(j.at("folders"), savedFolderFrom);
@@ -624,14 +654,12 @@ void DemoLedger::restore(const Json& j) {
     d.nextFolderId = next.at(4).get<qint64>();
     d.nextSmsActionId = next.at(5).get<qint64>();
     d.nextReportId = next.at(6).get<qint64>();
-    for (const auto& [id, e] : d.entries) {
-        if (!d.clients.count(e.clientId)) throw std::runtime_error("an entry of no client");
-        d.entriesOf[e.clientId].push_back(id);
-    }
     d_ = std::move(d);
     ++revision_;
     totals_.clear();
     stale_.clear();
+    books_ = std::move(books);
+    unsaved_.clear();
 }
 
 // ---- the generated shops ----
@@ -1121,7 +1149,18 @@ const DemoShop* DemoWorld::shop(qint64 id) const {
     return nullptr;
 }
 
-QByteArray DemoWorld::save() const {
+QByteArray DemoWorld::save() const { return withLedger(saveRest()); }
+
+QByteArray DemoWorld::withLedger(QByteArray rest) const {
+    // The ledger is most of the text: kept as text between its changes and spliced in.
+    rest.chop(2);  // "\n}"
+    rest += ",\n  \"ledger\": ";
+    rest += ledger.savedText();
+    rest += "\n}";
+    return rest;
+}
+
+QByteArray DemoWorld::saveRest() const {
     Json j;
     j["version"] = savedWorldVersion;
     Json userList = Json::array();
@@ -1168,14 +1207,7 @@ QByteArray DemoWorld::save() const {
     j["shops"] = shopList;
     j["next_unit_id"] = nextUnitId;
     j["next_upload_id"] = nextUploadId;
-    // The ledger is most of the text: kept as text between its changes and spliced in, so
-    // that a request that changes nothing costs no dump of ten thousand clients.
-    QByteArray text = QByteArray::fromStdString(j.dump(2));
-    text.chop(2);  // "\n}"
-    text += ",\n  \"ledger\": ";
-    text += ledger.savedText();
-    text += "\n}";
-    return text;
+    return QByteArray::fromStdString(j.dump(2));
 }
 
 bool DemoWorld::restore(const QByteArray& saved, QString* error) {
@@ -1228,6 +1260,7 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
     }
     next.file_ = file_;
     next.written_ = written_;
+    next.writtenRest_.clear();  // the next commit compares the whole text
     *this = std::move(next);
     return true;
 }
@@ -1250,8 +1283,16 @@ bool DemoWorld::keepIn(const QString& path, QString* error) {
 
 void DemoWorld::commit() {
     if (file_.isEmpty()) return;
-    const QByteArray now = save();
-    if (now == written_) return;
+    // Most requests change nothing: tell that without the ledger's text, which for ten
+    // thousand clients is many megabytes.
+    const QByteArray rest = saveRest();
+    if (rest == writtenRest_ && ledger.revision() == writtenLedger_) return;
+    const QByteArray now = withLedger(rest);
+    if (now == written_) {
+        writtenRest_ = rest;
+        writtenLedger_ = ledger.revision();
+        return;
+    }
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly)) {
         qWarning("demo service: cannot write %s: %s", qPrintable(file_), qPrintable(out.errorString()));
@@ -1260,9 +1301,11 @@ void DemoWorld::commit() {
     // It holds the demo's passwords and tokens.
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(now);
-    if (out.commit())
+    if (out.commit()) {
         written_ = now;
-    else
+        writtenRest_ = rest;
+        writtenLedger_ = ledger.revision();
+    } else
         qWarning("demo service: cannot write %s: %s", qPrintable(file_), qPrintable(out.errorString()));
 }
 

@@ -290,6 +290,9 @@ private:
     mutable QDate today_;
     mutable quint64 savedRevision_ = 0;
     mutable QByteArray saved_;
+    mutable QHash<qint64, QByteArray> books_;  // client -> its record and entries as saved text
+    mutable QSet<qint64> unsaved_;             // clients changed since their book was written
+    QByteArray bookText(const DemoClient& c) const;
 };
 
 class DemoWorld {
@@ -338,8 +341,13 @@ public:
     void commit();
 
 private:
+    QByteArray saveRest() const;  // all but the ledger
+    QByteArray withLedger(QByteArray rest) const;
+
     QString file_;
     QByteArray written_;
+    QByteArray writtenRest_;  // what was written, apart from the ledger at this revision
+    quint64 writtenLedger_ = 0;
 };
 
 }  // namespace devserver

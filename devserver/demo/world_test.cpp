@@ -126,6 +126,17 @@ private slots:
         QCOMPARE(b.ledger.data().sales.at(9).lines.first().quantity, 2.5);
         QCOMPARE(b.ledger.data().smsSettings.value(1).daysPassed, 9);
         QVERIFY(b.ledger.data().folders.begin()->second.clients.contains(id));
+        // A change after a save is in the next save: nothing stale is kept.
+        devserver::DemoEntry later;
+        later.shopId = 1;
+        later.clientId = id;
+        later.amount = 700;
+        a.ledger.addEntry(later);
+        a.ledger.changeClient(id).clients[id].name = u"Sinov Keyin"_s;
+        DemoWorld c2;
+        QVERIFY2(c2.restore(a.save(), &error), qPrintable(error));
+        QCOMPARE(c2.ledger.entriesOf(id).size(), qsizetype(3));
+        QCOMPARE(c2.ledger.client(id)->name, u"Sinov Keyin"_s);
         // New records go on after the restored ones.
         devserver::DemoClient next;
         next.shopId = 1;
@@ -144,7 +155,7 @@ private slots:
         QCOMPARE(b.ledger.data().clients.size(), a.ledger.data().clients.size());
         // A ledger that does not hold together is refused as a whole.
         saved["ledger"] = Json::parse(a.ledger.savedText().toStdString());
-        saved["ledger"]["entries"][0]["client"] = 999999;
+        saved["ledger"]["books"].push_back(saved["ledger"]["books"][0]);
         QVERIFY(!b.restore(QByteArray::fromStdString(saved.dump()), &error));
         QCOMPARE(b.ledger.data().clients.size(), a.ledger.data().clients.size());
     }
