@@ -181,7 +181,8 @@ Json summaryJson(const DemoWorld& w, const DemoClient& c, qint64 currency) {
 
 // ---- entries ----
 
-Json saleJson(const DemoSale& s) {
+// The sale behind a debt, with what is still owed of that debt.
+Json saleJson(const DemoSale& s, DemoCents owed) {
     Json items = Json::array();
     int line = 1;
     for (const DemoSaleLine& l : s.lines)
@@ -195,8 +196,8 @@ Json saleJson(const DemoSale& s) {
     return Json{{"id", s.id},
                 {"name", profileText(s.name)},
                 {"total_amount", static_cast<double>(total) / 100.0},
-                {"paid_amount", static_cast<double>(s.paid) / 100.0},
-                {"remaining_amount", static_cast<double>(total - s.paid) / 100.0},
+                {"paid_amount", static_cast<double>(total - owed) / 100.0},
+                {"remaining_amount", static_cast<double>(owed) / 100.0},
                 {"payment_type", textOrNull(s.paymentType)},
                 {"items", items}};
 }
@@ -226,7 +227,7 @@ Json historyItem(const DemoWorld& w, const DemoEntry& e) {
     if (e.debt) {
         item["is_paid"] = !e.cancelled && !t.unpaid.contains(e.id);
         item["deadline"] = dayOrNull(e.due);
-        if (hasSale) item["sale"] = saleJson(sale->second);
+        if (hasSale) item["sale"] = saleJson(sale->second, e.cancelled ? 0 : t.unpaid.value(e.id));
     } else if (e.saleId != 0 && e.paysDebt != 0) {
         item["sale_debt_id"] = e.paysDebt;
         item["payment_type"] = textOrNull(e.paymentType);
@@ -272,7 +273,8 @@ Json entryDetails(const DemoWorld& w, const FakeServer& server, const DemoEntry&
               {"shop", shop ? Json{{"id", shop->id}, {"name", profileText(shop->name)}} : Json()}};
     if (!e.debt) data["payment_type"] = textOrNull(e.paymentType);
     const auto sale = w.ledger.data().sales.find(e.saleId);
-    if (e.saleId != 0 && sale != w.ledger.data().sales.end()) data["sale"] = saleJson(sale->second);
+    if (e.debt && e.saleId != 0 && sale != w.ledger.data().sales.end())
+        data["sale"] = saleJson(sale->second, e.cancelled ? 0 : w.ledger.totals(e.clientId).unpaid.value(e.id));
     return data;
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -754,8 +755,11 @@ DemoCents seedPart(DemoCents whole, int percent, qint64 currencyId) {
 QList<DemoSaleLine> seedLines(LedgerDice& dice) {
     QList<DemoSaleLine> lines;
     const int count = 2 + dice.below(3);
+    // Distinct products: a till adds to a line rather than repeating it.
+    constexpr int products = static_cast<int>(std::size(seedProducts));
+    const int first = dice.below(products);
     for (int i = 0; i < count; ++i) {
-        const SeedProduct& p = dice.pick(seedProducts);
+        const SeedProduct& p = seedProducts[(first + i * 3) % products];
         lines.push_back({QString::fromUtf8(p.label), static_cast<double>(1 + dice.below(10)), QString::fromUtf8(p.unit),
                          p.price, dice.chance(20) ? 5.0 : 0.0});
     }
@@ -845,7 +849,7 @@ void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurren
             e.amount = seedAmount(dice, e.currencyId);
             e.note = debtNotes[dice.below(static_cast<int>(debtNotes.size()))];
             e.at = std::min(timeOfDay(midnight - qint64(ago[k]) * 86400), now - 60);
-            if (dice.chance(60)) e.due = QDateTime::fromSecsSinceEpoch(e.at).date().addDays(dice.pick(seedDueDays));
+            if (dice.chance(45)) e.due = QDateTime::fromSecsSinceEpoch(e.at).date().addDays(dice.pick(seedDueDays));
             e.cancelled = dice.chance(4);
             if (e.cancelled) e.cancelledAt = std::min(e.at + 3600, now);
             e.sellerName = sellerName;
@@ -865,9 +869,9 @@ void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurren
             if (owed == 0) continue;
             const int behaviour = dice.below(100);
             DemoCents pay = 0;
-            if (behaviour < 30)
+            if (behaviour < 40)
                 pay = owed;
-            else if (behaviour < 75)
+            else if (behaviour < 80)
                 pay = std::min(owed, seedPart(owed, 10 + dice.below(81), currency));
             else if (behaviour >= 95)
                 pay = owed + seedPart(owed, 5 + dice.below(16), currency);
@@ -1021,7 +1025,7 @@ void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurren
         fd.folders[folder.id] = folder;
     }
     for (qint64 id : created) {
-        if (fd.entriesOf.value(id).size() >= 4) fd.folders[folderIds[0]].clients.insert(id);
+        if (fd.entriesOf.value(id).size() >= 6) fd.folders[folderIds[0]].clients.insert(id);
         if (dice.chance(15)) fd.folders[folderIds[1]].clients.insert(id);
         if (dice.chance(20)) fd.folders[folderIds[2]].clients.insert(id);
         if (totals(id).overdue) fd.folders[folderIds[3]].clients.insert(id);
