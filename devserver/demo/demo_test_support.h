@@ -66,7 +66,8 @@ private:
 // The ledger's endpoints over a world of the test's own, which it can plant clients and
 // entries in directly (a debt that fell due last week cannot be recorded today).
 struct LedgerRig {
-    LedgerRig() : world(std::make_shared<devserver::DemoWorld>()) {
+    LedgerRig() : world(std::make_shared<devserver::DemoWorld>()), day(world->ledger.today()) {
+        world->ledger.pinToday(day);
         if (!server.listen()) qFatal("ledger test: cannot listen");
         devserver::DemoKit kit(server, world);
         devserver::installDemoDebtors(kit);
@@ -81,8 +82,8 @@ struct LedgerRig {
     DemoAnswer get(const QString& path, const Json& body = nullptr) { return send("GET", path, body); }
 
     static constexpr qint64 shopId = 1;
-    static QDate today() { return Clock::system().now().toLocalTime().date(); }
-    static qint64 daysAgo(int days) { return today().addDays(-days).startOfDay().toSecsSinceEpoch() + 12 * 3600; }
+    QDate today() const { return day; }
+    qint64 daysAgo(int days) const { return day.addDays(-days).startOfDay().toSecsSinceEpoch() + 12 * 3600; }
 
     // A client of the owned shop, created that many days ago.
     qint64 plantClient(const QString& name, const QString& phone, int createdDaysAgo = 30) {
@@ -110,6 +111,7 @@ struct LedgerRig {
 
     ManualClock clock;
     std::shared_ptr<devserver::DemoWorld> world;
+    QDate day;  // the ledger's today for the whole test
     devserver::FakeServer server{clock};
     std::unique_ptr<DemoHttp> http;
     QString token;

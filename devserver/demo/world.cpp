@@ -145,6 +145,7 @@ const DemoEntry* DemoLedger::entry(qint64 id) const {
 }
 
 QDate DemoLedger::today() const {
+    if (pinned_) return *pinned_;
     // Asked for every client of a list: the calendar is looked at once a minute.
     const qint64 ms = Clock::system().nowMs();
     if (ms / 60000 != todayMinute_) {

@@ -264,6 +264,8 @@ public:
     // For today (local time); worked out again when the client changed or the day turned.
     const DemoClientTotals& totals(qint64 clientId) const;
     QDate today() const;
+    // Tests hold the calendar still, so that no run straddles a midnight.
+    void pinToday(const QDate& day) { pinned_ = day; }
 
     DemoClient& addClient(DemoClient client);  // takes the next id when it has none
     DemoEntry& addEntry(DemoEntry entry);      // the same
@@ -287,6 +289,7 @@ private:
     mutable QSet<qint64> stale_;
     mutable QDate totalsDay_;
     mutable qint64 todayMinute_ = -1;
+    std::optional<QDate> pinned_;
     mutable QDate today_;
     mutable quint64 savedRevision_ = 0;
     mutable QByteArray saved_;
