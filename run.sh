@@ -4,14 +4,22 @@
 # program ends. Everything the demo keeps (the service's accounts and data, the program's
 # settings and store, its keyring) lives in the build folder, never in your own login, so a
 # second run goes on where the first stopped. ./run.sh --fresh starts again from the seeded demo
-# shop. Other arguments go to the program (e.g. ./run.sh --minimized).
+# shop. ./run.sh --fresh --clients 10000 starts from a shop of that many generated clients (the
+# lists' benchmarks). Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 fresh=0
 args=()
-for arg in "$@"; do
-  if [ "$arg" = --fresh ]; then fresh=1; else args+=("$arg"); fi
+service_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --fresh) fresh=1 ;;
+    --clients) service_args+=(--clients "${2:-}"); shift ;;
+    --clients=*) service_args+=("$1") ;;
+    *) args+=("$1") ;;
+  esac
+  shift
 done
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -37,7 +45,7 @@ mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/state" "$demo/run" "$d
 chmod 700 "$demo/run" "$demo/keyring"
 
 "$build"/devserver/bexlora-devserver --host 127.0.0.1 --port "$port" --state "$demo/service-state.json" \
-  >"$demo/devserver.log" 2>&1 &
+  ${service_args[@]+"${service_args[@]}"} >"$demo/devserver.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT INT TERM
 

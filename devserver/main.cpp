@@ -1,6 +1,6 @@
 // bexlora-devserver: the fake service with the demo data set, for the demo and for trying the
 // program by hand. Listens on 127.0.0.1:8765 unless told otherwise; with --state it goes on
-// from the world a previous run left in that file.
+// from the world a previous run left in that file; --clients N seeds a shop of N clients.
 #include "core/time/clock.h"
 #include "devserver/demo/service.h"
 #include "devserver/fake_server.h"
@@ -8,6 +8,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
         u"state"_s, u"Keep the demo's accounts and data in this file, and start from it when it exists."_s, u"file"_s);
     parser.addOption(portOption);
     parser.addOption(hostOption);
+    const QCommandLineOption clientsOption(
+        u"clients"_s, u"Seed the demo shop with this many generated clients (a fresh world only)."_s, u"N"_s);
     parser.addOption(stateOption);
+    parser.addOption(clientsOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -47,6 +51,18 @@ int main(int argc, char** argv) {
             << Qt::endl;
 
     devserver::DemoService demo;
+    if (parser.isSet(clientsOption)) {
+        const int clients = parser.value(clientsOption).toInt(&ok);
+        if (!ok || clients < 1 || clients > 1'000'000) {
+            err << "bexlora-devserver: bad client count " << parser.value(clientsOption) << Qt::endl;
+            return 2;
+        }
+        if (parser.isSet(stateOption) && QFile::exists(parser.value(stateOption)))
+            err << "bexlora-devserver: --clients ignored: the saved world in " << parser.value(stateOption)
+                << " goes on (start afresh to seed it)" << Qt::endl;
+        else
+            demo.seedClients(clients);
+    }
     if (parser.isSet(stateOption)) {
         QString error;
         if (!demo.keepStateIn(parser.value(stateOption), &error)) {

@@ -2,7 +2,12 @@
 
 #include "devserver/demo/world.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+
 #include "shared/models/json_io.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +32,15 @@ void DemoKit::signedIn(QByteArray method, const QString& pattern, UserHandler ha
         Reply reply = handler(*world, r, *user);
         world->commit();
         return reply;
+    });
+}
+
+void DemoKit::inShop(QByteArray method, const QString& pattern, ShopHandler handler) {
+    signedIn(std::move(method), pattern, [handler = std::move(handler)](DemoWorld& w, const Request& r, qint64 user) {
+        const std::optional<qint64> id = demoId(r.params.value(u"shopId"_s));
+        DemoShop* shop = id ? w.shop(*id) : nullptr;
+        if (!shop) return demoNoSuchShop(r);
+        return handler(w, *shop, r, user);
     });
 }
 
@@ -74,6 +88,80 @@ QString demoField(const Json& body, const char* key) {
     if (!body.is_object()) return {};
     const auto it = body.find(key);
     return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+}  // namespace devserver
+
+namespace devserver {
+
+std::optional<qint64> demoIdField(const Json& body, const char* key) {
+    if (!body.is_object()) return std::nullopt;
+    const auto it = body.find(key);
+    if (it == body.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<qint64>();
+    if (it->is_string()) return demoId(QString::fromStdString(it->get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<qint64> demoId(const QString& text) {
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0) return std::nullopt;
+    return id;
+}
+
+Reply demoNoSuchShop(const Request& r) { return demoMessage(r, 404, "Магазин не найден", "Do'kon topilmadi"); }
+
+std::optional<Reply> demoDenied(const Request& r, const DemoShop& shop, const char* right) {
+    if (shop.role.toUpper() == u"OWNER"_s) return std::nullopt;
+    for (const auto& [key, on] : shop.permissions)
+        if (on && key == QLatin1StringView(right)) return std::nullopt;
+    return demoMessage(r, 403, "У вас нет права на это действие", "Sizda bu amal uchun ruxsat yo'q");
+}
+
+QString demoPhone(const QString& text) {
+    QString digits;
+    for (QChar ch : text)
+        if (ch.isDigit()) digits += ch;
+    if (digits.size() == 9) return u"+998"_s + digits;
+    if (digits.size() == 12 && digits.startsWith(u"998"_s)) return u'+' + digits;
+    return {};
+}
+
+std::string demoMoney(qint64 cents) {
+    const qint64 whole = (cents < 0 ? -cents : cents) / 100;
+    const qint64 part = (cents < 0 ? -cents : cents) % 100;
+    std::string text = cents < 0 ? "-" : "";
+    text += std::to_string(whole);
+    text += '.';
+    text += char('0' + part / 10);
+    text += char('0' + part % 10);
+    return text;
+}
+
+std::optional<qint64> demoCents(const Json& value) {
+    if (value.is_number_integer()) return value.get<qint64>() * 100;
+    if (value.is_number_float()) {
+        const double v = value.get<double>() * 100.0;
+        const double rounded = std::round(v);
+        // A binary double is never exactly a decimal: near enough to whole hundredths counts.
+        if (!std::isfinite(v) || std::abs(v - rounded) > 1e-6 * std::max(1.0, std::abs(v))) return std::nullopt;
+        return static_cast<qint64>(rounded);
+    }
+    if (!value.is_string()) return std::nullopt;
+    const QString t = QString::fromStdString(value.get<std::string>()).trimmed();
+    static const QRegularExpression form(u"^(-?)(\\d{1,15})(?:\\.(\\d{1,2}))?$"_s);
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const qint64 whole = m.captured(2).toLongLong();
+    const qint64 part = (m.captured(3) + u"00"_s).left(2).toLongLong();
+    const qint64 cents = whole * 100 + part;
+    return m.captured(1).isEmpty() ? cents : -cents;
+}
+
+Json demoTime(qint64 secs) {
+    if (secs == 0) return nullptr;
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.000000Z"_s).toStdString();
 }
 
 }  // namespace devserver

@@ -15,11 +15,13 @@
 namespace devserver {
 
 class DemoWorld;
+struct DemoShop;
 
 class DemoKit {
 public:
     using OpenHandler = std::function<Reply(DemoWorld&, const Request&)>;
     using UserHandler = std::function<Reply(DemoWorld&, const Request&, qint64 userId)>;
+    using ShopHandler = std::function<Reply(DemoWorld&, DemoShop&, const Request&, qint64 userId)>;
 
     DemoKit(FakeServer& server, std::shared_ptr<DemoWorld> world);
 
@@ -31,6 +33,8 @@ public:
     void open(QByteArray method, const QString& pattern, OpenHandler handler);
     // A route for a signed-in user: 401 unless the request carries a live bearer token.
     void signedIn(QByteArray method, const QString& pattern, UserHandler handler);
+    // A signed-in route of one shop, named by the path's "{shopId}": 404 for no such shop.
+    void inShop(QByteArray method, const QString& pattern, ShopHandler handler);
 
     // The user whose bearer token the request carries; none for a missing or unknown token.
     static std::optional<qint64> userOf(const DemoWorld& world, const Request& request);
@@ -54,5 +58,26 @@ Reply demoUnauthenticated();
 
 // A string field of a JSON body; empty when absent or not a string.
 QString demoField(const Json& body, const char* key);
+// An integer field of a JSON body (a whole JSON number, or a text of digits as forms send it).
+std::optional<qint64> demoIdField(const Json& body, const char* key);
+// An id from a path segment or a query value; none unless it is a positive integer.
+std::optional<qint64> demoId(const QString& text);
+
+Reply demoNoSuchShop(const Request& request);
+// 403 unless the user owns the shop or holds the seller's right ("add-debt").
+std::optional<Reply> demoDenied(const Request& request, const DemoShop& shop, const char* right);
+// A phone as the service keeps it ("+998901234567"), from the nine digits or the full number in
+// any spacing; empty when it is neither.
+QString demoPhone(const QString& text);
+
+// Ledger money on the wire: hundredths as decimal text with two decimals ("-1500000.00"), the
+// way the service sends its decimal columns.
+std::string demoMoney(qint64 cents);
+// An amount sent by the program (a JSON number or a decimal text) in hundredths; none when it is
+// neither, or has more than two decimals.
+std::optional<qint64> demoCents(const Json& value);
+// Seconds since the epoch as the service's time stamps ("2026-03-01T09:30:00.000000Z"); null
+// for 0.
+Json demoTime(qint64 secs);
 
 }  // namespace devserver

@@ -2,6 +2,8 @@
 
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/client_profile.h"
+#include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/kit.h"
@@ -30,6 +32,13 @@ void DemoService::install(FakeServer& server) {
     installDemoUploads(kit);
     installDemoShops(kit);
     installDemoShell(kit);
+    installDemoDebtors(kit);
+    installDemoClientProfile(kit);
+}
+
+void DemoService::seedClients(int count) {
+    world_->seedClients(count);
+    world_->commit();
 }
 
 bool DemoService::keepStateIn(const QString& path, QString* error) { return world_->keepIn(path, error); }

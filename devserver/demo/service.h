@@ -20,6 +20,9 @@ public:
     // which lives as long as they do.
     void install(FakeServer& server);
 
+    // The owned shop's clients replaced by this many generated ones (the list benchmarks' shop).
+    void seedClients(int count);
+
     // The world is kept in this file from now on (see DemoWorld::keepIn).
     bool keepStateIn(const QString& path, QString* error);
 

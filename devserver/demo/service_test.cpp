@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/shops.h"
 #include "testkit/fake_service.h"
 #include "testkit/pump.h"
@@ -20,47 +21,8 @@ using devserver::DemoAuth;
 
 namespace {
 
-struct DemoAnswer {
-    int status = 0;
-    Json body;
-};
-
-// A plain HTTP client: the demo is tested as the program meets it, over the wire.
-class DemoClient {
-public:
-    explicit DemoClient(QString baseUrl) : base_(std::move(baseUrl)) {}
-
-    DemoAnswer send(const QByteArray& verb, const QString& path, const Json& body = nullptr, const QString& token = {},
-                    const QByteArray& language = {}) {
-        QNetworkRequest request{QUrl(base_ + path)};
-        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        if (!language.isEmpty()) request.setRawHeader("Accept-Language", language);
-        QByteArray bytes;
-        if (!body.is_null()) {
-            bytes = QByteArray::fromStdString(body.dump());
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        }
-        QNetworkReply* reply = nam_.sendCustomRequest(request, verb, bytes);
-        testkit::waitFor([reply] { return reply->isFinished(); });
-        DemoAnswer a;
-        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray text = reply->readAll();
-        a.body = Json::parse(text.begin(), text.end(), nullptr, false);
-        reply->deleteLater();
-        return a;
-    }
-
-    // Signs in with a phone's password; the token, or empty.
-    QString signIn(const char* phone = DemoAuth::demoPhone, const char* password = DemoAuth::demoPassword) {
-        const DemoAnswer a = send("POST", u"api/mobile/login"_s, Json{{"phone_number", phone}, {"password", password}});
-        if (a.status != 200) return {};
-        return QString::fromStdString(a.body["data"]["token"].get<std::string>());
-    }
-
-private:
-    QString base_;
-    QNetworkAccessManager nam_;
-};
+using demotest::DemoAnswer;
+using DemoClient = demotest::DemoHttp;
 
 // The demo server as bexlora-devserver runs it, optionally over a state file.
 struct DemoRun {
@@ -102,6 +64,9 @@ private slots:
         QTest::newRow("shop") << QByteArray("GET") << u"api/mobile/shops/1"_s << QByteArray();
         QTest::newRow("shop units") << QByteArray("GET") << u"api/mobile/shops/1/units"_s << QByteArray();
         QTest::newRow("currencies") << QByteArray("GET") << u"api/mobile/currencies"_s << QByteArray();
+        QTest::newRow("debtors") << QByteArray("GET") << u"api/mobile/shops/1/shop-clients"_s << QByteArray();
+        QTest::newRow("client card") << QByteArray("GET") << u"api/mobile/clients/1/1"_s << QByteArray();
+        QTest::newRow("client history") << QByteArray("GET") << u"api/mobile/clients/history/1"_s << QByteArray();
         QTest::newRow("notification counts")
             << QByteArray("GET") << u"api/mobile/notifications/get-all-count"_s << QByteArray();
         QTest::newRow("realtime channel")

@@ -146,6 +146,11 @@ void onShop(DemoKit& kit, QByteArray method, const QString& pattern, ShopHandler
 
 }  // namespace
 
+const char* demoCurrencyCode(qint64 currencyId) {
+    const CatalogueEntry* c = catalogueEntry(currencyId);
+    return c ? c->code : "";
+}
+
 DemoShops::DemoShops(FakeServer& server, std::shared_ptr<DemoWorld> world)
     : QObject(&server), world_(std::move(world)) {
     setObjectName(u"demoShops"_s);

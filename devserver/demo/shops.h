@@ -42,6 +42,9 @@ private:
     void notifyPermissionsChanged(qint64 shopId);
 };
 
+// The catalogue's code of a currency ("UZS"); empty for one it does not know.
+const char* demoCurrencyCode(qint64 currencyId);
+
 // Registers the handlers; the shops' handle is a child of the server and lives as long as it.
 DemoShops* installDemoShops(DemoKit& kit);
 

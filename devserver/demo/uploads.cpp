@@ -23,9 +23,12 @@ void installDemoUploads(DemoKit& kit) {
                         {"voice_url", (server->baseUrl() + u"voices/"_s + QString::number(id)).toStdString()}}}});
     });
     kit.open("POST", u"api/mobile/debts/{id}/attach-image"_s, [](DemoWorld& w, const Request& r) {
-        return Reply::json(
-            200, Json{{"data", {{"debt_id", r.params.value(u"id"_s).toLongLong()}, {"image_id", ++w.nextUploadId}}},
-                      {"message", "ok"}});
+        const qint64 debtId = r.params.value(u"id"_s).toLongLong();
+        const qint64 imageId = ++w.nextUploadId;
+        // A debt of the ledger shows the photo in its details from now on.
+        if (const DemoEntry* e = w.ledger.entry(debtId); e && e->debt)
+            w.ledger.changeClient(e->clientId).entries[debtId].imageIds.push_back(imageId);
+        return Reply::json(200, Json{{"data", {{"debt_id", debtId}, {"image_id", imageId}}}, {"message", "ok"}});
     });
 }
 

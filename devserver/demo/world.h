@@ -4,12 +4,17 @@
 // demo server can keep it in a file, so that its next run goes on where this one stopped; the
 // tests' in-process service keeps it in memory only.
 #include <QtCore/QByteArray>
+#include <QtCore/QDate>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include "shared/models/json.h"
+
+#include <map>
 #include <optional>
 
 namespace devserver {
@@ -51,10 +56,254 @@ struct DemoShop {
     QList<QPair<QString, bool>> permissions;  // a seller's rights, in the order they were set
 };
 
+// ---- The shops' ledgers: clients, their debts and repayments, folders and what hangs on them.
+
+// Ledger money in hundredths: exact, and no currency of the demo has more than two decimals.
+using DemoCents = qint64;
+
+struct DemoClient {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString name;
+    QString phone;  // "+998901234567"
+    QString address;
+    QString about;
+    QString localeId = QStringLiteral("uz");
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    QString imageUrl;
+    bool sendingSms = true;
+    bool sendingTelegram = false;
+    QString telegramChatId;
+    bool blocked = false;
+    QMap<qint64, qint64> debtLimits;  // currency -> whole amount; none: no limit
+    std::optional<qint64> preferredCurrencyId;
+    bool showMultiBalance = false;
+    bool sendMultipleBalancesInSms = false;
+    qint64 createdAt = 0;  // seconds since the epoch
+    qint64 updatedAt = 0;
+    qint64 lastPurchaseAt = 0;  // 0: none
+    // A client that is itself a user of the service, with the shops that user keeps.
+    qint64 linkedUserId = 0;
+    std::optional<qint64> targetShopId;
+    std::optional<bool> acceptTransactions;  // none: as the shop
+    std::optional<bool> incomeEnabled;
+    std::optional<bool> expenseEnabled;
+    std::optional<QPair<bool, bool>> pendingRequest;  // income, expense awaiting the client's yes
+    QString lastRequestStatus;
+};
+
+// One debt or one repayment.
+struct DemoEntry {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 clientId = 0;
+    bool debt = true;
+    qint64 currencyId = 1;
+    DemoCents amount = 0;  // above 0
+    QString note;
+    qint64 at = 0;             // seconds since the epoch
+    std::optional<QDate> due;  // debts only
+    bool cancelled = false;
+    qint64 cancelledAt = 0;
+    qint64 paysDebt = 0;  // a repayment made against this debt
+    QString paymentType;  // repayments: "cash", "card", "transfer"; empty: not told
+    QString sellerName;
+    QList<qint64> imageIds;
+    qint64 voiceId = 0;
+    qint64 saleId = 0;  // the sale whose debt this is, or which this repayment paid at the till
+    QString smsStatus;  // "delivered", "sent", "failed"; empty: no SMS
+};
+
+struct DemoSaleLine {
+    QString label;
+    double quantity = 1;
+    QString unitName;
+    DemoCents unitPrice = 0;
+    double discountPercent = 0;
+    DemoCents amount() const;
+};
+
+// A sale to a client: its lines, and what was paid at once (the rest is the sale's debt).
+struct DemoSale {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 clientId = 0;
+    qint64 currencyId = 1;
+    QString name;
+    QList<DemoSaleLine> lines;
+    DemoCents paid = 0;
+    QString paymentType;
+    qint64 at = 0;
+    DemoCents total() const;
+};
+
+// An order the client placed from the shop's catalogue.
+struct DemoOrder {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 clientId = 0;
+    QString status = QStringLiteral("pending");  // accepted, rejected, cancelled, completed
+    QString note;
+    QString comment;
+    QString paymentType;
+    qint64 currencyId = 1;
+    qint64 at = 0;
+    QList<DemoSaleLine> items;
+    qint64 saleId = 0;  // the sale its completion recorded
+};
+
+struct DemoFolder {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString name;
+    QString icon;   // empty: none
+    QString color;  // "#rrggbb"; empty: none
+    int sortOrder = 0;
+    QSet<qint64> clients;
+};
+
+struct DemoSmsAction {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 clientId = 0;
+    QString type;
+    QString title;
+    QString content;
+    QString status;  // "scheduled", "sent", "delivered", "failed", "cancelled"
+    QString errorMessage;
+    qint64 debtId = 0;
+    qint64 at = 0;
+    qint64 sentAt = 0;
+    qint64 deliveredAt = 0;
+    qint64 cancelledAt = 0;
+    qint64 failedAt = 0;
+    qint64 scheduledAt = 0;
+    int attempts = 1;
+};
+
+struct DemoReport {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 clientId = 0;
+    qint64 currencyId = 1;
+    QString type;    // "all", "debt", "repayment"
+    QString format;  // "pdf", "xlsx"
+    QDate from;
+    QDate to;
+    QString status = QStringLiteral("ready");
+    qint64 at = 0;
+};
+
+// A shop's automatic reminders about due dates.
+struct DemoSmsSettings {
+    bool beforeDeadline = true;
+    bool onDeadline = true;
+    bool afterDeadline = false;
+    int daysToDeadline = 2;
+    int daysPassed = 2;
+    QString smsTime = QStringLiteral("10:00:00");  // empty: none
+};
+
+struct DemoLedgerData {
+    std::map<qint64, DemoClient> clients;
+    std::map<qint64, DemoEntry> entries;
+    std::map<qint64, DemoSale> sales;
+    std::map<qint64, DemoOrder> orders;
+    std::map<qint64, DemoFolder> folders;
+    std::map<qint64, DemoSmsAction> smsActions;
+    std::map<qint64, DemoReport> reports;
+    QMap<qint64, DemoSmsSettings> smsSettings;  // by shop
+    QMap<qint64, QList<qint64>> entriesOf;      // client -> its entries' ids, oldest first
+    qint64 nextClientId = 1;
+    qint64 nextEntryId = 1;
+    qint64 nextSaleId = 1;
+    qint64 nextOrderId = 1;
+    qint64 nextFolderId = 1;
+    qint64 nextSmsActionId = 1;
+    qint64 nextReportId = 1;
+};
+
+// What a client's entries add up to in one currency.
+struct DemoCurrencyTotals {
+    DemoCents debts = 0;
+    DemoCents repayments = 0;
+    // Negative while the client owes.
+    DemoCents balance() const { return repayments - debts; }
+};
+
+// Derived from a client's entries, for the day it was worked out on: repayments settle the
+// debt they name first, then the oldest debts of their currency.
+struct DemoClientTotals {
+    QMap<qint64, DemoCurrencyTotals> byCurrency;  // currencies with a live entry
+    QHash<qint64, DemoCents> unpaid;              // live debt id -> what is still owed of it
+    qint64 lastActionAt = 0;                      // 0: no live entry
+    bool lastActionDebt = false;
+    bool overdue = false;
+    int overdueDays = 0;
+    std::optional<QDate> nearestDeadline;
+};
+
+// The ledgers, with what is derived from them kept in step. Read through data(); every change
+// goes through change() or changeClient() (or the helpers below, which call them): the saved
+// text and the clients' totals are rebuilt from the revision they bump.
+class DemoLedger {
+public:
+    const DemoLedgerData& data() const { return d_; }
+    // A change that moves no client's totals (folders, SMS, reports, settings).
+    DemoLedgerData& change();
+    // A change to this client's record or entries.
+    DemoLedgerData& changeClient(qint64 clientId);
+    quint64 revision() const { return revision_; }
+
+    const DemoClient* client(qint64 id) const;
+    // Only a client of that shop.
+    const DemoClient* client(qint64 shopId, qint64 id) const;
+    const DemoEntry* entry(qint64 id) const;
+    QList<qint64> entriesOf(qint64 clientId) const { return d_.entriesOf.value(clientId); }
+    // For today (local time); worked out again when the client changed or the day turned.
+    const DemoClientTotals& totals(qint64 clientId) const;
+    QDate today() const;
+    // Tests hold the calendar still, so that no run straddles a midnight.
+    void pinToday(const QDate& day) { pinned_ = day; }
+
+    DemoClient& addClient(DemoClient client);  // takes the next id when it has none
+    DemoEntry& addEntry(DemoEntry entry);      // the same
+    // The client with its entries, folder places, SMS and reports.
+    void removeClient(qint64 id);
+
+    // The ledger as compact JSON text (kept until the next change), and back; restore throws
+    // on a text it cannot read and then changes nothing.
+    QByteArray savedText() const;
+    void restore(const Json& saved);
+
+    // Replaces the shop's clients with a generated set: a fixed pseudo-random sequence, so the
+    // same arguments give the same shop, its history ending the day before `day`.
+    void seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurrency, int clients, quint64 seed,
+                  const QString& seller, const QDate& day);
+
+private:
+    DemoLedgerData d_;
+    quint64 revision_ = 1;
+    mutable QHash<qint64, DemoClientTotals> totals_;
+    mutable QSet<qint64> stale_;
+    mutable QDate totalsDay_;
+    mutable qint64 todayMinute_ = -1;
+    std::optional<QDate> pinned_;
+    mutable QDate today_;
+    mutable quint64 savedRevision_ = 0;
+    mutable QByteArray saved_;
+    mutable QHash<qint64, QByteArray> books_;  // client -> its record and entries as saved text
+    mutable QSet<qint64> unsaved_;             // clients changed since their book was written
+    QByteArray bookText(const DemoClient& c) const;
+};
+
 class DemoWorld {
 public:
-    // The seeded demo: two accounts and their two shops.
+    // The seeded demo: two accounts and their two shops, the first with some dozens of clients.
     DemoWorld();
+
+    static constexpr int seededClients = 48;
 
     QHash<qint64, DemoUser> users;
     qint64 nextUserId = 100;
@@ -68,6 +317,7 @@ public:
     QList<DemoShop> shops;
     qint64 nextUnitId = 100;
     qint64 nextUploadId = 500;
+    DemoLedger ledger;
 
     DemoUser* userByPhone(const QString& phone);
     DemoUser* userByEmail(const QString& email);
@@ -76,6 +326,10 @@ public:
     // A new bearer token for the user.
     QString issueToken(qint64 userId);
     DemoShop* shop(qint64 id);
+    const DemoShop* shop(qint64 id) const;
+
+    // The owned shop's clients replaced by this many generated ones (the lists' benchmarks).
+    void seedClients(int count);
 
     // The whole world as JSON text, and back. Reading replaces everything or, when the text is
     // not a saved world, changes nothing and says why.
@@ -90,8 +344,13 @@ public:
     void commit();
 
 private:
+    QByteArray saveRest() const;  // all but the ledger
+    QByteArray withLedger(QByteArray rest) const;
+
     QString file_;
     QByteArray written_;
+    QByteArray writtenRest_;  // what was written, apart from the ledger at this revision
+    quint64 writtenLedger_ = 0;
 };
 
 }  // namespace devserver

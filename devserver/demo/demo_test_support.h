@@ -1,0 +1,120 @@
+#pragma once
+// What the demo service's tests share: a plain HTTP client, so that the demo is tested as the
+// program meets it, over the wire.
+#include "core/time/clock.h"
+#include "devserver/demo/auth.h"
+#include "devserver/demo/client_profile.h"
+#include "devserver/demo/debtors.h"
+#include "devserver/demo/kit.h"
+#include "devserver/demo/world.h"
+#include "devserver/fake_server.h"
+#include "testkit/pump.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <memory>
+
+#include "shared/models/json_io.h"
+
+namespace demotest {
+
+using namespace Qt::StringLiterals;
+
+struct DemoAnswer {
+    int status = 0;
+    Json body;
+};
+
+class DemoHttp {
+public:
+    explicit DemoHttp(QString baseUrl) : base_(std::move(baseUrl)) {}
+
+    DemoAnswer send(const QByteArray& verb, const QString& path, const Json& body = nullptr, const QString& token = {},
+                    const QByteArray& language = {}) {
+        QNetworkRequest request{QUrl(base_ + path)};
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (!language.isEmpty()) request.setRawHeader("Accept-Language", language);
+        QByteArray bytes;
+        if (!body.is_null()) {
+            bytes = QByteArray::fromStdString(body.dump());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        }
+        QNetworkReply* reply = nam_.sendCustomRequest(request, verb, bytes);
+        testkit::waitFor([reply] { return reply->isFinished(); });
+        DemoAnswer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray text = reply->readAll();
+        a.body = Json::parse(text.begin(), text.end(), nullptr, false);
+        reply->deleteLater();
+        return a;
+    }
+
+    // Signs in with a phone's password; the token, or empty.
+    QString signIn(const char* phone = devserver::DemoAuth::demoPhone,
+                   const char* password = devserver::DemoAuth::demoPassword) {
+        const DemoAnswer a = send("POST", u"api/mobile/login"_s, Json{{"phone_number", phone}, {"password", password}});
+        if (a.status != 200) return {};
+        return QString::fromStdString(a.body["data"]["token"].get<std::string>());
+    }
+
+private:
+    QString base_;
+    QNetworkAccessManager nam_;
+};
+
+// The ledger's endpoints over a world of the test's own, which it can plant clients and
+// entries in directly (a debt that fell due last week cannot be recorded today).
+struct LedgerRig {
+    LedgerRig() : world(std::make_shared<devserver::DemoWorld>()), day(world->ledger.today()) {
+        world->ledger.pinToday(day);
+        if (!server.listen()) qFatal("ledger test: cannot listen");
+        devserver::DemoKit kit(server, world);
+        devserver::installDemoDebtors(kit);
+        devserver::installDemoClientProfile(kit);
+        http = std::make_unique<DemoHttp>(server.baseUrl());
+        token = world->issueToken(devserver::DemoAuth::demoUserId);
+    }
+
+    DemoAnswer send(const QByteArray& verb, const QString& path, const Json& body = nullptr) {
+        return http->send(verb, path, body, token);
+    }
+    DemoAnswer get(const QString& path, const Json& body = nullptr) { return send("GET", path, body); }
+
+    static constexpr qint64 shopId = 1;
+    QDate today() const { return day; }
+    qint64 daysAgo(int days) const { return day.addDays(-days).startOfDay().toSecsSinceEpoch() + 12 * 3600; }
+
+    // A client of the owned shop, created that many days ago.
+    qint64 plantClient(const QString& name, const QString& phone, int createdDaysAgo = 30) {
+        devserver::DemoClient c;
+        c.shopId = shopId;
+        c.name = name;
+        c.phone = phone;
+        c.createdAt = c.updatedAt = daysAgo(createdDaysAgo);
+        return world->ledger.addClient(c).id;
+    }
+    // A debt (or repayment) in so'm, made that many days ago; due that many days from today.
+    qint64 plantEntry(qint64 client, bool debt, qint64 sum, int madeDaysAgo, std::optional<int> dueInDays = {},
+                      bool cancelled = false, qint64 currency = 1) {
+        devserver::DemoEntry e;
+        e.shopId = shopId;
+        e.clientId = client;
+        e.debt = debt;
+        e.currencyId = currency;
+        e.amount = sum * 100;
+        e.at = daysAgo(madeDaysAgo);
+        if (dueInDays) e.due = today().addDays(*dueInDays);
+        e.cancelled = cancelled;
+        return world->ledger.addEntry(e).id;
+    }
+
+    ManualClock clock;
+    std::shared_ptr<devserver::DemoWorld> world;
+    QDate day;  // the ledger's today for the whole test
+    devserver::FakeServer server{clock};
+    std::unique_ptr<DemoHttp> http;
+    QString token;
+};
+
+}  // namespace demotest

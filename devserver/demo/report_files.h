@@ -1,0 +1,33 @@
+#pragma once
+// The files behind the demo's client reports: a PDF of one A4 page or more, and a workbook of
+// one sheet. Small writers of our own: the demo service runs without a GUI and needs neither a
+// font system nor a spreadsheet library for a table of a few hundred lines.
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace devserver {
+
+struct DemoReportLine {
+    QString date;
+    QString kind;  // "Chiqim", "Kirim"
+    QString note;
+    QString amount;
+};
+
+struct DemoReportContent {
+    QString title;
+    QString period;
+    QString currency;
+    QList<DemoReportLine> lines;
+    qint64 debts = 0;  // hundredths
+    qint64 repayments = 0;
+    QString debtsText;
+    QString repaymentsText;
+    QString balanceText;
+};
+
+QByteArray demoReportPdf(const DemoReportContent& content);
+QByteArray demoReportXlsx(const DemoReportContent& content);
+
+}  // namespace devserver
