@@ -59,18 +59,25 @@ void awaitRealWork(ManualClock& clock, int capMs) {
     static quint64 fruitlessAt = ~quint64(0);  // the event count when a wait last ran out
     auto& c = counter();
     if (clock.realWorkInFlight() == 0 || c.count == fruitlessAt) return;
-    const quint64 seen = c.count;
-    QElapsedTimer waited;
-    waited.start();
-    while (clock.realWorkInFlight() > 0 && c.count == seen) {
-        if (waited.elapsed() >= capMs) {
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    quint64 seen = c.count;
+    while (clock.realWorkInFlight() > 0 && total.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.count != seen) {
+            seen = c.count;
+            quiet.restart();
+        } else if (quiet.elapsed() >= capMs) {
             fruitlessAt = c.count;
             return;
+        } else {
+            QThread::msleep(1);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (c.count == seen) QThread::msleep(1);
     }
-    if (c.count != seen) settle();
+    settle();
 }
 
 void advance(ManualClock& clock, qint64 ms) {

@@ -12,7 +12,7 @@ namespace testkit {
 void settle(int idleMs = -1, int maxMs = 5000);
 
 // While the clock has real work in flight (a request on the wire), processes events until it
-// ends, something happens, or capMs pass, so that a busy machine's slower threads do not let a
+// ends or nothing has happened for capMs, so that a busy machine's slower threads do not let a
 // virtual timeout fire first. A wait that ran out with nothing happening is not repeated until
 // something happens: a request that never ends costs one wait, not one per timer.
 void awaitRealWork(ManualClock& clock, int capMs = 250);

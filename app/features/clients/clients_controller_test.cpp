@@ -49,16 +49,24 @@ private slots:
         QCOMPARE(c.read(clientsQueryProvider), (ClientsQuery{1, u"Ali"_s}));
         rig.query().setPage(2);
         QCOMPARE(c.read(clientsQueryProvider), (ClientsQuery{2, u"Ali"_s}));
-        QVERIFY(rig.tc->runUntil([&] { return !c.read(clientsProvider).isLoading(); }));
-        QCOMPARE(rig.lastQuery(clientListPath),
-                 (ClientQueryItems{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"2"_s}, {u"search"_s, u"Ali"_s}}));
+        // Every request of the burst is answered before the next step, so the last one to
+        // arrive is the next step's own; the burst's may arrive in any order.
+        const auto allAnswered = [&] {
+            return !c.read(clientsProvider).isLoading() && rig.tc->clock().realWorkInFlight() == 0;
+        };
+        QVERIFY(rig.tc->runUntil(allAnswered));
+        const ClientQueryItems pageTwo{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"2"_s}, {u"search"_s, u"Ali"_s}};
+        bool askedForPageTwo = false;
+        for (const testkit::Request& r : rig.service.requests("GET", clientListPath))
+            askedForPageTwo = askedForPageTwo || r.query.queryItems(QUrl::FullyDecoded) == pageTwo;
+        QVERIFY(askedForPageTwo);
         rig.query().setSearch(u" "_s);
-        QVERIFY(rig.tc->runUntil([&] { return !c.read(clientsProvider).isLoading(); }));
+        QVERIFY(rig.tc->runUntil(allAnswered));
         QCOMPARE(rig.lastQuery(clientListPath), (ClientQueryItems{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
 
         rig.query().setSearch(u"Vali"_s);
         rig.selectShop(7);
-        QVERIFY(rig.tc->runUntil([&] { return !c.read(clientsProvider).isLoading(); }));
+        QVERIFY(rig.tc->runUntil(allAnswered));
         QCOMPARE(c.read(clientsQueryProvider), ClientsQuery{});
         QCOMPARE(rig.lastQuery(clientListPath), (ClientQueryItems{{u"shop_id"_s, u"7"_s}, {u"page"_s, u"1"_s}}));
     }

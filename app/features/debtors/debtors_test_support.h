@@ -64,9 +64,14 @@ struct Rig : shoptest::Rig {
         tc->settle();
     }
 
-    int count(const QString& path) const { return service.count("GET", path); }
+    // Both first let every request on the wire arrive: the fake service counts what came.
+    int count(const QString& path) {
+        tc->runUntil([this] { return tc->clock().realWorkInFlight() == 0; });
+        return service.count("GET", path);
+    }
     // The query items of the last request to path, in the order sent.
-    QList<QPair<QString, QString>> lastQuery(const QString& path) const {
+    QList<QPair<QString, QString>> lastQuery(const QString& path) {
+        tc->runUntil([this] { return tc->clock().realWorkInFlight() == 0; });
         const std::optional<testkit::Request> r = service.lastRequest("GET", path);
         return r ? r->query.queryItems(QUrl::FullyDecoded) : QList<QPair<QString, QString>>();
     }
