@@ -180,11 +180,21 @@ const FutureProvider<ClientDirectory> debtorsDirectoryProvider(
         co_return co_await repository.directory(folderId, *shopId);
     });
 
+namespace {
+// The shop and currency the total is asked for. Kept apart so that shop information arriving
+// with the currency the shop list already named asks nothing again.
+const Provider<ShopWithCurrency> shopDebtTotalTargetProvider(AutoDispose, [](Ref ref) {
+    ShopWithCurrency target = ref.watch(selectedShopProvider.select(&shopWithCurrency));
+    const std::optional<qint64> infoCurrency = ref.watch(currentShopInfoProvider.select(&loadedShopCurrency));
+    if (infoCurrency) target.currencyId = infoCurrency;
+    return target;
+});
+}  // namespace
+
 const FutureProvider<std::optional<ShopDebtTotal>> shopDebtTotalProvider(
     AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<std::optional<ShopDebtTotal>>> {
-        const ShopWithCurrency shop = ref.watch(selectedShopProvider.select(&shopWithCurrency));
-        const std::optional<qint64> infoCurrency = ref.watch(currentShopInfoProvider.select(&loadedShopCurrency));
-        const std::optional<qint64> currencyId = infoCurrency ? infoCurrency : shop.currencyId;
+        const ShopWithCurrency shop = ref.watch(shopDebtTotalTargetProvider);
+        const std::optional<qint64> currencyId = shop.currencyId;
         if (!shop.shopId || !currencyId) co_return std::optional<ShopDebtTotal>();
         DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
         ApiResult<ShopDebtTotal> total = co_await repository.getShopDebtTotal(*currencyId, *shop.shopId);

@@ -325,6 +325,18 @@ private slots:
         }
     }
 
+    // Shop information that names the currency the shop list named asks for the total once.
+    void theTotalIsAskedOnceWhenTheInfoAgrees() {
+        debtorstest::Rig rig;
+        rig.shopInfo(3, Json{{"id", 3}, {"currency_id", 1}});
+        rig.selectShop();
+        const Subscription keepInfo = rig.container().listen(currentShopInfoProvider, [] {});
+        const Subscription keepTotal = rig.container().listen(shopDebtTotalProvider, [] {});
+        QVERIFY(rig.tc->runUntil([&] { return !rig.container().read(currentShopInfoProvider).isLoading(); }));
+        QVERIFY(rig.tc->waitForSettled(shopDebtTotalProvider).hasValue());
+        QCOMPARE(rig.count(u"api/mobile/shops/3/debts"_s), 1);
+    }
+
     void theDirectoryFollowsTheFolderOnly() {
         debtorstest::Rig rig;
         rig.selectShop();
