@@ -151,6 +151,25 @@ void DebtorSelection::setAll(const QList<qint64>& ids, bool add) {
     setState(std::move(next));
 }
 
+QMap<qint64, PendingDebtRequest> PendingDebtDialogController::build(Ref) { return {}; }
+
+void PendingDebtDialogController::request(qint64 clientId, std::optional<qint64> sourceShopId) {
+    QMap<qint64, PendingDebtRequest> next = state();
+    next.insert(clientId, PendingDebtRequest{std::nullopt, sourceShopId});
+    setState(std::move(next));
+}
+
+std::optional<PendingDebtRequest> PendingDebtDialogController::take(qint64 clientId) {
+    QMap<qint64, PendingDebtRequest> next = state();
+    const auto found = next.constFind(clientId);
+    if (found == next.constEnd()) return std::nullopt;
+    PendingDebtRequest taken = *found;
+    next.remove(clientId);
+    setState(std::move(next));
+    return taken;
+}
+
+const NotifierProvider<PendingDebtDialogController> pendingDebtDialogProvider;
 const NotifierProvider<DebtorsQueryController> debtorsQueryProvider;
 const NotifierProvider<DebtorsViewController> debtorsViewProvider;
 const NotifierProvider<DebtorSelection> debtorSelectionProvider(AutoDispose);

@@ -7,6 +7,7 @@
 #include "features/debtors/data/debtor_models.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QMap>
 
 #include <functional>
 #include <optional>
@@ -59,9 +60,30 @@ protected:
     QList<qint64> build(Ref ref) override;
 };
 
+// An add-debt dialog that a client QR scan asked for, kept until that client's page opens.
+struct PendingDebtRequest {
+    std::optional<double> amount;  // a scan never sets one
+    std::optional<qint64> sourceShopId;
+
+    bool operator==(const PendingDebtRequest&) const = default;
+};
+
+class PendingDebtDialogController : public Notifier<QMap<qint64, PendingDebtRequest>> {
+public:
+    // Replaces an earlier request for the same client.
+    void request(qint64 clientId, std::optional<qint64> sourceShopId);
+    // The client's request, removed so that it is honoured once; none when there is none.
+    std::optional<PendingDebtRequest> take(qint64 clientId);
+
+protected:
+    QMap<qint64, PendingDebtRequest> build(Ref ref) override;
+};
+
 extern const NotifierProvider<DebtorsQueryController> debtorsQueryProvider;
 extern const NotifierProvider<DebtorsViewController> debtorsViewProvider;
 extern const NotifierProvider<DebtorSelection> debtorSelectionProvider;
+// Never disposed on its own: a request survives the navigation to the client page.
+extern const NotifierProvider<PendingDebtDialogController> pendingDebtDialogProvider;
 // The shop shows a balance per currency in its lists (asks the list for them).
 extern const Provider<bool> debtorsDualBalanceProvider;
 

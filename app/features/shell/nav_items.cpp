@@ -46,7 +46,9 @@ QList<NavGroup> buildGroups() {
 
     NavItem quick = page(u"#quick-transaction"_s, navicons::bolt, u"Tezkor amal"_s, u"Быстрая операция"_s,
                          ownerOr({&SellerPermissions::addDebt, &SellerPermissions::addRepayment}));
-    quick.action = [](ProviderContainer&, QWidget* context) { spawn(showQuickTransactionDialog(context), context); };
+    quick.action = [](ProviderContainer& container, QWidget* context) {
+        spawn(showQuickTransactionDialog(context, container), context);
+    };
     NavItem clients = page(u"/clients"_s, navicons::people, u"Mijozlar"_s, u"Клиенты"_s);
     clients.inSidebar = false;
     groups.append({{},
