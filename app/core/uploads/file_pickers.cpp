@@ -80,4 +80,20 @@ QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extens
     co_return paths.first();
 }
 
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension) {
+    QWidget* window = parent ? parent->window() : nullptr;
+    QPointer<QFileDialog> dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(filterFor(l10n::tr(u"Файлы", u"Fayllar"), {extension}));
+    dialog->setDefaultSuffix(extension);
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const QStringList paths = co_await Finished(dialog.data());
+    if (paths.isEmpty()) co_return std::nullopt;
+    co_return paths.first();
+}
+
 }  // namespace uploads

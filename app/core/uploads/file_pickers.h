@@ -19,5 +19,8 @@ QCoro::Task<QStringList> pickImages(QWidget* parent, bool multiple = false);
 // The first chosen file, or nothing when cancelled.
 QCoro::Task<std::optional<QString>> pickAudio(QWidget* parent);
 QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extensions);
+// Where to save a new file: the dialog starts on suggestedName and offers only extension; the
+// chosen path, or nothing when cancelled.
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension);
 
 }  // namespace uploads

@@ -303,3 +303,13 @@ QList<Debtor> pinOpenOrders(const QList<Debtor>& rows) {
     std::stable_partition(out.begin(), out.end(), open);
     return out;
 }
+
+// ---- Client-list exports ----
+
+const FutureProvider<QList<ShopExport>> shopExportsProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<QList<ShopExport>>> {
+        const std::optional<qint64> shopId = debtorsShopId(ref);
+        if (!shopId) co_return QList<ShopExport>();
+        DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
+        co_return co_await repository.exports(*shopId);
+    });

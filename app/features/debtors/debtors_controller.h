@@ -44,6 +44,8 @@ public:
     void toggleDirectory();
     // A pill's cycle: descending, ascending, then the server's order.
     void cycleSort(const QString& key);
+    // The whole view at once (a saved filter brings its order and mode together).
+    void setView(DebtorsView view) { setState(std::move(view)); }
 
 protected:
     DebtorsView build(Ref ref) override;
@@ -105,3 +107,8 @@ void invalidateDebtorLists(const Ref& ref);
 QList<Debtor> applyDebtorsView(const QList<Debtor>& rows, const DebtorsView& view);
 // The rows with an open order first, each group in its incoming order.
 QList<Debtor> pinOpenOrders(const QList<Debtor>& rows);
+
+// ---- Client-list exports ----
+
+// The selected shop's earlier exports; empty without a shop.
+extern const FutureProvider<QList<ShopExport>> shopExportsProvider;

@@ -161,3 +161,88 @@ Paged<Debtor> debtorPageFromJson(const Json& body) {
     page.paginator = Paginator::fromJson(paginator ? *paginator : Json());
     return page;
 }
+
+// ---- Folder membership, client-list exports and saved folder filters ----
+
+namespace {
+// A value's text form as a whole number ("12" and 12 read; "12.5", "x" and maps do not).
+std::optional<qint64> debtorIdText(const Json& v) {
+    const std::optional<QString> text = jsonread::toText(v);
+    return text ? jsonread::integerTextToInt(*text) : std::nullopt;
+}
+}  // namespace
+
+QList<qint64> clientFolderIdsFromJson(const Json& body) {
+    QList<qint64> ids;
+    const Json* data = body.is_object() ? jsonread::field(body, "data") : nullptr;
+    if (!data || !data->is_array()) return ids;
+    for (const Json& item : *data) {
+        const std::optional<qint64> id = debtorIdText(item);
+        if (id && *id != 0) ids.push_back(*id);
+    }
+    return ids;
+}
+
+ShopExport ShopExport::fromJson(const Json& object) {
+    ShopExport e;
+    e.id = debtorjson::intOf(object, "id").value_or(0);
+    e.status = debtorText(object, "status");
+    e.createdAt = debtorDate(object, "created_at");
+    e.errorMessage = debtorText(object, "error_message");
+    return e;
+}
+
+QList<ShopExport> ShopExport::listFromJson(const Json& body) {
+    QList<ShopExport> out;
+    for (const Json* item : jsonread::objectElements(jsonread::readList(body, "data"))) out.push_back(fromJson(*item));
+    return out;
+}
+
+ExportStatus ExportStatus::fromJson(const Json& body) {
+    const Json& data = jsonread::readObject(body, "data");
+    ExportStatus s;
+    s.status = debtorText(data, "status");
+    s.downloadUrl = debtorText(data, "download_url");
+    return s;
+}
+
+std::optional<qint64> createdExportIdFromJson(const Json& body) {
+    if (!body.is_object()) return std::nullopt;
+    const Json* id = jsonread::field(body, "export_id");
+    if (!id) id = jsonread::field(jsonread::readObject(body, "data"), "export_id");
+    return id ? debtorIdText(*id) : std::nullopt;
+}
+
+std::optional<DebtorFolderFilter> DebtorFolderFilter::fromAnswer(const Json& body) {
+    const Json* data = body.is_object() ? jsonread::field(body, "data") : nullptr;
+    if (!data || !data->is_object()) return std::nullopt;
+    const auto text = [data](const char* key) -> std::optional<QString> {
+        const Json* v = jsonread::field(*data, key);
+        return v && v->is_string() ? std::optional<QString>(QString::fromStdString(v->get<std::string>()))
+                                   : std::nullopt;
+    };
+    const auto flag = [data](const char* key) -> std::optional<bool> {
+        const Json* v = jsonread::field(*data, key);
+        return v && v->is_boolean() ? std::optional<bool>(v->get<bool>()) : std::nullopt;
+    };
+    DebtorFolderFilter f;
+    f.sortValue = text("sort_value");
+    f.sortKey = text("sort_key");
+    f.sortAsc = flag("sort_asc");
+    f.fromAmount = debtorjson::intOf(*data, "from_amount");
+    f.toAmount = debtorjson::intOf(*data, "to_amount");
+    f.contactsMode = flag("is_contacts_mode");
+    return f;
+}
+
+Json DebtorFolderFilterSave::toJson() const {
+    Json body = Json::object();
+    body["folder_id"] = folderId ? Json(*folderId) : Json();
+    body["sort_value"] = sortValue.toStdString();
+    body["sort_key"] = sortKey.toStdString();
+    body["sort_asc"] = sortAsc;
+    body["from_amount"] = fromAmount.toStdString();
+    body["to_amount"] = toAmount.toStdString();
+    body["is_contacts_mode"] = contactsMode;
+    return body;
+}

@@ -121,3 +121,61 @@ struct ClientFolder {
 // The list answer: an object whose "data" is a list of objects (or null, or absent) and whose
 // "paginator" holds integers. Anything else throws ParseError: the call fails as a whole.
 Paged<Debtor> debtorPageFromJson(const Json& body);
+
+// ---- Folder membership, client-list exports and saved folder filters ----
+
+// One client's folders: the ids in "data" (as numbers or texts); entries that are not a whole
+// positive id are skipped, and an answer of another shape gives none.
+QList<qint64> clientFolderIdsFromJson(const Json& body);
+
+struct ShopExport {
+    qint64 id = 0;
+    std::optional<QString> status;  // "completed", "failed", or still being built
+    std::optional<QDateTime> createdAt;
+    std::optional<QString> errorMessage;
+
+    static ShopExport fromJson(const Json& object);
+    // "data" as a list of objects; anything else reads as empty.
+    static QList<ShopExport> listFromJson(const Json& body);
+    bool operator==(const ShopExport&) const = default;
+};
+
+// One export as it is being built, from the answer's "data".
+struct ExportStatus {
+    std::optional<QString> status;
+    std::optional<QString> downloadUrl;  // absolute, once the file is ready
+
+    static ExportStatus fromJson(const Json& body);
+    bool operator==(const ExportStatus&) const = default;
+};
+
+// The id of a new export: "export_id" at the top, else inside "data"; sent as a number or a text.
+std::optional<qint64> createdExportIdFromJson(const Json& body);
+
+// A filter saved on the service for one folder (or for the list without one), as read back.
+// Values of the wrong kind read as absent, so the page keeps its own.
+struct DebtorFolderFilter {
+    std::optional<QString> sortValue;  // the sort's label in the language it was saved in
+    std::optional<QString> sortKey;
+    std::optional<bool> sortAsc;
+    std::optional<qint64> fromAmount;
+    std::optional<qint64> toAmount;
+    std::optional<bool> contactsMode;
+
+    // None when the answer's "data" is not an object: nothing is saved.
+    static std::optional<DebtorFolderFilter> fromAnswer(const Json& body);
+    bool operator==(const DebtorFolderFilter&) const = default;
+};
+
+// What a save writes: always every key, the amounts as the fields' raw texts.
+struct DebtorFolderFilterSave {
+    std::optional<qint64> folderId;  // none: null, the list without a folder
+    QString sortValue;
+    QString sortKey;
+    bool sortAsc = false;
+    QString fromAmount;
+    QString toAmount;
+    bool contactsMode = false;
+
+    Json toJson() const;
+};

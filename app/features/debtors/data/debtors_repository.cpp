@@ -2,7 +2,9 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/network/plain_download.h"
 #include "core/state/container.h"
+#include "core/time/clock.h"
 
 #include "shared/models/json_io.h"
 
@@ -15,7 +17,7 @@ QString debtorsShopPath(qint64 shopId, QStringView tail) {
 }  // namespace
 
 const ServiceProvider<DebtorsRepository> debtorsRepositoryProvider([](Ref ref) {
-    return std::make_unique<DebtorsRepository>(ref.read(apiClientProvider));
+    return std::make_unique<DebtorsRepository>(ref.read(apiClientProvider), ref.read(clockProvider));
 });
 
 QCoro::Task<ApiResult<Paged<Debtor>>> DebtorsRepository::getDebtors(DebtorsQuery query, qint64 shopId) {
@@ -44,4 +46,128 @@ QCoro::Task<ApiResult<ClientDirectory>> DebtorsRepository::directory(std::option
 QCoro::Task<ApiResult<QList<ClientFolder>>> DebtorsRepository::folders(qint64 shopId) {
     auto request = [shopId](RequestClient& c) { return c.get(debtorsShopPath(shopId, u"client-folders")); };
     co_return co_await api_.call(request, &ClientFolder::listFromJson);
+}
+
+// ---- Folder writes and one client's folders ----
+
+namespace {
+Json debtorFolderBody(const QString& name, const std::optional<QString>& icon, const std::optional<QString>& color) {
+    Json body = Json::object();
+    body["name"] = name.trimmed().toStdString();
+    if (icon) body["icon"] = icon->toStdString();
+    if (color) body["color"] = color->toStdString();
+    return body;
+}
+
+Json debtorIdList(const QList<qint64>& ids) {
+    Json list = Json::array();
+    for (qint64 id : ids) list.push_back(id);
+    return list;
+}
+
+Unit debtorUnreadAnswer(const Json&) { return {}; }
+
+QString debtorFolderPath(qint64 folderId) { return u"client-folders/"_s + QString::number(folderId); }
+}  // namespace
+
+QCoro::Task<ApiResult<QList<ClientFolder>>> DebtorsRepository::createFolder(QString name, std::optional<QString> icon,
+                                                                            std::optional<QString> color,
+                                                                            qint64 shopId) {
+    const Json body = debtorFolderBody(name, icon, color);
+    auto request = [shopId, body](RequestClient& c) { return c.post(debtorsShopPath(shopId, u"client-folders"), body); };
+    co_return co_await api_.call(request, &ClientFolder::listFromJson);
+}
+
+QCoro::Task<ApiResult<QList<ClientFolder>>> DebtorsRepository::updateFolder(qint64 folderId, QString name,
+                                                                            std::optional<QString> icon,
+                                                                            std::optional<QString> color,
+                                                                            qint64 shopId) {
+    const Json body = debtorFolderBody(name, icon, color);
+    auto request = [shopId, folderId, body](RequestClient& c) {
+        return c.put(debtorsShopPath(shopId, debtorFolderPath(folderId)), body);
+    };
+    co_return co_await api_.call(request, &ClientFolder::listFromJson);
+}
+
+QCoro::Task<ApiResult<Unit>> DebtorsRepository::deleteFolder(qint64 folderId, qint64 shopId) {
+    auto request = [shopId, folderId](RequestClient& c) { return c.del(debtorsShopPath(shopId, debtorFolderPath(folderId))); };
+    co_return co_await api_.call(request, &debtorUnreadAnswer);
+}
+
+QCoro::Task<ApiResult<Unit>> DebtorsRepository::reorderFolders(QList<qint64> folderIds, qint64 shopId) {
+    const Json body = {{"folder_ids", debtorIdList(folderIds)}};
+    auto request = [shopId, body](RequestClient& c) {
+        return c.post(debtorsShopPath(shopId, u"client-folders/reorder"), body);
+    };
+    co_return co_await api_.call(request, &debtorUnreadAnswer);
+}
+
+QCoro::Task<ApiResult<Unit>> DebtorsRepository::addClientsToFolder(QList<qint64> clientIds, qint64 folderId,
+                                                                   qint64 shopId) {
+    const Json body = {{"client_ids", debtorIdList(clientIds)}};
+    auto request = [shopId, folderId, body](RequestClient& c) {
+        return c.post(debtorsShopPath(shopId, debtorFolderPath(folderId) + u"/clients"_s), body);
+    };
+    co_return co_await api_.call(request, &debtorUnreadAnswer);
+}
+
+QCoro::Task<ApiResult<Unit>> DebtorsRepository::removeClientsFromFolder(QList<qint64> clientIds, qint64 folderId,
+                                                                        qint64 shopId) {
+    // The ids travel in the body of the DELETE.
+    const Json body = {{"client_ids", debtorIdList(clientIds)}};
+    auto request = [shopId, folderId, body](RequestClient& c) {
+        return c.del(debtorsShopPath(shopId, debtorFolderPath(folderId) + u"/clients"_s), body);
+    };
+    co_return co_await api_.call(request, &debtorUnreadAnswer);
+}
+
+QCoro::Task<ApiResult<QList<qint64>>> DebtorsRepository::clientFolderIds(qint64 clientId, qint64 shopId) {
+    auto request = [shopId, clientId](RequestClient& c) {
+        return c.get(debtorsShopPath(shopId, u"client-folders/client/"_s + QString::number(clientId)));
+    };
+    co_return co_await api_.call(request, &clientFolderIdsFromJson);
+}
+
+// ---- Client-list exports ----
+
+QCoro::Task<ApiResult<QList<ShopExport>>> DebtorsRepository::exports(qint64 shopId) {
+    auto request = [shopId](RequestClient& c) { return c.get(debtorsShopPath(shopId, u"exports")); };
+    co_return co_await api_.call(request, &ShopExport::listFromJson);
+}
+
+QCoro::Task<ApiResult<std::optional<qint64>>> DebtorsRepository::createExport(qint64 shopId) {
+    auto request = [shopId](RequestClient& c) { return c.post(debtorsShopPath(shopId, u"exports")); };
+    co_return co_await api_.call(request, &createdExportIdFromJson);
+}
+
+QCoro::Task<ApiResult<ExportStatus>> DebtorsRepository::exportStatus(qint64 exportId) {
+    auto request = [exportId](RequestClient& c) {
+        return c.get(u"api/mobile/shops/exports/"_s + QString::number(exportId));
+    };
+    co_return co_await api_.call(request, &ExportStatus::fromJson);
+}
+
+QCoro::Task<ApiResult<QString>> DebtorsRepository::download(QString savePath, QString url) {
+    Clock& clock = clock_ ? *clock_ : Clock::system();
+    co_return co_await plainDownload(clock, std::move(url), std::move(savePath));
+}
+
+// ---- Saved folder filters ----
+
+QCoro::Task<ApiResult<std::optional<DebtorFolderFilter>>> DebtorsRepository::folderFilter(
+    std::optional<qint64> folderId, qint64 shopId) {
+    Query params;
+    if (folderId) params.push_back({u"folder_id"_s, QString::number(*folderId)});
+    auto request = [shopId, params](RequestClient& c) {
+        return c.get(debtorsShopPath(shopId, u"client-folder-filter"), params);
+    };
+    co_return co_await api_.call(request, &DebtorFolderFilter::fromAnswer);
+}
+
+QCoro::Task<ApiResult<Unit>> DebtorsRepository::saveFolderFilter(DebtorFolderFilterSave filter, qint64 shopId) {
+    const Json body = filter.toJson();
+    auto request = [shopId, body](RequestClient& c) {
+        return c.post(debtorsShopPath(shopId, u"client-folder-filter"), body);
+    };
+    co_return co_await api_.call(request, &debtorUnreadAnswer);
 }

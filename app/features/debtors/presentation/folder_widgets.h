@@ -2,15 +2,28 @@
 // The client folders of the debtors home: the folder tab bar above the list, the dialogs that
 // create, edit and reorder folders, the dialogs that put clients into folders and the bar that
 // replaces the list's column titles while clients are selected.
+#include "core/state/subscription.h"
 #include "features/debtors/data/debtor_models.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QtCore/QStringList>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 
 class ProviderContainer;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class AppButton;
+
+// The 16 icons and 8 colours a folder can be given, in the order they are offered.
+const QStringList& folderIconPalette();
+const QStringList& folderColorPalette();
+// The opaque colour of a folder's "#rrggbb" (the "#" optional); none for anything else.
+std::optional<QColor> folderColor(const std::optional<QString>& text);
 
 // One row: the all-clients chip with the total, one chip per folder, create and reorder buttons.
 class FolderTabsBar : public QWidget {
@@ -21,9 +34,23 @@ public:
     // The count on the all-clients chip: the server's total of the loaded page; none hides it.
     void setTotal(std::optional<int> total);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void rebuild();
+    void openMenu(qint64 folderId, const QPoint& globalPos);
+    void editFolder(qint64 folderId);
+    void deleteFolder(qint64 folderId);
+
     ProviderContainer& container_;
     std::optional<int> total_;
+    Subscriptions subscriptions_;
+    QWidget* strip_ = nullptr;
+    QHBoxLayout* chips_ = nullptr;
+    QToolButton* create_ = nullptr;
+    QToolButton* reorder_ = nullptr;
+    QToolButton* menu_ = nullptr;
 };
 
 // The create dialog without a folder, the edit dialog with one; completes when it closes.
@@ -44,6 +71,16 @@ public:
     explicit DebtorsSelectionBar(ProviderContainer& container, QWidget* parent = nullptr);
     ~DebtorsSelectionBar() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+    void assign();
+
     ProviderContainer& container_;
+    Subscriptions subscriptions_;
+    QLabel* count_ = nullptr;
+    AppButton* clear_ = nullptr;
+    AppButton* assign_ = nullptr;
 };

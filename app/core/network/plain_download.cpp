@@ -1,0 +1,46 @@
+#include "core/network/plain_download.h"
+
+#include "core/network/api_client.h"
+#include "core/update/update_download.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+ApiFailure plainDownloadFailure(const update::DownloadOutcome& outcome) {
+    if (outcome.errorText == u"timed out") return ApiFailure::timeoutFailure();
+    if (!outcome.webFailure) return ApiFailure::unknownFailure();
+    if (outcome.status) {
+        HttpResponse answer;
+        answer.error = RequestErrorKind::badResponse;
+        answer.status = outcome.status;
+        return ApiClient::failureOf(answer);
+    }
+    return ApiFailure::networkFailure();
+}
+}  // namespace
+
+QCoro::Task<ApiResult<QString>> plainDownload(Clock& clock, QString url, QString targetPath) {
+    auto network = std::make_unique<QNetworkAccessManager>();
+    update::DownloadRequest download;
+    download.url = QUrl(url);
+    download.targetPath = targetPath;
+    download.headers = {{"Accept", "*/*"}};
+    download.connectTimeoutMs = RequestClient::timeouts.connectMs;
+    download.receiveTimeoutMs = RequestClient::timeouts.receiveMs;
+    const update::DownloadOutcome outcome = co_await update::downloadToFile(*network, clock, download);
+    if (!outcome.ok) {
+        // A signed address carries its secret in the query: the log keeps only the path.
+        const QString shown = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+        qDebug().noquote() << u"API error: "_s + shown + u" -> "_s +
+                                  (outcome.status ? QString::number(*outcome.status) : u"-"_s) + u' ' +
+                                  outcome.errorText;
+        co_return plainDownloadFailure(outcome);
+    }
+    co_return targetPath;
+}
