@@ -148,23 +148,31 @@ QByteArray demoReportPdf(const DemoReportContent& content) {
 }
 
 QByteArray demoReportXlsx(const DemoReportContent& content) {
+    QList<QList<DemoCell>> rows;
+    rows.push_back({{content.title}});
+    rows.push_back({{content.period}, {content.currency}});
+    rows.push_back(
+        {{QStringLiteral("Sana")}, {QStringLiteral("Amal")}, {QStringLiteral("Izoh")}, {QStringLiteral("Summa")}});
+    for (const DemoReportLine& l : content.lines) rows.push_back({{l.date}, {l.kind}, {l.note}, {l.amount, true}});
+    rows.push_back({{QStringLiteral("Chiqim")}, {}, {}, {content.debtsText, true}});
+    rows.push_back({{QStringLiteral("Kirim")}, {}, {}, {content.repaymentsText, true}});
+    rows.push_back({{QStringLiteral("Balans")}, {}, {}, {content.balanceText, true}});
+    return demoSheetXlsx(QStringLiteral("Hisobot"), rows);
+}
+
+QByteArray demoSheetXlsx(const QString& sheetName, const QList<QList<DemoCell>>& table) {
     QByteArray rows;
     int row = 1;
-    const auto addRow = [&rows, &row](const QByteArray& cells) {
-        rows += "<row r=\"" + QByteArray::number(row) + "\">" + cells + "</row>";
+    for (const QList<DemoCell>& cells : table) {
+        QByteArray line;
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            const DemoCell& cell = cells[column];
+            if (cell.text.isEmpty()) continue;
+            line += cell.number ? numberCell(int(column), row, cell.text) : textCell(int(column), row, cell.text);
+        }
+        rows += "<row r=\"" + QByteArray::number(row) + "\">" + line + "</row>";
         ++row;
-    };
-    addRow(textCell(0, row, content.title));
-    addRow(textCell(0, row, content.period) + textCell(1, row, content.currency));
-    addRow(textCell(0, row, QStringLiteral("Sana")) + textCell(1, row, QStringLiteral("Amal")) +
-           textCell(2, row, QStringLiteral("Izoh")) + textCell(3, row, QStringLiteral("Summa")));
-    for (const DemoReportLine& l : content.lines)
-        addRow(textCell(0, row, l.date) + textCell(1, row, l.kind) + textCell(2, row, l.note) +
-               numberCell(3, row, l.amount));
-    addRow(textCell(0, row, QStringLiteral("Chiqim")) + numberCell(3, row, content.debtsText));
-    addRow(textCell(0, row, QStringLiteral("Kirim")) + numberCell(3, row, content.repaymentsText));
-    addRow(textCell(0, row, QStringLiteral("Balans")) + numberCell(3, row, content.balanceText));
-
+    }
     const QByteArray head = xmlHead;
     const QByteArray types =
         head +
@@ -178,7 +186,8 @@ QByteArray demoReportXlsx(const DemoReportContent& content) {
     const QByteArray rels = head + "<Relationships xmlns=\"" + relationshipNs + "\"><Relationship Id=\"rId1\" Type=\"" +
                             officeRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
     const QByteArray workbook = head + "<workbook xmlns=\"" + spreadsheetNs + "\" xmlns:r=\"" + officeRel +
-                                "\"><sheets><sheet name=\"Hisobot\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+                                "\"><sheets><sheet name=\"" + xmlText(sheetName) +
+                                "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     const QByteArray workbookRels = head + "<Relationships xmlns=\"" + relationshipNs +
                                     "\"><Relationship Id=\"rId1\" Type=\"" + officeRel +
                                     "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";

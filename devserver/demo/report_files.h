@@ -30,4 +30,12 @@ struct DemoReportContent {
 QByteArray demoReportPdf(const DemoReportContent& content);
 QByteArray demoReportXlsx(const DemoReportContent& content);
 
+// One cell of a sheet: text, or a number written as its digits; an empty one is left out.
+struct DemoCell {
+    QString text;
+    bool number = false;
+};
+// A workbook of one sheet, rows from the top and cells from column A.
+QByteArray demoSheetXlsx(const QString& sheetName, const QList<QList<DemoCell>>& rows);
+
 }  // namespace devserver

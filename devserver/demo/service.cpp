@@ -3,6 +3,7 @@
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/client_profile.h"
+#include "devserver/demo/debtor_folders.h"
 #include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
 #include "devserver/demo/guidance.h"
@@ -34,6 +35,7 @@ void DemoService::install(FakeServer& server) {
     installDemoShell(kit);
     installDemoDebtors(kit);
     installDemoClientProfile(kit);
+    installDemoDebtorFolders(kit);
 }
 
 void DemoService::seedClients(int count) {

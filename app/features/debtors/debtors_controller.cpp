@@ -306,10 +306,11 @@ QList<Debtor> pinOpenOrders(const QList<Debtor>& rows) {
 
 // ---- Client-list exports ----
 
-const FutureProvider<QList<ShopExport>> shopExportsProvider(
-    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<QList<ShopExport>>> {
-        const std::optional<qint64> shopId = debtorsShopId(ref);
-        if (!shopId) co_return QList<ShopExport>();
-        DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
-        co_return co_await repository.exports(*shopId);
-    });
+const FutureProvider<QList<ShopExport>> shopExportsProvider(AutoDispose,
+                                                            [](Ref ref) -> QCoro::Task<ApiResult<QList<ShopExport>>> {
+                                                                const std::optional<qint64> shopId = debtorsShopId(ref);
+                                                                if (!shopId) co_return QList<ShopExport>();
+                                                                DebtorsRepository& repository =
+                                                                    ref.read(debtorsRepositoryProvider);
+                                                                co_return co_await repository.exports(*shopId);
+                                                            });

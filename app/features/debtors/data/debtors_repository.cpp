@@ -74,7 +74,9 @@ QCoro::Task<ApiResult<QList<ClientFolder>>> DebtorsRepository::createFolder(QStr
                                                                             std::optional<QString> color,
                                                                             qint64 shopId) {
     const Json body = debtorFolderBody(name, icon, color);
-    auto request = [shopId, body](RequestClient& c) { return c.post(debtorsShopPath(shopId, u"client-folders"), body); };
+    auto request = [shopId, body](RequestClient& c) {
+        return c.post(debtorsShopPath(shopId, u"client-folders"), body);
+    };
     co_return co_await api_.call(request, &ClientFolder::listFromJson);
 }
 
@@ -90,7 +92,9 @@ QCoro::Task<ApiResult<QList<ClientFolder>>> DebtorsRepository::updateFolder(qint
 }
 
 QCoro::Task<ApiResult<Unit>> DebtorsRepository::deleteFolder(qint64 folderId, qint64 shopId) {
-    auto request = [shopId, folderId](RequestClient& c) { return c.del(debtorsShopPath(shopId, debtorFolderPath(folderId))); };
+    auto request = [shopId, folderId](RequestClient& c) {
+        return c.del(debtorsShopPath(shopId, debtorFolderPath(folderId)));
+    };
     co_return co_await api_.call(request, &debtorUnreadAnswer);
 }
 

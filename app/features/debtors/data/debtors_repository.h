@@ -29,8 +29,7 @@ public:
     // The folder list of the answer; callers only look at success.
     QCoro::Task<ApiResult<QList<ClientFolder>>> createFolder(QString name, std::optional<QString> icon,
                                                              std::optional<QString> color, qint64 shopId);
-    QCoro::Task<ApiResult<QList<ClientFolder>>> updateFolder(qint64 folderId, QString name,
-                                                             std::optional<QString> icon,
+    QCoro::Task<ApiResult<QList<ClientFolder>>> updateFolder(qint64 folderId, QString name, std::optional<QString> icon,
                                                              std::optional<QString> color, qint64 shopId);
     QCoro::Task<ApiResult<Unit>> deleteFolder(qint64 folderId, qint64 shopId);
     // ids in their new order.

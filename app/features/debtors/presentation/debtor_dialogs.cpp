@@ -447,8 +447,8 @@ public:
         small.setPixelSize(12);
         p->setFont(small);
         p->setPen(theme.secondaryText);
-        const QString sub = QFontMetrics(small).elidedText(ExportsListModel::subtitle(e), Qt::ElideRight,
-                                                           textRight - textLeft);
+        const QString sub =
+            QFontMetrics(small).elidedText(ExportsListModel::subtitle(e), Qt::ElideRight, textRight - textLeft);
         p->drawText(QRect(textLeft, r.top() + 32, textRight - textLeft, 18), Qt::AlignLeft | Qt::AlignVCenter, sub);
         if (ExportsListModel::finished(e)) {
             p->setFont(theme::iconFont(22));
@@ -540,8 +540,9 @@ public:
         create_->setProperty("role", u"leadingIcon"_s);
         auto* inner = new QHBoxLayout(create_);
         inner->setContentsMargins(10, 0, 0, 0);
-        inner->addWidget(new IconWidget(exportDownloadGlyph, 18, [] { return QColor(Qt::white); }, create_), 0,
-                         Qt::AlignVCenter);
+        inner->addWidget(new IconWidget(
+                             exportDownloadGlyph, 18, [] { return QColor(Qt::white); }, create_),
+                         0, Qt::AlignVCenter);
         inner->addStretch(1);
         actions->addWidget(close_);
         actions->addWidget(create_);

@@ -22,7 +22,8 @@ QCoro::Task<void> showExportsDialog(QWidget* context, ProviderContainer& contain
 
 // Asks where the exported list goes: the system's save dialog, modal to parent's window, on the
 // suggested name; none when cancelled. Tests bind their own.
-using ExportSavePathChooser = std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, QString suggestedName)>;
+using ExportSavePathChooser =
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, QString suggestedName)>;
 extern const Provider<ExportSavePathChooser> exportSavePathProvider;
 
 // How often and how long an export is waited for.

@@ -527,9 +527,7 @@ public:
         actions->addStretch(1);
         actions->addWidget(close_);
         column->addLayout(actions);
-        connect(create_, &QPushButton::clicked, this, [this] {
-            spawn(showFolderDialog(this, container_), this);
-        });
+        connect(create_, &QPushButton::clicked, this, [this] { spawn(showFolderDialog(this, container_), this); });
         subscriptions_ += container_.listen(clientFoldersProvider, [this] { rebuild(); });
     }
 
@@ -799,7 +797,7 @@ private:
 // ---- palettes and colours ----
 
 const QStringList& folderIconPalette() {
-    static const QStringList icons{u"📁"_s, u"⭐"_s, u"🔥"_s, u"💰"_s, u"🏪"_s, u"👥"_s, u"📌"_s,       u"🎯"_s,
+    static const QStringList icons{u"📁"_s, u"⭐"_s,    u"🔥"_s, u"💰"_s, u"🏪"_s, u"👥"_s, u"📌"_s, u"🎯"_s,
                                    u"💎"_s, u"🛒"_s, u"📊"_s, u"🏠"_s, u"🚀"_s, u"💼"_s, u"🔔"_s, u"\u2764\uFE0F"_s};
     return icons;
 }
