@@ -13,7 +13,6 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
@@ -79,6 +78,18 @@ QString deleteFolderText() { return l10n::tr(u"Удалить", u"O'chirish"); }
 QString reorderFoldersText() { return l10n::tr(u"Порядок папок", u"Papkalar tartibi"); }
 QString closeFolderDialogText() { return l10n::tr(u"Закрыть", u"Yopish"); }
 QString noFoldersText() { return l10n::tr(u"Папки не найдены", u"Papkalar topilmadi"); }
+
+// Like clearLayout, but what goes is hidden at once, so no stale row is seen or clicked before
+// it is deleted.
+void clearFolderRows(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
 
 bool folderDialogOpen(const DialogContent* content) {
     return content && content->dialog() && !content->dialog()->isFinished();
@@ -600,7 +611,7 @@ private:
     }
 
     void rebuild() override {
-        clearLayout(bodyLayout_);
+        clearFolderRows(bodyLayout_);
         boxes_.clear();
         if (loadError_) {
             QLabel* message = plainLabel(u"error"_s, body_, true);
@@ -740,7 +751,7 @@ private:
     }
 
     void rebuild() override {
-        clearLayout(bodyLayout_);
+        clearFolderRows(bodyLayout_);
         const AsyncValue<QList<ClientFolder>> state = container_.read(clientFoldersProvider);
         if (state.isLoading() && !state.hasValue()) {
             showProgress();
@@ -871,7 +882,7 @@ void FolderTabsBar::changeEvent(QEvent* event) {
 }
 
 void FolderTabsBar::rebuild() {
-    clearLayout(chips_);
+    clearFolderRows(chips_);
     const QList<ClientFolder> folders = loadedFolders(container_);
     const std::optional<qint64> selected = container_.read(debtorsQueryProvider).folderId;
     QString all = l10n::tr(u"Все", u"Barchasi");
