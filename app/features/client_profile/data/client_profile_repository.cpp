@@ -3,15 +3,14 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
+#include "core/network/plain_download.h"
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
-#include "core/update/update_download.h"
 #include "core/uploads/upload_repository.h"
 #include "shared/models/json_read.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
-#include <QtNetwork/QNetworkAccessManager>
 
 #include "shared/models/json_io.h"
 
@@ -91,18 +90,6 @@ QList<SmsJob> jobsFromJson(const Json& body) {
     if (!jobs->is_array()) throw ParseError("sms action jobs: \"jobs\" must be a list");
     for (const Json* job : jsonread::objectElements(*jobs)) out.push_back(SmsJob::fromJson(*job));
     return out;
-}
-
-ApiFailure downloadFailure(const update::DownloadOutcome& outcome) {
-    if (outcome.errorText == u"timed out") return ApiFailure::timeoutFailure();
-    if (!outcome.webFailure) return ApiFailure::unknownFailure();
-    if (outcome.status) {
-        HttpResponse answer;
-        answer.error = RequestErrorKind::badResponse;
-        answer.status = outcome.status;
-        return ApiClient::failureOf(answer);
-    }
-    return ApiFailure::networkFailure();
 }
 
 }  // namespace profilerepo
@@ -588,24 +575,7 @@ QCoro::Task<ApiResult<std::optional<QString>>> ClientProfileRepository::reportDo
 }
 
 QCoro::Task<ApiResult<QString>> ClientProfileRepository::downloadFile(QString targetPath, QString url) {
-    if (!plainNetwork_) plainNetwork_ = std::make_unique<QNetworkAccessManager>();
-    update::DownloadRequest download;
-    download.url = QUrl(url);
-    download.targetPath = targetPath;
-    download.headers = {{"Accept", "*/*"}};
-    // The REST client's time-outs, so a stalled download fails like any other call.
-    download.connectTimeoutMs = RequestClient::timeouts.connectMs;
-    download.receiveTimeoutMs = RequestClient::timeouts.receiveMs;
-    const update::DownloadOutcome outcome = co_await update::downloadToFile(*plainNetwork_, clock_, download);
-    if (!outcome.ok) {
-        // A signed address carries its secret in the query: the log keeps only the path.
-        const QString shown = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
-        qDebug().noquote() << u"API error: "_s + shown + u" -> "_s +
-                                  (outcome.status ? QString::number(*outcome.status) : u"-"_s) + u' ' +
-                                  outcome.errorText;
-        co_return profilerepo::downloadFailure(outcome);
-    }
-    co_return targetPath;
+    co_return co_await plainDownload(clock_, std::move(url), std::move(targetPath));
 }
 
 // ---- Orders and linked-client settings ----

@@ -16,7 +16,6 @@
 
 class ApiClient;
 class Clock;
-class QNetworkAccessManager;
 
 // The optional parts of a client card update; absent ones are not sent.
 struct ClientUpdateExtras {
@@ -105,7 +104,7 @@ struct TransactionSettingsChange {
 
 class ClientProfileRepository {
 public:
-    // The clock and the plain network client serve downloadFile only.
+    // The clock serves downloadFile only.
     ClientProfileRepository(ApiClient& api, Clock& clock);
     ~ClientProfileRepository();
     ClientProfileRepository(const ClientProfileRepository&) = delete;
@@ -183,7 +182,6 @@ public:
 private:
     ApiClient& api_;
     Clock& clock_;
-    std::unique_ptr<QNetworkAccessManager> plainNetwork_;  // made on the first download
 };
 
 // Built once over the shared REST client.

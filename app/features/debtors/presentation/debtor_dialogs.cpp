@@ -519,7 +519,7 @@ public:
         model_ = new ExportsListModel(this);
         list_ = new QListView(stack_);
         list_->setObjectName(u"exportsList"_s);
-        list_->setProperty("role", u"plainList"_s);
+        list_->setFrameShape(QFrame::NoFrame);
         list_->setModel(model_);
         list_->setItemDelegate(new ExportRowDelegate(
             model_, [this](qint64 id) { download(id); }, list_));

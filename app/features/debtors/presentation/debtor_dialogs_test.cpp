@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLineEdit>
@@ -165,6 +166,7 @@ private slots:
         ui.rig.service.reply("GET", sixteen, Reply::json(200, exportStatus("completed", url)));
         ui.open();
         auto* list = ui.top()->findChild<QListView*>(u"exportsList"_s);
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(list->model()->rowCount(), 3);
         // Only the finished row answers a click on its download mark.
         for (int row : {1, 2, 0}) {

@@ -21,6 +21,7 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QEvent>
+#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -354,6 +355,8 @@ private:
 
 // The working order of the reorder dialog. A drag arrives as moveRows with the target counted
 // with the dragged row still in place, which is what the list view reports.
+QString folderRowMime() { return u"application/x-bexlora-folder-row"_s; }
+
 class FolderOrderModel final : public QAbstractListModel {
 public:
     explicit FolderOrderModel(QList<ClientFolder> folders, QObject* parent)
@@ -368,6 +371,7 @@ public:
         const ClientFolder& f = folders_[index.row()];
         if (role == Qt::DisplayRole) return folderIconOf(f) + u"  "_s + f.name.value_or(QString());
         if (role == Qt::UserRole) return f.id;
+        if (role == Qt::SizeHintRole) return QSize(0, 40);
         return {};
     }
 
@@ -378,6 +382,24 @@ public:
     }
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+
+    // The dragged row's position; a view that does not move rows itself drops it back here.
+    QStringList mimeTypes() const override { return {folderRowMime()}; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override {
+        if (indexes.size() != 1 || !indexes.first().isValid()) return nullptr;
+        auto* data = new QMimeData();
+        data->setData(folderRowMime(), QByteArray::number(indexes.first().row()));
+        return data;
+    }
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) override {
+        if (action != Qt::MoveAction || !data || !data->hasFormat(folderRowMime()) || parent.isValid()) return false;
+        bool ok = false;
+        const int source = data->data(folderRowMime()).toInt(&ok);
+        if (!ok) return false;
+        moveRows({}, source, 1, {}, row < 0 ? rowCount() : row);
+        // The move is done: the view must not remove the source row afterwards.
+        return false;
+    }
 
     bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count, const QModelIndex& destinationParent,
                   int destinationChild) override {
@@ -409,7 +431,7 @@ public:
         model_ = new FolderOrderModel(std::move(folders), this);
         list_ = new QListView(this);
         list_->setObjectName(u"folderOrderList"_s);
-        list_->setProperty("role", u"plainList"_s);
+        list_->setFrameShape(QFrame::NoFrame);
         list_->setModel(model_);
         list_->setDragDropMode(QAbstractItemView::InternalMove);
         list_->setDefaultDropAction(Qt::MoveAction);

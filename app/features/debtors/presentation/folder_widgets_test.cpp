@@ -8,6 +8,7 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QMimeData>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -114,6 +115,13 @@ private slots:
 
         // The list view reports a drop below the last row as a move to the row count.
         QVERIFY(model->moveRow({}, 0, {}, 3));
+        QCOMPARE(orderIn(model), (QList<qint64>{4, 5, 3}));
+        // A drop handed to the model itself moves the same way: the last row to the top and back.
+        std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(2, 0)}));
+        model->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {});
+        QCOMPARE(orderIn(model), (QList<qint64>{3, 4, 5}));
+        dragged.reset(model->mimeData({model->index(0, 0)}));
+        model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, {});
         QCOMPARE(orderIn(model), (QList<qint64>{4, 5, 3}));
 
         // A failed save keeps the dialog with the user's order.
