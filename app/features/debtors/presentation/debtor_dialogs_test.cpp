@@ -291,6 +291,37 @@ private slots:
         QCOMPARE(v.asc, false);  // "yes" is no boolean: the view keeps its own
         QVERIFY(v.directoryMode);
     }
+
+    // What ./run.sh shows: the demo service builds the export, and its file is a workbook.
+    void theDemoServiceExportIsSavedAsAWorkbook() {
+        shoptest::Rig rig(true);
+        rig.signIn();
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(u"demo.xlsx"_s);
+        rig.container().addOverride(exportSavePathProvider.overrideWithValue(
+            ExportSavePathChooser([chosen](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
+                co_return std::optional<QString>(chosen);
+            })));
+        rig.tc->waitForSettled(userShopsProvider);
+        (void)rig.container().read(selectedShopProvider);
+        rig.tc->settle();
+        QVERIFY(selectedShopId(rig.container().read(selectedShopProvider)));
+        widgettest::HostFixture window;
+        spawn(showExportsDialog(window.page, rig.container()));
+        QVERIFY(rig.tc->runUntil(
+            [&] { return overlaytest::button(overlaytest::topDialog(*window.host), u"createExportButton"_s); }));
+        overlaytest::button(overlaytest::topDialog(*window.host), u"createExportButton"_s)->click();
+        QVERIFY(rig.tc->runUntil(
+            [&] { return overlaytest::toastTexts(*window.host).contains(u"Fayl saqlandi: "_s + chosen); }));
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("PK"));
+        QVERIFY(rig.tc->runUntil([&] {
+            auto* list = overlaytest::topDialog(*window.host)->findChild<QListView*>(u"exportsList"_s);
+            return list->isVisible() && list->model()->rowCount() == 1;
+        }));
+        testkit::saveScreenshot(window.window.get(), u"debtors_exports_demo"_s);
+    }
 };
 
 BEXLORA_TEST(DebtorDialogsTest)

@@ -3,6 +3,7 @@
 #include "core/state/spawn.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/debtors/debtors_test_support.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/screenshot.h"
@@ -81,6 +82,7 @@ class FolderWidgetsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
 
     void folderColoursReadSixHexDigits_data() {
         QTest::addColumn<std::optional<QString>>("text");
@@ -257,6 +259,48 @@ private slots:
         ui.c().invalidate(clientFoldersProvider);
         QVERIFY(ui.rig.tc->runUntil([&] { return !overlaytest::button(bar, u"reorderFoldersButton"_s); }));
         QCOMPARE(overlaytest::button(bar, u"folderChip_3"_s)->text(), u"Doimiy (1)"_s);
+    }
+
+    void aRightClickEditsTheFolderKeepingItsIconAndColour() {
+        FolderUi ui;
+        ui.rig.service.reply("PUT", shopFolders + u"/{id}"_s, Reply::json(200, threeFolders()));
+        auto* bar = ui.window.setContent(new FolderTabsBar(ui.c()));
+        ui.rig.tc->settle();
+        QTest::mouseClick(overlaytest::button(bar, u"folderChip_3"_s), Qt::RightButton);
+        auto* menu = bar->findChild<QMenu*>(u"folderMenu"_s);
+        QVERIFY(menu);
+        menu->findChild<QAction*>(u"editFolderAction"_s)->trigger();
+        ui.rig.tc->settle();
+        OverlayDialog* dialog = ui.top();
+        QVERIFY(overlaytest::labelTexts(dialog).contains(u"Papkani tahrirlash"_s));
+        auto* name = dialog->findChild<QLineEdit*>(u"folderName"_s);
+        QCOMPARE(name->text(), u"Doimiy"_s);
+        QVERIFY(overlaytest::button(dialog, u"folderIcon_1"_s)->isChecked());
+        name->setText(u"Doimiylar"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(ui.rig.tc->runUntil([&] { return !ui.top(); }));
+        QVERIFY(ui.lastBody("PUT", shopFolders + u"/3"_s) ==
+                (Json{{"name", "Doimiylar"}, {"icon", "⭐"}, {"color", "#2E90FA"}}));
+        // Choosing a folder is not the menu: the query follows the chip.
+        QCOMPARE(ui.c().read(debtorsQueryProvider).folderId, std::optional<qint64>());
+    }
+
+    void theSelectionTextsInRussian() {
+        l10n::setLanguage(u"ru");
+        FolderUi ui;
+        ui.rig.service.reply("POST", shopFolders + u"/{id}/clients"_s, Reply::json(200, Json::object()));
+        ui.c().notifier(debtorSelectionProvider).setAll({11, 12}, true);
+        auto* bar = ui.window.setContent(new DebtorsSelectionBar(ui.c()));
+        QVERIFY(overlaytest::labelTexts(bar).contains(u"Выбрано клиентов: 2"_s));
+        QCOMPARE(overlaytest::button(bar, u"clearSelectionButton"_s)->text(), u"Снять выбор"_s);
+        overlaytest::button(bar, u"assignSelectionButton"_s)->click();
+        QVERIFY(ui.rig.tc->runUntil([&] { return overlaytest::button(ui.top(), u"assignFolder_4"_s); }));
+        QVERIFY(overlaytest::labelTexts(ui.top()).contains(u"Клиентов: 2"_s));
+        QVERIFY(overlaytest::labelTexts(ui.top()).contains(u"3 клиентов"_s));
+        overlaytest::button(ui.top(), u"assignFolder_4"_s)->click();
+        QVERIFY(ui.rig.tc->runUntil([&] { return !ui.top(); }));
+        QVERIFY(ui.toasts().contains(u"Клиентов добавлено в «VIP»: 2"_s));
+        l10n::setLanguage(u"uz");
     }
 };
 
