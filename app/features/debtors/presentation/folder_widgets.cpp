@@ -51,6 +51,7 @@ constexpr char16_t folderEditGlyph = 0xe3c9;
 constexpr char16_t folderDeleteGlyph = 0xe872;
 constexpr char16_t folderChevronGlyph = 0xe5cc;
 constexpr char16_t folderLabelGlyph = 0xe892;
+constexpr char16_t folderDragGlyph = 0xe945;
 
 const QString& fallbackFolderIcon() {
     static const QString icon = u"📁"_s;
@@ -372,6 +373,8 @@ public:
         if (role == Qt::DisplayRole) return folderIconOf(f) + u"  "_s + f.name.value_or(QString());
         if (role == Qt::UserRole) return f.id;
         if (role == Qt::SizeHintRole) return QSize(0, 40);
+        // The handle says the rows can be dragged.
+        if (role == Qt::DecorationRole) return glyphIcon(folderDragGlyph, AppTheme::colors().secondaryText);
         return {};
     }
 
@@ -855,6 +858,7 @@ std::optional<QColor> folderColor(const std::optional<QString>& text) {
 
 FolderTabsBar::FolderTabsBar(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(u"folderTabsBar"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -1037,6 +1041,7 @@ QCoro::Task<bool> showAssignClientsToFolderDialog(QWidget* context, ProviderCont
 DebtorsSelectionBar::DebtorsSelectionBar(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(u"debtorsSelectionBar"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
