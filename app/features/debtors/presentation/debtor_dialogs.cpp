@@ -60,9 +60,9 @@ constexpr char16_t filterBookmarkGlyph = 0xe866;
 constexpr char16_t exportDownloadGlyph = 0xf090;
 constexpr char16_t exportHourglassGlyph = 0xe88b;
 
-QString newDebtorsLabel() { return l10n::tr(u"Последние должники", u"Oxirgi qarzdorlar"); }
-QString oldDebtorsLabel() { return l10n::tr(u"Старые должники", u"Eski qarzdorlar"); }
-QString somethingWentWrongText() { return l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi"); }
+QString filterNewDebtorsLabel() { return l10n::tr(u"Последние должники", u"Oxirgi qarzdorlar"); }
+QString filterOldDebtorsLabel() { return l10n::tr(u"Старые должники", u"Eski qarzdorlar"); }
+QString exportWentWrongText() { return l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi"); }
 
 // A digits-only field's value; none when empty or not a whole number.
 std::optional<qint64> filterAmountOf(const QString& text) {
@@ -246,8 +246,8 @@ private:
 
     void retranslate() override {
         title_->setText(l10n::tr(u"Фильтровать", u"Tartiblash"));
-        newChip_->setText(newDebtorsLabel());
-        oldChip_->setText(oldDebtorsLabel());
+        newChip_->setText(filterNewDebtorsLabel());
+        oldChip_->setText(filterOldDebtorsLabel());
         dueChip_->setText(l10n::tr(u"Просроченные должники", u"Muddati o'tgan qarzdorlar"));
         overpaidChip_->setText(l10n::tr(u"Имеется переплата", u"Oldindan to'lovlari mavjud"));
         amountHeading_->setText(l10n::tr(u"Фильтровать по сумме", u"Summa bo'yicha tartiblash"));
@@ -317,8 +317,8 @@ private:
         const DebtorsView committed = container_.read(debtorsViewProvider);
         DebtorFolderFilterSave filter;
         filter.folderId = query_.folderId;
-        filter.sortValue = query_.sort == DebtorSort::newDebtors   ? newDebtorsLabel()
-                           : query_.sort == DebtorSort::oldDebtors ? oldDebtorsLabel()
+        filter.sortValue = query_.sort == DebtorSort::newDebtors   ? filterNewDebtorsLabel()
+                           : query_.sort == DebtorSort::oldDebtors ? filterOldDebtorsLabel()
                                                                    : QString();
         filter.sortKey = committed.sortKey;
         filter.sortAsc = committed.asc;
@@ -609,7 +609,7 @@ private:
                     break;
                 }
                 if (s->status == u"failed"_s) {
-                    showError(self, somethingWentWrongText());
+                    showError(self, exportWentWrongText());
                     co_return;
                 }
             } else if (status.failure().statusCode == 404) {
@@ -652,7 +652,7 @@ private:
             if (created.isFailure()) {
                 showError(self, created.failure().message);
             } else if (!created.data()) {
-                showError(self, somethingWentWrongText());
+                showError(self, exportWentWrongText());
             } else {
                 container->invalidate(shopExportsProvider);
                 co_await waitAndDownload(self, container, *created.data());
@@ -713,9 +713,9 @@ QCoro::Task<void> applySavedDebtorFilter(QWidget* context, ProviderContainer& co
     if (container.read(debtorsQueryProvider).folderId != folderId) co_return;
     const DebtorFolderFilter& f = *saved.data();
     DebtorSort sort = DebtorSort::none;
-    if (f.sortValue == newDebtorsLabel())
+    if (f.sortValue == filterNewDebtorsLabel())
         sort = DebtorSort::newDebtors;
-    else if (f.sortValue == oldDebtorsLabel())
+    else if (f.sortValue == filterOldDebtorsLabel())
         sort = DebtorSort::oldDebtors;
     const std::optional<qint64> from = f.fromAmount;
     const std::optional<qint64> to = f.toAmount;

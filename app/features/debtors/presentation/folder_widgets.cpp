@@ -506,7 +506,7 @@ private:
 // ---- the membership dialogs ----
 
 // A folder's icon, name and clients count, as both membership dialogs list it.
-QWidget* folderTexts(const ClientFolder& f, QWidget* parent) {
+QWidget* membershipFolderTexts(const ClientFolder& f, QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(box);
@@ -672,7 +672,7 @@ private:
             const qint64 id = f.id;
             connect(box, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
             line->addWidget(box);
-            line->addWidget(folderTexts(f, row), 1);
+            line->addWidget(membershipFolderTexts(f, row), 1);
             if (inFlight_ == f.id) line->addWidget(new Spinner(18, 2, {}, row));
             bodyLayout_->addWidget(row);
             boxes_.push_back(box);
@@ -731,7 +731,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(8, 8, 8, 8);
-        line->addWidget(folderTexts(f, this), 1);
+        line->addWidget(membershipFolderTexts(f, this), 1);
         if (busy)
             line->addWidget(new Spinner(18, 2, {}, this));
         else
