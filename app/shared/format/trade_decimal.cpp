@@ -296,6 +296,28 @@ QString tradeInputDecimal(QStringView text) {
     return text.toString();
 }
 
+QString sumTradeDecimals(const QList<QString>& texts) {
+    qsizetype places = 0;
+    for (const QString& t : texts)
+        if (const auto p = plainParts(QStringView(t).trimmed())) places = std::max(places, p->fraction.size());
+    mpz_class sum = 0;
+    for (const QString& t : texts) {
+        const auto p = plainParts(QStringView(t).trimmed());
+        if (!p) continue;
+        const QString digits =
+            p->integer.toString() + p->fraction.toString() + QString(places - p->fraction.size(), u'0');
+        const mpz_class value(digits.toStdString(), 10);
+        if (p->sign == u"-")
+            sum -= value;
+        else
+            sum += value;
+    }
+    if (places == 0) return QString::fromStdString(sum.get_str(10));
+    std::string digits = mpz_class(abs(sum)).get_str(10);
+    if (digits.size() < size_t(places) + 1) digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - size_t(places), 1, '.');
+    return (sum < 0 ? u"-"_s : QString()) + QString::fromStdString(digits);
+}
 namespace {
 QHash<QString, int>& minorUnits() {
     static QHash<QString, int> table;

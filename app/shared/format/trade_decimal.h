@@ -3,6 +3,7 @@
 // without passing their digits through binary floating point.
 #include "shared/models/json.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 
@@ -76,6 +77,11 @@ QString formatTradeProductExpression(QStringView text, QStringView currencyCode 
 DecimalResult requireTradeDecimal(QStringView text, bool allowZero = false);
 // Trailing fraction zeros and then a bare point removed: "12.500" -> "12.5", "7.000" -> "7".
 QString tradeInputDecimal(QStringView text);
+// The exact sum of decimal texts ("10.5", "2.25", "-1" -> "11.75"), written with as many
+// fraction digits as the longest fraction among them ("-0.5" stays "-0.5", "3" and "4" give
+// "7"). A text that is no plain decimal (optional sign, digits, optional point and digits)
+// counts as 0.
+QString sumTradeDecimals(const QList<QString>& texts);
 
 // The process-wide table of minor-unit digits by currency code (trimmed, upper case). It grows
 // as currency lists are read and is never emptied.

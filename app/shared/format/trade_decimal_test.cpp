@@ -216,6 +216,24 @@ private slots:
         QFETCH(QString, cleaned);
         QCOMPARE(tradeInputDecimal(text), cleaned);
     }
+
+    void exactSum_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("mixed places") << QStringList{u"10.5"_s, u"2.25"_s, u"-1"_s} << u"11.75"_s;
+        QTest::newRow("integers") << QStringList{u"3"_s, u"4"_s} << u"7"_s;
+        QTest::newRow("negative fraction alone") << QStringList{u"-0.5"_s} << u"-0.5"_s;
+        QTest::newRow("beyond doubles") << QStringList{u"0.1"_s, u"0.2"_s} << u"0.3"_s;
+        QTest::newRow("beyond 64 bits") << QStringList{u"99999999999999999999"_s, u"1"_s} << u"100000000000000000000"_s;
+        QTest::newRow("to zero keeps places") << QStringList{u"1.50"_s, u"-1.5"_s} << u"0.00"_s;
+        QTest::newRow("no decimal counts 0") << QStringList{u"12"_s, u"abc"_s, u"--5"_s} << u"12"_s;
+        QTest::newRow("empty") << QStringList{} << u"0"_s;
+    }
+    void exactSum() {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, sum);
+        QCOMPARE(sumTradeDecimals(texts), sum);
+    }
 };
 
 BEXLORA_TEST(TradeDecimalTest)
