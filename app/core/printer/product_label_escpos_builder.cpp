@@ -1,7 +1,5 @@
 #include "core/printer/product_label_escpos_builder.h"
 
-#include "core/printer/cp866_codec.h"
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -42,7 +40,7 @@ QString sanitize(const QString& text) {
     for (const char16_t c : {u'\u02BB', u'\u02BC', u'\u2019', u'\u2018'}) t.replace(QChar(c), u'\'');
     t.replace(u'\u201C', u'"').replace(u'\u201D', u'"');
     t.replace(u'\u2013', u'-').replace(u'\u2014', u'-');
-    return printtext::stripControls(t);
+    return t;
 }
 
 int linearModuleWidth(int columns, int paperWidthMm) {

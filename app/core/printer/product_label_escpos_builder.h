@@ -23,7 +23,7 @@ int linearModuleWidth(int columns, int paperWidthMm);
 int qrModuleSize(int columns, int paperWidthMm);
 bool isValidEan13(const QString& code);
 bool isCode128Safe(const QString& code);
-// Typographic apostrophes, quotes and dashes in their ASCII forms; control characters dropped.
+// Typographic apostrophes, quotes and dashes in their ASCII forms.
 QString sanitize(const QString& text);
 
 }  // namespace ProductLabelEscposBuilder

@@ -76,7 +76,7 @@ QString sanitize(const QString& text) {
     t.replace(u'\u201C', u'"').replace(u'\u201D', u'"');
     for (const char16_t c : {u'\u2013', u'\u2014', u'\u2212'}) t.replace(QChar(c), u'-');
     t.replace(u'\u00D7', u'x');
-    return printtext::stripControls(t);
+    return t;
 }
 
 QString signedBalance(double amount, const OptText& currencyCode) {

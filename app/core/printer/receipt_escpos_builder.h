@@ -20,7 +20,8 @@ namespace ReceiptEscposBuilder {
 PrintBytes build(const ReceiptData& receipt, int paperWidthMm, const ReceiptPrintTexts& texts);
 // The total lines and the rows of paid amounts and balances, as every receipt prints them.
 ReceiptMoneyRows moneyRows(const ReceiptData& receipt, const ReceiptPrintTexts& texts);
-// The typographic quotes, dashes and the multiplication sign in their ASCII forms.
+// The typographic quotes, dashes and the multiplication sign in their ASCII forms (the generator
+// drops control characters from every text it prints).
 QString sanitize(const QString& text);
 // "+" for an amount below 0 (the client is owed), "-" above, then the magnitude.
 QString signedBalance(double amount, const OptText& currencyCode);

@@ -78,7 +78,16 @@ private slots:
             bytes.endsWith(QByteArray::fromHex("1b6405"
                                                "1d5630")));
         QCOMPARE(escposRules(bytes), QList<int>(4, 48));
-        QVERIFY(bytes.contains("05.03.2024 14:30"));
+        // The date flush right in its column: 575 - 5 - 16 characters of 12 dots.
+        QVERIFY(bytes.contains(QByteArray::fromHex("1b247a01"
+                                                   "1c2e"
+                                                   "1b7411") +
+                               "05.03.2024 14:30\n"));
+        QVERIFY(bytes.contains(QByteArray::fromHex("1b240000"
+                                                   "1b4501"
+                                                   "1c2e"
+                                                   "1b7411") +
+                               "No: #501" + QByteArray::fromHex("1b247a01")));
     }
 
     void shopNameWidth_data() {
@@ -102,7 +111,10 @@ private slots:
         for (const int paper : {58, 57, 0}) {
             const QByteArray bytes = escposBytes(escposReceipt(u"Baraka"_s), paper);
             QCOMPARE(escposRules(bytes), QList<int>(4, 32));
-            QVERIFY(bytes.contains("05.03.24 14:30"));
+            QVERIFY(bytes.contains(QByteArray::fromHex("1b24d200"
+                                                       "1c2e"
+                                                       "1b7411") +
+                                   "05.03.24 14:30\n"));
             QVERIFY(!bytes.contains("2024"));
         }
     }
@@ -151,12 +163,14 @@ private slots:
         r.client = ReceiptClient{12, u"Ali\x1dV0"_s, u"+99891\t1112233"_s, false};
         r.createdBy = ReceiptCreator{3, u"Dil\x1b@noza"_s};
         r.items[0].label = u"Non\x1b\x64\x05"_s;
+        r.name = u"Savdo\x1bp123456789"_s;  // fills the number column once ESC is gone
         const QByteArray bytes = escposBytes(r);
         QVERIFY(
             bytes.contains("Barp\xfa"
                            "aka"));
         QVERIFY(bytes.contains("AliV0  +99891 1112233"));
         QVERIFY(bytes.contains("Dil@noza"));
+        QVERIFY(bytes.contains("No: Savdop123456789" + QByteArray::fromHex("1b247a01")));
         QCOMPARE(bytes.count("\x1bp"), 0);
         QCOMPARE(bytes.count("\x1dV"), 1);  // the cut at the end
         QCOMPARE(bytes.count("\x1b@"), 1);  // the reset at the start
