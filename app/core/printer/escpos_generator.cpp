@@ -168,10 +168,12 @@ void EscposGenerator::qrCode(const QString& data) {
     };
     store('C', QByteArray(1, char(5)));
     store('E', QByteArray(1, '0'));
+    // A printer without this command would take the data for commands of its own.
+    const QString text = printtext::stripControls(data);
     bool latin1 = true;
-    for (const QChar c : data) latin1 = latin1 && c.unicode() <= 0xFF;
+    for (const QChar c : text) latin1 = latin1 && c.unicode() <= 0xFF;
     if (!latin1 && error_.isEmpty()) error_ = u"QR text cannot be encoded in Latin-1"_s;
-    store('P', '0' + (latin1 ? data.toLatin1() : QByteArray()));
+    store('P', '0' + (latin1 ? text.toLatin1() : QByteArray()));
     store('Q', QByteArray(1, '0'));
 }
 

@@ -206,6 +206,11 @@ private slots:
                                   "1b6401");
         QVERIFY(bytes.contains(qr));
         QVERIFY(bytes.contains("Sotuvchi: Dilnoza\n"));
+
+        r.qrUrl = u"https://bexlora.uz/r/\x1bp\x00\x19"_s;
+        bytes = escposBytes(r);
+        QVERIFY(bytes.contains(QByteArray::fromHex("1d286b1900315030") + "https://bexlora.uz/r/p" +
+                               QByteArray::fromHex("1d286b0300315130")));
     }
 
     void sheetNameAndDiscount() {

@@ -24,8 +24,7 @@ PrintBytes build(int paperWidthMm, const TestReceiptTexts& texts, const QDateTim
     g.setGlobalCodeTable(u"CP866"_s);
     g.text(texts.title, testStyle(EscposAlign::center, 2, 2));
     g.rule();
-    g.text(texts.paperWidth + u": "_s + QString::number(wide ? 80 : 58) + u"mm"_s,
-           testStyle(EscposAlign::center, 1, 1));
+    g.text(texts.paperWidth + u": "_s + QString::number(paperWidthMm) + u"mm"_s, testStyle(EscposAlign::center, 1, 1));
     g.text(now.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s), testStyle(EscposAlign::center, 1, 1));
     g.rule();
     const auto twoColumns = [&g](const QString& name, const QString& price) {

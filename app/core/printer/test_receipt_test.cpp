@@ -2,9 +2,12 @@
 #include "core/printer/test_receipt_sample.h"
 
 #include "core/printer/cp866_codec.h"
+#include "core/printer/receipt_raster_builder.h"
 #include "shared/l10n/l10n.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,25 @@ private slots:
 
         QCOMPARE(TestReceiptSample::build(at, texts.title, texts.paperWidth, 0, u"A4"_s).shop->phoneNumber,
                  u"Qog'oz eni: A4"_s);
+    }
+
+    void sampleAsRaster() {
+        const TestReceiptTexts texts = testReceiptTexts();
+        const ReceiptData r =
+            TestReceiptSample::build(QDateTime(QDate(2024, 3, 5), QTime(14, 30)), texts.title, texts.paperWidth, 58);
+        const LabelBitmap body = ReceiptRasterBuilder::renderBody(r, 58, receiptPrintTexts(), ReceiptLayout::table);
+        QCOMPARE(body.width(), 384);
+        QVERIFY(body.height() > 300);
+        const PrintBytes out = ReceiptRasterBuilder::build(r, 58, receiptPrintTexts(), ReceiptLayout::table);
+        QVERIFY(out.ok());
+        // The body, then the QR code of the service's address as a picture of its own.
+        const qsizetype qrAt = 2 + body.toRasterBytes().size();
+        QCOMPARE(out.bytes.mid(qrAt, 7), QByteArray::fromHex("1b6401"
+                                                             "1d763000"));
+        QImage picture(body.width(), body.height(), QImage::Format_Mono);
+        for (int y = 0; y < body.height(); ++y) memcpy(picture.scanLine(y), body.bytes().constData() + y * 48, 48);
+        picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        picture.save(testkit::screenshotDir() + u"/test_receipt_58_table.png"_s);
     }
 
     void textTestPage_data() {
