@@ -29,12 +29,14 @@ struct RasterText {
 
 class RasterCanvas {
 public:
-    RasterCanvas(int paperWidthMm) : wide_(paperWidthMm == 80), s(wide_ ? 1.0 : 0.78), D(wide_ ? 576 : 384), W(D - 8) {
+    explicit RasterCanvas(int paperWidthMm)
+        : wide(paperWidthMm == 80), s(wide ? 1.0 : 0.78), D(wide ? 576 : 384), W(D - 8) {
         // Layout at the canvas's own resolution, so that a font's pixel size is the size asked.
         metrics_ = QImage(1, 1, QImage::Format_RGBA8888);
     }
 
-    const bool wide_;
+    // The geometry of the paper: scale, image width in dots, content width.
+    const bool wide;
     const double s;
     const int D;
     const double W;
@@ -358,7 +360,7 @@ LabelBitmap renderBody(const ReceiptData& r, int paperWidthMm, const ReceiptPrin
 
     const QString number = r.name && !r.name->isEmpty() ? *r.name : u"#"_s + QString::number(r.id);
     const QString date =
-        r.date ? r.date->toLocalTime().toString(c.wide_ ? u"dd.MM.yyyy HH:mm"_s : u"dd.MM.yy HH:mm"_s) : QString();
+        r.date ? r.date->toLocalTime().toString(c.wide ? u"dd.MM.yyyy HH:mm"_s : u"dd.MM.yy HH:mm"_s) : QString();
     c.y += c.pair(texts.number, texts.date, RasterWeight::regular, RasterWeight::regular, 22);
     c.y += c.pair(number, date, RasterWeight::semibold, RasterWeight::semibold, 28);
     c.rule();
