@@ -19,6 +19,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
@@ -390,8 +391,10 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     avatar_->setObjectName(u"profileAvatar"_s);
     avatar_->setFixedSize(52, 52);
     avatar_->setFont(theme::uiFont(20, QFont::DemiBold));
-    avatar_->setStyleSheet(u"QToolButton { border: none; border-radius: 26px; color: %1; background: %2; }"_s.arg(
-        AppColors::primaryColor().name(), withAlpha(AppColors::primaryColor(), 0.1).name(QColor::HexArgb)));
+    avatar_->setStyleSheet(
+        u"QToolButton { border: none; border-radius: 26px; color: %1; background: %2; }"
+        u"QToolButton::menu-indicator { image: none; width: 0; }"_s.arg(
+            AppColors::primaryColor().name(), withAlpha(AppColors::primaryColor(), 0.1).name(QColor::HexArgb)));
     avatar_->setPopupMode(QToolButton::InstantPopup);
     header->addWidget(avatar_, 0, Qt::AlignTop);
 
@@ -444,6 +447,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     menuButton_->setText(QString(QChar(ledgericons::more)));
     menuButton_->setAutoRaise(true);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* menu = new QMenu(menuButton_);
     menuButton_->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -617,10 +621,12 @@ void ClientProfilePage::changeEvent(QEvent* event) {
 
 void ClientProfilePage::retranslate() {
     back_->setToolTip(l10n::tr(u"Назад", u"Orqaga"));
-    tabs_->setTabText(0, QString(QChar(ledgericons::exchange)) + u"  "_s + l10n::tr(u"Расчеты", u"Hisob-kitob"));
     tabs_->setTabText(1, l10n::tr(u"Отчёты", u"Hisobotlar"));
     tabs_->setTabText(2, l10n::tr(u"Уведомления", u"Bildirishnomalar"));
     tabs_->setTabText(0, l10n::tr(u"Расчеты", u"Hisob-kitob"));
+    const char16_t tabGlyphs[] = {ledgericons::exchange, ledgericons::document, ledgericons::bell};
+    for (int i = 0; i < 3; ++i)
+        tabs_->setTabIcon(i, glyphIcon(tabGlyphs[i], palette().color(QPalette::WindowText), 18));
     subButtons_[0]->setText(l10n::tr(u"Обычный", u"Oddiy"));
     subButtons_[1]->setText(l10n::tr(u"Рассрочка", u"Bo'lib to'lash"));
     subButtons_[2]->setText(l10n::tr(u"Аренда", u"Ijara"));

@@ -184,8 +184,8 @@ private slots:
     void screenshots() {
         for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
             const QString suffix = brightness == Brightness::Light ? u"light"_s : u"dark"_s;
-            AppTheme::apply(brightness);
             profilepagetest::PageRig rig;
+            AppTheme::apply(brightness);
             pagetest::demoLedger(rig);
             rig.answer("GET", u"api/mobile/debts/13"_s,
                        Json{{"data",

@@ -640,6 +640,7 @@ HistoryTab::HistoryTab(ProviderContainer& container, qint64 clientId, QWidget* p
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(44);
     table_->setShowGrid(false);
+    table_->setStyleSheet(u"QTableView::item { padding: 0 12px; border-bottom: 1px solid palette(midlight); }"_s);
     table_->setFrameShape(QFrame::NoFrame);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -16,6 +16,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
@@ -249,7 +250,7 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
         b->setProperty("glyph", int(spec.icon));
         if (spec.action) connect(b, &QPushButton::clicked, this, spec.action);
         buttons_.insert(name, b);
-        wrap->addWidget(b, i / 3, i % 3);
+        wrap->addWidget(b, i / 2, i % 2);
         ++i;
     }
     connect(buttons_[u"receipt"_s], &QPushButton::clicked, this, [this] { closeDialog(); });
@@ -261,7 +262,7 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
     actions->addWidget(close_, 0, Qt::AlignBottom);
     column->addLayout(actions);
     setMinimumWidth(560);
-    setMinimumHeight(420);
+    setMinimumHeight(640);
 
     subscriptions_ += container_.listen(transactionDetailsProvider(key()), [this] { render(); });
     subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { render(); });

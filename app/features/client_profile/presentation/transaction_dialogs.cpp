@@ -16,6 +16,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/money_input.h"
 #include "shared/widgets/overlay_host.h"
@@ -301,7 +302,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     outer->addLayout(actions);
 
     setMinimumWidth(472);
-    setMinimumHeight(520);
+    setMinimumHeight(640);
 
     if (initialAmount_ && *initialAmount_ > 0) {
         amount_->setText(format::formatInputAmount(*initialAmount_));
@@ -390,7 +391,8 @@ QString TransactionDialog::titleText() const { return title_->text(); }
 
 void TransactionDialog::retranslate() {
     title_->setText(debtId_ ? l10n::tr(u"Закрыть долг", u"Qarzni yopish") : transactionTitle(isDebt_));
-    productSale_->setText(QString(QChar(ledgericons::inventory)) + u" "_s + l10n::tr(u"Из товаров", u"Mahsulotlardan"));
+    productSale_->setText(l10n::tr(u"Из товаров", u"Mahsulotlardan"));
+    productSale_->setIcon(glyphIcon(ledgericons::inventory, AppColors::primaryColor(), 18));
     amountLabel_->setText((isDebt_ ? l10n::tr(u"Сумма", u"Miqdori") : l10n::tr(u"Текущий долг", u"Joriy qarz")) +
                           u" *"_s);
     amount_->setPlaceholderText(isDebt_ ? l10n::tr(u"введите сумму", u"miqdorni kiriting")
@@ -458,11 +460,12 @@ void TransactionDialog::render() {
     }
 
     const int limit = imageLimit();
+    photo_->setIcon(glyphIcon(ledgericons::addPhoto, palette().color(QPalette::ButtonText), 18));
     photo_->setText(l10n::tr(u"Прикрепить фото", u"Rasm biriktirish") + u" ("_s + QString::number(drafts_.size()) +
                     u"/"_s + QString::number(limit) + u")"_s);
     photo_->setEnabled(!saving_ && drafts_.size() < limit);
-    voice_->setText((voiceUploading_ ? QString() : QString(QChar(ledgericons::mic)) + u" "_s) +
-                    voiceName_.value_or(l10n::tr(u"Голосовое сообщение (файл)", u"Ovozli xabar (fayl)")));
+    voice_->setText(voiceName_.value_or(l10n::tr(u"Голосовое сообщение (файл)", u"Ovozli xabar (fayl)")));
+    voice_->setIcon(voiceUploading_ ? QIcon() : glyphIcon(ledgericons::mic, palette().color(QPalette::ButtonText), 18));
     voice_->setBusy(voiceUploading_);
     voice_->setEnabled(!saving_ && !voiceUploading_);
     voiceRemove_->setVisible(voiceId_.has_value());
