@@ -93,6 +93,8 @@ public:
     QWidget* blockedNote() const { return blockedNote_; }
     QWidget* limitNote() const { return limitNote_; }
     QStringList contactActions() const;
+    // Picks a picture and uploads it as the client's photo.
+    void changePhoto();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -105,7 +107,6 @@ private:
     void render();
     void retranslate();
     void takePendingDebt();
-    void changePhoto();
     void copyPhone();
     void shareInvitation();
     void refreshAll();

@@ -147,6 +147,28 @@ private slots:
         QVERIFY(rig.host->dialogs().isEmpty());
     }
 
+    // The file went away after it was picked: its error shows, the loader closes, the page works.
+    void anUnreadableClientPhotoLeavesThePageUsable() {
+        profilepagetest::PageRig rig;
+        QTemporaryDir dir;
+        rig.pickFiles({dir.path() + u"/avatar.jpg"_s});
+        rig.selectShop();
+        auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
+        rig.settle();
+        const int cards = rig.count("GET", pagetest::card);
+        page->changePhoto();
+        rig.settle();
+        QVERIFY(rig.host->toast());
+        QVERIFY(rig.host->toast()->text().contains(u"avatar.jpg"_s));
+        QVERIFY(rig.host->dialogs().isEmpty());
+        QCOMPARE(rig.count("POST", u"api/mobile/clients/5/7/upload-image"_s), 0);
+        QCOMPARE(rig.count("GET", pagetest::card), cards);
+        QVERIFY(page->debtButton()->isEnabled());
+        QTest::mouseClick(page->debtButton(), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(qobject_cast<TransactionDialog*>(rig.host->topDialog()->content()));
+    }
+
     void aBlockedClientSeesOnlyTheBlockedNote() {
         profilepagetest::PageRig rig;
         rig.client(Json{{"is_client_blocked", true}, {"is_debt_limit_over", true}});

@@ -5,6 +5,7 @@
 #include "shared/widgets/toast.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -91,6 +92,25 @@ private slots:
         QCOMPARE(rig.host->topDialog()->content(), dialog);
         QCOMPARE(dialog->body()->rows(), before);
         QCOMPARE(rig.count("GET", u"api/mobile/debts/31"_s), 1);
+    }
+
+    void anUnreadablePhotoLeavesTheDetailsUsable() {
+        profilepagetest::PageRig rig;
+        rig.answer("GET", u"api/mobile/debts/31"_s, detailstest::details("Un"));
+        QTemporaryDir dir;
+        rig.pickFiles({dir.path() + u"/rasm.jpg"_s});
+        rig.selectShop();
+        TransactionDetailsDialog* dialog =
+            openTransactionDetails(rig.window.get(), rig.container(), profilepagetest::clientId, detailstest::debtItem(31));
+        rig.settle();
+        QTest::mouseClick(dialog->button(u"photo"_s), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(rig.host->toast());
+        QVERIFY(rig.host->toast()->text().contains(u"rasm.jpg"_s));
+        QCOMPARE(rig.count("POST", u"api/mobile/debts/31/attach-image"_s), 0);
+        QCOMPARE(rig.host->dialogs().size(), 1);
+        QCOMPARE(rig.host->topDialog()->content(), dialog);
+        QVERIFY(dialog->button(u"photo"_s)->isEnabled());
     }
 
     void aCancelledDebtOffersOnlyItsReceipt() {
