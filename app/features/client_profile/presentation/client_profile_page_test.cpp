@@ -1,5 +1,6 @@
 #include "features/client_profile/presentation/client_profile_page.h"
 
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QToolButton>
 #include "features/client_profile/client_texts.h"
 #include "shared/widgets/profile_widgets.h"
@@ -167,6 +168,27 @@ private slots:
         QTest::mouseClick(page->debtButton(), Qt::LeftButton);
         rig.settle();
         QVERIFY(qobject_cast<TransactionDialog*>(rig.host->topDialog()->content()));
+    }
+
+    void aRefusedNotificationChangePutsTheSwitchBack() {
+        profilepagetest::PageRig rig;
+        rig.client(Json{{"sending_sms", true}});
+        rig.service.reply("PATCH", u"api/mobile/clients/toggle-sms"_s,
+                          testkit::Reply::json(422, Json{{"message", "SMS o'chirib bo'lmaydi"}}));
+        rig.selectShop();
+        auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
+        rig.settle();
+        QAbstractButton* sms = page->balanceCard()->toggles()->smsSwitch();
+        QVERIFY(sms->isChecked());
+        QTest::mouseClick(sms, Qt::LeftButton);
+        QVERIFY(!sms->isChecked());
+        QVERIFY(!page->balanceCard()->toggles()->telegramSwitch()->isEnabled());
+        rig.settle();
+        QCOMPARE(rig.count("PATCH", u"api/mobile/clients/toggle-sms"_s), 1);
+        QCOMPARE(rig.lastBody("PATCH", u"api/mobile/clients/toggle-sms"_s)["sending_sms"].get<bool>(), false);
+        QVERIFY(sms->isChecked());
+        QVERIFY(sms->isEnabled());
+        QCOMPARE(rig.host->toast()->text(), u"SMS o'chirib bo'lmaydi"_s);
     }
 
     void aBlockedClientSeesOnlyTheBlockedNote() {
