@@ -186,13 +186,15 @@ void DateField::keyPressEvent(QKeyEvent* event) {
 void DateField::openPicker() {
     const QDate today = OverlayHost::clockFor(this).now().date();
     QPointer<DateField> self(this);
-    auto run = [self, today]() -> QCoro::Task<void> {
+    // The coroutine takes its state as parameters: captures would live in the lambda, which is
+    // gone once this function returns.
+    auto run = [](auto self, auto today) -> QCoro::Task<void> {
         if (!self) co_return;
         const std::optional<QDate> picked =
             co_await pickDate(self, self->pickerInitial(today), self->pickerFirst(), self->pickerLast(today));
         if (self && picked && self->onChanged_) self->onChanged_(*picked);
     };
-    spawn(run(), this);
+    spawn(run(self, today), this);
 }
 
 // ---- PaginationBar

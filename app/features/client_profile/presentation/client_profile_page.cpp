@@ -770,7 +770,9 @@ void ClientProfilePage::changePhoto() {
     QPointer<ClientProfilePage> self(this);
     ProviderContainer* c = &container_;
     const qint64 clientId = clientId_;
-    auto run = [self, c, clientId]() -> QCoro::Task<void> {
+    // The coroutine takes its state as parameters: captures would live in the lambda, which is
+    // gone once this function returns.
+    auto run = [](auto self, auto c, auto clientId) -> QCoro::Task<void> {
         const QStringList picked = co_await c->read(profileFilePickersProvider).images(self, false);
         if (picked.isEmpty() || !self) co_return;
         const std::optional<UserShop> shop = c->read(selectedShopProvider);
@@ -783,14 +785,14 @@ void ClientProfilePage::changePhoto() {
         else
             invalidateClientInfo(*c, clientId);
     };
-    spawn(run(), this);
+    spawn(run(self, c, clientId), this);
 }
 
 void ClientProfilePage::deleteClient() {
     QPointer<ClientProfilePage> self(this);
     ProviderContainer* c = &container_;
     const qint64 clientId = clientId_;
-    auto run = [self, c, clientId]() -> QCoro::Task<void> {
+    auto run = [](auto self, auto c, auto clientId) -> QCoro::Task<void> {
         const bool yes =
             co_await confirm(self, l10n::tr(u"Хотите удалить клиента?", u"Mijozni o'chirmoqchimisiz?"),
                              l10n::tr(u"Если вы удалите клиента, вся информация о нем будет удалена!",
@@ -811,5 +813,5 @@ void ClientProfilePage::deleteClient() {
         showSuccess(self, l10n::tr(u"Клиент успешно удален", u"Mijoz muvaffaqiyatli o'chirildi"));
         c->read(navigatorProvider).backOrReplace(u"/home"_s);
     };
-    spawn(run(), this);
+    spawn(run(self, c, clientId), this);
 }

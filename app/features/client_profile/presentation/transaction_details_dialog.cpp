@@ -360,7 +360,9 @@ void TransactionDetailsDialog::cancelRecord() {
     const qint64 id = id_;
     const bool debt = isDebt_;
     const qint64 clientId = clientId_;
-    auto run = [self, c, id, debt, clientId]() -> QCoro::Task<void> {
+    // The coroutine takes its state as parameters: captures would live in the lambda, which is
+    // gone once this function returns.
+    auto run = [](auto self, auto c, auto id, auto debt, auto clientId) -> QCoro::Task<void> {
         const bool yes = co_await confirm(self,
                                           l10n::tr(u"Вы уверены, что хотите отменить это действие?",
                                                    u"Ushbu amalni bekor qilishga ishonchingiz komilmi?"),
@@ -380,7 +382,7 @@ void TransactionDetailsDialog::cancelRecord() {
         self->closeDialog(true);
         showSuccess(anchor, txdetails::doneText());
     };
-    spawn(run(), this);
+    spawn(run(self, c, id, debt, clientId), this);
 }
 
 void TransactionDetailsDialog::resendSms() {
@@ -388,7 +390,7 @@ void TransactionDetailsDialog::resendSms() {
     ProviderContainer* c = &container_;
     const TransactionKey k = key();
     const qint64 clientId = clientId_;
-    auto run = [self, c, k, clientId]() -> QCoro::Task<void> {
+    auto run = [](auto self, auto c, auto k, auto clientId) -> QCoro::Task<void> {
         const bool yes = co_await confirm(
             self,
             l10n::tr(u"Хотите ли вы снова отправлять SMS-уведомления?", u"Qayta sms-bildirishnoma yubormoqchimisiz?"),
@@ -407,7 +409,7 @@ void TransactionDetailsDialog::resendSms() {
         c->invalidate(smsActionsProvider(clientId));
         showSuccess(self, l10n::tr(u"SMS успешно отправлено", u"SMS muvaffaqiyatli yuborildi"));
     };
-    spawn(run(), this);
+    spawn(run(self, c, k, clientId), this);
 }
 
 void TransactionDetailsDialog::editDeadline() {
@@ -418,13 +420,13 @@ void TransactionDetailsDialog::editDeadline() {
     const TransactionKey k = key();
     const qint64 clientId = clientId_;
     const std::optional<QDateTime> current = d->deadline;
-    auto run = [self, c, k, clientId, current]() -> QCoro::Task<void> {
+    auto run = [](auto self, auto c, auto k, auto clientId, auto current) -> QCoro::Task<void> {
         const bool saved = co_await showEditDeadlineDialog(self, *c, clientId, current, k.id);
         if (!saved || !self) co_return;
         c->invalidate(transactionDetailsProvider(k));
         c->invalidate(clientSmsDebtsProvider(clientId));
     };
-    spawn(run(), this);
+    spawn(run(self, c, k, clientId, current), this);
 }
 
 void TransactionDetailsDialog::editDescription() {
@@ -435,19 +437,19 @@ void TransactionDetailsDialog::editDescription() {
     const TransactionKey k = key();
     const qint64 clientId = clientId_;
     const std::optional<QString> current = d->description;
-    auto run = [self, c, k, clientId, current]() -> QCoro::Task<void> {
+    auto run = [](auto self, auto c, auto k, auto clientId, auto current) -> QCoro::Task<void> {
         const bool saved = co_await showEditDescriptionDialog(self, *c, clientId, current, k.id, k.isDebt);
         if (!saved || !self) co_return;
         c->invalidate(transactionDetailsProvider(k));
     };
-    spawn(run(), this);
+    spawn(run(self, c, k, clientId, current), this);
 }
 
 void TransactionDetailsDialog::attachPhoto() {
     QPointer<TransactionDetailsDialog> self(this);
     ProviderContainer* c = &container_;
     const TransactionKey k = key();
-    auto run = [self, c, k]() -> QCoro::Task<void> {
+    auto run = [](auto self, auto c, auto k) -> QCoro::Task<void> {
         const ProfileFilePickers pickers = c->read(profileFilePickersProvider);
         const QStringList picked = co_await pickers.images(self, false);
         if (picked.isEmpty() || !self) co_return;
@@ -461,7 +463,7 @@ void TransactionDetailsDialog::attachPhoto() {
         c->invalidate(transactionDetailsProvider(k));
         showSuccess(self, txdetails::doneText());
     };
-    spawn(run(), this);
+    spawn(run(self, c, k), this);
 }
 
 // ---- the openers and the two edit dialogs

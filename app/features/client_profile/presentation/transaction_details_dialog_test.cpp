@@ -100,8 +100,8 @@ private slots:
         QTemporaryDir dir;
         rig.pickFiles({dir.path() + u"/rasm.jpg"_s});
         rig.selectShop();
-        TransactionDetailsDialog* dialog =
-            openTransactionDetails(rig.window.get(), rig.container(), profilepagetest::clientId, detailstest::debtItem(31));
+        TransactionDetailsDialog* dialog = openTransactionDetails(rig.window.get(), rig.container(),
+                                                                  profilepagetest::clientId, detailstest::debtItem(31));
         rig.settle();
         QTest::mouseClick(dialog->button(u"photo"_s), Qt::LeftButton);
         rig.settle();

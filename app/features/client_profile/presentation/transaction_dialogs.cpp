@@ -646,7 +646,9 @@ void TransactionDialog::pickImages() {
     QPointer<TransactionDialog> self(this);
     const ProfileFilePickers pickers = container_.read(profileFilePickersProvider);
     const bool multiple = isDebt_ && free > 1;
-    auto run = [self, pickers, multiple, free]() -> QCoro::Task<void> {
+    // The coroutine takes its state as parameters: captures would live in the lambda, which is
+    // gone once this function returns.
+    auto run = [](auto self, auto pickers, auto multiple, auto free) -> QCoro::Task<void> {
         const QStringList picked = co_await pickers.images(self, multiple);
         if (!self || picked.isEmpty()) co_return;
         QList<int> rows;
@@ -658,7 +660,7 @@ void TransactionDialog::pickImages() {
         self->render();
         co_await self->uploadDrafts(rows);
     };
-    spawn(run(), this);
+    spawn(run(self, pickers, multiple, free), this);
 }
 
 QCoro::Task<void> TransactionDialog::uploadDrafts(QList<int> rows) {
@@ -690,12 +692,12 @@ QCoro::Task<void> TransactionDialog::uploadDrafts(QList<int> rows) {
 void TransactionDialog::pickVoice() {
     QPointer<TransactionDialog> self(this);
     const ProfileFilePickers pickers = container_.read(profileFilePickersProvider);
-    auto run = [self, pickers]() -> QCoro::Task<void> {
+    auto run = [](auto self, auto pickers) -> QCoro::Task<void> {
         const std::optional<QString> path = co_await pickers.audio(self);
         if (!self || !path) co_return;
         co_await self->uploadVoice(*path);
     };
-    spawn(run(), this);
+    spawn(run(self, pickers), this);
 }
 
 QCoro::Task<void> TransactionDialog::uploadVoice(QString path) {
