@@ -1,0 +1,817 @@
+#include "features/client_profile/presentation/client_profile_page.h"
+
+#include "core/currency/widgets/switch_toggle.h"
+#include "core/permissions/capabilities.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/client_profile/client_profile_controller.h"
+#include "features/client_profile/client_texts.h"
+#include "features/client_profile/presentation/history_tab.h"
+#include "features/client_profile/presentation/network_picture.h"
+#include "features/client_profile/presentation/transaction_details_dialog.h"
+#include "features/client_profile/presentation/transaction_dialogs.h"
+#include "features/debtors/debtors_controller.h"
+#include "router/navigator.h"
+#include "shared/format/date_format.h"
+#include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/fonts.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+namespace profilepage {
+
+QColor balanceColor(double left) {
+    if (left > 0) return ledgercolors::green();
+    if (left < 0) return AppColors::errorColor();
+    return ledgercolors::grey();
+}
+
+QToolButton* roundAction(char16_t glyph, QColor color, const QString& name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setFont(theme::iconFont(18));
+    b->setText(QString(QChar(glyph)));
+    b->setFixedSize(34, 34);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(u"QToolButton { border: none; border-radius: 17px; color: %1; background: %2; }"_s.arg(
+        color.name(), withAlpha(color, 0.1).name(QColor::HexArgb)));
+    return b;
+}
+
+QLabel* coloured(const QString& role, const QColor& color, QWidget* parent) {
+    QLabel* l = plainLabel(role, parent);
+    l->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    return l;
+}
+
+std::optional<ClientInfo> loadedInfo(ProviderContainer& c, qint64 clientId) {
+    const AsyncValue<ClientInfo> v = c.read(clientInfoProvider(clientId));
+    return v.hasValue() ? std::optional<ClientInfo>(v.value()) : std::nullopt;
+}
+
+QString invitationText(const std::optional<ClientInfo>& info) {
+    const QString link = u"bexlora.uz/download?utm_source=client_invite"_s;
+    QString text =
+        l10n::isRussian()
+            ? u"Я использую приложение Bexlora для управления бизнесом. Вам тоже стоит попробовать.\n\nПерейдите на "_s +
+                  link + u" для загрузки."_s
+            : u"Bexlora ilovasini biznes boshqarishda ishlatmoqdaman. Siz ham sinab ko'ring.\n\nyuklash uchun "_s +
+                  link + u" kiring."_s;
+    if (info && info->shareUrl && !info->shareUrl->isEmpty())
+        text += u"\n\n"_s + l10n::tr(u"Посмотреть историю транзакций", u"Tranzaksiyalar tarixini ko'rish") + u":\n"_s +
+                *info->shareUrl;
+    return text;
+}
+
+}  // namespace profilepage
+}  // namespace
+
+// ---- notification switches
+
+NotificationToggles::NotificationToggles(ProviderContainer& container, qint64 clientId, QWidget* parent)
+    : QWidget(parent), container_(container), clientId_(clientId) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const auto chip = [this, row](const QString& label, char16_t glyph, bool telegram) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(telegram ? u"telegramToggle"_s : u"smsToggle"_s);
+        frame->setStyleSheet(
+            u"QFrame#%1 { border: 1px solid palette(mid); border-radius: 8px; }"_s.arg(frame->objectName()));
+        auto* inner = new QHBoxLayout(frame);
+        inner->setContentsMargins(8, 4, 8, 4);
+        inner->setSpacing(6);
+        auto* icon = new QLabel(frame);
+        icon->setFont(theme::iconFont(16));
+        icon->setText(QString(QChar(glyph)));
+        QLabel* text = plainLabel(u"body"_s, frame);
+        text->setText(label);
+        auto* sw = new SwitchToggle(frame);
+        sw->setCheckable(true);
+        connect(sw, &QAbstractButton::clicked, this, [this, telegram](bool on) { toggle(telegram, on); });
+        inner->addWidget(icon);
+        inner->addWidget(text);
+        inner->addWidget(sw);
+        row->addWidget(frame);
+        return sw;
+    };
+    sms_ = chip(u"SMS"_s, ledgericons::sms, false);
+    telegram_ = chip(u"Telegram"_s, ledgericons::send, true);
+}
+
+void NotificationToggles::setInfo(const ClientInfo& info) {
+    info_ = info;
+    if (!busy_) {
+        smsOverride_.reset();
+        telegramOverride_.reset();
+    }
+    render();
+}
+
+void NotificationToggles::render() {
+    const bool sms = smsOverride_.value_or(info_ && info_->sendingSms);
+    const bool telegram = telegramOverride_.value_or(info_ && info_->sendingTelegramMessage);
+    sms_->setChecked(sms);
+    telegram_->setChecked(telegram);
+    sms_->setEnabled(!busy_);
+    telegram_->setEnabled(!busy_);
+}
+
+void NotificationToggles::toggle(bool telegram, bool value) {
+    if (busy_) return;
+    busy_ = true;
+    (telegram ? telegramOverride_ : smsOverride_) = value;
+    render();
+    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
+    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
+    const qint64 shopId = shop ? shop->id : 0;
+    auto task =
+        telegram ? repository.toggleTelegram(clientId_, shopId, value) : repository.toggleSms(clientId_, shopId, value);
+    spawn(std::move(task), this, [this, telegram, value](ApiResult<std::optional<bool>> result) {
+        busy_ = false;
+        if (result.isFailure()) {
+            showError(this, result.failure().message);
+            (telegram ? telegramOverride_ : smsOverride_) = !value;
+        } else {
+            invalidateClientInfo(container_, clientId_);
+        }
+        render();
+    });
+}
+
+// ---- the balance card
+
+BalanceCard::BalanceCard(ProviderContainer& container, qint64 clientId, QWidget* parent)
+    : QWidget(parent), container_(container), clientId_(clientId) {
+    setObjectName(u"balanceCard"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new CardFrame(this);
+    outer->addWidget(card);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(20);
+    card->body()->addLayout(row);
+    chipRow_ = new QHBoxLayout;
+    chipRow_->setSpacing(6);
+    row->addLayout(chipRow_);
+    main_ = new QWidget(card);
+    mainLayout_ = new QHBoxLayout(main_);
+    mainLayout_->setContentsMargins(0, 0, 0, 0);
+    mainLayout_->setSpacing(24);
+    row->addWidget(main_, 1);
+    toggles_ = new NotificationToggles(container_, clientId_, card);
+    row->addWidget(toggles_, 0, Qt::AlignRight | Qt::AlignVCenter);
+
+    subscriptions_ += container_.listen(clientInfoProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(clientCurrenciesProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(effectiveCurrencyIdProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(currentShopInfoProvider, [this] { render(); });
+    render();
+}
+
+BalanceCard::~BalanceCard() = default;
+
+void BalanceCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) render();
+}
+
+QStringList BalanceCard::summaryTexts() const {
+    QStringList out;
+    for (QLabel* l : main_->findChildren<QLabel*>()) out << l->text();
+    return out;
+}
+
+void BalanceCard::render() {
+    const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+    const QList<CurrencyInfo> currencies = container_.read(clientCurrenciesProvider(clientId_)).valueOr({});
+    const qint64 effective = container_.read(effectiveCurrencyIdProvider(clientId_));
+    const AsyncValue<std::optional<ShopInfo>> shop = container_.read(currentShopInfoProvider);
+    const bool shopDual = shop.hasValue() && shop.value() && shop.value()->showMultiBalanceInList;
+    const bool dual = currencies.size() > 1 && ((info && info->showMultiBalance) || shopDual);
+
+    for (QAbstractButton* chip : chips_) chip->deleteLater();
+    chips_.clear();
+    while (QLayoutItem* item = mainLayout_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    summarySubscriptions_.clear();
+
+    const auto summaryOf = [this](qint64 currency) {
+        summarySubscriptions_ +=
+            container_.listen(clientSummaryProvider(ClientCurrencyKey{clientId_, currency}), [this] { render(); });
+        return container_.read(clientSummaryProvider(ClientCurrencyKey{clientId_, currency}));
+    };
+    const auto item = [this](const QString& label, const QString& value, const QColor& color, bool large) {
+        auto* w = new QWidget(main_);
+        auto* col = new QVBoxLayout(w);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(2);
+        QLabel* l = plainLabel(u"caption"_s, w);
+        l->setText(label);
+        QLabel* v = profilepage::coloured(large ? u"largeTitle"_s : u"emphasis"_s, color, w);
+        v->setText(value);
+        col->addWidget(l);
+        col->addWidget(v);
+        mainLayout_->addWidget(w);
+    };
+
+    if (dual) {
+        for (const CurrencyInfo& c : currencies) {
+            const AsyncValue<ClientSummary> s = summaryOf(c.id);
+            auto* tile = new CardFrame(main_);
+            tile->setFixedWidth(200);
+            tile->setClickable(true);
+            const double left =
+                s.hasValue() && s.value().leftBalance ? format::parseAmount(*s.value().leftBalance) : 0.0;
+            tile->setStyleSheet(u"CardFrame { background: %1; %2 }"_s.arg(
+                withAlpha(profilepage::balanceColor(left), 0.06).name(QColor::HexArgb),
+                c.id == effective ? u"border: 1px solid %1;"_s.arg(AppColors::primaryColor().name())
+                                  : u"border: none;"_s));
+            QLabel* head = plainLabel(u"strong"_s, tile);
+            head->setText((info && info->preferredCurrencyId == c.id ? u"★ "_s : QString()) +
+                          c.code.value_or(QString()).toUpper());
+            tile->body()->addWidget(head);
+            QLabel* balance = profilepage::coloured(u"heading"_s, profilepage::balanceColor(left), tile);
+            balance->setText(s.hasValue() ? format::formatMoney(left, s.value().currencyCode.value_or(QString()))
+                                          : u"…"_s);
+            tile->body()->addWidget(balance);
+            if (s.hasValue()) {
+                QLabel* lines = plainLabel(u"caption"_s, tile);
+                lines->setText(l10n::tr(u"Расход", u"Chiqim") + u": "_s +
+                               format::formatMoney(QStringView(s.value().totalDebts.value_or(u"0"_s))) + u"\n"_s +
+                               l10n::tr(u"Приход", u"Kirim") + u": "_s +
+                               format::formatMoney(QStringView(s.value().totalRepayments.value_or(u"0"_s))));
+                tile->body()->addWidget(lines);
+            }
+            const qint64 id = c.id;
+            connect(tile, &CardFrame::clicked, this,
+                    [this, id] { container_.notifier(selectedCurrencyProvider(clientId_)).set(id); });
+            mainLayout_->addWidget(tile);
+        }
+        mainLayout_->addStretch(1);
+    } else {
+        const QList<qint64> shopCurrencies = shop.hasValue() && shop.value()
+                                                 ? shop.value()->enabledCurrencyIds.value_or(QList<qint64>{})
+                                                 : QList<qint64>{};
+        if (currencies.size() > 1 || shopCurrencies.size() > 1) {
+            for (const CurrencyInfo& c : currencies) {
+                auto* chip = new AppButton(QString(), AppButton::Variant::Chip, this);
+                chip->setObjectName(u"currencyChip_"_s + QString::number(c.id));
+                chip->setCheckable(true);
+                chip->setChecked(c.id == effective);
+                chip->setText((info && info->preferredCurrencyId == c.id ? u"★ "_s : QString()) +
+                              c.code.value_or(QString()).toUpper());
+                chip->setToolTip(
+                    l10n::tr(u"Правая кнопка — сделать валютой по умолчанию", u"O'ng tugma — standart valyuta qilish"));
+                const qint64 id = c.id;
+                connect(chip, &QPushButton::clicked, this,
+                        [this, id] { container_.notifier(selectedCurrencyProvider(clientId_)).set(id); });
+                chipRow_->addWidget(chip);
+                chips_ << chip;
+            }
+        }
+        const AsyncValue<ClientSummary> s = summaryOf(effective);
+        if (s.hasValue()) {
+            const ClientSummary& sum = s.value();
+            const QString code = sum.currencyCode.value_or(QString());
+            const double left = sum.leftBalance ? format::parseAmount(*sum.leftBalance) : 0.0;
+            item(left >= 0 ? l10n::tr(u"Предоплата", u"Oldindan to'lov") : l10n::tr(u"Остаток долга", u"Qoldiq qarz"),
+                 format::formatMoney(left, code), profilepage::balanceColor(left), true);
+            item(l10n::tr(u"Расход", u"Chiqim"),
+                 format::formatMoney(QStringView(sum.totalDebts.value_or(u"0"_s)), code), AppColors::errorColor(),
+                 false);
+            item(l10n::tr(u"Приход", u"Kirim"),
+                 format::formatMoney(QStringView(sum.totalRepayments.value_or(u"0"_s)), code), ledgercolors::green(),
+                 false);
+            const double instalment = sum.installmentBalance ? format::parseAmount(*sum.installmentBalance) : 0.0;
+            if (instalment != 0)
+                item(l10n::tr(u"Остаток рассрочки", u"Bo'lib to'lash qoldig'i"), format::formatMoney(instalment, code),
+                     ledgercolors::orange(), false);
+        } else if (s.hasError()) {
+            QLabel* error = profilepage::coloured(u"body"_s, AppColors::errorColor(), main_);
+            error->setText(s.error().message);
+            mainLayout_->addWidget(error);
+            auto* retry = new AppButton(l10n::tr(u"Обновить", u"Yangilash"), AppButton::Variant::Text, main_);
+            connect(retry, &QPushButton::clicked, this, [this, effective] {
+                container_.invalidate(clientSummaryProvider(ClientCurrencyKey{clientId_, effective}));
+            });
+            mainLayout_->addWidget(retry);
+        } else {
+            mainLayout_->addWidget(new Spinner(20, 2, {}, main_));
+        }
+        mainLayout_->addStretch(1);
+    }
+    toggles_->setVisible(info.has_value());
+    if (info) toggles_->setInfo(*info);
+}
+
+// ---- the page
+
+ClientProfilePage::ClientProfilePage(ProviderContainer& container, qint64 clientId, std::optional<QString> name,
+                                     std::optional<QString> phone, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      clientId_(clientId),
+      routeName_(std::move(name)),
+      routePhone_(std::move(phone)) {
+    setObjectName(u"clientProfilePage"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+    buildHeader(column);
+    balance_ = new BalanceCard(container_, clientId_, this);
+    column->addWidget(balance_);
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(u"profileTabs"_s);
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setFont(theme::uiFont(14, QFont::Medium));
+    for (int i = 0; i < 3; ++i) tabs_->addTab(QString());
+    column->addWidget(tabs_, 0, Qt::AlignLeft);
+    tabViews_ = new QStackedWidget(this);
+    tabViews_->addWidget(buildSettlementTab());
+    tabViews_->addWidget(buildReportsTab());
+    tabViews_->addWidget(buildNotificationsTab());
+    column->addWidget(tabViews_, 1);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
+        tabViews_->setCurrentIndex(i);
+        if (i != 0) {
+            sub_ = 0;
+            render();
+        }
+    });
+
+    subscriptions_ += container_.listen(clientInfoProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { render(); });
+    retranslate();
+    firstFrame_ = container_.clock().after(0, this, [this] { takePendingDebt(); });
+}
+
+ClientProfilePage::~ClientProfilePage() = default;
+
+void ClientProfilePage::buildHeader(QVBoxLayout* column) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    back_ = new QToolButton(this);
+    back_->setObjectName(u"profileBack"_s);
+    back_->setFont(theme::iconFont(22));
+    back_->setText(QString(QChar(ledgericons::back)));
+    back_->setAutoRaise(true);
+    connect(back_, &QToolButton::clicked, this,
+            [this] { container_.read(navigatorProvider).backOrReplace(u"/home"_s); });
+    header->addWidget(back_, 0, Qt::AlignTop);
+
+    avatar_ = new QToolButton(this);
+    avatar_->setObjectName(u"profileAvatar"_s);
+    avatar_->setFixedSize(52, 52);
+    avatar_->setFont(theme::uiFont(20, QFont::DemiBold));
+    avatar_->setStyleSheet(
+        u"QToolButton { border: none; border-radius: 26px; color: %1; background: %2; }"
+        u"QToolButton::menu-indicator { image: none; width: 0; }"_s.arg(
+            AppColors::primaryColor().name(), withAlpha(AppColors::primaryColor(), 0.1).name(QColor::HexArgb)));
+    avatar_->setPopupMode(QToolButton::InstantPopup);
+    header->addWidget(avatar_, 0, Qt::AlignTop);
+
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    name_ = plainLabel(u"largeTitle"_s, this);
+    name_->setObjectName(u"profileName"_s);
+    titleRow->addWidget(name_);
+    verified_ = profilepage::coloured({}, AppColors::primaryColor(), this);
+    verified_->setFont(theme::iconFont(20));
+    verified_->setText(QString(QChar(ledgericons::verified)));
+    titleRow->addWidget(verified_);
+    blockedChip_ = new StatusChip(QString(), AppColors::errorColor(), ledgericons::block, this);
+    titleRow->addWidget(blockedChip_);
+    loadingMark_ = new Spinner(16, 2, {}, this);
+    titleRow->addWidget(loadingMark_);
+    titleRow->addStretch(1);
+    lines->addLayout(titleRow);
+    auto* infoRow = new QHBoxLayout;
+    info_ = plainLabel(u"secondary"_s, this, true);
+    info_->setObjectName(u"profileInfo"_s);
+    info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    infoRow->addWidget(info_, 1);
+    retryInfo_ = new AppButton(QString(), AppButton::Variant::Text, this);
+    retryInfo_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    connect(retryInfo_, &QPushButton::clicked, this, [this] { container_.invalidate(clientInfoProvider(clientId_)); });
+    infoRow->addWidget(retryInfo_);
+    lines->addLayout(infoRow);
+    contacts_ = new QWidget(this);
+    contactsLayout_ = new QHBoxLayout(contacts_);
+    contactsLayout_->setContentsMargins(0, 0, 0, 0);
+    contactsLayout_->setSpacing(8);
+    lines->addWidget(contacts_);
+    header->addLayout(lines, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    limitButton_ = new AppButton(QString(), AppButton::Variant::Outlined, this);
+    limitButton_->setObjectName(u"profileLimit"_s);
+    limitButton_->setStyleSheet(u"color: #FB8C00;"_s);
+    qrButton_ = new AppButton(u"QR"_s, AppButton::Variant::Outlined, this);
+    qrButton_->setObjectName(u"profileQr"_s);
+    settingsButton_ = new AppButton(QString(), AppButton::Variant::Outlined, this);
+    settingsButton_->setObjectName(u"profileSettings"_s);
+    menuButton_ = new QToolButton(this);
+    menuButton_->setObjectName(u"profileMenu"_s);
+    menuButton_->setFont(theme::iconFont(22));
+    menuButton_->setText(QString(QChar(ledgericons::more)));
+    menuButton_->setAutoRaise(true);
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    auto* menu = new QMenu(menuButton_);
+    menuButton_->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        const Capabilities caps = container_.read(currentCapabilitiesProvider);
+        menu->addAction(l10n::tr(u"Обновить", u"Yangilash"), this, [this] { refreshAll(); });
+        if (caps.isOwner || caps.permissions.deleteClient)
+            menu->addAction(l10n::tr(u"Хотите удалить клиента?", u"Mijozni o'chirmoqchimisiz?"), this,
+                            [this] { deleteClient(); });
+    });
+    for (QWidget* w : {static_cast<QWidget*>(limitButton_), static_cast<QWidget*>(qrButton_),
+                       static_cast<QWidget*>(settingsButton_), static_cast<QWidget*>(menuButton_)})
+        actions->addWidget(w, 0, Qt::AlignTop);
+    header->addLayout(actions);
+    column->addLayout(header);
+    about_ = plainLabel(u"body"_s, this, true);
+    about_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(about_);
+
+    auto* avatarMenu = new QMenu(avatar_);
+    avatar_->setMenu(avatarMenu);
+    connect(avatarMenu, &QMenu::aboutToShow, this, [this, avatarMenu] {
+        avatarMenu->clear();
+        const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+        if (info && info->imageUrl && !info->imageUrl->isEmpty()) {
+            const QString url = *info->imageUrl;
+            avatarMenu->addAction(l10n::tr(u"Посмотреть фото", u"Rasmni ko'rish"), this,
+                                  [this, url] { spawn(showNetworkImageDialog(this, container_, url), this); });
+        }
+        avatarMenu->addAction(l10n::tr(u"Изменить фото", u"Rasmni almashtirish"), this, [this] { changePhoto(); });
+    });
+}
+
+QWidget* ClientProfilePage::buildSettlementTab() {
+    auto* tab = new QWidget(this);
+    tab->setObjectName(u"settlementTab"_s);
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(12);
+    auto* row = new QHBoxLayout;
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new AppButton(QString(), AppButton::Variant::Chip, tab);
+        b->setObjectName(u"settlementSub"_s + QString::number(i));
+        b->setCheckable(true);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            sub_ = i;
+            render();
+        });
+        subButtons_ << b;
+        segments->addWidget(b);
+    }
+    row->addLayout(segments);
+    row->addStretch(1);
+    ordinaryActions_ = new QWidget(tab);
+    auto* actions = new QHBoxLayout(ordinaryActions_);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    saleButton_ = new AppButton(QString(), AppButton::Variant::Outlined, ordinaryActions_);
+    saleButton_->setObjectName(u"saleButton"_s);
+    repaymentButton_ = new AppButton(QString(), AppButton::Variant::Filled, ordinaryActions_);
+    repaymentButton_->setObjectName(u"repaymentButton"_s);
+    repaymentButton_->setStyleSheet(
+        u"QPushButton { background: #17B26A; border-color: #17B26A; color: white; }"
+        u"QPushButton:disabled { background: rgba(23,178,106,90); }"_s);
+    debtButton_ = new AppButton(QString(), AppButton::Variant::Danger, ordinaryActions_);
+    debtButton_->setObjectName(u"debtButton"_s);
+    connect(saleButton_, &QPushButton::clicked, this, [this] {
+        const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+        QVariantMap extra;
+        if (info && info->name) extra.insert(u"name"_s, *info->name);
+        if (info && info->phone) extra.insert(u"phone"_s, *info->phone);
+        container_.read(navigatorProvider).push(u"/sales/client/"_s + QString::number(clientId_), extra);
+    });
+    connect(repaymentButton_, &QPushButton::clicked, this,
+            [this] { spawn(showRepaymentDialog(this, container_, clientId_), this); });
+    connect(debtButton_, &QPushButton::clicked, this,
+            [this] { spawn(showAddDebtDialog(this, container_, clientId_), this); });
+    actions->addWidget(saleButton_);
+    actions->addWidget(repaymentButton_);
+    actions->addWidget(debtButton_);
+    row->addWidget(ordinaryActions_);
+    column->addLayout(row);
+
+    subViews_ = new QStackedWidget(tab);
+    auto* ordinary = new QWidget(subViews_);
+    auto* ordinaryColumn = new QVBoxLayout(ordinary);
+    ordinaryColumn->setContentsMargins(0, 0, 0, 0);
+    ordinaryColumn->setSpacing(12);
+    blockedNote_ = NoteBox::text(QString(), AppColors::errorColor(), ledgericons::warning, ordinary);
+    blockedNote_->setObjectName(u"blockedNote"_s);
+    limitNote_ = NoteBox::text(QString(), AppColors::errorColor(), ledgericons::warning, ordinary);
+    limitNote_->setObjectName(u"limitNote"_s);
+    ordinaryColumn->addWidget(blockedNote_);
+    ordinaryColumn->addWidget(limitNote_);
+    history_ = new HistoryTab(container_, clientId_, ordinary);
+    ordinaryColumn->addWidget(history_, 1);
+    subViews_->addWidget(ordinary);
+    for (int i = 1; i < 3; ++i) {
+        auto* placeholder = new QWidget(subViews_);
+        auto* l = new QVBoxLayout(placeholder);
+        QLabel* text = plainLabel(u"secondaryBody"_s, placeholder, true);
+        text->setAlignment(Qt::AlignCenter);
+        l->addWidget(text, 1);
+        sideTexts_ << text;
+        subViews_->addWidget(placeholder);
+    }
+    column->addWidget(subViews_, 1);
+    return tab;
+}
+
+QWidget* ClientProfilePage::buildReportsTab() {
+    auto* tab = new QWidget(this);
+    tab->setObjectName(u"reportsTab"_s);
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 12, 0, 0);
+    auto* row = new QHBoxLayout;
+    QLabel* heading = plainLabel(u"heading"_s, tab);
+    sideHeadings_ << heading;
+    row->addWidget(heading);
+    row->addStretch(1);
+    auto* refresh = new AppButton(QString(), AppButton::Variant::Outlined, tab);
+    connect(refresh, &QPushButton::clicked, this, [this] { container_.invalidate(clientReportsProvider(clientId_)); });
+    sideHeadings_ << nullptr;
+    row->addWidget(refresh);
+    column->addLayout(row);
+    QLabel* empty = plainLabel(u"secondaryBody"_s, tab, true);
+    empty->setAlignment(Qt::AlignCenter);
+    sideTexts_ << empty;
+    column->addWidget(empty, 1);
+    refresh->setObjectName(u"reportsRefresh"_s);
+    return tab;
+}
+
+QWidget* ClientProfilePage::buildNotificationsTab() {
+    auto* tab = new QWidget(this);
+    tab->setObjectName(u"notificationsTab"_s);
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 12, 0, 0);
+    auto* row = new QHBoxLayout;
+    for (const QString& label : {u"SMS"_s, u"Telegram"_s}) {
+        auto* b = new AppButton(label, AppButton::Variant::Chip, tab);
+        b->setCheckable(true);
+        b->setChecked(label == u"SMS");
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+    QLabel* empty = plainLabel(u"secondaryBody"_s, tab, true);
+    empty->setAlignment(Qt::AlignCenter);
+    sideTexts_ << empty;
+    column->addWidget(empty, 1);
+    return tab;
+}
+
+QString ClientProfilePage::shownName() const { return name_->text(); }
+QString ClientProfilePage::shownPhone() const { return info_->text().section(u"  ·  "_s, 0, 0); }
+
+QStringList ClientProfilePage::contactActions() const {
+    QStringList out;
+    for (QToolButton* b : contacts_->findChildren<QToolButton*>())
+        if (b->isVisibleTo(contacts_)) out << b->objectName();
+    return out;
+}
+
+void ClientProfilePage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void ClientProfilePage::retranslate() {
+    back_->setToolTip(l10n::tr(u"Назад", u"Orqaga"));
+    tabs_->setTabText(1, l10n::tr(u"Отчёты", u"Hisobotlar"));
+    tabs_->setTabText(2, l10n::tr(u"Уведомления", u"Bildirishnomalar"));
+    tabs_->setTabText(0, l10n::tr(u"Расчеты", u"Hisob-kitob"));
+    const char16_t tabGlyphs[] = {ledgericons::exchange, ledgericons::document, ledgericons::bell};
+    for (int i = 0; i < 3; ++i)
+        tabs_->setTabIcon(i, glyphIcon(tabGlyphs[i], palette().color(QPalette::WindowText), 18));
+    subButtons_[0]->setText(l10n::tr(u"Обычный", u"Oddiy"));
+    subButtons_[1]->setText(l10n::tr(u"Рассрочка", u"Bo'lib to'lash"));
+    subButtons_[2]->setText(l10n::tr(u"Аренда", u"Ijara"));
+    saleButton_->setText(l10n::tr(u"Продажа", u"Sotuv"));
+    repaymentButton_->setText(l10n::tr(u"Приход", u"Kirim"));
+    debtButton_->setText(l10n::tr(u"Расход", u"Chiqim"));
+    static_cast<QLabel*>(static_cast<NoteBox*>(blockedNote_)->child())
+        ->setText(l10n::tr(u"Этот пользователь заблокирован", u"Bu foydalanuvchi bloklangan"));
+    static_cast<QLabel*>(static_cast<NoteBox*>(limitNote_)->child())
+        ->setText(l10n::tr(u"Лимит этого пользователя превышен", u"Bu foydalanuvchining limiti tugagan"));
+    limitButton_->setText(u"Limit"_s);
+    settingsButton_->setText(l10n::tr(u"Настройки", u"Sozlamalar"));
+    static_cast<StatusChip*>(blockedChip_)->setLabel(l10n::tr(u"Заблокирован", u"Bloklangan"));
+    verified_->setToolTip(l10n::tr(u"Пользователь Bexlora", u"Bexlora foydalanuvchisi"));
+    sideHeadings_[0]->setText(l10n::tr(u"Отчёты", u"Hisobotlar"));
+    findChild<AppButton*>(u"reportsRefresh"_s)->setText(l10n::tr(u"Обновить", u"Yangilash"));
+    sideTexts_[0]->setText(l10n::tr(u"Рассрочки клиента появятся здесь", u"Mijozning bo'lib to'lashlari shu yerda"));
+    sideTexts_[1]->setText(l10n::tr(u"Аренды клиента появятся здесь", u"Mijozning ijaralari shu yerda"));
+    sideTexts_[2]->setText(l10n::tr(u"Попробуйте использовать отчет для ежемесячного выставления счетов",
+                                    u"Oylik hisob-kitob qilish uchun hisobotdan foydalanib ko'ring"));
+    sideTexts_[3]->setText(l10n::tr(u"Отправка SMS-уведомлений поможет вам погасить задолженность",
+                                    u"SMS bildirishnomalar yuborish, qarzni qaytarishga yordam beradi"));
+    render();
+}
+
+void ClientProfilePage::render() {
+    const AsyncValue<ClientInfo> value = container_.read(clientInfoProvider(clientId_));
+    const std::optional<ClientInfo> info = value.hasValue() ? std::optional<ClientInfo>(value.value()) : std::nullopt;
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+
+    QString name =
+        info && info->name && !info->name->trimmed().isEmpty() ? *info->name : routeName_.value_or(QString());
+    if (name.trimmed().isEmpty()) name = u"—"_s;
+    name_->setText(name);
+    const QString trimmed = name.trimmed();
+    avatar_->setText(trimmed.isEmpty() || trimmed == u"—"
+                         ? u"?"_s
+                         : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1).toUpper());
+    verified_->setVisible(info && info->isBexloraUser);
+    blockedChip_->setVisible(info && info->isClientBlocked);
+    loadingMark_->setVisible(value.isLoading());
+
+    QStringList parts{formatClientPhone(info ? info->phone : routePhone_)};
+    if (info && info->shopName && !info->shopName->isEmpty()) parts << *info->shopName;
+    if (info && info->address && !info->address->isEmpty()) parts << *info->address;
+    if (info && info->latestPurchaseDate)
+        parts << l10n::tr(u"Последняя покупка", u"Oxirgi xarid") + u": "_s +
+                     format::formatDate(info->latestPurchaseDate);
+    info_->setText(parts.join(u"  ·  "_s));
+    retryInfo_->setVisible(!info && value.hasError());
+    if (value.hasError()) retryInfo_->setText(QString(QChar(0x21bb)) + u" "_s + value.error().message);
+
+    while (QLayoutItem* item = contactsLayout_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    contacts_->setVisible(info.has_value());
+    if (info) {
+        QToolButton* copy =
+            profilepage::roundAction(ledgericons::copy, AppColors::primaryColor(), u"contactCopy"_s, contacts_);
+        copy->setToolTip(l10n::tr(u"Скопировать номер", u"Raqamni nusxalash"));
+        connect(copy, &QToolButton::clicked, this, [this] { copyPhone(); });
+        contactsLayout_->addWidget(copy);
+        QString digits;
+        for (const QChar c : info->phone.value_or(QString()))
+            if (c.isDigit()) digits += c;
+        if (!digits.isEmpty()) {
+            QToolButton* tg = profilepage::roundAction(ledgericons::send, ledgercolors::telegram(),
+                                                       u"contactTelegramPhone"_s, contacts_);
+            tg->setToolTip(l10n::tr(u"Написать в Telegram", u"Telegramda yozish"));
+            connect(tg, &QToolButton::clicked, this,
+                    [this, digits] { container_.read(profileUrlOpenerProvider)(QUrl(u"https://t.me/+"_s + digits)); });
+            contactsLayout_->addWidget(tg);
+        }
+        QToolButton* share =
+            profilepage::roundAction(ledgericons::share, ledgercolors::green(), u"contactShare"_s, contacts_);
+        share->setToolTip(l10n::tr(u"Поделиться", u"Ulashish"));
+        connect(share, &QToolButton::clicked, this, [this] { shareInvitation(); });
+        contactsLayout_->addWidget(share);
+        if (info->latitude && info->longitude) {
+            QToolButton* place = profilepage::roundAction(ledgericons::location, AppColors::errorColor(),
+                                                          u"contactLocation"_s, contacts_);
+            place->setToolTip(l10n::tr(u"Местоположение", u"Joylashuvi"));
+            contactsLayout_->addWidget(place);
+        }
+        contactsLayout_->addStretch(1);
+    }
+    limitButton_->setEnabled(info.has_value());
+    settingsButton_->setEnabled(info.has_value());
+    menuButton_->setEnabled(info.has_value());
+    qrButton_->setVisible(info && info->shareUrl && !info->shareUrl->isEmpty());
+    const QString about = info ? info->about.value_or(QString()).trimmed() : QString();
+    about_->setVisible(!about.isEmpty());
+    about_->setText(l10n::tr(u"О клиенте", u"Mijoz haqida") + u": "_s + about);
+
+    for (int i = 0; i < subButtons_.size(); ++i) subButtons_[i]->setChecked(i == sub_);
+    subViews_->setCurrentIndex(sub_);
+    ordinaryActions_->setVisible(sub_ == 0);
+    saleButton_->setVisible(caps.isOwner || caps.permissions.sellFromStock);
+    repaymentButton_->setVisible(caps.isOwner || caps.permissions.addRepayment);
+    debtButton_->setVisible(caps.isOwner || caps.permissions.addDebt);
+    saleButton_->setEnabled(info.has_value());
+    repaymentButton_->setEnabled(info.has_value());
+    debtButton_->setEnabled(info && !info->isClientBlocked && !info->isDebtLimitOver);
+    blockedNote_->setVisible(info && info->isClientBlocked);
+    limitNote_->setVisible(info && !info->isClientBlocked && info->isDebtLimitOver);
+}
+
+void ClientProfilePage::takePendingDebt() {
+    if (!isVisible() && !parentWidget()) return;
+    const std::optional<PendingDebtRequest> request = container_.notifier(pendingDebtDialogProvider).take(clientId_);
+    if (!request) return;
+    spawn(showAddDebtDialog(this, container_, clientId_, AddDebtOptions{request->amount, request->sourceShopId}), this);
+}
+
+void ClientProfilePage::copyPhone() {
+    const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+    QGuiApplication::clipboard()->setText(info ? info->phone.value_or(QString()) : QString());
+    showSuccess(this, l10n::tr(u"Номер скопирован", u"Raqam nusxalandi"));
+}
+
+void ClientProfilePage::shareInvitation() {
+    QGuiApplication::clipboard()->setText(profilepage::invitationText(profilepage::loadedInfo(container_, clientId_)));
+    showSuccess(this, l10n::tr(u"Текст приглашения скопирован — отправьте клиенту",
+                               u"Taklif matni nusxalandi — mijozga yuboring"));
+}
+
+void ClientProfilePage::refreshAll() {
+    container_.invalidate(clientInfoProvider(clientId_));
+    container_.invalidate(clientSummaryProvider);
+    container_.invalidate(clientBalancesProvider(clientId_));
+    container_.invalidate(clientHistoryProvider(clientId_));
+    container_.invalidate(clientReportsProvider(clientId_));
+    container_.invalidate(smsActionsProvider(clientId_));
+    container_.invalidate(telegramHistoryProvider(clientId_));
+    container_.invalidate(clientOrdersProvider(clientId_));
+    container_.invalidate(capabilitiesProvider);
+}
+
+void ClientProfilePage::changePhoto() {
+    QPointer<ClientProfilePage> self(this);
+    ProviderContainer* c = &container_;
+    const qint64 clientId = clientId_;
+    // The coroutine takes its state as parameters: captures would live in the lambda, which is
+    // gone once this function returns.
+    auto run = [](auto self, auto c, auto clientId) -> QCoro::Task<void> {
+        const QStringList picked = co_await c->read(profileFilePickersProvider).images(self, false);
+        if (picked.isEmpty() || !self) co_return;
+        const std::optional<UserShop> shop = c->read(selectedShopProvider);
+        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
+        const ApiResult<Json> result =
+            co_await withLoading(self, repository.uploadClientImage(clientId, picked.first(), shop ? shop->id : 0));
+        if (!self) co_return;
+        if (result.isFailure())
+            showError(self, result.failure().message);
+        else
+            invalidateClientInfo(*c, clientId);
+    };
+    spawn(run(self, c, clientId), this);
+}
+
+void ClientProfilePage::deleteClient() {
+    QPointer<ClientProfilePage> self(this);
+    ProviderContainer* c = &container_;
+    const qint64 clientId = clientId_;
+    auto run = [](auto self, auto c, auto clientId) -> QCoro::Task<void> {
+        const bool yes =
+            co_await confirm(self, l10n::tr(u"Хотите удалить клиента?", u"Mijozni o'chirmoqchimisiz?"),
+                             l10n::tr(u"Если вы удалите клиента, вся информация о нем будет удалена!",
+                                      u"Agar mijozni o'chirsangiz, u haqida barcha ma'lumotlar o'chiriladi!"),
+                             l10n::tr(u"Удалить", u"O'chirish"), true);
+        if (!yes || !self) co_return;
+        const std::optional<UserShop> shop = c->read(selectedShopProvider);
+        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
+        const ApiResult<Json> result =
+            co_await withLoading(self, repository.deleteClient(clientId, shop ? shop->id : 0));
+        if (!self) co_return;
+        if (result.isFailure()) {
+            showError(self, result.failure().message);
+            co_return;
+        }
+        c->invalidate(debtorsProvider);
+        c->invalidate(shopDebtTotalProvider);
+        showSuccess(self, l10n::tr(u"Клиент успешно удален", u"Mijoz muvaffaqiyatli o'chirildi"));
+        c->read(navigatorProvider).backOrReplace(u"/home"_s);
+    };
+    spawn(run(self, c, clientId), this);
+}

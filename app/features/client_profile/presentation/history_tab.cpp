@@ -1,0 +1,916 @@
+#include "features/client_profile/presentation/history_tab.h"
+
+#include "core/permissions/capabilities.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "features/client_profile/client_profile_controller.h"
+#include "features/client_profile/client_texts.h"
+#include "features/client_profile/presentation/transaction_details_dialog.h"
+#include "features/client_profile/presentation/transaction_dialogs.h"
+#include "shared/format/date_format.h"
+#include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/error_view.h"
+#include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/fonts.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+namespace historyview {
+
+constexpr int lineHeight = 48;
+constexpr int saleItemHeight = 24;
+constexpr int saleFooterHeight = 40;
+constexpr int saleIndentLeft = 48;
+constexpr int saleIndentRight = 20;
+
+QString isoOrEmpty(const std::optional<QDate>& d) { return d ? d->toString(Qt::ISODate) : QString(); }
+
+std::optional<QDate> dateOf(const QString& iso) {
+    if (iso.isEmpty()) return std::nullopt;
+    const QDate d = QDate::fromString(iso, Qt::ISODate);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+QColor mutedColor(const QWidget* w) {
+    return w ? w->palette().color(QPalette::Dark) : QApplication::palette().color(QPalette::Dark);
+}
+
+double absAmount(const HistoryItem& item) { return std::fabs(item.amount ? format::parseAmount(*item.amount) : 0.0); }
+
+QColor rowColor(const HistoryItem& item) {
+    if (item.isCancelled) return QApplication::palette().color(QPalette::Dark);
+    return item.type == u"debt" ? AppColors::errorColor() : ledgercolors::green();
+}
+
+QString rowTitle(const HistoryItem& item) {
+    if (item.sale) {
+        const QString name = item.sale->name.value_or(QString());
+        return name.isEmpty() ? l10n::tr(u"Продажа", u"Sotuv") : name;
+    }
+    if (isReturnItem(item)) return l10n::tr(u"Возврат", u"Qaytarish");
+    return transactionTitle(item.type == u"debt");
+}
+
+char16_t rowIcon(const HistoryItem& item) {
+    if (item.sale) return ledgericons::bag;
+    if (isReturnItem(item)) return ledgericons::returned;
+    return item.type == u"debt" ? ledgericons::arrowUp : ledgericons::arrowDown;
+}
+
+QString rowAmountText(const HistoryItem& item) {
+    const double value = item.sale ? item.sale->totalAmount : absAmount(item);
+    return (item.type == u"debt" ? u"-"_s : u"+"_s) + format::formatMoney(value, item.currencyCode.value_or(QString()));
+}
+
+QString closeDebtText() { return l10n::tr(u"Закрыть долг", u"Qarzni yopish"); }
+
+// The chips of a row: cancelled or the SMS status, then the client's confirmation.
+QList<StatusLabel> rowChips(const HistoryItem& item) {
+    QList<StatusLabel> chips;
+    if (item.isCancelled)
+        chips << StatusLabel{l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), 0};
+    else if (item.smsStatus && !item.smsStatus->isEmpty())
+        chips << smsStatusInfo(item.smsStatus);
+    if (const auto confirmation = confirmationStatusInfo(item.clientConfirmationStatus)) chips << *confirmation;
+    return chips;
+}
+
+void paintChip(QPainter* p, const QRect& r, const StatusLabel& chip) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(withAlpha(chip.color, 0.12));
+    p->drawRoundedRect(r, 6, 6);
+    p->setPen(chip.color);
+    int x = r.left() + 6;
+    if (chip.icon) {
+        p->setFont(theme::iconFont(14));
+        p->drawText(QRect(x, r.top(), 14, r.height()), Qt::AlignCenter, QString(QChar(chip.icon)));
+        x += 18;
+    }
+    const QFont f = theme::uiFont(12, QFont::DemiBold);
+    p->setFont(f);
+    const QRect text(x, r.top(), r.right() - x - 4, r.height());
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(f).elidedText(chip.label, Qt::ElideRight, text.width()));
+    p->restore();
+}
+
+int chipWidth(const StatusLabel& chip) {
+    return 12 + (chip.icon ? 18 : 0) + QFontMetrics(theme::uiFont(12, QFont::DemiBold)).horizontalAdvance(chip.label);
+}
+
+QString saleQuantityText(const HistorySaleItem& item) {
+    QString text = format::formatMoney(*item.quantity) + u" × "_s + format::formatMoney(item.unitPrice.value_or(0));
+    if (item.discountPercent > 0) text += u" (-"_s + format::formatMoney(item.discountPercent) + u"%)"_s;
+    return text;
+}
+
+QList<QString> saleButtonLabels(const HistoryEntry& entry) {
+    QList<QString> labels;
+    for (const HistorySalePair& line : entry.saleLines) {
+        labels << transactionTitle(true);
+        if (line.repayment) labels << transactionTitle(false);
+    }
+    return labels;
+}
+
+}  // namespace historyview
+}  // namespace
+
+// ---- the table-view flag
+
+bool HistoryTableViewController::build(Ref ref) {
+    LocalStorage& store = ref.read(localStorageProvider);
+    if (!store.isInitialized()) return false;
+    return store.read<bool>(QString::fromLatin1(storeKey)).value_or(false);
+}
+
+void HistoryTableViewController::set(bool table) {
+    setState(table);
+    LocalStorage& store = ref().read(localStorageProvider);
+    if (!store.isInitialized()) return;
+    spawn(store.write(QString::fromLatin1(storeKey), table));
+}
+
+const NotifierProvider<HistoryTableViewController> historyTableViewProvider;
+
+// ---- the period summary
+
+PeriodSummaryCard::PeriodSummaryCard(const QList<HistoryItem>& items, const HistoryQuery& query, bool partial,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"periodSummary"_s);
+    auto* frame = new CardFrame(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    QVBoxLayout* body = frame->body();
+    body->setSpacing(6);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(new IconWidget(
+        ledgericons::summary, 18, [] { return AppColors::primaryColor(); }, frame));
+    QLabel* title = plainLabel(u"strong"_s, frame);
+    title->setText(l10n::tr(u"Итог по выбранному периоду", u"Tanlangan davr bo'yicha yakun"));
+    head->addWidget(title);
+    QString headLine = title->text();
+    if (!query.fromDate.isEmpty() || !query.toDate.isEmpty()) {
+        QStringList dates;
+        for (const QString& iso : {query.fromDate, query.toDate}) {
+            if (iso.isEmpty()) continue;
+            const QDate d = QDate::fromString(iso, Qt::ISODate);
+            dates << (d.isValid() ? format::formatDate(d.startOfDay()) : format::missingValue());
+        }
+        QLabel* period = plainLabel(u"secondary"_s, frame);
+        period->setText(l10n::tr(u"Период", u"Davr") + u": "_s + dates.join(u" — "_s));
+        head->addWidget(period);
+        headLine += u"  "_s + period->text();
+    }
+    head->addStretch(1);
+    body->addLayout(head);
+    lines_ << headLine;
+
+    struct Totals {
+        double income = 0;
+        double expense = 0;
+    };
+    QList<QString> order;
+    QHash<QString, Totals> totals;
+    for (const HistoryItem& item : items) {
+        if (item.isCancelled) continue;
+        const QString key = item.currencyCode.value_or(QString());
+        QString text = item.amount.value_or(QString());
+        text.remove(u' ');
+        bool ok = false;
+        double value = std::fabs(text.toDouble(&ok));
+        if (!ok || !std::isfinite(value)) value = 0;
+        if (!totals.contains(key)) order << key;
+        Totals& t = totals[key];
+        (item.type == u"repayment" ? t.income : t.expense) += value;
+    }
+    if (order.isEmpty()) {
+        QLabel* none = plainLabel(u"body"_s, frame);
+        none->setText(format::missingValue());
+        body->addWidget(none);
+        lines_ << none->text();
+    }
+    for (const QString& code : order) {
+        const Totals& t = totals[code];
+        auto* line = new QHBoxLayout;
+        line->setSpacing(20);
+        const auto part = [&](const QString& text, std::optional<QColor> color) {
+            QLabel* l = plainLabel(u"body"_s, frame);
+            l->setText(text);
+            if (color) l->setStyleSheet(u"color: %1;"_s.arg(color->name()));
+            line->addWidget(l);
+            return text;
+        };
+        const QString in =
+            part(l10n::tr(u"Приход", u"Kirim") + u": "_s + format::formatMoney(t.income, code), ledgercolors::green());
+        const QString out = part(l10n::tr(u"Расход", u"Chiqim") + u": "_s + format::formatMoney(t.expense, code),
+                                 AppColors::errorColor());
+        const QString net = part(
+            l10n::tr(u"Чистый итог", u"Sof natija") + u": "_s + format::formatMoney(t.income - t.expense, code, true),
+            std::nullopt);
+        line->addStretch(1);
+        body->addLayout(line);
+        lines_ << in + u" | "_s + out + u" | "_s + net;
+    }
+    if (partial) {
+        QLabel* note = plainLabel(u"caption"_s, frame, true);
+        note->setText(l10n::tr(u"Итог по уже загруженным страницам", u"Yakun faqat yuklangan sahifalar bo'yicha"));
+        body->addWidget(note);
+        lines_ << note->text();
+    }
+}
+
+// ---- the list model
+
+HistoryListModel::HistoryListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void HistoryListModel::setEntries(QList<HistoryEntry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void HistoryListModel::setCanAddRepayment(bool can) {
+    if (can == canAddRepayment_) return;
+    canAddRepayment_ = can;
+    if (!entries_.isEmpty()) emit dataChanged(index(0), index(int(entries_.size()) - 1), {CanCloseRole});
+}
+
+void HistoryListModel::toggleExpanded(int row) {
+    if (row < 0 || row >= entries_.size() || !entries_[row].isSale()) return;
+    const qint64 sale = entries_[row].head.sale->id;
+    // The row's height changes: the view lays its rows out again.
+    emit layoutAboutToBeChanged();
+    if (!expandedSales_.remove(sale)) expandedSales_.insert(sale);
+    emit layoutChanged();
+}
+
+int HistoryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
+
+QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= entries_.size()) return {};
+    const HistoryEntry& e = entries_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole: return historyview::rowTitle(e.head) + u" "_s + historyview::rowAmountText(e.head);
+    case ExpandedRole: return e.isSale() && expandedSales_.contains(e.head.sale->id);
+    case CanCloseRole: return canAddRepayment_ && e.head.canCloseDebt();
+    default: return {};
+    }
+}
+
+// ---- the row delegate
+
+QList<QRect> HistoryRowDelegate::columns(const QRect& line) {
+    const int unit = line.width() / 15;
+    QList<QRect> out;
+    int x = line.left() + 12;
+    const int weights[] = {3, 4, 3, 3, 2};
+    for (int i = 0; i < 5; ++i) {
+        const int w = i == 4 ? line.right() - 12 - x : unit * weights[i];
+        out << QRect(x, line.top(), w, line.height());
+        x += w;
+    }
+    return out;
+}
+
+QRect HistoryRowDelegate::closeButtonRect(const QRect& line, const HistoryEntry&) {
+    const QRect column = columns(line)[1];
+    const int w = QFontMetrics(theme::uiFont(12, QFont::DemiBold)).horizontalAdvance(historyview::closeDebtText()) + 16;
+    return QRect(column.right() - w - 4, line.top() + (line.height() - 26) / 2, w, 26);
+}
+
+QList<QRect> HistoryRowDelegate::saleButtonRects(const QRect& rowRect, const HistoryEntry& entry) {
+    const QList<QString> labels = historyview::saleButtonLabels(entry);
+    const QFontMetrics fm(theme::uiFont(13, QFont::Medium));
+    int total = 0;
+    QList<int> widths;
+    for (const QString& l : labels) {
+        widths << fm.horizontalAdvance(l) + 20;
+        total += widths.last() + 4;
+    }
+    const int top = rowRect.bottom() - historyview::saleFooterHeight + 6;
+    int x = rowRect.right() - historyview::saleIndentRight - total;
+    QList<QRect> out;
+    for (int w : widths) {
+        out << QRect(x, top, w, 28);
+        x += w + 4;
+    }
+    return out;
+}
+
+QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = static_cast<const HistoryListModel*>(index.model());
+    const HistoryEntry& e = model->entries()[index.row()];
+    int h = historyview::lineHeight;
+    if (index.data(HistoryListModel::ExpandedRole).toBool())
+        h += int(e.head.sale->items.size()) * historyview::saleItemHeight + 1 + historyview::saleFooterHeight;
+    return {option.rect.width(), h};
+}
+
+void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = static_cast<const HistoryListModel*>(index.model());
+    const HistoryEntry& e = model->entries()[index.row()];
+    const HistoryItem& item = e.head;
+    const QWidget* view = option.widget;
+    const QColor muted = historyview::mutedColor(view);
+    const QColor text = view ? view->palette().color(QPalette::WindowText) : Qt::black;
+    const QColor colour = historyview::rowColor(item);
+    p->save();
+    if (option.state & QStyle::State_MouseOver) p->fillRect(option.rect, withAlpha(AppColors::primaryColor(), 0.04));
+    const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), historyview::lineHeight);
+    const QList<QRect> cols = columns(line);
+
+    p->setFont(theme::uiFont(13));
+    p->setPen(muted);
+    p->drawText(cols[0], Qt::AlignVCenter | Qt::AlignLeft, format::formatDateTime(item.date));
+
+    p->setPen(colour);
+    p->setFont(theme::iconFont(16));
+    p->drawText(QRect(cols[1].left(), line.top(), 18, line.height()), Qt::AlignCenter,
+                QString(QChar(historyview::rowIcon(item))));
+    const bool canClose = index.data(HistoryListModel::CanCloseRole).toBool();
+    QRect titleRect = cols[1].adjusted(24, 0, -4, 0);
+    if (canClose) titleRect.setRight(closeButtonRect(line, e).left() - 6);
+    const QFont titleFont = theme::uiFont(14, QFont::Medium);
+    p->setFont(titleFont);
+    p->setPen(text);
+    p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(titleFont).elidedText(historyview::rowTitle(item), Qt::ElideRight, titleRect.width()));
+    if (canClose) {
+        const QRect b = closeButtonRect(line, e);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(withAlpha(ledgercolors::green(), 0.12));
+        p->drawRoundedRect(b, 6, 6);
+        p->setPen(ledgercolors::green());
+        p->setFont(theme::uiFont(12, QFont::DemiBold));
+        p->drawText(b, Qt::AlignCenter, historyview::closeDebtText());
+    }
+
+    p->setFont(theme::uiFont(13));
+    p->setPen(muted);
+    const QString seller = item.sellerName && !item.sellerName->isEmpty() ? *item.sellerName : format::missingValue();
+    p->drawText(cols[2], Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(p->font()).elidedText(seller, Qt::ElideRight, cols[2].width() - 6));
+
+    int x = cols[3].left();
+    for (const StatusLabel& chip : historyview::rowChips(item)) {
+        const int w = std::min(historyview::chipWidth(chip), cols[3].right() - x);
+        if (w < 24) break;
+        historyview::paintChip(p, QRect(x, line.top() + 12, w, 24), chip);
+        x += w + 4;
+    }
+
+    QFont amountFont = theme::uiFont(14, QFont::DemiBold);
+    amountFont.setStrikeOut(item.isCancelled);
+    p->setFont(amountFont);
+    p->setPen(colour);
+    p->drawText(cols[4], Qt::AlignVCenter | Qt::AlignRight, historyview::rowAmountText(item));
+
+    if (index.data(HistoryListModel::ExpandedRole).toBool()) {
+        const HistorySale& sale = *item.sale;
+        const QString code = item.currencyCode.value_or(QString());
+        int y = line.bottom() + 1;
+        const int left = option.rect.left() + historyview::saleIndentLeft;
+        const int right = option.rect.right() - historyview::saleIndentRight;
+        for (const HistorySaleItem& saleItem : sale.items) {
+            const QRect r(left, y, right - left, historyview::saleItemHeight);
+            p->setFont(theme::uiFont(13));
+            p->setPen(text);
+            p->drawText(r.adjusted(0, 0, -280, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                        saleItem.label && !saleItem.label->isEmpty() ? *saleItem.label : format::missingValue());
+            if (saleItem.quantity) {
+                p->setFont(theme::uiFont(12));
+                p->setPen(muted);
+                p->drawText(QRect(r.right() - 270, y, 140, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                            historyview::saleQuantityText(saleItem));
+            }
+            p->setFont(theme::uiFont(13));
+            p->setPen(text);
+            p->drawText(QRect(r.right() - 130, y, 130, r.height()), Qt::AlignVCenter | Qt::AlignRight,
+                        format::formatMoney(saleItem.amount, code));
+            y += historyview::saleItemHeight;
+        }
+        p->setPen(withAlpha(muted, 0.3));
+        p->drawLine(left, y, right, y);
+        y += 1;
+        const QRect footer(left, y, right - left, historyview::saleFooterHeight);
+        p->setFont(theme::uiFont(13));
+        p->setPen(ledgercolors::green());
+        const QString paid = l10n::tr(u"Оплачено", u"To'langan") + u": "_s + format::formatMoney(sale.paidAmount, code);
+        p->drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, paid);
+        p->setPen(AppColors::errorColor());
+        const int owedX = left + QFontMetrics(p->font()).horizontalAdvance(paid) + 20;
+        p->drawText(QRect(owedX, y, right - owedX, footer.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                    l10n::tr(u"В долг", u"Qarzga") + u": "_s + format::formatMoney(sale.remainingAmount, code));
+        const QList<QString> labels = historyview::saleButtonLabels(e);
+        const QList<QRect> rects = saleButtonRects(option.rect, e);
+        p->setFont(theme::uiFont(13, QFont::Medium));
+        p->setPen(AppColors::primaryColor());
+        for (qsizetype i = 0; i < labels.size(); ++i) p->drawText(rects[i], Qt::AlignCenter, labels[i]);
+    }
+    p->setPen(withAlpha(muted, 0.25));
+    p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    p->restore();
+}
+
+HistoryRowDelegate::Hit HistoryRowDelegate::hitTest(const QRect& rowRect, const QModelIndex& index,
+                                                    const QPoint& pos) const {
+    const auto* model = static_cast<const HistoryListModel*>(index.model());
+    const HistoryEntry& e = model->entries()[index.row()];
+    const QRect line(rowRect.left(), rowRect.top(), rowRect.width(), historyview::lineHeight);
+    if (index.data(HistoryListModel::CanCloseRole).toBool() && closeButtonRect(line, e).contains(pos))
+        return {Hit::CloseDebt, -1};
+    if (index.data(HistoryListModel::ExpandedRole).toBool()) {
+        const QList<QRect> rects = saleButtonRects(rowRect, e);
+        int r = 0;
+        for (int lineNo = 0; lineNo < e.saleLines.size(); ++lineNo) {
+            if (rects[r++].contains(pos)) return {Hit::SaleDebt, lineNo};
+            if (e.saleLines[lineNo].repayment && rects[r++].contains(pos)) return {Hit::SaleRepayment, lineNo};
+        }
+    }
+    return {Hit::Row, -1};
+}
+
+// ---- the list view
+
+HistoryListView::HistoryListView(QWidget* parent)
+    : QListView(parent), model_(new HistoryListModel(this)), delegate_(new HistoryRowDelegate(this)) {
+    setObjectName(u"historyList"_s);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(false);
+}
+
+void HistoryListView::activateAt(int row, const QPoint& posInRow) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const QModelIndex index = model_->index(row);
+    const QRect rect = visualRect(index);
+    const HistoryRowDelegate::Hit hit = delegate_->hitTest(rect, index, rect.topLeft() + posInRow);
+    const HistoryEntry entry = model_->entries()[row];
+    switch (hit.kind) {
+    case HistoryRowDelegate::Hit::CloseDebt: emit closeDebt(entry.head); return;
+    case HistoryRowDelegate::Hit::SaleDebt: emit openItem(entry.saleLines[hit.line].debt); return;
+    case HistoryRowDelegate::Hit::SaleRepayment: emit openItem(*entry.saleLines[hit.line].repayment); return;
+    case HistoryRowDelegate::Hit::Row:
+        if (entry.isSale())
+            model_->toggleExpanded(row);
+        else
+            emit openItem(entry.head);
+        return;
+    }
+}
+
+void HistoryListView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    activateAt(index.row(), event->position().toPoint() - visualRect(index).topLeft());
+}
+
+// ---- the table model
+
+HistoryTableModel::HistoryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void HistoryTableModel::setRows(QList<HistoryItem> rows, QList<std::optional<double>> balances) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    balances_ = std::move(balances);
+    endResetModel();
+}
+
+QString HistoryTableModel::balanceText(int row) const {
+    const std::optional<double> b = balances_.value(row);
+    return b ? format::formatMoney(*b, rows_[row].currencyCode.value_or(QString())) : format::missingValue();
+}
+
+int HistoryTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int HistoryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const HistoryItem& item = rows_[index.row()];
+    const bool repayment = item.type == u"repayment";
+    const bool amountColumn = (index.column() == 1 && repayment) || (index.column() == 2 && !repayment);
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0: return format::formatDateTime(item.date);
+        case 1:
+        case 2:
+            return amountColumn
+                       ? format::formatMoney(historyview::absAmount(item), item.currencyCode.value_or(QString()))
+                       : QString();
+        case 3: return balanceText(index.row());
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (index.column() == 0 || (amountColumn && item.isCancelled))
+            return QApplication::palette().color(QPalette::Dark);
+        if (index.column() == 1) return ledgercolors::green();
+        if (index.column() == 2) return AppColors::errorColor();
+        return {};
+    case Qt::FontRole: {
+        QFont f = theme::uiFont(13, index.column() == 3 ? QFont::DemiBold : QFont::Normal);
+        f.setStrikeOut(amountColumn && item.isCancelled);
+        return f;
+    }
+    default: return {};
+    }
+}
+
+QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::TextAlignmentRole)
+        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (section) {
+    case 0: return l10n::tr(u"Дата", u"Sana");
+    case 1: return l10n::tr(u"Приход", u"Kirim");
+    case 2: return l10n::tr(u"Расход", u"Chiqim");
+    case 3: return l10n::tr(u"Остаток", u"Balans");
+    }
+    return {};
+}
+
+// ---- the tab
+
+HistoryTab::HistoryTab(ProviderContainer& container, qint64 clientId, QWidget* parent)
+    : QWidget(parent), container_(container), clientId_(clientId) {
+    setObjectName(u"historyTab"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildFilters();
+    column->addWidget(filters_);
+    column->addSpacing(10);
+    summarySlot_ = new QVBoxLayout;
+    summarySlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(summarySlot_);
+
+    auto* card = new CardFrame(this);
+    card->setPadding(0);
+    QVBoxLayout* body = card->body();
+    body->setSpacing(0);
+    headers_ = new QStackedWidget(card);
+    const auto headRow = [&](int count, const QList<int>& stretch, QList<QLabel*>& out) {
+        auto* w = new QWidget(headers_);
+        auto* row = new QHBoxLayout(w);
+        row->setContentsMargins(12, 10, 12, 10);
+        for (int i = 0; i < count; ++i) {
+            QLabel* l = plainLabel(u"secondarySmall"_s, w);
+            l->setStyleSheet(u"font-weight: 600;"_s);
+            if (i == count - 1 || (count == 4 && i > 0)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->addWidget(l, stretch[i]);
+            out << l;
+        }
+        headers_->addWidget(w);
+    };
+    headRow(5, {3, 4, 3, 3, 2}, listHeads_);
+    headRow(4, {1, 1, 1, 1}, tableHeads_);
+    headers_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    body->addWidget(headers_);
+    reloading_ = new QProgressBar(card);
+    reloading_->setObjectName(u"historyReloading"_s);
+    reloading_->setRange(0, 0);
+    reloading_->setTextVisible(false);
+    reloading_->setFixedHeight(2);
+    auto* strip = new QWidget(card);
+    strip->setFixedHeight(2);
+    auto* stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(reloading_);
+    body->addWidget(strip);
+
+    stack_ = new QStackedWidget(card);
+    spinnerPage_ = new QWidget(stack_);
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
+    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerPage_), 0, Qt::AlignCenter);
+    error_ = new ErrorView(
+        QString(), [this] { container_.invalidate(clientHistoryProvider(clientId_)); }, stack_);
+    empty_ = plainLabel(u"secondaryBody"_s, stack_);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setObjectName(u"historyEmpty"_s);
+    tableModel_ = new HistoryTableModel(this);
+    table_ = new QTableView(stack_);
+    table_->setObjectName(u"historyTable"_s);
+    table_->setModel(tableModel_);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(44);
+    table_->setShowGrid(false);
+    table_->setStyleSheet(u"QTableView::item { padding: 0 12px; border-bottom: 1px solid palette(midlight); }"_s);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setFocusPolicy(Qt::NoFocus);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) openDetails(tableModel_->rows()[index.row()]);
+    });
+    list_ = new HistoryListView(stack_);
+    connect(list_, &HistoryListView::openItem, this, &HistoryTab::openDetails);
+    connect(list_, &HistoryListView::closeDebt, this, &HistoryTab::closeDebt);
+    for (QWidget* w : {spinnerPage_, static_cast<QWidget*>(error_), static_cast<QWidget*>(empty_),
+                       static_cast<QWidget*>(table_), static_cast<QWidget*>(list_)})
+        stack_->addWidget(w);
+    body->addWidget(stack_, 1);
+
+    pagerLine_ = new QWidget(card);
+    auto* pagerLayout = new QVBoxLayout(pagerLine_);
+    pagerLayout->setContentsMargins(0, 0, 0, 0);
+    pager_ = new PaginationBar(
+        Paginator{}, [this](int page) { container_.notifier(historyQueryProvider(clientId_)).setPage(page); },
+        pagerLine_);
+    pagerLayout->addWidget(pager_);
+    body->addWidget(pagerLine_);
+    column->addWidget(card, 1);
+
+    subscriptions_ += container_.listen(historyQueryProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(clientHistoryProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(historyTableViewProvider, [this] { render(); });
+    subscriptions_ += container_.listen(clientCurrenciesProvider(clientId_), [this] { render(); });
+    subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { render(); });
+    retranslate();
+}
+
+HistoryTab::~HistoryTab() = default;
+
+void HistoryTab::buildFilters() {
+    filters_ = new QWidget(this);
+    filters_->setObjectName(u"historyFilters"_s);
+    auto* rows = new QVBoxLayout(filters_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(10);
+    rows->addLayout(top);
+    rows->addLayout(bottom);
+
+    from_ = new DateField(
+        QString(), std::nullopt,
+        [this](std::optional<QDate> d) {
+            HistoryQuery q = container_.read(historyQueryProvider(clientId_));
+            q.fromDate = historyview::isoOrEmpty(d);
+            apply(q);
+        },
+        std::nullopt, std::nullopt, true, filters_);
+    from_->setObjectName(u"historyFrom"_s);
+    from_->setFixedWidth(170);
+    to_ = new DateField(
+        QString(), std::nullopt,
+        [this](std::optional<QDate> d) {
+            HistoryQuery q = container_.read(historyQueryProvider(clientId_));
+            q.toDate = historyview::isoOrEmpty(d);
+            apply(q);
+        },
+        std::nullopt, std::nullopt, true, filters_);
+    to_->setObjectName(u"historyTo"_s);
+    to_->setFixedWidth(170);
+    currency_ = new QComboBox(filters_);
+    currency_->setObjectName(u"historyCurrency"_s);
+    currency_->setFixedWidth(170);
+    connect(currency_, &QComboBox::activated, this, [this](int i) {
+        if (renderingFilters_) return;
+        HistoryQuery q = container_.read(historyQueryProvider(clientId_));
+        const QVariant id = currency_->itemData(i);
+        q.currencyId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        apply(q);
+    });
+    top->addWidget(from_);
+    top->addWidget(to_);
+    top->addWidget(currency_);
+    static const QString kinds[] = {u"all"_s, u"income"_s, u"expense"_s};
+    auto* kindRow = new QHBoxLayout;
+    kindRow->setSpacing(0);
+    for (const QString& kind : kinds) {
+        auto* b = new AppButton(QString(), AppButton::Variant::Chip, filters_);
+        b->setObjectName(u"historyKind_"_s + kind);
+        b->setCheckable(true);
+        connect(b, &QPushButton::clicked, this, [this, kind] {
+            HistoryQuery q = container_.read(historyQueryProvider(clientId_));
+            q.typeFilter = kind;
+            apply(q);
+        });
+        kindButtons_ << b;
+        kindRow->addWidget(b);
+    }
+    top->addLayout(kindRow);
+    top->addStretch(1);
+
+    cancelled_ = new AppButton(QString(), AppButton::Variant::Chip, filters_);
+    cancelled_->setObjectName(u"historyCancelled"_s);
+    cancelled_->setCheckable(true);
+    connect(cancelled_, &QPushButton::clicked, this, [this] {
+        HistoryQuery q = container_.read(historyQueryProvider(clientId_));
+        q.cancelled = !q.cancelled;
+        apply(q);
+    });
+    clear_ = new AppButton(QString(), AppButton::Variant::Text, filters_);
+    clear_->setObjectName(u"historyClear"_s);
+    connect(clear_, &QPushButton::clicked, this,
+            [this] { container_.notifier(historyQueryProvider(clientId_)).reset(); });
+    const auto toggle = [this](char16_t glyph, const QString& name) {
+        auto* b = new QToolButton(filters_);
+        b->setObjectName(name);
+        b->setFont(theme::iconFont(20));
+        b->setText(QString(QChar(glyph)));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        return b;
+    };
+    listButton_ = toggle(ledgericons::list, u"historyListView"_s);
+    tableButton_ = toggle(ledgericons::table, u"historyTableView"_s);
+    connect(listButton_, &QToolButton::clicked, this,
+            [this] { container_.notifier(historyTableViewProvider).set(false); });
+    connect(tableButton_, &QToolButton::clicked, this,
+            [this] { container_.notifier(historyTableViewProvider).set(true); });
+    refresh_ = toggle(ledgericons::refresh, u"historyRefresh"_s);
+    refresh_->setCheckable(false);
+    connect(refresh_, &QToolButton::clicked, this, [this] { container_.invalidate(clientHistoryProvider(clientId_)); });
+    bottom->addWidget(cancelled_);
+    bottom->addWidget(clear_);
+    bottom->addStretch(1);
+    bottom->addWidget(listButton_);
+    bottom->addWidget(tableButton_);
+    bottom->addWidget(refresh_);
+}
+
+void HistoryTab::apply(HistoryQuery query) {
+    if (renderingFilters_) return;
+    container_.notifier(historyQueryProvider(clientId_)).apply(std::move(query));
+}
+
+void HistoryTab::retranslate() {
+    from_->setLabel(l10n::tr(u"От", u"Dan"));
+    to_->setLabel(l10n::tr(u"До", u"Gacha"));
+    kindButtons_[0]->setText(l10n::tr(u"Все", u"Hammasi"));
+    kindButtons_[1]->setText(l10n::tr(u"Приход", u"Kirim"));
+    kindButtons_[2]->setText(l10n::tr(u"Расход", u"Chiqim"));
+    cancelled_->setText(l10n::tr(u"Отмененные транзакции", u"Bekor qilingan tranzaksiyalar"));
+    clear_->setText(l10n::tr(u"Очистить", u"Tozalash"));
+    listButton_->setToolTip(l10n::tr(u"Список", u"Ro'yxat ko'rinishi"));
+    tableButton_->setToolTip(l10n::tr(u"Табличный вид", u"Jadval ko'rinishi"));
+    refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
+    const QStringList listHeads{l10n::tr(u"Время", u"Sana"), l10n::tr(u"Операция", u"Amal"),
+                                l10n::tr(u"Продавец", u"Sotuvchi"), l10n::tr(u"Статус", u"Holati"),
+                                l10n::tr(u"Сумма", u"Miqdori")};
+    for (int i = 0; i < listHeads_.size(); ++i) listHeads_[i]->setText(listHeads[i]);
+    for (int i = 0; i < tableHeads_.size(); ++i)
+        tableHeads_[i]->setText(tableModel_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
+    empty_->setText(l10n::tr(u"Операций пока нет", u"Hozircha amallar yo'q"));
+    render();
+}
+
+void HistoryTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void HistoryTab::renderFilters(const HistoryQuery& query) {
+    renderingFilters_ = true;
+    from_->setValue(historyview::dateOf(query.fromDate));
+    to_->setValue(historyview::dateOf(query.toDate));
+    to_->setFirstDate(historyview::dateOf(query.fromDate));
+    const AsyncValue<QList<CurrencyInfo>> currencies = container_.read(clientCurrenciesProvider(clientId_));
+    currency_->clear();
+    currency_->addItem(l10n::tr(u"Все", u"Hammasi"));
+    int selected = 0;
+    for (const CurrencyInfo& c : currencies.valueOr({})) {
+        currency_->addItem(c.code && !c.code->isEmpty() ? *c.code : QString::number(c.id),
+                           QVariant::fromValue<qint64>(c.id));
+        if (query.currencyId == c.id) selected = currency_->count() - 1;
+    }
+    currency_->setCurrentIndex(selected);
+    static const QString kinds[] = {u"all"_s, u"income"_s, u"expense"_s};
+    for (int i = 0; i < 3; ++i) kindButtons_[i]->setChecked(query.typeFilter == kinds[i]);
+    cancelled_->setChecked(query.cancelled);
+    clear_->setVisible(query.hasFilters());
+    renderingFilters_ = false;
+}
+
+void HistoryTab::render() {
+    const HistoryQuery query = container_.read(historyQueryProvider(clientId_));
+    const AsyncValue<HistoryPage> page = container_.read(clientHistoryProvider(clientId_));
+    const bool table = container_.read(historyTableViewProvider);
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    renderFilters(query);
+    listButton_->setChecked(!table);
+    tableButton_->setChecked(table);
+    headers_->setCurrentIndex(table ? 1 : 0);
+
+    const HistoryPage* loaded = page.valueIf();
+    const QList<HistoryItem> items =
+        loaded ? filterHistoryByKind(loaded->items, query.typeFilter) : QList<HistoryItem>{};
+
+    if (summary_) {
+        summary_->deleteLater();
+        summary_ = nullptr;
+    }
+    if (loaded && query.showPeriodSummary()) {
+        summary_ = new PeriodSummaryCard(items, query, loaded->paginator.lastPage > 1, this);
+        summarySlot_->addWidget(summary_);
+        summarySlot_->addSpacing(0);
+        summarySlot_->setContentsMargins(0, 0, 0, 8);
+    } else {
+        summarySlot_->setContentsMargins(0, 0, 0, 0);
+    }
+
+    reloading_->setVisible(loaded && page.isReloading());
+    pagerLine_->setVisible(loaded && loaded->paginator.lastPage > 1);
+    if (loaded) pager_->setPaginator(loaded->paginator);
+
+    const std::optional<qint64> currency = runningBalanceCurrency(items);
+    if (currency != summaryCurrency_ || !summarySubscription_.isActive()) {
+        summaryCurrency_ = currency;
+        summarySubscription_ = currency
+                                   ? container_.listen(clientSummaryProvider(ClientCurrencyKey{clientId_, *currency}),
+                                                       [this] { render(); })
+                                   : Subscription();
+    }
+
+    if (!loaded && !page.hasError()) {
+        stack_->setCurrentWidget(spinnerPage_);
+        return;
+    }
+    if (!loaded) {
+        error_->setMessage(page.error().message);
+        stack_->setCurrentWidget(error_);
+        return;
+    }
+    const QList<HistoryEntry> entries = buildHistoryEntries(items);
+    if (entries.isEmpty()) {
+        stack_->setCurrentWidget(empty_);
+        return;
+    }
+    if (table) {
+        std::optional<ClientSummary> summary;
+        if (currency) {
+            const AsyncValue<ClientSummary> s =
+                container_.read(clientSummaryProvider(ClientCurrencyKey{clientId_, *currency}));
+            if (s.hasValue()) summary = s.value();
+        }
+        QList<HistoryItem> rows = items;
+        QList<std::optional<double>> balances = runningBalances(rows, query, summary ? &*summary : nullptr);
+        tableModel_->setRows(std::move(rows), std::move(balances));
+        stack_->setCurrentWidget(table_);
+    } else {
+        list_->historyModel()->setCanAddRepayment(caps.isOwner || caps.permissions.addRepayment);
+        if (list_->historyModel()->entries() != entries) list_->historyModel()->setEntries(entries);
+        stack_->setCurrentWidget(list_);
+    }
+}
+
+void HistoryTab::openDetails(const HistoryItem& item) {
+    spawn(showTransactionDetailsDialog(this, container_, clientId_, item), this);
+}
+
+void HistoryTab::closeDebt(const HistoryItem& item) {
+    RepaymentOptions options;
+    options.debtId = item.debtId;
+    options.currencyId = item.currencyId;
+    options.amount = historyview::absAmount(item);
+    spawn(showRepaymentDialog(this, container_, clientId_, options), this);
+}
