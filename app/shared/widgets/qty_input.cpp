@@ -79,9 +79,8 @@ void QtyInput::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-QtyRoundButton::QtyRoundButton(Sign sign, QWidget* parent) : QPushButton(parent), sign_(sign) {
+QtyRoundButton::QtyRoundButton(Sign sign, QWidget* parent) : QAbstractButton(parent), sign_(sign) {
     setFixedSize(34, 34);
-    setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(sign == Sign::plus ? u"qtyPlus"_s : u"qtyMinus"_s);

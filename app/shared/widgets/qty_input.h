@@ -2,8 +2,8 @@
 // The quantity field of the trade screens (the warehouse cart, the point of sale) and its round
 // plus and minus buttons. The field shows formatTradeQuantity of its value ("1,234.5"), selects
 // everything when clicked, and commits the typed text on Enter or when it loses the focus.
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
 
 #include <optional>
 
@@ -38,12 +38,13 @@ private:
 };
 
 // A round 34 × 34 button with a white plus or minus.
-class QtyRoundButton : public QPushButton {
+class QtyRoundButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Sign { plus, minus };
     explicit QtyRoundButton(Sign sign, QWidget* parent = nullptr);
     Sign sign() const { return sign_; }
+    QSize sizeHint() const override { return {34, 34}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -107,7 +107,7 @@ public:
         price_->setObjectName(u"createPrice"_s);
         saleCurrency_ = new CurrencyDropdown(
             container_, saleCurrencyId_, [this](const CurrencyInfo& c) { saleCurrencyId_ = c.id; }, std::nullopt,
-            QString(), true, 130, this);
+            l10n::tr(u"Валюта", u"Valyuta"), true, 130, this);
         priceRow->addWidget(price_, 1);
         priceRow->addWidget(saleCurrency_, 0, Qt::AlignTop);
         column->addLayout(priceRow);
@@ -118,7 +118,7 @@ public:
         cost_->setObjectName(u"createCost"_s);
         costCurrency_ = new CurrencyDropdown(
             container_, costCurrencyId_, [this](const CurrencyInfo& c) { costCurrencyId_ = c.id; }, std::nullopt,
-            QString(), true, 130, this);
+            l10n::tr(u"Валюта", u"Valyuta"), true, 130, this);
         costRow->addWidget(cost_, 1);
         costRow->addWidget(costCurrency_, 0, Qt::AlignTop);
         column->addLayout(costRow);
@@ -129,10 +129,12 @@ public:
         code_->setObjectName(u"createCode"_s);
         code_->edit()->setText(start.code.value_or(QString()));
         unit_ = new UnitPicker(
-            container_, unitId_, [this](const ShopUnit& u) { unitId_ = u.id; }, QString(), this);
+            container_, unitId_, [this](const ShopUnit& u) { unitId_ = u.id; }, l10n::tr(u"Единица", u"Birlik"), this);
         codeRow->addWidget(code_, 1);
         codeRow->addWidget(unit_, 0, Qt::AlignTop);
         column->addLayout(codeRow);
+        codeHelp_ = plainLabel(u"caption"_s, this, true);
+        column->addWidget(codeHelp_);
 
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
@@ -181,8 +183,8 @@ protected:
         price_->setLabel(t.pick(u"Sotuv narxi", u"Цена продажи"));
         cost_->setLabel(t.pick(u"Tan narx", u"Себестоимость"));
         code_->setLabel(t.pick(u"Kodi", u"Код"));
-        code_->setHelp(t.pick(u"Bo'sh qolsa server kod yaratadi. USB skaner bilan ham kiritish mumkin",
-                              u"Если оставить пустым, сервер создаст код. Можно ввести USB-сканером"));
+        codeHelp_->setText(t.pick(u"Bo'sh qolsa server kod yaratadi. USB skaner bilan ham kiritish mumkin",
+                                  u"Если оставить пустым, сервер создаст код. Можно ввести USB-сканером"));
         cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
         add_->setText(t.pick(u"Qo'shish", u"Добавить"));
     }
@@ -331,6 +333,7 @@ private:
     TextField* price_;
     TextField* cost_;
     TextField* code_;
+    QLabel* codeHelp_;
     CurrencyDropdown* saleCurrency_;
     CurrencyDropdown* costCurrency_;
     UnitPicker* unit_;

@@ -79,8 +79,9 @@ KirimQtyStepper::KirimQtyStepper(QWidget* parent) : QWidget(parent) {
     row->addWidget(input_);
     row->addWidget(plus_);
     row->addStretch(1);
-    connect(minus_, &QPushButton::clicked, this, [this] { emit quantityChanged(quantity_ - 1); });
-    connect(plus_, &QPushButton::clicked, this, [this] { emit quantityChanged(quantity_ > 0 ? quantity_ + 1 : 1); });
+    connect(minus_, &QAbstractButton::clicked, this, [this] { emit quantityChanged(quantity_ - 1); });
+    connect(plus_, &QAbstractButton::clicked, this,
+            [this] { emit quantityChanged(quantity_ > 0 ? quantity_ + 1 : 1); });
     connect(input_, &QtyInput::valueEdited, this, [this](double v) { emit quantityChanged(v); });
     setQuantity(0);
 }

@@ -361,11 +361,9 @@ QWidget* SkladPage::buildBody() {
     view_->verticalHeader()->setDefaultSectionSize(56);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* head = view_->horizontalHeader();
-    head->setSectionResizeMode(QHeaderView::Stretch);
-    head->setSectionResizeMode(ProductTableModel::CheckColumn, QHeaderView::Fixed);
-    head->setSectionResizeMode(ProductTableModel::KirimColumn, QHeaderView::Fixed);
-    head->resizeSection(ProductTableModel::CheckColumn, 36);
-    head->resizeSection(ProductTableModel::KirimColumn, 190);
+    head->setSectionResizeMode(QHeaderView::Fixed);
+    head->setMinimumSectionSize(24);
+    view_->viewport()->installEventFilter(this);
     head->setHighlightSections(false);
     head->setSectionsClickable(true);
     connect(head, &QHeaderView::sectionClicked, this, [this](int section) {
@@ -483,6 +481,7 @@ void SkladPage::refresh() {
     }
 
     content_->setCurrentIndex(capsLoading_ ? 0 : (view ? 2 : 1));
+    focusSearchOnce();
     scannerIcon_->setVisible(view);
     catalogImport_->setVisible(view && caps_.isOwner);
     kirimToggle_->setVisible(kirim);
@@ -573,6 +572,7 @@ void SkladPage::applyColumns() {
     view_->setColumnHidden(ProductTableModel::RetailColumn, !(columns.retail || !wholesaleOn_));
     view_->setColumnHidden(ProductTableModel::WholesaleColumn, !(wholesaleOn_ && columns.wholesale));
     view_->setColumnHidden(ProductTableModel::KirimColumn, !cartMode_);
+    layoutColumns();
 }
 
 QList<qint64> SkladPage::selectedIds() const {
@@ -724,7 +724,32 @@ void SkladPage::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
+// The columns share the width 6 : 3 : 2 : 2 : 2 : 2 beside the fixed check box and stepper.
+void SkladPage::layoutColumns() {
+    static const int shares[ProductTableModel::ColumnCount] = {0, 6, 3, 2, 2, 2, 2, 0};
+    int fixed = 0;
+    int total = 0;
+    for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
+        if (view_->isColumnHidden(c)) continue;
+        if (c == ProductTableModel::CheckColumn) fixed += 36;
+        if (c == ProductTableModel::KirimColumn) fixed += 190;
+        total += shares[c];
+    }
+    const int free = std::max(0, view_->viewport()->width() - fixed);
+    QHeaderView* head = view_->horizontalHeader();
+    for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
+        if (view_->isColumnHidden(c)) continue;
+        if (c == ProductTableModel::CheckColumn)
+            head->resizeSection(c, 36);
+        else if (c == ProductTableModel::KirimColumn)
+            head->resizeSection(c, 190);
+        else if (total > 0)
+            head->resizeSection(c, free * shares[c] / total);
+    }
+}
+
 bool SkladPage::eventFilter(QObject* watched, QEvent* event) {
+    if (view_ && watched == view_->viewport() && event->type() == QEvent::Resize) layoutColumns();
     if (watched == search_ && event->type() == QEvent::KeyPress && onKey(static_cast<QKeyEvent*>(event))) return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -734,12 +759,17 @@ void SkladPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
+// After the first frame that shows the list, as the field is on screen only then.
+void SkladPage::focusSearchOnce() {
+    if (focusedOnce_ || !search_->isVisibleTo(window()) || !isVisible()) return;
+    focusedOnce_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { search_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
 void SkladPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (focusedOnce_) return;
-    focusedOnce_ = true;
-    // After the first frame, as the field is on screen only then.
-    focusTimer_ = clock().after(0, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
+    focusSearchOnce();
 }
 
 QCoro::Task<> SkladPage::toggleKirimMode() {

@@ -68,6 +68,7 @@ private:
     void refresh();
     void showProducts();
     void applyColumns();
+    void layoutColumns();
     bool onKey(QKeyEvent* key);
     void moveHighlight(int delta);
     void setHighlight(int row);
@@ -86,6 +87,7 @@ private:
     QCoro::Task<> assignSelected();
     QCoro::Task<> openCreate(std::optional<QString> code);
     bool canKirim() const;
+    void focusSearchOnce();
     Clock& clock() const;
 
     ProviderContainer& container_;
@@ -99,7 +101,6 @@ private:
     QList<SkladKirimItem> cart_;
     int highlight_ = 0;
     Timer searchTimer_;
-    Timer focusTimer_;
     bool focusedOnce_ = false;
 
     QLabel* title_ = nullptr;
