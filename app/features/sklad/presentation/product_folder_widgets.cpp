@@ -2,6 +2,7 @@
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/state/spawn.h"
 #include "features/sklad/presentation/sklad_text.h"
 #include "features/sklad/sklad_controller.h"
 #include "shared/l10n/l10n.h"
@@ -13,6 +14,7 @@
 #include "shared/widgets/text_field.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
@@ -175,7 +177,133 @@ private:
     AppButton* save_;
     Subscriptions subs_;
 };
+class FolderManageContent : public DialogContent {
+public:
+    FolderManageContent(ProviderContainer& container, QWidget* parent = nullptr)
+        : DialogContent(parent), container_(container) {
+        setFixedWidth(432);
+        auto* column = new QVBoxLayout(this);
+        column->setSpacing(12);
+        title_ = new SkladDialogTitle(this);
+        column->addWidget(title_);
+        list_ = new QVBoxLayout();
+        list_->setSpacing(4);
+        column->addLayout(list_);
+        empty_ = new QLabel(this);
+        empty_->setTextFormat(Qt::PlainText);
+        empty_->setWordWrap(true);
+        empty_->setAlignment(Qt::AlignCenter);
+        empty_->setProperty("role", u"secondaryBody"_s);
+        column->addWidget(empty_);
+        auto* bottom = new QHBoxLayout();
+        bottom->addStretch(1);
+        create_ = new AppButton(AppButton::Variant::Filled, this);
+        create_->setObjectName(u"folderManageCreate"_s);
+        bottom->addWidget(create_);
+        column->addLayout(bottom);
+        connect(create_, &QPushButton::clicked, this, [this] { spawn(createHere(), this); });
+        subs_ += container_.listen(productFoldersProvider, [this] { rebuild(); }, {.fireImmediately = true});
+        retranslate();
+    }
+
+protected:
+    void retranslate() override {
+        const SkladText t = SkladText::of();
+        title_->setTexts(t.pick(u"Kategoriyalarni sozlash", u"Настроить категории"));
+        create_->setText(u"+ "_s + t.pick(u"Yangi kategoriya", u"Новая категория"));
+        empty_->setText(t.pick(u"Hali kategoriya yo‘q. Mahsulotlarni guruhlash uchun birinchisini yarating.",
+                               u"Категорий пока нет. Создайте первую, чтобы сгруппировать товары."));
+        rebuild();
+    }
+
+private:
+    void rebuild() {
+        while (QLayoutItem* item = list_->takeAt(0)) {
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+        const AsyncValue<QList<ProductFolder>> value = container_.read(productFoldersProvider);
+        const QList<ProductFolder> folders = value.valueIf() ? *value.valueIf() : QList<ProductFolder>();
+        empty_->setVisible(folders.isEmpty());
+        const SkladText t = SkladText::of();
+        for (const ProductFolder& f : folders) {
+            auto* row = new QWidget(this);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 2, 0, 2);
+            auto* texts = new QVBoxLayout();
+            auto* name = new QLabel(f.name, row);
+            name->setTextFormat(Qt::PlainText);
+            name->setProperty("role", u"body"_s);
+            auto* count = new QLabel(t.statProductsCount(f.productsCount), row);
+            count->setProperty("role", u"caption"_s);
+            texts->addWidget(name);
+            texts->addWidget(count);
+            line->addLayout(texts, 1);
+            auto* rename = iconButton(u'\ue3c9', u"folderRename"_s, row);
+            rename->setToolTip(t.pick(u"Nomini o‘zgartirish", u"Переименовать"));
+            auto* remove = iconButton(u'\ue872', u"folderDelete"_s, row, IconButtonTone::destructive);
+            remove->setToolTip(t.pick(u"O'chirish", u"Удалить"));
+            line->addWidget(rename);
+            line->addWidget(remove);
+            const ProductFolder folder = f;
+            connect(rename, &QToolButton::clicked, this, [this, folder] { spawn(renameFolder(folder), this); });
+            connect(remove, &QToolButton::clicked, this, [this, folder] { spawn(deleteFolder(folder), this); });
+            list_->addWidget(row);
+        }
+    }
+
+    QCoro::Task<> createHere() { co_await createProductFolder(container_, this); }
+
+    QCoro::Task<> renameFolder(ProductFolder folder) {
+        const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
+        if (!shopId) co_return;
+        QPointer<FolderManageContent> self(this);
+        const std::optional<QString> name = co_await showProductFolderNameDialog(this, folder.name);
+        if (!self || !name || *name == folder.name) co_return;
+        ApiResult<ProductFolder> renamed =
+            co_await container_.read(productFolderRepositoryProvider).rename(*shopId, folder.id, *name);
+        if (!self) co_return;
+        if (renamed.isFailure())
+            showError(anchor(), folderFailureText(renamed.failure()));
+        else
+            container_.invalidate(productFoldersProvider);
+    }
+
+    QCoro::Task<> deleteFolder(ProductFolder folder) {
+        const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
+        if (!shopId) co_return;
+        QPointer<FolderManageContent> self(this);
+        const SkladText t = SkladText::of();
+        const bool yes =
+            co_await confirm(this, t.pick(u"Kategoriyalarni sozlash", u"Настроить категории"),
+                             t.productFolderDeleteConfirm(folder.name), t.pick(u"O'chirish", u"Удалить"), true);
+        if (!yes || !self) co_return;
+        ApiResult<Unit> removed = co_await container_.read(productFolderRepositoryProvider).remove(*shopId, folder.id);
+        if (!self) co_return;
+        if (removed.isFailure()) {
+            showError(anchor(), folderFailureText(removed.failure()));
+            co_return;
+        }
+        container_.invalidate(productFoldersProvider);
+        if (container_.read(skladQueryProvider).folderId == folder.id)
+            container_.notifier(skladQueryProvider).selectFolder(std::nullopt);
+        container_.invalidate(skladProductsProvider);
+    }
+
+    ProviderContainer& container_;
+    SkladDialogTitle* title_;
+    QVBoxLayout* list_;
+    QLabel* empty_;
+    AppButton* create_;
+    Subscriptions subs_;
+};
+
 }  // namespace
+
+void showProductFolderManageDialog(ProviderContainer& container, QWidget* context) {
+    if (OverlayHost* host = OverlayHost::of(context))
+        host->open(new FolderManageContent(container), {.width = 480, .maxWidth = 480});
+}
 
 QCoro::Task<std::optional<QString>> showProductFolderNameDialog(QWidget* context, QString initialName) {
     OverlayHost* host = OverlayHost::of(context);

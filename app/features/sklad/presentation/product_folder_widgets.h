@@ -23,6 +23,9 @@ QCoro::Task<std::optional<ProductFolder>> createProductFolder(ProviderContainer&
 QCoro::Task<std::optional<QList<qint64>>> showProductFolderPickerDialog(ProviderContainer& container, QWidget* context,
                                                                         QList<qint64> preselected, QString subtitle);
 
+// The folders with rename and delete, and the button that creates one.
+void showProductFolderManageDialog(ProviderContainer& container, QWidget* context);
+
 // "Barchasi" and one chip per folder; a chip selects its folder (again: clears the filter).
 class ProductFolderBar : public QWidget {
     Q_OBJECT

@@ -286,6 +286,8 @@ QWidget* SkladPage::buildBody() {
     column->addLayout(toolbar);
 
     folderBar_ = new ProductFolderBar(container_, body);
+    connect(folderBar_, &ProductFolderBar::settingsRequested, this,
+            [this] { showProductFolderManageDialog(container_, this); });
     connect(folderBar_, &ProductFolderBar::folderChosen, this,
             [this](std::optional<qint64> id) { container_.notifier(skladQueryProvider).selectFolder(id); });
     column->addWidget(folderBar_);

@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
 
@@ -240,6 +241,35 @@ private slots:
         f.rig.settle();
         QCOMPARE(f.rig.service.count("GET", path), before + 2);
         QVERIFY(!f.rig.service.lastRequest("GET", path)->query.hasQueryItem(u"search"_s));
+    }
+
+    // Deleting the folder that filters the table clears the filter and reloads the products.
+    void deletingTheFilteringFolderClearsTheFilter() {
+        SkladPageFixture f;
+        QList<AppButton*> chips = f.page->folderBar()->chips();
+        QVERIFY(chips.size() > 2);
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        const std::optional<qint64> folder = f.rig.container().read(skladQueryProvider).folderId;
+        QVERIFY(folder);
+        QTest::mouseClick(f.page->folderBar()->settingsButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        OverlayDialog* manage = f.window->host->topDialog();
+        QVERIFY(manage);
+        const QList<QToolButton*> deletes = manage->findChildren<QToolButton*>(u"folderDelete"_s);
+        QVERIFY(!deletes.isEmpty());
+        const int loads = f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s);
+        QTest::mouseClick(deletes.first(), Qt::LeftButton);  // the first folder, the one chosen
+        f.rig.tc->settle();
+        OverlayDialog* question = f.window->host->topDialog();
+        QVERIFY(question && question != manage);
+        QTest::mouseClick(overlaytest::button(question, u"O'chirish"_s), Qt::LeftButton);
+        QVERIFY(f.rig.tc->runUntil([&] { return !f.rig.container().read(skladQueryProvider).folderId; }, 5000));
+        f.rig.settle();
+        QVERIFY(f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s) > loads);
+        QVERIFY(f.rig.service.count("DELETE", u"api/mobile/shops/1/product-folders/"_s + QString::number(*folder)) ==
+                1);
     }
 
     void foldersSelectionAndScreenshots() {
