@@ -180,6 +180,9 @@ SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     subs_ += container_.listen(skladPriceColumnsProvider, again);
     subs_ += container_.listen(productFoldersProvider, again);
     subs_ += container_.listen(currentShopInfoProvider, again);
+    // The hint line gives way to the on-screen keyboard.
+    subs_ += container_.listen(vkOpenProvider, again);
+    subs_ += container_.listen(vkDockedShownProvider, again);
     subs_ += container_.listen(skladQueryProvider, [this](const SkladQuery& q) {
         highlight_ = 0;
         // Cleared elsewhere (clear filters, another shop): the field follows, unless a typed
