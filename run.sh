@@ -5,7 +5,8 @@
 # settings and store, its keyring) lives in the build folder, never in your own login, so a
 # second run goes on where the first stopped. ./run.sh --fresh starts again from the seeded demo
 # shop. ./run.sh --fresh --clients 10000 starts from a shop of that many generated clients (the
-# lists' benchmarks). Other arguments go to the program (e.g. ./run.sh --minimized).
+# lists' benchmarks); --products 10000 gives its warehouse that many products (the point of
+# sale's benchmark). Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,8 @@ while [ $# -gt 0 ]; do
     --fresh) fresh=1 ;;
     --clients) service_args+=(--clients "${2:-}"); shift ;;
     --clients=*) service_args+=("$1") ;;
+    --products) service_args+=(--products "${2:-}"); shift ;;
+    --products=*) service_args+=("$1") ;;
     *) args+=("$1") ;;
   esac
   shift

@@ -1,6 +1,7 @@
 // bexlora-devserver: the fake service with the demo data set, for the demo and for trying the
 // program by hand. Listens on 127.0.0.1:8765 unless told otherwise; with --state it goes on
-// from the world a previous run left in that file; --clients N seeds a shop of N clients.
+// from the world a previous run left in that file; --clients N seeds a shop of N clients,
+// --products N its warehouse with N products.
 #include "core/time/clock.h"
 #include "devserver/demo/service.h"
 #include "devserver/fake_server.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
         u"clients"_s, u"Seed the demo shop with this many generated clients (a fresh world only)."_s, u"N"_s);
     parser.addOption(stateOption);
     parser.addOption(clientsOption);
+    const QCommandLineOption productsOption(
+        u"products"_s, u"Seed the demo shop's warehouse with this many generated products."_s, u"N"_s);
+    parser.addOption(productsOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -62,6 +66,14 @@ int main(int argc, char** argv) {
                 << " goes on (start afresh to seed it)" << Qt::endl;
         else
             demo.seedClients(clients);
+    }
+    if (parser.isSet(productsOption)) {
+        const int products = parser.value(productsOption).toInt(&ok);
+        if (!ok || products < 1 || products > 1'000'000) {
+            err << "bexlora-devserver: bad product count " << parser.value(productsOption) << Qt::endl;
+            return 2;
+        }
+        demo.seedProducts(products);
     }
     if (parser.isSet(stateOption)) {
         QString error;

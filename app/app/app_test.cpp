@@ -348,8 +348,10 @@ private slots:
         QTest::newRow("the receipt list") << u"openKirimList"_s << u"/kirim"_s << QStringList() << QVariant();
         QTest::newRow("a receipt of a selection")
             << u"kirimFromSelection"_s << u"/kirim/new"_s << QStringList() << args({colaPicked, juicePicked});
+        KirimLine colaCosted = cola;
+        colaCosted.cost = u"12500.5"_s;  // the product's last purchase price
         QTest::newRow("a receipt of one product")
-            << u"kirimForProduct"_s << u"/kirim/new"_s << QStringList() << args({cola});
+            << u"kirimForProduct"_s << u"/kirim/new"_s << QStringList() << args({colaCosted});
         QTest::newRow("a return of one product")
             << u"returnForProduct"_s << u"/returns"_s
             << QStringList{u"productId=5"_s, u"productName=Cola & Co #1 %41"_s, u"unit=dona"_s} << QVariant();
@@ -368,25 +370,36 @@ private slots:
         const SkladHooks hooks = p->container().read(skladHooksProvider);
         QVERIFY(hooks.allFilled());
         QWidget host;
-        QVERIFY(hooks.kirimDraftsBanner(p->container(), &host));
+        QVERIFY(hooks.kirimDraftsBannerHook(p->container(), &host));
 
-        const SkladHookProduct cola{
-            .id = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .costText = u"12 500,50"_s};
-        const SkladHookProduct juice{.id = 6, .name = u"Sok"_s, .unit = u"l"_s, .costText = u"7\u00a0000"_s};
-        Router& router = p->container().read(routerProvider);
+        SkladProduct cola;
+        cola.id = 5;
+        cola.name = u"Cola & Co #1 %41"_s;
+        cola.unitShortName = u"dona"_s;
+        cola.lastPurchasePrice = 12500.5;
+        SkladProduct juice;
+        juice.id = 6;
+        juice.name = u"Sok"_s;
+        juice.unitName = u"l"_s;
+        SkladProduct bare;
+        bare.id = 9;
+        bare.name = u" "_s;
+        const QList<SkladKirimItem> cart{{cola, 3, u"12 500,50"_s}, {juice, 1.5, u"7\u00a0000"_s}};
+        ProviderContainer& c = p->container();
+        Router& router = c.read(routerProvider);
         const QString before = router.location();
         if (hook == u"openKirimList")
-            hooks.openKirimList(router);
+            QCoro::waitFor(hooks.openKirimHook(c, &host));
         else if (hook == u"kirimFromSelection")
-            hooks.kirimFromSelection(router, {{cola, 3}, {juice, 1.5}});
+            QVERIFY(!QCoro::waitFor(hooks.kirimFromCartHook(c, &host, cart)).value_or(false));
         else if (hook == u"kirimForProduct")
-            hooks.kirimForProduct(router, cola);
+            QCoro::waitFor(hooks.kirimProductHook(c, &host, cola));
         else if (hook == u"returnForProduct")
-            hooks.returnForProduct(router, cola);
+            QCoro::waitFor(hooks.returnProductHook(c, &host, cola));
         else if (hook == u"returnForBareProduct")
-            hooks.returnForProduct(router, {.id = 9, .name = u" "_s});
+            QCoro::waitFor(hooks.returnProductHook(c, &host, bare));
         else if (hook == u"writeOffForProduct")
-            hooks.writeOffForProduct(router, cola);
+            QCoro::waitFor(hooks.writeOffProductHook(c, &host, cola));
         else
             QFAIL("unknown hook");
 

@@ -5,6 +5,7 @@
 #include "features/client_profile/client_profile_routes.h"
 #include "features/guidance/guidance_routes.h"
 #include "features/onboarding/onboarding_routes.h"
+#include "features/sklad/sklad_routes.h"
 #include "router/placeholder_page.h"
 #include "router/settings_placeholder.h"
 
@@ -14,12 +15,6 @@ namespace {
 RouteDef page(QString pattern, QString name) {
     return {std::move(pattern),
             [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
-}
-
-QList<RouteDef> warehouseRoutes() {
-    return {page(u"/sklad"_s, u"SkladPage"_s), page(u"/sklad/catalog-import"_s, u"CatalogImportPage"_s),
-            page(u"/sklad/products/:id"_s, u"ProductDetailPage"_s),
-            page(u"/sklad/products/:id/inventory"_s, u"ProductInventoryPage"_s)};
 }
 
 QList<RouteDef> salesRoutes() {
@@ -144,7 +139,7 @@ QList<RouteDef> topLevelRoutes() {
 
 QList<RouteDef> featureRoutes() {
     QList<RouteDef> all;
-    all << warehouseRoutes() << salesRoutes() << returnsRoutes() << supplierRoutes() << goodsReceiptRoutes()
+    all << skladRoutes() << salesRoutes() << returnsRoutes() << supplierRoutes() << goodsReceiptRoutes()
         << incomingOrderRoutes() << confirmationRoutes() << shopChatRoutes() << aiImportRoutes() << aiSupportRoutes()
         << communityRoutes() << settingsSectionRoutes() << shopExtraRoutes() << notificationExtraRoutes()
         << cashRegisterRoutes() << employeeRoutes() << operationReportRoutes() << transactionsFeedRoutes()

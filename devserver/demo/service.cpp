@@ -11,6 +11,7 @@
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/sklad.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/world.h"
@@ -18,7 +19,7 @@
 
 namespace devserver {
 
-DemoService::DemoService() : world_(std::make_shared<DemoWorld>()) {}
+DemoService::DemoService() : world_(std::make_shared<DemoWorld>()), warehouse_(makeDemoWarehouse()) {}
 
 DemoService::~DemoService() = default;
 
@@ -36,12 +37,15 @@ void DemoService::install(FakeServer& server) {
     installDemoDebtors(kit);
     installDemoClientProfile(kit);
     installDemoDebtorFolders(kit);
+    installDemoSklad(kit, warehouse_);
 }
 
 void DemoService::seedClients(int count) {
     world_->seedClients(count);
     world_->commit();
 }
+
+void DemoService::seedProducts(int count) { seedDemoProducts(*warehouse_, count); }
 
 bool DemoService::keepStateIn(const QString& path, QString* error) { return world_->keepIn(path, error); }
 

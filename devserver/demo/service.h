@@ -10,6 +10,7 @@ namespace devserver {
 class DemoWorld;
 class FakeServer;
 class RealtimeServer;
+struct DemoWarehouse;
 
 class DemoService {
 public:
@@ -22,6 +23,8 @@ public:
 
     // The owned shop's clients replaced by this many generated ones (the list benchmarks' shop).
     void seedClients(int count);
+    // The owned shop's products replaced by this many generated ones (the point-of-sale benchmark).
+    void seedProducts(int count);
 
     // The world is kept in this file from now on (see DemoWorld::keepIn).
     bool keepStateIn(const QString& path, QString* error);
@@ -35,6 +38,7 @@ public:
 
 private:
     std::shared_ptr<DemoWorld> world_;
+    std::shared_ptr<DemoWarehouse> warehouse_;
 };
 
 }  // namespace devserver

@@ -1,8 +1,9 @@
 #include "features/kirim/kirim_sklad_hooks.h"
 
+#include "core/state/container.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/sklad/sklad_hooks.h"
-#include "router/router.h"
+#include "router/navigator.h"
 
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
@@ -10,36 +11,43 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-KirimLine lineFor(const SkladHookProduct& p, std::optional<double> quantity) {
+KirimLine lineFor(const SkladProduct& p, std::optional<double> quantity, const QString& cost) {
     return KirimLine{.productId = p.id,
-                     .name = p.name,
-                     .unit = p.unit,
+                     .name = p.name.value_or(p.displayName()),
+                     .unit = p.unitLabel(),
                      .quantity = quantity,
-                     .cost = KirimRoutes::costText(p.costText)};
+                     .cost = KirimRoutes::costText(cost).trimmed()};
 }
 
-void openForm(Router& router, QList<KirimLine> lines) {
+void openForm(ProviderContainer& container, QList<KirimLine> lines) {
     KirimFormArgs args;
     args.lines = std::move(lines);
-    router.push(KirimRoutes::form.toString(), QVariant::fromValue(args));
+    container.read(navigatorProvider).push(KirimRoutes::form.toString(), QVariant::fromValue(args));
 }
 }  // namespace
 
 void registerKirimSkladHooks(SkladHooks& hooks) {
     // Nothing to show until phone-scanned receipts are loaded: the banner stays hidden.
-    hooks.kirimDraftsBanner = [](ProviderContainer&, QWidget* parent) {
+    hooks.kirimDraftsBannerHook = [](ProviderContainer&, QWidget* parent) {
         auto* banner = new QWidget(parent);
         banner->setObjectName(u"kirimDraftsBanner"_s);
         banner->hide();
         return banner;
     };
-    hooks.openKirimList = [](Router& router) { router.push(KirimRoutes::list.toString()); };
-    hooks.kirimFromSelection = [](Router& router, const QList<SkladSelectionItem>& items) {
-        QList<KirimLine> lines;
-        for (const SkladSelectionItem& item : items) lines << lineFor(item.product, item.quantity);
-        openForm(router, std::move(lines));
+    hooks.openKirimHook = [](ProviderContainer& container, QWidget*) -> QCoro::Task<> {
+        container.read(navigatorProvider).push(KirimRoutes::list.toString());
+        co_return;
     };
-    hooks.kirimForProduct = [](Router& router, const SkladHookProduct& p) {
-        openForm(router, {lineFor(p, std::nullopt)});
+    // The form does not report a posted receipt yet, so the warehouse keeps its cart.
+    hooks.kirimFromCartHook = [](ProviderContainer& container, QWidget*,
+                                 QList<SkladKirimItem> items) -> QCoro::Task<std::optional<bool>> {
+        QList<KirimLine> lines;
+        for (const SkladKirimItem& item : items) lines << lineFor(item.product, item.quantity, item.cost);
+        openForm(container, std::move(lines));
+        co_return false;
+    };
+    hooks.kirimProductHook = [](ProviderContainer& container, QWidget*, SkladProduct p) -> QCoro::Task<> {
+        openForm(container, {lineFor(p, std::nullopt, skladCostText(p.lastPurchasePrice))});
+        co_return;
     };
 }

@@ -1,8 +1,8 @@
 #include "features/sklad/sklad_hooks.h"
 
 bool SkladHooks::allFilled() const {
-    return kirimDraftsBanner && openKirimList && kirimFromSelection && kirimForProduct && returnForProduct &&
-           writeOffForProduct;
+    return kirimDraftsBannerHook && openKirimHook && kirimFromCartHook && kirimProductHook && returnProductHook &&
+           writeOffProductHook;
 }
 
 const Provider<SkladHooks> skladHooksProvider([](Ref) { return SkladHooks(); });

@@ -1,46 +1,35 @@
 #pragma once
-// The entry points through which goods receipt and returns plug into the warehouse pages.
-// The program binds them to skladHooksProvider at start-up; a page leaves out what an empty
-// slot would offer.
+// The six entry points through which goods receipt and returns plug into the warehouse pages.
+// The program binds them to skladHooksProvider at start-up; a page leaves out every control
+// whose slot is empty.
 #include "core/state/provider.h"
+#include "features/sklad/data/sklad_models.h"
 
 #include <QtCore/QList>
-#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
 
 class ProviderContainer;
 class QWidget;
-class Router;
-
-// What a warehouse page hands a hook about one product.
-struct SkladHookProduct {
-    qint64 id = 0;
-    QString name;
-    QString unit;
-    QString costText;  // as the page shows it, e.g. "12 500,50"
-};
-
-// One product of a warehouse selection with the quantity picked for it.
-struct SkladSelectionItem {
-    SkladHookProduct product;
-    double quantity = 0;
-};
 
 struct SkladHooks {
     // The banner of unfinished phone-scanned receipts, built into the warehouse page.
-    std::function<QWidget*(ProviderContainer&, QWidget* parent)> kirimDraftsBanner;
+    std::function<QWidget*(ProviderContainer&, QWidget* parent)> kirimDraftsBannerHook;
     // Opens the goods-receipt list.
-    std::function<void(Router&)> openKirimList;
-    // A goods receipt of the selected products.
-    std::function<void(Router&, const QList<SkladSelectionItem>&)> kirimFromSelection;
-    // A goods receipt of one product.
-    std::function<void(Router&, const SkladHookProduct&)> kirimForProduct;
-    // A return of one product.
-    std::function<void(Router&, const SkladHookProduct&)> returnForProduct;
-    // A write-off of one product.
-    std::function<void(Router&, const SkladHookProduct&)> writeOffForProduct;
+    std::function<QCoro::Task<>(ProviderContainer&, QWidget* context)> openKirimHook;
+    // A goods-receipt form of the cart's lines; true once the receipt was posted.
+    std::function<QCoro::Task<std::optional<bool>>(ProviderContainer&, QWidget* context, QList<SkladKirimItem>)>
+        kirimFromCartHook;
+    // A goods-receipt form of one product; done when the form closes.
+    std::function<QCoro::Task<>(ProviderContainer&, QWidget* context, SkladProduct)> kirimProductHook;
+    // The returns page of one product.
+    std::function<QCoro::Task<>(ProviderContainer&, QWidget* context, SkladProduct)> returnProductHook;
+    // A write-off form of one product; true once it was saved.
+    std::function<QCoro::Task<std::optional<bool>>(ProviderContainer&, QWidget* context, SkladProduct)>
+        writeOffProductHook;
 
     bool allFilled() const;
 };

@@ -1,0 +1,361 @@
+#include "features/sklad/presentation/create_product_dialog.h"
+
+#include "core/currency/currency_providers.h"
+#include "core/currency/widgets/currency_dropdown.h"
+#include "core/desktop/barcode_scanner_listener.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/units/widgets/unit_picker.h"
+#include "features/sklad/data/sklad_repository.h"
+#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_controller.h"
+#include "shared/format/number_text.h"
+#include "shared/format/trade_decimal.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/money_input.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/text_field.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// 0 decimals for UZS, 2 for every other or unknown currency.
+int createDecimalsFor(ProviderContainer& container, std::optional<qint64> currencyId) {
+    const AsyncValue<QList<CurrencyInfo>> list = container.read(shopCurrenciesProvider);
+    if (const QList<CurrencyInfo>* items = list.valueIf(); items && currencyId)
+        for (const CurrencyInfo& c : *items)
+            if (c.id == *currencyId && c.code && c.code->toUpper() == u"UZS") return 0;
+    return 2;
+}
+
+QString startPriceText(double price) {
+    if (price == std::floor(price) && std::fabs(price) < 1e15) return format::integerText(qint64(price));
+    return format::doubleText(price);
+}
+
+// The text a field had before each of its latest key presses, so that a scanned burst can be
+// taken back out whatever the field's formatter made of its digits.
+class KeystrokeHistory : public QObject {
+public:
+    explicit KeystrokeHistory(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+
+    // The text before the last n key presses; none when fewer were seen.
+    std::optional<QString> before(int n) const {
+        if (n <= 0 || n > texts_.size()) return std::nullopt;
+        return texts_[texts_.size() - n];
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+            texts_ << edit_->text();
+            if (texts_.size() > 256) texts_.removeFirst();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    QStringList texts_;
+};
+
+class CreateProductContent : public DialogContent {
+public:
+    CreateProductContent(ProviderContainer& container, const CreateProductStart& start) : container_(container) {
+        setFixedWidth(480);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+        title_ = new SkladDialogTitle(this);
+        column->addWidget(title_);
+
+        name_ = new TextField(this);
+        name_->setObjectName(u"createName"_s);
+        name_->edit()->setText(start.name.value_or(QString()));
+        column->addWidget(name_);
+
+        const AsyncValue<std::optional<ShopInfo>> info = container_.read(currentShopInfoProvider);
+        const std::optional<ShopInfo>* shop = info.valueIf();
+        if (shop && *shop) {
+            unitId_ = (*shop)->defaultUnitId;
+            saleCurrencyId_ = (*shop)->currencyId;
+            costCurrencyId_ =
+                (*shop)->defaultSupplierCurrencyId ? (*shop)->defaultSupplierCurrencyId : (*shop)->currencyId;
+        }
+        const std::optional<UserShop> selected = container_.read(selectedShopProvider);
+        if (!saleCurrencyId_ && selected && selected->currency) saleCurrencyId_ = selected->currency->id;
+        if (!costCurrencyId_) costCurrencyId_ = saleCurrencyId_;
+
+        auto* priceRow = new QHBoxLayout();
+        priceRow->setSpacing(12);
+        price_ = new TextField(this);
+        price_->setObjectName(u"createPrice"_s);
+        saleCurrency_ = new CurrencyDropdown(
+            container_, saleCurrencyId_, [this](const CurrencyInfo& c) { saleCurrencyId_ = c.id; }, std::nullopt,
+            l10n::tr(u"Валюта", u"Valyuta"), true, 130, this);
+        priceRow->addWidget(price_, 1);
+        priceRow->addWidget(saleCurrency_, 0, Qt::AlignTop);
+        column->addLayout(priceRow);
+
+        auto* costRow = new QHBoxLayout();
+        costRow->setSpacing(12);
+        cost_ = new TextField(this);
+        cost_->setObjectName(u"createCost"_s);
+        costCurrency_ = new CurrencyDropdown(
+            container_, costCurrencyId_, [this](const CurrencyInfo& c) { costCurrencyId_ = c.id; }, std::nullopt,
+            l10n::tr(u"Валюта", u"Valyuta"), true, 130, this);
+        costRow->addWidget(cost_, 1);
+        costRow->addWidget(costCurrency_, 0, Qt::AlignTop);
+        column->addLayout(costRow);
+
+        auto* codeRow = new QHBoxLayout();
+        codeRow->setSpacing(12);
+        code_ = new TextField(this);
+        code_->setObjectName(u"createCode"_s);
+        code_->edit()->setText(start.code.value_or(QString()));
+        unit_ = new UnitPicker(
+            container_, unitId_, [this](const ShopUnit& u) { unitId_ = u.id; }, l10n::tr(u"Единица", u"Birlik"), this);
+        codeRow->addWidget(code_, 1);
+        codeRow->addWidget(unit_, 0, Qt::AlignTop);
+        column->addLayout(codeRow);
+        codeHelp_ = plainLabel(u"caption"_s, this, true);
+        column->addWidget(codeHelp_);
+
+        auto* buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        cancel_ = new AppButton(AppButton::Variant::Text, this);
+        add_ = new AppButton(AppButton::Variant::Filled, this);
+        add_->setObjectName(u"createAdd"_s);
+        buttons->addWidget(cancel_);
+        buttons->addWidget(add_);
+        column->addLayout(buttons);
+
+        // Each keystroke reads the currency in force, so a change of currency counts from the next key.
+        for (auto [field, currency] : {std::pair{price_, &saleCurrencyId_}, std::pair{cost_, &costCurrencyId_}}) {
+            QLineEdit* edit = field->edit();
+            std::optional<qint64>* id = currency;
+            connect(edit, &QLineEdit::textEdited, this, [this, edit, id](const QString& text) {
+                const MoneyInputFormatter formatter{createDecimalsFor(container_, *id)};
+                const QString shown = formatter.formatEditUpdate(QString(), text);
+                if (shown != text) edit->setText(shown);
+            });
+        }
+        if (start.price) {
+            const MoneyInputFormatter formatter{createDecimalsFor(container_, saleCurrencyId_)};
+            price_->edit()->setText(formatter.format(startPriceText(*start.price)));
+        }
+        for (TextField* f : {name_, price_, cost_, code_}) histories_ << new KeystrokeHistory(f->edit());
+
+        connect(name_->edit(), &QLineEdit::textChanged, this, [this] { updateAdd(); });
+        connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
+        connect(add_, &QPushButton::clicked, this, [this] { spawn(submit(), this); });
+
+        ScannerOptions options;
+        options.ignoreWhileEditing = false;
+        scanner_ = new BarcodeScannerListener(
+            this, [this](const QString& code) { onScan(code); }, options);
+        retranslate();
+        updateAdd();
+    }
+
+    QLineEdit* nameEdit() const { return name_->edit(); }
+
+protected:
+    void retranslate() override {
+        const SkladText t = SkladText::of();
+        title_->setTexts(t.pick(u"Mahsulot yaratish", u"Создать товар"));
+        name_->setLabel(t.pick(u"Mahsulot nomi", u"Название товара") + u" *"_s);
+        price_->setLabel(t.pick(u"Sotuv narxi", u"Цена продажи"));
+        cost_->setLabel(t.pick(u"Tan narx", u"Себестоимость"));
+        code_->setLabel(t.pick(u"Kodi", u"Код"));
+        codeHelp_->setText(t.pick(u"Bo'sh qolsa server kod yaratadi. USB skaner bilan ham kiritish mumkin",
+                                  u"Если оставить пустым, сервер создаст код. Можно ввести USB-сканером"));
+        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
+        add_->setText(t.pick(u"Qo'shish", u"Добавить"));
+    }
+
+private:
+    void updateAdd() {
+        add_->setEnabled(!busy_ && !name_->text().trimmed().isEmpty());
+        cancel_->setEnabled(!busy_);
+        add_->setBusy(busy_);
+    }
+
+    // The scanner's keys reached the focused field too: that field goes back to what it held
+    // before the burst, and the code leaves the other fields, grouped or not.
+    void onScan(const QString& code) {
+        QWidget* focus = QApplication::focusWidget();
+        const TextField* fields[] = {name_, price_, cost_};
+        for (int i = 0; i < 3; ++i) {
+            QLineEdit* edit = fields[i]->edit();
+            if (edit == focus)
+                if (std::optional<QString> before = histories_[i]->before(int(code.size()))) {
+                    edit->setText(*before);
+                    continue;
+                }
+            QString text = edit->text();
+            if (i > 0) {
+                QString digits = text;
+                digits.remove(u' ');
+                if (digits.contains(code)) text = digits.remove(code);
+            } else {
+                text.remove(code);
+            }
+            if (text != edit->text()) edit->setText(text.trimmed());
+        }
+        code_->edit()->setText(code);
+    }
+
+    QCoro::Task<> submit() {
+        const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
+        const QString name = name_->text().trimmed();
+        if (!shopId || name.isEmpty() || busy_) co_return;
+        const SkladText t = SkladText::of();
+        const QString invalid = t.pick(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
+        const QString priceText = price_->text().trimmed();
+        const std::optional<double> price = parseSkladDecimal(priceText);
+        if (!priceText.isEmpty() && (!price || *price < 0)) {
+            price_->setError(invalid);
+            co_return;
+        }
+        QString costText;
+        for (QChar c : cost_->text())
+            if (!c.isSpace()) costText += c == u',' ? QChar(u'.') : c;
+        if (!costText.isEmpty() && !format::requireTradeDecimal(costText).isOk()) {
+            cost_->setError(invalid);
+            co_return;
+        }
+        price_->setError({});
+        cost_->setError({});
+        busy_ = true;
+        updateAdd();
+        QPointer<CreateProductContent> self(this);
+        SkladRepository& repository = container_.read(skladRepositoryProvider);
+        const QString code = code_->text().trimmed();
+        const std::optional<qint64> costCurrency = costCurrencyId_;
+
+        // What the service already holds under this name: a product found after an empty
+        // answer counts as the new one only when it was not there before (or carries our code).
+        QList<qint64> existing;
+        if (!costText.isEmpty()) {
+            SkladListOptions before;
+            before.search = name;
+            ApiResult<SkladProductPage> listed = co_await repository.listProducts(20, *shopId, before);
+            if (!self) co_return;
+            if (listed.isSuccess())
+                for (const SkladProduct& p : listed.data().items) existing << p.id;
+        }
+
+        ApiResult<std::optional<SkladProduct>> created =
+            co_await repository.createProduct(code, saleCurrencyId_, name, price, *shopId, unitId_);
+        if (!self) co_return;
+        if (created.isFailure()) {
+            busy_ = false;
+            updateAdd();
+            showError(anchor(), localizedMessage(created.failure()));
+            co_return;
+        }
+        std::optional<SkladProduct> product = created.data();
+        bool proven = product.has_value();
+        if (!product) {
+            SkladListOptions search;
+            search.search = name;
+            ApiResult<SkladProductPage> listed = co_await repository.listProducts(20, *shopId, search);
+            if (!self) co_return;
+            if (listed.isSuccess())
+                for (const SkladProduct& p : listed.data().items)
+                    if (p.name.value_or(QString()).trimmed().toLower() == name.toLower()) {
+                        product = p;
+                        break;
+                    }
+            if (product) proven = (!code.isEmpty() && product->code == code) || !existing.contains(product->id);
+        }
+        QString costProblem;
+        if (!costText.isEmpty() && costCurrency) {
+            if (product && product->id > 0 && proven) {
+                costProblem = co_await saveCost(*shopId, *product, costText, *costCurrency);
+                if (!self) co_return;
+            } else {
+                costProblem = t.pick(u"yangi mahsulot aniqlanmadi, tan narx saqlanmadi",
+                                     u"новый товар не определён, себестоимость не сохранена");
+            }
+        }
+        QWidget* to = anchor();
+        invalidateSkladProducts(container_);
+        container_.invalidate(productFoldersProvider);
+        // One toast replaces another: a cost that was not saved must stay in sight.
+        if (!costProblem.isEmpty())
+            showError(
+                to, t.pick(u"Mahsulot qo'shildi. Tan narx", u"Товар добавлен. Себестоимость") + u": "_s + costProblem);
+        else
+            showSuccess(to, t.pick(u"Mahsulot qo'shildi", u"Товар добавлен"));
+        if (!product || !proven) {
+            SkladProduct placeholder;
+            placeholder.name = name;
+            placeholder.price = price;
+            placeholder.hasQuantity = true;
+            product = placeholder;
+        }
+        closeDialog(QVariant::fromValue(*product));
+    }
+
+    // An error text, or empty when the cost was stored.
+    QCoro::Task<QString> saveCost(qint64 shopId, SkladProduct product, QString cost, qint64 currencyId) {
+        SkladRepository& repository = container_.read(skladRepositoryProvider);
+        ApiResult<ProductTradeCatalog> catalog = co_await repository.catalog(shopId, product.id);
+        if (catalog.isFailure()) co_return localizedMessage(catalog.failure());
+        const std::optional<ProductUnitOption> unit = catalog.data().saleUnitFor(product);
+        if (!unit) co_return l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi");
+        ApiResult<ProductTradeCatalog> saved =
+            co_await repository.savePrice(shopId, product.id, cost, currencyId, u"cost"_s, unit->id);
+        if (saved.isFailure()) co_return localizedMessage(saved.failure());
+        co_return QString();
+    }
+
+    ProviderContainer& container_;
+    SkladDialogTitle* title_;
+    TextField* name_;
+    TextField* price_;
+    TextField* cost_;
+    TextField* code_;
+    QLabel* codeHelp_;
+    CurrencyDropdown* saleCurrency_;
+    CurrencyDropdown* costCurrency_;
+    UnitPicker* unit_;
+    AppButton* cancel_;
+    AppButton* add_;
+    QList<KeystrokeHistory*> histories_;
+    BarcodeScannerListener* scanner_;
+    std::optional<qint64> unitId_;
+    std::optional<qint64> saleCurrencyId_;
+    std::optional<qint64> costCurrencyId_;
+    bool busy_ = false;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<SkladProduct>> showCreateProductDialog(ProviderContainer& container, QWidget* context,
+                                                                 CreateProductStart start) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) co_return std::nullopt;
+    auto* content = new CreateProductContent(container, start);
+    OverlayDialog* dialog = host->open(content, {.width = 528, .maxWidth = 560, .initialFocus = content->nameEdit()});
+    const QVariant result = co_await dialog->result();
+    if (!result.canConvert<SkladProduct>()) co_return std::nullopt;
+    co_return result.value<SkladProduct>();
+}

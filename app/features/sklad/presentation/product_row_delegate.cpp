@@ -1,0 +1,165 @@
+#include "features/sklad/presentation/product_row_delegate.h"
+
+#include "features/sklad/presentation/product_table_model.h"
+#include "theme/app_colors.h"
+#include "theme/fonts.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr char16_t skladBasketGlyph = 0xe8cb;
+constexpr char16_t skladEyeGlyph = 0xe8f4;
+
+QColor skladMuted() { return QColor(0x86, 0x86, 0x86); }
+
+void drawRound(QPainter* p, const QRect& r, bool plus, bool enabled = true) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    QColor fill = plus ? AppColors::primaryColor() : skladMuted();
+    if (!enabled) fill = withAlpha(fill, 0.4);
+    p->setBrush(fill);
+    p->drawEllipse(r.adjusted(1, 1, -1, -1));
+    p->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = QRectF(r).center();
+    p->drawLine(QPointF(c.x() - 6, c.y()), QPointF(c.x() + 6, c.y()));
+    if (plus) p->drawLine(QPointF(c.x(), c.y() - 6), QPointF(c.x(), c.y() + 6));
+    p->restore();
+}
+}  // namespace
+
+ProductRowDelegate::ProductRowDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
+
+QRect ProductRowDelegate::minusRect(const QRect& cell) {
+    return QRect(cell.left() + 12, cell.center().y() - 16, 32, 32);
+}
+QRect ProductRowDelegate::plusRect(const QRect& cell) {
+    return QRect(cell.left() + 12 + 32 + 6 + 64 + 6, cell.center().y() - 16, 32, 32);
+}
+
+QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(56);
+    return s;
+}
+
+void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QRect r = option.rect;
+    const int column = index.column();
+    const bool highlighted = index.data(ProductTableModel::HighlightedRole).toBool();
+    const bool tinted = index.data(ProductTableModel::TintedRole).toBool();
+    p->save();
+    if (highlighted)
+        p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.12));
+    else if (tinted)
+        p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.06));
+    const int firstColumn = view_->isColumnHidden(ProductTableModel::CheckColumn) ? ProductTableModel::NameColumn
+                                                                                  : ProductTableModel::CheckColumn;
+    if (highlighted && column == firstColumn)
+        p->fillRect(QRect(r.left(), r.top(), 3, r.height()), AppColors::primaryColor());
+    p->setPen(withAlpha(skladMuted(), 0.25));
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+
+    const QPalette& pal = option.palette;
+    QFont font = option.font;
+    if (column == ProductTableModel::CheckColumn) {
+        QStyleOptionButton box;
+        box.rect = QRect(r.left() + 8, r.center().y() - 9, 18, 18);
+        box.state = QStyle::State_Enabled |
+                    (index.data(ProductTableModel::SelectedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, view_);
+    } else if (column == ProductTableModel::NameColumn) {
+        const QRect thumb(r.left() + 8, r.center().y() - 20, 40, 40);
+        QPainterPath path;
+        path.addRoundedRect(thumb, 8, 8);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillPath(path, withAlpha(skladMuted(), 0.15));
+        QFont iconFont = theme::iconFont(22);
+        p->setFont(iconFont);
+        p->setPen(skladMuted());
+        p->drawText(thumb, Qt::AlignCenter, QString(QChar(skladBasketGlyph)));
+        const int textLeft = thumb.right() + 12;
+        const QString secondary = index.data(ProductTableModel::SecondaryRole).toString();
+        const bool visible = index.data(ProductTableModel::VisibleToClientsRole).toBool();
+        QFont nameFont = font;
+        nameFont.setWeight(QFont::Medium);
+        const QFontMetrics fm(nameFont);
+        const int eyeRoom = visible ? 22 : 0;
+        const QRect nameRect(textLeft, secondary.isEmpty() ? r.top() : r.top() + 8, r.right() - textLeft - 8 - eyeRoom,
+                             secondary.isEmpty() ? r.height() : 20);
+        const QString name = fm.elidedText(index.data().toString(), Qt::ElideRight, nameRect.width());
+        p->setFont(nameFont);
+        p->setPen(pal.color(QPalette::Text));
+        p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (visible) {
+            p->setFont(theme::iconFont(16));
+            p->setPen(AppColors::primaryColor());
+            p->drawText(QRect(textLeft + fm.horizontalAdvance(name) + 6, nameRect.top(), 18, nameRect.height()),
+                        Qt::AlignCenter, QString(QChar(skladEyeGlyph)));
+        }
+        if (!secondary.isEmpty()) {
+            QFont small = font;
+            small.setPixelSize(12);
+            p->setFont(small);
+            p->setPen(skladMuted());
+            const QRect line(textLeft, r.top() + 29, r.right() - textLeft - 8, 18);
+            p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(small).elidedText(secondary, Qt::ElideRight, line.width()));
+        }
+    } else if (column == ProductTableModel::KirimColumn) {
+        const double qty = index.data(ProductTableModel::CartQuantityRole).toDouble();
+        if (qty > 0) {
+            drawRound(p, minusRect(r), false);
+            p->setPen(pal.color(QPalette::Text));
+            QFont bold = font;
+            bold.setWeight(QFont::DemiBold);
+            p->setFont(bold);
+            p->drawText(QRect(minusRect(r).right() + 6, r.top(), 64, r.height()), Qt::AlignCenter,
+                        index.data().toString());
+        }
+        drawRound(p, qty > 0 ? plusRect(r) : minusRect(r), true);
+    } else {
+        const QRect text = r.adjusted(8, 4, -12, -4);
+        QColor color = pal.color(QPalette::Text);
+        if (index.data(ProductTableModel::MutedRole).toBool()) color = skladMuted();
+        if (index.data(ProductTableModel::AlertRole).toBool()) color = AppColors::errorColor();
+        if (column == ProductTableModel::FoldersColumn) color = AppColors::primaryColor();
+        QFont f = font;
+        if (column == ProductTableModel::FoldersColumn) f.setPixelSize(12);
+        if (column == ProductTableModel::StockColumn && !index.data(ProductTableModel::MutedRole).toBool())
+            f.setWeight(QFont::DemiBold);
+        p->setFont(f);
+        p->setPen(color);
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        if (column == ProductTableModel::FoldersColumn)
+            p->drawText(text, align | Qt::TextWordWrap, index.data().toString());
+        else
+            p->drawText(text, align, QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideLeft, text.width()));
+    }
+    p->restore();
+}
+
+bool ProductRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+    if (index.column() == ProductTableModel::KirimColumn && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const double qty = index.data(ProductTableModel::CartQuantityRole).toDouble();
+        const QPoint at = mouse->position().toPoint();
+        if (qty > 0 && minusRect(option.rect).contains(at)) {
+            emit stepped(index.row(), -1);
+            return true;
+        }
+        if ((qty > 0 ? plusRect(option.rect) : minusRect(option.rect)).contains(at)) {
+            emit stepped(index.row(), +1);
+            return true;
+        }
+        return true;  // the cell itself adds nothing
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

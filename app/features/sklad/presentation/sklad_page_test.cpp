@@ -1,0 +1,310 @@
+#include "features/sklad/presentation/sklad_page.h"
+
+#include "features/sklad/presentation/kirim_cart_panel.h"
+#include "features/sklad/presentation/product_folder_widgets.h"
+#include "features/sklad/presentation/product_table_model.h"
+#include "features/sklad/sklad_test_support.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/qty_input.h"
+#include "shared/widgets/toast.h"
+#include "testkit/screens.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
+
+namespace {
+
+// A cart hook that records what it was handed and answers as told.
+struct SkladCartHook {
+    QList<QList<SkladKirimItem>> calls;
+    bool posted = false;
+};
+
+SkladHooks skladCartHooks(std::shared_ptr<SkladCartHook> record) {
+    SkladHooks hooks;
+    hooks.kirimFromCartHook = [record](ProviderContainer&, QWidget*,
+                                       QList<SkladKirimItem> items) -> QCoro::Task<std::optional<bool>> {
+        record->calls << items;
+        co_return record->posted;
+    };
+    return hooks;
+}
+
+// The warehouse page of the demo's shop, loaded, with every toast recorded.
+struct SkladPageFixture {
+    explicit SkladPageFixture(qint64 shopId = 1, SkladHooks hooks = {}) : rig(true, std::move(hooks)) {
+        rig.signIn();
+        rig.selectShop(shopId);
+        window = std::make_unique<skladtest::Window>(rig);
+        QObject::connect(window->host, &OverlayHost::toastChanged, window->host, [this] {
+            if (Toast* t = window->host->toast(); t && t->isVisible()) toasts << t->text();
+        });
+        page = window->setContent(new SkladPage(rig.container()));
+        QVERIFY2(rig.tc->runUntil([this] { return page->model()->rowCount() > 0; }, 60'000), "no products");
+        rig.settle();
+    }
+
+    // The first shown product after `after` with a barcode.
+    const SkladProduct* withBarcode(int after = 0) const {
+        for (int row = after; row < page->model()->rowCount(); ++row)
+            if (page->model()->productAt(row)->barcode) return page->model()->productAt(row);
+        return nullptr;
+    }
+
+    void scan(const QString& code) {
+        skladtest::scan(rig.tc->clock(), code);
+        rig.tc->runUntil(
+            [this] {
+                OverlayDialog* top = window->host->topDialog();
+                return !top || top->objectName() != u"loader";
+            },
+            5000);
+        rig.settle();
+        rig.tc->settle();
+    }
+
+    QList<testkit::NavCall> pushes() const {
+        QList<testkit::NavCall> out;
+        for (const testkit::NavCall& c : rig.nav.calls)
+            if (c.kind == u"push") out << c;
+        return out;
+    }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        rig.tc->settle();
+    }
+
+    skladtest::Rig rig;
+    std::unique_ptr<skladtest::Window> window;
+    SkladPage* page = nullptr;
+    QStringList toasts;
+};
+
+}  // namespace
+
+class SkladPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+
+    // A scan while the search field has the focus opens the scanned product; its Enter never
+    // opens the highlighted one, and its digits leave the field without a search.
+    void aScanInTheSearchFieldOpensTheScannedProduct() {
+        SkladPageFixture f;
+        QCOMPARE(QApplication::focusWidget(), f.page->searchField());
+        const SkladProduct* scanned = f.withBarcode(1);
+        QVERIFY(scanned);
+        const SkladProduct highlighted = *f.page->model()->productAt(0);
+        QVERIFY(highlighted.id != scanned->id);
+        const int searches = f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s);
+        f.scan(*scanned->barcode);
+        QVERIFY(f.rig.tc->runUntil([&] { return !f.pushes().isEmpty(); }, 5000));
+        QCOMPARE(f.pushes().size(), 1);
+        QCOMPARE(f.pushes().first().location, u"/sklad/products/"_s + QString::number(scanned->id));
+        QCOMPARE(f.pushes().first().extra.value<SkladProduct>().id, scanned->id);
+        QCOMPARE(f.page->searchField()->text(), QString());
+        f.rig.advance(1000);
+        QCOMPARE(f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s), searches);
+    }
+
+    void theKeyboardMovesAndOpens() {
+        SkladPageFixture f;
+        const int rows = f.page->model()->rowCount();
+        QCOMPARE(f.page->highlight(), 0);
+        f.key(Qt::Key_Up);
+        QCOMPARE(f.page->highlight(), 0);
+        f.key(Qt::Key_Down);
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.page->highlight(), 2);
+        QVERIFY(f.page->model()
+                    ->data(f.page->model()->index(2, ProductTableModel::NameColumn), ProductTableModel::HighlightedRole)
+                    .toBool());
+        for (int i = 0; i < rows + 3; ++i) f.key(Qt::Key_Down);
+        QCOMPARE(f.page->highlight(), rows - 1);
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.pushes().size(), 1);
+        QCOMPARE(f.pushes().first().location,
+                 u"/sklad/products/"_s + QString::number(f.page->model()->productAt(rows - 1)->id));
+        // Outside cart mode the numeric pad's plus and minus are the field's.
+        f.key(Qt::Key_Plus, Qt::KeypadModifier);
+        QVERIFY(f.page->cart().isEmpty());
+        QCOMPARE(f.page->searchField()->text(), u"+"_s);
+    }
+
+    // In cart mode the same code twice gives quantity 2 and two toasts; Num− at 1 removes the row.
+    void theCartCountsScansAndKeys() {
+        auto record = std::make_shared<SkladCartHook>();
+        SkladPageFixture f(1, skladCartHooks(record));
+        QVERIFY(f.page->kirimButton()->isVisible());
+        QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(f.page->inCartMode());
+        QVERIFY(f.page->cartPanel()->isVisible());
+        const SkladProduct* scanned = f.withBarcode();
+        QVERIFY(scanned);
+        const SkladProduct product = *scanned;
+        f.page->searchField()->setFocus();
+        f.scan(*product.barcode);
+        f.scan(*product.barcode);
+        QCOMPARE(f.page->cart().size(), 1);
+        QCOMPARE(f.page->cart().first().quantity, 2.0);
+        QCOMPARE(f.toasts.count(product.displayName() + u" +1"_s), 2);
+        QVERIFY(f.pushes().isEmpty());
+
+        // The highlighted row: Enter and Num+ add, Num− takes away, at 1 the row goes.
+        const SkladProduct first = *f.page->model()->productAt(0);
+        f.key(Qt::Key_Enter, Qt::KeypadModifier);
+        f.key(Qt::Key_Plus, Qt::KeypadModifier);
+        const auto quantityOf = [&](qint64 id) {
+            for (const SkladKirimItem& i : f.page->cart())
+                if (i.product.id == id) return i.quantity;
+            return 0.0;
+        };
+        QCOMPARE(quantityOf(first.id), first.id == product.id ? 4.0 : 2.0);
+        if (first.id != product.id) {
+            f.key(Qt::Key_Minus, Qt::KeypadModifier);
+            f.key(Qt::Key_Minus, Qt::KeypadModifier);
+            QCOMPARE(quantityOf(first.id), 0.0);
+            QCOMPARE(f.page->cart().size(), 1);
+            f.key(Qt::Key_Minus, Qt::KeypadModifier);  // not in the cart: nothing happens
+            QCOMPARE(f.page->cart().size(), 1);
+        }
+        QVERIFY(f.page->cartPanel()->row(product.id));
+
+        // A receipt that was not posted keeps the cart; Shift+Del empties it without a question.
+        QTest::mouseClick(f.page->cartPanel()->submitButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QCOMPARE(record->calls.size(), 1);
+        QCOMPARE(record->calls.first().first().product.id, product.id);
+        QVERIFY(f.page->inCartMode() && !f.page->cart().isEmpty());
+        f.key(Qt::Key_Delete, Qt::ShiftModifier);
+        QVERIFY(f.page->cart().isEmpty());
+        QVERIFY(!f.window->host->topDialog());
+    }
+
+    void anUnknownCodeOffersCreationOrSaysSo_data() {
+        QTest::addColumn<qint64>("shopId");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the owner") << qint64(1) << true;
+        QTest::newRow("a seller without manage-products") << qint64(2) << false;
+    }
+    void anUnknownCodeOffersCreationOrSaysSo() {
+        QFETCH(qint64, shopId);
+        QFETCH(bool, offered);
+        SkladPageFixture f(shopId);
+        const QString code = u"4780999999999"_s;
+        f.scan(code);
+        OverlayDialog* dialog = f.window->host->topDialog();
+        if (offered) {
+            QVERIFY(dialog);
+            QVERIFY(overlaytest::button(dialog, u"Mahsulot yaratish"_s));
+            QVERIFY(overlaytest::labelTexts(dialog).join(u'|').contains(code));
+            QVERIFY(f.page->createButton()->isVisible());
+        } else {
+            QVERIFY(!dialog);
+            QCOMPARE(f.toasts.last(), u"Bunday mahsulot topilmadi: "_s + code);
+            QVERIFY(!f.page->createButton()->isVisible());
+            QVERIFY(f.page->sellerNote()->isVisible());
+        }
+    }
+
+    // Three letters within 350 ms send one search; the clear button sends the empty one at once.
+    void searchWaitsForTheTyping() {
+        SkladPageFixture f;
+        const QString path = u"api/mobile/shops/1/inventory/products"_s;
+        const int before = f.rig.service.count("GET", path);
+        QLineEdit* search = f.page->searchField();
+        for (QChar c : u"col"_s) {
+            f.rig.tc->clock().advance(100);
+            QTest::keyClick(search, c.toLatin1());
+        }
+        f.rig.tc->clock().advance(349);
+        f.rig.settle();
+        QCOMPARE(f.rig.service.count("GET", path), before);
+        f.rig.advance(1);
+        f.rig.settle();
+        QCOMPARE(f.rig.service.count("GET", path), before + 1);
+        QCOMPARE(f.rig.service.lastRequest("GET", path)->query.queryItemValue(u"search"_s), u"col"_s);
+        search->clear();
+        f.rig.settle();
+        QCOMPARE(f.rig.service.count("GET", path), before + 2);
+        QVERIFY(!f.rig.service.lastRequest("GET", path)->query.hasQueryItem(u"search"_s));
+    }
+
+    // Deleting the folder that filters the table clears the filter and reloads the products.
+    void deletingTheFilteringFolderClearsTheFilter() {
+        SkladPageFixture f;
+        QList<AppButton*> chips = f.page->folderBar()->chips();
+        QVERIFY(chips.size() > 2);
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        const std::optional<qint64> folder = f.rig.container().read(skladQueryProvider).folderId;
+        QVERIFY(folder);
+        QTest::mouseClick(f.page->folderBar()->settingsButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        OverlayDialog* manage = f.window->host->topDialog();
+        QVERIFY(manage);
+        const QList<QToolButton*> deletes = manage->findChildren<QToolButton*>(u"folderDelete"_s);
+        QVERIFY(!deletes.isEmpty());
+        const int loads = f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s);
+        QTest::mouseClick(deletes.first(), Qt::LeftButton);  // the first folder, the one chosen
+        f.rig.tc->settle();
+        OverlayDialog* question = f.window->host->topDialog();
+        QVERIFY(question && question != manage);
+        QTest::mouseClick(overlaytest::button(question, u"O'chirish"_s), Qt::LeftButton);
+        QVERIFY(f.rig.tc->runUntil([&] { return !f.rig.container().read(skladQueryProvider).folderId; }, 5000));
+        f.rig.settle();
+        QVERIFY(f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s) > loads);
+        QVERIFY(f.rig.service.count("DELETE", u"api/mobile/shops/1/product-folders/"_s + QString::number(*folder)) ==
+                1);
+    }
+
+    void foldersSelectionAndScreenshots() {
+        auto record = std::make_shared<SkladCartHook>();
+        SkladPageFixture f(1, skladCartHooks(record));
+        QVERIFY(f.page->folderBar()->isVisible());
+        testkit::saveScreenshot(f.window->window.get(), u"sklad_page"_s);
+        // Two rows picked by their check boxes: the selection bar counts them.
+        QTableView* table = f.page->table();
+        for (int row : {0, 2}) {
+            const QRect cell = table->visualRect(f.page->model()->index(row, ProductTableModel::CheckColumn));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        f.rig.tc->settle();
+        QCOMPARE(f.page->selectedIds().size(), 2);
+        QVERIFY(f.page->selectionBar()->isVisible());
+        testkit::saveScreenshot(f.window->window.get(), u"sklad_selection"_s);
+        // Entering cart mode takes the selection into the cart.
+        QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QCOMPARE(f.page->cart().size(), 2);
+        QVERIFY(f.page->selectedIds().isEmpty());
+        QVERIFY(!f.page->selectionBar()->isVisible());
+        QLineEdit* cost = f.page->cartPanel()->row(f.page->cart().first().product.id)->cost();
+        cost->setFocus();
+        cost->selectAll();
+        QTest::keyClicks(cost, u"12 000"_s);
+        QCOMPARE(f.page->cart().first().cost, u"12 000"_s);
+        testkit::saveScreenshot(f.window->window.get(), u"sklad_cart"_s);
+        QTest::mouseClick(f.page->createButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(f.window->host->topDialog());
+        testkit::saveScreenshot(f.window->window.get(), u"sklad_create"_s);
+    }
+};
+
+BEXLORA_TEST(SkladPageTest)
+#include "sklad_page_test.moc"

@@ -1,0 +1,55 @@
+#include "features/sklad/presentation/sklad_text.h"
+
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
+#include "theme/icons.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+SkladText SkladText::of() { return SkladText{l10n::isRussian()}; }
+
+QString SkladText::productSelectCount(qint64 n) const {
+    return ru ? u"Выбрано: "_s + QString::number(n) : QString::number(n) + u" ta tanlandi"_s;
+}
+
+QString SkladText::statProductsCount(qint64 n) const {
+    return QString::number(n) + (ru ? u" товаров"_s : u" ta mahsulot"_s);
+}
+
+QString SkladText::productFolderDeleteConfirm(const QString& name) const {
+    return ru ? u"Удалить категорию «"_s + name + u"»? Товары останутся на складе."_s
+              : u"«"_s + name + u"» kategoriyasi o‘chirilsinmi? Mahsulotlar omborda qoladi."_s;
+}
+
+QString SkladText::skladPageOf(qint64 page, qint64 last) const {
+    return QString::number(page) + u" / "_s + QString::number(last);
+}
+
+SkladDialogTitle::SkladDialogTitle(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    title_ = plainLabel(u"dialogTitle"_s, this, true);
+    subtitle_ = plainLabel(u"secondarySmall"_s, this, true);
+    subtitle_->hide();
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    close_ = iconButton(icons::close, u"dialogClose"_s, this);
+    close_->setToolTip(l10n::tr(u"Закрыть", u"Yopish"));
+    row->addWidget(close_, 0, Qt::AlignTop);
+    connect(close_, &QToolButton::clicked, this, [this] { closeDialogOf(this); });
+}
+
+void SkladDialogTitle::setTexts(const QString& title, const QString& subtitle) {
+    title_->setText(title);
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}

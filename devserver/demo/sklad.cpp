@@ -1,0 +1,608 @@
+#include "devserver/demo/sklad.h"
+
+#include "devserver/demo/kit.h"
+#include "devserver/demo/world.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include "shared/models/json_io.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace devserver {
+
+struct DemoProductUnit {
+    qint64 id = 0;  // the product-unit id prices refer to
+    qint64 unitId = 0;
+    qint64 version = 1;
+    QString numerator = u"1"_s;
+    QString denominator = u"1"_s;
+};
+
+struct DemoProductPrice {
+    qint64 productUnitId = 0;
+    qint64 currencyId = 1;
+    QString type;  // "sale" or "cost"
+    QString amount;
+};
+
+struct DemoProduct {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString name;
+    QString title;
+    QString code;
+    QString barcode;
+    double price = 0;
+    std::optional<double> wholesale;
+    std::optional<double> cost;
+    std::optional<double> quantity;
+    qint64 unitId = 1;
+    qint64 currencyId = 1;
+    QList<qint64> folderIds;
+    bool visible = false;
+    QList<DemoProductUnit> units;
+    QList<DemoProductPrice> prices;
+};
+
+struct DemoProductFolder {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString name;
+};
+
+struct DemoWarehouse {
+    QList<DemoProduct> products;
+    QList<DemoProductFolder> folders;
+    qint64 nextProductId = 1;
+    qint64 nextFolderId = 1;
+    qint64 nextUnitRowId = 1;
+
+    DemoProduct* product(qint64 id) {
+        for (DemoProduct& p : products)
+            if (p.id == id) return &p;
+        return nullptr;
+    }
+};
+
+namespace {
+
+struct SkladSeedKind {
+    const char* name;
+    qint64 unitId;
+    double basePrice;  // in sums
+    int folder;        // index into the seeded folders
+};
+
+const SkladSeedKind skladKinds[] = {
+    {"Coca-Cola 1.5 l", 1, 12000, 0},
+    {"Pepsi 1 l", 1, 9000, 0},
+    {"Fanta 0.5 l", 1, 6000, 0},
+    {"Hydrolife suv 1.5 l", 1, 4000, 0},
+    {"Nestle suv 0.5 l", 1, 2500, 0},
+    {"Lipton choy 25 paket", 1, 18000, 0},
+    {"Ahmad Tea qora choy", 1, 32000, 0},
+    {"Nescafe Gold 95 g", 1, 65000, 0},
+    {"Shakar", 2, 14000, 1},
+    {"Un oliy nav", 2, 7000, 1},
+    {"Guruch Lazer", 2, 22000, 1},
+    {"Makaron Makfa", 1, 11000, 1},
+    {"Paxta yog'i 1 l", 3, 24000, 1},
+    {"Tuz yodlangan", 1, 3000, 1},
+    {"Grechka", 2, 16000, 1},
+    {"Snickers 50 g", 1, 8000, 2},
+    {"Alpen Gold shokolad", 1, 15000, 2},
+    {"Barni pechene", 1, 9000, 2},
+    {"Chupa Chups", 1, 1500, 2},
+    {"Orbit saqich", 1, 4000, 2},
+    {"Sut 1 l", 3, 11000, 3},
+    {"Qatiq 0.5 l", 1, 7000, 3},
+    {"Pishloq Gollandiya", 2, 85000, 3},
+    {"Sariyog' 200 g", 1, 26000, 3},
+    {"Tvorog 9%", 2, 38000, 3},
+    {"Ariel kir yuvish kukuni", 2, 45000, 4},
+    {"Fairy 500 ml", 1, 19000, 4},
+    {"Domestos 1 l", 1, 28000, 4},
+    {"Tualet qog'ozi 4 dona", 1, 14000, 4},
+    {"Sovun Dove", 1, 12000, 4},
+    {"Non", 1, 4000, 1},
+    {"Tuxum 10 dona", 1, 16000, 1},
+    {"Sigaret Marlboro", 51, 28000, 5},
+    {"Kartoshka", 2, 5000, 1},
+    {"Piyoz", 2, 4000, 1},
+    {"Sement M400", 50, 60000, 5},
+};
+
+const char* const skladFolderNames[] = {"Ichimliklar",      "Oziq-ovqat",    "Shirinliklar",
+                                        "Sut mahsulotlari", "Maishiy kimyo", "Boshqa"};
+
+QString skladCurrencyCode(qint64 id) {
+    switch (id) {
+    case 1: return u"UZS"_s;
+    case 2: return u"USD"_s;
+    case 3: return u"EUR"_s;
+    default: return u"RUB"_s;
+    }
+}
+
+// A 13-digit code with a valid check digit.
+QString skladEan(qint64 n) {
+    QString digits = u"478"_s + QString::number(n).rightJustified(9, u'0');
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (digits[i].unicode() - u'0') * (i % 2 ? 3 : 1);
+    return digits + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+QString skladAmountText(double v) {
+    if (v == std::floor(v)) return QString::number(qint64(v));
+    return QString::number(v, 'f', 2);
+}
+
+void skladAddUnits(DemoWarehouse& w, DemoProduct& p) {
+    DemoProductUnit base;
+    base.id = w.nextUnitRowId++;
+    base.unitId = p.unitId;
+    p.units << base;
+    p.prices << DemoProductPrice{base.id, p.currencyId, u"sale"_s, skladAmountText(p.price)};
+    if (p.cost) p.prices << DemoProductPrice{base.id, p.currencyId, u"cost"_s, skladAmountText(*p.cost)};
+    if (p.unitId == 1 && p.id % 3 == 0) {
+        DemoProductUnit box;
+        box.id = w.nextUnitRowId++;
+        box.unitId = 5;  // quti
+        box.numerator = u"12"_s;
+        p.units << box;
+    }
+}
+
+void skladSeedShop(DemoWarehouse& w, qint64 shopId, int count, qint64 mainCurrency, qint64 otherCurrency,
+                   quint32 seed) {
+    QList<qint64> folderIds;
+    for (const char* name : skladFolderNames) {
+        w.folders << DemoProductFolder{w.nextFolderId, shopId, QString::fromUtf8(name)};
+        folderIds << w.nextFolderId++;
+    }
+    quint32 dice = seed;
+    const auto roll = [&dice](int n) {
+        dice = dice * 1664525u + 1013904223u;
+        return int((dice >> 8) % quint32(n));
+    };
+    const int kinds = int(std::size(skladKinds));
+    for (int i = 0; i < count; ++i) {
+        const SkladSeedKind& kind = skladKinds[i % kinds];
+        DemoProduct p;
+        p.id = w.nextProductId++;
+        p.shopId = shopId;
+        const int series = i / kinds;
+        p.name = QString::fromUtf8(kind.name) + (series ? u" #"_s + QString::number(series + 1) : QString());
+        p.code = QString::number(1000 + p.id);
+        if (roll(10) < 8) p.barcode = skladEan(p.id);
+        p.unitId = kind.unitId;
+        // About one product in six is priced in the second currency.
+        p.currencyId = roll(6) == 0 ? otherCurrency : mainCurrency;
+        const double factor = 1.0 + roll(40) / 100.0;
+        if (p.currencyId == 1)
+            p.price = std::round(kind.basePrice * factor / 100) * 100;
+        else
+            p.price = std::round(kind.basePrice * factor / 128.5) / 100;
+        p.cost = p.currencyId == 1 ? std::round(p.price * 0.8 / 100) * 100 : std::round(p.price * 80) / 100;
+        if (roll(8) == 0) p.cost.reset();
+        if (roll(3) == 0)
+            p.wholesale = p.currencyId == 1 ? std::round(p.price * 0.9 / 100) * 100 : std::round(p.price * 90) / 100;
+        const int stock = roll(12);
+        if (stock == 0)
+            p.quantity = 0;
+        else if (stock == 1)
+            p.quantity.reset();
+        else
+            p.quantity = kind.unitId == 2 || kind.unitId == 3 ? roll(4000) / 10.0 : double(roll(240) + 1);
+        p.folderIds << folderIds[kind.folder];
+        if (roll(5) == 0) p.folderIds << folderIds[(kind.folder + 1) % folderIds.size()];
+        p.visible = roll(4) == 0;
+        skladAddUnits(w, p);
+        w.products << p;
+    }
+}
+
+Json skladIdsJson(const QList<qint64>& ids) {
+    Json out = Json::array();
+    for (qint64 id : ids) out.push_back(id);
+    return out;
+}
+
+QString skladUnitName(const DemoShop* shop, qint64 unitId, bool shortName) {
+    if (shop)
+        for (const DemoUnit& u : shop->units)
+            if (u.id == unitId) return shortName ? u.shortName : u.name;
+    return {};
+}
+
+Json skladUnitsJson(const DemoProduct& p, const DemoShop* shop) {
+    Json units = Json::array();
+    for (const DemoProductUnit& u : p.units) {
+        bool system = false;
+        if (shop)
+            for (const DemoUnit& su : shop->units)
+                if (su.id == u.unitId) system = su.system;
+        const QString shortName = skladUnitName(shop, u.unitId, true);
+        units.push_back(Json{{"id", u.id},
+                             {"unit_id", u.unitId},
+                             {"version", u.version},
+                             {"base_units_numerator", u.numerator.toStdString()},
+                             {"base_units_denominator", u.denominator.toStdString()},
+                             {"is_active", true},
+                             {"unit",
+                              {{"id", u.unitId},
+                               {"name", skladUnitName(shop, u.unitId, false).toStdString()},
+                               {"short_name", shortName.isEmpty() ? Json() : Json(shortName.toStdString())},
+                               {"is_system", system}}}});
+    }
+    return units;
+}
+
+Json skladPricesJson(const DemoProduct& p) {
+    Json prices = Json::array();
+    for (const DemoProductPrice& price : p.prices)
+        prices.push_back(Json{{"product_unit_id", price.productUnitId},
+                              {"currency_id", price.currencyId},
+                              {"price_type", price.type.toStdString()},
+                              {"amount", price.amount.toStdString()}});
+    return prices;
+}
+
+Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
+    const QString shortName = skladUnitName(shop, p.unitId, true);
+    return Json{{"id", p.id},
+                {"name", p.name.toStdString()},
+                {"title", p.title.isEmpty() ? Json() : Json(p.title.toStdString())},
+                {"code", p.code.isEmpty() ? Json() : Json(p.code.toStdString())},
+                {"barcode", p.barcode.isEmpty() ? Json() : Json(p.barcode.toStdString())},
+                {"price", p.price},
+                {"wholesale_price", p.wholesale ? Json(*p.wholesale) : Json()},
+                {"credit_price", Json()},
+                {"quantity", p.quantity ? Json(*p.quantity) : Json()},
+                {"unit_id", p.unitId},
+                {"unit",
+                 {{"id", p.unitId},
+                  {"name", skladUnitName(shop, p.unitId, false).toStdString()},
+                  {"short_name", shortName.isEmpty() ? Json() : Json(shortName.toStdString())}}},
+                {"currency_id", p.currencyId},
+                {"currency", {{"id", p.currencyId}, {"code", skladCurrencyCode(p.currencyId).toStdString()}}},
+                {"last_purchase_price", p.cost ? Json(*p.cost) : Json()},
+                {"folder_ids", skladIdsJson(p.folderIds)},
+                {"is_visible_to_clients", p.visible},
+                {"show_quantity_to_clients", false},
+                {"show_wholesale_to_clients", false},
+                {"product_units", skladUnitsJson(p, shop)},
+                {"product_prices", skladPricesJson(p)},
+                {"raw_image", Json()},
+                {"enhanced_image", Json()}};
+}
+
+Json skladCatalogJson(const DemoProduct& p, const DemoShop* shop) {
+    Json currencies = Json::array();
+    const QList<qint64> ids = shop && !shop->enabled.isEmpty() ? shop->enabled : QList<qint64>{1, 2};
+    for (qint64 id : ids) currencies.push_back(Json{{"id", id}, {"code", skladCurrencyCode(id).toStdString()}});
+    return Json{{"capabilities", {{"product_units_currencies_v1", true}}},
+                {"product_units", skladUnitsJson(p, shop)},
+                {"product_prices", skladPricesJson(p)},
+                {"currencies", currencies}};
+}
+
+Reply skladNotFound(const Request& r) { return demoMessage(r, 404, "Товар не найден", "Mahsulot topilmadi"); }
+
+Json skladFolderJson(const DemoWarehouse& w, const DemoProductFolder& f) {
+    qint64 count = 0;
+    for (const DemoProduct& p : w.products)
+        if (p.shopId == f.shopId && p.folderIds.contains(f.id)) ++count;
+    return Json{{"id", f.id}, {"name", f.name.toStdString()}, {"products_count", count}, {"sort_order", f.id}};
+}
+
+// A product of a shop the user works in, by the path's product id.
+DemoProduct* skladOwnProduct(DemoWorld& w, DemoWarehouse& store, const Request& r, qint64 userId, DemoShop** shop) {
+    Q_UNUSED(userId);
+    const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
+    DemoProduct* p = id ? store.product(*id) : nullptr;
+    if (!p) return nullptr;
+    *shop = w.shop(p->shopId);
+    return *shop ? p : nullptr;
+}
+
+std::optional<double> skladNumber(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        bool ok = false;
+        const double v = QString::fromStdString(it->get<std::string>()).toDouble(&ok);
+        if (ok) return v;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<DemoWarehouse> makeDemoWarehouse() {
+    auto w = std::make_shared<DemoWarehouse>();
+    skladSeedShop(*w, 1, 320, 1, 2, 0x5C1AD001u);
+    skladSeedShop(*w, 2, 40, 2, 1, 0x5C1AD002u);
+    return w;
+}
+
+void seedDemoProducts(DemoWarehouse& warehouse, int count) {
+    warehouse.products.erase(std::remove_if(warehouse.products.begin(), warehouse.products.end(),
+                                            [](const DemoProduct& p) { return p.shopId == 1; }),
+                             warehouse.products.end());
+    warehouse.folders.erase(std::remove_if(warehouse.folders.begin(), warehouse.folders.end(),
+                                           [](const DemoProductFolder& f) { return f.shopId == 1; }),
+                            warehouse.folders.end());
+    skladSeedShop(warehouse, 1, count, 1, 2, 0x5C1AD001u);
+}
+
+void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/inventory/products"_s,
+               [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (auto denied = demoDenied(r, shop, "view-inventory")) return *denied;
+                   const int perPage = std::clamp(r.queryValue(u"per_page"_s).toInt(), 1, 200);
+                   const int page = std::max(1, r.queryValue(u"page"_s).toInt());
+                   const QString search = r.queryValue(u"search"_s).trimmed().toLower();
+                   const bool inStock = r.queryValue(u"in_stock"_s) == u"true";
+                   const bool outOfStock = r.queryValue(u"out_of_stock"_s) == u"true";
+                   const std::optional<qint64> folder = demoId(r.queryValue(u"folder_id"_s));
+                   QList<qint64> ids;
+                   for (const QString& id : r.queryValue(u"ids"_s).split(u',', Qt::SkipEmptyParts))
+                       if (const std::optional<qint64> n = demoId(id)) ids << *n;
+                   QList<const DemoProduct*> matched;
+                   for (const DemoProduct& p : store->products) {
+                       if (p.shopId != shop.id) continue;
+                       if (!ids.isEmpty() && !ids.contains(p.id)) continue;
+                       if (!search.isEmpty() && !p.name.toLower().contains(search) && !p.code.contains(search) &&
+                           !p.barcode.contains(search))
+                           continue;
+                       const double q = p.quantity.value_or(0);
+                       if (inStock && q <= 0) continue;
+                       if (outOfStock && q > 0) continue;
+                       if (folder && !p.folderIds.contains(*folder)) continue;
+                       matched << &p;
+                   }
+                   const int total = int(matched.size());
+                   const int lastPage = std::max(1, (total + perPage - 1) / perPage);
+                   Json data = Json::array();
+                   for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
+                       data.push_back(skladProductJson(*matched[i], &shop));
+                   Json meta{{"current_page", page}, {"last_page", lastPage}, {"per_page", perPage}, {"total", total}};
+                   if (r.queryValue(u"include"_s) == u"trade_catalog") {
+                       Json currencies = Json::array();
+                       for (qint64 id : shop.enabled.isEmpty() ? QList<qint64>{1, 2} : shop.enabled)
+                           currencies.push_back(Json{{"id", id}, {"code", skladCurrencyCode(id).toStdString()}});
+                       meta["trade_catalog"] =
+                           Json{{"capabilities", {{"product_units_currencies_v1", true}}}, {"currencies", currencies}};
+                   }
+                   return Reply::json(200, Json{{"data", data}, {"meta", meta}});
+               });
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/inventory/products/lookup"_s,
+               [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   const QString code = r.queryValue(u"code"_s).trimmed();
+                   for (const DemoProduct& p : store->products)
+                       if (p.shopId == shop.id && !code.isEmpty() && (p.code == code || p.barcode == code))
+                           return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
+                   return skladNotFound(r);
+               });
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/products"_s,
+               [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (auto denied = demoDenied(r, shop, "manage-products")) return *denied;
+                   const Json body = r.json();
+                   const QString name = demoField(body, "name").trimmed();
+                   if (name.isEmpty())
+                       return demoInvalid(r, "name", "Укажите название товара", "Mahsulot nomini kiriting");
+                   DemoProduct p;
+                   p.id = store->nextProductId++;
+                   p.shopId = shop.id;
+                   p.name = name;
+                   p.code = demoField(body, "code").trimmed();
+                   if (p.code.isEmpty()) p.code = QString::number(1000 + p.id);
+                   p.price = skladNumber(body, "price").value_or(0);
+                   p.currencyId = demoIdField(body, "currency_id").value_or(shop.mainCurrency);
+                   p.unitId = demoIdField(body, "unit_id").value_or(1);
+                   p.quantity = 0;
+                   skladAddUnits(*store, p);
+                   store->products << p;
+                   return Reply::json(201, Json{{"data", skladProductJson(p, &shop)}});
+               });
+    const auto product = [store, &kit](QByteArray method, const QString& tail, auto handler) {
+        kit.signedIn(method, u"api/mobile/shops/products/{productId}"_s + tail,
+                     [store, handler](DemoWorld& w, const Request& r, qint64 userId) {
+                         DemoShop* shop = nullptr;
+                         DemoProduct* p = skladOwnProduct(w, *store, r, userId, &shop);
+                         if (!p) return skladNotFound(r);
+                         return handler(*store, *p, *shop, r);
+                     });
+    };
+    product("PATCH", QString(), [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request& r) {
+        const Json body = r.json();
+        if (body.contains("name")) p.name = demoField(body, "name");
+        if (body.contains("title")) p.title = demoField(body, "title");
+        if (body.contains("code")) p.code = demoField(body, "code");
+        if (const std::optional<double> v = skladNumber(body, "price")) p.price = *v;
+        if (body.contains("wholesale_price")) p.wholesale = skladNumber(body, "wholesale_price");
+        return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
+    });
+    product("DELETE", QString(), [](DemoWarehouse& w, DemoProduct& p, DemoShop&, const Request&) {
+        const qint64 id = p.id;
+        w.products.erase(
+            std::remove_if(w.products.begin(), w.products.end(), [id](const DemoProduct& x) { return x.id == id; }),
+            w.products.end());
+        return Reply::json(200, Json{{"message", "ok"}});
+    });
+    product("PATCH", u"/visibility"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request& r) {
+        const Json body = r.json();
+        if (body.contains("is_visible_to_clients") && body["is_visible_to_clients"].is_boolean())
+            p.visible = body["is_visible_to_clients"].get<bool>();
+        return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
+    });
+    const auto preCalc = [](qint64 price) {
+        return [price](DemoWarehouse&, DemoProduct&, DemoShop&, const Request&) {
+            return Reply::json(
+                200, Json{{"data", {{"price_uzs", price}, {"has_balance", true}, {"wallet_balance", 50000}}}});
+        };
+    };
+    product("POST", u"/generate-image/pre-calculate"_s, preCalc(1000));
+    product("POST", u"/enhance-image/pre-calculate"_s, preCalc(2000));
+    const auto sameProduct = [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request&) {
+        return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
+    };
+    product("POST", u"/generate-image"_s, sameProduct);
+    product("POST", u"/enhance-image"_s, sameProduct);
+    product("POST", u"/raw-image"_s, sameProduct);
+    product("PATCH", u"/enhancements/{enhancementId}/select"_s, sameProduct);
+    product("GET", u"/enhancements"_s, [](DemoWarehouse&, DemoProduct&, DemoShop&, const Request&) {
+        return Reply::json(200, Json{{"data", Json::array()}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
+    });
+    product("GET", u"/price-history"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop&, const Request&) {
+        Json items = Json::array();
+        items.push_back(Json{{"id", p.id * 10},
+                             {"type", "sale"},
+                             {"new_price", p.price},
+                             {"currency_code", skladCurrencyCode(p.currencyId).toStdString()}});
+        return Reply::json(200, Json{{"data", items}, {"meta", {{"last_page", 1}}}, {"facets", Json::object()}});
+    });
+
+    const auto shopProduct = [store, &kit](QByteArray method, const QString& tail, auto handler) {
+        kit.inShop(method, u"api/mobile/shops/{shopId}/products/{productId}"_s + tail,
+                   [store, handler](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                       const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
+                       DemoProduct* p = id ? store->product(*id) : nullptr;
+                       if (!p || p->shopId != shop.id) return skladNotFound(r);
+                       return handler(*store, *p, shop, r);
+                   });
+    };
+    shopProduct("GET", u"/unit-prices"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request&) {
+        return Reply::json(200, Json{{"data", skladCatalogJson(p, &shop)}});
+    });
+    shopProduct("PUT", u"/prices"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request& r) {
+        const Json body = r.json();
+        const std::optional<qint64> unit = demoIdField(body, "product_unit_id");
+        const std::optional<qint64> currency = demoIdField(body, "currency_id");
+        const QString type = demoField(body, "price_type");
+        const QString amount = demoField(body, "amount");
+        if (!unit || !currency || (type != u"sale" && type != u"cost") || amount.isEmpty())
+            return demoInvalid(r, "amount", "Неверная цена", "Narx noto'g'ri");
+        bool replaced = false;
+        for (DemoProductPrice& price : p.prices)
+            if (price.productUnitId == *unit && price.currencyId == *currency && price.type == type) {
+                price.amount = amount;
+                replaced = true;
+            }
+        if (!replaced) p.prices << DemoProductPrice{*unit, *currency, type, amount};
+        if (type == u"cost" && *currency == p.currencyId) p.cost = amount.toDouble();
+        return Reply::json(200, Json{{"data", skladCatalogJson(p, &shop)}});
+    });
+    shopProduct("PUT", u"/units/{unitId}"_s, [](DemoWarehouse& w, DemoProduct& p, DemoShop& shop, const Request& r) {
+        const Json body = r.json();
+        const std::optional<qint64> unitId = demoId(r.params.value(u"unitId"_s));
+        if (!unitId) return skladNotFound(r);
+        DemoProductUnit* row = nullptr;
+        for (DemoProductUnit& u : p.units)
+            if (u.unitId == *unitId) row = &u;
+        if (row && body.contains("version") && demoIdField(body, "version") != row->version)
+            return demoMessage(r, 409, "Настройки единиц товара изменились.",
+                               "Mahsulotning birlik sozlamalari o‘zgargan.");
+        if (!row) {
+            p.units << DemoProductUnit{w.nextUnitRowId++, *unitId, 1, u"1"_s, u"1"_s};
+            row = &p.units.last();
+        }
+        row->numerator = demoField(body, "base_units_numerator");
+        row->denominator = demoField(body, "base_units_denominator");
+        ++row->version;
+        return Reply::json(200, Json{{"data", skladCatalogJson(p, &shop)}});
+    });
+    shopProduct("POST", u"/base-unit"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request& r) {
+        const Json body = r.json();
+        const std::optional<qint64> unitId = demoIdField(body, "unit_id");
+        const bool dryRun = body.value("dry_run", false);
+        const DemoProductUnit* target = nullptr;
+        for (const DemoProductUnit& u : p.units)
+            if (unitId && u.unitId == *unitId) target = &u;
+        if (!target) return demoInvalid(r, "unit_id", "Нет такой единицы", "Bunday birlik yo'q");
+        Json change{
+            {"from_unit", {{"name", skladUnitName(&shop, p.unitId, false).toStdString()}}},
+            {"to_unit", {{"name", skladUnitName(&shop, target->unitId, false).toStdString()}}},
+            {"ratio",
+             {{"numerator", target->numerator.toStdString()}, {"denominator", target->denominator.toStdString()}}},
+            {"quantity_before", p.quantity ? Json(skladAmountText(*p.quantity).toStdString()) : Json()},
+            {"prices", Json::array()}};
+        if (!dryRun) p.unitId = target->unitId;
+        return Reply::json(200, Json{{"data", {{"change", change}, {"unit_prices", skladCatalogJson(p, &shop)}}}});
+    });
+    shopProduct("GET", u"/stock-movements"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop&, const Request&) {
+        Json items = Json::array();
+        if (p.quantity && *p.quantity > 0)
+            items.push_back(Json{{"id", p.id * 100}, {"type", "purchase"}, {"quantity", *p.quantity}});
+        return Reply::json(
+            200, Json{{"data", items},
+                      {"meta", {{"current_page", 1}, {"last_page", 1}, {"current_stock", p.quantity.value_or(0)}}}});
+    });
+
+    // ---- product folders ----
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/product-folders"_s,
+               [store](DemoWorld&, DemoShop& shop, const Request&, qint64) {
+                   Json data = Json::array();
+                   for (const DemoProductFolder& f : store->folders)
+                       if (f.shopId == shop.id) data.push_back(skladFolderJson(*store, f));
+                   return Reply::json(200, Json{{"data", data}});
+               });
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/product-folders"_s,
+               [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   const QString name = demoField(r.json(), "name").trimmed();
+                   if (name.isEmpty()) return demoInvalid(r, "name", "Укажите название", "Nomini kiriting");
+                   store->folders << DemoProductFolder{store->nextFolderId++, shop.id, name};
+                   return Reply::json(201, Json{{"data", skladFolderJson(*store, store->folders.last())}});
+               });
+    const auto folderOf = [store](DemoShop& shop, const Request& r) -> DemoProductFolder* {
+        const std::optional<qint64> id = demoId(r.params.value(u"folderId"_s));
+        for (DemoProductFolder& f : store->folders)
+            if (id && f.id == *id && f.shopId == shop.id) return &f;
+        return nullptr;
+    };
+    kit.inShop("PUT", u"api/mobile/shops/{shopId}/product-folders/{folderId}"_s,
+               [store, folderOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoProductFolder* f = folderOf(shop, r);
+                   if (!f) return demoMessage(r, 404, "Категория не найдена", "Kategoriya topilmadi");
+                   const QString name = demoField(r.json(), "name").trimmed();
+                   if (name.isEmpty()) return demoInvalid(r, "name", "Укажите название", "Nomini kiriting");
+                   f->name = name;
+                   return Reply::json(200, Json{{"data", skladFolderJson(*store, *f)}});
+               });
+    kit.inShop("DELETE", u"api/mobile/shops/{shopId}/product-folders/{folderId}"_s,
+               [store, folderOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoProductFolder* f = folderOf(shop, r);
+                   if (!f) return demoMessage(r, 404, "Категория не найдена", "Kategoriya topilmadi");
+                   const qint64 id = f->id;
+                   store->folders.erase(std::remove_if(store->folders.begin(), store->folders.end(),
+                                                       [id](const DemoProductFolder& x) { return x.id == id; }),
+                                        store->folders.end());
+                   for (DemoProduct& p : store->products) p.folderIds.removeAll(id);
+                   return Reply::json(200, Json{{"message", "ok"}});
+               });
+    kit.inShop("PUT", u"api/mobile/shops/{shopId}/product-folders/product/{productId}"_s,
+               [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
+                   DemoProduct* p = id ? store->product(*id) : nullptr;
+                   if (!p || p->shopId != shop.id) return skladNotFound(r);
+                   QList<qint64> ids;
+                   const Json body = r.json();
+                   if (body.contains("folder_ids") && body["folder_ids"].is_array())
+                       for (const Json& v : body["folder_ids"])
+                           if (v.is_number_integer())
+                               for (const DemoProductFolder& f : store->folders)
+                                   if (f.shopId == shop.id && f.id == v.get<qint64>() && !ids.contains(f.id))
+                                       ids << f.id;
+                   p->folderIds = ids;
+                   return Reply::json(200, Json{{"data", skladIdsJson(ids)}});
+               });
+}
+
+}  // namespace devserver
