@@ -139,6 +139,7 @@ DebtorsToolbar::DebtorsToolbar(ProviderContainer& container, QWidget* parent) : 
     search_ = new QLineEdit(this);
     search_->setObjectName(u"debtorsSearch"_s);
     search_->setFixedWidth(280);
+    search_->setProperty("role", u"compact"_s);
     search_->setClearButtonEnabled(true);
     flow->addWidget(search_);
     activity_ = debtorsChip(this, u"pill_activity"_s);
@@ -147,9 +148,11 @@ DebtorsToolbar::DebtorsToolbar(ProviderContainer& container, QWidget* parent) : 
     directory_ = debtorsChip(this, u"directoryChip"_s);
     filter_ = new AppButton(AppButton::Variant::Outlined, this);
     filter_->setObjectName(u"filterButton"_s);
+    filter_->setProperty("role", u"compactButton"_s);
     dot_ = new FilterDot(filter_);
     clear_ = new AppButton(AppButton::Variant::Text, this);
     clear_->setObjectName(u"clearFilters"_s);
+    clear_->setProperty("role", u"compactButton"_s);
     for (QWidget* w : std::initializer_list<QWidget*>{activity_, deadline_, amount_, directory_, filter_, clear_})
         flow->addWidget(w);
 

@@ -15,8 +15,9 @@ namespace debtorspagetest {
 // A debtor row as the service sends it.
 inline Json debtorJson(qint64 id, const char* name, const char* phone = "+998 90 000 00 00",
                        const char* balance = "-1000") {
-    Json row{{"id", id}, {"phone_number", phone}, {"balance", balance}, {"currency_code", "UZS"}};
+    Json row{{"id", id}, {"balance", balance}, {"currency_code", "UZS"}};
     if (name) row["name"] = name;
+    if (phone) row["phone_number"] = phone;
     return row;
 }
 
