@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -164,6 +163,11 @@ ShownBalance shownBalance(const Debtor& row, const std::optional<QString>& fallb
     return s;
 }
 
+QColor amountColor(const QString& amount) {
+    const double value = format::parseAmount(amount);
+    return value < 0 ? AppTheme::colors().error : (value > 0 ? green() : AppTheme::colors().onSurface);
+}
+
 std::optional<DeadlineLook> deadlineLook(std::optional<qint64> overdueDays, const std::optional<QDateTime>& deadline,
                                          const QDate& today) {
     if (overdueDays && *overdueDays >= 1) return DeadlineLook{int(*overdueDays), AppTheme::colors().error};
@@ -179,40 +183,44 @@ QString deadlineText(int days) { return QString::number(days) + u' ' + l10n::tr(
 QList<Debtor> directoryRows(const QList<Debtor>& rows, const DebtorsQuery& query, const DebtorsView& view) {
     const QString needle = query.search.toLower();
     const QString digitNeedle = digitsOnly(needle);
-    QList<Debtor> kept;
+    const bool byAmount = query.fromAmount || query.toAmount || query.overpayment;
+    // Indices first: a directory holds thousands of rows, each copied once at the end.
+    QList<int> kept;
     kept.reserve(rows.size());
-    for (const Debtor& row : rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const Debtor& row = rows[i];
         if (!needle.isEmpty()) {
-            const bool byName = row.name.value_or(QString()).toLower().contains(needle);
+            const bool byName = row.name && row.name->toLower().contains(needle);
             const bool byPhone =
-                !digitNeedle.isEmpty() && digitsOnly(row.phone.value_or(QString())).contains(digitNeedle);
+                !byName && !digitNeedle.isEmpty() && row.phone && digitsOnly(*row.phone).contains(digitNeedle);
             if (!byName && !byPhone) continue;
         }
-        const double balance = format::parseAmount(row.balance.value_or(QString()));
-        const double debt = -balance;
-        if (query.fromAmount && debt < double(*query.fromAmount)) continue;
-        if (query.toAmount && debt > double(*query.toAmount)) continue;
         if (query.dueDebts && !row.hasOverdueDebt) continue;
-        if (query.overpayment && !(balance > 0)) continue;
-        kept.push_back(row);
+        if (byAmount) {
+            const double balance = format::parseAmount(row.balance.value_or(QString()));
+            const double debt = -balance;
+            if (query.fromAmount && debt < double(*query.fromAmount)) continue;
+            if (query.toAmount && debt > double(*query.toAmount)) continue;
+            if (query.overpayment && !(balance > 0)) continue;
+        }
+        kept.push_back(i);
     }
+    auto rowsOf = [&rows](const QList<int>& order) {
+        QList<Debtor> out;
+        out.reserve(order.size());
+        for (int i : order) out.push_back(rows[i]);
+        return out;
+    };
     if (view.sortKey == u"deadline" || view.sortKey == u"amount") {
         DebtorsView undated = view;
         undated.dateFrom.reset();
         undated.dateTo.reset();
-        return applyDebtorsView(kept, undated);
+        return applyDebtorsView(rowsOf(kept), undated);
     }
-    // Alphabetical on keys made once: a directory holds thousands of rows.
-    QList<QString> keys;
-    keys.reserve(kept.size());
-    for (const Debtor& row : kept) keys.push_back(row.name.value_or(QString()).toLower());
-    QList<int> order(kept.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
-    QList<Debtor> sorted;
-    sorted.reserve(kept.size());
-    for (int i : order) sorted.push_back(kept[i]);
-    return sorted;
+    QList<QString> keys(rows.size());
+    for (int i : std::as_const(kept)) keys[i] = rows[i].name ? rows[i].name->toLower() : QString();
+    std::stable_sort(kept.begin(), kept.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
+    return rowsOf(kept);
 }
 
 QString firstGrapheme(const std::optional<QString>& name) {
@@ -425,7 +433,6 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
     // Balance, the second currency, the instalment.
     const debtorlist::ShownBalance shown = debtorlist::shownBalance(*row, model->fallbackCurrency());
-    const double amount = format::parseAmount(shown.amount);
     struct Line {
         QString text;
         QFont font;
@@ -433,8 +440,7 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     };
     QList<Line> lines;
     lines.push_back({format::formatMoney(shown.amount, shown.currency.value_or(QString())),
-                     theme::uiFont(14, QFont::DemiBold),
-                     amount < 0 ? colors.error : (amount > 0 ? debtorlist::green() : colors.onSurface)});
+                     theme::uiFont(14, QFont::DemiBold), debtorlist::amountColor(shown.amount)});
     if (shown.secondary)
         lines.push_back({format::formatMoney(shown.secondary->balance.value_or(QString()),
                                              shown.secondary->currencyCode.value_or(QString())),

@@ -43,6 +43,9 @@ struct ShownBalance {
 };
 ShownBalance shownBalance(const Debtor& row, const std::optional<QString>& fallbackCurrency);
 
+// The balance's colour: the error colour while the client owes, green for a prepayment.
+QColor amountColor(const QString& amount);
+
 // The due-date chip: overdue days win; else the days to the nearest deadline, counted between
 // local calendar days. None: nothing is shown.
 struct DeadlineLook {

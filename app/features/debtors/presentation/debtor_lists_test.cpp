@@ -135,6 +135,31 @@ private slots:
         QCOMPARE(s.secondary->currencyCode, std::optional<QString>(u"RUB"_s));
     }
 
+    void theBalanceColourFollowsItsSign() {
+        const QList<std::pair<QString, QColor>> cases{{u"0"_s, AppTheme::colors().onSurface},
+                                                      {u"-0.01"_s, AppTheme::colors().error},
+                                                      {u"250"_s, debtorlist::green()},
+                                                      {QString(), AppTheme::colors().onSurface}};
+        for (const auto& [amount, colour] : cases) QCOMPARE(debtorlist::amountColor(amount), colour);
+    }
+
+    void badgesExplainThemselves() {
+        Debtor row = listRow(1, u"Aziz"_s);
+        row.isBexloraUser = true;
+        row.isClientBlocked = true;
+        row.isDebtLimitOver = true;
+        DebtorRowDelegate delegate(Clock::system());
+        const QRect rect(0, 0, 1200, DebtorRowDelegate::rowHeight);
+        QStringList tips;
+        const debtorlist::Columns c = debtorlist::columnsIn(rect);
+        for (int x = c.name.left(); x < c.name.right(); ++x) {
+            const QString tip = delegate.tooltipAt(row, rect, QPoint(x, rect.center().y()));
+            if (!tip.isEmpty() && (tips.isEmpty() || tips.last() != tip)) tips << tip;
+        }
+        QCOMPARE(tips, (QStringList{u"Bexlora foydalanuvchisi"_s, u"Bu foydalanuvchi bloklangan"_s,
+                                    u"Bu foydalanuvchining limiti tugagan"_s}));
+    }
+
     void directoryFiltersOnTheClient_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<std::optional<qint64>>("from");

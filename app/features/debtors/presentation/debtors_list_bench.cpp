@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "shared/models/json_io.h"
 
@@ -61,18 +62,30 @@ double decodeOnly(const QByteArray& body) {
     return ms;
 }
 
-double decodeToFirstPaint(const QByteArray& body, ProviderContainer& container, int* rowsShown) {
+struct Steps {
+    double json = 0, directory = 0, order = 0, model = 0, paint = 0;
+};
+
+double decodeToFirstPaint(const QByteArray& body, ProviderContainer& container, int* rowsShown, Steps* steps) {
     QElapsedTimer t;
     t.start();
+    auto lap = [&t, last = qint64(0)]() mutable {
+        const qint64 now = t.nsecsElapsed();
+        return double(now - std::exchange(last, now)) / 1e6;
+    };
     const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+    steps->json = lap();
     const ClientDirectory directory = ClientDirectory::fromJson(json);
+    steps->directory = lap();
     // The list's own order and letter headers, as the directory list builds them.
     QList<Debtor> rows = debtorlist::directoryRows(directory.rows, DebtorsQuery{}, DebtorsView{});
+    steps->order = lap();
     DebtorListView view(container);
     view.resize(1000, 640);
     view.showRows(std::move(rows), true, directory.currencyCode);
-    view.show();
-    view.viewport()->repaint();
+    steps->model = lap();
+    (void)view.grab();
+    steps->paint = lap();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     *rowsShown = view.takePaintedCount();
     return ms;
@@ -110,9 +123,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         decode << decodeOnly(body);
         int painted = 0;
-        paint << decodeToFirstPaint(body, container, &painted);
-        std::printf("run %d: decode_ms=%.1f first_paint_ms=%.1f rows_painted=%d\n", i + 1, decode.last(), paint.last(),
-                    painted);
+        Steps steps;
+        paint << decodeToFirstPaint(body, container, &painted, &steps);
+        std::printf(
+            "run %d: decode_ms=%.1f first_paint_ms=%.1f (json %.1f, directory %.1f, order %.1f, model %.1f, "
+            "paint %.1f) rows_painted=%d\n",
+            i + 1, decode.last(), paint.last(), steps.json, steps.directory, steps.order, steps.model, steps.paint,
+            painted);
         QCoreApplication::processEvents();
     }
     const double d = median(decode);
