@@ -27,6 +27,19 @@ QSize FlowLayout::minimumSize() const {
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
+QSize FlowLayout::sizeHint() const {
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem* item : items_) {
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        width += (width > 0 ? hSpacing_ : 0) + hint.width();
+        height = std::max(height, hint.height());
+    }
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
@@ -53,7 +66,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         if (row.isEmpty()) continue;
         int height = 0;
         for (const QLayoutItem* item : row) height = std::max(height, item->sizeHint().height());
-        int left = area.x();
+        int rowWidth = -hSpacing_;
+        for (const QLayoutItem* item : row) rowWidth += item->sizeHint().width() + hSpacing_;
+        int left = (alignment() & Qt::AlignRight) ? std::max(area.x(), area.right() + 1 - rowWidth) : area.x();
         for (QLayoutItem* item : row) {
             const QSize hint = item->sizeHint();
             if (apply) item->setGeometry(QRect(QPoint(left, y + (height - hint.height()) / 2), hint));

@@ -1,6 +1,7 @@
 #pragma once
 // A layout that places its items in a row and wraps them onto further rows when the width runs
-// out (a toolbar of chips and buttons), each row's items centred vertically.
+// out (a toolbar of chips and buttons), each row's items centred vertically; setAlignment with
+// Qt::AlignRight puts each row at the right edge.
 #include <QtWidgets/QLayout>
 
 class FlowLayout : public QLayout {
@@ -15,8 +16,10 @@ public:
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    // The widest item: the layout wraps down to one item a row.
     QSize minimumSize() const override;
-    QSize sizeHint() const override { return minimumSize(); }
+    // Everything on one row.
+    QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
 
 private:

@@ -626,7 +626,8 @@ DebtorsTableHeader::DebtorsTableHeader(ProviderContainer& container, QWidget* pa
         refresh();
     });
     for (QLabel*& title : titles_) {
-        title = plainLabel(u"tableTitle"_s, this);
+        // A long title wraps in its narrow column rather than losing its start.
+        title = plainLabel(u"secondary"_s, this, true);
         title->setFont(theme::uiFont(13, QFont::DemiBold));
     }
     titles_[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

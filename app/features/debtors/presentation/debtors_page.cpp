@@ -99,6 +99,8 @@ void TotalDebtCard::refresh() {
     update();
 }
 
+QSize TotalDebtCard::minimumSizeHint() const { return sizeHint(); }
+
 QSize TotalDebtCard::sizeHint() const {
     const int w = QFontMetrics(totalCardFont(false)).horizontalAdvance(labelText() + u": "_s) +
                   QFontMetrics(totalCardFont(true)).horizontalAdvance(amount_);
@@ -279,16 +281,20 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
         title_->setParent(this);
         header->addWidget(title_, 0, Qt::AlignVCenter);
     }
-    header->addStretch(1);
-    total_ = new TotalDebtCard(container_, this);
-    header->addWidget(total_, 0, Qt::AlignVCenter);
-    qr_ = iconButton(qrScanGlyph, u"qrButton"_s, this);
-    export_ = iconButton(downloadGlyph, u"exportButton"_s, this);
-    refresh_ = iconButton(icons::refresh, u"refreshButton"_s, this);
-    for (QToolButton* b : {qr_, export_, refresh_}) header->addWidget(b, 0, Qt::AlignVCenter);
-    quick_ = new AppButton(AppButton::Variant::Filled, this);
+    // The total and the actions keep to the right and wrap under each other on a narrow page.
+    auto* actions = new QWidget(this);
+    auto* actionFlow = new FlowLayout(actions, 8, 8);
+    actionFlow->setAlignment(Qt::AlignRight);
+    total_ = new TotalDebtCard(container_, actions);
+    actionFlow->addWidget(total_);
+    qr_ = iconButton(qrScanGlyph, u"qrButton"_s, actions);
+    export_ = iconButton(downloadGlyph, u"exportButton"_s, actions);
+    refresh_ = iconButton(icons::refresh, u"refreshButton"_s, actions);
+    for (QToolButton* b : {qr_, export_, refresh_}) actionFlow->addWidget(b);
+    quick_ = new AppButton(AppButton::Variant::Filled, actions);
     quick_->setObjectName(u"quickTransaction"_s);
-    header->addWidget(quick_, 0, Qt::AlignVCenter);
+    actionFlow->addWidget(quick_);
+    header->addWidget(actions, 1, Qt::AlignVCenter);
     column->addLayout(header);
 
     column->addWidget(new CurrencySuggestionBanner(container_, this));

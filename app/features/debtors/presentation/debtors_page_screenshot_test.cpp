@@ -63,18 +63,24 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("directory");
+        QTest::addColumn<int>("width");
         for (const QString& lang : {u"uz"_s, u"ru"_s})
             for (bool dark : {false, true})
                 for (bool directory : {false, true})
                     QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(lang, dark ? u"dark"_s : u"light"_s,
                                                                directory ? u"directory"_s : u"recent"_s)))
-                        << lang << dark << directory;
+                        << lang << dark << directory << 1280;
+        // The narrowest page: the smallest window beside the pinned sidebar.
+        for (const QString& lang : {u"uz"_s, u"ru"_s})
+            QTest::newRow(qPrintable(u"%1 narrow"_s.arg(lang))) << lang << false << false << 760;
     }
     void theHomePageInBothLanguagesAndThemes() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(bool, directory);
+        QFETCH(int, width);
         debtorspagetest::PageRig r;
+        r.host.window->resize(width, 800);
         const QDate today = r.rig.tc->clock().now().date();
         r.debtors(debtorspagetest::pageJson(variedRows(today), 1, 4, 71));
         r.directory(variedRows(today));
@@ -97,8 +103,10 @@ private slots:
         const QStringList problems = testkit::textFitProblems(page);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         const QString file = testkit::saveScreenshot(
-            r.host.window.get(), u"debtors_home_%1_%2_%3"_s.arg(language, dark ? u"dark"_s : u"light"_s,
-                                                                directory ? u"directory"_s : u"recent"_s));
+            r.host.window.get(),
+            u"debtors_home_%1_%2_%3_%4"_s
+                .arg(language, dark ? u"dark"_s : u"light"_s, directory ? u"directory"_s : u"recent"_s)
+                .arg(width));
         QVERIFY(QFileInfo::exists(file));
     }
 };
