@@ -647,6 +647,12 @@ void DebtorsTableHeader::setShownIds(QList<qint64> ids) {
     refresh();
 }
 
+void DebtorsTableHeader::setRightInset(int inset) {
+    if (inset == inset_) return;
+    inset_ = inset;
+    place();
+}
+
 void DebtorsTableHeader::refresh() {
     const QList<qint64> selected = container_.read(debtorSelectionProvider);
     int in = 0;
@@ -671,7 +677,7 @@ void DebtorsTableHeader::retranslate() {
 }
 
 void DebtorsTableHeader::place() {
-    const debtorlist::Columns c = debtorlist::columnsIn(rect());
+    const debtorlist::Columns c = debtorlist::columnsIn(rect().adjusted(0, 0, -inset_, 0));
     const QSize box = check_->sizeHint();
     check_->setGeometry(c.check.left(), c.check.center().y() - box.height() / 2, box.width(), box.height());
     const QRect cells[] = {c.name, c.phone, c.amount, c.deadline, c.last};
@@ -806,6 +812,9 @@ DebtorsListCard::DebtorsListCard(ProviderContainer& container, QWidget* parent)
                 container_.read(navigatorProvider).push(AppRoutes::clientProfile(id), extra);
             });
     connect(view_, &DebtorListView::menuRequested, this, &DebtorsListCard::openMenu);
+    connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        header_->setRightInset(max > 0 ? view_->verticalScrollBar()->sizeHint().width() : 0);
+    });
 }
 
 DebtorsListCard::~DebtorsListCard() = default;

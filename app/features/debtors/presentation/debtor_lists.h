@@ -194,6 +194,9 @@ public:
 
     // The ids of the rows shown below.
     void setShownIds(QList<qint64> ids);
+    // The width the rows lack on the right (the list's scroll bar), so the titles stay over
+    // their columns.
+    void setRightInset(int inset);
     QCheckBox* selectAll() const { return check_; }
     QWidget* selectionBar() const { return bar_; }
     QList<QLabel*> titles() const { return {titles_.begin(), titles_.end()}; }
@@ -209,6 +212,7 @@ private:
 
     ProviderContainer& container_;
     QList<qint64> shown_;
+    int inset_ = 0;
     QCheckBox* check_;
     std::array<QLabel*, 5> titles_{};
     QWidget* bar_;

@@ -4,6 +4,7 @@
 #include "features/debtors/presentation/debtors_page.h"
 #include "features/debtors/presentation/debtors_page_test_support.h"
 #include "features/debtors/presentation/home_tabs_page.h"
+#include "features/suppliers/presentation/suppliers_page.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
@@ -108,6 +109,22 @@ private slots:
                 .arg(language, dark ? u"dark"_s : u"light"_s, directory ? u"directory"_s : u"recent"_s)
                 .arg(width));
         QVERIFY(QFileInfo::exists(file));
+    }
+
+    void theSuppliersTab() {
+        for (const QString& language : {u"uz"_s, u"ru"_s}) {
+            debtorspagetest::PageRig r;
+            l10n::setLanguage(language);
+            auto* home = r.open<HomeTabsPage>();
+            HomeTabSwitch* tabs = home->tabSwitch();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            r.settle();
+            QWidget* page = home->current();
+            QCOMPARE(page->objectName(), u"suppliersPage"_s);
+            const QStringList problems = testkit::textFitProblems(page);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+            QVERIFY(QFileInfo::exists(testkit::saveScreenshot(r.host.window.get(), u"suppliers_tab_"_s + language)));
+        }
     }
 };
 

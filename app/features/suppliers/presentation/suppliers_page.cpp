@@ -3,6 +3,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/layouts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -28,7 +29,8 @@ SuppliersPage::SuppliersPage(ProviderContainer&, QWidget* title, QWidget* parent
     column->addLayout(header);
     notice_ = new EmptyState(icons::inventory, QString(), QString(), this);
     column->addStretch(1);
-    column->addWidget(notice_, 0, Qt::AlignHCenter);
+    // A row, not an alignment flag: the wrapped text keeps its full height.
+    column->addLayout(centredRow(notice_, 480));
     column->addStretch(2);
     retranslate();
 }
