@@ -85,7 +85,7 @@ private slots:
     // The routed page fills the root; navigation changes it, signing out leaves the shell.
     void theRouterIsHosted() {
         BexloraApp root(*tc_);
-        QCOMPARE(root.page()->objectName(), u"placeholder:HomeTabsPage"_s);
+        QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
         router.push(u"/kassa?tab=income"_s);
@@ -148,6 +148,8 @@ private slots:
         const bool russian = l10n::resolveLanguage(code) == u"ru"_s;
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
+        // "/home" is a page of its own now: a placeholder goes below the top instead.
+        tc_->container().read(routerProvider).push(u"/sales"_s);
         PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));

@@ -116,6 +116,12 @@ private slots:
         QTest::newRow("24:00 is the next day")
             << QByteArray(R"("2024-02-29T24:00:00Z")") << u"2024-03-01T00:00:00.000Z"_s << true;
         QTest::newRow("no such day") << QByteArray(R"("2023-02-29")") << QString() << false;
+        QTest::newRow("no such day, service form")
+            << QByteArray(R"("2024-02-30T10:00:00.000000Z")") << QString() << false;
+        QTest::newRow("local with a fraction")
+            << QByteArray(R"("2024-01-15 10:20:30.250")") << u"2024-01-15T05:20:30.250Z"_s << false;
+        QTest::newRow("a point without digits") << QByteArray(R"("2024-01-15T10:20:30.Z")") << QString() << false;
+        QTest::newRow("a letter among the digits") << QByteArray(R"("2024-01-1xT10:20:30Z")") << QString() << false;
         QTest::newRow("hour 25") << QByteArray(R"("2024-01-15T25:00:00")") << QString() << false;
         QTest::newRow("text") << QByteArray(R"("yesterday")") << QString() << false;
         QTest::newRow("empty") << QByteArray(R"("")") << QString() << false;

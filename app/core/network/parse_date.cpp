@@ -4,7 +4,58 @@
 
 #include "shared/models/json_io.h"
 
+namespace {
+// The service's own forms ("2024-01-15T10:20:30.123456Z", "2024-01-15 10:20:30", "2024-01-15")
+// read without the regular expression: a directory of thousands of clients carries several
+// dates per client. Anything else (and 24:00) is left to the full reader: nullopt.
+template <class C>
+std::optional<std::optional<QDateTime>> parseServiceDate(const C* s, qsizetype n) {
+    auto digits = [s](qsizetype at, qsizetype count) {
+        int v = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const auto c = s[i];
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + int(c - '0');
+        }
+        return v;
+    };
+    if (n < 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0) return std::nullopt;
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    bool utc = false;
+    if (n > 10) {
+        if (n < 19 || (s[10] != 'T' && s[10] != ' ') || s[13] != ':' || s[16] != ':') return std::nullopt;
+        hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+        if (hour < 0 || minute < 0 || second < 0 || hour == 24) return std::nullopt;
+        qsizetype at = 19;
+        if (at < n && s[at] == '.') {
+            const qsizetype first = ++at;
+            int scale = 100;
+            while (at < n && s[at] >= '0' && s[at] <= '9') {
+                ms += int(s[at] - '0') * scale;  // truncated to ms
+                scale /= 10;
+                ++at;
+            }
+            if (at == first) return std::nullopt;
+        }
+        if (at < n && (s[at] == 'Z' || s[at] == 'z')) {
+            utc = true;
+            ++at;
+        }
+        if (at != n) return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid()) return std::optional<QDateTime>();
+    const QDateTime at(date, time, utc ? Qt::UTC : Qt::LocalTime);
+    if (!at.isValid()) return std::optional<QDateTime>();
+    return std::optional<QDateTime>(at);
+}
+}  // namespace
+
 std::optional<QDateTime> parseDate(QStringView text) {
+    if (auto quick = parseServiceDate(text.utf16(), text.size())) return *quick;
     // Date, optional time with optional fraction, optional "Z" or offset; basic or extended form.
     static const QRegularExpression form(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
@@ -50,5 +101,6 @@ std::optional<QDateTime> parseDate(QStringView text) {
 std::optional<QDateTime> parseDate(const Json& value) {
     if (!value.is_string()) return std::nullopt;
     const std::string& s = value.get_ref<const std::string&>();
+    if (auto quick = parseServiceDate(s.data(), qsizetype(s.size()))) return *quick;
     return parseDate(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
 }

@@ -1,0 +1,62 @@
+#include "features/transaction_confirmation/pending_confirmations_banner.h"
+
+#include "core/state/container.h"
+#include "features/transaction_confirmation/confirmation_count.h"
+#include "router/navigator.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+PendingConfirmationsBanner::PendingConfirmationsBanner(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(u"pendingConfirmationsBanner"_s);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    row->addWidget(new IconWidget(
+        icons::info, 20, [] { return AppTheme::colors().primary; }, this));
+    text_ = plainLabel(u"emphasis"_s, this);
+    row->addWidget(text_, 1);
+    row->addWidget(new IconWidget(
+        icons::chevronRight, 20, [] { return AppTheme::colors().secondaryText; }, this));
+    subs_ += container_.listen(pendingConfirmationsCountProvider, [this] { refresh(); });
+    refresh();
+}
+
+PendingConfirmationsBanner::~PendingConfirmationsBanner() = default;
+
+void PendingConfirmationsBanner::refresh() {
+    count_ = container_.read(pendingConfirmationsCountProvider).valueOr(0);
+    const QString n = QString::number(count_);
+    // The count comes first in Uzbek and last in Russian.
+    text_->setText(l10n::isRussian() ? u"Ожидают подтверждения: "_s + n : n + u" ta tasdiq kutilmoqda"_s);
+    setVisible(count_ >= 1);
+}
+
+void PendingConfirmationsBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(AppTheme::colors().primary, 0.10));
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+void PendingConfirmationsBanner::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        container_.read(navigatorProvider).push(u"/confirmations"_s);
+}
+
+void PendingConfirmationsBanner::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) refresh();
+}
