@@ -117,6 +117,7 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
     list_->setObjectName(u"clientsList"_s);
     list_->setModel(model_);
     list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
