@@ -27,11 +27,11 @@ struct Rig {
         tc.reset();
         const EnvUrls urls = service.devUrls();
         std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
-                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-                                  realtimeUserProvider.overrideWith([](Ref ref) {
-                                      const Session s = ref.watch(sessionProvider);
-                                      return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
-                                  })};
+                                        envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                        realtimeUserProvider.overrideWith([](Ref ref) {
+                                            const Session s = ref.watch(sessionProvider);
+                                            return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
+                                        })};
         overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
         tc = std::make_unique<testkit::TestContainer>(std::move(overrides));
         nettest::finish(store().init(), tc->clock());

@@ -32,8 +32,9 @@ struct DemoRig : shoptest::Rig {
 // A rig of either kind with a window for pages and dialogs and the recording navigator.
 template <class R>
 struct UiRig {
-    explicit UiRig(QSize size = {1280, 800}) : host(size) {
+    explicit UiRig(std::vector<Override> more = {}, QSize size = {1280, 800}) : host(size) {
         rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav)};
+        rig.extraOverrides.insert(rig.extraOverrides.end(), more.begin(), more.end());
         rig.start();
         rig.selectShop();
     }

@@ -7,7 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 class PhoneFormatTest : public QObject {
     Q_OBJECT
 private slots:

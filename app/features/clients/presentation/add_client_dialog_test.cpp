@@ -100,8 +100,9 @@ private slots:
 
     void aTakenPhoneGivesTheClientBackWithoutCreating() {
         AddUi ui;
-        ui.rig.service.reply("POST", addClientCheckPath,
-                             Reply::json(200, Json{{"data", {{"id", 12}, {"name", "Ali"}, {"phone", "+998901234567"}}}}));
+        ui.rig.service.reply(
+            "POST", addClientCheckPath,
+            Reply::json(200, Json{{"data", {{"id", 12}, {"name", "Ali"}, {"phone", "+998901234567"}}}}));
         QTest::keyClicks(ui.field("clientName"), u"Ali Valiyev"_s);
         QTest::keyClicks(ui.field("clientPhone"), u"901234567"_s);
         QTest::keyClick(ui.field("clientPhone"), Qt::Key_Return);
@@ -133,8 +134,9 @@ private slots:
 
     void aCreatedClientReloadsTheListsAndComesBack() {
         AddUi ui;
-        ui.rig.service.reply("POST", addClientCreatePath,
-                             Reply::json(201, Json{{"data", {{"id", 77}, {"name", "Ali"}, {"phone", "+998901234567"}}}}));
+        ui.rig.service.reply(
+            "POST", addClientCreatePath,
+            Reply::json(201, Json{{"data", {{"id", 77}, {"name", "Ali"}, {"phone", "+998901234567"}}}}));
         // Someone shows the clients page: its list reloads after the create.
         Subscription keep = ui.container().listen(clientsProvider, [] {});
         ui.settle();

@@ -19,6 +19,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -31,7 +32,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -99,11 +99,8 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
     headRow->addWidget(balanceHeader_, 3);
     card->body()->addWidget(head);
     card->body()->addWidget(dividerLine(card));
-    reloading_ = new QProgressBar(card);
+    reloading_ = new ProgressLine(3, card);
     reloading_->setObjectName(u"clientsReloading"_s);
-    reloading_->setRange(0, 0);
-    reloading_->setTextVisible(false);
-    reloading_->setFixedHeight(3);
     auto* strip = new QWidget(card);
     strip->setFixedHeight(3);
     auto* stripLayout = new QVBoxLayout(strip);
@@ -129,7 +126,8 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
     empty_->setObjectName(u"clientsEmpty"_s);
     empty_->setAlignment(Qt::AlignCenter);
     body_->addWidget(empty_);
-    error_ = new ErrorView(QString(), [this] { container_.invalidate(clientsProvider); }, body_);
+    error_ = new ErrorView(
+        QString(), [this] { container_.invalidate(clientsProvider); }, body_);
     body_->addWidget(error_);
     auto* spinnerBox = new QWidget(body_);
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
@@ -151,7 +149,8 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
     pageText_->setObjectName(u"clientsPageText"_s);
     next_ = iconButton(clientsNextGlyph, u"clientsNextPage"_s, pager_);
     last_ = iconButton(clientsLastGlyph, u"clientsLastPage"_s, pager_);
-    for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageText_, next_, last_}) pagerRow->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageText_, next_, last_})
+        pagerRow->addWidget(w);
     card->body()->addWidget(pager_);
     column->addWidget(card, 1);
 

@@ -15,7 +15,7 @@ class ProviderContainer;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QProgressBar;
+class ProgressLine;
 class QStackedWidget;
 class QToolButton;
 class Spinner;
@@ -60,7 +60,7 @@ private:
     QLabel* nameHeader_ = nullptr;
     QLabel* phoneHeader_ = nullptr;
     QLabel* balanceHeader_ = nullptr;
-    QProgressBar* reloading_ = nullptr;
+    ProgressLine* reloading_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListView* list_ = nullptr;
     ClientsListModel* model_ = nullptr;

@@ -89,8 +89,7 @@ private slots:
         ui.page->searchField()->clear();
         ui.tc().advance(400);
         ui.settle();
-        QCOMPARE(ui.lastQuery(),
-                 (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
+        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
     }
 
     void anotherShopEmptiesTheSearch() {
@@ -123,9 +122,9 @@ private slots:
         QFETCH(bool, back);
         QFETCH(bool, forward);
         PageUi ui;
-        ui.rig.service.reply("GET", clientsPageSearch,
-                             Reply::json(200, clientsPageOf(Json::array({clientstest::clientRow(1, "Ali")}), current,
-                                                            last, 140)));
+        ui.rig.service.reply(
+            "GET", clientsPageSearch,
+            Reply::json(200, clientsPageOf(Json::array({clientstest::clientRow(1, "Ali")}), current, last, 140)));
         ui.open();
         QCOMPARE(ui.page->pager()->isVisible(), shown);
         QCOMPARE(ui.page->countLabel()->text(), u"Jami: 140 ta"_s);
@@ -171,7 +170,8 @@ private slots:
         PageUi ui;
         ui.rig.service.reply(
             "GET", clientsPageSearch,
-            Reply::json(200, clientsPageOf(Json::array({Json{{"id", 41}, {"name", "Ali"}, {"balance", "0"}}}), 1, 1, 1)));
+            Reply::json(200,
+                        clientsPageOf(Json::array({Json{{"id", 41}, {"name", "Ali"}, {"balance", "0"}}}), 1, 1, 1)));
         ui.open();
         QListView* list = ui.page->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(ui.page->model()->index(0)).center());

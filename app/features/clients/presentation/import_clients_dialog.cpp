@@ -20,6 +20,7 @@
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -35,7 +36,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
@@ -249,9 +249,8 @@ private:
         col->setSpacing(12);
         progressFile_ = importLabel(u"strong"_s, view);
         col->addWidget(progressFile_);
-        progressBar_ = new QProgressBar(view);
+        progressBar_ = new ProgressLine(6, view);
         progressBar_->setObjectName(u"importProgressBar"_s);
-        progressBar_->setTextVisible(false);
         col->addWidget(progressBar_);
         progressText_ = importLabel(u"secondary"_s, view, u"importProgressText"_s);
         col->addWidget(progressText_);
@@ -433,12 +432,7 @@ private:
     void renderProgress() {
         progressFile_->setText(fileNameText_);
         const int total = totalRowsCount_ > 0 ? totalRowsCount_ : 100;
-        if (processed_ <= 0) {
-            progressBar_->setRange(0, 0);
-        } else {
-            progressBar_->setRange(0, 1000);
-            progressBar_->setValue(int(std::clamp(double(processed_) / total, 0.0, 1.0) * 1000));
-        }
+        progressBar_->setValue(processed_ <= 0 ? std::nullopt : std::optional<double>(double(processed_) / total));
         progressText_->setText(l10n::tr(u"Обработка строк", u"Qatorlarni qayta ishlash") + u": "_s +
                                QString::number(processed_) + u"/"_s +
                                QString::number(totalRowsCount_ < 1 ? 100 : totalRowsCount_));
@@ -729,7 +723,7 @@ private:
     QTableView* previewTable_ = nullptr;
     QLabel* noPreview_ = nullptr;
     QLabel* progressFile_ = nullptr;
-    QProgressBar* progressBar_ = nullptr;
+    ProgressLine* progressBar_ = nullptr;
     QLabel* progressText_ = nullptr;
     IconWidget* resultIcon_ = nullptr;
     QLabel* resultTitle_ = nullptr;
