@@ -224,6 +224,15 @@ ImportRun runImport(DemoWorld& w, const Request& r, const ImportUpload& upload, 
 void installDemoClientImport(DemoKit& kit) {
     auto state = std::make_shared<ImportState>();
 
+    // The example spreadsheet the import dialog opens in the browser.
+    kit.open("GET", u"storage/examples/clients-import.csv"_s, [](DemoWorld&, const Request&) {
+        return Reply::text(200,
+                           "name,phone_number,debt_amount,due_date,address\n"
+                           "Namuna Mijoz,+998901234567,150000,2026-12-31,Toshkent\n",
+                           "text/csv; charset=utf-8")
+            .withHeader("Content-Disposition", "attachment; filename=\"clients-import.csv\"");
+    });
+
     kit.signedIn("POST", u"api/mobile/clients/import/upload"_s, [state](DemoWorld& w, const Request& r, qint64 user) {
         const QList<DemoFormPart> parts = demoFormParts(r.header("Content-Type"), r.body);
         std::optional<qint64> shopId;

@@ -181,6 +181,38 @@ private slots:
         QVERIFY(extra.contains(u"phone"_s) && extra.value(u"phone"_s).isNull());
     }
 
+    void addingAKnownPhoneOpensThatClient_data() {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("known phone") << true << u"Mijoz allaqachon mavjud"_s;
+        QTest::newRow("new client") << false << u"Ali Mijoz muvaffaqiyatli qo'shildi"_s;
+    }
+    void addingAKnownPhoneOpensThatClient() {
+        QFETCH(bool, known);
+        QFETCH(QString, toast);
+        PageUi ui;
+        const Json client = {{"data", {{"id", 12}, {"name", "Ali"}, {"phone", "+998901234567"}}}};
+        ui.rig.service.reply("POST", u"api/mobile/clients/check"_s,
+                             Reply::json(200, known ? client : Json{{"data", nullptr}}));
+        ui.rig.service.reply("POST", u"api/mobile/clients"_s, Reply::json(201, client));
+        ui.open();
+        ui.page->addButton()->click();
+        ui.settle();
+        OverlayDialog* d = ui.dialog();
+        QVERIFY(d);
+        QTest::keyClicks(d->findChild<QLineEdit*>(u"clientName"_s), u"Ali Valiyev"_s);
+        QTest::keyClicks(d->findChild<QLineEdit*>(u"clientPhone"_s), u"901234567"_s);
+        overlaytest::button(d, u"submitButton"_s)->click();
+        QVERIFY(ui.runUntil([&] { return !ui.nav.calls.empty(); }));
+        ui.settle();
+        QCOMPARE(ui.toasts(), QStringList{toast});
+        QCOMPARE(ui.nav.moves(), QStringList{u"push /clients/12"_s});
+        const QVariantMap extra = ui.nav.calls.back().extra.toMap();
+        QCOMPARE(extra.value(u"name"_s), QVariant(u"Ali"_s));
+        QCOMPARE(extra.value(u"phone"_s), QVariant(u"+998901234567"_s));
+        QCOMPARE(ui.rig.service.requests("POST", u"api/mobile/clients"_s).size(), known ? 0 : 1);
+    }
+
     void withoutAShopNothingIsAskedAndNothingCanBeAdded() {
         clientstest::UiRig<clientstest::Rig> ui;
         ui.rig.store();

@@ -83,18 +83,20 @@ public:
         titleRow->addWidget(closeX_);
         column->addLayout(titleRow);
 
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMinimumHeight(380);
-        stack_ = new QStackedWidget(scroll);
+        // Only the mapping view is long enough to scroll.
+        stack_ = new QStackedWidget(this);
+        stack_->setMinimumHeight(380);
         stack_->addWidget(buildInstructions());
-        stack_->addWidget(buildMapping());
+        auto* mappingScroll = new QScrollArea(stack_);
+        mappingScroll->setWidgetResizable(true);
+        mappingScroll->setFrameShape(QFrame::NoFrame);
+        mappingScroll->setProperty("role", u"clearScroll"_s);
+        mappingScroll->setWidget(buildMapping());
+        stack_->addWidget(mappingScroll);
         stack_->addWidget(buildProgress());
         stack_->addWidget(buildResult());
         stack_->addWidget(buildError());
-        scroll->setWidget(stack_);
-        column->addWidget(scroll, 1);
+        column->addWidget(stack_, 1);
 
         auto* actions = new QHBoxLayout();
         actions->addStretch(1);
@@ -138,7 +140,7 @@ private:
         intro_ = importLabel(u"body"_s, view, u"importIntro"_s);
         col->addWidget(intro_);
         col->addSpacing(8);
-        guideTitle_ = importLabel(u"groupTitle"_s, view);
+        guideTitle_ = importLabel(u"heading"_s, view);
         col->addWidget(guideTitle_);
         for (QLabel** l : {&formats_, &maxRows_, &anyNames_, &required_, &optional_, &exampleLine_}) {
             *l = importLabel(u"body"_s, view);
@@ -176,7 +178,7 @@ private:
         totalRows_ = importLabel(u"secondary"_s, view, u"importTotalRows"_s, false);
         fileRow->addWidget(totalRows_);
         col->addLayout(fileRow);
-        mapTitle_ = importLabel(u"groupTitle"_s, view);
+        mapTitle_ = importLabel(u"heading"_s, view);
         col->addWidget(mapTitle_);
         mapHint_ = importLabel(u"secondary"_s, view);
         col->addWidget(mapHint_);
@@ -267,7 +269,7 @@ private:
         auto* head = new QHBoxLayout();
         resultIcon_ = new IconWidget(icons::checkCircle, 32, view);
         head->addWidget(resultIcon_);
-        resultTitle_ = importLabel(u"groupTitle"_s, view, u"importResultTitle"_s);
+        resultTitle_ = importLabel(u"heading"_s, view, u"importResultTitle"_s);
         head->addWidget(resultTitle_, 1);
         col->addLayout(head);
         imported_ = importLabel(u"body"_s, view, u"importImported"_s);
@@ -291,7 +293,7 @@ private:
         col->addWidget(new IconWidget(
                            icons::errorOutline, 48, [] { return AppColors::errorColor(); }, view),
                        0, Qt::AlignHCenter);
-        errorTitle_ = importLabel(u"groupTitle"_s, view);
+        errorTitle_ = importLabel(u"heading"_s, view);
         errorTitle_->setAlignment(Qt::AlignHCenter);
         col->addWidget(errorTitle_);
         errorMessage_ = importLabel(u"body"_s, view, u"importErrorMessage"_s);

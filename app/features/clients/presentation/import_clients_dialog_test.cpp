@@ -10,6 +10,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -142,13 +143,14 @@ private slots:
         QCOMPARE(ui.combo("phone")->currentText(), u"Telefon"_s);
         QCOMPARE(ui.combo("repayment_date")->currentText(), u"Muddat"_s);
         QCOMPARE(ui.combo("name")->count(), 7);  // "—" and the file's six headers
+        auto* table = ui.d->findChild<QTableView*>(u"importPreviewTable"_s);
+        QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         ui.choose("debt_amount", 0);
         ui.choose("address", 0);
         QVERIFY(ui.runUntil([&] { return !ui.showing("importPreviewSpinner"); }));
         QCOMPARE(ui.lastBody(importPreview)["column_mappings"].dump(),
                  std::string("{\"name\":0,\"phone\":2,\"repayment_date\":5}"));
-        auto* table = ui.d->findChild<QTableView*>(u"importPreviewTable"_s);
         QVERIFY(table->isVisible());
         QCOMPARE(table->model()->rowCount(), 3);
         QCOMPARE(table->model()->columnCount(), 3);
@@ -194,6 +196,7 @@ private slots:
         QCOMPARE(ui.toasts(), QStringList{u"Fayl tanlanmagan"_s});
         QVERIFY(ui.showing("importInstructions"));
         QVERIFY(ui.button("importPick")->isEnabled());
+        QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), u"import_instructions"_s).isEmpty());
         QCOMPARE(ui.count("POST", importUpload), 0);
     }
 
