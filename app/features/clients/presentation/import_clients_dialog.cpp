@@ -654,7 +654,7 @@ private:
         const std::optional<QByteArray> bytes = ClientImportFile::buildTemplate();
         if (!bytes) co_return;
         QPointer<ImportClientsContent> self(this);
-        const std::optional<QString> path = co_await uploads::pickSaveFile(
+        const std::optional<QString> path = co_await uploads::pickSavePath(
             window(), QString::fromLatin1(ClientImportFile::templateFileName), u"xlsx"_s);
         if (!path) co_return;
         QSaveFile file(*path);
