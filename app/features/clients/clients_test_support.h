@@ -17,11 +17,13 @@ inline Json clientRow(qint64 id, const char* name) { return Json{{"id", id}, {"n
 
 struct Rig : debtorstest::Rig {
     ClientsQueryController& query() { return container().notifier(clientsQueryProvider); }
+    void signInAgain() { signIn(); }
 };
 
 // Signed in as the demo user over the whole demo service, its owned shop (1) selected.
 struct DemoRig : shoptest::Rig {
-    DemoRig() : shoptest::Rig(true) { signIn(devserver::DemoAuth::demoUserId); }
+    DemoRig() : shoptest::Rig(true) { signInAgain(); }
+    void signInAgain() { signIn(devserver::DemoAuth::demoUserId); }
     void selectShop() {
         tc->waitForSettled(userShopsProvider);
         (void)container().read(selectedShopProvider);
@@ -36,6 +38,9 @@ struct UiRig {
         rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav)};
         rig.extraOverrides.insert(rig.extraOverrides.end(), more.begin(), more.end());
         rig.start();
+        // The restarted container may not reach the first one's sealing key (a credential store
+        // that does not answer in time): the session is stored again under its own.
+        rig.signInAgain();
         rig.selectShop();
     }
     ProviderContainer& container() { return rig.container(); }

@@ -220,6 +220,7 @@ private slots:
         // A fresh sign-in with no shops: nothing to select.
         ui.rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", Json::array()}}));
         ui.rig.start();
+        ui.rig.signInAgain();
         ui.rig.selectShop();
         auto* page = ui.host.setContent(new ClientsPage(ui.container()));
         ui.settle();
