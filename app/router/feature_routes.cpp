@@ -3,6 +3,7 @@
 #include "features/ai_support/ai_support_routes.h"
 #include "features/auth/auth_routes.h"
 #include "features/client_profile/client_profile_routes.h"
+#include "features/clients/clients_routes.h"
 #include "features/debtors/debtors_routes.h"
 #include "features/guidance/guidance_routes.h"
 #include "features/onboarding/onboarding_routes.h"
@@ -153,7 +154,7 @@ QList<RouteDef> featureRoutes() {
 QList<RouteDef> navigationItemRoutes() {
     QList<RouteDef> all;
     addItem(all, homeRoute());
-    addItem(all, page(u"/clients"_s, u"ClientsPage"_s), {{u":clientId"_s, clientProfilePageBuilder()}});
+    addItem(all, clientsRoute(), {{u":clientId"_s, clientProfilePageBuilder()}});
     addItem(all, page(u"/instalments"_s, u"InstalmentsPage"_s), {page(u":id"_s, u"InstalmentDetailsPage"_s)});
     addItem(all, page(u"/statistics"_s, u"StatisticsPage"_s), {page(u"transactions"_s, u"TransactionChartPage"_s)});
     addItem(all, page(u"/shop"_s, u"ShopPage"_s), {page(u"sellers/:sellerId"_s, u"SellerProfilePage"_s)});

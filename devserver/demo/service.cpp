@@ -2,6 +2,7 @@
 
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/client_import.h"
 #include "devserver/demo/client_profile.h"
 #include "devserver/demo/debtor_folders.h"
 #include "devserver/demo/debtors.h"
@@ -38,6 +39,7 @@ void DemoService::install(FakeServer& server) {
     installDemoClientProfile(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
+    installDemoClientImport(kit);
 }
 
 void DemoService::seedClients(int count) {

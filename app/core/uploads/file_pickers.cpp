@@ -2,6 +2,7 @@
 
 #include "shared/l10n/l10n.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
@@ -45,12 +46,17 @@ private:
     QStringList paths_;
 };
 
+// Window-modal, deleted once closed.
+void prepare(QFileDialog* dialog, QWidget* window) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
 // Opens the dialog window-modal and gives the local paths chosen; empty when cancelled.
 QCoro::Task<QStringList> run(QWidget* parent, QFileDialog::FileMode mode, QString filter) {
     QWidget* window = parent ? parent->window() : nullptr;
     QPointer<QFileDialog> dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    prepare(dialog, window);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(filter);
@@ -58,6 +64,24 @@ QCoro::Task<QStringList> run(QWidget* parent, QFileDialog::FileMode mode, QStrin
     QStringList paths = co_await Finished(dialog.data());
     co_return paths;
 }
+
+// Gives the typed name its extension before the dialog's own accept, which then asks about
+// replacing a file under that final name (adding it after the dialog would skip the question).
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, QString extension) : QFileDialog(parent), extension_(std::move(extension)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !files.first().isEmpty() && !QFileInfo(files.first()).isDir() &&
+            !files.first().toLower().endsWith(u'.' + extension_.toLower()))
+            selectFile(files.first() + u'.' + extension_);
+        QFileDialog::accept();
+    }
+
+private:
+    QString extension_;
+};
 
 }  // namespace
 
@@ -73,25 +97,24 @@ QCoro::Task<std::optional<QString>> pickAudio(QWidget* parent) {
     co_return path;
 }
 
-QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extensions) {
-    const QString filter = filterFor(l10n::tr(u"Файлы", u"Fayllar"), extensions);
-    const QStringList paths = co_await run(parent, QFileDialog::ExistingFile, filter);
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension) {
+    QWidget* window = parent ? parent->window() : nullptr;
+    QPointer<QFileDialog> dialog = new SaveFileDialog(window, extension);
+    prepare(dialog, window);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(extension);
+    dialog->setNameFilter(filterFor(l10n::tr(u"Файлы", u"Fayllar"), {extension}));
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const QStringList paths = co_await Finished(dialog.data());
     if (paths.isEmpty()) co_return std::nullopt;
     co_return paths.first();
 }
 
-QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension) {
-    QWidget* window = parent ? parent->window() : nullptr;
-    QPointer<QFileDialog> dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(filterFor(l10n::tr(u"Файлы", u"Fayllar"), {extension}));
-    dialog->setDefaultSuffix(extension);
-    dialog->selectFile(suggestedName);
-    dialog->open();
-    const QStringList paths = co_await Finished(dialog.data());
+QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extensions) {
+    const QString filter = filterFor(l10n::tr(u"Файлы", u"Fayllar"), extensions);
+    const QStringList paths = co_await run(parent, QFileDialog::ExistingFile, filter);
     if (paths.isEmpty()) co_return std::nullopt;
     co_return paths.first();
 }

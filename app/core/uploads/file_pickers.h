@@ -19,8 +19,9 @@ QCoro::Task<QStringList> pickImages(QWidget* parent, bool multiple = false);
 // The first chosen file, or nothing when cancelled.
 QCoro::Task<std::optional<QString>> pickAudio(QWidget* parent);
 QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extensions);
-// Where to save a new file: the dialog starts on suggestedName and offers only extension; the
-// chosen path, or nothing when cancelled.
+// Where to save a new file: the dialog starts on suggestedName and offers only extension; it gives
+// a name without ".extension" that ending itself and asks before replacing a file of the final
+// name. The chosen path, or nothing when cancelled.
 QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension);
 
 }  // namespace uploads

@@ -1,5 +1,7 @@
 #include "features/clients/clients_controller.h"
 
+#include "core/config/env.h"
+#include "core/config/env_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "features/clients/data/clients_repository.h"
@@ -36,3 +38,7 @@ void invalidateClientLists(const Ref& ref) {
     ref.invalidate(debtorsProvider);
     ref.invalidate(shopDebtTotalProvider);
 }
+
+const Provider<QUrl> clientImportExampleUrlProvider([](Ref ref) {
+    return QUrl(ref.read(envProvider).baseUrl()).resolved(QUrl(QStringLiteral("storage/examples/clients-import.csv")));
+});

@@ -4,6 +4,8 @@
 #include "core/state/notifier.h"
 #include "features/clients/data/client_models.h"
 
+#include <QtCore/QUrl>
+
 class ProviderContainer;
 
 class ClientsQueryController : public Notifier<ClientsQuery> {
@@ -19,6 +21,9 @@ protected:
 extern const NotifierProvider<ClientsQueryController> clientsQueryProvider;
 // The query's page of the selected shop's clients; an empty page without a shop, and no request.
 extern const FutureProvider<Paged<ShopClient>> clientsProvider;
+
+// The example spreadsheet the import dialog opens in the browser: the service's file by default.
+extern const Provider<QUrl> clientImportExampleUrlProvider;
 
 // After clients were added: reloads the clients page, the debtor list and the shop's total.
 void invalidateClientLists(ProviderContainer& container);

@@ -4,8 +4,6 @@
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
 
-#include <QtGui/QDesktopServices>
-
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -57,10 +55,6 @@ const FutureProvider<GuidanceVideos> guidanceVideosProvider(AutoDispose,
                                                                     co_await api.call(request, &parseGuidanceVideos);
                                                                 co_return result;
                                                             });
-
-const Provider<UrlOpener> urlOpenerProvider([](Ref) -> UrlOpener {
-    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-});
 
 bool openGuidanceVideo(const QString& url, const UrlOpener& opener) {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);

@@ -1,6 +1,7 @@
 #pragma once
 // The service's instruction videos ("api/mobile/guidance-videos") and opening one of them in
 // the user's browser or video application.
+#include "core/desktop/url_opener.h"
 #include "core/state/provider.h"
 #include "shared/models/json.h"
 
@@ -32,10 +33,6 @@ GuidanceVideos parseGuidanceVideos(const Json& body);
 
 // Loaded while a page shows it; nothing is kept between visits.
 extern const FutureProvider<GuidanceVideos> guidanceVideosProvider;
-
-// Hands an address to the platform (QDesktopServices by default); tests record instead.
-using UrlOpener = std::function<bool(const QUrl&)>;
-extern const Provider<UrlOpener> urlOpenerProvider;
 
 // Opens the address when it is a valid http or https one (never "file:" or another scheme the
 // platform would run something for). Whether it was handed on.

@@ -1,0 +1,5 @@
+#pragma once
+#include "router/route.h"
+
+// "/clients": the clients page.
+RouteDef clientsRoute();

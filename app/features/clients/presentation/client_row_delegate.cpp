@@ -1,0 +1,88 @@
+#include "features/clients/presentation/client_row_delegate.h"
+
+#include "features/clients/presentation/clients_list_model.h"
+#include "shared/format/money_format.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+
+#include <QtGui/QPainter>
+
+namespace {
+const QColor clientRowGreen(0x17, 0xB2, 0x6A);
+constexpr int clientRowPadding = 16;
+constexpr int clientAvatar = 36;
+}  // namespace
+
+QList<QRect> ClientRowDelegate::columns(const QRect& row) {
+    const QRect inner = row.adjusted(clientRowPadding, 0, -clientRowPadding, 0);
+    const int unit = inner.width() / 12;
+    const QRect name(inner.left(), inner.top(), unit * 5, inner.height());
+    const QRect phone(name.right() + 1, inner.top(), unit * 4, inner.height());
+    const QRect balance(phone.right() + 1, inner.top(), inner.right() - phone.right(), inner.height());
+    return {name, phone, balance};
+}
+
+QString ClientRowDelegate::balanceText(const QString& balance, const QString& currency) {
+    return format::formatMoney(format::parseAmount(balance), currency);
+}
+
+QColor ClientRowDelegate::balanceColor(const QString& balance) {
+    const double v = format::parseAmount(balance);
+    if (v < 0) return AppColors::errorColor();
+    if (v > 0) return clientRowGreen;
+    return AppTheme::colors().onSurface;
+}
+
+void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const ThemeColors& colors = AppTheme::colors();
+    if (option.state & QStyle::State_MouseOver) {
+        QColor hover = colors.outline;
+        hover.setAlphaF(0.35);
+        painter->fillRect(option.rect, hover);
+    }
+    // The divider under every row but the last.
+    if (index.row() + 1 < index.model()->rowCount()) {
+        painter->setPen(colors.outline);
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
+    const QList<QRect> cols = columns(option.rect);
+
+    const QRect avatar(cols[0].left(), cols[0].center().y() - clientAvatar / 2, clientAvatar, clientAvatar);
+    QColor soft = AppColors::primaryColor();
+    soft.setAlphaF(0.12);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(soft);
+    painter->drawEllipse(avatar);
+    painter->setPen(AppColors::primaryColor());
+    painter->setFont(theme::uiFont(15, QFont::DemiBold));
+    painter->drawText(avatar, Qt::AlignCenter, index.data(ClientsListModel::AvatarRole).toString());
+
+    const QRect nameRect = cols[0].adjusted(clientAvatar + 12, 0, -8, 0);
+    painter->setPen(colors.onSurface);
+    painter->setFont(theme::uiFont(14, QFont::Medium));
+    const QString name = index.data(ClientsListModel::NameRole).toString();
+    painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                      painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+
+    painter->setPen(colors.secondaryText);
+    painter->setFont(theme::uiFont(14));
+    const QRect phoneRect = cols[1].adjusted(0, 0, -8, 0);
+    painter->drawText(phoneRect, Qt::AlignVCenter | Qt::AlignLeft,
+                      painter->fontMetrics().elidedText(index.data(ClientsListModel::PhoneRole).toString(),
+                                                        Qt::ElideRight, phoneRect.width()));
+
+    const QString balance = index.data(ClientsListModel::BalanceRole).toString();
+    painter->setPen(balanceColor(balance));
+    painter->setFont(theme::uiFont(14, QFont::DemiBold));
+    painter->drawText(cols[2], Qt::AlignVCenter | Qt::AlignRight,
+                      painter->fontMetrics().elidedText(balanceText(balance, currency_ ? currency_() : QString()),
+                                                        Qt::ElideLeft, cols[2].width()));
+    painter->restore();
+}
+
+QSize ClientRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), rowHeight};
+}

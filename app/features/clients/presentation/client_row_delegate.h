@@ -1,0 +1,30 @@
+#pragma once
+// Paints one client row in the page's three columns (5 : 4 : 3 of the width): the avatar and the
+// name, the phone in its display form, and the balance in the shop's currency, red while the
+// client owes and green when paid ahead.
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <functional>
+
+class ClientRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 60;
+
+    // The currency code is asked at paint time, so a shop change needs only a repaint.
+    explicit ClientRowDelegate(std::function<QString()> currency, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), currency_(std::move(currency)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The balance's text and colour, as painted.
+    static QString balanceText(const QString& balance, const QString& currency);
+    static QColor balanceColor(const QString& balance);
+
+    // The three columns of a row of this width (also the column header's).
+    static QList<QRect> columns(const QRect& row);
+
+private:
+    std::function<QString()> currency_;
+};
