@@ -16,6 +16,7 @@
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
@@ -38,8 +39,6 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
-
-#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
