@@ -9,6 +9,7 @@
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/onboarding.h"
+#include "devserver/demo/quick_transaction.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -38,6 +39,7 @@ void DemoService::install(FakeServer& server) {
     installDemoClientProfile(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
+    installDemoQuickTransaction(kit);
 }
 
 void DemoService::seedClients(int count) {

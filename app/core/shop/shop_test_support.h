@@ -26,13 +26,14 @@ struct Rig {
     void start() {
         tc.reset();
         const EnvUrls urls = service.devUrls();
-        tc = std::make_unique<testkit::TestContainer>(
-            std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
-                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-                                  realtimeUserProvider.overrideWith([](Ref ref) {
-                                      const Session s = ref.watch(sessionProvider);
-                                      return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
-                                  })});
+        std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                        envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                        realtimeUserProvider.overrideWith([](Ref ref) {
+                                            const Session s = ref.watch(sessionProvider);
+                                            return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
+                                        })};
+        overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+        tc = std::make_unique<testkit::TestContainer>(std::move(overrides));
         nettest::finish(store().init(), tc->clock());
     }
 
@@ -54,6 +55,8 @@ struct Rig {
     LocalStorage& store() { return tc->container().read(localStorageProvider); }
 
     bool demo_ = false;
+    // Added to the next start(): a rig that needs them sets them and starts again.
+    std::vector<Override> extraOverrides;
     ManualClock serviceClock;
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;

@@ -28,3 +28,20 @@ Paged<ShopClient> shopClientPageFromJson(const Json& body) {
     page.paginator = Paginator::fromJson(paginator ? *paginator : Json());
     return page;
 }
+
+// ---- adding one client ----
+
+std::optional<ClientCheckData> ClientCheckData::fromResponse(const Json& body) {
+    if (!body.is_object()) return std::nullopt;
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object()) return std::nullopt;
+    const auto id = data->find("id");
+    if (id == data->end() || !id->is_number_integer()) return std::nullopt;
+    const std::optional<qint64> value = jsonread::toInt(*id);
+    if (!value) return std::nullopt;
+    ClientCheckData c;
+    c.id = *value;
+    c.name = jsonread::readOptText(*data, "name");
+    c.phone = jsonread::readOptText(*data, "phone");
+    return c;
+}
