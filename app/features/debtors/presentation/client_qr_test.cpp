@@ -7,6 +7,7 @@
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -222,6 +223,7 @@ private slots:
         auto* field = dialog->findChild<QLineEdit*>(u"qrField"_s);
         QVERIFY(field && field->hasFocus());
         QTest::keyClicks(field, u"  c/TOK  "_s);
+        testkit::saveScreenshot(rig.f.window.get(), u"enter_qr_dialog"_s);
         QTest::mouseClick(overlaytest::button(dialog, u"qrApply"_s), Qt::LeftButton);
         rig.run(std::move(answered));
         QCOMPARE(rig.service.lastRequest("GET", qrClientRoute)->path, u"api/mobile/clients/resolve-qr/TOK"_s);

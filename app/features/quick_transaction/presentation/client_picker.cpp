@@ -357,6 +357,7 @@ ClientPickerView::ClientPickerView(ProviderContainer& container, PickedFn onPick
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setUniformItemSizes(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(u"QListView { background: transparent; }"_s);
     column->addWidget(list_);
@@ -373,6 +374,7 @@ ClientPickerView::ClientPickerView(ProviderContainer& container, PickedFn onPick
     add_->setObjectName(u"pickerAdd"_s);
     add_->setIcon(glyphIcon(pickerPersonAddGlyph, AppColors::primaryColor()));
     column->addWidget(add_, 0, Qt::AlignLeft);
+    column->addStretch(1);
     stack_->addWidget(body);
 
     search_->installEventFilter(this);

@@ -578,12 +578,17 @@ private:
         errorLabel_->setVisible(!error_.isEmpty());
         save_->setVariant(type_ == QuickTxType::debt ? AppButton::Variant::Danger : AppButton::Variant::Filled);
         save_->setProperty("tone", type_ == QuickTxType::debt ? u"debt"_s : u"repayment"_s);
+        // Green for a repayment; the theme's danger colour serves a debt.
+        const QColor green = QColor::fromRgba(quickGreen);
         save_->setStyleSheet(type_ == QuickTxType::repayment
-                                 ? u"QPushButton { background: %1; border-color: %1; color: white; }"_s.arg(
-                                       QColor::fromRgba(quickGreen).name())
+                                 ? u"QPushButton { background: %1; border-color: %1; color: white; }"
+                                   u" QPushButton:disabled { background: %2; border-color: transparent; }"_s.arg(
+                                       green.name(), withAlpha(green, 0.4).name(QColor::HexArgb))
                                  : QString());
         save_->setBusy(saving_);
         save_->setEnabled(!saving_ && !uploadingImage_ && parseQuickAmount(amount_->edit()->text()).has_value());
+        // The error line and the chips change what the form needs.
+        if (client_) updateGeometry();
     }
 
     ProviderContainer& container_;

@@ -119,10 +119,10 @@ struct QuickDialogRig : quicktest::Rig {
         tc->advance(0);
         QVERIFY(amount() && amount()->isVisible());
     }
-    void ctrlEnter() {
+    void ctrlEnter(bool thenDrain = true) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : dialog(), Qt::Key_Return, Qt::ControlModifier);
-        drain();
+        if (thenDrain) drain();
     }
     QStringList chipTexts() const {
         QStringList out;
@@ -294,43 +294,53 @@ private slots:
     }
 
     // Saving waits for the photo; a photo replaced or removed never sends an earlier one's id.
+    void photosAndSaving_data() {
+        QTest::addColumn<QString>("then");  // after the first photo is in: "", "replace", "remove"
+        QTest::addColumn<bool>("sendsPhoto");
+        QTest::newRow("kept") << u""_s << true;
+        QTest::newRow("replaced by one that fails") << u"replace"_s << false;
+        QTest::newRow("removed") << u"remove"_s << false;
+    }
     void photosAndSaving() {
+        QFETCH(QString, then);
+        QFETCH(bool, sendsPhoto);
         QuickDialogRig rig;
-        rig.service.sequence(
-            "POST", quickImagePath,
-            {Reply::json(200, Json{{"data", {{"image_id", 77}}}}).after(1000),
-             Reply::json(500, Json{{"message", "Yuklanmadi"}}), Reply::json(200, Json{{"data", {{"image_id", 88}}}})});
+        rig.service.sequence("POST", quickImagePath,
+                             {Reply::json(200, Json{{"data", {{"image_id", 77}}}}).after(1000),
+                              Reply::json(500, Json{{"message", "Yuklanmadi"}})});
         rig.open();
         rig.pickAli();
         QTest::keyClicks(rig.amount(), u"500"_s);
-        rig.images = {{rig.file(u"a.png"_s)}, {rig.file(u"b.png"_s)}, {rig.file(u"c.png"_s)}};
+        rig.images = {{rig.file(u"a.png"_s)}, {rig.file(u"b.png"_s)}};
         QTest::mouseClick(rig.button(u"quickPhoto"_s), Qt::LeftButton);
         QTRY_COMPARE(rig.service.pendingReplies(), 1);
         QCOMPARE(rig.find<QLabel>(u"quickImageName"_s)->text(), u"a.png"_s);
         QVERIFY(!rig.button(u"quickSave"_s)->isEnabled());
         QVERIFY(!rig.button(u"quickPhoto"_s)->isEnabled());
-        rig.ctrlEnter();
+        QVERIFY(!rig.button(u"quickRemoveImage"_s)->isEnabled());
+        // No virtual time may pass while the answer is held: the upload would time out.
+        rig.ctrlEnter(false);
         QCOMPARE(rig.error(), u"Fayllar yuklanishini kuting yoki yuklanmaganini olib tashlang"_s);
-        QCOMPARE(rig.count("POST", quickRepaymentPath), 0);
         rig.serviceClock.advance(1000);
         rig.drain();
+        QCOMPARE(rig.count("POST", quickRepaymentPath), 0);
         QVERIFY(rig.button(u"quickSave"_s)->isEnabled());
+        QCOMPARE(overlaytest::toastTexts(*rig.f.host), QStringList());
 
-        // A replacement that fails leaves no photo at all, and not 77 either.
-        QTest::mouseClick(rig.button(u"quickPhoto"_s), Qt::LeftButton);
-        rig.drain();
-        QCOMPARE(overlaytest::toastTexts(*rig.f.host), QStringList{u"Yuklanmadi"_s});
-        QVERIFY(!rig.find<QWidget>(u"quickImageChip"_s)->isVisible());
-        QTest::mouseClick(rig.button(u"quickPhoto"_s), Qt::LeftButton);
-        rig.drain();
-        QVERIFY(rig.find<QWidget>(u"quickImageChip"_s)->isVisible());
-        QTest::mouseClick(rig.button(u"quickRemoveImage"_s), Qt::LeftButton);
-        QVERIFY(!rig.find<QWidget>(u"quickImageChip"_s)->isVisible());
+        if (then == u"replace") {
+            QTest::mouseClick(rig.button(u"quickPhoto"_s), Qt::LeftButton);
+            rig.drain();
+            QCOMPARE(overlaytest::toastTexts(*rig.f.host), QStringList{u"Yuklanmadi"_s});
+            QCOMPARE(rig.count("POST", quickImagePath), 2);
+        } else if (then == u"remove") {
+            QTest::mouseClick(rig.button(u"quickRemoveImage"_s), Qt::LeftButton);
+        }
+        QCOMPARE(rig.find<QWidget>(u"quickImageChip"_s)->isVisible(), sendsPhoto);
         rig.ctrlEnter();
         QVERIFY(rig.finished());
-        QCOMPARE(rig.bodyKeys("POST", quickRepaymentPath),
-                 (QStringList{u"shop_id"_s, u"amount"_s, u"client_id"_s, u"currency_id"_s}));
-        QCOMPARE(rig.count("POST", quickImagePath), 3);
+        const Json sent = rig.last("POST", quickRepaymentPath)->json();
+        QCOMPARE(sent.contains("image_id"), sendsPhoto);
+        if (sendsPhoto) QCOMPARE(quicktest::jsonText(sent["image_id"]), u"77"_s);
     }
 
     void voiceNotes() {
