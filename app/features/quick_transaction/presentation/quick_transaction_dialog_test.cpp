@@ -191,6 +191,30 @@ private slots:
         QCOMPARE(quickTxChips(client, type), chips);
     }
 
+    // Russian first in every pair: a swap shows Uzbek here.
+    void russianTexts() {
+        l10n::setLanguage(u"ru");
+        const QStringList chips{quickTxChipText({ChipKind::full, 2000}), quickTxChipText({ChipKind::half, 1000}),
+                                quickTxChipText({ChipKind::lastDebt, 5}), quickTxChipText({ChipKind::average, 7})};
+        {
+            QuickDialogRig rig;
+            rig.open();
+            const QStringList shown = overlaytest::labelTexts(rig.dialog());
+            rig.pickAli();
+            QTest::keyClicks(rig.amount(), u"0"_s);
+            rig.ctrlEnter();
+            const QString error = rig.error();
+            const QString save = rig.button(u"quickSave"_s)->text();
+            l10n::setLanguage(u"uz");
+            QVERIFY(shown.contains(u"Быстрая транзакция"_s));
+            QVERIFY(shown.contains(u"Недавние"_s));
+            QCOMPARE(error, u"Неверная сумма"_s);
+            QCOMPARE(save, u"Сохранить  (Ctrl+Enter)"_s);
+        }
+        QCOMPARE(chips,
+                 (QStringList{u"Полностью: 2 000"_s, u"Половина: 1 000"_s, u"Последний долг: 5"_s, u"Средний: 7"_s}));
+    }
+
     void aRepaymentAndADebtGoOut() {
         QuickDialogRig rig;
         rig.open();
