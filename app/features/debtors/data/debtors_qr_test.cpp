@@ -2,6 +2,7 @@
 #include "features/debtors/data/debtors_repository.h"
 
 #include "core/state/container.h"
+#include "features/debtors/debtors_controller.h"
 #include "features/debtors/debtors_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -75,6 +76,23 @@ private slots:
         }
         QCOMPARE(rig.count(shopRoute), 1);
         QCOMPARE(rig.count(clientRoute), 1);
+    }
+
+    // A scan's add-debt request waits for its client's page, even with nobody listening.
+    void pendingRequestsAreTakenOnce() {
+        debtorstest::Rig rig;
+        PendingDebtDialogController& pending = rig.container().notifier(pendingDebtDialogProvider);
+        pending.request(5, 12);
+        pending.request(6, std::nullopt);
+        pending.request(5, 13);  // replaces the earlier one
+        rig.tc->settle();
+        QCOMPARE(rig.container().read(pendingDebtDialogProvider).size(), 2);
+        QCOMPARE(rig.container().notifier(pendingDebtDialogProvider).take(5), (PendingDebtRequest{std::nullopt, 13}));
+        QCOMPARE(rig.container().notifier(pendingDebtDialogProvider).take(5), std::optional<PendingDebtRequest>());
+        QCOMPARE(rig.container().notifier(pendingDebtDialogProvider).take(7), std::optional<PendingDebtRequest>());
+        QCOMPARE(rig.container().notifier(pendingDebtDialogProvider).take(6),
+                 (PendingDebtRequest{std::nullopt, std::nullopt}));
+        QVERIFY(rig.container().read(pendingDebtDialogProvider).isEmpty());
     }
 };
 
