@@ -291,11 +291,9 @@ private slots:
         rig.scaffold()->sidebar()->tile(u"#quick-transaction"_s)->click();
         rig.tc->settle();
         QCOMPARE(rig.host->dialogs().size(), 1);
-        auto* quick = rig.host->dialogs().first()->findChild<EmptyState*>();
-        QVERIFY(quick);
-        QCOMPARE(quick->title(), u"Tezkor amal"_s);
+        QVERIFY(rig.host->dialogs().first()->findChild<QWidget*>(u"quickTransaction"_s));
         QCOMPARE(rig.router().location(), u"/kassa"_s);
-        rig.host->dialogs().first()->findChild<QPushButton*>(u"placeholderClose"_s)->click();
+        rig.host->dialogs().first()->findChild<QPushButton*>(u"quickClose"_s)->click();
         rig.tc->settle();
         QVERIFY(rig.host->dialogs().isEmpty());
 

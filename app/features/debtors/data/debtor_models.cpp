@@ -246,3 +246,30 @@ Json DebtorFolderFilterSave::toJson() const {
     body["is_contacts_mode"] = contactsMode;
     return body;
 }
+
+// ---- QR codes ----
+
+namespace {
+
+const Json& qrAnswerObject(const Json& body) {
+    static const Json empty = Json::object();
+    if (!body.is_object()) return empty;
+    if (const auto it = body.find("data"); it != body.end() && it->is_object()) return *it;
+    return body;
+}
+
+QrResolved qrResolvedFrom(const Json& body, const char* shopKey, bool withAddress) {
+    const Json& o = qrAnswerObject(body);
+    QrResolved r;
+    if (const Json* id = jsonread::field(o, shopKey))
+        if (const std::optional<QString> text = jsonread::toText(*id)) r.shopId = jsonread::integerTextToInt(*text);
+    r.name = debtorText(o, "name");
+    r.phoneNumber = debtorText(o, "phone_number");
+    if (withAddress) r.address = debtorText(o, "address");
+    return r;
+}
+
+}  // namespace
+
+QrResolved QrResolved::fromShopJson(const Json& body) { return qrResolvedFrom(body, "id", true); }
+QrResolved QrResolved::fromClientJson(const Json& body) { return qrResolvedFrom(body, "shop_id", false); }

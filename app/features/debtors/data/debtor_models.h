@@ -179,3 +179,20 @@ struct DebtorFolderFilterSave {
 
     Json toJson() const;
 };
+
+// ---- QR codes ----
+
+// Whom a scanned business or client code stands for.
+struct QrResolved {
+    std::optional<qint64> shopId;
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> address;  // shop codes only
+
+    // Never fails: a body that is not an object reads as empty; its "data" object when it has
+    // one. The shop id is the text of "id" (shop codes) or "shop_id" (client codes) read as an
+    // integer, so 12.0 gives none.
+    static QrResolved fromShopJson(const Json& body);
+    static QrResolved fromClientJson(const Json& body);
+    bool operator==(const QrResolved&) const = default;
+};

@@ -6,6 +6,8 @@
 #include "core/state/container.h"
 #include "core/time/clock.h"
 
+#include <QtCore/QUrl>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -174,4 +176,37 @@ QCoro::Task<ApiResult<Unit>> DebtorsRepository::saveFolderFilter(DebtorFolderFil
         return c.post(debtorsShopPath(shopId, u"client-folder-filter"), body);
     };
     co_return co_await api_.call(request, &debtorUnreadAnswer);
+}
+
+// ---- QR codes ----
+
+bool isSafeQrToken(const QString& token) {
+    if (token.isEmpty()) return false;
+    for (QChar c : token) {
+        const char16_t u = c.unicode();
+        const bool ok =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+namespace {
+QString qrResolvePath(QStringView kind, const QString& token) {
+    return u"api/mobile/"_s + kind.toString() + u"/resolve-qr/"_s + QString::fromLatin1(QUrl::toPercentEncoding(token));
+}
+}  // namespace
+
+QCoro::Task<ApiResult<QrResolved>> DebtorsRepository::resolveShopQr(QString token) {
+    if (!isSafeQrToken(token)) co_return ApiFailure::unknownFailure();
+    const QString path = qrResolvePath(u"shops", token);
+    auto request = [path](RequestClient& c) { return c.get(path); };
+    co_return co_await api_.call(request, &QrResolved::fromShopJson);
+}
+
+QCoro::Task<ApiResult<QrResolved>> DebtorsRepository::resolveClientQr(QString token) {
+    if (!isSafeQrToken(token)) co_return ApiFailure::unknownFailure();
+    const QString path = qrResolvePath(u"clients", token);
+    auto request = [path](RequestClient& c) { return c.get(path); };
+    co_return co_await api_.call(request, &QrResolved::fromClientJson);
 }

@@ -53,9 +53,17 @@ public:
                                                                            qint64 shopId);
     QCoro::Task<ApiResult<Unit>> saveFolderFilter(DebtorFolderFilterSave filter, qint64 shopId);
 
+    // ---- QR codes ----
+    // The token goes into the path as one segment; one outside the safe set fails unsent.
+    QCoro::Task<ApiResult<QrResolved>> resolveShopQr(QString token);
+    QCoro::Task<ApiResult<QrResolved>> resolveClientQr(QString token);
+
 private:
     ApiClient& api_;
     Clock* clock_ = nullptr;
 };
 
 extern const ServiceProvider<DebtorsRepository> debtorsRepositoryProvider;
+
+// Only letters, digits, "-" and "_": what a QR token may hold.
+bool isSafeQrToken(const QString& token);

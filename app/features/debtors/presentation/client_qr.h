@@ -12,6 +12,8 @@ class QWidget;
 
 // The token of a client QR link ("…/c/<token>"); none when the text is not one.
 std::optional<QString> clientQrToken(const QString& text);
+// The token of a business QR link ("…/sh/<token>") or a bare token; none otherwise.
+std::optional<QString> shopQrToken(const QString& text);
 // The whole flow for one scanned text; reports through toasts and navigation only.
 QCoro::Task<void> handleScannedQr(QWidget* context, ProviderContainer& container, QString scanned);
 // Asks for a link or token and hands it to handleScannedQr.
