@@ -39,16 +39,3 @@ struct ClientCheckData {
 // The list answer: an object whose "data" is a list of objects (or null, or absent) and whose
 // "paginator" holds integers; anything else fails the call as a whole.
 Paged<ShopClient> shopClientPageFromJson(const Json& body);
-
-// ---- adding one client ----
-
-// A client as the check and the create calls give it back.
-struct ClientCheckData {
-    qint64 id = 0;
-    std::optional<QString> name;
-    std::optional<QString> phone;
-
-    // A client when "data" is an object with an integer "id"; none for any other body.
-    static std::optional<ClientCheckData> fromResponse(const Json& body);
-    bool operator==(const ClientCheckData&) const = default;
-};
