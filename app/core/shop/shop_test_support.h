@@ -57,8 +57,6 @@ struct Rig {
     // Added to the container's overrides by the next start() (a page test's navigator).
     std::vector<Override> extraOverrides;
     bool demo_ = false;
-    // Added to the next start(): a rig that needs them sets them and starts again.
-    std::vector<Override> extraOverrides;
     ManualClock serviceClock;
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;
