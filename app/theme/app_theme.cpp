@@ -118,6 +118,13 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
     // Tokens are replaced longest-prefix first (the table lists the longer ones first).
     QString sheet =
         uR"(
+QTabBar::tab {
+    background: transparent; color: @secondaryText; border: none; border-bottom: 2px solid transparent;
+    padding: 8px 14px; margin-right: 4px; font-size: 14px; font-weight: 500;
+}
+QTabBar::tab:hover { color: @onSurface; }
+QTabBar::tab:selected { color: @primary; border-bottom-color: @primary; font-weight: 600; }
+
 QToolTip {
     background: @surface; color: @onSurface; border: 1px solid @outline;
     padding: 6px 8px; font-size: 12px;
