@@ -35,6 +35,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -342,7 +343,18 @@ ClientProfilePage::ClientProfilePage(ProviderContainer& container, qint64 client
       routeName_(std::move(name)),
       routePhone_(std::move(phone)) {
     setObjectName(u"clientProfilePage"_s);
-    auto* column = new QVBoxLayout(this);
+    // On a short window the page scrolls as a whole, so that the history keeps room for its rows.
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(u"clientProfileContent"_s);
+    scroll->setWidget(content);
+    pageLayout->addWidget(scroll);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
     buildHeader(column);
@@ -359,6 +371,7 @@ ClientProfilePage::ClientProfilePage(ProviderContainer& container, qint64 client
     tabViews_->addWidget(buildSettlementTab());
     tabViews_->addWidget(buildReportsTab());
     tabViews_->addWidget(buildNotificationsTab());
+    tabViews_->setMinimumHeight(460);
     column->addWidget(tabViews_, 1);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
         tabViews_->setCurrentIndex(i);
