@@ -5,6 +5,7 @@
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QStylePainter>
@@ -115,4 +116,17 @@ void AppButton::paintEvent(QPaintEvent* event) {
     option.text.clear();
     option.icon = QIcon();
     p.drawControl(QStyle::CE_PushButton, option);
+}
+
+DialogActionRow dialogActionRow(QWidget* parent, const QString& primaryName) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    auto* cancel = new AppButton(AppButton::Variant::Text, parent);
+    cancel->setObjectName(u"cancelButton"_s);
+    auto* primary = new AppButton(AppButton::Variant::Filled, parent);
+    primary->setObjectName(primaryName);
+    primary->setMinimumWidth(112);
+    row->addWidget(cancel);
+    row->addWidget(primary);
+    return {row, cancel, primary};
 }

@@ -5,6 +5,8 @@
 
 class ButtonProgress;
 
+class QHBoxLayout;
+
 class AppButton : public QPushButton {
     Q_OBJECT
 public:
@@ -37,3 +39,11 @@ private:
 
 // Restyles a widget after a dynamic property the style sheet selects on has changed.
 void repolish(QWidget* widget);
+
+// The foot of a form dialog: a text "cancel" button and a filled primary one, at the right.
+struct DialogActionRow {
+    QHBoxLayout* row;
+    AppButton* cancel;   // named "cancelButton"
+    AppButton* primary;  // named primaryName
+};
+DialogActionRow dialogActionRow(QWidget* parent, const QString& primaryName);

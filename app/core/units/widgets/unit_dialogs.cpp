@@ -77,16 +77,10 @@ public:
         error_->hide();
         column->addWidget(error_);
         column->addSpacing(14);
-        auto* actions = new QHBoxLayout();
-        actions->addStretch(1);
-        cancel_ = new AppButton(AppButton::Variant::Text, this);
-        cancel_->setObjectName(u"cancelButton"_s);
-        save_ = new AppButton(AppButton::Variant::Filled, this);
-        save_->setObjectName(u"saveButton"_s);
-        save_->setMinimumWidth(112);
-        actions->addWidget(cancel_);
-        actions->addWidget(save_);
-        column->addLayout(actions);
+        const DialogActionRow actions = dialogActionRow(this, u"saveButton"_s);
+        cancel_ = actions.cancel;
+        save_ = actions.primary;
+        column->addLayout(actions.row);
         if (unit_) {
             name_->setText(unit_->name);
             short_->setText(unit_->shortName.value_or(QString()));

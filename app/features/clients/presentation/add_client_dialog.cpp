@@ -66,16 +66,10 @@ public:
         formError_->hide();
         column->addWidget(formError_);
 
-        auto* actions = new QHBoxLayout();
-        actions->addStretch(1);
-        cancel_ = new AppButton(AppButton::Variant::Text, this);
-        cancel_->setObjectName(u"cancelButton"_s);
-        submit_ = new AppButton(AppButton::Variant::Filled, this);
-        submit_->setObjectName(u"submitButton"_s);
-        submit_->setMinimumWidth(112);
-        actions->addWidget(cancel_);
-        actions->addWidget(submit_);
-        column->addLayout(actions);
+        const DialogActionRow actions = dialogActionRow(this, u"submitButton"_s);
+        cancel_ = actions.cancel;
+        submit_ = actions.primary;
+        column->addLayout(actions.row);
 
         connect(name_->edit(), &QLineEdit::returnPressed, this, [this] { phone_->edit()->setFocus(); });
         phone_->setOnSubmitted([this](const QString&) { submit(); });

@@ -260,16 +260,10 @@ public:
         error_->hide();
         column->addWidget(error_);
 
-        auto* actions = new QHBoxLayout();
-        actions->addStretch(1);
-        cancel_ = new AppButton(AppButton::Variant::Text, this);
-        cancel_->setObjectName(u"cancelButton"_s);
-        save_ = new AppButton(AppButton::Variant::Filled, this);
-        save_->setObjectName(u"saveButton"_s);
-        save_->setMinimumWidth(112);
-        actions->addWidget(cancel_);
-        actions->addWidget(save_);
-        column->addLayout(actions);
+        const DialogActionRow actions = dialogActionRow(this, u"saveButton"_s);
+        cancel_ = actions.cancel;
+        save_ = actions.primary;
+        column->addLayout(actions.row);
 
         connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
         connect(save_, &QPushButton::clicked, this, [this] { save(); });
@@ -446,16 +440,10 @@ public:
         list_->setCursor(Qt::OpenHandCursor);
         list_->setMinimumHeight(std::min(8, std::max(3, model_->rowCount())) * 40);
         column->addWidget(list_, 1);
-        auto* actions = new QHBoxLayout();
-        actions->addStretch(1);
-        cancel_ = new AppButton(AppButton::Variant::Text, this);
-        cancel_->setObjectName(u"cancelButton"_s);
-        save_ = new AppButton(AppButton::Variant::Filled, this);
-        save_->setObjectName(u"saveButton"_s);
-        save_->setMinimumWidth(112);
-        actions->addWidget(cancel_);
-        actions->addWidget(save_);
-        column->addLayout(actions);
+        const DialogActionRow actions = dialogActionRow(this, u"saveButton"_s);
+        cancel_ = actions.cancel;
+        save_ = actions.primary;
+        column->addLayout(actions.row);
         connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
         connect(save_, &QPushButton::clicked, this, [this] { save(); });
         retranslate();
