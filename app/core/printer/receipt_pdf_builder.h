@@ -1,0 +1,19 @@
+#pragma once
+// A receipt as an A4 landscape PDF: two copies side by side with a cut line between them.
+#include "core/printer/pdf_document.h"
+#include "core/printer/printer_texts.h"
+#include "core/printer/receipt_models.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class Clock;
+
+namespace ReceiptPdfBuilder {
+
+// copies: 1 gives one copy on the left half, any other value two. None when the fonts cannot be
+// loaded or one block does not fit on a page. The shop's picture is fetched on the way.
+QCoro::Task<std::optional<PdfDocument>> build(Clock& clock, ReceiptData receipt, ReceiptPrintTexts texts, int copies);
+
+}  // namespace ReceiptPdfBuilder
