@@ -1,13 +1,17 @@
 // Timing of one sale receipt (twelve lines in two currencies, with a QR link) built as ESC/POS
-// text and as a raster picture. `bench_receipt --escpos FILE.json` writes the text receipt of a
+// text, as a raster picture and as the A4 PDF. `bench_receipt --escpos FILE.json` writes the text receipt of a
 // debt record to standard output instead.
 #include "core/printer/printer_texts.h"
 #include "core/printer/receipt_escpos_builder.h"
+#include "core/printer/receipt_pdf_builder.h"
 #include "core/printer/receipt_raster_builder.h"
+#include "core/time/clock.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
+
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,8 +123,15 @@ int main(int argc, char** argv) {
         benchMedianUs(9, 200, [&] { sink += ReceiptEscposBuilder::build(receipt, 80, texts).bytes.size(); });
     const qint64 raster = benchMedianUs(
         9, 10, [&] { sink += ReceiptRasterBuilder::build(receipt, 80, texts, ReceiptLayout::list).bytes.size(); });
+    // The demo receipt has no shop picture, so the PDF is built without waiting on the network.
+    RealClock clock;
+    const qint64 pdf = benchMedianUs(5, 10, [&] {
+        const std::optional<PdfDocument> doc = QCoro::waitFor(ReceiptPdfBuilder::build(clock, receipt, texts, 2));
+        sink += doc ? doc->bytes.size() : 0;
+    });
     std::printf("bytes built: %lld\n", static_cast<long long>(sink));
     std::printf("receipt_escpos: per_receipt_us=%lld\n", static_cast<long long>(escpos));
     std::printf("receipt_raster: per_receipt_us=%lld\n", static_cast<long long>(raster));
+    std::printf("receipt_pdf: per_receipt_ms=%.1f\n", double(pdf) / 1000);
     return 0;
 }
