@@ -54,32 +54,41 @@ inline QString pdfInfo(const QByteArray& pdf, const QString& key) {
     return {};
 }
 
-// One page as a picture at dpi.
-inline QImage pdfPage(const QByteArray& pdf, int page, int dpi) {
+// One page, or the part of it inside area (points), as a picture at dpi.
+inline QImage pdfPage(const QByteArray& pdf, int page, int dpi, const QRectF& area = {}) {
     QTemporaryDir out;
-    runPdfTool(QStringLiteral("pdftoppm"), pdf,
-               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                QStringLiteral("{in}"), out.filePath(QStringLiteral("page"))});
+    QStringList args{QStringLiteral("-f"),  QString::number(page), QStringLiteral("-l"),
+                     QString::number(page), QStringLiteral("-r"),  QString::number(dpi)};
+    if (!area.isNull()) {
+        const double k = dpi / 72.0;
+        args << QStringLiteral("-x") << QString::number(int(area.x() * k)) << QStringLiteral("-y")
+             << QString::number(int(area.y() * k)) << QStringLiteral("-W") << QString::number(int(area.width() * k))
+             << QStringLiteral("-H") << QString::number(int(area.height() * k));
+    }
+    args << QStringLiteral("-png") << QStringLiteral("-singlefile") << QStringLiteral("{in}")
+         << out.filePath(QStringLiteral("page"));
+    runPdfTool(QStringLiteral("pdftoppm"), pdf, args);
     return QImage(out.filePath(QStringLiteral("page.png")));
 }
 
-// The box, in points, of everything not white inside area (points) of a page drawn at dpi.
-inline QRectF inkBox(const QImage& page, int dpi, const QRectF& area) {
+// The box, in points of the page, of everything not white inside area (points), drawn at dpi.
+inline QRectF inkBox(const QByteArray& pdf, int page, int dpi, const QRectF& area) {
+    const QImage image = pdfPage(pdf, page, dpi, area);
     const double k = dpi / 72.0;
-    int left = page.width(), top = page.height(), right = -1, bottom = -1;
-    const int x0 = std::max(0, int(area.left() * k)), x1 = std::min(page.width(), int(area.right() * k));
-    const int y0 = std::max(0, int(area.top() * k)), y1 = std::min(page.height(), int(area.bottom() * k));
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (qGray(page.pixel(x, y)) < 235) {
+    const double x0 = int(area.x() * k), y0 = int(area.y() * k);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(line[x]) < 235) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
+    }
     if (right < 0) return {};
-    return QRectF(left / k, top / k, (right + 1 - left) / k, (bottom + 1 - top) / k);
+    return QRectF((x0 + left) / k, (y0 + top) / k, (right + 1 - left) / k, (bottom + 1 - top) / k);
 }
 
 // What zbarimg reads from the QR codes in a picture, one text a line.

@@ -30,17 +30,16 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(pdftest::pdfInfo(doc->bytes, u"Page size"_s), pdftest::a4Points(false));
         const int dpi = 288;
-        const QImage page = pdftest::pdfPage(doc->bytes, 1, dpi);
         // The first label alone: its area ends before the second one begins.
         const QRectF area(50, 85, 56.69 + label.width() + 6 - 50, 300);
-        const QRectF box = pdftest::inkBox(page, dpi, area);
+        const QRectF box = pdftest::inkBox(doc->bytes, 1, dpi, area);
         QVERIFY2(qAbs(box.left() - 56.69) < 0.5, qPrintable(QString::number(box.left())));
         QVERIFY2(qAbs(box.width() - label.width()) < 0.5, qPrintable(QString::number(box.width())));
         QVERIFY2(qAbs(box.height() - label.height()) < 0.5, qPrintable(QString::number(box.height())));
         // The second label 12 to the right, even where the row runs past the margin.
-        const QRectF second = pdftest::inkBox(page, dpi, QRectF(box.right() + 4, 85, label.width() + 12, 300));
+        const QRectF second = pdftest::inkBox(doc->bytes, 1, dpi, QRectF(box.right() + 4, 85, label.width() + 12, 300));
         QVERIFY2(qAbs(second.left() - (box.right() + 12)) < 0.5, qPrintable(QString::number(second.left())));
-        QCOMPARE(pdftest::qrTexts(page), QStringList({url, url}));
+        QCOMPARE(pdftest::qrTexts(pdftest::pdfPage(doc->bytes, 1, 100)), QStringList({url, url}));
         // A click on the code opens the link.
         QVERIFY(doc->bytes.contains("/URI (" + url.toUtf8() + ')'));
         const QStringList fonts =
@@ -76,11 +75,9 @@ private slots:
         QFETCH(bool, captionShown);
         const std::optional<PdfDocument> doc = ShopQrPdfBuilder::build(u"Do'kon QR kodi"_s, u" tok3n "_s, caption);
         QVERIFY(doc);
-        const int dpi = 288;
-        const QImage page = pdftest::pdfPage(doc->bytes, 1, dpi);
         const QString link = printsites::serviceWebBase() + u"/sh/tok3n"_s;
-        QCOMPARE(pdftest::qrTexts(page), QStringList({link, link}));
-        const QRectF tag = pdftest::inkBox(page, dpi, QRectF(50, 75, 56.69 + 128 + 8 - 50, 300));
+        QCOMPARE(pdftest::qrTexts(pdftest::pdfPage(doc->bytes, 1, 100)), QStringList({link, link}));
+        const QRectF tag = pdftest::inkBox(doc->bytes, 1, 288, QRectF(50, 75, 56.69 + 128 + 8 - 50, 300));
         QVERIFY2(qAbs(tag.width() - 128) < 0.5, qPrintable(QString::number(tag.width())));
         // Without a caption the tag is only as tall as the code and its padding.
         if (!captionShown)

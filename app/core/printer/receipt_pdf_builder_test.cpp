@@ -125,11 +125,10 @@ private slots:
         QVERIFY(squeezed(pdftest::pdfText(doc->bytes, 1, kLeftHalf)).contains(u"Baraka savdo"_s));
         QCOMPARE(squeezed(pdftest::pdfText(doc->bytes, 1, kRightHalf)), QString());
         // No cut line either: the right half and the gap hold no ink at all.
-        const QImage page = pdftest::pdfPage(doc->bytes, 1, 72);
-        QCOMPARE(pdftest::inkBox(page, 72, QRectF(415, 0, 427, 595)), QRectF());
+        QCOMPARE(pdftest::inkBox(doc->bytes, 1, 72, QRectF(415, 0, 427, 595)), QRectF());
 
         const std::optional<PdfDocument> two = buildPdfReceipt(clock, pdfSaleReceipt(), 2);
-        const QRectF cut = pdftest::inkBox(pdftest::pdfPage(two->bytes, 1, 144), 144, QRectF(416, 0, 10, 595));
+        const QRectF cut = pdftest::inkBox(two->bytes, 1, 144, QRectF(416, 0, 10, 595));
         QVERIFY2(cut.top() < 9 && cut.bottom() > 583 && cut.width() < 2,
                  qPrintable(u"%1 %2 %3"_s.arg(cut.top()).arg(cut.bottom()).arg(cut.width())));
     }
