@@ -4,7 +4,11 @@
 # another OS) to <target>, and builds the folder's *_test.cpp files into one test executable registered with
 # CTest. The executable is named after the folder: app/core/time -> test_core_time.
 set(BEXLORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
-set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch.h")
+if(BEXLORA_WITH_DEVSERVER)
+  set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch_kit.h")
+else()
+  set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch.h")
+endif()
 
 # One precompiled header for every test program: they are compiled with the same flags, and one
 # header built once beats one per program (each is well over 100 MB in a debug build).

@@ -3,6 +3,7 @@
 #include "core/network/plain_download.h"
 #include "core/state/spawn.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,10 +44,12 @@ QCoro::Task<> RemoteImages::fetch(QString url) {
     QPointer<RemoteImages> self(this);
     QDir().mkpath(folder_);
     // Named from the address's hash, never from the server, and with no extension that anything
-    // would run.
+    // would run; the count keeps two lists fetching one address from sharing a file.
+    static int fetches = 0;
     const QString target =
         folder_ + u'/' +
-        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex()) + u".thumb"_s;
+        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex()) + u'-' +
+        QString::number(QCoreApplication::applicationPid()) + u'-' + QString::number(++fetches) + u".thumb"_s;
     const ApiResult<QString> result = co_await plainDownload(clock_, url, target);
     if (!self) co_return;
     QImage image;
