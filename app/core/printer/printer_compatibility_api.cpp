@@ -58,7 +58,8 @@ PrinterCompatibilityResult readCompatibility(const Json& body) {
 namespace PrinterCompatibilityApi {
 
 QCoro::Task<PrinterCompatibilityResult> fetch(RequestClient& client) {
-    const Query query{{u"platform"_s, u"windows"_s}, {u"app_version"_s, QString::fromLatin1(RequestClient::appVersionHeader)}};
+    const Query query{{u"platform"_s, u"windows"_s},
+                      {u"app_version"_s, QString::fromLatin1(RequestClient::appVersionHeader)}};
     const HttpResponse r = co_await client.get(u"api/mobile/printer-compatibility"_s, query);
     if (r.status != 200) {
         if (!r.isSuccess())

@@ -116,8 +116,8 @@ QCoro::Task<PrintOutcome> sendBytes(Clock& clock, QByteArray bytes, PrinterSetti
     co_return outcome;
 }
 
-QCoro::Task<PrintOutcome> printReceiptThermal(ProviderContainer& container, ReceiptData receipt, ReceiptPrintTexts texts,
-                                              PrinterSettings settings) {
+QCoro::Task<PrintOutcome> printReceiptThermal(ProviderContainer& container, ReceiptData receipt,
+                                              ReceiptPrintTexts texts, PrinterSettings settings) {
     const PrintBytes bytes = receiptBytes(container.read(receiptRasterizerProvider), receipt, texts,
                                           settings.receiptLayout, settings.rasterReceipt, settings.paperWidthMm);
     if (!bytes.ok()) co_return builderError(bytes.error);
@@ -231,8 +231,8 @@ QCoro::Task<bool> printReceipt(ProviderContainer& container, QWidget* contextWid
     co_return result.printed;
 }
 
-QCoro::Task<bool> printLabel(ProviderContainer& container, QWidget* contextWidget, QString code, int count, QString name,
-                             std::optional<QString> extraLine) {
+QCoro::Task<bool> printLabel(ProviderContainer& container, QWidget* contextWidget, QString code, int count,
+                             QString name, std::optional<QString> extraLine) {
     QPointer<QWidget> context = contextWidget;
     QCoro::Task<PrintOutcome> printing =
         PrinterService::printLabel(container, std::move(code), count, std::move(name), std::move(extraLine));

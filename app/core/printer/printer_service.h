@@ -59,8 +59,8 @@ PrintBytes receiptBytes(const ReceiptRasterizer& rasterizer, const ReceiptData& 
 // "not_supported" for the system kind, "not_configured" without a target, else the transport's
 // answer.
 QCoro::Task<PrintOutcome> sendBytes(Clock& clock, QByteArray bytes, PrinterSettings settings);
-QCoro::Task<PrintOutcome> printReceiptThermal(ProviderContainer& container, ReceiptData receipt, ReceiptPrintTexts texts,
-                                              PrinterSettings settings);
+QCoro::Task<PrintOutcome> printReceiptThermal(ProviderContainer& container, ReceiptData receipt,
+                                              ReceiptPrintTexts texts, PrinterSettings settings);
 QCoro::Task<PdfPrintResult> printReceiptA4(ProviderContainer& container, ReceiptData receipt, ReceiptPrintTexts texts,
                                            int copies);
 // Reports the printer to the selected shop without waiting; nothing for the system kind or
@@ -69,8 +69,8 @@ void rememberOnShop(ProviderContainer& container, const PrinterSettings& setting
 // count is clamped to 1..100; all copies go out as one job with the stored settings.
 QCoro::Task<PrintOutcome> printLabel(ProviderContainer& container, QString code, int count, QString name,
                                      std::optional<QString> extraLine);
-QCoro::Task<PrintOutcome> printTestPage(ProviderContainer& container, TestReceiptTexts testTexts, ReceiptPrintTexts receiptTexts,
-                                        PrinterSettings settings);
+QCoro::Task<PrintOutcome> printTestPage(ProviderContainer& container, TestReceiptTexts testTexts,
+                                        ReceiptPrintTexts receiptTexts, PrinterSettings settings);
 
 }  // namespace PrinterService
 

@@ -2,13 +2,13 @@
 // loopback printer, the user sees one toast, and the shop hears which printer was used.
 #include "core/printer/printer_service.h"
 
+#include "core/network/api_client.h"
+#include "core/network/api_client_provider.h"
+#include "core/printer/printer_compatibility_api.h"
 #include "core/printer/product_label_escpos_builder.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/printer/shop_printer_api.h"
 #include "core/printer/test_receipt_escpos_builder.h"
-#include "core/printer/printer_compatibility_api.h"
-#include "core/network/api_client.h"
-#include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/shop/shop_test_support.h"
 #include "core/state/container.h"
@@ -114,8 +114,7 @@ private slots:
 
         QVERIFY(r.rig.run(printReceipt(r.container(), r.host.page, serviceSampleReceipt())).value());
         QVERIFY(r.waitForJob());
-        QCOMPARE(r.sink.received,
-                 ReceiptEscposBuilder::build(serviceSampleReceipt(), 58, receiptPrintTexts()).bytes);
+        QCOMPARE(r.sink.received, ReceiptEscposBuilder::build(serviceSampleReceipt(), 58, receiptPrintTexts()).bytes);
         QCOMPARE(overlaytest::toastTexts(*r.host.host), QStringList{u"Chek chop etildi"_s});
         // The shop hears of the printer.
         QVERIFY(testkit::waitFor([&] { return r.rig.service.count("POST", printersPath) == 1; }));
@@ -185,8 +184,9 @@ private slots:
         PrinterSettings s = r.network(r.sink.port());
         s.labelPaperWidthMm = 80;
         r.store(s);
-        QVERIFY(r.rig.run(printLabel(r.container(), r.host.page, u"4780000000017"_s, count, u"Non"_s,
-                                     std::optional<QString>(u"5 000 UZS"_s)))
+        QVERIFY(r.rig
+                    .run(printLabel(r.container(), r.host.page, u"4780000000017"_s, count, u"Non"_s,
+                                    std::optional<QString>(u"5 000 UZS"_s)))
                     .value());
         QVERIFY(r.waitForJob());
         const QByteArray one = ProductLabelEscposBuilder::build(u"Non"_s, u"4780000000017"_s, 80, u"5 000 UZS"_s).bytes;
@@ -208,7 +208,8 @@ private slots:
         r.rig.extraOverrides.push_back(
             receiptRasterizerProvider.overrideWith([](Ref) { return std::make_unique<FailingRasterizer>(); }));
         r.rig.start();
-        const QByteArray text = TestReceiptEscposBuilder::build(58, testReceiptTexts(), r.container().clock().now()).bytes;
+        const QByteArray text =
+            TestReceiptEscposBuilder::build(58, testReceiptTexts(), r.container().clock().now()).bytes;
         // Nothing stored: the test page goes where the panel points, not where the store does.
         QVERIFY(r.rig.run(printTestPage(r.container(), r.host.page, r.network(r.sink.port()))).value());
         QVERIFY(r.waitForJob());
@@ -223,8 +224,8 @@ private slots:
         QTest::addColumn<int>("copies");
         QTest::newRow("one copy") << QByteArray(R"({"data":{"id":7,"a4_receipt_copies":1}})") << qint64(0) << 1;
         QTest::newRow("absent") << QByteArray(R"({"data":{"id":7}})") << qint64(0) << 2;
-        QTest::newRow("slower than 3 s") << QByteArray(R"({"data":{"id":7,"a4_receipt_copies":1}})")
-                                         << qint64(600'000) << 2;
+        QTest::newRow("slower than 3 s") << QByteArray(R"({"data":{"id":7,"a4_receipt_copies":1}})") << qint64(600'000)
+                                         << 2;
     }
     void a4CopiesFollowTheShop() {
         QFETCH(QByteArray, info);
@@ -254,8 +255,9 @@ private slots:
         QCOMPARE(r.rig.service.lastRequest("GET", printersPath)->path, u"api/mobile/shops/7/printers"_s);
 
         // A name of the wrong kind fails the whole answer.
-        r.rig.service.reply("GET", printersPath,
-                            Reply::json(200, Json::parse(R"({"data":[{"identifier":"A","paper_size":"58mm","name":5}]})")));
+        r.rig.service.reply(
+            "GET", printersPath,
+            Reply::json(200, Json::parse(R"({"data":[{"identifier":"A","paper_size":"58mm","name":5}]})")));
         QVERIFY(r.rig.run(ShopPrinterApi::fetch(client, 7)).value().isEmpty());
         r.rig.service.reply("GET", printersPath, Reply::empty(500));
         QVERIFY(r.rig.run(ShopPrinterApi::fetch(client, 7)).value().isEmpty());
@@ -300,6 +302,25 @@ private slots:
 
         r.rig.service.reply("GET", path, Reply::json(200, Json::parse(R"({"data":{"models":{"a":1}}})")));
         QCOMPARE(r.rig.run(PrinterCompatibilityApi::fetch(client)).value(), PrinterCompatibilityResult{});
+    }
+
+    // The program's clients against the demo service: a saved printer comes back.
+    void theDemoKeepsTheShopsPrinters() {
+        shoptest::Rig demo(true);
+        demo.signIn();
+        RequestClient& client = demo.container().read(apiClientProvider).client();
+        QVERIFY(demo.run(ShopPrinterApi::save(client, u"network"_s, u"127.0.0.1:9784"_s, u" Kassa "_s, u"80mm"_s, 1))
+                    .value());
+        QVERIFY(demo.run(ShopPrinterApi::save(client, u"usb"_s, u"XP-58"_s, u"XP-58"_s, u"58mm"_s, 1)).value());
+        QVERIFY(demo.run(ShopPrinterApi::save(client, u"network"_s, u"127.0.0.1:9784"_s, u"Kassa"_s, u"58mm"_s, 1))
+                    .value());
+        const auto printers = demo.run(ShopPrinterApi::fetch(client, 1)).value();
+        QCOMPARE(printers.size(), 2);
+        QCOMPARE(printers.value(u"127.0.0.1:9784"_s),
+                 (ShopPrinterInfo{u"127.0.0.1:9784"_s, u"58mm"_s, u"Kassa"_s, std::nullopt, std::nullopt}));
+        const PrinterCompatibilityResult models = demo.run(PrinterCompatibilityApi::fetch(client)).value();
+        QVERIFY(models.capability && models.capability->systemPrint);
+        QVERIFY(models.models.size() >= 3);
     }
 };
 

@@ -44,10 +44,10 @@ QString settingsText(const Json& object, const char* key) {
 
 QString printerKindName(PrinterKind kind) {
     switch (kind) {
-        case PrinterKind::windows: return u"windows"_s;
-        case PrinterKind::network: return u"network"_s;
-        case PrinterKind::serial: return u"serial"_s;
-        case PrinterKind::system: break;
+    case PrinterKind::windows: return u"windows"_s;
+    case PrinterKind::network: return u"network"_s;
+    case PrinterKind::serial: return u"serial"_s;
+    case PrinterKind::system: break;
     }
     return u"system"_s;
 }
@@ -112,10 +112,10 @@ PrinterSettings PrinterSettings::load(const LocalStorage& storage) { return from
 
 bool PrinterSettings::isConfigured() const {
     switch (kind) {
-        case PrinterKind::windows: return !printerName.isEmpty();
-        case PrinterKind::network: return !host.trimmed().isEmpty() && port > 0 && port <= 65535;
-        case PrinterKind::serial: return !comPort.isEmpty();
-        case PrinterKind::system: break;
+    case PrinterKind::windows: return !printerName.isEmpty();
+    case PrinterKind::network: return !host.trimmed().isEmpty() && port > 0 && port <= 65535;
+    case PrinterKind::serial: return !comPort.isEmpty();
+    case PrinterKind::system: break;
     }
     return true;
 }
@@ -127,25 +127,25 @@ QString PrinterSettings::paperSize() const {
 
 QString PrinterSettings::displayName() const {
     switch (kind) {
-        case PrinterKind::windows: return printerName;
-        case PrinterKind::network: return host + u':' + QString::number(port);
-        case PrinterKind::serial: return comPort;
-        case PrinterKind::system: break;
+    case PrinterKind::windows: return printerName;
+    case PrinterKind::network: return host + u':' + QString::number(port);
+    case PrinterKind::serial: return comPort;
+    case PrinterKind::system: break;
     }
     return u"PDF / A4"_s;
 }
 
 std::unique_ptr<PrinterTransport> PrinterSettings::transport(Clock& clock) const {
     switch (kind) {
-        case PrinterKind::windows: return std::make_unique<SpoolerTransport>(clock, printerName, u"Bexlora"_s);
-        case PrinterKind::network: {
-            NetworkTimings timings;
-            timings.connectMs = networkTimeoutMs;
-            timings.flushMs = 4 * networkTimeoutMs;
-            return std::make_unique<NetworkPrinterTransport>(clock, host.trimmed(), port, timings);
-        }
-        case PrinterKind::serial: return std::make_unique<SerialPortTransport>(clock, comPort, baudRate);
-        case PrinterKind::system: break;
+    case PrinterKind::windows: return std::make_unique<SpoolerTransport>(clock, printerName, u"Bexlora"_s);
+    case PrinterKind::network: {
+        NetworkTimings timings;
+        timings.connectMs = networkTimeoutMs;
+        timings.flushMs = 4 * networkTimeoutMs;
+        return std::make_unique<NetworkPrinterTransport>(clock, host.trimmed(), port, timings);
+    }
+    case PrinterKind::serial: return std::make_unique<SerialPortTransport>(clock, comPort, baudRate);
+    case PrinterKind::system: break;
     }
     return nullptr;
 }
@@ -157,6 +157,7 @@ PrinterSettings PrinterSettingsController::build(Ref ref) {
 QCoro::Task<bool> PrinterSettingsController::save(PrinterSettings settings) {
     LocalStorage& storage = ref().read(localStorageProvider);
     setState(settings);
-    const bool written = co_await storage.write<Json>(QString::fromLatin1(PrinterSettings::storeKey), settings.toJson());
+    const bool written =
+        co_await storage.write<Json>(QString::fromLatin1(PrinterSettings::storeKey), settings.toJson());
     co_return written;
 }

@@ -104,7 +104,10 @@ QCoro::Task<QStringList> PrinterDevices::ports(Clock& clock) {
 }
 
 PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::function<void()> onSaved, QWidget* parent)
-    : QWidget(parent), container_(container), onSaved_(std::move(onSaved)), s_(container.read(printerSettingsProvider)) {
+    : QWidget(parent),
+      container_(container),
+      onSaved_(std::move(onSaved)),
+      s_(container.read(printerSettingsProvider)) {
     setObjectName(u"printerSettingsPanel"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -340,9 +343,8 @@ void PrinterSettingsPanel::showState() {
     kindFields_->setCurrentIndex(kindIndex(s_.kind));
     // Pages of the other kinds take no room.
     for (int i = 0; i < kindFields_->count(); ++i)
-        kindFields_->widget(i)->setSizePolicy(QSizePolicy::Preferred,
-                                              i == kindFields_->currentIndex() ? QSizePolicy::Preferred
-                                                                               : QSizePolicy::Ignored);
+        kindFields_->widget(i)->setSizePolicy(
+            QSizePolicy::Preferred, i == kindFields_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     kindFields_->adjustSize();
 
     if (printerBox_->count() != printers_.size() || [&] {
@@ -377,8 +379,9 @@ void PrinterSettingsPanel::showState() {
     raster_->setChecked(s_.rasterReceipt);
     layoutHint_->setText(
         s_.rasterReceipt
-            ? l10n::tr(u"Список: каждый товар отдельной строкой. Таблица: количество, цена и сумма в отдельных столбцах.",
-                       u"Ro'yxat: har mahsulot alohida qatorda. Jadval: Soni, Narx va Summa alohida ustunlarda.")
+            ? l10n::tr(
+                  u"Список: каждый товар отдельной строкой. Таблица: количество, цена и сумма в отдельных столбцах.",
+                  u"Ro'yxat: har mahsulot alohida qatorda. Jadval: Soni, Narx va Summa alohida ustunlarda.")
             : l10n::tr(u"Таблица доступна только при печати чека картинкой.",
                        u"Jadval faqat chekni rasm sifatida chop etishda ishlaydi."));
 

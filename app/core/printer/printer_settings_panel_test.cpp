@@ -121,8 +121,8 @@ private slots:
         QCOMPARE(r.rig.container().read(printerSettingsProvider), r.stored());
         QCOMPARE(overlaytest::toastTexts(*r.host.host), QStringList{u"Saqlandi"_s});
         // The saved printer is reported to the shop.
-        QVERIFY(testkit::waitFor(
-            [&] { return r.rig.service.count("POST", u"api/mobile/shops/{shop}/printers"_s) == 1; }));
+        QVERIFY(
+            testkit::waitFor([&] { return r.rig.service.count("POST", u"api/mobile/shops/{shop}/printers"_s) == 1; }));
     }
 
     void aRememberedPrinterPresetsThePaper_data() {
@@ -169,9 +169,8 @@ private slots:
         r.devices.fallback = fallback;
         PrinterSettingsPanel* p = r.open();
         QTEST(p->current().printerName, "chosen");
-        QCOMPARE(p->printerBox()->currentText(), p->printerBox()->findText(p->current().printerName) >= 0
-                                                     ? p->current().printerName
-                                                     : QString());
+        QCOMPARE(p->printerBox()->currentText(),
+                 p->printerBox()->findText(p->current().printerName) >= 0 ? p->current().printerName : QString());
         QCOMPARE(r.stored().printerName, stored);
     }
 

@@ -52,16 +52,16 @@ private slots:
         row("padded host", R"({"kind":"network","host":" 10.0.0.5 ","port":9100})", PrinterKind::network, true, 58,
             true, u" 10.0.0.5 :9100"_s);
         // Refused as a port below 1 is, never cut to 16 bits (70000 would reach 4464).
-        row("port above 65535", R"({"kind":"network","host":"10.0.0.5","port":70000})", PrinterKind::network, false,
-            58, true, u"10.0.0.5:70000"_s);
+        row("port above 65535", R"({"kind":"network","host":"10.0.0.5","port":70000})", PrinterKind::network, false, 58,
+            true, u"10.0.0.5:70000"_s);
         row("port 65535", R"({"kind":"network","host":"h","port":65535})", PrinterKind::network, true, 58, true,
             u"h:65535"_s);
         row("port as text", R"({"kind":"network","host":"h","port":"9200"})", PrinterKind::network, true, 58, true,
             u"h:9100"_s);
         row("width 72", R"({"kind":"serial","com_port":"COM3","paper_width_mm":72})", PrinterKind::serial, true, 58,
             true, u"COM3"_s);
-        row("width 80.0", R"({"kind":"serial","com_port":"COM3","paper_width_mm":80.0})", PrinterKind::serial, true,
-            80, true, u"COM3"_s);
+        row("width 80.0", R"({"kind":"serial","com_port":"COM3","paper_width_mm":80.0})", PrinterKind::serial, true, 80,
+            true, u"COM3"_s);
         row("width 80.7 cut", R"({"paper_width_mm":80.7})", PrinterKind::system, true, 80, true, u"PDF / A4"_s);
         row("width as text", R"({"paper_width_mm":"80"})", PrinterKind::system, true, 58, true, u"PDF / A4"_s);
         row("raster as text", R"({"raster_receipt":"false"})", PrinterKind::system, true, 58, true, u"PDF / A4"_s);
@@ -113,9 +113,10 @@ private slots:
     }
 
     void writesAllKeysInOrderAndKeepsTheLabelWidth() {
-        QCOMPARE(QString::fromStdString(PrinterSettings{}.toJson().dump()),
-                 uR"({"kind":"system","printer_name":"","host":"","port":9100,"com_port":"","baud_rate":9600,)"
-                 uR"("paper_width_mm":58,"raster_receipt":true,"label_paper_width_mm":null,"receipt_layout":"list"})"_s);
+        QCOMPARE(
+            QString::fromStdString(PrinterSettings{}.toJson().dump()),
+            uR"({"kind":"system","printer_name":"","host":"","port":9100,"com_port":"","baud_rate":9600,)"
+            uR"("paper_width_mm":58,"raster_receipt":true,"label_paper_width_mm":null,"receipt_layout":"list"})"_s);
         const PrinterSettings stored = PrinterSettings::fromJson(Json::parse(
             R"({"kind":"network","host":"h","port":9100,"label_paper_width_mm":58.9,"receipt_layout":"table"})"));
         QCOMPARE(stored.labelPaperWidthMm, 58);

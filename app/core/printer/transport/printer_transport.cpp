@@ -195,8 +195,8 @@ QCoro::Task<PrintOutcome> NetworkPrinterTransport::send(QByteArray bytes) {
             if (raw->bytesToWrite() > 0) setQueued(flushed, std::optional<QString>(u"the printer hung up"_s));
         });
         Timer limit = clock->after(timings.flushMs, [flushed, raw, ms = timings.flushMs] {
-            setQueued(flushed, std::optional<QString>(
-                                   u"%1 bytes still unsent after %2 ms"_s.arg(raw->bytesToWrite()).arg(ms)));
+            setQueued(flushed,
+                      std::optional<QString>(u"%1 bytes still unsent after %2 ms"_s.arg(raw->bytesToWrite()).arg(ms)));
         });
         Clock::RealWork busy = clock->realWork();
         if (raw->write(bytes) != bytes.size())

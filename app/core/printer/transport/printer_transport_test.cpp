@@ -3,11 +3,11 @@
 // whose device is a loopback socket the test listens on.
 #include "core/printer/transport/printer_transport.h"
 
+#include "core/network/network_test_support.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/printer/receipt_models.h"
 #include "core/printer/test_receipt_sample.h"
 #include "core/printer/transport/windows_printing.h"
-#include "core/network/network_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
@@ -96,21 +96,25 @@ public:
                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                         QFileDevice::ExeOther);
         for (const char* sub : {"etc", "spool", "cache", "state", "log"}) QDir(root).mkpath(QString::fromLatin1(sub));
-        write(u"etc/cupsd.conf"_s, u"Listen 127.0.0.1:%1\nLogLevel warn\nBrowsing No\nDefaultAuthType None\n"
-                                   u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                   u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
-                                   u"  </Limit>\n</Policy>\n"_s.arg(port));
-        QString files = u"ServerRoot %1/etc\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-                        u"TempDir %1/spool\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                        u"ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                        u"FileDevice No\nSandboxing Relaxed\n"_s.arg(root);
+        write(u"etc/cupsd.conf"_s,
+              u"Listen 127.0.0.1:%1\nLogLevel warn\nBrowsing No\nDefaultAuthType None\n"
+              u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+              u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+              u"  </Limit>\n</Policy>\n"_s.arg(port));
+        QString files =
+            u"ServerRoot %1/etc\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+            u"TempDir %1/spool\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+            u"ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+            u"FileDevice No\nSandboxing Relaxed\n"_s.arg(root);
         // Unprivileged, the server runs the backends as the test's own user.
         if (::geteuid() != 0) files += u"User %1\n"_s.arg(QString::fromLocal8Bit(qgetenv("USER")));
         write(u"etc/cups-files.conf"_s, files);
-        write(u"etc/printers.conf"_s, u"<Printer bexraw>\nInfo raw test queue\nDeviceURI socket://127.0.0.1:%1\n"
-                                      u"State Idle\nAccepting Yes\n</Printer>\n"_s.arg(devicePort));
+        write(u"etc/printers.conf"_s,
+              u"<Printer bexraw>\nInfo raw test queue\nDeviceURI socket://127.0.0.1:%1\n"
+              u"State Idle\nAccepting Yes\n</Printer>\n"_s.arg(devicePort));
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(cupsd, {u"-f"_s, u"-c"_s, root + u"/etc/cupsd.conf"_s, u"-s"_s, root + u"/etc/cups-files.conf"_s});
+        process_.start(cupsd,
+                       {u"-f"_s, u"-c"_s, root + u"/etc/cupsd.conf"_s, u"-s"_s, root + u"/etc/cups-files.conf"_s});
         if (!process_.waitForStarted(5000)) {
             why = u"cupsd did not start"_s;
             return;

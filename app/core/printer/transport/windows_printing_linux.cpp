@@ -8,8 +8,8 @@
 #include <cups/cups.h>
 
 #include <fcntl.h>
-#include <strings.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,16 +49,16 @@ std::optional<Failure> rawPrint(const std::string& printerName, const std::strin
 namespace {
 speed_t termiosSpeed(int baudRate) {
     switch (baudRate) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        default: return B0;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
     }
 }
 
@@ -101,7 +101,8 @@ std::optional<Failure> serialWrite(const std::string& portName, int baudRate, co
             error = errnoText();
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             error = "timed out";
             break;
@@ -141,7 +142,8 @@ std::optional<std::string> defaultPrinter() {
 
 std::vector<std::string> enumComPorts() {
     std::vector<std::string> names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names.push_back(info.portName().toStdString());
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        names.push_back(info.portName().toStdString());
     return sortPortNames(names);
 }
 

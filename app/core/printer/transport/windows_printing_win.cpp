@@ -81,7 +81,8 @@ std::optional<Failure> serialWrite(const std::string& portName, int baudRate, co
     // The device namespace, so that ports above COM9 open too.
     const std::wstring path = L"\\\\.\\" + widen(portName);
     HANDLE port = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (port == INVALID_HANDLE_VALUE) return Failure{"open_failed", "CreateFile(" + portName + ") error " + lastError()};
+    if (port == INVALID_HANDLE_VALUE)
+        return Failure{"open_failed", "CreateFile(" + portName + ") error " + lastError()};
 
     DCB dcb{};
     dcb.DCBlength = sizeof(DCB);
@@ -120,7 +121,8 @@ std::vector<std::string> enumPrinters() {
     const auto* records = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
     std::vector<std::pair<std::wstring, std::string>> named;
     for (DWORD i = 0; i < returned; ++i)
-        if (records[i].pPrinterName) named.emplace_back(lower(records[i].pPrinterName), narrow(records[i].pPrinterName));
+        if (records[i].pPrinterName)
+            named.emplace_back(lower(records[i].pPrinterName), narrow(records[i].pPrinterName));
     std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
     for (auto& n : named) names.push_back(std::move(n.second));
