@@ -32,7 +32,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -117,10 +116,12 @@ PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::fu
     column->addWidget(kindTitle_);
     kind_ = panelSegments(this, column, 4);
 
-    // The fields of each kind, one page per kind.
-    kindFields_ = new QStackedWidget(this);
+    // The fields of each kind, one page per kind; a hidden page takes no room.
+    auto* kindFields = new QWidget(this);
+    auto* kindColumn = new QVBoxLayout(kindFields);
+    kindColumn->setContentsMargins(0, 0, 0, 0);
     {
-        auto* page = new QWidget(kindFields_);
+        auto* page = new QWidget(kindFields);
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 4, 0, 0);
         auto* row = new QHBoxLayout();
@@ -134,10 +135,11 @@ PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::fu
         v->addLayout(row);
         windowsHint_ = panelHint(page);
         v->addWidget(windowsHint_);
-        kindFields_->addWidget(page);
+        kindColumn->addWidget(page);
+        kindPages_ << page;
     }
     {
-        auto* page = new QWidget(kindFields_);
+        auto* page = new QWidget(kindFields);
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 4, 0, 0);
         auto* row = new QHBoxLayout();
@@ -155,10 +157,11 @@ PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::fu
         v->addLayout(row);
         networkHint_ = panelHint(page);
         v->addWidget(networkHint_);
-        kindFields_->addWidget(page);
+        kindColumn->addWidget(page);
+        kindPages_ << page;
     }
     {
-        auto* page = new QWidget(kindFields_);
+        auto* page = new QWidget(kindFields);
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 4, 0, 0);
         auto* row = new QHBoxLayout();
@@ -177,17 +180,19 @@ PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::fu
         v->addLayout(row);
         noPorts_ = panelHint(page);
         v->addWidget(noPorts_);
-        kindFields_->addWidget(page);
+        kindColumn->addWidget(page);
+        kindPages_ << page;
     }
     {
-        auto* page = new QWidget(kindFields_);
+        auto* page = new QWidget(kindFields);
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 4, 0, 0);
         systemHint_ = panelHint(page);
         v->addWidget(systemHint_);
-        kindFields_->addWidget(page);
+        kindColumn->addWidget(page);
+        kindPages_ << page;
     }
-    column->addWidget(kindFields_);
+    column->addWidget(kindFields);
 
     thermal_ = new QWidget(this);
     {
@@ -340,12 +345,7 @@ void PrinterSettingsPanel::runTest() {
 void PrinterSettingsPanel::showState() {
     const QSignalBlocker b1(raster_);
     kind_->button(kindIndex(s_.kind))->setChecked(true);
-    kindFields_->setCurrentIndex(kindIndex(s_.kind));
-    // Pages of the other kinds take no room.
-    for (int i = 0; i < kindFields_->count(); ++i)
-        kindFields_->widget(i)->setSizePolicy(
-            QSizePolicy::Preferred, i == kindFields_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    kindFields_->adjustSize();
+    for (int i = 0; i < kindPages_.size(); ++i) kindPages_[i]->setVisible(i == kindIndex(s_.kind));
 
     if (printerBox_->count() != printers_.size() || [&] {
             for (int i = 0; i < printers_.size(); ++i)

@@ -23,7 +23,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
 
 // The devices the panel offers: the spooler's queues, its default queue and the serial ports.
@@ -89,7 +88,7 @@ private:
 
     QLabel* kindTitle_ = nullptr;
     QButtonGroup* kind_ = nullptr;
-    QStackedWidget* kindFields_ = nullptr;
+    QList<QWidget*> kindPages_;  // one per kind; only the chosen one is shown
     QComboBox* printerBox_ = nullptr;
     QToolButton* printerRefresh_ = nullptr;
     QLabel* windowsHint_ = nullptr;
