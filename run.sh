@@ -34,6 +34,9 @@ fi
 
 jobs=${BEXLORA_JOBS:-$(nproc)}
 port=${BEXLORA_DEMO_PORT:-8765}
+# A stand-in network printer of the demo service: point the printer settings at 127.0.0.1 and
+# this port, and the receipts show up as hex in the service's log.
+printer_port=${BEXLORA_DEMO_PRINTER_PORT:-$((port + 1000))}
 build=${BEXLORA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:${port}/" >/dev/null
@@ -48,6 +51,7 @@ mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/state" "$demo/run" "$d
 chmod 700 "$demo/run" "$demo/keyring"
 
 "$build"/devserver/bexlora-devserver --host 127.0.0.1 --port "$port" --state "$demo/service-state.json" \
+  --printer-port "$printer_port" \
   ${service_args[@]+"${service_args[@]}"} >"$demo/devserver.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT INT TERM
@@ -65,6 +69,7 @@ done
 echo "run.sh: demo service at http://127.0.0.1:${port}/ (log: $demo/devserver.log)"
 echo "run.sh: sign in as 90 123 45 67 (+998901234567) with the password demo1234;"
 echo "        a second account to link: 90 765 43 21, demo1234; one-time codes: 1234"
+echo "run.sh: a network printer for receipts at 127.0.0.1:${printer_port} (what it gets goes to the log as hex)"
 
 # The program runs in a D-Bus session of its own, with a Secret Service whose keyring lives in
 # the demo folder and is unlocked at start: the real credential-store path, without a prompt

@@ -5,6 +5,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/service.h"
 #include "devserver/fake_server.h"
+#include "devserver/printer_listener.h"
 #include "devserver/realtime_server.h"
 
 #include <QtCore/QCommandLineParser>
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption productsOption(
         u"products"_s, u"Seed the demo shop's warehouse with this many generated products."_s, u"N"_s);
     parser.addOption(productsOption);
+    const QCommandLineOption printerOption(
+        u"printer-port"_s,
+        u"Also listen on this loopback port as a network receipt printer that logs what it gets as hex."_s, u"N"_s);
+    parser.addOption(printerOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -96,6 +101,17 @@ int main(int argc, char** argv) {
         demo.attachRealtime(server, &realtime);
     } else {
         err << "bexlora-devserver: realtime off, no free loopback port" << Qt::endl;
+    }
+    QTextStream printerLog(stdout);
+    devserver::PrinterListener printer(printerLog);
+    if (parser.isSet(printerOption)) {
+        const uint printerPort = parser.value(printerOption).toUInt(&ok);
+        if (!ok || printerPort < 1 || printerPort > 65535)
+            err << "bexlora-devserver: bad printer port " << parser.value(printerOption) << Qt::endl;
+        else if (!printer.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(printerPort)))
+            err << "bexlora-devserver: printer off, cannot listen on 127.0.0.1:" << printerPort << Qt::endl;
+        else
+            QTextStream(stdout) << "bexlora-devserver: receipt printer at 127.0.0.1:" << printerPort << Qt::endl;
     }
     QObject::connect(&server, &devserver::FakeServer::requestArrived, &app,
                      [](const devserver::Request& r) { QTextStream(stdout) << r.method << ' ' << r.path << Qt::endl; });

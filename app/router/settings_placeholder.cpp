@@ -1,5 +1,6 @@
 #include "router/settings_placeholder.h"
 
+#include "core/printer/printer_settings_panel.h"
 #include "core/update/update_widgets.h"
 #include "features/app_lock/presentation/app_lock_settings_section.h"
 #include "router/placeholder_page.h"
@@ -16,5 +17,6 @@ QWidget* makeSettingsPlaceholderPage(ProviderContainer& container, const RouteMa
     page->addSection(new AppLockSettingsSection(container));
     page->addSection(new VirtualKeyboardSettingsPanel(container));
     page->addSection(new UpdateSettingsCard(container));
+    page->addSection(makePrinterSettingsSection(container));
     return page;
 }

@@ -10,6 +10,7 @@
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/onboarding.h"
+#include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
@@ -42,6 +43,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSklad(kit, warehouse_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
+    installDemoPrinters(kit);
 }
 
 void DemoService::seedClients(int count) {
