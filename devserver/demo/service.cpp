@@ -12,6 +12,7 @@
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
+#include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -41,6 +42,7 @@ void DemoService::install(FakeServer& server) {
     installDemoClientProfile(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
+    installDemoSales(kit, warehouse_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
