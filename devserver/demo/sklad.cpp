@@ -50,6 +50,8 @@ struct DemoProduct {
     bool visible = false;
     QList<DemoProductUnit> units;
     QList<DemoProductPrice> prices;
+    QString description;
+    std::optional<double> credit;
 };
 
 struct DemoProductFolder {
@@ -298,7 +300,8 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
                 {"barcode", p.barcode.isEmpty() ? Json() : Json(p.barcode.toStdString())},
                 {"price", p.price},
                 {"wholesale_price", p.wholesale ? Json(*p.wholesale) : Json()},
-                {"credit_price", Json()},
+                {"credit_price", p.credit ? Json(*p.credit) : Json()},
+                {"description", p.description.isEmpty() ? Json() : Json(p.description.toStdString())},
                 {"quantity", p.quantity ? Json(*p.quantity) : Json()},
                 {"unit_id", p.unitId},
                 {"unit",
@@ -478,6 +481,8 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
         if (body.contains("code")) p.code = demoField(body, "code");
         if (const std::optional<double> v = skladNumber(body, "price")) p.price = *v;
         if (body.contains("wholesale_price")) p.wholesale = skladNumber(body, "wholesale_price");
+        if (body.contains("description")) p.description = demoField(body, "description");
+        if (body.contains("credit_price")) p.credit = skladNumber(body, "credit_price");
         return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
     });
     product("DELETE", QString(), [](DemoWarehouse& w, DemoProduct& p, DemoShop&, const Request&) {

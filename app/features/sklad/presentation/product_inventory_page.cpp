@@ -200,6 +200,7 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
     loading_ = false;
     loadingMore_ = false;
     present();
+    if (fromStart) scroll_->verticalScrollBar()->setValue(0);
 }
 
 void StockMovementsTab::present() {

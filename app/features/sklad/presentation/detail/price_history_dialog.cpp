@@ -284,6 +284,8 @@ private:
         loading_ = false;
         loadingMore_ = false;
         present();
+        // A fresh first page starts at the top, so its end is not taken for a request of more.
+        if (reset) scroll_->verticalScrollBar()->setValue(0);
     }
 
     void present() {

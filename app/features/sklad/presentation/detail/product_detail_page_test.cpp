@@ -336,8 +336,10 @@ private slots:
         f.settle();
         auto* candidate = f.top()->findChild<QAbstractButton*>(u"candidate_"_s + QString::number(stale.units[1].id));
         QVERIFY(candidate);
-        QTest::mouseClick(candidate, Qt::LeftButton);
+        // A radio reacts on its mark and text only.
+        candidate->click();
         f.settle();
+        QCOMPARE(f.dialogText(u"baseUnitError"_s), QString());
         QCOMPARE(f.dialogText(u"previewStock"_s), u"Qoldiq: 20 dona → 2 quti"_s);
         QVERIFY(f.dialogText(u"previewPrice"_s).endsWith(u"(kiritilgan narx saqlanadi)"_s));
         f.click(u"confirmButton"_s);
@@ -375,6 +377,7 @@ private slots:
         QTest::mouseClick(card->toggle(), Qt::LeftButton);
         QCOMPARE(f.page->product()->isVisibleToClients, !before);
         QVERIFY(card->isBusy());
+        QVERIFY(f.rig.tc->runUntil([&f] { return f.rig.service.pendingReplies() > 0; }, 5000));
         f.rig.serviceClock.advance(1000);
         QVERIFY(f.rig.tc->runUntil([card] { return !card->isBusy(); }, 10'000));
         QCOMPARE(f.page->product()->isVisibleToClients, before);
