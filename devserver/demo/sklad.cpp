@@ -52,6 +52,7 @@ struct DemoProduct {
     QList<DemoProductPrice> prices;
     QString description;
     std::optional<double> credit;
+    DemoProductPictures pictures;
 };
 
 struct DemoProductFolder {
@@ -291,6 +292,8 @@ QByteArray skladPicturePng(const DemoProduct& p, int size) {
     return png;
 }
 
+Json skladPictureJson(const QString& url) { return url.isEmpty() ? Json() : Json{{"url", url.toStdString()}}; }
+
 Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
     const QString shortName = skladUnitName(shop, p.unitId, true);
     return Json{{"id", p.id},
@@ -317,8 +320,9 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
                 {"show_wholesale_to_clients", false},
                 {"product_units", skladUnitsJson(p, shop)},
                 {"product_prices", skladPricesJson(p)},
-                {"raw_image", skladSeededPicture(p)},
-                {"enhanced_image", Json()}};
+                {"raw_image", p.pictures.raw.isEmpty() ? skladSeededPicture(p) : skladPictureJson(p.pictures.raw)},
+                {"enhanced_image", skladPictureJson(p.pictures.enhanced)},
+                {"last_enhanced_at", demoTime(p.pictures.lastEnhancedAt)}};
 }
 
 Json skladCatalogJson(const DemoProduct& p, const DemoShop* shop) {
@@ -363,6 +367,16 @@ std::optional<double> skladNumber(const Json& body, const char* key) {
 }
 
 }  // namespace
+
+DemoProductPictures* demoProductPictures(DemoWarehouse& warehouse, qint64 productId) {
+    DemoProduct* p = warehouse.product(productId);
+    return p ? &p->pictures : nullptr;
+}
+
+Json demoProductRecord(DemoWorld& world, DemoWarehouse& warehouse, qint64 productId) {
+    DemoProduct* p = warehouse.product(productId);
+    return p ? skladProductJson(*p, world.shop(p->shopId)) : Json();
+}
 
 std::shared_ptr<DemoWarehouse> makeDemoWarehouse() {
     auto w = std::make_shared<DemoWarehouse>();
@@ -658,6 +672,7 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                    p->folderIds = ids;
                    return Reply::json(200, Json{{"data", skladIdsJson(ids)}});
                });
+    installDemoSkladCard(kit, store);
 }
 
 }  // namespace devserver

@@ -33,11 +33,11 @@ struct Rig {
         : demo_(demo), hooks_(std::move(hooks)) {
         if (demo) service.installDemo();
         const EnvUrls urls = service.devUrls();
-        std::vector<Override> overrides{
-            storeDirectoryProvider.overrideWithValue(dir.path()),
-            envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-            realtimeUserProvider.overrideWith([](Ref) { return std::optional<qint64>(); }),
-            navigatorProvider.overrideWithInstance(nav), skladHooksProvider.overrideWithValue(hooks_)};
+        std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                        envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                        realtimeUserProvider.overrideWith([](Ref) { return std::optional<qint64>(); }),
+                                        navigatorProvider.overrideWithInstance(nav),
+                                        skladHooksProvider.overrideWithValue(hooks_)};
         for (Override& o : extra) overrides.push_back(std::move(o));
         tc = std::make_unique<testkit::TestContainer>(std::move(overrides));
         nettest::finish(store().init(), tc->clock());

@@ -117,14 +117,14 @@ QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct&
         return cost ? format::formatTradeMoney(v->trimmed(), code) : format::formatTradeQuantity(v->trimmed());
     };
     const QString values = shown(edit.oldValue) + u" → "_s + shown(edit.newValue);
-    if (cost) return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": tan narx ", u": себестоимость ") + values;
+    if (cost)
+        return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": tan narx ", u": себестоимость ") + values;
     return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": miqdor ", u": количество ") + values;
 }
 
 // ---- the tab ----
 
-StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct product, QString type,
-                                     QWidget* parent)
+StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct product, QString type, QWidget* parent)
     : QWidget(parent), container_(container), product_(std::move(product)), type_(std::move(type)) {
     setObjectName(u"movements_"_s + type_);
     auto* layout = new QVBoxLayout(this);
@@ -134,7 +134,8 @@ StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct 
     auto* spinnerBox = new QWidget(stack_);
     (new QVBoxLayout(spinnerBox))->addWidget(new Spinner(32, 3.5, {}, spinnerBox), 0, Qt::AlignCenter);
     stack_->addWidget(spinnerBox);
-    errorView_ = new ErrorView(QString(), [this] { reload(); }, stack_);
+    errorView_ = new ErrorView(
+        QString(), [this] { reload(); }, stack_);
     stack_->addWidget(errorView_);
     scroll_ = new QScrollArea(stack_);
     scroll_->setWidgetResizable(true);
@@ -180,7 +181,8 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
     QList<StockMovementItem> received;
     if (result.isSuccess()) {
         try {
-            for (const std::shared_ptr<const Json>& e : result.data().items) received << StockMovementItem::fromJson(*e);
+            for (const std::shared_ptr<const Json>& e : result.data().items)
+                received << StockMovementItem::fromJson(*e);
         } catch (const ParseError&) {
             failure = SkladText::of().pick(u"Nimadir xato ketdi", u"Что-то пошло не так");
         }
@@ -233,8 +235,8 @@ void StockMovementsTab::present() {
         f.setPixelSize(16);
         f.setWeight(QFont::ExtraBold);
         value->setFont(f);
-        value->setText((format::formatTradeQuantity(format::TradeValue(*stock_)) + u' ' + movementUnit(product_))
-                           .trimmed());
+        value->setText(
+            (format::formatTradeQuantity(format::TradeValue(*stock_)) + u' ' + movementUnit(product_)).trimmed());
         line->addWidget(label, 1);
         line->addWidget(value);
         rowsLayout_->addWidget(box);
@@ -349,8 +351,7 @@ QWidget* StockMovementsTab::row(const StockMovementItem& item) {
     if (item.unitPrice && *item.unitPrice > 0) {
         const QString code = product_.currencyCode.value_or(QString());
         QLabel* price = plainLabel(u"caption"_s, w);
-        price->setText(
-            (format::formatTradeMoney(format::TradeValue(*item.unitPrice), code) + u' ' + code).trimmed());
+        price->setText((format::formatTradeMoney(format::TradeValue(*item.unitPrice), code) + u' ' + code).trimmed());
         right->addWidget(price, 0, Qt::AlignRight);
     }
     if (const std::optional<QString> profit = stockMovementProfitText(item, product_)) {
@@ -383,9 +384,8 @@ ProductInventoryPage::ProductInventoryPage(ProviderContainer& container, qint64 
     column->setSpacing(12);
     auto* header = new QHBoxLayout();
     back_ = iconButton(icons::arrowBack, u"backButton"_s, this);
-    connect(back_, &QToolButton::clicked, this, [this] {
-        container_.read(navigatorProvider).backOrReplace(SkladRoutes::product(id_));
-    });
+    connect(back_, &QToolButton::clicked, this,
+            [this] { container_.read(navigatorProvider).backOrReplace(SkladRoutes::product(id_)); });
     header->addWidget(back_, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout();
     title_ = plainLabel(u"largeTitle"_s, this);
@@ -422,13 +422,12 @@ ProductInventoryPage::ProductInventoryPage(ProviderContainer& container, qint64 
     if (passed_) {
         product_ = passed_;
     } else {
-        subs_ += container_.listen(
-            skladProductProvider(id_),
-            [this](const AsyncValue<SkladProduct>& v) {
-                if (const SkladProduct* p = v.valueIf()) product_ = *p;
-                showProduct();
-            },
-            {.fireImmediately = true});
+        subs_ += container_.listen(skladProductProvider(id_),
+                                   [this](const AsyncValue<SkladProduct>& v) {
+                                       if (const SkladProduct* p = v.valueIf()) product_ = *p;
+                                       showProduct();
+                                   },
+                                   {.fireImmediately = true});
     }
     retranslate();
     showProduct();
@@ -480,8 +479,8 @@ void ProductInventoryPage::showProduct() {
     auto* layout = new QVBoxLayout(productState_);
     const AsyncValue<SkladProduct> value = container_.read(skladProductProvider(id_));
     if (value.hasError() && !value.isLoading())
-        layout->addWidget(new ErrorView(value.error().message,
-                                        [this] { container_.invalidate(skladProductProvider(id_)); }, productState_));
+        layout->addWidget(new ErrorView(
+            value.error().message, [this] { container_.invalidate(skladProductProvider(id_)); }, productState_));
     else
         layout->addWidget(new Spinner(32, 3.5, {}, productState_), 0, Qt::AlignCenter);
     stack_->setCurrentWidget(productState_);

@@ -120,8 +120,9 @@ private slots:
             return movementPage(page, 3, 12, page > 1 ? 500 : 0);
         });
         auto* page = f.window->setContent(new ProductInventoryPage(f.rig.container(), 1, f.product));
-        f.settle();
         StockMovementsTab* purchases = page->tab(0);
+        QVERIFY(f.rig.tc->runUntil([purchases] { return purchases->items().size() == 12; }, 10'000));
+        f.rig.tc->settle();
         QCOMPARE(purchases->items().size(), 12);
         QCOMPARE(purchases->lastPage(), 3);
         MovementsFixture::toEnd(purchases);

@@ -83,7 +83,8 @@ SkladLinkCard::SkladLinkCard(char16_t glyph, QWidget* parent) : QWidget(parent) 
     tile->setFixedSize(40, 40);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    icon_ = new IconWidget(glyph, 22, [] { return AppColors::primaryColor(); }, tile);
+    icon_ = new IconWidget(
+        glyph, 22, [] { return AppColors::primaryColor(); }, tile);
     tileLayout->addWidget(icon_, 0, Qt::AlignCenter);
     row_->addWidget(tile, 0, Qt::AlignTop);
 
@@ -98,7 +99,8 @@ SkladLinkCard::SkladLinkCard(char16_t glyph, QWidget* parent) : QWidget(parent) 
     extra_->setSpacing(2);
     column->addLayout(extra_);
     row_->addLayout(column, 1);
-    chevron_ = new IconWidget(0xe5cc, 22, [] { return AppTheme::colors().secondaryText; }, frame_);
+    chevron_ = new IconWidget(
+        0xe5cc, 22, [] { return AppTheme::colors().secondaryText; }, frame_);
     row_->addWidget(chevron_, 0, Qt::AlignVCenter);
     chevron_->hide();
     connect(frame_, &CardFrame::clicked, this, [this] { tap(); });
@@ -185,7 +187,8 @@ ProductDetailRow::ProductDetailRow(const QString& label, const QString& value, s
         row->addWidget(note_);
     }
     if (onTap_) {
-        row->addWidget(new IconWidget(cardglyph::edit, 16, [] { return AppColors::primaryColor(); }, this));
+        row->addWidget(new IconWidget(
+            cardglyph::edit, 16, [] { return AppColors::primaryColor(); }, this));
         setCursor(Qt::PointingHandCursor);
     }
 }

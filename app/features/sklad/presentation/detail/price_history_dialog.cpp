@@ -161,9 +161,9 @@ public:
         auto* empty = new QWidget(stack_);
         auto* emptyLayout = new QVBoxLayout(empty);
         emptyLayout->addStretch(1);
-        emptyLayout->addWidget(
-            new IconWidget(cardglyph::timeline, 44, [] { return AppTheme::colors().secondaryText; }, empty), 0,
-            Qt::AlignCenter);
+        emptyLayout->addWidget(new IconWidget(
+                                   cardglyph::timeline, 44, [] { return AppTheme::colors().secondaryText; }, empty),
+                               0, Qt::AlignCenter);
         empty_ = plainLabel(u"secondary"_s, empty);
         empty_->setObjectName(u"historyEmpty"_s);
         emptyLayout->addWidget(empty_, 0, Qt::AlignCenter);
@@ -255,15 +255,16 @@ private:
         const int seq = ++requests_;
         const int page = page_;
         QPointer<PriceHistoryContent> self(this);
-        ApiResult<PriceHistoryPage> result = co_await container_.read(skladRepositoryProvider)
-                                                 .fetchPriceHistory(currencyFilter_, page, productId_, typeFilter_,
-                                                                    unitFilter_);
+        ApiResult<PriceHistoryPage> result =
+            co_await container_.read(skladRepositoryProvider)
+                .fetchPriceHistory(currencyFilter_, page, productId_, typeFilter_, unitFilter_);
         if (!self || seq != requests_) co_return;
         QList<PriceHistoryItem> items;
         std::optional<QString> failure;
         if (result.isSuccess()) {
             try {
-                for (const std::shared_ptr<const Json>& e : result.data().items) items << PriceHistoryItem::fromJson(*e);
+                for (const std::shared_ptr<const Json>& e : result.data().items)
+                    items << PriceHistoryItem::fromJson(*e);
             } catch (const ParseError&) {
                 failure = cardSomethingWrong();
             }
@@ -391,8 +392,8 @@ private:
 
 }  // namespace
 
-QCoro::Task<> showPriceHistoryDialog(ProviderContainer& container, QWidget* context, qint64 productId,
-                                     QString subtitle, bool creditEnabled) {
+QCoro::Task<> showPriceHistoryDialog(ProviderContainer& container, QWidget* context, qint64 productId, QString subtitle,
+                                     bool creditEnabled) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return;
     OverlayDialog* dialog =

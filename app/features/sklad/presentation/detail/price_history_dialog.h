@@ -34,5 +34,5 @@ QString priceHistoryValue(const std::optional<double>& number, const std::option
                           const std::optional<QString>& code);
 
 // Done when the dialog closes.
-QCoro::Task<> showPriceHistoryDialog(ProviderContainer& container, QWidget* context, qint64 productId,
-                                     QString subtitle, bool creditEnabled);
+QCoro::Task<> showPriceHistoryDialog(ProviderContainer& container, QWidget* context, qint64 productId, QString subtitle,
+                                     bool creditEnabled);

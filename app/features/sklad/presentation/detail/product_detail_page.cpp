@@ -85,8 +85,8 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         const QRect inner = rect().adjusted(6, 6, -6, -6);
         const QImage scaled = image_.scaled(inner.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
-        p.drawImage(inner.x() + (inner.width() - scaled.width()) / 2, inner.y() + (inner.height() - scaled.height()) / 2,
-                    scaled);
+        p.drawImage(inner.x() + (inner.width() - scaled.width()) / 2,
+                    inner.y() + (inner.height() - scaled.height()) / 2, scaled);
     }
 
 private:
@@ -143,8 +143,8 @@ QWidget* detailBarcodeCard(const SkladProduct& product, QWidget* parent) {
 // The folders of the product, picked in a dialog and saved at once.
 class DetailFolderCard : public QWidget {
 public:
-    DetailFolderCard(ProviderContainer& container, SkladProduct product,
-                     std::function<void(QList<qint64>)> onChange, QWidget* parent)
+    DetailFolderCard(ProviderContainer& container, SkladProduct product, std::function<void(QList<qint64>)> onChange,
+                     QWidget* parent)
         : QWidget(parent), container_(container), product_(std::move(product)), onChange_(std::move(onChange)) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -179,9 +179,9 @@ private:
         spinner_ = nullptr;
         if (saved.isFailure()) {
             const QString message = saved.failure().message;
-            showError(this, message.isEmpty()
-                                ? SkladText::of().pick(u"Kategoriyani saqlab bo‘lmadi", u"Не удалось сохранить категорию")
-                                : message);
+            showError(this, message.isEmpty() ? SkladText::of().pick(u"Kategoriyani saqlab bo‘lmadi",
+                                                                     u"Не удалось сохранить категорию")
+                                              : message);
             co_return;
         }
         ProviderContainer& container = container_;
@@ -237,11 +237,11 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
     editButton_->setIcon(glyphIcon(cardglyph::edit, AppColors::primaryColor(), 18));
     connect(editButton_, &QPushButton::clicked, this, [this] { spawn(editInfo(), this); });
     header->addWidget(editButton_);
-    deleteButton_ =
-        iconButton(cardglyph::deleteOutline, u"deleteButton"_s, this, IconButtonTone::destructive);
+    deleteButton_ = iconButton(cardglyph::deleteOutline, u"deleteButton"_s, this, IconButtonTone::destructive);
     connect(deleteButton_, &QToolButton::clicked, this, [this] { spawn(deleteProduct(), this); });
     header->addWidget(deleteButton_);
-    deleteSpinner_ = new Spinner(20, 2.5, [] { return AppColors::errorColor(); }, this);
+    deleteSpinner_ = new Spinner(
+        20, 2.5, [] { return AppColors::errorColor(); }, this);
     deleteSpinner_->hide();
     header->addWidget(deleteSpinner_);
     column->addLayout(header);
@@ -253,11 +253,14 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
     loading_ = new Spinner(36, 4, {}, loadingBox);
     loadingLayout->addWidget(loading_, 0, Qt::AlignCenter);
     stack_->addWidget(loadingBox);
-    error_ = new ErrorView(QString(), [this] {
-        failure_.reset();
-        rebuild();
-        refresh();
-    }, stack_);
+    error_ = new ErrorView(
+        QString(),
+        [this] {
+            failure_.reset();
+            rebuild();
+            refresh();
+        },
+        stack_);
     stack_->addWidget(error_);
     scroll_ = new QScrollArea(stack_);
     scroll_->setWidgetResizable(true);
@@ -289,9 +292,8 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
     subs_ += container_.listen(currentShopInfoProvider, again);
     subs_ += container_.listen(productFoldersProvider, again);
     if (!readOnly_) subs_ += container_.listen(productTradeCatalogProvider(id_), again);
-    subs_ += container_.listen(selectedShopProvider.select(&selectedShopId), [this] {
-        container_.read(navigatorProvider).go(SkladRoutes::page.toString());
-    });
+    subs_ += container_.listen(selectedShopProvider.select(&selectedShopId),
+                               [this] { container_.read(navigatorProvider).go(SkladRoutes::page.toString()); });
     placeColumns();
     retranslate();
     rebuild();
@@ -369,9 +371,7 @@ void ProductDetailPage::afterUnitsChanged() {
     refresh();
 }
 
-void ProductDetailPage::back() {
-    container_.read(navigatorProvider).backOrReplace(SkladRoutes::page.toString());
-}
+void ProductDetailPage::back() { container_.read(navigatorProvider).backOrReplace(SkladRoutes::page.toString()); }
 
 void ProductDetailPage::rebuild() {
     const SkladText t = SkladText::of();
@@ -395,8 +395,8 @@ void ProductDetailPage::rebuild() {
 
     // The picture and the visibility switch keep their running work across rebuilds.
     if (!image_) {
-        image_ = new ProductImagePanel(container_, *product_, readOnly_,
-                                       [this](const SkladProduct& p) { update(p); }, left_);
+        image_ = new ProductImagePanel(
+            container_, *product_, readOnly_, [this](const SkladProduct& p) { update(p); }, left_);
         leftLayout_->insertWidget(0, image_);
     } else {
         image_->setProduct(*product_);
@@ -417,8 +417,8 @@ void ProductDetailPage::rebuild() {
     if (!readOnly_) buildLinks(dynamic);
     if (!readOnly_) {
         if (!visibility_) {
-            visibility_ = new ProductVisibilityCard(container_, *product_,
-                                                    [this](const SkladProduct& p) { update(p); }, right_);
+            visibility_ = new ProductVisibilityCard(
+                container_, *product_, [this](const SkladProduct& p) { update(p); }, right_);
             rightLayout_->insertWidget(1, visibility_);
         } else {
             visibility_->setProduct(*product_);
@@ -499,9 +499,9 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
             std::nullopt, priceEditing && caps.isOwner ? std::function<void()>(edit) : std::function<void()>());
     if (shop && shop->creditPriceEnabled)
         add(u"rowCredit"_s, t.pick(u"Nasiya narxi", u"Цена в кредит"),
-            p.creditPrice ? skladMoney(p.creditPrice, p.currencyCode)
-                          : t.pick(u"Avtomatik", u"Автоматически") + u": "_s +
-                                skladMoney(p.effectiveCreditPrice, p.currencyCode),
+            p.creditPrice
+                ? skladMoney(p.creditPrice, p.currencyCode)
+                : t.pick(u"Avtomatik", u"Автоматически") + u": "_s + skladMoney(p.effectiveCreditPrice, p.currencyCode),
             std::nullopt, std::nullopt, priceEditing ? std::function<void()>(edit) : std::function<void()>());
     if (!readOnly_ && p.lastSupplier)
         add(u"rowSupplier"_s, t.pick(u"Oxirgi ta'minotchi", u"Последний поставщик"), p.lastSupplier->name, std::nullopt,
@@ -571,10 +571,9 @@ QCoro::Task<> ProductDetailPage::editPrice() {
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
     const std::optional<ShopInfo> shop = detailShopInfo(container_);
     QPointer<ProductDetailPage> self(this);
-    const std::optional<SkladProduct> saved =
-        co_await showEditProductPriceDialog(container_, this, caps.isOwner, *product_,
-                                            shop ? shop->creditPriceEnabled : false,
-                                            shop ? shop->wholesalePricingEnabled : true);
+    const std::optional<SkladProduct> saved = co_await showEditProductPriceDialog(
+        container_, this, caps.isOwner, *product_, shop ? shop->creditPriceEnabled : false,
+        shop ? shop->wholesalePricingEnabled : true);
     if (!self || !saved) co_return;
     update(*saved);
     container_.invalidate(productTradeCatalogProvider(id_));

@@ -116,8 +116,7 @@ struct CardFixture {
     // A dialog opened through its async entry point, with the answer kept.
     // Shared state: a dialog still open when the test ends resumes this after its locals.
     template <class T>
-    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> into,
-                              std::shared_ptr<bool> done) {
+    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> into, std::shared_ptr<bool> done) {
         T value = co_await std::move(task);
         *into = std::move(value);
         *done = true;
@@ -164,10 +163,12 @@ private slots:
         QVERIFY(f.rig.run(repository.savePrice(1, cardProductId, u"10000"_s, 1, u"cost"_s, unit))->isSuccess());
         f.openPage();
         auto* row = f.page->findChild<ProductDetailRow*>(u"rowPrice"_s);
-        QVERIFY(f.rig.tc->runUntil([&] {
-            row = f.page->findChild<ProductDetailRow*>(u"rowPrice"_s);
-            return row && row->note();
-        }, 5000));
+        QVERIFY(f.rig.tc->runUntil(
+            [&] {
+                row = f.page->findChild<ProductDetailRow*>(u"rowPrice"_s);
+                return row && row->note();
+            },
+            5000));
         QCOMPARE(row->note()->text(), u"(+25%)"_s);
         QCOMPARE(row->note()->property("role").toString(), u"positiveNote"_s);
         QVERIFY(row->isTappable());
@@ -206,8 +207,9 @@ private slots:
         f.openPage();
         auto done = std::make_shared<bool>(false);
         auto result = std::make_shared<std::optional<std::optional<ProductTradeCatalog>>>();
-        spawn(f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, f.catalog(), f.product()), result, done),
-              f.page);
+        spawn(
+            f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, f.catalog(), f.product()), result, done),
+            f.page);
         f.settle();
         f.chooseUnit(5);
         QVERIFY(f.field(u"perBox"_s)->isVisible());
@@ -234,8 +236,9 @@ private slots:
             if (o.unitId == 5) boxOption = o.id;
         QVERIFY(f.rig.run(repository.savePrice(1, cardProductId, u"1200.00"_s, 1, u"sale"_s, boxOption))->isSuccess());
         *done = false;
-        spawn(f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, f.catalog(), f.product()), result, done),
-              f.page);
+        spawn(
+            f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, f.catalog(), f.product()), result, done),
+            f.page);
         f.settle();
         f.chooseUnit(5);
         f.type(u"packPrice"_s, u"1200"_s);
@@ -249,11 +252,13 @@ private slots:
         CardFixture f;
         f.openPage();
         SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
-        QVERIFY(f.rig.run(repository.saveUnit(1, cardProductId, 51, u"2"_s, false, u"25"_s, std::nullopt))->isSuccess());
+        QVERIFY(
+            f.rig.run(repository.saveUnit(1, cardProductId, 51, u"2"_s, false, u"25"_s, std::nullopt))->isSuccess());
         auto done = std::make_shared<bool>(false);
         auto result = std::make_shared<std::optional<std::optional<ProductTradeCatalog>>>();
-        spawn(f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, f.catalog(), f.product()), result, done),
-              f.page);
+        spawn(
+            f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, f.catalog(), f.product()), result, done),
+            f.page);
         f.settle();
         f.chooseUnit(51);
         QCOMPARE(f.field(u"unitCount"_s)->text(), u"1"_s);
@@ -273,9 +278,11 @@ private slots:
         CardFixture f;
         f.openPage();
         SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
-        QVERIFY(f.rig.run(repository.saveUnit(1, cardProductId, 51, u"1"_s, false, u"10"_s, std::nullopt))->isSuccess());
+        QVERIFY(
+            f.rig.run(repository.saveUnit(1, cardProductId, 51, u"1"_s, false, u"10"_s, std::nullopt))->isSuccess());
         const ProductTradeCatalog stale = f.catalog();
-        QVERIFY(f.rig.run(repository.saveUnit(1, cardProductId, 51, u"1"_s, false, u"20"_s, std::nullopt))->isSuccess());
+        QVERIFY(
+            f.rig.run(repository.saveUnit(1, cardProductId, 51, u"1"_s, false, u"20"_s, std::nullopt))->isSuccess());
         auto done = std::make_shared<bool>(false);
         auto result = std::make_shared<std::optional<std::optional<ProductTradeCatalog>>>();
         spawn(f.keep(showProductUnitConversionDialog(f.rig.container(), f.page, stale, f.product()), result, done),
@@ -353,8 +360,9 @@ private slots:
         f.openPage();
         auto done = std::make_shared<bool>(false);
         auto result = std::make_shared<std::optional<std::optional<SkladProduct>>>();
-        spawn(f.keep(showEditProductPriceDialog(f.rig.container(), f.page, true, f.product(), false, true), result, done),
-              f.page);
+        spawn(
+            f.keep(showEditProductPriceDialog(f.rig.container(), f.page, true, f.product(), false, true), result, done),
+            f.page);
         f.settle();
         f.type(u"priceSale"_s, u"12 5,5"_s);
         f.click(u"saveButton"_s);
@@ -411,6 +419,40 @@ private slots:
         f.click(u"cancelButton"_s);
         QCOMPARE(f.rig.service.count("POST", u"api/mobile/shops/products/1/generate-image"_s), 0);
         QVERIFY(!panel->isBusy());
+    }
+
+    // A paid generation: the charge is confirmed, the panel is busy until the picture comes,
+    // then the picture is the product's and the history is read again with it marked current.
+    void aGeneratedPictureArrivesAfterTheCharge() {
+        CardFixture f;
+        f.openPage();
+        SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
+        QVERIFY(f.rig.run(repository.updateProductDetails(cardProductId, {.description = u"Shisha"_s}))->isSuccess());
+        f.page->refresh();
+        f.settle();
+        auto* panel = f.page->findChild<ProductImagePanel*>();
+        QTest::mouseClick(panel->generateButton(), Qt::LeftButton);
+        QVERIFY(f.rig.tc->runUntil([&] { return f.top() && f.top()->findChild<QLabel*>(u"chargePrice"_s); }, 5000));
+        QCOMPARE(f.dialogText(u"chargeBalance"_s), u"5 000 UZS"_s);
+        // No settling: the answer waits for the service's clock.
+        QTest::mouseClick(f.top()->findChild<AppButton*>(u"continueButton"_s), Qt::LeftButton);
+        QVERIFY(f.rig.tc->runUntil([&f] { return f.rig.service.pendingReplies() > 0; }, 5000));
+        QVERIFY(panel->isBusy());
+        QVERIFY(!panel->generateButton()->isEnabled());
+        f.rig.serviceClock.advance(1500);
+        QVERIFY(f.rig.tc->runUntil([panel] { return !panel->isBusy(); }, 10'000));
+        f.settle();
+        QVERIFY(f.page->product()->enhancedImageUrl);
+        QCOMPARE(panel->historyCounter(), 1);
+        QCOMPARE(f.toasts.last(), u"Rasm yaratildi"_s);
+        QVERIFY(!panel->generateButton()->isVisible());
+        QVERIFY(f.rig.tc->runUntil(
+            [panel] {
+                auto* count = panel->findChild<QLabel*>(u"enhancementCount"_s);
+                return count && count->text() == u"1 yaxshilash"_s;
+            },
+            5000));
+        testkit::saveScreenshot(f.window->window.get(), u"card_image_panel"_s);
     }
 
     // A 402 reads "Balans yetarli emas"; a picture file that cannot be read gives an error

@@ -43,7 +43,9 @@ class EditInfoContent : public DialogContent {
 public:
     EditInfoContent(ProviderContainer& container, SkladProduct product, std::optional<QString> titleText,
                     std::optional<QString> bodyText)
-        : container_(container), product_(std::move(product)), titleText_(std::move(titleText)),
+        : container_(container),
+          product_(std::move(product)),
+          titleText_(std::move(titleText)),
           bodyText_(std::move(bodyText)) {
         setObjectName(u"editInfoDialog"_s);
         setFixedWidth(520);
@@ -69,8 +71,8 @@ public:
         const int line = description_->fontMetrics().lineSpacing();
         description_->setMinimumHeight(line * 3 + 24);
         description_->setMaximumHeight(line * 6 + 24);
-        for (QWidget* w : {static_cast<QWidget*>(name_), static_cast<QWidget*>(clientTitle_),
-                           static_cast<QWidget*>(code_)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(name_), static_cast<QWidget*>(clientTitle_), static_cast<QWidget*>(code_)})
             column->addWidget(w);
         column->addWidget(descriptionLabel_);
         column->addWidget(description_);
@@ -79,9 +81,8 @@ public:
         save_ = actions.primary;
         column->addLayout(actions.row);
 
-        connect(clientTitle_->edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-            titleEdited_ = !text.isEmpty();
-        });
+        connect(clientTitle_->edit(), &QLineEdit::textEdited, this,
+                [this](const QString& text) { titleEdited_ = !text.isEmpty(); });
         connect(name_->edit(), &QLineEdit::textEdited, this, [this](const QString& name) {
             if (!titleEdited_) {
                 const QString title = clientTitle_->text();
@@ -188,7 +189,8 @@ public:
             column->addWidget(f);
             return f;
         };
-        sale_ = field(u"priceSale"_s, product_.price && *product_.price > 0 ? cardNumberField(product_.price) : QString());
+        sale_ =
+            field(u"priceSale"_s, product_.price && *product_.price > 0 ? cardNumberField(product_.price) : QString());
         wholesaleInitial_ = cardNumberField(product_.wholesalePrice);
         wholesale_ = field(u"priceWholesale"_s, wholesaleInitial_);
         wholesale_->setVisible(wholesaleEnabled);
@@ -348,7 +350,8 @@ QCoro::Task<std::optional<SkladProduct>> showEditProductInfoDialog(ProviderConta
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return std::nullopt;
     auto* content = new EditInfoContent(container, std::move(product), std::move(titleText), std::move(bodyText));
-    OverlayDialog* dialog = host->open(content, {.width = 568, .maxWidth = 600, .initialFocus = content->initialFocus()});
+    OverlayDialog* dialog =
+        host->open(content, {.width = 568, .maxWidth = 600, .initialFocus = content->initialFocus()});
     co_return co_await awaitProductDialog(dialog);
 }
 
@@ -358,6 +361,7 @@ QCoro::Task<std::optional<SkladProduct>> showEditProductPriceDialog(ProviderCont
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return std::nullopt;
     auto* content = new EditPriceContent(container, isOwner, std::move(product), creditEnabled, wholesaleEnabled);
-    OverlayDialog* dialog = host->open(content, {.width = 488, .maxWidth = 520, .initialFocus = content->initialFocus()});
+    OverlayDialog* dialog =
+        host->open(content, {.width = 488, .maxWidth = 520, .initialFocus = content->initialFocus()});
     co_return co_await awaitProductDialog(dialog);
 }

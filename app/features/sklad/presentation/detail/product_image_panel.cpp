@@ -55,9 +55,7 @@ ProductEnhancement ProductEnhancement::fromJson(const Json& o) {
 
 namespace {
 
-QString imageWalletText(double balance) {
-    return format::formatMoney(double(std::llround(balance))) + u" UZS"_s;
-}
+QString imageWalletText(double balance) { return format::formatMoney(double(std::llround(balance))) + u" UZS"_s; }
 
 class AiChargeContent : public DialogContent {
 public:
@@ -69,7 +67,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(14);
         auto* head = new QHBoxLayout();
-        head->addWidget(new IconWidget(cardglyph::sparkles, 22, [] { return AppColors::primaryColor(); }, this));
+        head->addWidget(new IconWidget(
+            cardglyph::sparkles, 22, [] { return AppColors::primaryColor(); }, this));
         QLabel* title = plainLabel(u"dialogTitle"_s, this);
         title->setText(t.pick(u"AI bilan yaxshilash", u"Улучшить с AI"));
         head->addWidget(title, 1);
@@ -160,7 +159,8 @@ public:
     void setSelecting(bool on) {
         selecting_ = on;
         if (on && !spinner_) {
-            spinner_ = new Spinner(18, 2.5, [] { return QColor(Qt::white); }, this);
+            spinner_ = new Spinner(
+                18, 2.5, [] { return QColor(Qt::white); }, this);
             spinner_->move(29, 29);
         }
         if (spinner_) spinner_->setVisible(on);
@@ -212,7 +212,10 @@ class EnhancementHistoryView : public QWidget {
 public:
     EnhancementHistoryView(ProviderContainer& container, qint64 productId, std::optional<QString> currentUrl,
                            ProductImagePanel::Update onUpdate, QWidget* parent)
-        : QWidget(parent), container_(container), productId_(productId), currentUrl_(std::move(currentUrl)),
+        : QWidget(parent),
+          container_(container),
+          productId_(productId),
+          currentUrl_(std::move(currentUrl)),
           onUpdate_(std::move(onUpdate)) {
         setObjectName(u"enhancementHistory"_s);
         layout_ = new QVBoxLayout(this);
@@ -330,9 +333,12 @@ QCoro::Task<bool> showAiChargeDialog(QWidget* context, AiChargePreview preview) 
     co_return result.isValid() && result.toBool();
 }
 
-ProductImagePanel::ProductImagePanel(ProviderContainer& container, SkladProduct product, bool readOnly,
-                                     Update onUpdate, QWidget* parent)
-    : QWidget(parent), container_(container), product_(std::move(product)), readOnly_(readOnly),
+ProductImagePanel::ProductImagePanel(ProviderContainer& container, SkladProduct product, bool readOnly, Update onUpdate,
+                                     QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      product_(std::move(product)),
+      readOnly_(readOnly),
       onUpdate_(std::move(onUpdate)) {
     setObjectName(u"imagePanel"_s);
     column_ = new QVBoxLayout(this);
@@ -345,7 +351,9 @@ ProductImagePanel::ProductImagePanel(ProviderContainer& container, SkladProduct 
     veil_ = new ImageVeil(square_);
     veil_->setObjectName(u"imageVeil"_s);
     auto* veilLayout = new QVBoxLayout(veil_);
-    veilLayout->addWidget(new Spinner(36, 4, [] { return QColor(Qt::white); }, veil_), 0, Qt::AlignCenter);
+    veilLayout->addWidget(new Spinner(
+                              36, 4, [] { return QColor(Qt::white); }, veil_),
+                          0, Qt::AlignCenter);
     veil_->hide();
     upload_ = imageRoundButton(cardglyph::addPhoto, u"uploadImage"_s, square_);
     enhance_ = imageRoundButton(cardglyph::sparkles, u"enhanceImage"_s, square_);

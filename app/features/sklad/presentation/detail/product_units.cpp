@@ -14,12 +14,12 @@
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
-#include "theme/app_colors.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/text_field.h"
+#include "theme/app_colors.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -81,8 +81,12 @@ ProductUnitSettingsCard::ProductUnitSettingsCard(ProviderContainer& container, S
                                                  ProductTradeCatalog catalog,
                                                  std::function<void(const ProductTradeCatalog&)> onCatalogChanged,
                                                  std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), container_(container), product_(std::move(product)), catalog_(std::move(catalog)),
-      onCatalogChanged_(std::move(onCatalogChanged)), onChanged_(std::move(onChanged)) {
+    : QWidget(parent),
+      container_(container),
+      product_(std::move(product)),
+      catalog_(std::move(catalog)),
+      onCatalogChanged_(std::move(onCatalogChanged)),
+      onChanged_(std::move(onChanged)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     card_ = new SkladLinkCard(cardglyph::ruler, this);
@@ -258,9 +262,8 @@ public:
         cancel_ = actions.cancel;
         save_ = actions.primary;
         column->addLayout(actions.row);
-        connect(cancel_, &QPushButton::clicked, this, [this] {
-            closeDialog(result_ ? QVariant::fromValue(*result_) : QVariant());
-        });
+        connect(cancel_, &QPushButton::clicked, this,
+                [this] { closeDialog(result_ ? QVariant::fromValue(*result_) : QVariant()); });
         connect(save_, &QPushButton::clicked, this, [this] { spawn(save(), this); });
         for (TextField* f : {unitCount_, baseCount_, perBox_})
             connect(f->edit(), &QLineEdit::textEdited, this, [this] {
@@ -276,9 +279,9 @@ public:
             baseCount_->edit()->setReadOnly(true);
         }
         catalogFollower_.follow(container_, product_.id, [this](const ProductTradeCatalog& c) { catalog_ = c; });
-        subs_ += container_.listen(
-            currentShopUnitsProvider, [this](const AsyncValue<QList<ShopUnit>>&) { fillUnits(); },
-            {.fireImmediately = true});
+        subs_ +=
+            container_.listen(currentShopUnitsProvider, [this](const AsyncValue<QList<ShopUnit>>&) { fillUnits(); },
+                              {.fireImmediately = true});
         retranslate();
         updateView();
     }
@@ -289,8 +292,9 @@ protected:
         title_->setTexts(firstUnit_ ? t.pick(u"Asosiy birlik", u"Базовая единица")
                                     : t.pick(u"O‘lchov birliklarini sozlash", u"Настроить единицы измерения"),
                          product_.displayName());
-        intro_->setText(t.pick(u"Masalan: 1 quti = 12 dona. Shunda mahsulotni qutida olib, donada sotishingiz mumkin.",
-                               u"Например: 1 коробка = 12 штук. Тогда можно закупать коробками, а продавать поштучно."));
+        intro_->setText(
+            t.pick(u"Masalan: 1 quti = 12 dona. Shunda mahsulotni qutida olib, donada sotishingiz mumkin.",
+                   u"Например: 1 коробка = 12 штук. Тогда можно закупать коробками, а продавать поштучно."));
         retry_->setText(t.pick(u"Qayta urinish", u"Повторить"));
         unitLabel_->setText(t.pick(u"Birlik", u"Единица"));
         add_->setToolTip(t.pick(u"Yangi birlik", u"Новая единица"));
@@ -375,8 +379,8 @@ private:
         QString base = existing ? existing->baseUnitsNumerator : u"1"_s;
         QString unit = existing ? existing->baseUnitsDenominator : u"1"_s;
         const std::optional<ShopUnit> shopUnit = selectedUnit();
-        packaging_ = PackagingConversion::forUnits(baseUnitName(), baseUnitId(),
-                                                   shopUnit ? shopUnit->name : QString(), unitId);
+        packaging_ =
+            PackagingConversion::forUnits(baseUnitName(), baseUnitId(), shopUnit ? shopUnit->name : QString(), unitId);
         std::optional<QString> count;
         if (packaging_) count = packaging_->count(base, unit);
         if (existing && !count) packaging_.reset();
@@ -525,7 +529,8 @@ private:
                 break;
             }
         if (option) version_ = option->version;
-        if (priceToSend && currency && option && !sameTradeAmount(*priceToSend, pricing().storedPrice(*result_, unitId))) {
+        if (priceToSend && currency && option &&
+            !sameTradeAmount(*priceToSend, pricing().storedPrice(*result_, unitId))) {
             const format::DecimalResult amount = format::requireTradeDecimal(*priceToSend);
             if (!amount.isOk()) {
                 saving_ = false;
@@ -691,8 +696,8 @@ private:
                 body->addWidget(radio);
                 if (b) {
                     QLabel* sub = plainLabel(u"caption"_s, body_);
-                    sub->setText(unitConversionLabel(b->label(), option.baseUnitsDenominator,
-                                                     option.baseUnitsNumerator, option.label())
+                    sub->setText(unitConversionLabel(b->label(), option.baseUnitsDenominator, option.baseUnitsNumerator,
+                                                     option.label())
                                      .value_or(QString()));
                     body->addWidget(sub);
                 }
@@ -702,13 +707,14 @@ private:
             if (preview_) addPreview(body, *preview_);
         } else {
             QLabel* none = plainLabel(u"secondary"_s, body_, true);
-            none->setText(t.pick(u"Asosiy qilish uchun boshqa birlik yo‘q. Avval birlik qo‘shing va nisbatini kiriting "
-                                 u"(masalan, 1 blok = 10 dona).",
-                                 u"Нет другой единицы, которую можно сделать базовой. Сначала добавьте единицу и "
-                                 u"укажите соотношение (например, 1 блок = 10 шт)."));
+            none->setText(
+                t.pick(u"Asosiy qilish uchun boshqa birlik yo‘q. Avval birlik qo‘shing va nisbatini kiriting "
+                       u"(masalan, 1 blok = 10 dona).",
+                       u"Нет другой единицы, которую можно сделать базовой. Сначала добавьте единицу и "
+                       u"укажите соотношение (например, 1 блок = 10 шт)."));
             body->addWidget(none);
-            auto* add = new AppButton(t.pick(u"Birlik qo‘shish", u"Добавить единицу"), AppButton::Variant::Outlined,
-                                      body_);
+            auto* add =
+                new AppButton(t.pick(u"Birlik qo‘shish", u"Добавить единицу"), AppButton::Variant::Outlined, body_);
             add->setObjectName(u"addUnitButton"_s);
             connect(add, &QPushButton::clicked, this, [this] { spawn(addUnit(), this); });
             body->addWidget(add, 0, Qt::AlignLeft);
@@ -733,8 +739,9 @@ private:
         if (change.quantityBefore && change.quantityAfter) {
             QLabel* stock = plainLabel(u"body"_s, body_, true);
             stock->setObjectName(u"previewStock"_s);
-            stock->setText(t.pick(u"Qoldiq", u"Остаток") + u": "_s + format::formatTradeQuantity(*change.quantityBefore) +
-                           u' ' + from + u" → "_s + format::formatTradeQuantity(*change.quantityAfter) + u' ' + to);
+            stock->setText(t.pick(u"Qoldiq", u"Остаток") + u": "_s +
+                           format::formatTradeQuantity(*change.quantityBefore) + u' ' + from + u" → "_s +
+                           format::formatTradeQuantity(*change.quantityAfter) + u' ' + to);
             body->addWidget(stock);
         }
         for (const BaseUnitChangePrice& price : change.prices) {
@@ -743,17 +750,19 @@ private:
             if (price.before)
                 line += format::formatTradeMoney(*price.before, code) + u' ' + code + u" / "_s + from + u" → "_s;
             line += format::formatTradeMoney(price.after.value_or(QString()), code) + u' ' + code + u" / "_s + to;
-            if (price.kept) line += u" ("_s + t.pick(u"kiritilgan narx saqlanadi", u"введённая цена сохраняется") + u")"_s;
+            if (price.kept)
+                line += u" ("_s + t.pick(u"kiritilgan narx saqlanadi", u"введённая цена сохраняется") + u")"_s;
             QLabel* l = plainLabel(u"body"_s, body_, true);
             l->setObjectName(u"previewPrice"_s);
             l->setText(line);
             body->addWidget(l);
         }
         QLabel* note = plainLabel(u"caption"_s, body_, true);
-        note->setText(t.pick(u"Qoldiq va narxlar birliklar nisbati bo‘yicha qayta hisoblanadi, jami qiymat o‘zgarmaydi. "
-                             u"Oldingi sotuv va kirimlar qanday yozilgan bo‘lsa, shunday qoladi.",
-                             u"Остаток и цены пересчитываются по соотношению единиц, общая сумма не меняется. Прошлые "
-                             u"продажи и приходы остаются такими, как были записаны."));
+        note->setText(
+            t.pick(u"Qoldiq va narxlar birliklar nisbati bo‘yicha qayta hisoblanadi, jami qiymat o‘zgarmaydi. "
+                   u"Oldingi sotuv va kirimlar qanday yozilgan bo‘lsa, shunday qoladi.",
+                   u"Остаток и цены пересчитываются по соотношению единиц, общая сумма не меняется. Прошлые "
+                   u"продажи и приходы остаются такими, как были записаны."));
         body->addSpacing(6);
         body->addWidget(note);
     }
@@ -776,9 +785,9 @@ private:
         const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
         if (!shopId) co_return;
         QPointer<BaseUnitChangeContent> self(this);
-        ApiResult<ProductBaseUnitChange> result = co_await container_.read(skladRepositoryProvider)
-                                                      .changeBaseUnit(*shopId, product_.id, option.unitId,
-                                                                      option.version, true);
+        ApiResult<ProductBaseUnitChange> result =
+            co_await container_.read(skladRepositoryProvider)
+                .changeBaseUnit(*shopId, product_.id, option.unitId, option.version, true);
         if (!self || !selected_ || selected_->id != option.id) co_return;
         loadingPreview_ = false;
         if (result.isSuccess()) {
@@ -799,9 +808,9 @@ private:
         rebuild();
         QPointer<BaseUnitChangeContent> self(this);
         const ProductUnitOption option = *selected_;
-        ApiResult<ProductBaseUnitChange> result = co_await container_.read(skladRepositoryProvider)
-                                                      .changeBaseUnit(*shopId, product_.id, option.unitId,
-                                                                      option.version, false);
+        ApiResult<ProductBaseUnitChange> result =
+            co_await container_.read(skladRepositoryProvider)
+                .changeBaseUnit(*shopId, product_.id, option.unitId, option.version, false);
         if (!self || !dialog()) co_return;
         if (result.isSuccess()) {
             closeDialog(QVariant::fromValue(result.data()));

@@ -66,10 +66,11 @@ void ProductVisibilityCard::changeEvent(QEvent* event) {
 void ProductVisibilityCard::retranslate() {
     const SkladText t = SkladText::of();
     card_->setTitle(t.pick(u"Mijozlarga ko'rsatish", u"Показывать клиентам"));
-    card_->setSubtitle(t.pick(u"Bu mahsulot QR/havolangizni ochgan har kimga va sizni ta'minotchi qilib belgilagan "
-                              u"mijozlarga ko'rinadi",
-                              u"Этот товар увидят все, кто откроет ваш QR или ссылку, а также клиенты, отметившие "
-                              u"вас поставщиком"));
+    card_->setSubtitle(
+        t.pick(u"Bu mahsulot QR/havolangizni ochgan har kimga va sizni ta'minotchi qilib belgilagan "
+               u"mijozlarga ko'rinadi",
+               u"Этот товар увидят все, кто откроет ваш QR или ссылку, а также клиенты, отметившие "
+               u"вас поставщиком"));
     QLayoutItem* item = card_->extra()->count() ? card_->extra()->itemAt(0) : nullptr;
     QLabel* more = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
     if (!more) {
@@ -169,11 +170,12 @@ protected:
         const SkladText t = SkladText::of();
         title_->setTexts(t.pick(u"Mijozlar nimani ko'radi", u"Что видят клиенты"));
         quantity_->setText(t.pick(u"Qoldiq miqdori ko'rinsin", u"Показывать остаток"));
-        quantityText_->setText(
-            t.pick(u"Mijozlar katalogda mavjud miqdorni ko'radi", u"Клиенты увидят в каталоге, сколько товара в наличии"));
+        quantityText_->setText(t.pick(u"Mijozlar katalogda mavjud miqdorni ko'radi",
+                                      u"Клиенты увидят в каталоге, сколько товара в наличии"));
         wholesale_->setText(t.pick(u"Ulgurji narxi ko'rinsin", u"Показывать оптовую цену"));
-        wholesaleText_->setText(t.pick(u"Minimal tiraj yoki undan ko'p buyurtma qilinsa, savatga ulgurji narxda qo'shiladi",
-                                       u"При заказе от минимальной партии товар попадает в корзину по оптовой цене"));
+        wholesaleText_->setText(
+            t.pick(u"Minimal tiraj yoki undan ko'p buyurtma qilinsa, savatga ulgurji narxda qo'shiladi",
+                   u"При заказе от минимальной партии товар попадает в корзину по оптовой цене"));
         minimum_->setLabel(t.pick(u"Minimal tiraj", u"Минимальная партия"));
         minimum_->setPlaceholder(t.pick(u"Masalan, 20", u"Например, 20"));
         noWholesale_->setText(t.pick(u"Ulgurji narx kiritilmagan. Uni narxni tahrirlashda qo'shing.",
@@ -189,8 +191,8 @@ private:
     }
     void setSaving(bool saving) {
         saving_ = saving;
-        for (QWidget* w : {static_cast<QWidget*>(quantity_), static_cast<QWidget*>(wholesale_),
-                           static_cast<QWidget*>(cancel_)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(quantity_), static_cast<QWidget*>(wholesale_), static_cast<QWidget*>(cancel_)})
             w->setEnabled(!saving);
         save_->setBusy(saving);
     }
@@ -220,8 +222,9 @@ private:
         }
         setSaving(true);
         QPointer<ClientDisplayContent> self(this);
-        ApiResult<SkladProduct> saved = co_await container_.read(skladRepositoryProvider)
-                                            .updateClientDisplaySettings(product_.id, std::make_shared<const Json>(changes));
+        ApiResult<SkladProduct> saved =
+            co_await container_.read(skladRepositoryProvider)
+                .updateClientDisplaySettings(product_.id, std::make_shared<const Json>(changes));
         if (!self || !dialog()) co_return;
         if (saved.isSuccess()) {
             showSuccess(anchor(), SkladText::of().pick(u"Sozlamalar saqlandi", u"Настройки сохранены"));
