@@ -36,6 +36,8 @@ namespace {
 
 // Demo product 1: "Coca-Cola 1.5 l" in pieces, without a box unit, in the owned shop.
 constexpr qint64 cardProductId = 1;
+// Demo product 4: one without a picture, so that generation is offered.
+constexpr qint64 cardBareProductId = 4;
 
 QList<const QLabel*> cardLabels(const QWidget* root, const QString& name) {
     QList<const QLabel*> out;
@@ -396,12 +398,13 @@ private slots:
     // A failed pricing falls back to 1 000 UZS against a wallet of 0, which cannot continue.
     void aFailedPreCalculationShowsTheFallbackCharge() {
         CardFixture f;
-        f.openPage();
+        f.openPage(cardBareProductId);
         SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
-        QVERIFY(f.rig.run(repository.updateProductDetails(cardProductId, {.description = u"Shisha"_s}))->isSuccess());
+        QVERIFY(
+            f.rig.run(repository.updateProductDetails(cardBareProductId, {.description = u"Shisha"_s}))->isSuccess());
         f.page->refresh();
         f.settle();
-        f.rig.service.reply("POST", u"api/mobile/shops/products/1/generate-image/pre-calculate"_s,
+        f.rig.service.reply("POST", u"api/mobile/shops/products/4/generate-image/pre-calculate"_s,
                             testkit::Reply::empty(500));
         auto* panel = f.page->findChild<ProductImagePanel*>();
         QVERIFY(panel->generateButton()->isVisible());
@@ -417,7 +420,7 @@ private slots:
         QVERIFY(!go->isEnabled());
         testkit::saveScreenshot(f.window->window.get(), u"card_charge_dialog"_s);
         f.click(u"cancelButton"_s);
-        QCOMPARE(f.rig.service.count("POST", u"api/mobile/shops/products/1/generate-image"_s), 0);
+        QCOMPARE(f.rig.service.count("POST", u"api/mobile/shops/products/4/generate-image"_s), 0);
         QVERIFY(!panel->isBusy());
     }
 
@@ -425,9 +428,10 @@ private slots:
     // then the picture is the product's and the history is read again with it marked current.
     void aGeneratedPictureArrivesAfterTheCharge() {
         CardFixture f;
-        f.openPage();
+        f.openPage(cardBareProductId);
         SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
-        QVERIFY(f.rig.run(repository.updateProductDetails(cardProductId, {.description = u"Shisha"_s}))->isSuccess());
+        QVERIFY(
+            f.rig.run(repository.updateProductDetails(cardBareProductId, {.description = u"Shisha"_s}))->isSuccess());
         f.page->refresh();
         f.settle();
         auto* panel = f.page->findChild<ProductImagePanel*>();
@@ -461,7 +465,7 @@ private slots:
         auto picked = std::make_shared<QStringList>();
         const ProductImagePicker picker{[picked](QWidget*) -> QCoro::Task<QStringList> { co_return *picked; }};
         CardFixture f({productImagePickerProvider.overrideWithValue(picker)});
-        f.openPage();
+        f.openPage(cardBareProductId);
         auto* panel = f.page->findChild<ProductImagePanel*>();
         *picked = {f.rig.dir.path() + u"/missing.jpg"_s};
         QTest::mouseClick(panel->uploadButton(), Qt::LeftButton);
@@ -469,14 +473,14 @@ private slots:
         QVERIFY(!panel->isBusy());
         QVERIFY(panel->uploadButton()->isEnabled());
         QCOMPARE(f.toasts.size(), 1);
-        QCOMPARE(f.rig.service.count("POST", u"api/mobile/shops/products/1/raw-image"_s), 0);
+        QCOMPARE(f.rig.service.count("POST", u"api/mobile/shops/products/4/raw-image"_s), 0);
 
         QFile photo(f.rig.dir.path() + u"/photo.png"_s);
         QVERIFY(photo.open(QIODevice::WriteOnly));
         QImage(8, 8, QImage::Format_RGB32).save(&photo, "PNG");
         photo.close();
         *picked = {photo.fileName()};
-        f.rig.service.reply("POST", u"api/mobile/shops/products/1/enhance-image"_s,
+        f.rig.service.reply("POST", u"api/mobile/shops/products/4/enhance-image"_s,
                             testkit::Reply::json(402, Json{{"message", "wallet"}}));
         QTest::mouseClick(panel->enhanceButton(), Qt::LeftButton);
         f.settle();
