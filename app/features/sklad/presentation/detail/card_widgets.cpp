@@ -212,10 +212,11 @@ ProductPicture::ProductPicture(ProviderContainer& container, std::optional<QStri
     layout->addWidget(spinner_, 0, Qt::AlignCenter);
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u"/bexlora-products"_s;
     QDir().mkpath(dir);
-    // Named by the address's hash, never by the server, with no extension anything would run.
+    // Named by the address's hash, never by the server, with no extension anything would run;
+    // one file per picture widget, as two of them may fetch the same address at once.
     const QString target =
         dir + u'/' + QString::fromLatin1(QCryptographicHash::hash(url->toUtf8(), QCryptographicHash::Sha256).toHex()) +
-        u".img"_s;
+        u'-' + QString::number(quintptr(this), 16) + u".img"_s;
     spawn(plainDownload(container.read(clockProvider), *url, target), this, [this](ApiResult<QString> result) {
         if (result.isSuccess()) {
             QImageReader reader(result.data());

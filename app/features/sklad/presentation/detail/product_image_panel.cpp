@@ -145,14 +145,24 @@ public:
         picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(picture_);
         if (e.priceUzs >= 1) {
+            generated_ = e.isGenerated();
             price_ = plainLabel(u"onBrand"_s, this);
-            price_->setText((e.isGenerated() ? QString(QChar(cardglyph::magicWand)) : QString()) + u" "_s +
-                            QString::number(e.priceUzs) + u" UZS"_s);
+            price_->setObjectName(u"enhancementPrice"_s);
+            QFont f = price_->font();
+            f.setPixelSize(10);
+            price_->setFont(f);
+            price_->setText(u" "_s + QString::number(e.priceUzs) + u" UZS"_s);
             price_->setAlignment(Qt::AlignCenter);
-            price_->setGeometry(0, 58, 76, 18);
-            price_->setAutoFillBackground(false);
+            price_->setGeometry(generated_ ? 12 : 0, 58, generated_ ? 64 : 76, 18);
             price_->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
+        // The marks go on a layer above the picture, which would cover the tile's own paint.
+        overlay_ = new QWidget(this);
+        overlay_->setGeometry(rect());
+        overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        overlay_->installEventFilter(this);
+        overlay_->raise();
+        if (price_) price_->raise();
         setCursor(failed_ || current_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
     }
     bool isCurrent() const { return current_; }
@@ -163,19 +173,28 @@ public:
                 18, 2.5, [] { return QColor(Qt::white); }, this);
             spinner_->move(29, 29);
         }
-        if (spinner_) spinner_->setVisible(on);
-        update();
+        if (spinner_) {
+            spinner_->setVisible(on);
+            spinner_->raise();
+        }
+        overlay_->update();
     }
     std::function<void()> onTap;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != overlay_ || event->type() != QEvent::Paint) return false;
+        QPainter p(overlay_);
         p.setRenderHint(QPainter::Antialiasing);
         if (price_) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, 150));
             p.drawRect(QRect(0, 58, 76, 18));
+            if (generated_) {
+                p.setPen(Qt::white);
+                p.setFont(theme::iconFont(10));
+                p.drawText(QRect(4, 58, 12, 18), Qt::AlignCenter, QString(QChar(cardglyph::magicWand)));
+            }
         }
         if (selecting_) {
             p.setPen(Qt::NoPen);
@@ -193,6 +212,7 @@ protected:
             p.setFont(theme::iconFont(12));
             p.drawText(QRectF(56, 4, 16, 16), Qt::AlignCenter, QString(QChar(0xe5ca)));
         }
+        return true;
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && onTap) onTap();
@@ -201,10 +221,12 @@ protected:
 private:
     bool current_;
     bool failed_;
+    bool generated_ = false;
     bool selecting_ = false;
     ProductPicture* picture_;
     QLabel* price_ = nullptr;
     Spinner* spinner_ = nullptr;
+    QWidget* overlay_ = nullptr;
 };
 
 // The product's AI pictures, read once per view.
