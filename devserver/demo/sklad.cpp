@@ -50,6 +50,9 @@ struct DemoProduct {
     bool visible = false;
     QList<DemoProductUnit> units;
     QList<DemoProductPrice> prices;
+    QString description;
+    std::optional<double> credit;
+    DemoProductPictures pictures;
 };
 
 struct DemoProductFolder {
@@ -289,6 +292,8 @@ QByteArray skladPicturePng(const DemoProduct& p, int size) {
     return png;
 }
 
+Json skladPictureJson(const QString& url) { return url.isEmpty() ? Json() : Json{{"url", url.toStdString()}}; }
+
 Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
     const QString shortName = skladUnitName(shop, p.unitId, true);
     return Json{{"id", p.id},
@@ -298,7 +303,8 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
                 {"barcode", p.barcode.isEmpty() ? Json() : Json(p.barcode.toStdString())},
                 {"price", p.price},
                 {"wholesale_price", p.wholesale ? Json(*p.wholesale) : Json()},
-                {"credit_price", Json()},
+                {"credit_price", p.credit ? Json(*p.credit) : Json()},
+                {"description", p.description.isEmpty() ? Json() : Json(p.description.toStdString())},
                 {"quantity", p.quantity ? Json(*p.quantity) : Json()},
                 {"unit_id", p.unitId},
                 {"unit",
@@ -314,8 +320,9 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
                 {"show_wholesale_to_clients", false},
                 {"product_units", skladUnitsJson(p, shop)},
                 {"product_prices", skladPricesJson(p)},
-                {"raw_image", skladSeededPicture(p)},
-                {"enhanced_image", Json()}};
+                {"raw_image", p.pictures.raw.isEmpty() ? skladSeededPicture(p) : skladPictureJson(p.pictures.raw)},
+                {"enhanced_image", skladPictureJson(p.pictures.enhanced)},
+                {"last_enhanced_at", demoTime(p.pictures.lastEnhancedAt)}};
 }
 
 Json skladCatalogJson(const DemoProduct& p, const DemoShop* shop) {
@@ -360,6 +367,16 @@ std::optional<double> skladNumber(const Json& body, const char* key) {
 }
 
 }  // namespace
+
+DemoProductPictures* demoProductPictures(DemoWarehouse& warehouse, qint64 productId) {
+    DemoProduct* p = warehouse.product(productId);
+    return p ? &p->pictures : nullptr;
+}
+
+Json demoProductRecord(DemoWorld& world, DemoWarehouse& warehouse, qint64 productId) {
+    DemoProduct* p = warehouse.product(productId);
+    return p ? skladProductJson(*p, world.shop(p->shopId)) : Json();
+}
 
 std::shared_ptr<DemoWarehouse> makeDemoWarehouse() {
     auto w = std::make_shared<DemoWarehouse>();
@@ -478,6 +495,8 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
         if (body.contains("code")) p.code = demoField(body, "code");
         if (const std::optional<double> v = skladNumber(body, "price")) p.price = *v;
         if (body.contains("wholesale_price")) p.wholesale = skladNumber(body, "wholesale_price");
+        if (body.contains("description")) p.description = demoField(body, "description");
+        if (body.contains("credit_price")) p.credit = skladNumber(body, "credit_price");
         return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
     });
     product("DELETE", QString(), [](DemoWarehouse& w, DemoProduct& p, DemoShop&, const Request&) {
@@ -653,6 +672,7 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                    p->folderIds = ids;
                    return Reply::json(200, Json{{"data", skladIdsJson(ids)}});
                });
+    installDemoSkladCard(kit, store);
 }
 
 }  // namespace devserver

@@ -2,6 +2,8 @@
 // The demo service's warehouse: the shops' products with units, folders, barcodes and prices
 // in two currencies, every product call of the program, and the product folders. The warehouse
 // lives beside the shared world and starts afresh with the service.
+#include "shared/models/json.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -10,13 +12,28 @@
 namespace devserver {
 
 class DemoKit;
+class DemoWorld;
 struct DemoWarehouse;
+
+// What the product card's demo keeps of one product's pictures.
+struct DemoProductPictures {
+    QString raw;
+    QString enhanced;
+    qint64 lastEnhancedAt = 0;  // seconds since the epoch; 0: never
+};
 
 // The seeded warehouse: some hundreds of products in the owned shop, a few dozen in the other.
 std::shared_ptr<DemoWarehouse> makeDemoWarehouse();
 // The owned shop's products replaced by this many generated ones (the point-of-sale benchmark).
 void seedDemoProducts(DemoWarehouse& warehouse, int count);
 void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
+
+// For the product card's demo (sklad_card.cpp): a product's pictures and its record as the
+// service sends it; null for no such product.
+DemoProductPictures* demoProductPictures(DemoWarehouse& warehouse, qint64 productId);
+Json demoProductRecord(DemoWorld& world, DemoWarehouse& warehouse, qint64 productId);
+// The card's pictures, AI images, price history and stock movements.
+void installDemoSkladCard(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
 
 }  // namespace devserver
 

@@ -1,5 +1,7 @@
 #include "features/sklad/sklad_routes.h"
 
+#include "features/sklad/presentation/detail/product_detail_page.h"
+#include "features/sklad/presentation/product_inventory_page.h"
 #include "features/sklad/presentation/sklad_page.h"
 #include "router/placeholder_page.h"
 
@@ -9,6 +11,11 @@ QString SkladRoutes::product(qint64 id) { return u"/sklad/products/"_s + QString
 QString SkladRoutes::inventory(qint64 id) { return product(id) + u"/inventory"_s; }
 
 namespace {
+std::optional<SkladProduct> skladExtraProduct(const RouteMatch& m) {
+    if (!m.extra.canConvert<SkladProduct>()) return std::nullopt;
+    return m.extra.value<SkladProduct>();
+}
+
 RouteDef skladPlaceholder(QString pattern, QString name) {
     return {std::move(pattern),
             [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
@@ -19,6 +26,15 @@ QList<RouteDef> skladRoutes() {
     return {{SkladRoutes::page.toString(),
              [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SkladPage(c); }},
             skladPlaceholder(SkladRoutes::catalogImport.toString(), u"CatalogImportPage"_s),
-            skladPlaceholder(u"/sklad/products/:id"_s, u"ProductDetailPage"_s),
-            skladPlaceholder(u"/sklad/products/:id/inventory"_s, u"ProductInventoryPage"_s)};
+            {u"/sklad/products/:id"_s,
+             [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+                 const std::optional<qint64> id = m.intParam(u"id"_s);
+                 if (!id) return makePlaceholderPage(u"ProductDetailPage"_s, m);
+                 return new ProductDetailPage(c, *id, skladExtraProduct(m), m.queryValue(u"readonly"_s) == u"1");
+             }},
+            {u"/sklad/products/:id/inventory"_s, [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+                 const std::optional<qint64> id = m.intParam(u"id"_s);
+                 if (!id) return makePlaceholderPage(u"ProductInventoryPage"_s, m);
+                 return new ProductInventoryPage(c, *id, skladExtraProduct(m));
+             }}};
 }

@@ -29,14 +29,17 @@ namespace skladtest {
 using testkit::Reply;
 
 struct Rig {
-    explicit Rig(bool demo = true, SkladHooks hooks = {}) : demo_(demo), hooks_(std::move(hooks)) {
+    explicit Rig(bool demo = true, SkladHooks hooks = {}, std::vector<Override> extra = {})
+        : demo_(demo), hooks_(std::move(hooks)) {
         if (demo) service.installDemo();
         const EnvUrls urls = service.devUrls();
-        tc = std::make_unique<testkit::TestContainer>(std::vector<Override>{
-            storeDirectoryProvider.overrideWithValue(dir.path()),
-            envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-            realtimeUserProvider.overrideWith([](Ref) { return std::optional<qint64>(); }),
-            navigatorProvider.overrideWithInstance(nav), skladHooksProvider.overrideWithValue(hooks_)});
+        std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                        envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                        realtimeUserProvider.overrideWith([](Ref) { return std::optional<qint64>(); }),
+                                        navigatorProvider.overrideWithInstance(nav),
+                                        skladHooksProvider.overrideWithValue(hooks_)};
+        for (Override& o : extra) overrides.push_back(std::move(o));
+        tc = std::make_unique<testkit::TestContainer>(std::move(overrides));
         nettest::finish(store().init(), tc->clock());
     }
 

@@ -36,6 +36,8 @@
 
 #include <cmath>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 const Provider<ProfileUrlOpener> profileUrlOpenerProvider([](Ref) {

@@ -1,0 +1,621 @@
+#include "features/sklad/presentation/detail/product_detail_page.h"
+
+#include "core/permissions/capabilities.h"
+#include "core/printer/label_bitmap.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/sklad/data/sklad_repository.h"
+#include "features/sklad/presentation/detail/card_widgets.h"
+#include "features/sklad/presentation/detail/price_history_dialog.h"
+#include "features/sklad/presentation/detail/product_edit_dialogs.h"
+#include "features/sklad/presentation/detail/product_image_panel.h"
+#include "features/sklad/presentation/detail/product_units.h"
+#include "features/sklad/presentation/detail/product_visibility_card.h"
+#include "features/sklad/presentation/product_folder_widgets.h"
+#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_controller.h"
+#include "features/sklad/sklad_hooks.h"
+#include "features/sklad/sklad_routes.h"
+#include "router/navigator.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/error_view.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<ShopInfo> detailShopInfo(ProviderContainer& container) {
+    const AsyncValue<std::optional<ShopInfo>> info = container.read(currentShopInfoProvider);
+    const std::optional<ShopInfo>* value = info.valueIf();
+    return value ? *value : std::nullopt;
+}
+
+std::optional<ProductTradeCatalog> detailCatalog(ProviderContainer& container, qint64 id) {
+    const AsyncValue<std::optional<ProductTradeCatalog>> v = container.read(productTradeCatalogProvider(id));
+    const std::optional<ProductTradeCatalog>* c = v.valueIf();
+    return c ? *c : std::nullopt;
+}
+
+// A symbol of the code as a picture: an EAN-13 when the code is one, else Code 128.
+QImage detailSymbol(BarcodeSymbology symbology, const QString& code, int module, int height) {
+    const std::optional<LabelBitmap> bitmap = LabelBitmap::fromBarcode(symbology, code, module, height);
+    if (!bitmap) return {};
+    QImage image(bitmap->width(), bitmap->height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < bitmap->height(); ++y)
+        for (int x = 0; x < bitmap->width(); ++x)
+            if (bitmap->isBlack(x, y)) image.setPixel(x, y, 0xFF000000);
+    return image;
+}
+
+class DetailImageLabel : public QWidget {
+public:
+    DetailImageLabel(QImage image, QSize size, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        const QRect inner = rect().adjusted(6, 6, -6, -6);
+        const QImage scaled = image_.scaled(inner.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
+        p.drawImage(inner.x() + (inner.width() - scaled.width()) / 2,
+                    inner.y() + (inner.height() - scaled.height()) / 2, scaled);
+    }
+
+private:
+    QImage image_;
+};
+
+QWidget* detailBarcodeCard(const SkladProduct& product, QWidget* parent) {
+    const SkladText t = SkladText::of();
+    const QString code = product.code.value_or(QString());
+    auto* card = new CardFrame(parent);
+    card->setObjectName(u"barcodeCard"_s);
+    auto* head = new QHBoxLayout();
+    QLabel* heading = plainLabel(u"emphasis"_s, card);
+    heading->setText(t.pick(u"Shtrix-kod", u"Штрих-код"));
+    head->addWidget(heading, 1);
+    QToolButton* copy = iconButton(cardglyph::copy, u"copyCode"_s, card, IconButtonTone::normal, 18);
+    copy->setToolTip(t.pick(u"Nusxa olindi", u"Скопирован"));
+    QObject::connect(copy, &QToolButton::clicked, card, [card, code] {
+        QGuiApplication::clipboard()->setText(code);
+        showSuccess(card, SkladText::of().pick(u"Nusxa olindi", u"Скопировано"));
+    });
+    head->addWidget(copy);
+    card->body()->addLayout(head);
+    auto* pictures = new QHBoxLayout();
+    QImage bars = detailSymbol(BarcodeSymbology::ean13, code, 2, 72);
+    if (bars.isNull()) bars = detailSymbol(BarcodeSymbology::code128, code, 2, 72);
+    if (!bars.isNull()) {
+        auto* w = new DetailImageLabel(bars, {std::min(220, bars.width() + 12), 84}, card);
+        w->setObjectName(u"barcodePicture"_s);
+        pictures->addWidget(w);
+    } else {
+        QLabel* text = plainLabel(u"strong"_s, card);
+        text->setObjectName(u"barcodeText"_s);
+        text->setText(code);
+        pictures->addWidget(text);
+    }
+    const QImage qr = detailSymbol(BarcodeSymbology::qr, code, 4, 0);
+    if (!qr.isNull()) {
+        auto* w = new DetailImageLabel(qr, {80, 80}, card);
+        w->setObjectName(u"qrPicture"_s);
+        pictures->addWidget(w);
+    }
+    pictures->addStretch(1);
+    card->body()->addLayout(pictures);
+    const QString barcode = product.barcode.value_or(QString());
+    if (!barcode.isEmpty() && barcode != code) {
+        QLabel* maker = plainLabel(u"caption"_s, card, true);
+        maker->setText(t.pick(u"Ishlab chiqaruvchi shtrix-kodi", u"Штрихкод производителя") + u": "_s + barcode);
+        card->body()->addWidget(maker);
+    }
+    return card;
+}
+
+// The folders of the product, picked in a dialog and saved at once.
+class DetailFolderCard : public QWidget {
+public:
+    DetailFolderCard(ProviderContainer& container, SkladProduct product, std::function<void(QList<qint64>)> onChange,
+                     QWidget* parent)
+        : QWidget(parent), container_(container), product_(std::move(product)), onChange_(std::move(onChange)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        card_ = new SkladLinkCard(cardglyph::tag, this);
+        card_->setObjectName(u"folderCard"_s);
+        layout->addWidget(card_);
+        spinner_ = new Spinner(20, 2.5, {}, this);
+        spinner_->hide();
+        card_->setAction([this] { spawn(pick(), this); });
+        card_->setTitle(SkladText::of().pick(u"Kategoriyalar", u"Категории"));
+        const AsyncValue<QList<ProductFolder>> folders = container_.read(productFoldersProvider);
+        const QList<ProductFolder> list = folders.valueOr({});
+        card_->setSubtitle(productFolderHashtags(list, product_.folderIds), u"action"_s);
+    }
+
+private:
+    QCoro::Task<> pick() {
+        const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
+        if (saving_ || !shopId) co_return;
+        QPointer<DetailFolderCard> self(this);
+        const std::optional<QList<qint64>> chosen =
+            co_await showProductFolderPickerDialog(container_, this, product_.folderIds, product_.displayName());
+        if (!self || !chosen) co_return;
+        saving_ = true;
+        card_->setTrailing(spinner_);
+        spinner_->show();
+        ApiResult<QList<qint64>> saved =
+            co_await container_.read(productFolderRepositoryProvider).syncProduct(*shopId, product_.id, *chosen);
+        if (!self) co_return;
+        saving_ = false;
+        card_->setTrailing(nullptr);
+        spinner_ = nullptr;
+        if (saved.isFailure()) {
+            const QString message = saved.failure().message;
+            showError(this, message.isEmpty() ? SkladText::of().pick(u"Kategoriyani saqlab bo‘lmadi",
+                                                                     u"Не удалось сохранить категорию")
+                                              : message);
+            co_return;
+        }
+        ProviderContainer& container = container_;
+        auto onChange = onChange_;
+        // The page rebuilds this card when it takes the change.
+        onChange(saved.data());
+        container.invalidate(productFoldersProvider);
+        container.invalidate(skladProductsProvider);
+    }
+
+    ProviderContainer& container_;
+    SkladProduct product_;
+    std::function<void(QList<qint64>)> onChange_;
+    SkladLinkCard* card_;
+    Spinner* spinner_;
+    bool saving_ = false;
+};
+
+QFrame* detailDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("role", u"divider"_s);
+    return line;
+}
+
+}  // namespace
+
+ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 productId,
+                                     std::optional<SkladProduct> initial, bool readOnly, QWidget* parent)
+    : QWidget(parent), container_(container), id_(productId), readOnly_(readOnly) {
+    setObjectName(u"sklad-product-"_s + QString::number(productId));
+    if (initial && initial->id == productId) product_ = initial;
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(16);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    backButton_ = iconButton(icons::arrowBack, u"backButton"_s, this);
+    connect(backButton_, &QToolButton::clicked, this, [this] { back(); });
+    header->addWidget(backButton_);
+    title_ = plainLabel(u"title"_s, this);
+    title_->setObjectName(u"productTitle"_s);
+    title_->setMinimumWidth(80);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(title_, 1);
+    refreshButton_ = iconButton(icons::refresh, u"refreshButton"_s, this);
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
+    header->addWidget(refreshButton_);
+    editButton_ = new AppButton(AppButton::Variant::Outlined, this);
+    editButton_->setObjectName(u"editInfoButton"_s);
+    editButton_->setIcon(glyphIcon(cardglyph::edit, AppColors::primaryColor(), 18));
+    connect(editButton_, &QPushButton::clicked, this, [this] { spawn(editInfo(), this); });
+    header->addWidget(editButton_);
+    deleteButton_ = iconButton(cardglyph::deleteOutline, u"deleteButton"_s, this, IconButtonTone::destructive);
+    connect(deleteButton_, &QToolButton::clicked, this, [this] { spawn(deleteProduct(), this); });
+    header->addWidget(deleteButton_);
+    deleteSpinner_ = new Spinner(
+        20, 2.5, [] { return AppColors::errorColor(); }, this);
+    deleteSpinner_->hide();
+    header->addWidget(deleteSpinner_);
+    column->addLayout(header);
+
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_, 1);
+    auto* loadingBox = new QWidget(stack_);
+    auto* loadingLayout = new QVBoxLayout(loadingBox);
+    loading_ = new Spinner(36, 4, {}, loadingBox);
+    loadingLayout->addWidget(loading_, 0, Qt::AlignCenter);
+    stack_->addWidget(loadingBox);
+    error_ = new ErrorView(
+        QString(),
+        [this] {
+            failure_.reset();
+            rebuild();
+            refresh();
+        },
+        stack_);
+    stack_->addWidget(error_);
+    scroll_ = new QScrollArea(stack_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    columns_ = new QWidget(scroll_);
+    columnsLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, columns_);
+    columnsLayout_->setContentsMargins(0, 0, 0, 0);
+    left_ = new QWidget(columns_);
+    leftLayout_ = new QVBoxLayout(left_);
+    leftLayout_->setContentsMargins(0, 0, 0, 0);
+    leftLayout_->setSpacing(12);
+    right_ = new QWidget(columns_);
+    rightLayout_ = new QVBoxLayout(right_);
+    rightLayout_->setContentsMargins(0, 0, 0, 0);
+    rightLayout_->setSpacing(12);
+    leftLayout_->addStretch(1);
+    rightLayout_->addStretch(1);
+    columnsLayout_->addWidget(left_, 0, Qt::AlignTop);
+    columnsLayout_->addWidget(right_, 1, Qt::AlignTop);
+    scroll_->setWidget(columns_);
+    stack_->addWidget(scroll_);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { back(); });
+
+    const auto again = [this] { rebuild(); };
+    subs_ += container_.listen(currentCapabilitiesProvider, again);
+    subs_ += container_.listen(currentShopInfoProvider, again);
+    subs_ += container_.listen(productFoldersProvider, again);
+    if (!readOnly_) subs_ += container_.listen(productTradeCatalogProvider(id_), again);
+    subs_ += container_.listen(selectedShopProvider.select(&selectedShopId),
+                               [this] { container_.read(navigatorProvider).go(SkladRoutes::page.toString()); });
+    placeColumns();
+    retranslate();
+    rebuild();
+    refresh();
+    setFocus();
+}
+
+ProductDetailPage::~ProductDetailPage() { subs_.clear(); }
+
+void ProductDetailPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuild();
+    }
+}
+
+void ProductDetailPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeColumns();
+}
+
+void ProductDetailPage::placeColumns() {
+    // The page's own width: the margins do not count against the breakpoint.
+    const bool two = width() >= 820;
+    if (two == twoColumn_ && columnsLayout_->direction() == (two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+        return;
+    twoColumn_ = two;
+    columnsLayout_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    columnsLayout_->setSpacing(two ? 24 : 16);
+    if (two)
+        left_->setFixedWidth(340);
+    else {
+        left_->setMinimumWidth(0);
+        left_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void ProductDetailPage::retranslate() {
+    const SkladText t = SkladText::of();
+    refreshButton_->setToolTip(t.pick(u"Yangilash", u"Обновить"));
+    editButton_->setText(t.pick(u"Mahsulot ma'lumotlari", u"Информация о товаре"));
+    deleteButton_->setToolTip(t.pick(u"Mahsulotni o'chirish", u"Удалить товар"));
+}
+
+void ProductDetailPage::refresh() {
+    if (!selectedShopId(container_.read(selectedShopProvider))) return;
+    spawn(load(), this);
+}
+
+QCoro::Task<> ProductDetailPage::load() {
+    const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
+    if (!shopId) co_return;
+    const int seq = ++loadSeq_;
+    QPointer<ProductDetailPage> self(this);
+    ApiResult<SkladProduct> result = co_await container_.read(skladRepositoryProvider).getProduct(id_, *shopId);
+    if (!self || seq != loadSeq_) co_return;
+    if (result.isSuccess()) {
+        product_ = result.data();
+        failure_.reset();
+    } else if (!product_) {
+        failure_ = result.failure();
+    }
+    rebuild();
+}
+
+void ProductDetailPage::update(const SkladProduct& product) {
+    product_ = product_ ? product.keepingLocalFrom(*product_) : product;
+    container_.invalidate(skladProductsProvider);
+    rebuild();
+}
+
+void ProductDetailPage::afterUnitsChanged() {
+    invalidateSkladProducts(container_, id_);
+    refresh();
+}
+
+void ProductDetailPage::back() { container_.read(navigatorProvider).backOrReplace(SkladRoutes::page.toString()); }
+
+void ProductDetailPage::rebuild() {
+    const SkladText t = SkladText::of();
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    title_->setText(product_ ? product_->displayName() : t.pick(u"Mahsulot", u"Товары"));
+    refreshButton_->setVisible(product_.has_value());
+    editButton_->setVisible(product_ && !readOnly_);
+    const bool canDelete = product_ && !readOnly_ && SkladCaps::canManageProducts(caps);
+    deleteButton_->setVisible(canDelete && !deleting_);
+    deleteSpinner_->setVisible(canDelete && deleting_);
+    if (!product_) {
+        if (failure_) {
+            error_->setMessage(failure_->message);
+            stack_->setCurrentWidget(error_);
+        } else {
+            stack_->setCurrentIndex(0);
+        }
+        return;
+    }
+    stack_->setCurrentWidget(scroll_);
+
+    // The picture and the visibility switch keep their running work across rebuilds.
+    if (!image_) {
+        image_ = new ProductImagePanel(
+            container_, *product_, readOnly_, [this](const SkladProduct& p) { update(p); }, left_);
+        leftLayout_->insertWidget(0, image_);
+    } else {
+        image_->setProduct(*product_);
+    }
+    delete barcode_;
+    barcode_ = nullptr;
+    if (!product_->code.value_or(QString()).isEmpty()) {
+        barcode_ = detailBarcodeCard(*product_, left_);
+        leftLayout_->insertWidget(1, barcode_);
+    }
+    delete rightDynamic_;
+    rightDynamic_ = new QWidget(right_);
+    auto* dynamic = new QVBoxLayout(rightDynamic_);
+    dynamic->setContentsMargins(0, 0, 0, 0);
+    dynamic->setSpacing(12);
+    rightLayout_->insertWidget(0, rightDynamic_);
+    buildInfo(dynamic);
+    if (!readOnly_) buildLinks(dynamic);
+    if (!readOnly_) {
+        if (!visibility_) {
+            visibility_ = new ProductVisibilityCard(
+                container_, *product_, [this](const SkladProduct& p) { update(p); }, right_);
+            rightLayout_->insertWidget(1, visibility_);
+        } else {
+            visibility_->setProduct(*product_);
+        }
+    }
+}
+
+void ProductDetailPage::buildInfo(QVBoxLayout* into) {
+    const SkladText t = SkladText::of();
+    const SkladProduct& p = *product_;
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    const std::optional<ShopInfo> shop = detailShopInfo(container_);
+    const std::optional<ProductTradeCatalog> catalog = readOnly_ ? std::nullopt : detailCatalog(container_, id_);
+
+    std::optional<double> purchase;
+    if (catalog)
+        if (const std::optional<QString> cost = catalog->costFor(p)) {
+            bool ok = false;
+            const double v = cost->toDouble(&ok);
+            if (ok) purchase = v;
+        }
+    if (!purchase && p.lastPurchasePrice && *p.lastPurchasePrice > 0) purchase = p.lastPurchasePrice;
+    const bool priceEditing = !readOnly_ && (caps.isOwner || !shop || shop->sellerCanEditProductPrice);
+
+    auto* titleRow = new QWidget(rightDynamic_);
+    auto* titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    QLabel* name = plainLabel(u"largeTitle"_s, titleRow, true);
+    name->setObjectName(u"cardName"_s);
+    name->setText(p.displayName());
+    titleLayout->addWidget(name, 1);
+    if (!readOnly_) {
+        QToolButton* edit = iconButton(cardglyph::edit, u"titleEdit"_s, titleRow, IconButtonTone::normal, 18);
+        connect(edit, &QToolButton::clicked, this, [this] { spawn(editInfo(), this); });
+        titleLayout->addWidget(edit, 0, Qt::AlignTop);
+    }
+    into->addWidget(titleRow);
+    const QString productTitle = p.title.value_or(QString()).trimmed();
+    const QString productName = p.name.value_or(QString()).trimmed();
+    if (!productTitle.isEmpty() && !productName.isEmpty() && productTitle != productName) {
+        QLabel* l = plainLabel(u"caption"_s, rightDynamic_, true);
+        l->setText(t.pick(u"Nomi", u"Название") + u": "_s + productName);
+        into->addWidget(l);
+    }
+    if (!p.description.value_or(QString()).trimmed().isEmpty()) {
+        QLabel* l = plainLabel(u"secondary"_s, rightDynamic_, true);
+        l->setObjectName(u"cardDescription"_s);
+        l->setText(*p.description);
+        into->addWidget(l);
+    }
+
+    auto* info = new CardFrame(rightDynamic_);
+    info->setObjectName(u"infoCard"_s);
+    info->body()->setSpacing(0);
+    const auto edit = [this] { spawn(editPrice(), this); };
+    bool first = true;
+    const auto add = [&](const QString& name, const QString& label, const QString& value, std::optional<QString> note,
+                         std::optional<int> percent, std::function<void()> tap) {
+        if (!first) info->body()->addWidget(detailDivider(info));
+        first = false;
+        auto* row = new ProductDetailRow(label, value, note, percent && *percent < 0, std::move(tap), info);
+        row->setObjectName(name);
+        info->body()->addWidget(row);
+    };
+    add(u"rowQuantity"_s, readOnly_ ? t.pick(u"Mavjud", u"В наличии") : t.pick(u"Qoldiq", u"Остаток"), qtyWithUnit(p),
+        std::nullopt, std::nullopt, {});
+    const auto noteOf = [&](std::optional<double> price) {
+        return readOnly_ ? std::nullopt : markupNote(price, purchase);
+    };
+    add(u"rowPrice"_s, t.pick(u"Dona narxi", u"Цена за штуку"), skladMoney(p.price, p.currencyCode), noteOf(p.price),
+        markupPercent(p.price, purchase), priceEditing ? std::function<void()>(edit) : std::function<void()>());
+    if (!shop || shop->wholesalePricingEnabled)
+        add(u"rowWholesale"_s, t.pick(u"Ulgurji narxi", u"Оптовая цена"), skladMoney(p.wholesalePrice, p.currencyCode),
+            noteOf(p.wholesalePrice), markupPercent(p.wholesalePrice, purchase),
+            priceEditing ? std::function<void()>(edit) : std::function<void()>());
+    if (!readOnly_)
+        add(u"rowCost"_s, t.pick(u"Tannarxi", u"Себестоимость"), skladMoney(purchase, p.currencyCode), std::nullopt,
+            std::nullopt, priceEditing && caps.isOwner ? std::function<void()>(edit) : std::function<void()>());
+    if (shop && shop->creditPriceEnabled)
+        add(u"rowCredit"_s, t.pick(u"Nasiya narxi", u"Цена в кредит"),
+            p.creditPrice
+                ? skladMoney(p.creditPrice, p.currencyCode)
+                : t.pick(u"Avtomatik", u"Автоматически") + u": "_s + skladMoney(p.effectiveCreditPrice, p.currencyCode),
+            std::nullopt, std::nullopt, priceEditing ? std::function<void()>(edit) : std::function<void()>());
+    if (!readOnly_ && p.lastSupplier)
+        add(u"rowSupplier"_s, t.pick(u"Oxirgi ta'minotchi", u"Последний поставщик"), p.lastSupplier->name, std::nullopt,
+            std::nullopt, {});
+    into->addWidget(info);
+}
+
+void ProductDetailPage::buildLinks(QVBoxLayout* into) {
+    const SkladText t = SkladText::of();
+    const SkladProduct& p = *product_;
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    const std::optional<ShopInfo> shop = detailShopInfo(container_);
+    const SkladHooks& hooks = container_.read(skladHooksProvider);
+    if (SkladCaps::canSeeStockHistory(caps)) {
+        auto* card = new SkladLinkCard(cardglyph::swapVert, rightDynamic_);
+        card->setObjectName(u"inventoryCard"_s);
+        card->setTitle(t.pick(u"Ombor boshqaruvi", u"Управление запасами"));
+        card->setAction([this] {
+            container_.read(navigatorProvider).push(SkladRoutes::inventory(id_), QVariant::fromValue(*product_));
+        });
+        into->addWidget(card);
+    }
+    if ((caps.isOwner || caps.permissions.manageWriteOffs) && hooks.writeOffProductHook) {
+        auto* card = new SkladLinkCard(cardglyph::removeCircle, rightDynamic_);
+        card->setObjectName(u"writeOffCard"_s);
+        card->setTitle(t.pick(u"Hisobdan chiqarish", u"Списание"));
+        card->setAction([this] { spawn(writeOff(), this); });
+        card->setCardEnabled(p.hasQuantity && p.quantity > 0);
+        into->addWidget(card);
+    }
+    if (SkladCaps::canManageFolders(caps))
+        into->addWidget(new DetailFolderCard(
+            container_, p,
+            [this](QList<qint64> ids) {
+                SkladProduct::Changes c;
+                c.folderIds = ids;
+                update(product_->copyWith(c));
+            },
+            rightDynamic_));
+    if (caps.isOwner) {
+        auto* card = new SkladLinkCard(cardglyph::timeline, rightDynamic_);
+        card->setObjectName(u"priceHistoryCard"_s);
+        card->setTitle(t.pick(u"Narx tarixi", u"История цен"));
+        card->setAction([this] { spawn(openPriceHistory(), this); });
+        into->addWidget(card);
+    }
+    if (caps.isOwner)
+        if (const std::optional<ProductTradeCatalog> catalog = detailCatalog(container_, id_)) {
+            auto* units = new ProductUnitSettingsCard(
+                container_, p, *catalog,
+                [this](const ProductTradeCatalog&) { container_.invalidate(productTradeCatalogProvider(id_)); },
+                [this] { afterUnitsChanged(); }, rightDynamic_);
+            into->addWidget(units);
+        }
+    Q_UNUSED(shop);
+}
+
+QCoro::Task<> ProductDetailPage::editInfo() {
+    if (!product_ || readOnly_) co_return;
+    QPointer<ProductDetailPage> self(this);
+    const std::optional<SkladProduct> saved = co_await showEditProductInfoDialog(container_, this, *product_);
+    if (self && saved) update(*saved);
+}
+
+QCoro::Task<> ProductDetailPage::editPrice() {
+    if (!product_) co_return;
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    const std::optional<ShopInfo> shop = detailShopInfo(container_);
+    QPointer<ProductDetailPage> self(this);
+    const std::optional<SkladProduct> saved = co_await showEditProductPriceDialog(
+        container_, this, caps.isOwner, *product_, shop ? shop->creditPriceEnabled : false,
+        shop ? shop->wholesalePricingEnabled : true);
+    if (!self || !saved) co_return;
+    update(*saved);
+    container_.invalidate(productTradeCatalogProvider(id_));
+}
+
+QCoro::Task<> ProductDetailPage::openPriceHistory() {
+    if (!product_) co_return;
+    const std::optional<ShopInfo> shop = detailShopInfo(container_);
+    co_await showPriceHistoryDialog(container_, this, id_, product_->displayName(),
+                                    shop ? shop->creditPriceEnabled : false);
+}
+
+QCoro::Task<> ProductDetailPage::writeOff() {
+    const SkladHooks hooks = container_.read(skladHooksProvider);
+    if (!product_ || !hooks.writeOffProductHook) co_return;
+    QPointer<ProductDetailPage> self(this);
+    const std::optional<bool> done = co_await hooks.writeOffProductHook(container_, this, *product_);
+    if (!self || done == false) co_return;
+    afterUnitsChanged();
+}
+
+QCoro::Task<> ProductDetailPage::deleteProduct() {
+    if (deleting_ || !product_) co_return;
+    const SkladText t = SkladText::of();
+    QPointer<ProductDetailPage> self(this);
+    const bool consent = co_await confirm(
+        this, t.pick(u"Mahsulotni o'chirish", u"Удалить товар"),
+        t.pick(u"Mahsulot ro'yxatlardan olib tashlanadi. Sotuv tarixi saqlanib qoladi. Davom etasizmi?",
+               u"Товар будет убран из списков. История продаж сохранится. Продолжить?"),
+        t.pick(u"O'chirish", u"Удалить"), true);
+    if (!self || !consent || deleting_) co_return;
+    deleting_ = true;
+    rebuild();
+    ApiResult<Unit> result = co_await container_.read(skladRepositoryProvider).deleteProduct(id_);
+    if (!self) co_return;
+    if (result.isSuccess()) {
+        invalidateSkladProducts(container_);
+        container_.invalidate(productFoldersProvider);
+        back();
+        co_return;
+    }
+    deleting_ = false;
+    rebuild();
+    showError(this, result.failure().message.isEmpty() ? cardSomethingWrong() : result.failure().message);
+}
