@@ -1,0 +1,158 @@
+// A cashier's speed: the point-of-sale page over the demo warehouse of 10,000 products, offscreen.
+// One run scans a product's 13-digit barcode (13 keys and Enter, as a USB scanner types them)
+// of a loaded product and times it until the product's line is shown (and painted) in the cart.
+// Built, not run by CTest: `bench_pos` (medians of 9; add a number of runs to change).
+#include "core/config/env_provider.h"
+#include "core/network/network_test_support.h"
+#include "core/realtime/realtime_provider.h"
+#include "core/shop/shop_providers.h"
+#include "core/storage/local_storage_provider.h"
+#include "devserver/demo/auth.h"
+#include "devserver/demo/service.h"
+#include "features/sales/presentation/pos_page.h"
+#include "features/sales/presentation/pos_widgets.h"
+#include "features/sales/sales_controller.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/overlay_host.h"
+#include "testkit/fake_service.h"
+#include "testkit/test_container.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int benchProducts = 10000;
+
+double benchMedian(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+struct PosBench {
+    ManualClock serviceClock;
+    testkit::FakeService service{serviceClock};
+    devserver::DemoService demo;
+    QTemporaryDir dir;
+    std::unique_ptr<testkit::TestContainer> tc;
+    std::unique_ptr<QWidget> window;
+    sales::SalesPage* page = nullptr;
+
+    bool start() {
+        demo.seedProducts(benchProducts);
+        demo.install(service);
+        const EnvUrls urls = service.devUrls();
+        tc = std::make_unique<testkit::TestContainer>(
+            std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
+                                  envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
+                                  realtimeUserProvider.overrideWith([](Ref) { return std::optional<qint64>(); })});
+        LocalStorage& store = tc->container().read(localStorageProvider);
+        nettest::finish(store.init(), tc->clock());
+        nettest::finish(store.setToken(demo.tokenFor(devserver::DemoAuth::demoUserId)), tc->clock());
+        nettest::finish(store.setID(devserver::DemoAuth::demoUserId), tc->clock());
+        nettest::finish(store.setUserType(u"OWNER"_s), tc->clock());
+        tc->waitForSettled(userShopsProvider);
+        (void)tc->container().read(selectedShopProvider);
+        tc->settle();
+        for (const UserShop& shop : tc->container().read(userShopsProvider).value().data)
+            if (shop.id == 1) nettest::finish(tc->container().notifier(selectedShopProvider).select(shop), tc->clock());
+        tc->waitForSettled(currentShopInfoProvider);
+
+        window = std::make_unique<QWidget>();
+        window->resize(1600, 900);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        new OverlayHost(window.get(), tc->clock());
+        page = new sales::SalesPage(tc->container(), {}, window.get());
+        layout->addWidget(page);
+        window->show();
+        window->activateWindow();
+        QWidget* w = window.get();
+        (void)QTest::qWaitFor([w] { return w->isActiveWindow(); });
+        return tc->runUntil([this] { return page->productModel()->rowCount() > 0; }, 60'000);
+    }
+
+    void pumpRealWork() {
+        tc->runUntil([this] { return tc->clock().realWorkInFlight() == 0; }, 1000);
+    }
+
+    // 13 keys and Enter into the focused widget, then until the product's line is shown.
+    double scanToLine(const QString& code, qint64 productId) {
+        page->searchField()->setFocus();
+        tc->settle();
+        QElapsedTimer t;
+        t.start();
+        for (QChar c : code) {
+            tc->clock().advance(8);
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        }
+        tc->clock().advance(8);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const auto shown = [this, productId] {
+            for (sales::PosCartRow* row : page->cartRows())
+                if (row->line().product.id == productId && row->isVisible()) return true;
+            return false;
+        };
+        while (!shown() && t.elapsed() < 10'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (tc->clock().realWorkInFlight() == 0) tc->settle();
+        }
+        QCoreApplication::processEvents();
+        (void)page->grab();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (!shown()) std::fprintf(stderr, "pos: the line of %s was never shown\n", qPrintable(code));
+        return ms;
+    }
+
+    void emptyCart() {
+        tc->container().notifier(sales::posCartProvider(0)).clear();
+        tc->settle();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    theme::loadFonts();
+    AppTheme::apply(Brightness::Light);
+    l10n::setLanguage(u"uz");
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+
+    PosBench bench;
+    if (!bench.start()) {
+        std::fprintf(stderr, "pos: the product list never loaded\n");
+        return 1;
+    }
+    const sales::PosProductsState state = bench.tc->container().read(sales::posProductsProvider);
+    std::printf("products: %d in the shop, %lld loaded\n", state.total, qlonglong(state.items.size()));
+    QList<sales::PosProduct> loaded;
+    for (const sales::PosProduct& p : state.items)
+        if (p.barcode && p.barcode->size() == 13 && sales::posHasPrice(p) && (!p.tracksStock || p.stock >= 1))
+            loaded << p;
+    if (loaded.isEmpty()) {
+        std::fprintf(stderr, "pos: no loaded product with a 13-digit barcode\n");
+        return 1;
+    }
+    QList<double> inList;
+    for (int i = 0; i < runs; ++i) {
+        const sales::PosProduct& p = loaded[i % loaded.size()];
+        bench.emptyCart();
+        inList << bench.scanToLine(*p.barcode, p.id);
+        std::printf("run %d: loaded product %lld scan_to_line_ms=%.1f\n", i + 1, qlonglong(p.id), inList.last());
+    }
+    bench.emptyCart();
+    std::printf("pos_scan_to_line: median_ms=%.0f\n", benchMedian(inList));
+    return 0;
+}
