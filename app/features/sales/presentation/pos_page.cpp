@@ -375,6 +375,7 @@ QWidget* SalesPage::buildProducts() {
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
     connect(delegate_, &PosProductRowDelegate::addRequested, this, [this](int row) {
@@ -847,6 +848,9 @@ QCoro::Task<> SalesPage::onScan(QString code) {
     heldDigits_.clear();
     heldBurst_ = false;
     digitTimer_.cancel();
+    // A quantity field being typed into took the scan's keys: its own value comes back.
+    if (auto* qty = qobject_cast<QtyInput*>(QApplication::focusWidget()); qty && qty->text().contains(code))
+        qty->setText(format::formatTradeQuantity(format::TradeValue(qty->value())));
     bool cleaning = false;
     if (search_->hasFocus() && search_->text().contains(code)) {
         const QSignalBlocker block(search_);

@@ -138,9 +138,8 @@ QString posSecondLine(const PosProduct& product) {
 
 PosProductRowDelegate::PosProductRowDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
 
-QSize PosProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
-}
+// The list gives every row its full width; asking for more would only add a scroll bar.
+QSize PosProductRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {1, rowHeight}; }
 
 QRect PosProductRowDelegate::controlsRect(const QRect& row, bool wide) {
     const int w = wide ? 168 : 48;
