@@ -3,19 +3,18 @@
 // of a loaded product and times it until the product's line is shown (and painted) in the cart.
 // Built, not run by CTest: `bench_pos` (medians of 9; add a number of runs to change).
 #include "core/config/env_provider.h"
-#include "core/network/network_test_support.h"
 #include "core/realtime/realtime_provider.h"
 #include "core/shop/shop_providers.h"
+#include "core/state/container.h"
 #include "core/storage/local_storage_provider.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/service.h"
+#include "devserver/fake_server.h"
 #include "features/sales/presentation/pos_page.h"
 #include "features/sales/presentation/pos_widgets.h"
 #include "features/sales/sales_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_host.h"
-#include "testkit/fake_service.h"
-#include "testkit/test_container.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
@@ -26,8 +25,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <qcoro/qcorotask.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -39,84 +41,90 @@ double benchMedian(QList<double> v) {
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
+// Real events until pred holds or ms have passed.
+bool benchPumpUntil(const std::function<bool()>& pred, qint64 ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A signed-in program over the demo service on the real clock, with the page in a window.
 struct PosBench {
-    ManualClock serviceClock;
-    testkit::FakeService service{serviceClock};
     devserver::DemoService demo;
+    devserver::FakeServer server{Clock::system()};
     QTemporaryDir dir;
-    std::unique_ptr<testkit::TestContainer> tc;
+    std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<QWidget> window;
     sales::SalesPage* page = nullptr;
 
     bool start() {
         demo.seedProducts(benchProducts);
-        demo.install(service);
-        const EnvUrls urls = service.devUrls();
-        tc = std::make_unique<testkit::TestContainer>(
+        if (!server.listen()) return false;
+        demo.install(server);
+        // The service as the development host: no probe of a production host.
+        const EnvUrls urls{QString(), QString(), server.baseUrl()};
+        container = std::make_unique<ProviderContainer>(
+            Clock::system(),
             std::vector<Override>{storeDirectoryProvider.overrideWithValue(dir.path()),
                                   envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
                                   realtimeUserProvider.overrideWith([](Ref) { return std::optional<qint64>(); })});
-        LocalStorage& store = tc->container().read(localStorageProvider);
-        nettest::finish(store.init(), tc->clock());
-        nettest::finish(store.setToken(demo.tokenFor(devserver::DemoAuth::demoUserId)), tc->clock());
-        nettest::finish(store.setID(devserver::DemoAuth::demoUserId), tc->clock());
-        nettest::finish(store.setUserType(u"OWNER"_s), tc->clock());
-        tc->waitForSettled(userShopsProvider);
-        (void)tc->container().read(selectedShopProvider);
-        tc->settle();
-        for (const UserShop& shop : tc->container().read(userShopsProvider).value().data)
-            if (shop.id == 1) nettest::finish(tc->container().notifier(selectedShopProvider).select(shop), tc->clock());
-        tc->waitForSettled(currentShopInfoProvider);
+        LocalStorage& store = container->read(localStorageProvider);
+        QCoro::waitFor(store.init());
+        QCoro::waitFor(store.setToken(demo.tokenFor(devserver::DemoAuth::demoUserId)));
+        QCoro::waitFor(store.setID(devserver::DemoAuth::demoUserId));
+        QCoro::waitFor(store.setUserType(u"OWNER"_s));
+        Subscription shops = container->listen(userShopsProvider, [] {});
+        benchPumpUntil([this] { return !container->read(userShopsProvider).isLoading(); }, 30'000);
+        (void)container->read(selectedShopProvider);
+        for (const UserShop& shop : container->read(userShopsProvider).value().data)
+            if (shop.id == 1) QCoro::waitFor(container->notifier(selectedShopProvider).select(shop));
 
         window = std::make_unique<QWidget>();
         window->resize(1600, 900);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        new OverlayHost(window.get(), tc->clock());
-        page = new sales::SalesPage(tc->container(), {}, window.get());
+        new OverlayHost(window.get());
+        page = new sales::SalesPage(*container, {}, window.get());
         layout->addWidget(page);
         window->show();
         window->activateWindow();
         QWidget* w = window.get();
         (void)QTest::qWaitFor([w] { return w->isActiveWindow(); });
-        return tc->runUntil([this] { return page->productModel()->rowCount() > 0; }, 60'000);
+        return benchPumpUntil(
+            [this] {
+                const AsyncValue<std::optional<ShopInfo>> info = container->read(currentShopInfoProvider);
+                return page->productModel()->rowCount() > 0 && info.hasValue() && page->searchField()->hasFocus();
+            },
+            60'000);
     }
 
-    void pumpRealWork() {
-        tc->runUntil([this] { return tc->clock().realWorkInFlight() == 0; }, 1000);
-    }
-
-    // 13 keys and Enter into the focused widget, then until the product's line is shown.
+    // 13 keys and Enter into the search field, as fast as a scanner, until the line is shown.
     double scanToLine(const QString& code, qint64 productId) {
         page->searchField()->setFocus();
-        tc->settle();
-        QElapsedTimer t;
-        t.start();
-        for (QChar c : code) {
-            tc->clock().advance(8);
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-        }
-        tc->clock().advance(8);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
         const auto shown = [this, productId] {
             for (sales::PosCartRow* row : page->cartRows())
                 if (row->line().product.id == productId && row->isVisible()) return true;
             return false;
         };
-        while (!shown() && t.elapsed() < 10'000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (tc->clock().realWorkInFlight() == 0) tc->settle();
-        }
-        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        for (QChar c : code) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const bool ok = benchPumpUntil(shown, 10'000);
         (void)page->grab();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (!shown()) std::fprintf(stderr, "pos: the line of %s was never shown\n", qPrintable(code));
+        if (!ok) std::fprintf(stderr, "pos: the line of %s was never shown\n", qPrintable(code));
         return ms;
     }
 
     void emptyCart() {
-        tc->container().notifier(sales::posCartProvider(0)).clear();
-        tc->settle();
+        container->notifier(sales::posCartProvider(0)).clear();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -135,7 +143,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pos: the product list never loaded\n");
         return 1;
     }
-    const sales::PosProductsState state = bench.tc->container().read(sales::posProductsProvider);
+    const sales::PosProductsState state = bench.container->read(sales::posProductsProvider);
     std::printf("products: %d in the shop, %lld loaded\n", state.total, qlonglong(state.items.size()));
     QList<sales::PosProduct> loaded;
     for (const sales::PosProduct& p : state.items)
