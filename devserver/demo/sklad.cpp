@@ -3,8 +3,11 @@
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include "shared/models/json_io.h"
 
@@ -253,6 +256,39 @@ Json skladPricesJson(const DemoProduct& p) {
     return prices;
 }
 
+// The service's own address, for the pictures' absolute addresses; set when the calls are installed.
+QString skladPictureBase;
+
+// Three products in four have a picture, drawn when asked for: a tile in a colour of the
+// product with its initials.
+Json skladSeededPicture(const DemoProduct& p) {
+    if (p.id % 4 == 0 || skladPictureBase.isEmpty()) return Json();
+    const QString base = skladPictureBase + u"demo-files/products/"_s + QString::number(p.id);
+    return Json{{"url", (base + u".png"_s).toStdString()}, {"thumbnail_url", (base + u"-thumb.png"_s).toStdString()}};
+}
+
+QByteArray skladPicturePng(const DemoProduct& p, int size) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(p.id * 47 % 360), 110, 215));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(size * 2 / 5);
+    font.setBold(true);
+    painter.setFont(font);
+    const QStringList words = p.name.split(u' ', Qt::SkipEmptyParts);
+    QString initials;
+    for (const QString& w : words.mid(0, 2)) initials += w.left(1).toUpper();
+    painter.drawText(image.rect(), Qt::AlignCenter, initials);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
     const QString shortName = skladUnitName(shop, p.unitId, true);
     return Json{{"id", p.id},
@@ -278,7 +314,7 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
                 {"show_wholesale_to_clients", false},
                 {"product_units", skladUnitsJson(p, shop)},
                 {"product_prices", skladPricesJson(p)},
-                {"raw_image", Json()},
+                {"raw_image", skladSeededPicture(p)},
                 {"enhanced_image", Json()}};
 }
 
@@ -343,6 +379,20 @@ void seedDemoProducts(DemoWarehouse& warehouse, int count) {
 }
 
 void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
+    skladPictureBase = kit.server().baseUrl();
+    kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
+        QString name = r.params.value(u"name"_s);
+        if (!name.endsWith(u".png"_s)) return Reply::empty(404);
+        name.chop(4);
+        const bool thumb = name.endsWith(u"-thumb"_s);
+        if (thumb) name.chop(6);
+        bool ok = false;
+        const qint64 id = name.toLongLong(&ok);
+        for (const DemoProduct& p : store->products)
+            if (ok && p.id == id && !skladSeededPicture(p).is_null())
+                return Reply::text(200, skladPicturePng(p, thumb ? 96 : 320), "image/png");
+        return Reply::empty(404);
+    });
     kit.inShop("GET", u"api/mobile/shops/{shopId}/inventory/products"_s,
                [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "view-inventory")) return *denied;

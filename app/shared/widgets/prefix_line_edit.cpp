@@ -19,6 +19,16 @@ void PrefixLineEdit::setPrefix(const QString& prefix) {
 
 QString PrefixLineEdit::prefix() const { return prefix_->text(); }
 
+void PrefixLineEdit::setSuffix(const QString& suffix) {
+    if (!suffix_) {
+        suffix_ = plainLabel(QStringLiteral("inputPrefix"), this);
+        suffix_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    suffix_->setText(suffix);
+    suffix_->setVisible(!suffix.isEmpty());
+    placePrefix();
+}
+
 void PrefixLineEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     placePrefix();
@@ -30,14 +40,20 @@ void PrefixLineEdit::changeEvent(QEvent* event) {
 }
 
 void PrefixLineEdit::placePrefix() {
-    if (prefix_->text().isEmpty()) {
-        setTextMargins(0, 0, textMargins().right(), 0);
-        return;
-    }
-    prefix_->adjustSize();
     // The style sheet pads the text by 14 px (13 px with the focus border).
-    prefix_->move(14, (height() - prefix_->height()) / 2);
-    setTextMargins(prefix_->width(), 0, textMargins().right(), 0);
+    // Without a suffix the right margin is whatever the owner set.
+    int left = 0, right = suffix_ ? 0 : textMargins().right();
+    if (!prefix_->text().isEmpty()) {
+        prefix_->adjustSize();
+        prefix_->move(14, (height() - prefix_->height()) / 2);
+        left = prefix_->width();
+    }
+    if (suffix_ && !suffix_->text().isEmpty()) {
+        suffix_->adjustSize();
+        suffix_->move(width() - 14 - suffix_->width(), (height() - suffix_->height()) / 2);
+        right = suffix_->width() + 6;
+    }
+    setTextMargins(left, 0, right, 0);
 }
 
 void setInputError(QWidget* input, bool error) {

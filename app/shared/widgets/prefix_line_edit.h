@@ -1,6 +1,6 @@
 #pragma once
-// A line edit with a fixed text drawn in front of what is typed ("+998 "): the text is not part
-// of the value.
+// A line edit with a fixed text drawn in front of what is typed ("+998 ") and, optionally, one
+// after it (a currency code): neither is part of the value.
 #include <QtWidgets/QLineEdit>
 
 class QLabel;
@@ -11,6 +11,7 @@ public:
     explicit PrefixLineEdit(QWidget* parent = nullptr);
     void setPrefix(const QString& prefix);
     QString prefix() const;
+    void setSuffix(const QString& suffix);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -19,6 +20,7 @@ protected:
 private:
     void placePrefix();
     QLabel* prefix_;
+    QLabel* suffix_ = nullptr;
 };
 
 // Marks an input as in error (the style sheet draws its border red) or not.

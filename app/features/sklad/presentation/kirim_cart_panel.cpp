@@ -7,6 +7,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/qty_input.h"
 #include "theme/app_colors.h"
 
@@ -113,11 +114,13 @@ KirimCartRow::KirimCartRow(const SkladKirimItem& item, QWidget* parent) : QWidge
     auto* second = new QHBoxLayout();
     second->setSpacing(10);
     stepper_ = new KirimQtyStepper(this);
-    cost_ = new QLineEdit(this);
+    auto* cost = new PrefixLineEdit(this);
+    cost->setPrefix(l10n::tr(u"Себестоимость", u"Tannarx"));
+    cost->setSuffix(item.product.currencyCode.value_or(QString()));
+    cost_ = cost;
     cost_->setObjectName(u"kirimCost"_s);
     cost_->setProperty("role", u"compact"_s);
     cost_->setAlignment(Qt::AlignRight);
-    cost_->setPlaceholderText(l10n::tr(u"Себестоимость", u"Tannarx"));
     cost_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9., \\x{00a0}]*"_s), cost_));
     cost_->setText(item.cost);
     second->addWidget(stepper_);

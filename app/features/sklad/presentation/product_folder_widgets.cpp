@@ -10,6 +10,7 @@
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/long_press.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/text_field.h"
 
@@ -343,7 +344,8 @@ QCoro::Task<std::optional<QList<qint64>>> showProductFolderPickerDialog(Provider
     co_return result.value<QList<qint64>>();
 }
 
-ProductFolderBar::ProductFolderBar(ProviderContainer&, QWidget* parent) : QWidget(parent) {
+ProductFolderBar::ProductFolderBar(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), clock_(container.read(clockProvider)) {
     setObjectName(u"productFolderBar"_s);
     setFixedHeight(40);
     auto* row = new QHBoxLayout(this);
@@ -376,9 +378,14 @@ void ProductFolderBar::setFolders(const QList<ProductFolder>& folders, std::opti
     setVisible(!folders.isEmpty() || mayManage);
     settings_->setVisible(mayManage);
     settings_->setToolTip(SkladText::of().pick(u"Kategoriyalarni sozlash", u"Настроить категории"));
-    const auto add = [this](const QString& text, bool checked, std::optional<qint64> id) {
+    const auto add = [this, mayManage](const QString& text, bool checked, std::optional<qint64> id) {
         auto* chip = new AppButton(text, AppButton::Variant::Chip, line_->parentWidget());
         chip->setChecked(checked);
+        if (mayManage) {
+            // Holding a chip opens the folder settings, as the settings button does.
+            auto* hold = new LongPress(clock_, chip);
+            connect(hold, &LongPress::held, this, &ProductFolderBar::settingsRequested);
+        }
         connect(chip, &QPushButton::clicked, this, [this, chip, id] {
             emit folderChosen(id);
             chip->setChecked(!chip->isChecked());  // the query decides; the strip is rebuilt from it

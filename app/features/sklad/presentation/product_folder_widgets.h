@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppButton;
+class Clock;
 class ProviderContainer;
 class QHBoxLayout;
 class QToolButton;
@@ -26,7 +27,8 @@ QCoro::Task<std::optional<QList<qint64>>> showProductFolderPickerDialog(Provider
 // The folders with rename and delete, and the button that creates one.
 void showProductFolderManageDialog(ProviderContainer& container, QWidget* context);
 
-// "Barchasi" and one chip per folder; a chip selects its folder (again: clears the filter).
+// "Barchasi" and one chip per folder; a chip selects its folder (again: clears the filter). With
+// the manage right a long press on a chip asks for the folder settings.
 class ProductFolderBar : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ signals:
     void settingsRequested();
 
 private:
+    Clock& clock_;
     QHBoxLayout* line_;
     QList<AppButton*> chips_;
     QToolButton* settings_;

@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/product_row_delegate.h"
 
 #include "features/sklad/presentation/product_table_model.h"
+#include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
@@ -34,7 +35,32 @@ void drawRound(QPainter* p, const QRect& r, bool plus, bool enabled = true) {
 }
 }  // namespace
 
-ProductRowDelegate::ProductRowDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
+ProductRowDelegate::ProductRowDelegate(QTableView* view, Clock& clock)
+    : QStyledItemDelegate(view), view_(view), clock_(clock), images_(new RemoteImages(clock, 80, this)), tints_(clock) {
+    connect(images_, &RemoteImages::arrived, view, [view] { view->viewport()->update(); });
+    QAbstractItemModel* model = view->model();
+    if (!model) return;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { syncTints(true); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { syncTints(false); });
+    syncTints(true);
+}
+
+void ProductRowDelegate::syncTints(bool reset) {
+    if (reset) tints_.clear();
+    const QAbstractItemModel* model = view_->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex at = model->index(row, ProductTableModel::NameColumn);
+        const double strength = at.data(ProductTableModel::HighlightedRole).toBool() ? 0.12
+                                : at.data(ProductTableModel::TintedRole).toBool()    ? 0.06
+                                                                                     : 0.0;
+        tints_.setTarget(at.data(ProductTableModel::ProductIdRole).toLongLong(), strength);
+    }
+    if (tints_.isFading() && !frames_.active())
+        frames_ = clock_.every(16, this, [this] {
+            view_->viewport()->update();
+            if (!tints_.isFading()) frames_.cancel();
+        });
+}
 
 QRect ProductRowDelegate::minusRect(const QRect& cell) {
     return QRect(cell.left() + 12, cell.center().y() - 16, 32, 32);
@@ -53,12 +79,9 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QRect r = option.rect;
     const int column = index.column();
     const bool highlighted = index.data(ProductTableModel::HighlightedRole).toBool();
-    const bool tinted = index.data(ProductTableModel::TintedRole).toBool();
     p->save();
-    if (highlighted)
-        p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.12));
-    else if (tinted)
-        p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.06));
+    const double tint = tints_.current(index.data(ProductTableModel::ProductIdRole).toLongLong());
+    if (tint > 0) p->fillRect(r, withAlpha(AppColors::primaryColor(), tint));
     const int firstColumn = view_->isColumnHidden(ProductTableModel::CheckColumn) ? ProductTableModel::NameColumn
                                                                                   : ProductTableModel::CheckColumn;
     if (highlighted && column == firstColumn)
@@ -79,11 +102,26 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         QPainterPath path;
         path.addRoundedRect(thumb, 8, 8);
         p->setRenderHint(QPainter::Antialiasing);
-        p->fillPath(path, withAlpha(skladMuted(), 0.15));
-        QFont iconFont = theme::iconFont(22);
-        p->setFont(iconFont);
-        p->setPen(skladMuted());
-        p->drawText(thumb, Qt::AlignCenter, QString(QChar(skladBasketGlyph)));
+        const QString url = index.data(ProductTableModel::ThumbnailUrlRole).toString();
+        const QImage picture = url.isEmpty() ? QImage() : images_->image(url);
+        if (!picture.isNull()) {
+            // Cropped to fill the square, as much of the middle as fits.
+            const QSize fill = picture.size().scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
+            const qreal scale = qreal(picture.width()) / fill.width();
+            const QRectF source((fill.width() - thumb.width()) / 2.0 * scale,
+                                (fill.height() - thumb.height()) / 2.0 * scale, thumb.width() * scale,
+                                thumb.height() * scale);
+            p->save();
+            p->setClipPath(path);
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(QRectF(thumb), picture, source);
+            p->restore();
+        } else {
+            p->fillPath(path, withAlpha(skladMuted(), 0.15));
+            p->setFont(theme::iconFont(22));
+            p->setPen(skladMuted());
+            p->drawText(thumb, Qt::AlignCenter, QString(QChar(skladBasketGlyph)));
+        }
         const int textLeft = thumb.right() + 12;
         const QString secondary = index.data(ProductTableModel::SecondaryRole).toString();
         const bool visible = index.data(ProductTableModel::VisibleToClientsRole).toBool();

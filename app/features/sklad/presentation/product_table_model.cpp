@@ -41,6 +41,7 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
     case CartQuantityRole: return cart_.value(p->id, 0.0);
     case TintedRole: return selection_.contains(p->id) || cart_.value(p->id, 0.0) > 0;
     case VisibleToClientsRole: return p->isVisibleToClients;
+    case ThumbnailUrlRole: return skladThumbnailUrl(*p);
     case SecondaryRole: return column == NameColumn ? QVariant(skladCodeLine(*p)) : QVariant();
     case MutedRole:
         return (column == StockColumn && !p->hasQuantity) || (column == WholesaleColumn && !p->wholesalePrice) ||
@@ -83,6 +84,13 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
     case KirimColumn: return l10n::tr(u"Кол-во прихода", u"Kirim miqdori");
     default: return {};
     }
+}
+
+QString skladThumbnailUrl(const SkladProduct& p) {
+    for (const std::optional<QString>* url :
+         {&p.enhancedThumbnailUrl, &p.enhancedImageUrl, &p.rawThumbnailUrl, &p.rawImageUrl})
+        if (*url && !(*url)->trimmed().isEmpty()) return **url;
+    return {};
 }
 
 void ProductTableModel::setProducts(QList<SkladProduct> products) {

@@ -33,6 +33,7 @@ public:
         TintedRole,  // selected, or in the cart
         SelectedRole,
         CartQuantityRole,
+        ThumbnailUrlRole,  // the picture of the name column, empty without one
     };
 
     explicit ProductTableModel(QObject* parent = nullptr);
@@ -69,5 +70,8 @@ private:
 
 // The text of the stock column: "12 dona", "—" without a quantity.
 QString skladStockText(const SkladProduct& p);
+// The row's picture: the enhanced thumbnail, else the enhanced image, else the raw thumbnail,
+// else the raw image; empty without any.
+QString skladThumbnailUrl(const SkladProduct& p);
 // The name column's second line: code and barcode joined by " · ", the barcode only when it differs.
 QString skladCodeLine(const SkladProduct& p);

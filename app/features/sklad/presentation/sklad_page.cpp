@@ -9,6 +9,7 @@
 #include "features/sklad/presentation/kirim_cart_panel.h"
 #include "features/sklad/presentation/product_folder_widgets.h"
 #include "features/sklad/presentation/product_row_delegate.h"
+#include "features/sklad/presentation/product_table_header.h"
 #include "features/sklad/presentation/product_table_model.h"
 #include "features/sklad/presentation/sklad_text.h"
 #include "features/sklad/sklad_hooks.h"
@@ -23,6 +24,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/long_press.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
 #include "theme/icons.h"
@@ -353,8 +355,9 @@ QWidget* SkladPage::buildBody() {
     model_ = new ProductTableModel(this);
     view_ = new QTableView(tableBody_);
     view_->setObjectName(u"skladTable"_s);
+    view_->setHorizontalHeader(new ProductTableHeader(view_));
     view_->setModel(model_);
-    delegate_ = new ProductRowDelegate(view_);
+    delegate_ = new ProductRowDelegate(view_, container_.read(clockProvider));
     view_->setItemDelegate(delegate_);
     view_->setFocusPolicy(Qt::NoFocus);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -368,6 +371,7 @@ QWidget* SkladPage::buildBody() {
     QHeaderView* head = view_->horizontalHeader();
     head->setSectionResizeMode(QHeaderView::Fixed);
     head->setMinimumSectionSize(24);
+    head->setFixedHeight(40);
     view_->viewport()->installEventFilter(this);
     head->setHighlightSections(false);
     head->setSectionsClickable(true);
@@ -387,6 +391,11 @@ QWidget* SkladPage::buildBody() {
         selectionChanged();
     });
     connect(view_, &QTableView::clicked, this, &SkladPage::rowClicked);
+    rowHold_ = new LongPress(container_.read(clockProvider), view_->viewport());
+    connect(rowHold_, &LongPress::held, this, [this](QPoint at) {
+        if (cartMode_ || !SkladCaps::canManageFolders(caps_)) return;
+        if (const SkladProduct* p = model_->productAt(view_->indexAt(at).row())) toggle(*p);
+    });
     connect(delegate_, &ProductRowDelegate::stepped, this, [this](int row, int delta) {
         if (const SkladProduct* p = model_->productAt(row)) setKirimQty(*p, cartQuantity(p->id) + delta);
     });
@@ -574,6 +583,7 @@ void SkladPage::applyColumns() {
     const SkladColumns columns = container_.read(skladPriceColumnsProvider);
     const bool selectable = !cartMode_ && SkladCaps::canManageFolders(caps_);
     view_->setColumnHidden(ProductTableModel::CheckColumn, !selectable);
+    rowHold_->setActive(selectable);
     view_->setColumnHidden(ProductTableModel::RetailColumn, !(columns.retail || !wholesaleOn_));
     view_->setColumnHidden(ProductTableModel::WholesaleColumn, !(wholesaleOn_ && columns.wholesale));
     view_->setColumnHidden(ProductTableModel::KirimColumn, !cartMode_);

@@ -16,6 +16,7 @@ class BarcodeScannerListener;
 class ErrorView;
 class IconWidget;
 class KirimCartPanel;
+class LongPress;
 class ProductFolderBar;
 class ProductRowDelegate;
 class ProductTableModel;
@@ -132,6 +133,7 @@ private:
     QTableView* view_ = nullptr;
     ProductTableModel* model_ = nullptr;
     ProductRowDelegate* delegate_ = nullptr;
+    LongPress* rowHold_ = nullptr;
     ErrorView* error_ = nullptr;
     QWidget* empty_ = nullptr;
     QLabel* emptyTitle_ = nullptr;

@@ -5,6 +5,7 @@
 #include "features/sklad/presentation/product_table_model.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/long_press.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/toast.h"
 #include "testkit/screens.h"
@@ -12,6 +13,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
@@ -270,6 +272,70 @@ private slots:
         QVERIFY(f.rig.service.count("GET", u"api/mobile/shops/1/inventory/products"_s) > loads);
         QVERIFY(f.rig.service.count("DELETE", u"api/mobile/shops/1/product-folders/"_s + QString::number(*folder)) ==
                 1);
+    }
+
+    // A long press on a row selects it and is no tap; a tap with nothing selected opens the card;
+    // the header's box selects every shown row and then none. In cart mode a long press is only
+    // the tap it ends with.
+    void longPressTapAndSelectAll() {
+        SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()));
+        QTableView* table = f.page->table();
+        const auto at = [&](int row) {
+            return table->visualRect(f.page->model()->index(row, ProductTableModel::NameColumn)).center();
+        };
+        const auto hold = [&](int row) {
+            QTest::mousePress(table->viewport(), Qt::LeftButton, {}, at(row));
+            f.rig.advance(LongPress::holdMs);
+            QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at(row));
+            f.rig.tc->settle();
+        };
+        const qint64 second = f.page->model()->productAt(1)->id;
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, at(0));
+        f.rig.advance(LongPress::holdMs - 100);
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at(0));
+        f.rig.tc->settle();
+        QCOMPARE(f.pushes().size(), 1);
+        QVERIFY(f.page->selectedIds().isEmpty());
+        hold(1);
+        QCOMPARE(f.page->selectedIds(), QList<qint64>{second});
+        QCOMPARE(f.pushes().size(), 1);
+
+        QHeaderView* header = table->horizontalHeader();
+        const QPoint box(header->sectionViewportPosition(ProductTableModel::CheckColumn) + 12, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+        QCOMPARE(f.page->selectedIds().size(), f.page->model()->rowCount());
+        QCOMPARE(
+            f.page->model()->headerData(ProductTableModel::CheckColumn, Qt::Horizontal, Qt::CheckStateRole).toInt(),
+            int(Qt::Checked));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+        QVERIFY(f.page->selectedIds().isEmpty());
+
+        QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(f.page->inCartMode());
+        hold(1);
+        QVERIFY(f.page->selectedIds().isEmpty());
+        QCOMPARE(f.page->cart().size(), 1);
+        QCOMPARE(f.page->cart().first().quantity, 1.0);
+    }
+
+    // Rows with a picture show it, cropped into the square; rows without keep the placeholder.
+    void rowsShowTheirPictures() {
+        SkladPageFixture f;
+        QTableView* table = f.page->table();
+        int withPicture = -1, without = -1;
+        for (int row = 0; row < f.page->model()->rowCount() && row < 8; ++row) {
+            const bool has = !skladThumbnailUrl(*f.page->model()->productAt(row)).isEmpty();
+            (has ? withPicture : without) = row;
+        }
+        QVERIFY(withPicture >= 0 && without >= 0);
+        const auto saturationAt = [&](int row) {
+            const QRect cell = table->visualRect(f.page->model()->index(row, ProductTableModel::NameColumn));
+            const QImage shot = table->viewport()->grab().toImage();
+            return shot.pixelColor(cell.left() + 8 + 6, cell.center().y() - 14).hsvSaturation();
+        };
+        QVERIFY(f.rig.tc->runUntil([&] { return saturationAt(withPicture) > 80; }, 10'000));
+        QVERIFY(saturationAt(without) < 40);
     }
 
     void foldersSelectionAndScreenshots() {

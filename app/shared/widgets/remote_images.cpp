@@ -1,0 +1,69 @@
+#include "shared/widgets/remote_images.h"
+
+#include "core/network/plain_download.h"
+#include "core/state/spawn.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+#include <QtGui/QImageReader>
+
+using namespace Qt::StringLiterals;
+
+RemoteImages::RemoteImages(Clock& clock, int decodeWidth, QObject* parent)
+    : QObject(parent), clock_(clock), decodeWidth_(decodeWidth) {
+    folder_ = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u"/bexlora-pictures"_s;
+}
+
+QImage RemoteImages::image(const QString& url) {
+    if (const auto found = images_.constFind(url); found != images_.constEnd()) return *found;
+    if (known_.contains(url)) return {};
+    known_.insert(url);
+    const QUrl parsed(url);
+    if (url.isEmpty() || !parsed.isValid() || (parsed.scheme() != u"http" && parsed.scheme() != u"https")) {
+        failed_.insert(url);
+        return {};
+    }
+    waiting_ << url;
+    pump();
+    return {};
+}
+
+void RemoteImages::pump() {
+    while (running_ < parallelFetches && !waiting_.isEmpty()) {
+        ++running_;
+        spawn(fetch(waiting_.takeFirst()), this);
+    }
+}
+
+QCoro::Task<> RemoteImages::fetch(QString url) {
+    QPointer<RemoteImages> self(this);
+    QDir().mkpath(folder_);
+    // Named from the address's hash, never from the server, and with no extension that anything
+    // would run.
+    const QString target =
+        folder_ + u'/' +
+        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex()) + u".thumb"_s;
+    const ApiResult<QString> result = co_await plainDownload(clock_, url, target);
+    if (!self) co_return;
+    QImage image;
+    if (result.isSuccess()) {
+        QImageReader reader(result.data());
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && size.width() > decodeWidth_)
+            reader.setScaledSize(QSize(decodeWidth_, std::max(1, size.height() * decodeWidth_ / size.width())));
+        image = reader.read();
+    }
+    QFile::remove(target);
+    --running_;
+    if (image.isNull())
+        failed_.insert(url);
+    else
+        images_.insert(url, image);
+    emit arrived(url);
+    pump();
+}
