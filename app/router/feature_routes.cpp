@@ -7,6 +7,7 @@
 #include "features/debtors/debtors_routes.h"
 #include "features/guidance/guidance_routes.h"
 #include "features/onboarding/onboarding_routes.h"
+#include "features/sales/sales_routes.h"
 #include "features/sklad/sklad_routes.h"
 #include "router/placeholder_page.h"
 #include "router/settings_placeholder.h"
@@ -17,11 +18,6 @@ namespace {
 RouteDef page(QString pattern, QString name) {
     return {std::move(pattern),
             [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
-}
-
-QList<RouteDef> salesRoutes() {
-    return {page(u"/sales"_s, u"SalesPage"_s), page(u"/sales/client/:id"_s, u"SalesPage"_s),
-            page(u"/sales/calculator"_s, u"SalesCalcPage"_s), page(u"/sales/receipt/:debtId"_s, u"SalesReceiptPage"_s)};
 }
 
 QList<RouteDef> returnsRoutes() {

@@ -1,0 +1,180 @@
+#include "features/sales/data/sales_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/network/parse_error.h"
+#include "core/shop/strict_json.h"
+#include "shared/models/json_read.h"
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sales {
+
+namespace {
+
+QString salesShopPath(qint64 shopId, QStringView tail) {
+    return u"api/mobile/shops/"_s + QString::number(shopId) + tail.toString();
+}
+QString salesListPath(qint64 shopId, qint64 listId, QStringView tail = {}) {
+    return salesShopPath(shopId, u"/sales-calc-lists/"_s + QString::number(listId) + tail.toString());
+}
+
+// The answer's "data" object.
+const Json& salesDataObject(const Json& body, const char* missing = "\"data\" must be an object") {
+    const Json* data = body.is_object() ? strictjson::find(body, "data") : nullptr;
+    if (!data || !data->is_object()) throw ParseError(missing);
+    return *data;
+}
+
+}  // namespace
+
+QCoro::Task<ApiResult<PosProductPage>> PosProductRepository::list(qint64 shopId, PosListOptions options) {
+    Query query{{u"per_page"_s, QString::number(options.perPage)}, {u"page"_s, QString::number(options.page)}};
+    const QString search = options.search.trimmed();
+    if (!search.isEmpty()) query.push_back({u"search"_s, search});
+    if (options.inStockOnly) query.push_back({u"in_stock"_s, u"true"_s});
+    query.push_back({u"include"_s, u"trade_catalog"_s});
+    if (!options.ids.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : options.ids) ids << QString::number(id);
+        query.push_back({u"ids"_s, ids.join(u',')});
+    }
+    auto request = [shopId, query](RequestClient& c) {
+        return c.get(salesShopPath(shopId, u"/inventory/products"), query);
+    };
+    const int requested = options.page;
+    auto parse = [requested](const Json& body) { return PosProductPage::fromJson(body, requested); };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<PosProduct>> PosProductRepository::lookupByCode(QString code, qint64 shopId) {
+    const Query query{{u"code"_s, code.trimmed()}};
+    auto request = [shopId, query](RequestClient& c) {
+        return c.get(salesShopPath(shopId, u"/inventory/products/lookup"), query);
+    };
+    auto parse = [](const Json& body) { return PosProduct::fromJson(salesDataObject(body, "empty lookup payload")); };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<ProductTradeCatalog>> PosProductRepository::catalog(qint64 shopId, qint64 productId) {
+    auto request = [shopId, productId](RequestClient& c) {
+        return c.get(salesShopPath(shopId, u"/products/"_s + QString::number(productId) + u"/unit-prices"_s));
+    };
+    auto parse = [](const Json& body) { return ProductTradeCatalog::fromJson(salesDataObject(body)); };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<QList<ClientProductStat>>> PosProductRepository::clientStats(qint64 shopId, qint64 clientId) {
+    auto request = [shopId, clientId](RequestClient& c) {
+        return c.get(salesShopPath(shopId, u"/clients/"_s + QString::number(clientId) + u"/product-stats"_s),
+                     Query{{u"limit"_s, u"50"_s}});
+    };
+    ApiResult<QList<ClientProductStat>> result = co_await api_.call(request, &clientProductStatsFromJson);
+    // Shops whose service has no statistics yet answer 404 or 405.
+    if (result.isFailure() && (result.failure().statusCode == 404 || result.failure().statusCode == 405))
+        co_return QList<ClientProductStat>{};
+    co_return result;
+}
+
+QCoro::Task<ApiResult<std::shared_ptr<const Json>>> PosProductRepository::updatePrice(qint64 productId, double price) {
+    Json body = Json::object();
+    body["price"] = price;
+    auto request = [productId, body](RequestClient& c) {
+        return c.patch(u"api/mobile/shops/products/"_s + QString::number(productId), body);
+    };
+    auto parse = [](const Json& answer) { return std::make_shared<const Json>(answer); };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<SalesCalcList>> SalesCalcRepository::createList(qint64 shopId) {
+    Json body = Json::object();
+    body["name"] = nullptr;
+    auto request = [shopId, body](RequestClient& c) {
+        return c.post(salesShopPath(shopId, u"/sales-calc-lists"), body);
+    };
+    auto parse = [](const Json& answer) { return SalesCalcList::fromJson(salesDataObject(answer)); };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<Unit>> SalesCalcRepository::batchSync(qint64 shopId, qint64 listId,
+                                                            std::shared_ptr<const Json> items,
+                                                            std::optional<QString> priceTier) {
+    Json body = Json::object();
+    body["items"] = items ? *items : Json::array();
+    body["structured_units_aware"] = true;
+    if (priceTier) body["price_tier"] = priceTier->toStdString();
+    auto request = [shopId, listId, body](RequestClient& c) {
+        return c.put(salesListPath(shopId, listId, u"/items/batch"), body);
+    };
+    auto parse = [](const Json&) { return Unit{}; };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<QList<SalesCalcItem>>> SalesCalcRepository::getItems(qint64 shopId, qint64 listId) {
+    auto request = [shopId, listId](RequestClient& c) { return c.get(salesListPath(shopId, listId, u"/items")); };
+    auto parse = [](const Json& body) {
+        QList<SalesCalcItem> items;
+        const Json* data = body.is_object() ? strictjson::find(body, "data") : nullptr;
+        if (data && !data->is_array()) throw ParseError("\"data\" must be a list");
+        if (data)
+            for (const Json& e : *data)
+                if (e.is_object()) items << SalesCalcItem::fromJson(e);
+        return items;
+    };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<qint64>> SalesCalcRepository::cloneList(qint64 shopId, qint64 listId) {
+    auto request = [shopId, listId](RequestClient& c) { return c.post(salesListPath(shopId, listId, u"/clone")); };
+    auto parse = [](const Json& body) -> qint64 {
+        const Json* data = body.is_object() ? strictjson::find(body, "data") : nullptr;
+        const Json* id = data && data->is_object() ? strictjson::find(*data, "id") : nullptr;
+        if (!id || !id->is_number()) throw ParseError("Clone response missing data.id");
+        return jsonread::numberToInt(*id).value_or(0);
+    };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<Unit>> SalesCalcRepository::setListClient(qint64 shopId, qint64 listId, qint64 clientId) {
+    Json body = Json::object();
+    body["client_id"] = clientId;
+    auto request = [shopId, listId, body](RequestClient& c) { return c.put(salesListPath(shopId, listId), body); };
+    auto parse = [](const Json&) { return Unit{}; };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<qint64>> SaleDebtRepository::addDebtFromCalculator(SaleDebtRequest r) {
+    Json body = Json::object();
+    if (!r.amounts) body["base_amount"] = r.baseAmount;
+    if (r.amounts) body["amounts"] = *r.amounts ? **r.amounts : Json::array();
+    if (r.payments) body["payments"] = *r.payments ? **r.payments : Json::array();
+    if (r.clientId) body["client_id"] = *r.clientId;
+    body["currency_id"] = r.currencyId;
+    if (r.listId) body["sales_calc_list_id"] = *r.listId;
+    if (r.description && !r.description->isEmpty()) body["description"] = r.description->toStdString();
+    if (r.deadline) body["deadline"] = r.deadline->toString(u"yyyy-MM-dd"_s).toStdString();
+    if (!r.amounts && r.paymentType != u"nasiya") {
+        body["payment_type"] = r.paymentType.toStdString();
+        if (r.paidAmount)
+            body["paid_amount"] = *r.paidAmount;
+        else
+            body["paid_amount"] = nullptr;
+    }
+    const qint64 shopId = r.shopId;
+    auto request = [shopId, body](RequestClient& c) {
+        return c.post(u"api/mobile/debts/store/"_s + QString::number(shopId), body);
+    };
+    auto parse = [](const Json& answer) -> qint64 {
+        const Json* data = answer.is_object() ? strictjson::find(answer, "data") : nullptr;
+        const Json* candidates[] = {data && data->is_object() ? strictjson::find(*data, "debt_id") : nullptr,
+                                    answer.is_object() ? strictjson::find(answer, "debt_id") : nullptr,
+                                    answer.is_object() ? strictjson::find(answer, "id") : nullptr};
+        for (const Json* v : candidates)
+            if (v && v->is_number()) return jsonread::numberToInt(*v).value_or(0);
+        throw ParseError("debt id missing");
+    };
+    co_return co_await api_.call(request, parse);
+}
+
+}  // namespace sales

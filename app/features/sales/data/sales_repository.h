@@ -1,0 +1,89 @@
+#pragma once
+// The point of sale's REST clients: products and their catalogs, the client's purchase
+// statistics and the price edit (PosProductRepository); the sales sheets a sale is written to
+// (SalesCalcRepository); the sale recorded as a debt (SaleDebtRepository). Failures are values.
+#include "core/network/api_result.h"
+#include "features/sales/data/pos_product.h"
+#include "features/sales/data/sale_models.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class ApiClient;
+
+namespace sales {
+
+struct PosListOptions {
+    QList<qint64> ids;  // empty: not sent
+    bool inStockOnly = false;
+    int page = 1;
+    int perPage = 50;
+    QString search;
+};
+
+class PosProductRepository {
+public:
+    explicit PosProductRepository(ApiClient& api) : api_(api) {}
+
+    QCoro::Task<ApiResult<PosProductPage>> list(qint64 shopId, PosListOptions options = {});
+    QCoro::Task<ApiResult<PosProduct>> lookupByCode(QString code, qint64 shopId);
+    QCoro::Task<ApiResult<ProductTradeCatalog>> catalog(qint64 shopId, qint64 productId);
+    // A 404 or 405 answer gives an empty list.
+    QCoro::Task<ApiResult<QList<ClientProductStat>>> clientStats(qint64 shopId, qint64 clientId);
+    // The answer's body as sent.
+    QCoro::Task<ApiResult<std::shared_ptr<const Json>>> updatePrice(qint64 productId, double price);
+
+private:
+    ApiClient& api_;
+};
+
+class SalesCalcRepository {
+public:
+    explicit SalesCalcRepository(ApiClient& api) : api_(api) {}
+
+    QCoro::Task<ApiResult<SalesCalcList>> createList(qint64 shopId);
+    // items: a JSON array of line objects, sent as they are.
+    QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, std::shared_ptr<const Json> items,
+                                           std::optional<QString> priceTier);
+    QCoro::Task<ApiResult<QList<SalesCalcItem>>> getItems(qint64 shopId, qint64 listId);
+    // The id of the copy.
+    QCoro::Task<ApiResult<qint64>> cloneList(qint64 shopId, qint64 listId);
+    QCoro::Task<ApiResult<Unit>> setListClient(qint64 shopId, qint64 listId, qint64 clientId);
+
+private:
+    ApiClient& api_;
+};
+
+struct SaleDebtRequest {
+    qint64 shopId = 0;
+    // Each amount or payment is a JSON object sent as it is; none: the key is left out.
+    std::optional<std::shared_ptr<const Json>> amounts;
+    std::optional<qint64> clientId;
+    qint64 currencyId = 0;
+    std::optional<QDate> deadline;
+    std::optional<QString> description;
+    double baseAmount = 0;
+    std::optional<double> paidAmount;
+    QString paymentType;
+    std::optional<std::shared_ptr<const Json>> payments;
+    std::optional<qint64> listId;
+};
+
+class SaleDebtRepository {
+public:
+    explicit SaleDebtRepository(ApiClient& api) : api_(api) {}
+
+    // The new debt's id.
+    QCoro::Task<ApiResult<qint64>> addDebtFromCalculator(SaleDebtRequest request);
+
+private:
+    ApiClient& api_;
+};
+
+}  // namespace sales

@@ -1,0 +1,30 @@
+#pragma once
+// Helpers the point of sale, the checkout and the sales calculator share: the currency codes
+// by id, and the filter and reader of hand-typed amounts.
+#include "core/state/provider.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <optional>
+
+class ProviderContainer;
+class QValidator;
+
+namespace sales {
+
+// Id -> code from the service's currency list, then the shop's (the shop's wins); currencies
+// without a code are left out; a list still loading or failed counts as empty. Listen to it to
+// follow the lists.
+extern const Provider<QMap<qint64, QString>> salesCurrencyCodesProvider;
+QMap<qint64, QString> currencyCodesOf(ProviderContainer& container);
+
+// The one input filter of amount, price and quantity fields: digits, ".", "," and " " pass,
+// every other typed or pasted character is dropped and the rest kept.
+QValidator* decimalInputFormatter();
+
+// Trimmed, spaces removed, every "," read as the decimal point; none when that is no number
+// ("1.2.3", "1,234.5").
+std::optional<double> parseDecimalInput(QStringView text);
+
+}  // namespace sales

@@ -1,0 +1,468 @@
+#include "features/sales/sales_controller.h"
+
+#include "core/network/api_client_provider.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/time/clock.h"
+#include "shared/format/trade_decimal.h"
+
+#include "shared/models/json_io.h"
+
+#include <QtCore/QDebug>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace sales {
+
+const Provider<qint64> salesShopIdProvider([](Ref ref) -> qint64 {
+    return ref.watch(selectedShopProvider.select([](const std::optional<UserShop>& s) { return s ? s->id : 0; }));
+});
+
+const Provider<qint64> salesDefaultCurrencyIdProvider([](Ref ref) -> qint64 {
+    const AsyncValue<std::optional<ShopInfo>> info = ref.watch(currentShopInfoProvider);
+    if (info.hasValue() && info.value() && info.value()->currencyId) return *info.value()->currencyId;
+    const std::optional<UserShop> shop = ref.watch(selectedShopProvider);
+    if (shop && shop->currency) return shop->currency->id;
+    return 1;
+});
+
+const ServiceProvider<PosProductRepository> posProductRepositoryProvider([](Ref ref) {
+    return std::make_unique<PosProductRepository>(ref.read(apiClientProvider));
+});
+const ServiceProvider<SaleDebtRepository> saleDebtRepositoryProvider([](Ref ref) {
+    return std::make_unique<SaleDebtRepository>(ref.read(apiClientProvider));
+});
+const ServiceProvider<SalesCalcRepository> salesCalcRepositoryProvider([](Ref ref) {
+    return std::make_unique<SalesCalcRepository>(ref.read(apiClientProvider));
+});
+
+// ---- product list ----
+
+const NotifierProvider<PosProductsController> posProductsProvider;
+
+namespace {
+// The build cannot set state: the first load starts at the next turn of the event loop.
+QCoro::Task<void> posLoadAfterBuild(std::weak_ptr<state_detail::NotifierBase> weak, Clock& clock) {
+    co_await clock.sleep(0);
+    const std::shared_ptr<state_detail::NotifierBase> strong = weak.lock();
+    if (!strong) co_return;
+    co_await static_cast<PosProductsController&>(*strong).load(true);
+}
+}  // namespace
+
+PosProductsState PosProductsController::build(Ref ref) {
+    ref.watch(salesShopIdProvider);
+    spawn(posLoadAfterBuild(weak_from_this(), ref.read(clockProvider)));
+    return PosProductsState{};
+}
+
+QCoro::Task<void> PosProductsController::load(bool reset) {
+    const qint64 shopId = ref().read(salesShopIdProvider);
+    if (shopId <= 0) co_return;
+    PosProductsState s = state();
+    if (!reset && (s.loading || s.page >= s.lastPage)) co_return;
+    PosListOptions options;
+    options.page = reset ? 1 : s.page + 1;
+    options.inStockOnly = s.inStockOnly;
+    options.search = s.search;
+    const int seq = ++loadSeq_;
+    s.loading = true;
+    s.error.reset();
+    setState(s);
+    const StateGuard guard = this->guard();
+    PosProductRepository& repo = ref().read(posProductRepositoryProvider);
+    auto task = repo.list(shopId, options);
+    const ApiResult<PosProductPage> result = co_await std::move(task);
+    if (!guard.current() || seq != loadSeq_) co_return;
+    PosProductsState next = state();
+    next.loading = false;
+    if (const PosProductPage* page = result.dataIf()) {
+        if (reset)
+            next.items = page->items;
+        else
+            next.items += page->items;
+        next.page = page->page;
+        next.lastPage = page->lastPage;
+        next.total = page->total;
+        next.error.reset();
+    } else {
+        next.error = result.failure().message;
+    }
+    setState(std::move(next));
+}
+
+void PosProductsController::setSearch(const QString& text) {
+    if (text.trimmed() == state().search.trimmed()) return;
+    PosProductsState s = state();
+    s.search = text;
+    setState(std::move(s));
+    spawn(load(true));
+}
+
+void PosProductsController::toggleInStock() {
+    PosProductsState s = state();
+    s.inStockOnly = !s.inStockOnly;
+    setState(std::move(s));
+    spawn(load(true));
+}
+
+const FutureProviderFamily<QList<ClientProductStat>, qint64> clientProductStatsProvider(
+    AutoDispose, [](Ref ref, qint64 clientId) -> QCoro::Task<ApiResult<QList<ClientProductStat>>> {
+        const qint64 shopId = ref.watch(salesShopIdProvider);
+        PosProductRepository& repo = ref.read(posProductRepositoryProvider);
+        co_return co_await repo.clientStats(shopId, clientId);
+    });
+
+const FutureProviderFamily<QList<PosProduct>, qint64> clientFrequentProductsProvider(
+    AutoDispose, [](Ref ref, qint64 clientId) -> QCoro::Task<ApiResult<QList<PosProduct>>> {
+        const qint64 shopId = ref.watch(salesShopIdProvider);
+        const ApiResult<QList<ClientProductStat>> stats = co_await ref.future(clientProductStatsProvider(clientId));
+        if (stats.isFailure() || !ref.mounted()) co_return QList<PosProduct>{};
+        QList<qint64> ids;
+        for (const ClientProductStat& s : stats.data())
+            if (s.timesBought > 0 && ids.size() < 5) ids << s.productId;
+        if (ids.isEmpty()) co_return QList<PosProduct>{};
+        PosListOptions options;
+        options.ids = ids;
+        options.perPage = 100;
+        PosProductRepository& repo = ref.read(posProductRepositoryProvider);
+        const ApiResult<PosProductPage> page = co_await repo.list(shopId, options);
+        QList<PosProduct> out;
+        if (page.isFailure()) co_return out;
+        for (qint64 id : ids)
+            for (const PosProduct& p : page.data().items)
+                if (p.id == id) {
+                    out << p;
+                    break;
+                }
+        co_return out;
+    });
+
+// ---- cart ----
+
+const NotifierProviderFamily<PosCartNotifier, qint64> posCartProvider;
+
+PosCartState PosCartNotifier::build(Ref ref) {
+    ref.watch(salesShopIdProvider);
+    return PosCartState{};
+}
+
+void PosCartNotifier::increment(const PosProduct& product) { setQty(product, state().qtyFor(product.id) + 1); }
+
+void PosCartNotifier::setQty(const PosProduct& product, double quantity) {
+    PosCartState s = state();
+    const PosLineKey key(product.id);
+    if (quantity > 0) {
+        PosCartLine line;
+        line.product = product;
+        line.quantity = quantity;
+        line.wholesale = s.wholesale;
+        if (const PosCartLine* old = s.lines.find(key)) line.priceOverride = old->priceOverride;
+        s.lines.put(key, std::move(line));
+    } else {
+        s.lines.remove(key);
+    }
+    s.errorMessage.reset();
+    setState(std::move(s));
+}
+
+void PosCartNotifier::setLineQuantity(const PosLineKey& key, double quantity) {
+    const PosCartLine* line = state().lines.find(key);
+    if (!line || !std::isfinite(quantity)) return;
+    if (quantity <= 0) {
+        removeLine(key);
+        return;
+    }
+    const QString text = format::tradeInputDecimal(QString::number(quantity, 'f', 6));
+    if (!format::requireTradeDecimal(text).isOk()) return;
+    PosCartState s = state();
+    s.lines.put(key, line->withQuantityDecimal(text));
+    s.errorMessage.reset();
+    setState(std::move(s));
+}
+
+void PosCartNotifier::removeLine(const PosLineKey& key) {
+    if (!state().lines.contains(key)) return;
+    PosCartState s = state();
+    s.lines.remove(key);
+    setState(std::move(s));
+}
+
+PosCartState PosCartNotifier::clear() {
+    setState(PosCartState{});
+    return PosCartState{};
+}
+
+void PosCartNotifier::setWholesale(bool wholesale) {
+    if (state().wholesale == wholesale) return;
+    PosCartState s = state();
+    PosCartLines lines;
+    for (const auto& [key, line] : s.lines) lines.put(key, line.atTier(wholesale));
+    s.lines = std::move(lines);
+    s.wholesale = wholesale;
+    setState(std::move(s));
+}
+
+std::optional<QString> PosCartNotifier::tierPriceFor(const PosProduct& product,
+                                                     const ProductTradeCatalog& catalog) const {
+    const std::optional<ProductUnitOption> unit = catalog.saleUnitFor(product);
+    const std::optional<qint64> currency = catalog.saleCurrencyFor(product);
+    if (state().wholesale && unit && currency)
+        if (std::optional<QString> price = catalog.priceFor(unit->id, *currency, u"wholesale")) return price;
+    return catalog.salePriceFor(product);
+}
+
+std::optional<QString> PosCartNotifier::selectTrade(const PosProduct& product, const ProductTradeSelection& selection,
+                                                    const ProductTradeCatalog& catalog,
+                                                    std::optional<PosLineKey> replacingKey) {
+    if (!catalog.unitsCurrenciesV1) return u"Capability not enabled"_s;
+    for (const QString& text : {selection.quantityText, selection.unitPriceText})
+        if (const format::DecimalResult r = format::requireTradeDecimal(text); !r.isOk()) return r.error();
+    PosCartState s = state();
+    PosCartLine line;
+    line.product = product;
+    line.quantity = selection.quantityText.toDouble();
+    line.unitOption = selection.unitOption;
+    line.currencyId = selection.currencyId;
+    line.quantityText = selection.quantityText;
+    line.unitPriceText = selection.unitPriceText;
+    if (catalog.currencies.contains(selection.currencyId))
+        line.currencyCode = catalog.currencies.value(selection.currencyId);
+    line.creditPriceText = catalog.priceFor(selection.unitOption.id, selection.currencyId, u"credit");
+    line.salePriceText = catalog.priceFor(selection.unitOption.id, selection.currencyId, u"sale");
+    line.wholesalePriceText = catalog.priceFor(selection.unitOption.id, selection.currencyId, u"wholesale");
+    line.wholesale = s.wholesale;
+    if (replacingKey) s.lines.remove(*replacingKey);
+    s.lines.put(line.lineKey(), line);
+    s.errorMessage.reset();
+    setState(std::move(s));
+    return std::nullopt;
+}
+
+bool PosCartNotifier::addDefaultTrade(const PosProduct& product, const ProductTradeCatalog& catalog) {
+    if (!catalog.unitsCurrenciesV1) return false;
+    const std::optional<ProductUnitOption> unit = catalog.saleUnitFor(product);
+    const std::optional<qint64> currency = catalog.saleCurrencyFor(product);
+    if (!unit || !currency) return false;
+    const std::optional<QString> price = tierPriceFor(product, catalog);
+    if (!price) return false;
+    const QString text = format::tradeInputDecimal(*price);
+    if (!format::requireTradeDecimal(text).isOk()) return false;
+    return !selectTrade(product, ProductTradeSelection{*unit, *currency, u"1"_s, text}, catalog);
+}
+
+std::optional<double> PosCartNotifier::setLinePrice(const PosLineKey& key, double price) {
+    const PosCartLine* line = state().lines.find(key);
+    if (!line || !std::isfinite(price) || price <= 0) return std::nullopt;
+    // A price too small for the line's decimals would go out as 0.
+    if (roundTo(price, line->priceDecimals()) <= 0) return std::nullopt;
+    const double previous = line->unitPrice();
+    PosCartState s = state();
+    s.lines.put(key, line->copyWith(price));
+    setState(std::move(s));
+    return previous;
+}
+
+void PosCartNotifier::refreshProducts(const QList<PosProduct>& products) {
+    if (state().lines.isEmpty()) return;
+    QHash<qint64, const PosProduct*> byId;
+    for (const PosProduct& p : products) byId.insert(p.id, &p);
+    PosCartState s = state();
+    PosCartLines lines;
+    bool changed = false;
+    for (const auto& [key, line] : s.lines) {
+        const PosProduct* fresh = byId.value(line.product.id);
+        if (fresh && !(*fresh == line.product)) {
+            PosCartLine updated = line;
+            updated.product = *fresh;
+            lines.put(key, std::move(updated));
+            changed = true;
+        } else {
+            lines.put(key, line);
+        }
+    }
+    if (!changed) return;
+    s.lines = std::move(lines);
+    setState(std::move(s));
+}
+
+// ---- sale preparation ----
+
+namespace {
+
+QString posFailureText(const ApiFailure& f) {
+    return f.message + (f.statusCode ? u" (status "_s + QString::number(*f.statusCode) + u')' : QString());
+}
+
+QString posAmountText(double v) {
+    if (std::floor(v) == v && std::abs(v) < 1e15) return QString::number(qint64(v));
+    return QString::number(v, 'f', 2);
+}
+
+}  // namespace
+
+QCoro::Task<ApiResult<QList<SalesCalcItem>>> PosCartNotifier::syncLines(qint64 shopId, qint64 listId) {
+    const PosCartState cart = state();
+    const bool structured = cart.hasStructuredLines();
+    Json items = Json::array();
+    QList<SalesCalcItem> local;
+    qint64 position = 0;
+    for (const auto& [key, line] : cart.lines) {
+        const QString quantityText = line.quantityText ? *line.quantityText : posAmountText(line.quantity);
+        QString priceText;
+        if (line.unitPriceText) {
+            priceText = *line.unitPriceText;
+        } else {
+            std::optional<double> fallback = line.priceOverride;
+            if (!fallback) fallback = line.tierPrice();
+            priceText = posAmountText(round2(fallback.value_or(0)));
+        }
+        const QString expression = quantityText + u'*' + priceText;
+        const QString label = line.product.label();
+        const double result = line.subtotal();
+        const std::optional<qint64> currency = line.effectiveCurrencyId();
+
+        Json item = Json::object();
+        item["expression"] = expression.toStdString();
+        item["label"] = label.toStdString();
+        item["result"] = result;
+        item["position"] = position;
+        if (line.product.id > 0) {
+            item["product_id"] = line.product.id;
+            if (line.quantityText)
+                item["quantity"] = line.quantityText->toStdString();
+            else
+                item["quantity"] = line.quantity;
+        }
+        if (structured && currency) item["currency_id"] = *currency;
+        if (line.unitOption) {
+            item["product_unit_id"] = line.unitOption->id;
+            item["unit_version"] = line.unitOption->version;
+            item["unit_price"] = line.unitPriceText ? Json(line.unitPriceText->toStdString()) : Json(nullptr);
+        } else if (line.priceOverride) {
+            const std::optional<double> tier = line.tierPrice();
+            if (tier && *tier > 0 && *line.priceOverride <= *tier) item["discount_percent"] = line.discountPercent();
+        }
+        items.push_back(std::move(item));
+
+        SalesCalcItem i;
+        i.id = position;
+        i.expression = expression;
+        i.label = label;
+        i.result = result;
+        i.position = position;
+        if (line.product.id >= 1) i.productId = line.product.id;
+        if (line.unitOption) {
+            i.productUnitId = line.unitOption->id;
+            i.unitId = line.unitOption->unitId;
+            i.unitVersion = line.unitOption->version;
+            i.conversionNumerator = line.unitOption->baseUnitsNumerator;
+            i.conversionDenominator = line.unitOption->baseUnitsDenominator;
+        }
+        i.currencyId = currency;
+        for (const QString& name : {line.unitOption ? line.unitOption->shortName.value_or(QString()) : QString(),
+                                    line.unitOption ? line.unitOption->name : QString(), line.product.unitLabel()})
+            if (!name.isEmpty()) {
+                i.unitNameSnapshot = name;
+                break;
+            }
+        i.quantity = line.quantityText;
+        i.enteredQuantity = line.quantityText;
+        i.unitPrice = line.unitPriceText;
+        local << i;
+        ++position;
+    }
+
+    SalesCalcRepository& repo = ref().read(salesCalcRepositoryProvider);
+    const std::optional<QString> tier = cart.wholesale ? u"wholesale"_s : u"retail"_s;
+    auto sync = repo.batchSync(shopId, listId, std::make_shared<const Json>(std::move(items)), tier);
+    const ApiResult<Unit> sent = co_await std::move(sync);
+    if (sent.isFailure()) co_return sent.failure();
+    if (!structured) co_return local;
+    co_return co_await repo.getItems(shopId, listId);
+}
+
+QCoro::Task<std::optional<SalesCalcSaveDebtArgs>> PosCartNotifier::prepareSaleArgs(qint64 shopId,
+                                                                                   std::optional<qint64> clientId,
+                                                                                   std::optional<QString> clientName,
+                                                                                   std::optional<QString> clientPhone) {
+    if (state().preparing || state().lines.isEmpty()) co_return std::nullopt;
+    {
+        PosCartState s = state();
+        s.preparing = true;
+        s.errorMessage.reset();
+        setState(std::move(s));
+    }
+    const StateGuard guard = this->guard();
+    SalesCalcRepository& repo = ref().read(salesCalcRepositoryProvider);
+    const std::optional<qint64> reused = state().activeListId;
+
+    std::optional<ApiFailure> failure;
+    qint64 listId = 0;
+    std::optional<QList<SalesCalcItem>> items;
+    if (reused) {
+        listId = *reused;
+    } else {
+        const ApiResult<SalesCalcList> created = co_await repo.createList(shopId);
+        if (!guard.current()) co_return std::nullopt;
+        if (created.isFailure())
+            failure = created.failure();
+        else
+            listId = created.data().id;
+    }
+    if (!failure) {
+        ApiResult<QList<SalesCalcItem>> synced = co_await syncLines(shopId, listId);
+        if (!guard.current()) co_return std::nullopt;
+        const std::optional<int> status = synced.isFailure() ? synced.failure().statusCode : std::nullopt;
+        if (synced.isFailure() && reused && (status == 404 || status == 410)) {
+            // The reused sheet is gone on the server: one more try on a new one.
+            const ApiResult<SalesCalcList> created = co_await repo.createList(shopId);
+            if (!guard.current()) co_return std::nullopt;
+            if (created.isFailure()) {
+                failure = created.failure();
+            } else {
+                listId = created.data().id;
+                synced = co_await syncLines(shopId, listId);
+                if (!guard.current()) co_return std::nullopt;
+            }
+        }
+        if (!failure) {
+            if (synced.isFailure())
+                failure = synced.failure();
+            else
+                items = synced.takeData();
+        }
+    }
+
+    PosCartState s = state();
+    s.preparing = false;
+    if (failure) {
+        qDebug().noquote() << u"POS prepareSaleArgs failure: "_s + posFailureText(*failure);
+        if (failure->statusCode == 409)
+            s.errorMessage = u"unit_stale"_s;
+        else if (failure->kind == ApiFailureKind::network || failure->kind == ApiFailureKind::timeout)
+            s.errorMessage = u"offline"_s;
+        else
+            s.errorMessage = u"prepare_failed"_s;
+        setState(std::move(s));
+        co_return std::nullopt;
+    }
+    s.activeListId = listId;
+    const double total = s.total();
+    setState(std::move(s));
+    co_return SalesCalcSaveDebtArgs{listId, *items, total, clientId, clientName, clientPhone};
+}
+
+QCoro::Task<std::optional<QList<SalesCalcItem>>> PosCartNotifier::resyncPrices(qint64 shopId, qint64 listId) {
+    const ApiResult<QList<SalesCalcItem>> synced = co_await syncLines(shopId, listId);
+    if (synced.isFailure()) {
+        qDebug().noquote() << u"POS resyncPrices failure: "_s + posFailureText(synced.failure());
+        co_return std::nullopt;
+    }
+    co_return synced.data();
+}
+
+}  // namespace sales
