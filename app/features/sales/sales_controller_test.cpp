@@ -1,0 +1,493 @@
+#include "features/sales/sales_controller.h"
+
+#include "features/sales/sales_test_support.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString salesListsPath = u"api/mobile/shops/3/sales-calc-lists"_s;
+const QString salesBatchPattern = u"api/mobile/shops/3/sales-calc-lists/{id}/items/batch"_s;
+const QString salesItemsPattern = u"api/mobile/shops/3/sales-calc-lists/{id}/items"_s;
+const QString salesProductsPath = u"api/mobile/shops/3/inventory/products"_s;
+
+sales::PosProduct salesProduct(qint64 id, double price, QString name = u"Cola"_s) {
+    sales::PosProduct p;
+    p.id = id;
+    p.name = std::move(name);
+    p.price = price;
+    p.currencyId = 1;
+    p.currencyCode = u"UZS"_s;
+    return p;
+}
+
+sales::ProductUnitOption salesUnit(qint64 id, qint64 unitId, QString name = u"dona"_s) {
+    sales::ProductUnitOption u;
+    u.id = id;
+    u.unitId = unitId;
+    u.version = 2;
+    u.name = std::move(name);
+    u.isSystem = true;
+    u.baseUnitsNumerator = u"1"_s;
+    u.baseUnitsDenominator = u"1"_s;
+    return u;
+}
+
+sales::ProductTradeCatalog salesCatalog(bool v1 = true) {
+    sales::ProductTradeCatalog c;
+    c.unitsCurrenciesV1 = v1;
+    c.units = {salesUnit(7, 1), salesUnit(8, 5, u"quti"_s)};
+    c.prices = {{7, 1, u"sale"_s, u"1200"_s}, {7, 1, u"wholesale"_s, u"1000"_s}, {8, 1, u"sale"_s, u"14000"_s}};
+    c.currencies = {{1, u"UZS"_s}, {2, u"USD"_s}};
+    return c;
+}
+
+Json salesCreated(qint64 id) { return Json{{"data", {{"id", id}, {"name", nullptr}}}}; }
+
+Json salesLastBody(salestest::Rig& rig, QByteArray method, const QString& pattern) {
+    const std::optional<testkit::Request> r = rig.service.lastRequest(method, pattern);
+    return r ? r->json() : Json();
+}
+
+// Json has no QCOMPARE printer: show both sides when they differ.
+bool salesSame(const Json& got, const Json& want) {
+    if (got == want) return true;
+    qWarning().noquote() << "got" << QString::fromStdString(got.dump()) << "want"
+                         << QString::fromStdString(want.dump());
+    return false;
+}
+
+// The list's own first load, started right after it is built.
+void salesFirstLoad(salestest::Rig& rig) {
+    Subscription keep = rig.container().listen(sales::posProductsProvider, [] {});
+    rig.tc->runUntil([&] { return !rig.container().read(sales::posProductsProvider).loading; });
+}
+
+QStringList salesKeys(const sales::PosCartState& s) {
+    QStringList out;
+    for (const sales::PosLineKey& k : s.lines.keys()) out << k.toString();
+    return out;
+}
+
+}  // namespace
+
+class SalesControllerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void setLineQuantity_data() {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("text");  // empty: unchanged (none)
+        QTest::newRow("2.50 stored as 2.5") << 2.50 << true << u"2.5"_s;
+        QTest::newRow("whole") << 3.0 << true << u"3"_s;
+        QTest::newRow("rounds to 0 at 6 places") << 0.0000004 << true << QString();
+        QTest::newRow("15 integer digits") << 1e15 << true << QString();
+        QTest::newRow("not a number") << qQNaN() << true << QString();
+        QTest::newRow("0 removes") << 0.0 << false << QString();
+        QTest::newRow("negative removes") << -1.0 << false << QString();
+    }
+    void setLineQuantity() {
+        QFETCH(double, quantity);
+        QFETCH(bool, kept);
+        QFETCH(QString, text);
+        salestest::Rig rig;
+        rig.cart().increment(salesProduct(5, 100));
+        rig.cart().setLineQuantity(qint64(5), quantity);
+        const sales::PosCartLine* line = rig.cart().state().lines.find(qint64(5));
+        QCOMPARE(line != nullptr, kept);
+        if (!line) return;
+        QCOMPARE(line->quantityText.value_or(QString()), text);
+        if (!text.isEmpty()) QCOMPARE(line->quantity, quantity);
+    }
+
+    void structuredLinesReplaceOrMove() {
+        salestest::Rig rig;
+        sales::PosCartNotifier& cart = rig.cart();
+        const sales::ProductTradeCatalog catalog = salesCatalog();
+        const sales::PosProduct cola = salesProduct(15, 1200);
+        QVERIFY(cart.addDefaultTrade(cola, catalog));
+        cart.increment(salesProduct(16, 500, u"Non"_s));
+        QCOMPARE(salesKeys(cart.state()), (QStringList{u"15:7:1"_s, u"16"_s}));
+        // The same unit and currency again: quantity replaced in place.
+        QVERIFY(!cart.selectTrade(cola, {salesUnit(7, 1), 1, u"4"_s, u"1100"_s}, catalog));
+        QCOMPARE(salesKeys(cart.state()), (QStringList{u"15:7:1"_s, u"16"_s}));
+        QCOMPARE(cart.state().lines.find(u"15:7:1"_s)->quantity, 4.0);
+        QCOMPARE(cart.state().lines.find(u"15:7:1"_s)->salePriceText, std::optional<QString>(u"1200"_s));
+        // Edited through the picker: the line leaves its place and comes last.
+        QVERIFY(
+            !cart.selectTrade(cola, {salesUnit(8, 5), 1, u"1"_s, u"14000"_s}, catalog, sales::PosLineKey(u"15:7:1"_s)));
+        QCOMPARE(salesKeys(cart.state()), (QStringList{u"16"_s, u"15:8:1"_s}));
+        // A simple line of the same product stands beside it.
+        cart.increment(cola);
+        QCOMPARE(salesKeys(cart.state()), (QStringList{u"16"_s, u"15:8:1"_s, u"15"_s}));
+        QCOMPARE(cart.state().qtyFor(15), 1.0);
+    }
+
+    void selectTradeRefusals_data() {
+        QTest::addColumn<bool>("v1");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("error");
+        const QString format = u"Positive decimal with at most six places required"_s;
+        QTest::newRow("no structured units") << false << u"1"_s << u"5"_s << u"Capability not enabled"_s;
+        QTest::newRow("seven places") << true << u"1.0000001"_s << u"5"_s << format;
+        QTest::newRow("zero price") << true << u"1"_s << u"0"_s << format;
+        QTest::newRow("comma") << true << u"1,5"_s << u"5"_s << format;
+    }
+    void selectTradeRefusals() {
+        QFETCH(bool, v1);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, error);
+        salestest::Rig rig;
+        const std::optional<QString> refused =
+            rig.cart().selectTrade(salesProduct(15, 1), {salesUnit(7, 1), 1, quantity, price}, salesCatalog(v1));
+        QCOMPARE(refused, std::optional<QString>(error));
+        QVERIFY(rig.cart().state().lines.isEmpty());
+    }
+
+    void defaultTradeAtTheTierPrice() {
+        salestest::Rig rig;
+        sales::PosCartNotifier& cart = rig.cart();
+        const sales::ProductTradeCatalog catalog = salesCatalog();
+        cart.setWholesale(true);
+        QCOMPARE(cart.tierPriceFor(salesProduct(15, 1), catalog), std::optional<QString>(u"1000"_s));
+        QVERIFY(cart.addDefaultTrade(salesProduct(15, 1), catalog));
+        QCOMPARE(cart.state().lines.at(0).second.unitPriceText, std::optional<QString>(u"1000"_s));
+        sales::ProductTradeCatalog free = catalog;
+        free.prices = {{7, 1, u"sale"_s, u"0.000"_s}};
+        QVERIFY(!cart.addDefaultTrade(salesProduct(16, 1), free));
+        sales::PosProduct boxed = salesProduct(17, 1);
+        boxed.unitId = 9;  // no such unit in the catalog
+        QVERIFY(!cart.addDefaultTrade(boxed, catalog));
+        QCOMPARE(cart.state().count(), 1);
+    }
+
+    void tierSwitchDropsHandPrices() {
+        salestest::Rig rig;
+        sales::PosCartNotifier& cart = rig.cart();
+        cart.increment(salesProduct(5, 100));
+        QCOMPARE(cart.setLinePrice(qint64(5), 80), std::optional<double>(100));
+        QCOMPARE(cart.state().lines.at(0).second.discountPercent(), 20.0);
+        cart.setWholesale(true);
+        const sales::PosCartLine& line = cart.state().lines.at(0).second;
+        QVERIFY(!line.priceOverride);
+        QVERIFY(line.wholesale);
+        QCOMPARE(line.unitPrice(), 100.0);
+    }
+
+    void setLinePriceRefusals_data() {
+        QTest::addColumn<bool>("structured");
+        QTest::addColumn<double>("price");
+        QTest::newRow("zero") << false << 0.0;
+        QTest::newRow("infinite") << false << qInf();
+        QTest::newRow("below a cent on a simple line") << false << 0.004;
+        QTest::newRow("below 1e-6 on a structured line") << true << 1e-7;
+    }
+    void setLinePriceRefusals() {
+        QFETCH(bool, structured);
+        QFETCH(double, price);
+        salestest::Rig rig;
+        sales::PosCartNotifier& cart = rig.cart();
+        if (structured)
+            QVERIFY(cart.addDefaultTrade(salesProduct(15, 1), salesCatalog()));
+        else
+            cart.increment(salesProduct(15, 100));
+        const sales::PosCartState before = cart.state();
+        QCOMPARE(cart.setLinePrice(before.lines.at(0).first, price), std::nullopt);
+        QCOMPARE(cart.state(), before);
+    }
+
+    void shopChangeEmptiesEveryCart() {
+        salestest::Rig rig;
+        rig.cart(0).increment(salesProduct(5, 100));
+        rig.cart(42).increment(salesProduct(6, 100));
+        rig.container().notifier(salestest::testShopProvider).set(4);
+        rig.settle();
+        QVERIFY(rig.cart(0).state().lines.isEmpty());
+        QVERIFY(rig.cart(42).state().lines.isEmpty());
+    }
+
+    void refreshProductsKeepsKeysAndOrder() {
+        salestest::Rig rig;
+        sales::PosCartNotifier& cart = rig.cart();
+        cart.increment(salesProduct(5, 100));
+        cart.increment(salesProduct(6, 200));
+        sales::PosProduct fresher = salesProduct(5, 100);
+        fresher.stock = 3;
+        fresher.tracksStock = true;
+        cart.refreshProducts({salesProduct(6, 200), fresher});
+        QCOMPARE(salesKeys(cart.state()), (QStringList{u"5"_s, u"6"_s}));
+        QCOMPARE(cart.state().lines.at(0).second.product.stock, 3.0);
+    }
+
+    void prepareSimpleCart() {
+        salestest::Rig rig;
+        rig.service.reply("POST", salesListsPath, salestest::Reply::json(201, salesCreated(11)));
+        rig.service.reply("PUT", salesBatchPattern, salestest::Reply::json(200, Json::object()));
+        sales::PosCartNotifier& cart = rig.cart(42);
+        cart.increment(salesProduct(5, 1200));
+        cart.setLineQuantity(qint64(5), 2.5);
+        sales::PosProduct loose = salesProduct(6, 12.5, u"Non"_s);
+        cart.increment(loose);
+        cart.setQty(loose, 2.5);  // a quantity without its text
+        const auto args = rig.run(cart.prepareSaleArgs(3, 42, u"Ali"_s, std::nullopt));
+        QVERIFY(args && *args);
+        QCOMPARE((*args)->listId, std::optional<qint64>(11));
+        QCOMPARE((*args)->total, 3031.25);
+        QCOMPARE((*args)->clientName, std::optional<QString>(u"Ali"_s));
+        QCOMPARE((*args)->items.size(), 2);
+        QCOMPARE((*args)->items[1].id, qint64(1));  // local items: id = position
+        QCOMPARE((*args)->items[1].expression, u"2.50*12.50"_s);
+        QCOMPARE(cart.state().activeListId, std::optional<qint64>(11));
+        QVERIFY(!cart.state().preparing);
+
+        const Json body = salesLastBody(rig, "PUT", salesBatchPattern);
+        QVERIFY(salesSame(body["price_tier"], Json("retail")));
+        QVERIFY(salesSame(body["structured_units_aware"], Json(true)));
+        const Json first{{"expression", "2.5*1200"}, {"label", "Cola"},  {"result", 3000.0}, {"position", 0},
+                         {"product_id", 5},          {"quantity", "2.5"}};
+        QVERIFY(salesSame(body["items"][0], first));
+        QVERIFY(salesSame(body["items"][1]["quantity"], Json(2.5)));
+        QVERIFY(!body["items"][1].contains("currency_id"));
+        QCOMPARE(rig.service.requests("GET", salesItemsPattern).size(), 0);
+    }
+
+    void simpleExpressionWithoutTexts() {
+        salestest::Rig rig;
+        rig.service.reply("POST", salesListsPath, salestest::Reply::json(201, salesCreated(11)));
+        rig.service.reply("PUT", salesBatchPattern, salestest::Reply::json(200, Json::object()));
+        sales::PosCartNotifier& cart = rig.cart();
+        cart.setQty(salesProduct(5, 1200), 2.5);
+        QVERIFY(rig.run(cart.prepareSaleArgs(3)).value_or(std::nullopt));
+        const Json item = salesLastBody(rig, "PUT", salesBatchPattern)["items"][0];
+        QVERIFY(salesSame(item["expression"], Json("2.50*1200")));
+        QVERIFY(salesSame(item["quantity"], Json(2.5)));
+    }
+
+    void prepareStructuredWholesaleCart() {
+        salestest::Rig rig;
+        rig.service.reply("POST", salesListsPath, salestest::Reply::json(201, salesCreated(11)));
+        rig.service.reply("PUT", salesBatchPattern, salestest::Reply::json(200, Json::object()));
+        const Json served{{"data",
+                           {{{"id", 901},
+                             {"expression", "1*1000"},
+                             {"result", 1000},
+                             {"product_unit_id", 7},
+                             {"base_unit_id", 7},
+                             {"base_quantity", "1"}},
+                            {{"id", 902}, {"expression", "1*100"}, {"result", 100}}}}};
+        rig.service.reply("GET", salesItemsPattern, salestest::Reply::json(200, served));
+        sales::PosCartNotifier& cart = rig.cart();
+        cart.setWholesale(true);
+        QVERIFY(cart.addDefaultTrade(salesProduct(15, 1), salesCatalog()));
+        cart.increment(salesProduct(16, 120));
+        QVERIFY(cart.setLinePrice(qint64(16), 100));
+        const auto args = rig.run(cart.prepareSaleArgs(3));
+        QVERIFY(args && *args);
+        QCOMPARE((*args)->items.size(), 2);
+        QCOMPARE((*args)->items[0].id, qint64(901));
+        QCOMPARE((*args)->items[0].baseQuantity, std::optional<QString>(u"1"_s));
+
+        const Json body = salesLastBody(rig, "PUT", salesBatchPattern);
+        QVERIFY(salesSame(body["price_tier"], Json("wholesale")));
+        const Json unitLine{{"expression", "1*1000"}, {"label", "Cola"},     {"result", 1000.0}, {"position", 0},
+                            {"product_id", 15},       {"quantity", "1"},     {"currency_id", 1}, {"product_unit_id", 7},
+                            {"unit_version", 2},      {"unit_price", "1000"}};
+        QVERIFY(salesSame(body["items"][0], unitLine));
+        QVERIFY(salesSame(body["items"][1]["currency_id"], Json(1)));
+        QVERIFY(salesSame(body["items"][1]["expression"], Json("1*100.0")));
+        QVERIFY(salesSame(body["items"][1]["discount_percent"], Json(16.67)));
+    }
+
+    void lostSheetIsReplacedOnce() {
+        salestest::Rig rig;
+        rig.service.sequence(
+            "POST", salesListsPath,
+            {salestest::Reply::json(201, salesCreated(11)), salestest::Reply::json(201, salesCreated(12))});
+        rig.service.sequence("PUT", salesBatchPattern,
+                             {salestest::Reply::json(200, Json::object()), salestest::Reply::empty(404),
+                              salestest::Reply::json(200, Json::object())});
+        sales::PosCartNotifier& cart = rig.cart();
+        cart.increment(salesProduct(5, 100));
+        QVERIFY(rig.run(cart.prepareSaleArgs(3)).value_or(std::nullopt));
+        // Cancelled checkout, sold again: the sheet is reused, but the server lost it.
+        const auto again = rig.run(cart.prepareSaleArgs(3));
+        QVERIFY(again && *again);
+        QCOMPARE((*again)->listId, std::optional<qint64>(12));
+        QCOMPARE(cart.state().activeListId, std::optional<qint64>(12));
+        const QList<testkit::Request> batches = rig.service.requests("PUT", salesBatchPattern);
+        QCOMPARE(batches.size(), 3);
+        QVERIFY(batches[1].path.contains(u"/11/"_s));
+        QVERIFY(batches[2].path.contains(u"/12/"_s));
+    }
+
+    void preparationFailureCodes_data() {
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<int>("status");  // 0: the connection breaks
+        QTest::addColumn<QString>("code");
+        QTest::newRow("unit changed") << false << 409 << u"unit_stale"_s;
+        QTest::newRow("no connection") << false << 0 << u"offline"_s;
+        QTest::newRow("server error") << false << 500 << u"prepare_failed"_s;
+        QTest::newRow("a new sheet is not retried") << false << 404 << u"prepare_failed"_s;
+        QTest::newRow("the retry failing too") << true << 410 << u"prepare_failed"_s;
+    }
+    void preparationFailureCodes() {
+        QFETCH(bool, reused);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        salestest::Rig rig;
+        rig.service.sequence(
+            "POST", salesListsPath,
+            {salestest::Reply::json(201, salesCreated(11)), salestest::Reply::json(201, salesCreated(12))});
+        const salestest::Reply failing = status ? salestest::Reply::empty(status) : salestest::Reply::disconnect();
+        if (reused)
+            rig.service.sequence("PUT", salesBatchPattern,
+                                 {salestest::Reply::json(200, Json::object()), failing, failing});
+        else
+            rig.service.reply("PUT", salesBatchPattern, failing);
+        sales::PosCartNotifier& cart = rig.cart();
+        cart.increment(salesProduct(5, 100));
+        if (reused) QVERIFY(rig.run(cart.prepareSaleArgs(3)).value_or(std::nullopt));
+        const std::optional<qint64> sheetBefore = cart.state().activeListId;
+        const auto args = rig.run(cart.prepareSaleArgs(3));
+        QVERIFY(args);
+        QVERIFY(!*args);
+        QCOMPARE(cart.state().errorMessage, std::optional<QString>(code));
+        QVERIFY(!cart.state().preparing);
+        QCOMPARE(cart.state().activeListId, sheetBefore);
+        // A line change clears the code.
+        cart.increment(salesProduct(5, 100));
+        QVERIFY(!cart.state().errorMessage);
+    }
+
+    void emptyCartPreparesNothing() {
+        salestest::Rig rig;
+        const auto args = rig.run(rig.cart().prepareSaleArgs(3));
+        QVERIFY(args && !*args);
+        QVERIFY(rig.service.requests().isEmpty());
+    }
+
+    void resyncFailureGivesNone() {
+        salestest::Rig rig;
+        rig.service.reply("PUT", salesBatchPattern, salestest::Reply::empty(500));
+        rig.cart().increment(salesProduct(5, 100));
+        const auto items = rig.run(rig.cart().resyncPrices(3, 11));
+        QVERIFY(items && !*items);
+        QVERIFY(!rig.cart().state().errorMessage);
+    }
+
+    void newestProductLoadWins() {
+        salestest::Rig rig;
+        const Json slow{{"data", {{{"id", 1}, {"name", "Old"}}}}, {"meta", {{"last_page", 1}}}};
+        const Json fast{{"data", {{{"id", 2}, {"name", "Tea"}}}}, {"meta", {{"last_page", 3}, {"total", 120}}}};
+        rig.service.handle("GET", salesProductsPath, [slow, fast](const testkit::Request& r) {
+            const QString search = r.queryValue(u"search"_s);
+            if (search == u"old") return salestest::Reply::json(200, slow).after(500);
+            if (search == u"tea") return salestest::Reply::json(200, fast);
+            return salestest::Reply::json(200, Json{{"data", Json::array()}});
+        });
+        salesFirstLoad(rig);
+        sales::PosProductsController& list = rig.container().notifier(sales::posProductsProvider);
+        list.setSearch(u"old"_s);
+        list.setSearch(u" tea "_s);
+        rig.tc->runUntil([&] { return !rig.container().read(sales::posProductsProvider).loading; });
+        // The older search answers last.
+        rig.serviceClock.advance(500);
+        rig.settle();
+        QCOMPARE(rig.service.pendingReplies(), 0);
+        const sales::PosProductsState s = rig.container().read(sales::posProductsProvider);
+        QCOMPARE(s.items.size(), 1);
+        QCOMPARE(s.items[0].id, qint64(2));
+        QCOMPARE(s.lastPage, 3);
+        QVERIFY(!s.loading);
+        const std::optional<testkit::Request> last = rig.service.lastRequest("GET", salesProductsPath);
+        QCOMPARE(last->queryValue(u"search"_s), u"tea"_s);
+        QCOMPARE(last->queryValue(u"include"_s), u"trade_catalog"_s);
+        // The same search after trimming asks nothing.
+        list.setSearch(u"tea"_s);
+        rig.settle();
+        QCOMPARE(rig.service.requests("GET", salesProductsPath).size(), 3);
+    }
+
+    void nextPageAppendsAndFailureKeepsItems() {
+        salestest::Rig rig;
+        const Json page1{{"data", {{{"id", 1}}}}, {"meta", {{"current_page", 1}, {"last_page", 2}}}};
+        const Json page2{{"data", {{{"id", 2}}}}, {"meta", {{"current_page", 2}, {"last_page", 2}}}};
+        rig.service.sequence("GET", salesProductsPath,
+                             {salestest::Reply::json(200, page1), salestest::Reply::json(200, page2),
+                              salestest::Reply::json(500, Json::object())});
+        salesFirstLoad(rig);
+        sales::PosProductsController& list = rig.container().notifier(sales::posProductsProvider);
+        rig.run(list.load(false));
+        QCOMPARE(rig.container().read(sales::posProductsProvider).items.size(), 2);
+        rig.run(list.load(false));  // no page left: no request
+        QCOMPARE(rig.service.requests("GET", salesProductsPath).size(), 2);
+        rig.run(list.load(true));
+        const sales::PosProductsState s = rig.container().read(sales::posProductsProvider);
+        QCOMPARE(s.items.size(), 2);
+        QVERIFY(s.error);
+    }
+
+    void frequentProductsInStatisticsOrder() {
+        salestest::Rig rig;
+        const QString stats = u"api/mobile/shops/3/clients/{id}/product-stats"_s;
+        rig.service.reply("GET", stats,
+                          salestest::Reply::json(200, Json{{"data",
+                                                            {{{"product_id", 7}, {"times_bought", 4}},
+                                                             {{"product_id", 9}, {"times_bought", 0}},
+                                                             {{"product_id", 5}, {"times_bought", 2}},
+                                                             {{"product_id", 6}, {"times_bought", 1}}}}}));
+        rig.service.reply("GET", salesProductsPath,
+                          salestest::Reply::json(200, Json{{"data", {{{"id", 5}}, {{"id", 7}}}}}));
+        const AsyncValue<QList<sales::PosProduct>> products =
+            rig.tc->waitForSettled(sales::clientFrequentProductsProvider(42));
+        QVERIFY(products.hasValue());
+        QList<qint64> ids;
+        for (const sales::PosProduct& p : products.value()) ids << p.id;
+        QCOMPARE(ids, (QList<qint64>{7, 5}));
+        const std::optional<testkit::Request> list = rig.service.lastRequest("GET", salesProductsPath);
+        QCOMPARE(list->queryValue(u"ids"_s), u"7,5,6"_s);
+        QCOMPARE(list->queryValue(u"per_page"_s), u"100"_s);
+    }
+
+    void noFrequentProductsWithoutPurchases() {
+        salestest::Rig rig;
+        rig.service.reply("GET", u"api/mobile/shops/3/clients/{id}/product-stats"_s,
+                          salestest::Reply::json(200, Json{{"data", {{{"product_id", 7}, {"times_bought", 0}}}}}));
+        const AsyncValue<QList<sales::PosProduct>> products =
+            rig.tc->waitForSettled(sales::clientFrequentProductsProvider(42));
+        QVERIFY(products.hasValue() && products.value().isEmpty());
+        QVERIFY(rig.service.requests("GET", salesProductsPath).isEmpty());
+    }
+
+    void missingStatisticsRouteGivesNoStatistics() {
+        salestest::Rig rig;
+        rig.service.reply("GET", u"api/mobile/shops/3/clients/{id}/product-stats"_s, salestest::Reply::empty(405));
+        sales::PosProductRepository& repo = rig.container().read(sales::posProductRepositoryProvider);
+        const auto stats = rig.run(repo.clientStats(3, 42));
+        QVERIFY(stats && stats->isSuccess() && stats->data().isEmpty());
+        rig.service.reply("GET", u"api/mobile/shops/3/clients/{id}/product-stats"_s, salestest::Reply::empty(500));
+        const auto failed = rig.run(repo.clientStats(3, 42));
+        QVERIFY(failed && failed->isFailure());
+    }
+
+    void lookupNeedsAnObject() {
+        salestest::Rig rig;
+        const QString lookup = u"api/mobile/shops/3/inventory/products/lookup"_s;
+        rig.service.reply("GET", lookup, salestest::Reply::json(200, Json{{"data", Json::array()}}));
+        sales::PosProductRepository& repo = rig.container().read(sales::posProductRepositoryProvider);
+        const auto r = rig.run(repo.lookupByCode(u" 4780001 "_s, 3));
+        QVERIFY(r && r->isFailure());
+        QCOMPARE(r->failure().kind, ApiFailureKind::unknown);
+        QCOMPARE(rig.service.lastRequest("GET", lookup)->queryValue(u"code"_s), u"4780001"_s);
+    }
+};
+
+BEXLORA_TEST(SalesControllerTest)
+#include "sales_controller_test.moc"
