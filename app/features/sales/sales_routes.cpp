@@ -74,15 +74,20 @@ SalesCalcRouteArgs salesCalcRouteArgs(const RouteMatch& match) {
     return a;
 }
 
+std::optional<sales::SalesPageArgs> salesClientRouteArgs(const RouteMatch& match) {
+    const std::optional<qint64> id = salesStrictId(match.param(u"id"_s));
+    if (!id) return std::nullopt;
+    return sales::SalesPageArgs{id, salesQueryValue(match, u"name"_s), salesQueryValue(match, u"phone"_s)};
+}
+
 QList<RouteDef> salesRoutes() {
     return {
         {SalesRoutes::page.toString(),
          [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return sales::makeSalesPage(c, {}); }},
         {u"/sales/client/:id"_s,
          [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
-             const std::optional<qint64> id = salesStrictId(m.param(u"id"_s));
-             if (!id) return nullptr;
-             return sales::makeSalesPage(c, {id, salesQueryValue(m, u"name"_s), salesQueryValue(m, u"phone"_s)});
+             const std::optional<sales::SalesPageArgs> args = salesClientRouteArgs(m);
+             return args ? sales::makeSalesPage(c, *args) : nullptr;
          }},
         // The calculator and the receipt stand in until their pages are built.
         {u"/sales/calculator"_s,

@@ -1,6 +1,7 @@
 #pragma once
 // The point of sale's routes and the locations other features open: the sale for a client,
 // the sales calculator and a sale's receipt.
+#include "features/sales/presentation/pos_page.h"
 #include "router/route.h"
 
 #include <QtCore/QList>
@@ -28,5 +29,7 @@ struct SalesCalcRouteArgs {
     bool operator==(const SalesCalcRouteArgs&) const = default;
 };
 SalesCalcRouteArgs salesCalcRouteArgs(const RouteMatch& match);
+// What "/sales/client/:id" hands its page; none when the id is not a whole number.
+std::optional<sales::SalesPageArgs> salesClientRouteArgs(const RouteMatch& match);
 
 QList<RouteDef> salesRoutes();

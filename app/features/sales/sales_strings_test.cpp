@@ -1,0 +1,53 @@
+#include "features/sales/sales_strings.h"
+
+#include "shared/l10n/l10n.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+class SalesStringsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    void languagePicksTheText_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("stockBlocked");
+        QTest::addColumn<QString>("scanNotFound");
+        QTest::addColumn<QString>("applied");
+        QTest::newRow("ru") << u"ru"_s << u"Недостаточно остатка на складе. Сначала оформите приход."_s
+                            << u"Такой товар не найден"_s << u"Скидка: \u2212500 (5%)"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Omborda yetarli qoldiq yo'q. Avval kirim qiling."_s
+                            << u"Bunday mahsulot topilmadi"_s << u"Chegirma: \u2212500 (5%)"_s;
+        QTest::newRow("another language") << u"en"_s << u"Omborda yetarli qoldiq yo'q. Avval kirim qiling."_s
+                                          << u"Bunday mahsulot topilmadi"_s << u"Chegirma: \u2212500 (5%)"_s;
+    }
+    void languagePicksTheText() {
+        QFETCH(QString, language);
+        QFETCH(QString, stockBlocked);
+        QFETCH(QString, scanNotFound);
+        QFETCH(QString, applied);
+        l10n::setLanguage(language);
+        QCOMPARE(sales::SS::stockBlocked(), stockBlocked);
+        QCOMPARE(sales::SS::scanNotFound(), scanNotFound);
+        QCOMPARE(sales::SS::discountApplied(u"500"_s, u"5"_s), applied);
+    }
+
+    void parameterTexts() {
+        l10n::setLanguage(u"ru");
+        QCOMPARE(sales::SS::paymentLabel(u"nasiya"), u"В долг"_s);
+        QCOMPARE(sales::SS::paymentLabel(u"crypto"), u"crypto"_s);
+        QCOMPARE(sales::SS::tgReason(u"other"), QString());
+        QCOMPARE(sales::SS::tgReason(u"not_connected"), u"Клиент не подключён к "_s + sales::SS::clientBotHandle());
+        QStringList types;
+        for (const auto& [type, label] : sales::SS::paymentLabels()) types << type;
+        QCOMPARE(types,
+                 (QStringList{u"cash"_s, u"card"_s, u"terminal"_s, u"bank_account"_s, u"transfer"_s, u"mixed"_s}));
+        QCOMPARE(sales::SS::syncFailedCode(u"E1"_s), u"Не сохранено (ошибка E1). Попробуйте снова."_s);
+    }
+};
+
+BEXLORA_TEST(SalesStringsTest)
+#include "sales_strings_test.moc"
