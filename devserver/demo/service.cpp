@@ -11,6 +11,7 @@
 #include "devserver/demo/kit.h"
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/quick_transaction.h"
+#include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -40,6 +41,7 @@ void DemoService::install(FakeServer& server) {
     installDemoClientProfile(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
+    installDemoSales(kit, warehouse_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
 }

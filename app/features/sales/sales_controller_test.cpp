@@ -477,6 +477,41 @@ private slots:
         QVERIFY(failed && failed->isFailure());
     }
 
+    // The demo service answers the whole road from the list to a prepared sheet.
+    void demoShopSellsFromItsWarehouse() {
+        salestest::Rig rig(true);
+        rig.selectShop(1);
+        QCOMPARE(rig.container().read(sales::salesShopIdProvider), qint64(1));
+        salesFirstLoad(rig);
+        const sales::PosProductsState list = rig.container().read(sales::posProductsProvider);
+        QCOMPARE(list.items.size(), 50);
+        QVERIFY(list.lastPage > 1);
+        const sales::PosProduct& first = list.items.at(0);
+        const std::optional<sales::ProductTradeCatalog> catalog = sales::ProductTradeCatalog::fromProduct(first);
+        QVERIFY(catalog && catalog->unitsCurrenciesV1);
+
+        sales::PosProductRepository& repo = rig.container().read(sales::posProductRepositoryProvider);
+        const auto found = rig.run(repo.lookupByCode(*first.code, 1));
+        QVERIFY(found && found->isSuccess());
+        QCOMPARE(found->data().id, first.id);
+        const auto stats = rig.run(repo.clientStats(1, 1));
+        QVERIFY(stats && stats->isSuccess() && !stats->data().isEmpty());
+
+        sales::PosCartNotifier& cart = rig.cart();
+        QVERIFY(cart.addDefaultTrade(first, *catalog));
+        cart.increment(list.items.at(1));
+        const auto args = rig.run(cart.prepareSaleArgs(1));
+        QVERIFY(args && *args);
+        QCOMPARE((*args)->items.size(), 2);
+        QVERIFY((*args)->items[0].isUnitLine());
+        QVERIFY((*args)->items[0].baseUnitId);
+        // Sold again after a cancelled checkout: the same sheet is rewritten.
+        const auto again = rig.run(cart.prepareSaleArgs(1));
+        QVERIFY(again && *again);
+        QCOMPARE((*again)->listId, (*args)->listId);
+        QCOMPARE(rig.service.requests("POST", u"api/mobile/shops/1/sales-calc-lists"_s).size(), 1);
+    }
+
     void lookupNeedsAnObject() {
         salestest::Rig rig;
         const QString lookup = u"api/mobile/shops/3/inventory/products/lookup"_s;

@@ -4,6 +4,7 @@
 #include "core/config/env_provider.h"
 #include "core/network/network_test_support.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/shop/shop_providers.h"
 #include "core/state/notifier.h"
 #include "core/storage/local_storage_provider.h"
 #include "features/sales/sales_controller.h"
@@ -45,6 +46,18 @@ struct Rig {
         nettest::finish(store().setToken(token), tc->clock());
         nettest::finish(store().setID(1), tc->clock());
         nettest::finish(store().setUserType(QStringLiteral("OWNER")), tc->clock());
+    }
+
+    // Loads the shop list and selects the shop (demo rigs).
+    void selectShop(qint64 shopId) {
+        tc->waitForSettled(userShopsProvider);
+        (void)container().read(selectedShopProvider);
+        tc->settle();
+        const UserShops shops = container().read(userShopsProvider).value();
+        for (const UserShop& shop : shops.data)
+            if (shop.id == shopId)
+                nettest::finish(container().notifier(selectedShopProvider).select(shop), tc->clock());
+        tc->settle();
     }
 
     template <class T>
