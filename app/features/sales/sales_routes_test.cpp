@@ -1,8 +1,14 @@
 #include "features/sales/sales_routes.h"
 
+#include "router/navigator.h"
+#include "testkit/recording_navigator.h"
+#include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +74,28 @@ private slots:
                  u"/sales/calculator?clientId=3&clientName=Ali+Vali&listId=9"_s);
         QCOMPARE(SalesRoutes::calculator(), u"/sales/calculator"_s);
         QCOMPARE(SalesRoutes::receipt(77), u"/sales/receipt/77"_s);
+    }
+
+    void receiptClosesToThePointOfSale_data() {
+        QTest::addColumn<bool>("canGoBack");
+        QTest::addColumn<QStringList>("moves");
+        QTest::newRow("back") << true << QStringList{u"<pop>"_s};
+        QTest::newRow("nothing below") << false << QStringList{u"replace /sales"_s};
+    }
+    void receiptClosesToThePointOfSale() {
+        QFETCH(bool, canGoBack);
+        QFETCH(QStringList, moves);
+        testkit::RecordingNavigator nav;
+        nav.poppable = canGoBack;
+        testkit::TestContainer tc({navigatorProvider.overrideWithInstance(nav)});
+        const RouteDef receipt = salesRoutes().at(3);
+        QCOMPARE(receipt.build(tc.container(), salesMatch(u"/sales/receipt/abc"_s, u"debtId"_s)), nullptr);
+        std::unique_ptr<QWidget> page(receipt.build(tc.container(), salesMatch(u"/sales/receipt/77"_s, u"debtId"_s)));
+        QVERIFY(page);
+        auto* close = page->findChild<QPushButton*>(u"salesReceiptClose"_s);
+        QVERIFY(close);
+        close->click();
+        QCOMPARE(nav.moves(), moves);
     }
 
     void routesInTheirOrder() {
