@@ -54,6 +54,18 @@ Json salesLastBody(salestest::Rig& rig, QByteArray method, const QString& patter
     return r ? r->json() : Json();
 }
 
+// A selected shop the test fixes.
+class SalesFixedShop : public SelectedShopController {
+public:
+    explicit SalesFixedShop(std::optional<UserShop> shop) : shop_(std::move(shop)) {}
+
+protected:
+    std::optional<UserShop> build(Ref) override { return shop_; }
+
+private:
+    std::optional<UserShop> shop_;
+};
+
 // Json has no QCOMPARE printer: show both sides when they differ.
 bool salesSame(const Json& got, const Json& want) {
     if (got == want) return true;
@@ -79,6 +91,33 @@ QStringList salesKeys(const sales::PosCartState& s) {
 class SalesControllerTest : public QObject {
     Q_OBJECT
 private slots:
+    void defaultCurrency_data() {
+        QTest::addColumn<qint64>("infoCurrency");  // 0: none
+        QTest::addColumn<qint64>("shopCurrency");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("the shop information's") << qint64(7) << qint64(2) << qint64(7);
+        QTest::newRow("the selected shop's") << qint64(0) << qint64(2) << qint64(2);
+        QTest::newRow("neither") << qint64(0) << qint64(0) << qint64(1);
+    }
+    void defaultCurrency() {
+        QFETCH(qint64, infoCurrency);
+        QFETCH(qint64, shopCurrency);
+        QFETCH(qint64, expected);
+        ShopInfo info;
+        info.id = 3;
+        if (infoCurrency) info.currencyId = infoCurrency;
+        UserShop shop;
+        shop.id = 3;
+        if (shopCurrency) shop.currency = Currency{shopCurrency, std::nullopt, u"USD"_s};
+        testkit::TestContainer tc(
+            {currentShopInfoProvider.overrideWithValue(ApiResult<std::optional<ShopInfo>>(std::optional(info))),
+             selectedShopProvider.overrideWith([shop] { return std::make_unique<SalesFixedShop>(shop); })});
+        Subscription keep = tc.container().listen(sales::salesDefaultCurrencyIdProvider, [] {});
+        tc.settle();
+        QCOMPARE(tc.container().read(sales::salesDefaultCurrencyIdProvider), expected);
+        QCOMPARE(tc.container().read(sales::salesShopIdProvider), qint64(3));
+    }
+
     void setLineQuantity_data() {
         QTest::addColumn<double>("quantity");
         QTest::addColumn<bool>("kept");
@@ -305,13 +344,19 @@ private slots:
         QVERIFY(salesSame(body["items"][1]["discount_percent"], Json(16.67)));
     }
 
+    void lostSheetIsReplacedOnce_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("not found") << 404;
+        QTest::newRow("gone") << 410;
+    }
     void lostSheetIsReplacedOnce() {
+        QFETCH(int, status);
         salestest::Rig rig;
         rig.service.sequence(
             "POST", salesListsPath,
             {salestest::Reply::json(201, salesCreated(11)), salestest::Reply::json(201, salesCreated(12))});
         rig.service.sequence("PUT", salesBatchPattern,
-                             {salestest::Reply::json(200, Json::object()), salestest::Reply::empty(404),
+                             {salestest::Reply::json(200, Json::object()), salestest::Reply::empty(status),
                               salestest::Reply::json(200, Json::object())});
         sales::PosCartNotifier& cart = rig.cart();
         cart.increment(salesProduct(5, 100));
@@ -428,10 +473,15 @@ private slots:
         QCOMPARE(rig.container().read(sales::posProductsProvider).items.size(), 2);
         rig.run(list.load(false));  // no page left: no request
         QCOMPARE(rig.service.requests("GET", salesProductsPath).size(), 2);
-        rig.run(list.load(true));
+        list.toggleInStock();
+        rig.tc->runUntil([&] { return !rig.container().read(sales::posProductsProvider).loading; });
         const sales::PosProductsState s = rig.container().read(sales::posProductsProvider);
         QCOMPARE(s.items.size(), 2);
         QVERIFY(s.error);
+        QVERIFY(s.inStockOnly);
+        const std::optional<testkit::Request> last = rig.service.lastRequest("GET", salesProductsPath);
+        QCOMPARE(last->queryValue(u"in_stock"_s), u"true"_s);
+        QCOMPARE(last->queryValue(u"page"_s), u"1"_s);
     }
 
     void frequentProductsInStatisticsOrder() {
