@@ -149,7 +149,7 @@ private slots:
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
         // "/home" is a page of its own now: a placeholder goes below the top instead.
-        tc_->container().read(routerProvider).push(u"/sales"_s);
+        tc_->container().read(routerProvider).push(u"/returns"_s);
         PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));

@@ -218,6 +218,7 @@ QLabel[role="title"] { font-size: 20px; font-weight: 600; color: @onSurface; }
 QLabel[role="dialogTitle"] { font-size: 18px; font-weight: 600; color: @onSurface; }
 QLabel[role="heading"] { font-size: 16px; font-weight: 600; color: @onSurface; }
 QLabel[role="secondary"] { color: @secondaryText; }
+QLabel[role="secondary"][overStock="true"] { color: #F79009; }
 QLabel[role="inputLabel"] { font-size: 13px; font-weight: 500; color: @secondaryText; }
 QLabel[role="caption"] { font-size: 12px; color: @secondaryText; }
 QLabel[role="error"] { font-size: 13px; color: @error; }
@@ -266,6 +267,7 @@ Toast[kind="success"] { background: @success; }
 Toast[kind="error"] { background: @danger; }
 Toast QLabel { color: @white; font-size: 14px; font-weight: 500; background: transparent; }
 Toast[kind="error"] QLabel { color: @onDanger; }
+Toast QPushButton#toastAction { color: @white; background: transparent; border: none; font-size: 14px; font-weight: 700; padding: 0 4px; }
 
 QToolButton[role="iconButton"] { border: none; border-radius: 16px; background: transparent; }
 QToolButton[role="iconButton"]:hover { background: rgba(127,127,127,0.12); }

@@ -87,6 +87,8 @@ public:
     // not finite or rounds to 0 at the line's decimals.
     std::optional<double> setLinePrice(const PosLineKey& key, double price);
     void refreshProducts(const QList<PosProduct>& products);
+    // The whole state put back as it was kept (the undo of a clear).
+    void restore(PosCartState state) { setState(std::move(state)); }
 
     // Writes the cart to its sheet (creating one when needed); none when empty, already
     // preparing or failed (errorMessage then holds the code).

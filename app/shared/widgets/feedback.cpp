@@ -93,6 +93,17 @@ public:
 void showSuccess(QWidget* context, const QString& text) { toast(context, ToastKind::Success, text); }
 void showError(QWidget* context, const QString& text) { toast(context, ToastKind::Error, text); }
 
+bool showActionToast(QWidget* context, const QString& text, const QString& actionLabel, std::function<void()> action,
+                     qint64 durationMs) {
+    auto* host = OverlayHost::of(context);
+    if (!host) return false;
+    Toast* shown = host->showToast(ToastKind::Success, text, durationMs);
+    if (!shown) return false;
+    shown->addAction(actionLabel, std::move(action));
+    shown->adjustSize();
+    return true;
+}
+
 OverlayDialog* openConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel,
                            bool destructive) {
     auto* host = OverlayHost::of(context);

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -15,6 +16,9 @@ class QWidget;
 
 void showSuccess(QWidget* context, const QString& text);
 void showError(QWidget* context, const QString& text);
+// A success toast with one action (an undo), shown for durationMs; false without a host.
+bool showActionToast(QWidget* context, const QString& text, const QString& actionLabel, std::function<void()> action,
+                     qint64 durationMs);
 
 // Opens the confirmation dialog and returns it (null without a host): it closes with true from
 // the confirm button, false from "Cancel", and is dismissed (an invalid result) by Esc or a

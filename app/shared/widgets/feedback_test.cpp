@@ -108,6 +108,27 @@ private slots:
         QVERIFY(overlaytest::visibleToasts(*f.host).isEmpty());
     }
 
+    // An undo offer stays its own time, and its action runs once and takes the toast down.
+    void anActionToastRunsItsActionOnce() {
+        widgettest::HostFixture f;
+        int undone = 0;
+        QVERIFY(showActionToast(
+            f.page, u"Savat tozalandi"_s, u"Qaytarish"_s, [&undone] { ++undone; }, 5000));
+        testkit::advance(f.clock, 4999);
+        Toast* toast = f.host->toast();
+        QVERIFY(toast && toast->isVisible() && toast->actionButton());
+        QCOMPARE(toast->actionButton()->text(), u"Qaytarish"_s);
+        QTest::mouseClick(toast->actionButton(), Qt::LeftButton);
+        testkit::settle();
+        QCOMPARE(undone, 1);
+        QVERIFY(overlaytest::visibleToasts(*f.host).isEmpty());
+        showActionToast(
+            f.page, u"Savat tozalandi"_s, u"Qaytarish"_s, [&undone] { ++undone; }, 5000);
+        testkit::advance(f.clock, 5000);
+        QVERIFY(overlaytest::visibleToasts(*f.host).isEmpty());
+        QCOMPARE(undone, 1);
+    }
+
     void aClickHidesTheToast() {
         widgettest::HostFixture f;
         showSuccess(f.page, u"Saqlandi"_s);

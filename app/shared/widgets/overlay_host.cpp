@@ -265,7 +265,9 @@ void OverlayHost::dialogClosed(OverlayDialog* dialog) {
     if (dialogs_.size() != before) emit dialogsChanged();
 }
 
-Toast* OverlayHost::showToast(ToastKind kind, const QString& text) {
+Toast* OverlayHost::showToast(ToastKind kind, const QString& text) { return showToast(kind, text, toastMs); }
+
+Toast* OverlayHost::showToast(ToastKind kind, const QString& text, qint64 durationMs) {
     if (!target_) return nullptr;
     hideToast();
     auto* toast = new Toast(kind, text, target_);
@@ -276,7 +278,7 @@ Toast* OverlayHost::showToast(ToastKind kind, const QString& text) {
     placeToast();
     toast->show();
     restack();
-    toastTimer_ = clock_->after(toastMs, this, [this, toast] {
+    toastTimer_ = clock_->after(durationMs, this, [this, toast] {
         if (toast_ == toast) hideToast();
     });
     emit toastChanged();

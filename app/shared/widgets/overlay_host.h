@@ -134,6 +134,8 @@ public:
     // A toast above the dialogs; a new one replaces the one shown. Hidden after toastMs.
     static constexpr qint64 toastMs = 4000;
     Toast* showToast(ToastKind kind, const QString& text);
+    // The same, shown for durationMs instead.
+    Toast* showToast(ToastKind kind, const QString& text, qint64 durationMs);
     Toast* toast() const;
     void hideToast();
 

@@ -8,6 +8,7 @@
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,23 @@ Toast::Toast(ToastKind kind, const QString& text, QWidget* parent) : QFrame(pare
 }
 
 QString Toast::text() const { return label_->text(); }
+
+QAbstractButton* Toast::addAction(const QString& label, std::function<void()> action) {
+    if (action_) return action_;
+    auto* button = new QPushButton(label, this);
+    button->setObjectName(u"toastAction"_s);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    static_cast<QHBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignVCenter);
+    action_ = button;
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        // Hiding deletes the toast later; the action may show a toast of its own.
+        emit dismissRequested();
+        if (action) action();
+    });
+    return button;
+}
 
 void Toast::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit dismissRequested();

@@ -3,6 +3,9 @@
 // showError through the window's OverlayHost. A click hides it.
 #include <QtWidgets/QFrame>
 
+#include <functional>
+
+class QAbstractButton;
 class QLabel;
 
 enum class ToastKind { Success, Error };
@@ -14,6 +17,9 @@ public:
 
     ToastKind kind() const { return kind_; }
     QString text() const;
+    // A text button at the toast's end (an undo, say): clicking it runs action and hides the toast.
+    QAbstractButton* addAction(const QString& label, std::function<void()> action);
+    QAbstractButton* actionButton() const { return action_; }
 
     static constexpr int preferredWidth = 420;
 
@@ -26,4 +32,5 @@ protected:
 private:
     ToastKind kind_;
     QLabel* label_;
+    QAbstractButton* action_ = nullptr;
 };

@@ -1,0 +1,175 @@
+#pragma once
+// The rows of the point of sale: the product list (a model and a painting delegate, since a
+// shop can list thousands of products), the cart line row with its quantity controls, and the
+// retail/wholesale switch. Rows own no data; the page hands them products and lines and acts
+// on what they report.
+#include "features/sales/data/pos_cart.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class AppButton;
+class QGridLayout;
+class QLabel;
+class QListView;
+class QToolButton;
+class QtyInput;
+class QtyRoundButton;
+
+namespace sales {
+
+// What one product row shows.
+struct PosProductRowData {
+    PosProduct product;
+    double inCartQuantity = 0;  // summed over the product's cart lines
+    bool selected = false;
+    bool wideControls = false;      // the cart has lines: every row keeps the wide control column
+    bool quantityEditable = false;  // exactly one cart line of the product
+    std::optional<QString> priceText;
+    std::optional<QString> lastPriceText;
+    bool operator==(const PosProductRowData&) const = default;
+};
+
+class PosProductListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { StockRole = Qt::UserRole + 1, PriceRole, SecondRole, InCartRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Appends when rows only grew at the end, updates in place when the products are the same,
+    // resets otherwise.
+    void setRows(QList<PosProductRowData> rows);
+    const QList<PosProductRowData>& rows() const { return rows_; }
+    const PosProductRowData* rowAt(int row) const;
+
+private:
+    QList<PosProductRowData> rows_;
+};
+
+// The texts a product row shows, worked out once for painting and for tests.
+QString posStockText(const PosProduct& product);
+QString posPriceText(const PosProductRowData& row);
+// The barcode, else the code; empty without either.
+QString posSecondLine(const PosProduct& product);
+
+class PosProductRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit PosProductRowDelegate(QListView* view);
+
+    static constexpr int rowHeight = 56;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // The control column and its parts within a row.
+    static QRect controlsRect(const QRect& row, bool wide);
+    static QRect plusRect(const QRect& row, bool wide);
+    static QRect minusRect(const QRect& row, bool wide);
+    static QRect qtyRect(const QRect& row, bool wide);
+
+signals:
+    void addRequested(int row);
+    void quantityRequested(int row, double quantity);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    QListView* view_;
+};
+
+class PriceTierSwitch : public QWidget {
+    Q_OBJECT
+public:
+    explicit PriceTierSwitch(QWidget* parent = nullptr);
+    void setWholesale(bool wholesale);
+    bool wholesale() const { return wholesale_; }
+    AppButton* retailButton() const { return retail_; }
+    AppButton* wholesaleButton() const { return wholesaleButton_; }
+    void retranslate();
+
+signals:
+    void changed(bool wholesale);
+
+private:
+    bool wholesale_ = false;
+    AppButton* retail_ = nullptr;
+    AppButton* wholesaleButton_ = nullptr;
+};
+
+// The line total: unit price × quantity, halves away from zero to cents.
+double posLineTotal(const PosCartLine& line);
+// The unit price line under the label: "12 500 UZS / dona".
+QString posUnitPriceLine(const PosCartLine& line);
+// The product tracks stock and has less than the line's quantity.
+bool posLineOverStock(const PosCartLine& line);
+
+class PosCartRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int oneRowWidth = 560;
+    explicit PosCartRow(QWidget* parent = nullptr);
+
+    void setLine(const PosCartLine& line, bool selected, bool active, bool editable);
+    const PosCartLine& line() const { return line_; }
+    bool isTwoRowLayout() const { return twoRows_; }
+    bool isSelected() const { return selected_; }
+    bool isActive() const { return active_; }
+    bool isOverStock() const;
+
+    QLabel* labelText() const { return label_; }
+    QLabel* priceLine() const { return priceLine_; }
+    QLabel* totalText() const { return total_; }
+    QtyInput* quantityInput() const { return qty_; }
+    QtyRoundButton* minusButton() const { return minus_; }
+    QtyRoundButton* plusButton() const { return plus_; }
+    QToolButton* editButton() const { return edit_; }
+    QToolButton* removeButton() const { return remove_; }
+    void retranslate();
+
+signals:
+    void tapped();
+    void quantityChanged(double quantity);
+    void removeRequested();
+    void editRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place(bool twoRows);
+
+    PosCartLine line_;
+    bool selected_ = false;
+    bool active_ = false;
+    bool twoRows_ = false;
+    bool placed_ = false;
+    QGridLayout* grid_ = nullptr;
+    QWidget* labelBox_ = nullptr;
+    QLabel* label_ = nullptr;
+    QLabel* priceLine_ = nullptr;
+    QtyRoundButton* minus_ = nullptr;
+    QtyInput* qty_ = nullptr;
+    QtyRoundButton* plus_ = nullptr;
+    QLabel* total_ = nullptr;
+    QToolButton* edit_ = nullptr;
+    QToolButton* remove_ = nullptr;
+};
+
+}  // namespace sales
