@@ -690,17 +690,3 @@ QList<DemoSaleProduct> demoSaleProducts(const DemoWarehouse& warehouse, qint64 s
 }
 
 }  // namespace devserver
-
-namespace devserver {
-
-QList<DemoSaleProduct> demoSaleProducts(const DemoWarehouse& warehouse, qint64 shopId) {
-    QList<DemoSaleProduct> out;
-    for (const DemoProduct& p : warehouse.products) {
-        if (p.shopId != shopId || p.units.isEmpty()) continue;
-        out << DemoSaleProduct{p.id, p.units.first().id, p.units.first().version, p.currencyId,
-                               skladAmountText(p.price)};
-    }
-    return out;
-}
-
-}  // namespace devserver
