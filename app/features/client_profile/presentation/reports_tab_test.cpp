@@ -1,16 +1,19 @@
 #include "features/client_profile/presentation/reports_tab.h"
 
 #include "core/desktop/url_opener.h"
+#include "features/client_profile/presentation/client_profile_page.h"
 #include "features/client_profile/presentation/profile_page_test_support.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/profile_widgets.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +214,33 @@ private slots:
         rig.settle();
         QVERIFY(dialog->downloadButton()->isEnabled());
         QVERIFY(dialog->rows().contains(u"Holati: Tayyor"_s));
+    }
+
+    // For review, not a check: the reports tab, the create dialog and one report.
+    void screenshots() {
+        profilepagetest::PageRig rig;
+        rig.answer("GET", u"api/mobile/clients/7/reports"_s,
+                   Json{{"data", Json::array({reporttest::report(3, {{"status", "creating"}, {"type", "debt"}}),
+                                              reporttest::report(2, {{"format", "xlsx"}, {"type", "repayment"}}),
+                                              reporttest::report(1, {{"status", "error"}})})},
+                        {"paginator", {{"current_page", 1}, {"last_page", 2}, {"per_page", 3}, {"total", 4}}}});
+        rig.answer("GET", u"api/mobile/clients/reports/2"_s,
+                   Json{{"data", reporttest::report(2, {{"format", "xlsx"}})}});
+        rig.selectShop();
+        auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
+        page->tabs()->setCurrentIndex(1);
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"reports_tab"_s);
+        CreateReportDialog* create = openCreateReportDialog(page, rig.container(), profilepagetest::clientId);
+        create->setFrom(QDate(2026, 11, 10));
+        create->setTo(QDate(2026, 11, 9));
+        create->submit();
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"reports_create"_s);
+        rig.host->topDialog()->dismiss();
+        openReportDetails(page, rig.container(), ClientReport::fromJson(reporttest::report(2, {{"format", "xlsx"}})));
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"reports_details"_s);
     }
 };
 

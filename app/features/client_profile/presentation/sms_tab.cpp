@@ -224,14 +224,15 @@ SmsDetailsDialog::SmsDetailsDialog(ProviderContainer& container, qint64 clientId
     head->addStretch(1);
     column->addLayout(head);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    auto* inner = new QWidget(scroll_);
     body_ = new QVBoxLayout(inner);
     body_->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(inner);
-    column->addWidget(scroll, 1);
+    scroll_->setWidget(inner);
+    column->addWidget(scroll_, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -325,6 +326,8 @@ void SmsDetailsDialog::render() {
     }
     column->addStretch(1);
 
+    // The dialog grows with its content up to a height, then scrolls.
+    scroll_->setMinimumHeight(std::min(bodyContent_->sizeHint().height() + 4, 460));
     const QString lower = shown.status.value_or(QString()).toLower();
     buttons_[u"smsResend"_s]->setVisible(lower == u"error" || lower == u"failed" || lower == u"cancelled");
     // Only the exact wire text: an upper-cased PENDING is shown as pending but cannot be called off.

@@ -14,6 +14,7 @@
 class AppButton;
 class ProviderContainer;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -105,6 +106,7 @@ private:
     SmsAction listed_;
     QLabel* title_ = nullptr;
     QWidget* spinner_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* bodyContent_ = nullptr;
     QHash<QString, AppButton*> buttons_;

@@ -1,15 +1,20 @@
 #include "features/client_profile/presentation/sms_tab.h"
 
+#include "features/client_profile/presentation/client_profile_page.h"
 #include "features/client_profile/presentation/profile_page_test_support.h"
 #include "features/client_profile/presentation/send_sms_dialog.h"
+#include "features/client_profile/presentation/telegram_tab.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/overlay_testing.h"
+#include "testkit/pump.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
 
 using namespace Qt::StringLiterals;
 
@@ -248,7 +253,8 @@ private slots:
         dialog->chooseType(u"promo_b"_s);
         rig.settle();
         QCOMPARE(dialog->previewLabel()->text(), u"B"_s);
-        rig.advance(600);
+        rig.serviceClock.advance(600);  // the first type's answer arrives last
+        QVERIFY(testkit::waitFor([&] { return rig.service.pendingReplies() == 0; }));
         rig.settle();
         QCOMPARE(rig.count("POST", smstest::previewPath), 3);
         QCOMPARE(dialog->previewLabel()->text(), u"B"_s);
@@ -286,6 +292,57 @@ private slots:
         QCOMPARE(smsRentalChoices({rent}).first().label, u"-150 USD — — – —"_s);
         ClientSmsDebt noId;
         QVERIFY(smsDebtChoices({noId}).isEmpty());
+    }
+
+    // For review, not a check: the notices tab with every status, the send dialog, Telegram.
+    void screenshots() {
+        profilepagetest::PageRig rig;
+        Json list = Json::array();
+        qint64 id = 1;
+        for (const char* st : {"pending", "PENDING", "scheduled", "sent", "delivered", "Failed", "CANCELLED"})
+            list.push_back(
+                smstest::action(id++, st, {{"created_at", "2026-12-1" + std::to_string(id % 10) + " 10:00:00"}}));
+        smstest::answerActions(rig, list);
+        rig.answer("POST", smstest::previewPath,
+                   smstest::preview("Hurmatli Mirzo Karimov, Baraka do'konidan qarzingiz 900 000 UZS."));
+        rig.answer("GET", u"api/mobile/sms/templates"_s, smstest::templates());
+        rig.answer("GET", u"api/mobile/clients/7/telegram-history"_s,
+                   Json{{"data", Json::array({{{"template_type", "debt"},
+                                               {"status", "sent"},
+                                               {"content", "<i>Eslatma</i> <b>900 000 UZS</b> qarz"},
+                                               {"created_at", "2026-12-10 10:00:00"},
+                                               {"telegram_message_id", "881"}},
+                                              {{"template_type", "debt_due_today"},
+                                               {"status", "SENT"},
+                                               {"content", "Bugun to'lov kuni"},
+                                               {"created_at", "2026-12-11 09:00:00"}},
+                                              {{"template_type", "custom"},
+                                               {"status", "failed"},
+                                               {"content", "Salom"},
+                                               {"failed_reason", "Bot bloklangan"},
+                                               {"created_at", "2026-12-12 09:00:00"}}})}});
+        rig.client(Json{{"telegram_chat_id", "555"}, {"sending_telegram_message", true}});
+        rig.selectShop();
+        auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
+        page->tabs()->setCurrentIndex(2);
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"sms_tab"_s);
+        openSendSmsDialog(page, rig.container(), profilepagetest::clientId);
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"sms_send_dialog"_s);
+        rig.host->topDialog()->dismiss();
+        auto* tab = page->findChild<SmsTab*>();
+        openSmsDetails(page, rig.container(), profilepagetest::clientId,
+                       SmsAction::fromJson(smstest::action(6, "Failed", {{"error_message", "Abonent tarmoqda emas"}})));
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"sms_details"_s);
+        rig.host->topDialog()->dismiss();
+        tab->setSegment(1);
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"telegram_tab"_s);
+        openTelegramDetails(page, tab->telegramHistory()->items().first());
+        rig.settle();
+        testkit::saveScreenshot(rig.window.get(), u"telegram_details"_s);
     }
 };
 

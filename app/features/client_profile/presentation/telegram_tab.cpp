@@ -27,6 +27,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 const Provider<TelegramDialogs> telegramDialogsProvider([](Ref) { return TelegramDialogs{}; });
@@ -231,7 +233,8 @@ TelegramMessageText::TelegramMessageText(const QString& text, QWidget* parent) :
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"QTextEdit { background: transparent; }"_s);
+    setStyleSheet(u"QTextEdit { background: transparent; border: none; padding: 0; }"_s);
+    document()->setDocumentMargin(2);
     QTextCursor cursor(document());
     for (const TelegramSpan& span : telegramSpans(text)) {
         QTextCharFormat f;
@@ -258,8 +261,9 @@ void TelegramMessageText::resizeEvent(QResizeEvent* event) {
 }
 
 void TelegramMessageText::fitHeight() {
-    document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 440);
-    const int h = int(document()->size().height()) + 4;
+    document()->setTextWidth(viewport()->width() > 40 ? viewport()->width() : 440);
+    const int frame = height() - viewport()->height();
+    const int h = int(std::ceil(document()->size().height())) + std::max(0, frame);
     if (height() != h) setFixedHeight(h);
 }
 
@@ -288,6 +292,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto* inner = new QWidget(scroll);
     auto* body = new QVBoxLayout(inner);
     body->setContentsMargins(0, 0, 0, 0);
@@ -317,6 +322,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     }
     body->addStretch(1);
     scroll->setWidget(inner);
+    scroll->setMinimumHeight(std::min(inner->sizeHint().height() + 4, 460));
     column->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
