@@ -334,5 +334,12 @@ void ClientOrdersSection::render() {
     if (orders == shownOrders_) return;
     shownOrders_ = orders;
     for (OrderCard* c : cards()) c->deleteLater();
-    for (const ClientOrder& o : orders) cardsColumn_->addWidget(new OrderCard(container_, clientId_, o, cardsHost_));
+    int height = 0;
+    for (const ClientOrder& o : orders) {
+        auto* card = new OrderCard(container_, clientId_, o, cardsHost_);
+        cardsColumn_->addWidget(card);
+        height += card->sizeHint().height() + (height > 0 ? cardsColumn_->spacing() : 0);
+    }
+    // As high as the cards, at most 220 px; beyond that the box scrolls.
+    scroll_->setFixedHeight(std::min(height, 220));
 }

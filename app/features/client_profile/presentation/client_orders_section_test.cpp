@@ -7,6 +7,7 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +108,18 @@ private slots:
         ClientOrdersSection* section = orderstest::show(rig, Json::array({orderstest::order("pending")}));
         QVERIFY(!section->isVisible());
         QCOMPARE(rig.count("GET", orderstest::listPath), 0);
+    }
+
+    void tenOrdersScrollInsideAFixedBox() {
+        profilepagetest::PageRig rig;
+        Json many = Json::array();
+        for (int i = 0; i < 10; ++i) many.push_back(orderstest::order("pending", {{"id", 100 + i}}));
+        ClientOrdersSection* section = orderstest::show(rig, many);
+        QCOMPARE(section->scroll()->maximumHeight(), 220);
+        profilepagetest::PageRig one;
+        ClientOrdersSection* single = orderstest::show(one, Json::array({orderstest::order("pending")}));
+        QVERIFY(single->scroll()->maximumHeight() < 220);
+        QVERIFY(single->scroll()->maximumHeight() >= single->cards().first()->sizeHint().height());
     }
 
     void anOwnerWithoutOrdersSeesNothing() {
