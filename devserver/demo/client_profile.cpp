@@ -791,31 +791,38 @@ void installDemoClientProfile(DemoKit& kit) {
                      {"meta",
                       {{"current_page", page}, {"last_page", last}, {"per_page", perPage}, {"total", shown.size()}}}});
         });
-    forClient(
-        kit, "GET", u"api/mobile/clients/{clientId}/telegram-history"_s,
-        [](DemoWorld& w, DemoShop& shop, const DemoClient& c, const Request& r, qint64) {
-            const int perPage =
-                static_cast<int>(std::min<qint64>(demoId(r.queryValue(u"per_page"_s)).value_or(50), 100));
-            Json items = Json::array();
-            if (!c.telegramChatId.isEmpty()) {
-                const QList<qint64> ids = w.ledger.entriesOf(c.id);
-                for (auto it = ids.rbegin(); it != ids.rend() && items.size() < std::size_t(perPage); ++it) {
-                    const DemoEntry* e = w.ledger.entry(*it);
-                    if (!e || e->cancelled) continue;
-                    const QString type = e->debt ? u"debt_created"_s : u"repayment_created"_s;
-                    items.push_back(Json{{"id", e->id},
-                                         {"template_type", profileText(type)},
-                                         {"template_title", e->debt ? "Qarz yozildi" : "To'lov qabul qilindi"},
-                                         {"status", "sent"},
-                                         {"content", profileText(smsText(w, shop, c, type, e->amount, nullptr, 0))},
-                                         {"created_at", demoTime(e->at)},
-                                         {"sent_at", demoTime(e->at + 2)},
-                                         {"scheduled_at", demoTime(e->at)},
-                                         {"telegram_message_id", 1000 + e->id}});
-                }
-            }
-            return Reply::json(200, Json{{"data", items}});
-        });
+    forClient(kit, "GET", u"api/mobile/clients/{clientId}/telegram-history"_s,
+              [](DemoWorld& w, DemoShop& shop, const DemoClient& c, const Request& r, qint64) {
+                  const int perPage =
+                      static_cast<int>(std::min<qint64>(demoId(r.queryValue(u"per_page"_s)).value_or(50), 100));
+                  Json items = Json::array();
+                  if (!c.telegramChatId.isEmpty()) {
+                      const QList<qint64> ids = w.ledger.entriesOf(c.id);
+                      for (auto it = ids.rbegin(); it != ids.rend() && items.size() < std::size_t(perPage); ++it) {
+                          const DemoEntry* e = w.ledger.entry(*it);
+                          if (!e || e->cancelled) continue;
+                          const QString type = e->debt ? u"debt_created"_s : u"repayment_created"_s;
+                          // Every delivery state in turn, the newest message first.
+                          static const char* const states[] = {"sent",        "delivered", "failed", "cancelled",
+                                                               "in_progress", "queued",    "SENT"};
+                          const char* state = states[items.size() % std::size(states)];
+                          const std::string text = profileText(smsText(w, shop, c, type, e->amount, nullptr, 0));
+                          Json item{{"id", e->id},
+                                    {"template_type", profileText(type)},
+                                    {"template_title", e->debt ? "Qarz yozildi" : "To'lov qabul qilindi"},
+                                    {"status", state},
+                                    {"content", items.size() % 3 == 1 ? "<i>Eslatma</i> <b>" + text + "</b>" : text},
+                                    {"created_at", demoTime(e->at)},
+                                    {"scheduled_at", demoTime(e->at)},
+                                    {"telegram_message_id", 1000 + e->id}};
+                          if (std::string(state) != "queued" && std::string(state) != "in_progress")
+                              item["sent_at"] = demoTime(e->at + 2);
+                          if (std::string(state) == "failed") item["failed_reason"] = "Bot bloklangan";
+                          items.push_back(item);
+                      }
+                  }
+                  return Reply::json(200, Json{{"data", items}});
+              });
 
     // ---- one debt or repayment ----
 
@@ -1114,7 +1121,7 @@ void installDemoClientProfile(DemoKit& kit) {
               });
     forAction("POST", u"/cancel"_s,
               [](DemoWorld& w, DemoShop&, const DemoClient&, const DemoSmsAction& a, const Request& r) {
-                  if (a.status != u"scheduled"_s)
+                  if (a.status != u"scheduled"_s && a.status != u"pending"_s)
                       return demoMessage(r, 422, "Отменить можно только запланированное SMS",
                                          "Faqat rejalashtirilgan SMSni bekor qilish mumkin");
                   DemoSmsAction& edit = w.ledger.change().smsActions[a.id];
@@ -1124,7 +1131,8 @@ void installDemoClientProfile(DemoKit& kit) {
               });
     forAction("POST", u"/resend"_s,
               [](DemoWorld& w, DemoShop&, const DemoClient& c, const DemoSmsAction& a, const Request& r) {
-                  if (a.status != u"failed"_s && a.status != u"cancelled"_s)
+                  const QString state = a.status.toLower();
+                  if (state != u"failed"_s && state != u"cancelled"_s && state != u"error"_s)
                       return demoMessage(r, 422, "Это SMS уже отправлено", "Bu SMS allaqachon yuborilgan");
                   if (!c.sendingSms)
                       return demoMessage(r, 422, "SMS для этого клиента выключены", "Bu mijoz uchun SMS o'chirilgan");

@@ -1044,6 +1044,38 @@ void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurren
         r.at = now - 86400;
         fd.reports[r.id] = r;
     }
+    // The first client (the one with reports) shows every state an SMS notice can be in, and is
+    // linked to the Telegram bot.
+    if (!created.isEmpty()) {
+        const qint64 first = created.first();
+        const char* states[] = {"pending", "PENDING", "scheduled", "sent", "delivered",
+                                "failed",  "Failed",  "CANCELLED", "error"};
+        qint64 at = now - 9 * 3600;
+        for (const char* state : states) {
+            DemoSmsAction a;
+            a.id = fd.nextSmsActionId++;
+            a.shopId = shopId;
+            a.clientId = first;
+            a.type = u"current_balance"_s;
+            a.title = u"Hozirgi hisob"_s;
+            a.content = u"Hurmatli mijoz, joriy qarzingiz haqida eslatma."_s;
+            a.status = QString::fromLatin1(state);
+            a.at = a.scheduledAt = at;
+            const QString lower = a.status.toLower();
+            if (lower != u"pending"_s && lower != u"scheduled"_s) a.sentAt = at + 5;
+            if (lower == u"delivered"_s) a.deliveredAt = at + 12;
+            if (lower == u"failed"_s || lower == u"error"_s) {
+                a.failedAt = at + 30;
+                a.errorMessage = u"Abonent tarmoqda emas"_s;
+            }
+            if (lower == u"cancelled"_s) a.cancelledAt = at + 20;
+            fd.smsActions[a.id] = a;
+            at += 3600;
+        }
+        DemoClient& linked = fd.clients[first];
+        if (linked.telegramChatId.isEmpty()) linked.telegramChatId = u"700100200"_s;
+        linked.sendingTelegram = true;
+    }
     if (!fd.smsSettings.contains(shopId)) fd.smsSettings.insert(shopId, DemoSmsSettings{});
 }
 

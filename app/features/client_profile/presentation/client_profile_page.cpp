@@ -7,8 +7,11 @@
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/client_texts.h"
+#include "features/client_profile/presentation/client_orders_section.h"
 #include "features/client_profile/presentation/history_tab.h"
 #include "features/client_profile/presentation/network_picture.h"
+#include "features/client_profile/presentation/reports_tab.h"
+#include "features/client_profile/presentation/sms_tab.h"
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "features/debtors/debtors_controller.h"
@@ -374,6 +377,12 @@ ClientProfilePage::ClientProfilePage(ProviderContainer& container, qint64 client
     tabViews_->setMinimumHeight(460);
     column->addWidget(tabViews_, 1);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
+        // The side tabs load their lists once they are first opened.
+        QWidget* view = tabViews_->widget(i);
+        if (i > 0 && view && view->layout()->isEmpty()) {
+            if (i == 1) view->layout()->addWidget(new ReportsTab(container_, clientId_, view));
+            if (i == 2) view->layout()->addWidget(new SmsTab(container_, clientId_, view));
+        }
         tabViews_->setCurrentIndex(i);
         if (i != 0) {
             sub_ = 0;
@@ -558,6 +567,7 @@ QWidget* ClientProfilePage::buildSettlementTab() {
     limitNote_->setObjectName(u"limitNote"_s);
     ordinaryColumn->addWidget(blockedNote_);
     ordinaryColumn->addWidget(limitNote_);
+    ordinaryColumn->addWidget(new ClientOrdersSection(container_, clientId_, ordinary));
     history_ = new HistoryTab(container_, clientId_, ordinary);
     ordinaryColumn->addWidget(history_, 1);
     subViews_->addWidget(ordinary);
@@ -578,22 +588,7 @@ QWidget* ClientProfilePage::buildReportsTab() {
     auto* tab = new QWidget(this);
     tab->setObjectName(u"reportsTab"_s);
     auto* column = new QVBoxLayout(tab);
-    column->setContentsMargins(0, 12, 0, 0);
-    auto* row = new QHBoxLayout;
-    QLabel* heading = plainLabel(u"heading"_s, tab);
-    sideHeadings_ << heading;
-    row->addWidget(heading);
-    row->addStretch(1);
-    auto* refresh = new AppButton(QString(), AppButton::Variant::Outlined, tab);
-    connect(refresh, &QPushButton::clicked, this, [this] { container_.invalidate(clientReportsProvider(clientId_)); });
-    sideHeadings_ << nullptr;
-    row->addWidget(refresh);
-    column->addLayout(row);
-    QLabel* empty = plainLabel(u"secondaryBody"_s, tab, true);
-    empty->setAlignment(Qt::AlignCenter);
-    sideTexts_ << empty;
-    column->addWidget(empty, 1);
-    refresh->setObjectName(u"reportsRefresh"_s);
+    column->setContentsMargins(0, 0, 0, 0);
     return tab;
 }
 
@@ -601,20 +596,7 @@ QWidget* ClientProfilePage::buildNotificationsTab() {
     auto* tab = new QWidget(this);
     tab->setObjectName(u"notificationsTab"_s);
     auto* column = new QVBoxLayout(tab);
-    column->setContentsMargins(0, 12, 0, 0);
-    auto* row = new QHBoxLayout;
-    for (const QString& label : {u"SMS"_s, u"Telegram"_s}) {
-        auto* b = new AppButton(label, AppButton::Variant::Chip, tab);
-        b->setCheckable(true);
-        b->setChecked(label == u"SMS");
-        row->addWidget(b);
-    }
-    row->addStretch(1);
-    column->addLayout(row);
-    QLabel* empty = plainLabel(u"secondaryBody"_s, tab, true);
-    empty->setAlignment(Qt::AlignCenter);
-    sideTexts_ << empty;
-    column->addWidget(empty, 1);
+    column->setContentsMargins(0, 0, 0, 0);
     return tab;
 }
 
@@ -655,14 +637,8 @@ void ClientProfilePage::retranslate() {
     settingsButton_->setText(l10n::tr(u"Настройки", u"Sozlamalar"));
     static_cast<StatusChip*>(blockedChip_)->setLabel(l10n::tr(u"Заблокирован", u"Bloklangan"));
     verified_->setToolTip(l10n::tr(u"Пользователь Bexlora", u"Bexlora foydalanuvchisi"));
-    sideHeadings_[0]->setText(l10n::tr(u"Отчёты", u"Hisobotlar"));
-    findChild<AppButton*>(u"reportsRefresh"_s)->setText(l10n::tr(u"Обновить", u"Yangilash"));
     sideTexts_[0]->setText(l10n::tr(u"Рассрочки клиента появятся здесь", u"Mijozning bo'lib to'lashlari shu yerda"));
     sideTexts_[1]->setText(l10n::tr(u"Аренды клиента появятся здесь", u"Mijozning ijaralari shu yerda"));
-    sideTexts_[2]->setText(l10n::tr(u"Попробуйте использовать отчет для ежемесячного выставления счетов",
-                                    u"Oylik hisob-kitob qilish uchun hisobotdan foydalanib ko'ring"));
-    sideTexts_[3]->setText(l10n::tr(u"Отправка SMS-уведомлений поможет вам погасить задолженность",
-                                    u"SMS bildirishnomalar yuborish, qarzni qaytarishga yordam beradi"));
     render();
 }
 

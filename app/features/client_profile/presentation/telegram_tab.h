@@ -1,0 +1,136 @@
+#pragma once
+// The Telegram side of the notifications tab: the messages the service's bot sent to the
+// client, one message's details, and the button that writes to a linked client or invites an
+// unlinked one to the bot. Message texts carry <b> markup of their own: it is drawn by us from
+// spans, never handed to a label as rich text.
+#include "core/state/provider.h"
+#include "core/state/subscription.h"
+#include "features/client_profile/client_profile_controller.h"
+#include "features/client_profile/presentation/column_list.h"
+#include "shared/widgets/dialog_plumbing.h"
+
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class AppButton;
+class ProviderContainer;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// A piece of a message text: plain or bold.
+struct TelegramSpan {
+    QString text;
+    bool bold = false;
+    bool operator==(const TelegramSpan&) const = default;
+};
+// Splits at each shortest <b>…</b> (across lines too); every other tag stays as written.
+QList<TelegramSpan> telegramSpans(const QString& text);
+// The text without any tag, as the list shows it.
+QString telegramPlainText(const QString& text);
+QString telegramTitle(const TelegramHistoryItem& item);
+// Compared exactly: "SENT" is not "sent".
+StatusLabel telegramStatusInfo(const QString& status);
+
+// What the send dialog of the mailings is given for a linked client.
+struct TelegramSendRequest {
+    std::optional<QString> clientBalance;
+    qint64 clientId = 0;
+    QString clientName;
+    QString phone;
+    QString currency;
+    std::optional<QString> debtAmount;
+    qint64 shopId = 0;
+    QString businessName;
+};
+// The two dialogs of the mailings this tab opens; a program without them leaves the button
+// doing nothing. send answers true when the message was queued.
+struct TelegramDialogs {
+    std::function<QCoro::Task<bool>(QWidget*, TelegramSendRequest)> send;
+    std::function<QCoro::Task<void>(QWidget*, qint64 clientId, qint64 shopId)> invite;
+};
+extern const Provider<TelegramDialogs> telegramDialogsProvider;
+// The handle of the service's client bot shown on the invite button (a deployment value).
+extern const Provider<QString> clientBotHandleProvider;
+
+// Writes to a linked client or invites an unlinked one, then reloads what may have changed.
+QCoro::Task<void> openClientTelegram(QWidget* context, ProviderContainer& container, qint64 clientId);
+
+class TelegramActions : public QWidget {
+    Q_OBJECT
+public:
+    TelegramActions(ProviderContainer& container, qint64 clientId, QWidget* parent = nullptr);
+    ~TelegramActions() override;
+    QToolButton* refreshButton() const { return refresh_; }
+    AppButton* mainButton() const { return main_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void render();
+    ProviderContainer& container_;
+    qint64 clientId_;
+    QToolButton* refresh_ = nullptr;
+    AppButton* main_ = nullptr;
+    Subscriptions subscriptions_;
+};
+
+class TelegramHistoryView : public QWidget {
+    Q_OBJECT
+public:
+    TelegramHistoryView(ProviderContainer& container, qint64 clientId, QWidget* parent = nullptr);
+    ~TelegramHistoryView() override;
+    ColumnListCard* card() const { return card_; }
+    const QList<TelegramHistoryItem>& items() const { return items_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void render();
+    ProviderContainer& container_;
+    qint64 clientId_;
+    ColumnListCard* card_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QList<TelegramHistoryItem> items_;
+    Subscriptions subscriptions_;
+};
+
+// A message built from its spans through the document's cursor, bold pieces bold: its text is
+// inserted as text, so no markup of the message is ever interpreted. Read-only, selectable,
+// as high as its text.
+class TelegramMessageText : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TelegramMessageText(const QString& text, QWidget* parent = nullptr);
+    // The text as shown, and the bold pieces in order.
+    QString shownText() const;
+    QStringList boldPieces() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitHeight();
+};
+
+class TelegramDetailsDialog : public DialogContent {
+    Q_OBJECT
+public:
+    TelegramDetailsDialog(TelegramHistoryItem item, QWidget* parent = nullptr);
+    QStringList texts() const { return texts_; }
+    TelegramMessageText* message() const { return message_; }
+
+private:
+    TelegramHistoryItem item_;
+    QStringList texts_;
+    TelegramMessageText* message_ = nullptr;
+};
+
+TelegramDetailsDialog* openTelegramDetails(QWidget* context, const TelegramHistoryItem& item);
