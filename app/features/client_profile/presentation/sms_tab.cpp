@@ -7,6 +7,7 @@
 #include "features/client_profile/presentation/telegram_tab.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
