@@ -9,6 +9,7 @@
 #include "devserver/demo/documents.h"
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/quick_transaction.h"
 #include "devserver/demo/shell.h"
@@ -42,6 +43,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSklad(kit, warehouse_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
+    installDemoMapTiles(kit);
 }
 
 void DemoService::seedClients(int count) {
