@@ -96,7 +96,7 @@ void ClientLimitDialog::retranslate() {
 void ClientLimitDialog::fill() {
     const AsyncValue<ClientInfo> info = container_.read(clientInfoProvider(clientId_));
     const std::optional<qint64> limit = info.hasValue() ? info.value().limitFor(currencyId_) : std::nullopt;
-    amount_->setText(limit && *limit != 0 ? formatInputAmount(double(*limit)) : QString());
+    amount_->setText(limit && *limit != 0 ? format::formatInputAmount(double(*limit)) : QString());
 }
 
 void ClientLimitDialog::selectCurrency(qint64 currencyId) {
@@ -118,7 +118,7 @@ void ClientLimitDialog::save() {
         error_->show();
     };
     if (text.isEmpty()) return fail(l10n::tr(u"Введите сумму лимита", u"Limit miqdorini kiriting"));
-    const std::optional<double> amount = parseInputAmount(text);
+    const std::optional<double> amount = format::parseInputAmount(text);
     if (!amount || *amount < 0)
         return fail(l10n::tr(u"Введите правильную сумму лимита", u"To'g'ri limit miqdorini kiriting"));
     setSaving(true);
