@@ -61,8 +61,8 @@ QCoro::Task<HttpResponse> fetchTile(QNetworkAccessManager& network, Clock& clock
 const Provider<MapTileSettings> mapTileSettingsProvider([](Ref) {
     return MapTileSettings{
         qEnvironmentVariable("BEXLORA_MAP_TILE_URL", u"https://tile.openstreetmap.org/{z}/{x}/{y}.png"_s),
-        qEnvironmentVariable("BEXLORA_MAP_USER_AGENT", u"Bexlora/"_s + QString::fromLatin1(Env::appVersion) +
-                                                           u" (desktop client)"_s)
+        qEnvironmentVariable("BEXLORA_MAP_USER_AGENT",
+                             u"Bexlora/"_s + QString::fromLatin1(Env::appVersion) + u" (desktop client)"_s)
             .toUtf8()};
 });
 

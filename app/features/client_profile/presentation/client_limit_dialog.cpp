@@ -64,7 +64,7 @@ ClientLimitDialog::ClientLimitDialog(ProviderContainer& container, qint64 client
     row->addWidget(currency_, 0, Qt::AlignBottom);
     column->addLayout(row);
     note_ = plainLabel({}, nullptr, true);
-    column->addWidget(new NoteBox(note_, AppColors::primaryColor(), ledgericons::info, this));
+    column->addWidget(new NoteBox(note_, QColor(0x21, 0x96, 0xF3), ledgericons::info, this));
     error_ = plainLabel(u"error"_s, this, true);
     error_->setObjectName(u"limitError"_s);
     error_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
@@ -77,6 +77,8 @@ ClientLimitDialog::ClientLimitDialog(ProviderContainer& container, qint64 client
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     column->addLayout(actions.row);
     fill();
+    // Watched for the name line only; the amount is filled once.
+    subscriptions_ += container_.listen(clientInfoProvider(clientId_), [this] { retranslate(); });
     retranslate();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Sets or removes the most a client may owe in one currency.
+#include "core/state/subscription.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <qcoro/qcorotask.h>
@@ -45,6 +46,7 @@ private:
     QLabel* error_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* save_ = nullptr;
+    Subscriptions subscriptions_;
 };
 
 ClientLimitDialog* openClientLimitDialog(QWidget* context, ProviderContainer& container, qint64 clientId);

@@ -7,8 +7,11 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/profile_widgets.h"
+#include "theme/app_colors.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
@@ -110,8 +113,8 @@ QString ClientLocationDialog::titleText() const { return title_->text(); }
 void ClientLocationDialog::retranslate() {
     const QString name = name_.value_or(QString()).trimmed();
     title_->setText(name.isEmpty() ? l10n::tr(u"Локация клиента", u"Mijozning lokatsiyasi") : name);
-    copy_->setText(QString(QChar(0x2398)) + u"  "_s +
-                   l10n::tr(u"Скопировать координаты", u"Koordinatalarni nusxalash"));
+    copy_->setIcon(glyphIcon(ledgericons::copy, AppColors::primaryColor(), 18));
+    copy_->setText(l10n::tr(u"Скопировать координаты", u"Koordinatalarni nusxalash"));
     yandex_->setText(l10n::tr(u"Открыть в Yandex Maps", u"Yandex Maps'da ochish") + u"  ↗"_s);
     google_->setText(l10n::tr(u"Открыть в Google Maps", u"Google Maps'da ochish") + u"  ↗"_s);
     close_->setText(l10n::tr(u"Закрыть", u"Yopish"));
@@ -128,8 +131,8 @@ ClientLocationDialog* openClientLocationDialog(QWidget* context, ProviderContain
 }
 
 QCoro::Task<void> showClientLocationDialog(QWidget* context, ProviderContainer& container,
-                                           std::optional<QString> address, std::optional<QString> name,
-                                           double latitude, double longitude) {
+                                           std::optional<QString> address, std::optional<QString> name, double latitude,
+                                           double longitude) {
     ClientLocationDialog* dialog =
         openClientLocationDialog(context, container, std::move(address), std::move(name), latitude, longitude);
     if (!dialog) co_return;

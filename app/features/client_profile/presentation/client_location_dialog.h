@@ -61,5 +61,5 @@ ClientLocationDialog* openClientLocationDialog(QWidget* context, ProviderContain
                                                std::optional<QString> address, std::optional<QString> name,
                                                double latitude, double longitude);
 QCoro::Task<void> showClientLocationDialog(QWidget* context, ProviderContainer& container,
-                                           std::optional<QString> address, std::optional<QString> name,
-                                           double latitude, double longitude);
+                                           std::optional<QString> address, std::optional<QString> name, double latitude,
+                                           double longitude);

@@ -6,9 +6,12 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/qr_image.h"
+#include "theme/app_colors.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
@@ -87,10 +90,12 @@ void ClientQrDialog::retranslate() {
     hint_->setText(l10n::tr(u"Отсканируйте, чтобы посмотреть историю расчётов клиента",
                             u"Mijoz hisob-kitob tarixini ko'rish uchun skanerlasin"));
     const QString download = l10n::tr(u"Скачать PDF", u"PDF yuklab olish");
-    print_->setText(QString(QChar(0x2399)) + u"  "_s + download);
+    print_->setIcon(glyphIcon(ledgericons::print, palette().color(QPalette::ButtonText), 18));
+    print_->setText(download);
     print_->setToolTip(download);
     card_->setText(l10n::tr(u"Карточка клиента", u"Mijoz kartochkasi"));
     keychain_->setText(l10n::tr(u"Брелок", u"Brelok"));
+    share_->setIcon(glyphIcon(ledgericons::copy, AppColors::primaryColor(), 18));
     share_->setText(l10n::tr(u"Поделиться", u"Ulashish"));
     close_->setText(l10n::tr(u"Закрыть", u"Yopish"));
 }

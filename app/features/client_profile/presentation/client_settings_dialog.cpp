@@ -14,6 +14,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
@@ -58,8 +59,8 @@ QLabel* glyph(char16_t g, const QColor& color, QWidget* parent, int size = 20) {
 }
 
 // A card with an icon, a title over a subtitle, and a switch on the right.
-QAbstractButton* switchCard(QWidget* parent, QVBoxLayout* column, const QString& name, char16_t icon,
-                            QLabel*& title, QLabel*& subtitle) {
+QAbstractButton* switchCard(QWidget* parent, QVBoxLayout* column, const QString& name, char16_t icon, QLabel*& title,
+                            QLabel*& subtitle) {
     QFrame* card = borderedBox(parent, name + u"Card"_s);
     auto* row = new QHBoxLayout(card);
     row->addWidget(glyph(icon, AppColors::primaryColor(), card), 0, Qt::AlignTop);
@@ -79,8 +80,8 @@ QAbstractButton* switchCard(QWidget* parent, QVBoxLayout* column, const QString&
 
 // A section: a header with the icon in the section's colour, the title, a spinner while busy and
 // a switch; the children below.
-QAbstractButton* section(QWidget* parent, QVBoxLayout* column, const QString& name, char16_t icon,
-                         const QColor& color, QLabel*& title, QWidget*& spinner, QVBoxLayout*& children) {
+QAbstractButton* section(QWidget* parent, QVBoxLayout* column, const QString& name, char16_t icon, const QColor& color,
+                         QLabel*& title, QWidget*& spinner, QVBoxLayout*& children) {
     QFrame* box = borderedBox(parent, name + u"Section"_s);
     auto* inner = new QVBoxLayout(box);
     auto* head = new QHBoxLayout;
@@ -189,7 +190,8 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new Spinner(28, 3, {}, spinnerPage), 0, Qt::AlignCenter);
     stack_->addWidget(spinnerPage);
-    errorView_ = new ErrorView(QString(), [this] { container_.invalidate(clientInfoProvider(clientId_)); }, stack_);
+    errorView_ = new ErrorView(
+        QString(), [this] { container_.invalidate(clientInfoProvider(clientId_)); }, stack_);
     stack_->addWidget(errorView_);
 
     auto* scroll = new QScrollArea(stack_);
@@ -262,14 +264,14 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     smsChildren->addWidget(debtSettings_, 0, Qt::AlignLeft);
 
     QVBoxLayout* telegramChildren = nullptr;
-    telegram_ = clientsettings::section(content, column, u"telegramSwitch"_s, ledgericons::send,
-                                        clientsettings::telegramBlue, telegramTitle_, telegramSpinner_,
-                                        telegramChildren);
+    telegram_ =
+        clientsettings::section(content, column, u"telegramSwitch"_s, ledgericons::send, clientsettings::telegramBlue,
+                                telegramTitle_, telegramSpinner_, telegramChildren);
     connect(telegram_, &QAbstractButton::clicked, this, [this](bool on) { toggleNotification(true, on); });
     telegramText_ = plainLabel(u"body"_s, content, true);
     telegramChildren->addWidget(telegramText_);
     telegramNote_ = plainLabel({}, nullptr, true);
-    telegramChildren->addWidget(new NoteBox(telegramNote_, AppColors::primaryColor(), ledgericons::info, content));
+    telegramChildren->addWidget(new NoteBox(telegramNote_, clientsettings::telegramBlue, ledgericons::info, content));
     auto* botRow = new QHBoxLayout;
     botHandle_ = plainLabel(u"strong"_s, content);
     botHandle_->setText(container_.read(clientBotLinkProvider).handle);
@@ -327,9 +329,8 @@ void ClientSettingsDialog::retranslate() {
         u"Shu mijoz uchun yoqadi. O‘chiq bo‘lsa biznes sozlamasi amal qiladi. SMS narxi oshishi mumkin."));
     businessTitle_->setText(l10n::tr(u"Бизнес для транзакций", u"Tranzaksiya biznesi"));
     smsTitle_->setText(l10n::tr(u"SMS сообщения", u"SMS xabarlar"));
-    debtSettings_->setText(QString(QChar(clientsettings::tuneGlyph)) + u"  "_s +
-                           l10n::tr(u"Настройки долгов", u"Qarz Sozlamalari"));
-    debtSettings_->setFont(font());
+    debtSettings_->setIcon(glyphIcon(clientsettings::tuneGlyph, AppColors::primaryColor(), 18));
+    debtSettings_->setText(l10n::tr(u"Настройки долгов", u"Qarz Sozlamalari"));
     telegramTitle_->setText(l10n::tr(u"Сообщения Telegram", u"Telegram xabarlar"));
     telegramText_->setText(l10n::tr(
         u"Каждая транзакция (Поступление, Расход, Напоминание и другие сообщения) отправляется через Telegram-бота.",
@@ -337,7 +338,8 @@ void ClientSettingsDialog::retranslate() {
     telegramNote_->setText(
         l10n::tr(u"Для отправки сообщений через Telegram-Bot должнику, он должен быть зарегистрирован в боте",
                  u"Qarzdorga Telegram-Bot orqali xabar yuborish uchun, u botda ro'yxatdan o'tgan bo'lishi kerak"));
-    openBot_->setText(l10n::tr(u"Открыть", u"Ochish") + u"  ↗"_s);
+    openBot_->setIcon(glyphIcon(clientsettings::openNewGlyph, Qt::white, 16));
+    openBot_->setText(l10n::tr(u"Открыть", u"Ochish"));
     hint_->setText(l10n::tr(u"Настройки SMS и Telegram уведомлений для этого клиента",
                             u"Ushbu mijoz uchun SMS va Telegram xabarnomalar sozlamalari"));
     close_->setText(l10n::tr(u"Закрыть", u"Yopish"));
@@ -387,15 +389,15 @@ void ClientSettingsDialog::render() {
                                  .arg(container_.read(smsShortNumberProvider));
     const qsizetype cut = sentence.indexOf(u"$time"_s);
     const QString time = clientsettings::reminderTime(info.shopSmsTime);
-    reminder_->setText(sentence.left(cut).toHtmlEscaped() + u"<b style=\"color:%1\">"_s.arg(
-                                                                AppColors::primaryColor().name()) +
-                       time.toHtmlEscaped() + u"</b>"_s + sentence.mid(cut + 5).toHtmlEscaped());
+    reminder_->setText(sentence.left(cut).toHtmlEscaped() +
+                       u"<b style=\"color:%1\">"_s.arg(AppColors::primaryColor().name()) + time.toHtmlEscaped() +
+                       u"</b>"_s + sentence.mid(cut + 5).toHtmlEscaped());
     reminder_->setProperty("plainText", sentence.left(cut) + time + sentence.mid(cut + 5));
 
     const bool blocked = info.isClientBlocked;
-    block_->setText(QString(QChar(blocked ? clientsettings::unlockGlyph : ledgericons::block)) + u"  "_s +
-                    (blocked ? l10n::tr(u"Разблокировать", u"Blokdan chiqarish")
-                             : l10n::tr(u"Заблокировать клиента", u"Mijozni blok qilish")));
+    block_->setIcon(glyphIcon(blocked ? clientsettings::unlockGlyph : ledgericons::block, Qt::white, 18));
+    block_->setText(blocked ? l10n::tr(u"Разблокировать", u"Blokdan chiqarish")
+                            : l10n::tr(u"Заблокировать клиента", u"Mijozni blok qilish"));
     const QColor color = blocked ? ledgercolors::green() : AppColors::errorColor();
     block_->setStyleSheet(u"QPushButton { background: %1; border-color: %1; color: white; }"_s.arg(color.name()));
     block_->setBusy(blockBusy_);
@@ -405,11 +407,12 @@ void ClientSettingsDialog::toggleNotification(bool telegram, bool value) {
     (telegram ? telegramShown_ : smsShown_) = value;
     (telegram ? telegramBusy_ : smsBusy_) = true;
     render();
-    spawn(toggleClientNotification(this, container_, clientId_, telegram, value), this, [this, telegram, value](bool ok) {
-        (telegram ? telegramBusy_ : smsBusy_) = false;
-        if (!ok) (telegram ? telegramShown_ : smsShown_) = !value;
-        render();
-    });
+    spawn(toggleClientNotification(this, container_, clientId_, telegram, value), this,
+          [this, telegram, value](bool ok) {
+              (telegram ? telegramBusy_ : smsBusy_) = false;
+              if (!ok) (telegram ? telegramShown_ : smsShown_) = !value;
+              render();
+          });
 }
 
 void ClientSettingsDialog::saveDisplaySwitch(bool smsBalances, bool value) {
@@ -458,10 +461,9 @@ void ClientSettingsDialog::toggleBlock() {
                   bool blocking) -> QCoro::Task<void> {
         const QString title = blocking ? l10n::tr(u"Заблокировать клиента", u"Mijozni blok qilish")
                                        : l10n::tr(u"Разблокировать", u"Blokdan chiqarish");
-        const QString message =
-            blocking ? l10n::tr(u"Вы действительно хотите заблокировать этого клиента?",
-                                u"Haqiqatan ham bu mijozni block qilmoqchimisiz?")
-                     : l10n::tr(u"Разблокировать клиента?", u"Mijozni blokdan chiqarmoqchimisiz?");
+        const QString message = blocking ? l10n::tr(u"Вы действительно хотите заблокировать этого клиента?",
+                                                    u"Haqiqatan ham bu mijozni block qilmoqchimisiz?")
+                                         : l10n::tr(u"Разблокировать клиента?", u"Mijozni blokdan chiqarmoqchimisiz?");
         const bool yes = co_await confirm(self, title, message, l10n::tr(u"Да", u"Ha"), blocking);
         if (!yes || !self) co_return;
         self->blockBusy_ = true;

@@ -1,5 +1,6 @@
 #include "features/client_profile/presentation/client_settings_dialog.h"
 
+#include "features/client_profile/presentation/client_profile_page.h"
 #include "features/client_profile/presentation/debt_settings_dialog.h"
 #include "features/client_profile/presentation/profile_page_test_support.h"
 #include "shared/widgets/app_button.h"
@@ -10,6 +11,8 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -119,7 +122,8 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         const Json two = Json::array({{{"id", 11}, {"name", "Ulgurji"}}, {{"id", 12}, {"name", "Chakana"}}});
         const Json one = Json::array({{{"id", 11}, {"name", "Ulgurji"}}});
-        QTest::newRow("two, preferred") << Json{{"is_bexlora_user", true}, {"bexlora_user_shops", two},
+        QTest::newRow("two, preferred") << Json{{"is_bexlora_user", true},
+                                                {"bexlora_user_shops", two},
                                                 {"preferred_transaction_shop_id", 12}}
                                         << true << u"Chakana"_s;
         QTest::newRow("preferred unknown")
@@ -167,11 +171,11 @@ private slots:
 
     void theDialogAsShown() {
         profilepagetest::PageRig rig;
-        rig.client(Json{{"sending_sms", true},
-                        {"is_bexlora_user", true},
-                        {"bexlora_user_shops", Json::array({{{"id", 11}, {"name", "Ulgurji"}},
-                                                            {{"id", 12}, {"name", "Chakana"}}})},
-                        {"shop", {{"sms_settings", {{"sms_time", "10:00:00"}}}}}});
+        rig.client(Json{
+            {"sending_sms", true},
+            {"is_bexlora_user", true},
+            {"bexlora_user_shops", Json::array({{{"id", 11}, {"name", "Ulgurji"}}, {{"id", 12}, {"name", "Chakana"}}})},
+            {"shop", {{"sms_settings", {{"sms_time", "10:00:00"}}}}}});
         rig.answer("GET", u"api/mobile/shops/5/clients/7/transaction-settings"_s,
                    Json{{"data",
                          {{"is_linked_client", true},
@@ -184,6 +188,31 @@ private slots:
         QVERIFY(dialog->transactionSection()->isVisibleTo(dialog));
         QVERIFY(dialog->transactionSection()->rejectedLine());
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"client_settings_dialog"_s).isEmpty());
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        rig.settle();
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"client_settings_dialog_bottom"_s).isEmpty());
+    }
+
+    void theHeaderOpensTheClientDialogs() {
+        profilepagetest::PageRig rig;
+        rig.client(Json{{"share_url", "https://bexlora.uz/h/7"}, {"latitude", 41.3}, {"longitude", 69.25}});
+        rig.selectShop();
+        auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
+        rig.settle();
+        const auto opens = [&](const QString& button, const char* dialogClass) {
+            auto* b = page->findChild<QAbstractButton*>(button);
+            QVERIFY2(b && b->isEnabled(), qPrintable(button));
+            QTest::mouseClick(b, Qt::LeftButton);
+            rig.settle();
+            QVERIFY2(rig.host->topDialog() && rig.host->topDialog()->content()->inherits(dialogClass), dialogClass);
+            rig.host->topDialog()->dismiss();
+            rig.settle();
+        };
+        opens(u"profileSettings"_s, "ClientSettingsDialog");
+        opens(u"profileLimit"_s, "ClientLimitDialog");
+        opens(u"profileQr"_s, "ClientQrDialog");
+        opens(u"contactLocation"_s, "ClientLocationDialog");
     }
 };
 

@@ -144,7 +144,8 @@ DebtSettingsDialog::DebtSettingsDialog(ProviderContainer& container, QWidget* pa
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new Spinner(28, 3, {}, spinnerPage), 0, Qt::AlignCenter);
     stack_->addWidget(spinnerPage);
-    errorView_ = new ErrorView(QString(), [this] { container_.invalidate(shopSmsSettingsProvider); }, stack_);
+    errorView_ = new ErrorView(
+        QString(), [this] { container_.invalidate(shopSmsSettingsProvider); }, stack_);
     stack_->addWidget(errorView_);
 
     auto* form = new QWidget(stack_);
@@ -336,8 +337,7 @@ QCoro::Task<void> showDebtSettingsDialog(QWidget* context, ProviderContainer& co
 
 // ---- the linked-client transaction settings
 
-TransactionSettingsSection::TransactionSettingsSection(ProviderContainer& container, qint64 clientId,
-                                                       QWidget* parent)
+TransactionSettingsSection::TransactionSettingsSection(ProviderContainer& container, qint64 clientId, QWidget* parent)
     : QWidget(parent), container_(container), clientId_(clientId) {
     setObjectName(u"transactionSettingsSection"_s);
     body_ = new QVBoxLayout(this);
@@ -409,9 +409,8 @@ void TransactionSettingsSection::render() {
         auto* chipRow = new QHBoxLayout;
         chipRow->setSpacing(6);
         const std::optional<bool> values[] = {std::nullopt, true, false};
-        const QString texts[] = {l10n::tr(u"Как в магазине", u"Do'kon bo'yicha") + u" ("_s +
-                                     (row.shopValue ? yes : no) + u')',
-                                 yes, no};
+        const QString texts[] = {
+            l10n::tr(u"Как в магазине", u"Do'kon bo'yicha") + u" ("_s + (row.shopValue ? yes : no) + u')', yes, no};
         const QString key = QString::fromLatin1(row.key);
         for (int i = 0; i < 3; ++i) {
             auto* chip = new AppButton(texts[i], AppButton::Variant::Chip, card);
@@ -453,8 +452,8 @@ void TransactionSettingsSection::render() {
         QLabel* expense = plainLabel(u"body"_s, box);
         expense->setText(l10n::tr(u"Расход", u"Chiqim") + u": "_s +
                          word(settings->pendingExpenseEnabled.value_or(true)));
-        cancelRequest_ = new AppButton(l10n::tr(u"Отменить запрос", u"So'rovni bekor qilish"),
-                                       AppButton::Variant::Text, box);
+        cancelRequest_ =
+            new AppButton(l10n::tr(u"Отменить запрос", u"So'rovni bekor qilish"), AppButton::Variant::Text, box);
         cancelRequest_->setObjectName(u"cancelRequest"_s);
         cancelRequest_->setEnabled(!busy);
         connect(cancelRequest_, &QPushButton::clicked, this, [this] { change(std::nullopt, std::nullopt, true); });

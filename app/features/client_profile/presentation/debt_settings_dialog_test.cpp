@@ -128,9 +128,8 @@ private slots:
     void aPendingRequestHidesTheRejectionAndCanBeWithdrawn() {
         profilepagetest::PageRig rig;
         rig.answer("GET", debtsettingstest::transactionPath,
-                   debtsettingstest::linkedSettings(
-                       Json{{"pending_entry_request", {{"client_income_enabled", false}}},
-                            {"last_entry_request_status", "rejected"}}));
+                   debtsettingstest::linkedSettings(Json{{"pending_entry_request", {{"client_income_enabled", false}}},
+                                                         {"last_entry_request_status", "rejected"}}));
         rig.service.reply("DELETE", debtsettingstest::transactionPath + u"/request"_s,
                           testkit::Reply::json(500, Json{{"message", "Xato"}}));
         rig.selectShop();

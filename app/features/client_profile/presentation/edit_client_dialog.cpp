@@ -274,8 +274,7 @@ void EditClientDialog::submit() {
     error_->hide();
     render();
     const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    const QString phone =
-        isPhoneLocked() ? info_.phone.value_or(QString()) : reformatClientPhone(phone_->text());
+    const QString phone = isPhoneLocked() ? info_.phone.value_or(QString()) : reformatClientPhone(phone_->text());
     ClientUpdateExtras extras;
     extras.about = about_->toPlainText().trimmed();
     // A removed point is sent as null: leaving the keys out would keep the stored one, and the

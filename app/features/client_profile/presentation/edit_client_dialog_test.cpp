@@ -21,8 +21,11 @@ namespace edittest {
 const QString check = u"api/mobile/clients/check"_s;
 
 ClientInfo storedClient(Json fields = Json::object()) {
-    Json data{{"id", profilepagetest::clientId}, {"name", "Mirzo Karimov"}, {"phone", "+998901234567"},
-              {"locale_id", "uz"}, {"about", "Eski"}};
+    Json data{{"id", profilepagetest::clientId},
+              {"name", "Mirzo Karimov"},
+              {"phone", "+998901234567"},
+              {"locale_id", "uz"},
+              {"about", "Eski"}};
     for (auto it = fields.begin(); it != fields.end(); ++it) data[it.key()] = it.value();
     return ClientInfo::fromJson(Json{{"data", data}});
 }
@@ -75,8 +78,9 @@ private slots:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         rig.settle();
         const Json body = rig.lastBody("PUT", profiletest::clientPath());
-        QCOMPARE(QString::fromStdString(body.dump()),
-                 uR"({"shop_id":5,"name":"Mirzo Karimov","phone_number":"+998901234567","locale_id":"uz","about":""})"_s);
+        QCOMPARE(
+            QString::fromStdString(body.dump()),
+            uR"({"shop_id":5,"name":"Mirzo Karimov","phone_number":"+998901234567","locale_id":"uz","about":""})"_s);
         QVERIFY(rig.host->dialogs().isEmpty());
         QCOMPARE(rig.host->toast()->text(), u"Mijoz profili muvaffaqiyatli yangilandi"_s);
     }
@@ -107,20 +111,18 @@ private slots:
     void aServiceUsersPhoneIsLockedAndSentAsStored() {
         profilepagetest::PageRig rig;
         rig.answer("PUT", profiletest::clientPath(), Json{{"message", "ok"}});
-        EditClientDialog* dialog = edittest::open(rig, edittest::storedClient(Json{{"is_bexlora_user", true},
-                                                                                   {"phone", "998 90 123-45-67"}}));
+        EditClientDialog* dialog =
+            edittest::open(rig, edittest::storedClient(Json{{"is_bexlora_user", true}, {"phone", "998 90 123-45-67"}}));
         QVERIFY(!dialog->phoneField()->isEnabled());
         dialog->phoneField()->setText(QString());  // would fail the length check if it counted
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         rig.settle();
-        QCOMPARE(rig.lastBody("PUT", profiletest::clientPath())["phone_number"].get<std::string>(),
-                 "998 90 123-45-67");
+        QCOMPARE(rig.lastBody("PUT", profiletest::clientPath())["phone_number"].get<std::string>(), "998 90 123-45-67");
     }
 
     void aClearedLocationIsSavedAsNullAndAFailedSaveShowsNoSuccess() {
         profilepagetest::PageRig rig;
-        rig.service.reply("PUT", profiletest::clientPath(),
-                          testkit::Reply::json(422, Json{{"message", "Saqlanmadi"}}));
+        rig.service.reply("PUT", profiletest::clientPath(), testkit::Reply::json(422, Json{{"message", "Saqlanmadi"}}));
         EditClientDialog* dialog =
             edittest::open(rig, edittest::storedClient(Json{{"latitude", 41.3}, {"longitude", 69.25}}));
         QCOMPARE(dialog->locationText()->text(), u"41.300000, 69.250000"_s);

@@ -104,10 +104,11 @@ private slots:
         profilepagetest::PageRig rig;
         locationtest::serveTiles(rig);
         QList<QUrl> opened;
-        rig.container().addOverride(profileUrlOpenerProvider.overrideWithValue(ProfileUrlOpener([&opened](const QUrl& u) {
-            opened << u;
-            return true;
-        })));
+        rig.container().addOverride(
+            profileUrlOpenerProvider.overrideWithValue(ProfileUrlOpener([&opened](const QUrl& u) {
+                opened << u;
+                return true;
+            })));
         ClientLocationDialog* dialog = openClientLocationDialog(rig.window.get(), rig.container(), u"Chorsu bozori"_s,
                                                                 std::nullopt, 41.311081, 69.240562);
         rig.settle();
@@ -129,8 +130,8 @@ private slots:
         QVERIFY(!tile->hasHeader("Authorization"));
         // Tiles stay in memory: a second dialog asks for none again.
         const int asked = rig.count("GET", u"tiles/{z}/{x}/{y}"_s);
-        ClientLocationDialog* again = openClientLocationDialog(rig.window.get(), rig.container(), std::nullopt,
-                                                               u"Mirzo"_s, 41.311081, 69.240562);
+        ClientLocationDialog* again =
+            openClientLocationDialog(rig.window.get(), rig.container(), std::nullopt, u"Mirzo"_s, 41.311081, 69.240562);
         rig.settle();
         again->map()->repaint();
         QCOMPARE(rig.count("GET", u"tiles/{z}/{x}/{y}"_s), asked);
@@ -167,9 +168,8 @@ private slots:
             QString url;
         };
         QList<Call> calls;
-        rig.container().addOverride(clientQrPrinterProvider.overrideWithValue(
-            ClientQrPrinter([&calls](ClientQrPrintFormat f, QString t, std::optional<QString> c,
-                                     QString u) -> QCoro::Task<bool> {
+        rig.container().addOverride(clientQrPrinterProvider.overrideWithValue(ClientQrPrinter(
+            [&calls](ClientQrPrintFormat f, QString t, std::optional<QString> c, QString u) -> QCoro::Task<bool> {
                 calls << Call{f, t, c, u};
                 co_return false;
             })));
