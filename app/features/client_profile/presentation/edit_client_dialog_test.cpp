@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(dialog->phoneField()->text(), u"901234567"_s);
         QCOMPARE(dialog->nameField()->text(), u"Mirzo Karimov"_s);
         dialog->aboutField()->clear();
-        rig.advance(EditClientDialog::checkDelayMs + 100);
+        rig.advance(600);
         rig.settle();
         QCOMPARE(rig.count("POST", edittest::check), 0);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
@@ -90,7 +90,7 @@ private slots:
         rig.answer("POST", edittest::check, Json{{"data", {{"id", 8}, {"name", " Aziza "}}}});
         EditClientDialog* dialog = edittest::open(rig, edittest::storedClient());
         edittest::retype(dialog->phoneField(), u"901112233"_s);
-        rig.advance(EditClientDialog::checkDelayMs - 1);
+        rig.advance(499);
         rig.settle();
         QCOMPARE(rig.count("POST", edittest::check), 0);
         rig.advance(1);
@@ -103,7 +103,7 @@ private slots:
         // The client's own number found by the check is no duplicate.
         rig.answer("POST", edittest::check, Json{{"data", {{"id", profilepagetest::clientId}, {"name", "Mirzo"}}}});
         edittest::retype(dialog->phoneField(), u"901112234"_s);
-        rig.advance(EditClientDialog::checkDelayMs);
+        rig.advance(500);
         rig.settle();
         QVERIFY(!dialog->duplicateWarning()->isVisibleTo(dialog));
     }
