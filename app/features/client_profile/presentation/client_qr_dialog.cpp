@@ -68,6 +68,8 @@ ClientQrDialog::ClientQrDialog(ProviderContainer& container, std::optional<QStri
     card_ = menu->addAction(QString(), this, [this] { print(ClientQrPrintFormat::card); });
     keychain_ = menu->addAction(QString(), this, [this] { print(ClientQrPrintFormat::keychain); });
     print_->setMenu(menu);
+    // The menu's arrow would eat into the label.
+    print_->setStyleSheet(u"QPushButton::menu-indicator { image: none; width: 0; }"_s);
     foot->addWidget(print_);
     foot->addStretch(1);
     share_ = new AppButton(AppButton::Variant::Text, this);
@@ -117,7 +119,7 @@ ClientQrDialog* openClientQrDialog(QWidget* context, ProviderContainer& containe
     OverlayHost* host = OverlayHost::of(context);
     if (!host) return nullptr;
     auto* dialog = new ClientQrDialog(container, std::move(name), std::move(shareUrl));
-    host->open(dialog, {.width = 420, .maxWidth = 460});
+    host->open(dialog, {.width = 500, .maxWidth = 520});
     return dialog;
 }
 
