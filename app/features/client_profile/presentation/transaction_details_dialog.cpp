@@ -36,6 +36,9 @@
 
 #include <cmath>
 
+// ApiResult<Json> needs the whole JSON type wherever it is first instantiated in a unit.
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 const Provider<ProfileUrlOpener> profileUrlOpenerProvider([](Ref) {
