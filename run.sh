@@ -74,6 +74,8 @@ echo "run.sh: a network printer for receipts at 127.0.0.1:${printer_port} (what 
 # The program runs in a D-Bus session of its own, with a Secret Service whose keyring lives in
 # the demo folder and is unlocked at start: the real credential-store path, without a prompt
 # and without touching your own keyring. The session ends with the program.
+# The map shows tiles the demo service draws, never the public tile server.
+tiles="http://127.0.0.1:${port}/tiles/{z}/{x}/{y}"
 rc=0
 dbus-run-session -- bash -c '
   keyring=$1
@@ -83,5 +85,6 @@ dbus-run-session -- bash -c '
   exec "$@"' run-demo "$demo/keyring" \
   env XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache" \
   XDG_STATE_HOME="$demo/state" XDG_RUNTIME_DIR="$demo/run" BEXLORA_INSTANCE_KEY=bexlora-demo \
+  BEXLORA_MAP_TILE_URL="${BEXLORA_MAP_TILE_URL:-$tiles}" \
   "$build"/runner/bexlora ${args[@]+"${args[@]}"} || rc=$?
 exit $rc

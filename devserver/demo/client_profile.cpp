@@ -650,6 +650,12 @@ void installDemoClientProfile(DemoKit& kit) {
                                                               : QString::number(body["locale_id"].get<qint64>());
             if (const auto lat = coordinate("latitude", 90)) edit.latitude = lat;
             if (const auto lng = coordinate("longitude", 180)) edit.longitude = lng;
+            // Both sent as null clears the point.
+            if (body.contains("latitude") && body["latitude"].is_null() && body.contains("longitude") &&
+                body["longitude"].is_null()) {
+                edit.latitude.reset();
+                edit.longitude.reset();
+            }
             edit.preferredCurrencyId = preferred;
             if (const auto v = flagField(body, "show_multi_balance")) edit.showMultiBalance = *v;
             if (const auto v = flagField(body, "send_multiple_balances_in_sms")) edit.sendMultipleBalancesInSms = *v;

@@ -9,6 +9,7 @@
 #include "devserver/demo/documents.h"
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
@@ -46,6 +47,7 @@ void DemoService::install(FakeServer& server) {
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
+    installDemoMapTiles(kit);
 }
 
 void DemoService::seedClients(int count) {

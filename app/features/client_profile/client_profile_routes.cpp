@@ -1,6 +1,7 @@
 #include "features/client_profile/client_profile_routes.h"
 
 #include "features/client_profile/presentation/client_profile_page.h"
+#include "features/client_profile/presentation/transaction_dialogs.h"
 #include "router/placeholder_page.h"
 
 #include <QtCore/QVariantMap>
@@ -33,4 +34,15 @@ QVariant clientProfileExtra(std::optional<QString> name, std::optional<QString> 
     if (name) map.insert(u"name"_s, *name);
     if (phone) map.insert(u"phone"_s, *phone);
     return map;
+}
+
+QCoro::Task<void> showClientAddDebtDialog(QWidget* context, ProviderContainer& container, qint64 clientId,
+                                          std::optional<double> initialAmount, std::optional<qint64> resolvedShopId) {
+    co_await showAddDebtDialog(context, container, clientId, AddDebtOptions{initialAmount, resolvedShopId});
+}
+
+QCoro::Task<void> showClientRepaymentDialog(QWidget* context, ProviderContainer& container, qint64 clientId,
+                                            std::optional<double> amount, std::optional<qint64> currencyId,
+                                            std::optional<qint64> debtId) {
+    co_await showRepaymentDialog(context, container, clientId, RepaymentOptions{amount, currencyId, debtId});
 }

@@ -144,8 +144,13 @@ QCoro::Task<ApiResult<Json>> ClientProfileRepository::updateClient(qint64 client
     body["name"] = name.toStdString();
     body["phone_number"] = phoneNumber.toStdString();
     body["locale_id"] = orNull(localeId);
-    if (latitude) body["latitude"] = *latitude;
-    if (longitude) body["longitude"] = *longitude;
+    if (extras.clearLocation) {
+        body["latitude"] = nullptr;
+        body["longitude"] = nullptr;
+    } else {
+        if (latitude) body["latitude"] = *latitude;
+        if (longitude) body["longitude"] = *longitude;
+    }
     if (extras.clearPreferredCurrency)
         body["preferred_currency_id"] = nullptr;
     else if (extras.preferredCurrencyId)

@@ -25,6 +25,9 @@ struct ClientUpdateExtras {
     std::optional<qint64> preferredCurrencyId;
     std::optional<bool> sendMultipleBalancesInSms;
     std::optional<bool> showMultiBalance;
+    // Sends "latitude" and "longitude" as null (the given ones are then ignored): the service
+    // keeps a stored point when the keys are left out.
+    bool clearLocation = false;
 };
 
 struct NewDebt {

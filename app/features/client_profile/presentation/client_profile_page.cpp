@@ -7,7 +7,12 @@
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/client_texts.h"
+#include "features/client_profile/presentation/client_limit_dialog.h"
+#include "features/client_profile/presentation/client_location_dialog.h"
 #include "features/client_profile/presentation/client_orders_section.h"
+#include "features/client_profile/presentation/client_qr_dialog.h"
+#include "features/client_profile/presentation/client_settings_dialog.h"
+#include "features/client_profile/presentation/edit_client_dialog.h"
 #include "features/client_profile/presentation/history_tab.h"
 #include "features/client_profile/presentation/network_picture.h"
 #include "features/client_profile/presentation/reports_tab.h"
@@ -476,10 +481,24 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         const Capabilities caps = container_.read(currentCapabilitiesProvider);
+        if (caps.isOwner || caps.permissions.editClient)
+            menu->addAction(u"Mijoz profilini tahrirlash"_s, this, [this] {
+                if (const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_))
+                    spawn(showEditClientDialog(this, container_, clientId_, *info), this);
+            });
         menu->addAction(l10n::tr(u"Обновить", u"Yangilash"), this, [this] { refreshAll(); });
         if (caps.isOwner || caps.permissions.deleteClient)
             menu->addAction(l10n::tr(u"Хотите удалить клиента?", u"Mijozni o'chirmoqchimisiz?"), this,
                             [this] { deleteClient(); });
+    });
+    connect(limitButton_, &QPushButton::clicked, this,
+            [this] { spawn(showClientLimitDialog(this, container_, clientId_), this); });
+    connect(settingsButton_, &QPushButton::clicked, this,
+            [this] { spawn(showClientSettingsDialog(this, container_, clientId_), this); });
+    connect(qrButton_, &QPushButton::clicked, this, [this] {
+        const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+        if (info && info->shareUrl && !info->shareUrl->isEmpty())
+            spawn(showClientQrDialog(this, container_, info->name, *info->shareUrl), this);
     });
     for (QWidget* w : {static_cast<QWidget*>(limitButton_), static_cast<QWidget*>(qrButton_),
                        static_cast<QWidget*>(settingsButton_), static_cast<QWidget*>(menuButton_)})
@@ -700,6 +719,12 @@ void ClientProfilePage::render() {
             QToolButton* place = profilepage::roundAction(ledgericons::location, AppColors::errorColor(),
                                                           u"contactLocation"_s, contacts_);
             place->setToolTip(l10n::tr(u"Местоположение", u"Joylashuvi"));
+            const ClientInfo shown = *info;
+            connect(place, &QToolButton::clicked, this, [this, shown] {
+                spawn(showClientLocationDialog(this, container_, shown.address, shown.name, *shown.latitude,
+                                               *shown.longitude),
+                      this);
+            });
             contactsLayout_->addWidget(place);
         }
         contactsLayout_->addStretch(1);
