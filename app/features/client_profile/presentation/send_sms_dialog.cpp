@@ -3,6 +3,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_texts.h"
+#include "features/client_profile/presentation/debt_settings_dialog.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -10,6 +11,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
@@ -21,11 +23,16 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr char16_t sendSmsTuneGlyph = 0xe429;
+}  // namespace
 
 namespace {
 namespace sendsms {
@@ -109,7 +116,13 @@ SendSmsDialog::SendSmsDialog(ProviderContainer& container, qint64 clientId, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     title_ = plainLabel(u"dialogTitle"_s, this);
-    column->addWidget(title_);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(title_, 1);
+    // The shop's debt reminders, which decide the days a debt-kind preview counts with.
+    settings_ = iconButton(sendSmsTuneGlyph, u"smsDebtSettings"_s, this);
+    connect(settings_, &QToolButton::clicked, this, [this] { spawn(showDebtSettingsDialog(this, container_), this); });
+    titleRow->addWidget(settings_, 0, Qt::AlignVCenter);
+    column->addLayout(titleRow);
 
     typeHead_ = plainLabel(u"inputLabel"_s, this);
     column->addWidget(typeHead_);
@@ -185,6 +198,7 @@ SendSmsDialog::~SendSmsDialog() = default;
 
 void SendSmsDialog::retranslate() {
     title_->setText(l10n::tr(u"Отправить новое SMS", u"Yangi SMS yuborish"));
+    settings_->setToolTip(l10n::tr(u"Настройки долгов", u"Qarz Sozlamalari"));
     typeHead_->setText(l10n::tr(u"Выберите тип SMS", u"SMS turini tanlang"));
     previewHead_->setText(l10n::tr(u"Предпросмотр SMS", u"SMS ko'rinishi") + u':');
     cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QToolButton;
 
 // The choice of a context list: its id and label, in list order.
 struct SmsContextChoice {
@@ -87,6 +88,7 @@ private:
     bool rendering_ = false;
 
     QLabel* title_ = nullptr;
+    QToolButton* settings_ = nullptr;
     QLabel* typeHead_ = nullptr;
     QComboBox* typeBox_ = nullptr;
     QLabel* typeError_ = nullptr;

@@ -191,6 +191,12 @@ private slots:
         QCOMPARE(dialog->typeBox()->currentText(), u"Hozirgi hisob"_s);
         QVERIFY(dialog->contextRow()->isHidden());
         QVERIFY(dialog->sendButton()->isEnabled());
+        // Its settings button opens the shop's debt reminders over it.
+        auto* settings = dialog->findChild<QToolButton*>(u"smsDebtSettings"_s);
+        QVERIFY(settings && settings->isVisible());
+        settings->click();
+        rig.settle();
+        QVERIFY(rig.host->topDialog() && rig.host->topDialog()->findChild<QWidget*>(u"debtSettingsDialog"_s));
     }
 
     void aDebtTemplateWithoutDebtsSaysWhatToDoAndSendsNothing() {
