@@ -8,6 +8,8 @@
 
 #include "shared/models/json_io.h"
 
+#include <QtTest/QTest>
+
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
@@ -56,6 +58,10 @@ struct Rig : shoptest::Rig {
         tc->waitForSettled(userShopsProvider);
         (void)container().read(selectedShopProvider);
         tc->settle();
+        // A test that goes on without its shop fails later for no visible reason: say so here.
+        const AsyncValue<UserShops> loaded = container().read(userShopsProvider);
+        QVERIFY2(loaded.hasValue(), qPrintable(QStringLiteral("the shop list did not load: ") +
+                                               (loaded.hasError() ? loaded.error().message : QString())));
         if (shopId) {
             const UserShops shops = container().read(userShopsProvider).value();
             for (const UserShop& shop : shops.data)
