@@ -60,7 +60,10 @@ namespace PrinterCompatibilityApi {
 QCoro::Task<PrinterCompatibilityResult> fetch(RequestClient& client) {
     const Query query{{u"platform"_s, u"windows"_s},
                       {u"app_version"_s, QString::fromLatin1(RequestClient::appVersionHeader)}};
-    const HttpResponse r = co_await client.get(u"api/mobile/printer-compatibility"_s, query);
+    // Named first: g++ 12 destroys the default arguments' temporaries of a call inside a
+    // co_await expression twice.
+    QCoro::Task<HttpResponse> asking = client.get(u"api/mobile/printer-compatibility"_s, query);
+    const HttpResponse r = co_await std::move(asking);
     if (r.status != 200) {
         if (!r.isSuccess())
             qDebug().noquote() << u"PrinterCompatibilityApi.fetch failed: "_s +

@@ -23,7 +23,10 @@ namespace ShopPrinterApi {
 QCoro::Task<QHash<QString, ShopPrinterInfo>> fetch(RequestClient& client, qint64 shopId) {
     QHash<QString, ShopPrinterInfo> printers;
     if (shopId == 0) co_return printers;
-    const HttpResponse r = co_await client.get(shopPrintersPath(shopId));
+    // Named first: g++ 12 destroys the default arguments' temporaries of a call inside a
+    // co_await expression twice.
+    QCoro::Task<HttpResponse> asking = client.get(shopPrintersPath(shopId));
+    const HttpResponse r = co_await std::move(asking);
     if (r.status != 200) {
         if (!r.isSuccess()) qDebug().noquote() << u"ShopPrinterApi.fetch failed: "_s + failureText(r);
         co_return printers;
@@ -63,7 +66,8 @@ QCoro::Task<bool> save(RequestClient& client, QString connectionType, QString id
     body["connection_type"] = connectionType.toStdString();
     body["platform"] = "windows";
     body["paper_size"] = paperSize.toStdString();
-    const HttpResponse r = co_await client.post(shopPrintersPath(shopId), body);
+    QCoro::Task<HttpResponse> posting = client.post(shopPrintersPath(shopId), body);
+    const HttpResponse r = co_await std::move(posting);
     if (r.status == 200 || r.status == 201) co_return true;
     qDebug().noquote() << u"ShopPrinterApi.save failed: "_s + failureText(r);
     co_return false;
