@@ -12,11 +12,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTextStream>
+#include <QtGui/QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The demo draws product pictures with text, which needs the GUI side of Qt but no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"bexlora-devserver"_s);
 
     QCommandLineParser parser;
