@@ -11,8 +11,26 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 using namespace Qt::StringLiterals;
+
+void drawFilledImage(QPainter* painter, const QRectF& target, const QImage& image, qreal radius) {
+    if (image.isNull() || target.isEmpty()) return;
+    const QSizeF fill = QSizeF(image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    const qreal scale = image.width() / fill.width();
+    const QRectF source((fill.width() - target.width()) / 2 * scale, (fill.height() - target.height()) / 2 * scale,
+                        target.width() * scale, target.height() * scale);
+    QPainterPath clip;
+    clip.addRoundedRect(target, radius, radius);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(clip);
+    painter->drawImage(target, image, source);
+    painter->restore();
+}
 
 RemoteImages::RemoteImages(Clock& clock, int decodeWidth, QObject* parent)
     : QObject(parent), clock_(clock), decodeWidth_(decodeWidth) {

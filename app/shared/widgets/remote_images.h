@@ -11,6 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 class Clock;
+class QPainter;
+class QRectF;
+
+// Draws image cropped to fill target (as much of its middle as fits), with rounded corners.
+void drawFilledImage(QPainter* painter, const QRectF& target, const QImage& image, qreal radius);
 
 class RemoteImages : public QObject {
     Q_OBJECT

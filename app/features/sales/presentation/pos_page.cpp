@@ -368,7 +368,7 @@ QWidget* SalesPage::buildProducts() {
     list_ = new QListView(listBox);
     list_->setObjectName(u"posProducts"_s);
     list_->setModel(model_);
-    delegate_ = new PosProductRowDelegate(list_);
+    delegate_ = new PosProductRowDelegate(list_, container_.read(clockProvider));
     list_->setItemDelegate(delegate_);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setSelectionMode(QAbstractItemView::NoSelection);

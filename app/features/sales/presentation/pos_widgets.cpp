@@ -6,6 +6,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/qty_input.h"
+#include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -136,7 +137,10 @@ QString posSecondLine(const PosProduct& product) {
     return {};
 }
 
-PosProductRowDelegate::PosProductRowDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+PosProductRowDelegate::PosProductRowDelegate(QListView* view, Clock& clock)
+    : QStyledItemDelegate(view), view_(view), images_(new RemoteImages(clock, 72, this)) {
+    connect(images_, &RemoteImages::arrived, view, [view] { view->viewport()->update(); });
+}
 
 // The list gives every row its full width; asking for more would only add a scroll bar.
 QSize PosProductRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {1, rowHeight}; }
@@ -169,7 +173,11 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->drawLine(r.bottomLeft(), r.bottomRight());
 
     const QRect thumb(r.left() + 8, r.center().y() - 18, 36, 36);
-    posDrawThumb(p, thumb);
+    const QImage picture = row->product.imageUrl ? images_->image(*row->product.imageUrl) : QImage();
+    if (picture.isNull())
+        posDrawThumb(p, thumb);
+    else
+        drawFilledImage(p, QRectF(thumb), picture, 6);
     const QRect controls = controlsRect(r, row->wideControls);
     const int left = thumb.right() + 12;
     const int free = std::max(0, controls.left() - 8 - left);

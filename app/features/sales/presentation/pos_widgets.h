@@ -14,7 +14,9 @@
 class AppButton;
 class QGridLayout;
 class QLabel;
+class Clock;
 class QListView;
+class RemoteImages;
 class QToolButton;
 class QtyInput;
 class QtyRoundButton;
@@ -62,7 +64,8 @@ QString posSecondLine(const PosProduct& product);
 class PosProductRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit PosProductRowDelegate(QListView* view);
+    // Pictures are fetched on the clock as rows show them.
+    PosProductRowDelegate(QListView* view, Clock& clock);
 
     static constexpr int rowHeight = 56;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -90,6 +93,7 @@ protected:
 
 private:
     QListView* view_;
+    RemoteImages* images_;
 };
 
 class PriceTierSwitch : public QWidget {

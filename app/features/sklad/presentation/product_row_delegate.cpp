@@ -105,17 +105,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const QString url = index.data(ProductTableModel::ThumbnailUrlRole).toString();
         const QImage picture = url.isEmpty() ? QImage() : images_->image(url);
         if (!picture.isNull()) {
-            // Cropped to fill the square, as much of the middle as fits.
-            const QSize fill = picture.size().scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
-            const qreal scale = qreal(picture.width()) / fill.width();
-            const QRectF source((fill.width() - thumb.width()) / 2.0 * scale,
-                                (fill.height() - thumb.height()) / 2.0 * scale, thumb.width() * scale,
-                                thumb.height() * scale);
-            p->save();
-            p->setClipPath(path);
-            p->setRenderHint(QPainter::SmoothPixmapTransform);
-            p->drawImage(QRectF(thumb), picture, source);
-            p->restore();
+            drawFilledImage(p, QRectF(thumb), picture, 8);
         } else {
             p->fillPath(path, withAlpha(skladMuted(), 0.15));
             p->setFont(theme::iconFont(22));
