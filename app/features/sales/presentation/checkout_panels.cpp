@@ -97,7 +97,10 @@ void AmountTextController::setText(const QString& text) {
 
 ClientPill::ClientPill(QWidget* parent) : QWidget(parent) {
     setObjectName(u"clientPill"_s);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Many balances wrap onto a second line rather than being cut.
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     box_ = new QWidget(this);
     // Clicks land on the pill, whichever label is under the pointer.
     box_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -113,7 +116,7 @@ ClientPill::ClientPill(QWidget* parent) : QWidget(parent) {
     balances_ = new QLabel(box_);
     balances_->setTextFormat(Qt::RichText);
     balances_->setFont(theme::uiFont(13));
-    balances_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    balances_->setWordWrap(true);
     column->addWidget(name_);
     column->addWidget(balances_);
     row->addLayout(column, 1);
@@ -194,7 +197,9 @@ void ClientPill::refresh() {
             if (!first) html += u"&nbsp;&nbsp;\u00B7&nbsp;&nbsp;"_s;
             first = false;
             html += u"<span style=\"color:%1; font-weight:600\">"_s.arg(panelColourName(panelBalanceColor(b.amount))) +
-                    panelBalance(b.amount, b.currencyCode).toHtmlEscaped() + u"</span>"_s;
+                    // An amount never breaks across lines; the gaps between amounts may.
+                    panelBalance(b.amount, b.currencyCode).toHtmlEscaped().replace(u' ', u"&nbsp;"_s) +
+                    u"</span>"_s;
         }
         balances_->setText(html);
     } else {
@@ -213,6 +218,11 @@ void ClientPill::refresh() {
 
 QSize ClientPill::sizeHint() const {
     return box_->sizeHint() + QSize(2 * panelPillMarginX, 2 * panelPillMarginY);
+}
+
+int ClientPill::heightForWidth(int width) const {
+    const int inner = box_->layout()->heightForWidth(width - 2 * panelPillMarginX);
+    return (inner < 0 ? box_->sizeHint().height() : inner) + 2 * panelPillMarginY;
 }
 
 QSize ClientPill::minimumSizeHint() const {
