@@ -642,13 +642,11 @@ Reply demoStoreDebt(DemoWorld& w, const FakeServer& server, DemoShop& shop, cons
                                "Muddat o'tgan sana bo'lishi mumkin emas");
     }
     if (c->blocked)
-        return demoMessage(r, 422, "Клиент заблокирован: долг не записан",
-                           "Mijoz bloklangan: qarz yozilmadi");
+        return demoMessage(r, 422, "Клиент заблокирован: долг не записан", "Mijoz bloklangan: qarz yozilmadi");
     const qint64 limit = c->debtLimits.value(e.currencyId);
     const DemoCents owes = -w.ledger.totals(c->id).byCurrency.value(e.currencyId).balance();
     if (limit > 0 && owes + e.amount > limit * 100)
-        return demoInvalid(r, "base_amount", "Превышен лимит долга клиента",
-                           "Mijozning qarz limiti oshib ketadi");
+        return demoInvalid(r, "base_amount", "Превышен лимит долга клиента", "Mijozning qarz limiti oshib ketadi");
     e.shopId = shop.id;
     e.clientId = c->id;
     e.debt = true;

@@ -202,8 +202,7 @@ DemoSaleLine salesHistoryLine(const Json& item) {
 // The base units a sheet line takes off the product's stock.
 std::optional<double> salesBaseQuantity(const Json& item) {
     if (!demoIdField(item, "product_id")) return std::nullopt;
-    if (item.contains("product_unit_id") && item.contains("base_quantity"))
-        return salesNumber(item["base_quantity"]);
+    if (item.contains("product_unit_id") && item.contains("base_quantity")) return salesNumber(item["base_quantity"]);
     return salesNumber(item.value("quantity", Json()));
 }
 
@@ -232,8 +231,8 @@ Reply salesRecorded(const Request& r, const DemoWorld& w, const FakeServer& serv
 // now against it, on the client's ledger (a walk-in sale, fully paid, has no client), and takes
 // the sold quantities off the stock. A copy already sold answers its sale again, so a retry
 // after a lost answer never records the sale twice.
-Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, DemoWarehouse& warehouse,
-                 DemoShop& shop, const Request& r, qint64 user) {
+Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, DemoWarehouse& warehouse, DemoShop& shop,
+                 const Request& r, qint64 user) {
     if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
     const Json body = r.json();
     const std::optional<qint64> sheetId = demoIdField(body, "sales_calc_list_id");
@@ -263,7 +262,8 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
         const QDate day = QDate::fromString(deadline, Qt::ISODate);
         if (!day.isValid()) return demoInvalid(r, "deadline", "Неверная дата срока", "Muddat sanasi noto'g'ri");
         if (day < w.ledger.today())
-            return demoInvalid(r, "deadline", "Срок не может быть в прошлом", "Muddat o'tgan sana bo'lishi mumkin emas");
+            return demoInvalid(r, "deadline", "Срок не может быть в прошлом",
+                               "Muddat o'tgan sana bo'lishi mumkin emas");
         due = day;
     }
 
@@ -330,33 +330,34 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
         totals.push_back(Json{{"currency_id", c.currencyId}, {"currency_code", code}, {"amount", demoMoney(c.amount)}});
         if (client) {
             const DemoCents was = before.value(c.currencyId);
-            balances.push_back(Json{{"currency_code", code},
-                                    {"before", salesMoney(was)},
-                                    {"after", salesMoney(was + c.paid() - c.amount)},
-                                    {"paid_amount", salesMoney(c.paid())},
-                                    {"payment_type", sale.paymentType.isEmpty() ? std::string("nasiya") : sale.paymentType.toStdString()}});
+            balances.push_back(Json{
+                {"currency_code", code},
+                {"before", salesMoney(was)},
+                {"after", salesMoney(was + c.paid() - c.amount)},
+                {"paid_amount", salesMoney(c.paid())},
+                {"payment_type", sale.paymentType.isEmpty() ? std::string("nasiya") : sale.paymentType.toStdString()}});
         }
     }
 
     const SaleCurrency& first = currencies.first();
-    Json receipt{{"sales_calc_list_id", *sheetId},
-                 {"sales_calc_list",
-                  {{"id", *sheetId},
-                   {"name", (u"Sotuv #"_s + QString::number(firstSaleId)).toStdString()},
-                   {"items", items},
-                   {"totals", totals},
-                   {"client_balances", balances}}},
-                 {"paid_amount", salesMoney(first.paid())},
-                 {"payment_type", first.payments.isEmpty() ? std::string("nasiya") : first.payments.first().type.toStdString()},
-                 {"shop", {{"id", shop.id}, {"name", shop.name.toStdString()}, {"phone_number", shop.phone.toStdString()}}},
-                 {"created_by", {{"id", user}, {"name", seller.toStdString()}}}};
+    Json receipt{
+        {"sales_calc_list_id", *sheetId},
+        {"sales_calc_list",
+         {{"id", *sheetId},
+          {"name", (u"Sotuv #"_s + QString::number(firstSaleId)).toStdString()},
+          {"items", items},
+          {"totals", totals},
+          {"client_balances", balances}}},
+        {"paid_amount", salesMoney(first.paid())},
+        {"payment_type", first.payments.isEmpty() ? std::string("nasiya") : first.payments.first().type.toStdString()},
+        {"shop", {{"id", shop.id}, {"name", shop.name.toStdString()}, {"phone_number", shop.phone.toStdString()}}},
+        {"created_by", {{"id", user}, {"name", seller.toStdString()}}}};
     if (client) {
         const DemoCents was = before.value(first.currencyId);
         receipt["client_balance_before"] = salesMoney(was);
         receipt["client_balance_after"] = salesMoney(was + first.paid() - first.amount);
-        receipt["client"] = Json{{"id", client->id},
-                                 {"name", client->name.toStdString()},
-                                 {"phone_number", client->phone.toStdString()}};
+        receipt["client"] = Json{
+            {"id", client->id}, {"name", client->name.toStdString()}, {"phone_number", client->phone.toStdString()}};
     } else {
         receipt["client"] = Json{{"id", 0}, {"name", "Umumiy mijoz"}, {"is_walk_in", true}};
     }
@@ -387,21 +388,21 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     });
     kit.inShop("PUT", lists + u"/{listId}/items/batch"_s,
                [book, warehouse](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-        DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
-        if (!sheet) return salesNoSheet(r);
-        const Json body = r.json();
-        const auto items = body.find("items");
-        if (items == body.end() || !items->is_array())
-            return demoInvalid(r, "items", "Строки не переданы", "Qatorlar yuborilmadi");
-        Json stored = Json::array();
-        for (const Json& sent : *items) {
-            if (!sent.is_object() || !sent.contains("expression"))
-                return demoInvalid(r, "items", "Неверная строка", "Qator noto'g'ri");
-            stored.push_back(salesStoredItem(*book, *warehouse, shop, sent));
-        }
-        sheet->items = std::move(stored);
-        return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
-    });
+                   DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
+                   if (!sheet) return salesNoSheet(r);
+                   const Json body = r.json();
+                   const auto items = body.find("items");
+                   if (items == body.end() || !items->is_array())
+                       return demoInvalid(r, "items", "Строки не переданы", "Qatorlar yuborilmadi");
+                   Json stored = Json::array();
+                   for (const Json& sent : *items) {
+                       if (!sent.is_object() || !sent.contains("expression"))
+                           return demoInvalid(r, "items", "Неверная строка", "Qator noto'g'ri");
+                       stored.push_back(salesStoredItem(*book, *warehouse, shop, sent));
+                   }
+                   sheet->items = std::move(stored);
+                   return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
+               });
     kit.inShop("GET", lists + u"/{listId}/items"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
         if (!sheet) return salesNoSheet(r);
@@ -425,13 +426,14 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     });
     // The sale form (it names the sheet copy it sells); the client page's debt form otherwise.
     FakeServer* server = &kit.server();
-    kit.inShop("POST", u"api/mobile/debts/store/{shopId}"_s,
-               [book, warehouse, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
-                   const Json body = r.json();
-                   if (!body.is_object() || !body.contains("sales_calc_list_id") || body["sales_calc_list_id"].is_null())
-                       return demoStoreDebt(w, *server, shop, r, user);
-                   return salesStore(w, *server, *book, *warehouse, shop, r, user);
-               });
+    kit.inShop(
+        "POST", u"api/mobile/debts/store/{shopId}"_s,
+        [book, warehouse, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
+            const Json body = r.json();
+            if (!body.is_object() || !body.contains("sales_calc_list_id") || body["sales_calc_list_id"].is_null())
+                return demoStoreDebt(w, *server, shop, r, user);
+            return salesStore(w, *server, *book, *warehouse, shop, r, user);
+        });
     // What a client buys: a fixed pick of the shop's products per client, most bought first.
     kit.inShop("GET", u"api/mobile/shops/{shopId}/clients/{clientId}/product-stats"_s,
                [warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {

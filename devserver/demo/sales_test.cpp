@@ -65,8 +65,8 @@ struct SaleRig : LedgerRig {
 };
 
 Json saleSimpleLine(double result) {
-    return Json{{"expression", "1*" + std::to_string(int(result))}, {"label", "Xizmat"}, {"result", result},
-                {"position", 1}};
+    return Json{
+        {"expression", "1*" + std::to_string(int(result))}, {"label", "Xizmat"}, {"result", result}, {"position", 1}};
 }
 
 }  // namespace
@@ -83,18 +83,21 @@ private slots:
         const devserver::DemoSaleProduct product = rig.stocked();
         const double stockBefore = rig.stock(product.id);
         const double shopDebtBefore = rig.shopDebt();
-        const Json lines = Json::array(
-            {Json{{"expression", "2*12000"},
-                  {"label", "Mahsulot"},
-                  {"result", 24000},
-                  {"position", 1},
-                  {"product_id", product.id},
-                  {"quantity", "2"},
-                  {"currency_id", 1},
-                  {"product_unit_id", product.unitRowId},
-                  {"unit_version", product.unitVersion},
-                  {"unit_price", "12000"}},
-             Json{{"expression", "1*15.5"}, {"label", "Yetkazish"}, {"result", 15.5}, {"position", 2}, {"currency_id", 2}}});
+        const Json lines = Json::array({Json{{"expression", "2*12000"},
+                                             {"label", "Mahsulot"},
+                                             {"result", 24000},
+                                             {"position", 1},
+                                             {"product_id", product.id},
+                                             {"quantity", "2"},
+                                             {"currency_id", 1},
+                                             {"product_unit_id", product.unitRowId},
+                                             {"unit_version", product.unitVersion},
+                                             {"unit_price", "12000"}},
+                                        Json{{"expression", "1*15.5"},
+                                             {"label", "Yetkazish"},
+                                             {"result", 15.5},
+                                             {"position", 2},
+                                             {"currency_id", 2}}});
         const auto [live, copy] = rig.sheetWith(lines);
 
         // The copy's lines are its own.
@@ -103,14 +106,15 @@ private slots:
         QVERIFY(copyItems[0]["id"] != liveItems[0]["id"] && copyItems[1]["id"] != liveItems[1]["id"]);
         QVERIFY(copyItems[0]["id"] != copyItems[1]["id"]);
 
-        const Json sale{{"amounts", Json::array({Json{{"currency_id", 1}, {"amount", "24000.00"}},
-                                                 Json{{"currency_id", 2}, {"amount", "15.50"}}})},
-                        {"payments", Json::array({Json{{"currency_id", 1}, {"amount", "10000.00"}, {"payment_type", "card"}}})},
-                        {"client_id", client},
-                        {"currency_id", 1},
-                        {"sales_calc_list_id", copy},
-                        {"description", "Mahsulot: 2*12000 = 24 000"},
-                        {"deadline", rig.today().addDays(10).toString(Qt::ISODate).toStdString()}};
+        const Json sale{
+            {"amounts", Json::array({Json{{"currency_id", 1}, {"amount", "24000.00"}},
+                                     Json{{"currency_id", 2}, {"amount", "15.50"}}})},
+            {"payments", Json::array({Json{{"currency_id", 1}, {"amount", "10000.00"}, {"payment_type", "card"}}})},
+            {"client_id", client},
+            {"currency_id", 1},
+            {"sales_calc_list_id", copy},
+            {"description", "Mahsulot: 2*12000 = 24 000"},
+            {"deadline", rig.today().addDays(10).toString(Qt::ISODate).toStdString()}};
         const DemoAnswer answer = rig.send("POST", u"api/mobile/debts/store/1"_s, sale);
         QCOMPARE(answer.status, 200);
         const qint64 debtId = answer.body["data"]["debt_id"].get<qint64>();
@@ -151,15 +155,15 @@ private slots:
         QTest::addColumn<QByteArray>("payment");  // JSON of payment_type and paid_amount; empty: on credit
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("balance");  // the client's so'm balance after
-        QTest::newRow("part paid in cash") << true << QByteArray(R"({"payment_type":"cash","paid_amount":30000.5})")
-                                           << 200 << u"-69999.50"_s;
+        QTest::newRow("part paid in cash")
+            << true << QByteArray(R"({"payment_type":"cash","paid_amount":30000.5})") << 200 << u"-69999.50"_s;
         QTest::newRow("overpaid: the rest on the balance")
             << true << QByteArray(R"({"payment_type":"terminal","paid_amount":120000})") << 200 << u"20000.00"_s;
         QTest::newRow("on credit") << true << QByteArray() << 200 << u"-100000.00"_s;
         QTest::newRow("walk-in, paid in full")
             << false << QByteArray(R"({"payment_type":"cash","paid_amount":100000})") << 200 << QString();
-        QTest::newRow("walk-in, part paid") << false << QByteArray(R"({"payment_type":"cash","paid_amount":1})") << 422
-                                            << QString();
+        QTest::newRow("walk-in, part paid")
+            << false << QByteArray(R"({"payment_type":"cash","paid_amount":1})") << 422 << QString();
         QTest::newRow("unknown payment type")
             << true << QByteArray(R"({"payment_type":"barter","paid_amount":1})") << 422 << u"0.00"_s;
     }
