@@ -262,26 +262,46 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
         },
         stack_);
     stack_->addWidget(error_);
-    scroll_ = new QScrollArea(stack_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    columns_ = new QWidget(scroll_);
-    columnsLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, columns_);
-    columnsLayout_->setContentsMargins(0, 0, 0, 0);
-    left_ = new QWidget(columns_);
+    // Narrow: one scrolling list of both columns. Wide: each column scrolls on its own.
+    const auto scrollArea = [](QWidget* parent) {
+        auto* area = new QScrollArea(parent);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return area;
+    };
+    columns_ = new QStackedWidget(stack_);
+    narrowScroll_ = scrollArea(columns_);
+    auto* narrowBody = new QWidget(narrowScroll_);
+    narrowLayout_ = new QVBoxLayout(narrowBody);
+    narrowLayout_->setContentsMargins(0, 0, 0, 0);
+    narrowLayout_->setSpacing(16);
+    narrowLayout_->addStretch(1);
+    narrowScroll_->setWidget(narrowBody);
+    columns_->addWidget(narrowScroll_);
+    wide_ = new QWidget(columns_);
+    auto* wideLayout = new QHBoxLayout(wide_);
+    wideLayout->setContentsMargins(0, 0, 0, 0);
+    wideLayout->setSpacing(24);
+    leftScroll_ = scrollArea(wide_);
+    leftScroll_->setObjectName(u"leftColumnScroll"_s);
+    leftScroll_->setFixedWidth(340);
+    rightScroll_ = scrollArea(wide_);
+    rightScroll_->setObjectName(u"rightColumnScroll"_s);
+    wideLayout->addWidget(leftScroll_);
+    wideLayout->addWidget(rightScroll_, 1);
+    columns_->addWidget(wide_);
+    left_ = new QWidget(narrowBody);
     leftLayout_ = new QVBoxLayout(left_);
     leftLayout_->setContentsMargins(0, 0, 0, 0);
     leftLayout_->setSpacing(12);
-    right_ = new QWidget(columns_);
+    right_ = new QWidget(narrowBody);
     rightLayout_ = new QVBoxLayout(right_);
     rightLayout_->setContentsMargins(0, 0, 0, 0);
     rightLayout_->setSpacing(12);
     leftLayout_->addStretch(1);
     rightLayout_->addStretch(1);
-    columnsLayout_->addWidget(left_, 0, Qt::AlignTop);
-    columnsLayout_->addWidget(right_, 1, Qt::AlignTop);
-    scroll_->setWidget(columns_);
-    stack_->addWidget(scroll_);
+    stack_->addWidget(columns_);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -319,17 +339,31 @@ void ProductDetailPage::resizeEvent(QResizeEvent* event) {
 void ProductDetailPage::placeColumns() {
     // The page's own width: the margins do not count against the breakpoint.
     const bool two = width() >= 820;
-    if (two == twoColumn_ && columnsLayout_->direction() == (two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
-        return;
+    if (placed_ && two == twoColumn_) return;
+    placed_ = true;
     twoColumn_ = two;
-    columnsLayout_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    columnsLayout_->setSpacing(two ? 24 : 16);
-    if (two)
-        left_->setFixedWidth(340);
-    else {
-        left_->setMinimumWidth(0);
-        left_->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (two) {
+        narrowLayout_->removeWidget(left_);
+        narrowLayout_->removeWidget(right_);
+        leftScroll_->setWidget(left_);
+        rightScroll_->setWidget(right_);
+        columns_->setCurrentWidget(wide_);
+        return;
     }
+    // takeWidget leaves the column without a parent; the layout adopts it again.
+    if (leftScroll_->widget() == left_) leftScroll_->takeWidget();
+    if (rightScroll_->widget() == right_) rightScroll_->takeWidget();
+    narrowLayout_->insertWidget(0, left_);
+    narrowLayout_->insertWidget(1, right_);
+    left_->show();
+    right_->show();
+    columns_->setCurrentWidget(narrowScroll_);
+}
+
+QScrollArea* ProductDetailPage::columnScroll(int column) const {
+    for (QWidget* w = column == 0 ? left_ : right_; w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
 }
 
 void ProductDetailPage::retranslate() {
@@ -391,7 +425,7 @@ void ProductDetailPage::rebuild() {
         }
         return;
     }
-    stack_->setCurrentWidget(scroll_);
+    stack_->setCurrentWidget(columns_);
 
     // The picture and the visibility switch keep their running work across rebuilds.
     if (!image_) {
