@@ -51,6 +51,7 @@ private:
     QCoro::Task<> editPrice();
     QCoro::Task<> deleteProduct();
     QCoro::Task<> writeOff();
+    QCoro::Task<> printLabels();
     QCoro::Task<> openPriceHistory();
     void back();
     void afterUnitsChanged();
@@ -72,6 +73,7 @@ private:
     QToolButton* backButton_;
     QLabel* title_;
     QToolButton* refreshButton_;
+    AppButton* labelButton_;
     AppButton* editButton_;
     QToolButton* deleteButton_;
     Spinner* deleteSpinner_;
