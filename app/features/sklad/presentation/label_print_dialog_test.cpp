@@ -7,6 +7,7 @@
 #include "core/state/spawn.h"
 #include "features/sklad/presentation/detail/product_detail_page.h"
 #include "features/sklad/sklad_test_support.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/text_field.h"
 #include "testkit/screens.h"
@@ -280,6 +281,13 @@ private slots:
         f.usePrinter(PrinterSettings{}.copyWith({.kind = PrinterKind::windows}));
         f.settle();
         QCOMPARE(f.printerLine(), u"Printer sozlanmagan"_s);
+        // The Part gives Russian first: a swapped pair reads Uzbek here.
+        l10n::setLanguage(u"ru");
+        f.usePrinter(PrinterSettings{});
+        f.settle();
+        const QString russian = f.printerLine();
+        l10n::setLanguage(u"uz");
+        QCOMPARE(russian, u"Системный принтер (PDF) · 58 mm"_s);
     }
 
     // The card's header and barcode card open the dialog with the code, the name and the price.
