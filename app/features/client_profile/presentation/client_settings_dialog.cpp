@@ -1,6 +1,5 @@
 #include "features/client_profile/presentation/client_settings_dialog.h"
 
-#include "shared/widgets/switch_toggle.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -19,6 +18,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/switch_toggle.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
