@@ -280,6 +280,17 @@ QString SS::uncertain() {
         u"o‘zgartirilmaydi.",
         u"Результат продажи неизвестен. Повторите запрос для проверки; строки и платежи пока нельзя изменять.");
 }
+QString SS::uncertainClose() { return salesText(u"Baribir yopish", u"Всё равно закрыть"); }
+QString SS::uncertainCloseTitle() {
+    return salesText(u"Sotuv saqlangan bo'lishi mumkin", u"Продажа могла быть сохранена");
+}
+QString SS::uncertainCloseBody() {
+    return salesText(
+        u"Server javobi kelmadi: sotuv allaqachon yozilgan bo'lishi mumkin. Qayta sotishdan oldin "
+        u"mijoz tarixini tekshiring.",
+        u"Ответ сервера не получен: продажа, возможно, уже записана. Прежде чем продавать снова, "
+        u"проверьте историю клиента.");
+}
 QString SS::undo() { return salesText(u"Qaytarish", u"Вернуть"); }
 QString SS::unit() { return salesText(u"Birlik", u"Единица"); }
 QString SS::unitPrice() { return salesText(u"Dona narxi", u"Цена за ед."); }

@@ -156,6 +156,10 @@ struct SS {
     static QString tgSent();
     static QString total();
     static QString uncertain();
+    // The way out of an uncertain sale, and its warning.
+    static QString uncertainClose();
+    static QString uncertainCloseTitle();
+    static QString uncertainCloseBody();
     static QString undo();
     static QString unit();
     static QString unitPrice();
