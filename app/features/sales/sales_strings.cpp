@@ -83,6 +83,8 @@ QString SS::cartEmpty() {
     return salesText(u"Savat bo'sh. Mahsulotni qidiring yoki skanerlang.",
                      u"Корзина пуста. Найдите или отсканируйте товар.");
 }
+QString SS::checkoutBeforeAfter() { return salesText(u"avval  \u2192  keyin", u"до  \u2192  после"); }
+QString SS::checkoutClientBalance() { return salesText(u"Mijoz balansi", u"Баланс клиента"); }
 QString SS::changeClient() { return salesText(u"Mijozni tanlash", u"Выбрать клиента"); }
 QString SS::choose() { return salesText(u"Tanlash", u"Выбрать"); }
 QString SS::clearCart() { return salesText(u"Savatni tozalash", u"Очистить корзину"); }
@@ -124,6 +126,14 @@ QString SS::filterInStockHint() {
     return salesText(u"Filtr: faqat mavjudlar ko'rsatilmoqda", u"Фильтр: показаны только товары в наличии");
 }
 QString SS::frequent() { return salesText(u"Ko'p oladi", u"Часто покупает"); }
+QString SS::generalClient() { return salesText(u"Umumiy mijoz", u"Общий клиент"); }
+QString SS::generalClientOff() {
+    return salesText(u"Har bir sotuvda mijoz tanlash shart", u"Клиент обязателен для каждой продажи");
+}
+QString SS::generalClientOn() {
+    return salesText(u"To'liq to'langan sotuv mijozsiz ham sotiladi. Sotuv qarzga bo'lsa, mijoz tanlang.",
+                     u"Полностью оплаченная продажа проходит и без клиента. Если продажа в долг — выберите клиента.");
+}
 QString SS::hintExact() {
     return salesText(u"To'liq summa to'landi deb yoziladi.", u"Будет записано как полная оплата.");
 }
@@ -269,6 +279,16 @@ QString SS::uncertain() {
         u"Sotuv holati noma’lum. Natijani aniqlash uchun qayta yuboring; satrlar va to‘lovlar hozircha "
         u"o‘zgartirilmaydi.",
         u"Результат продажи неизвестен. Повторите запрос для проверки; строки и платежи пока нельзя изменять.");
+}
+QString SS::uncertainClose() { return salesText(u"Baribir yopish", u"Всё равно закрыть"); }
+QString SS::uncertainCloseTitle() {
+    return salesText(u"Sotuv saqlangan bo'lishi mumkin", u"Продажа могла быть сохранена");
+}
+QString SS::uncertainCloseBody() {
+    return salesText(u"Server javobi kelmadi: sotuv allaqachon yozilgan bo'lishi mumkin. Qayta sotishdan oldin "
+                     u"mijoz tarixini tekshiring.",
+                     u"Ответ сервера не получен: продажа, возможно, уже записана. Прежде чем продавать снова, "
+                     u"проверьте историю клиента.");
 }
 QString SS::undo() { return salesText(u"Qaytarish", u"Вернуть"); }
 QString SS::unit() { return salesText(u"Birlik", u"Единица"); }

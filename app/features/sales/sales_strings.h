@@ -33,6 +33,8 @@ struct SS {
     static QString calcShortcuts();
     static QString calcTitle();
     static QString cancel();
+    static QString checkoutBeforeAfter();
+    static QString checkoutClientBalance();
     static QString cart();
     static QString cartCleared();
     static QString cartEmpty();
@@ -62,6 +64,9 @@ struct SS {
     static QString expression();
     static QString filterInStockHint();
     static QString frequent();
+    static QString generalClient();
+    static QString generalClientOff();
+    static QString generalClientOn();
     static QString hintExact();
     static QString hintLess();
     static QString hintMore();
@@ -151,6 +156,10 @@ struct SS {
     static QString tgSent();
     static QString total();
     static QString uncertain();
+    // The way out of an uncertain sale, and its warning.
+    static QString uncertainClose();
+    static QString uncertainCloseTitle();
+    static QString uncertainCloseBody();
     static QString undo();
     static QString unit();
     static QString unitPrice();

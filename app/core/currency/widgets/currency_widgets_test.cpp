@@ -1,7 +1,7 @@
 #include "core/currency/widgets/currency_dialogs.h"
 #include "core/currency/widgets/currency_dropdown.h"
 #include "core/currency/widgets/currency_suggestion_banner.h"
-#include "core/currency/widgets/switch_toggle.h"
+#include "shared/widgets/switch_toggle.h"
 
 #include "core/currency/currency_providers.h"
 #include "core/shop/shop_providers.h"

@@ -2,7 +2,7 @@
 
 #include "shared/widgets/labels.h"
 
-#include "core/currency/widgets/switch_toggle.h"
+#include "shared/widgets/switch_toggle.h"
 #include "core/state/spawn.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

@@ -1,6 +1,6 @@
 #include "features/client_profile/presentation/debt_settings_dialog.h"
 
-#include "core/currency/widgets/switch_toggle.h"
+#include "shared/widgets/switch_toggle.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"

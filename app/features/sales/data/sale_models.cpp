@@ -1,11 +1,17 @@
 #include "features/sales/data/sale_models.h"
 
 #include "core/shop/strict_json.h"
+#include "features/sales/presentation/sales_common.h"
+#include "shared/format/number_text.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace sales {
 
@@ -89,6 +95,132 @@ std::optional<LinePrices> discountedLinePrices(const QList<SaleDiscountLine>& li
         out.push_back({l.key, price});
     }
     return out;
+}
+
+QString twoDecimalText(double x) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2);
+    if (r.ec != std::errc()) return u"0.00"_s;
+    QString text = QString::fromLatin1(buf, r.ptr - buf);
+    if (text == u"-0.00") text.remove(0, 1);
+    return text;
+}
+
+namespace {
+// 12000 -> "12 000"; 12.5 -> "12.5"; 12.30 -> "12.3".
+QString descriptionNumber(double x) {
+    if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 9e15) {
+        const QString digits = QString::number(qint64(std::fabs(x)));
+        QString grouped;
+        for (qsizetype i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += u' ';
+            grouped += digits.at(i);
+        }
+        return x < 0 ? u'-' + grouped : grouped;
+    }
+    QString text = twoDecimalText(x);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return text;
+}
+}  // namespace
+
+QString formatItemsAsDescription(const QList<SalesCalcItem>& items) {
+    QStringList lines;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const SalesCalcItem& item = items.at(i);
+        const QString label = item.label ? item.label->trimmed() : QString();
+        lines << (label.isEmpty() ? u"Item "_s + QString::number(i + 1) : label) + u": "_s + item.expression +
+                     u" = "_s + descriptionNumber(item.result);
+    }
+    return lines.join(u'\n');
+}
+
+bool isStructuredSale(const QList<SalesCalcItem>& items) {
+    for (const SalesCalcItem& item : items)
+        if (item.isUnitLine()) return true;
+    return false;
+}
+
+CurrencyTotals saleTotalsByCurrency(const QList<SalesCalcItem>& items) {
+    CurrencyTotals totals;
+    for (const SalesCalcItem& item : items) {
+        if (!item.currencyId) continue;
+        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == *item.currencyId; });
+        if (it == totals.end())
+            totals.push_back({*item.currencyId, item.result});
+        else
+            it->second += item.result;
+    }
+    return totals;
+}
+
+std::optional<CurrencyCheckout> CurrencyCheckout::fromInput(double total, qint64 currencyId, QStringView amountText,
+                                                            QString paymentType) {
+    QString compact = amountText.toString();
+    compact.remove(u' ');
+    std::optional<double> amount;
+    if (paymentType == u"nasiya")
+        amount = 0.0;
+    else if (compact.isEmpty())
+        amount = total;
+    else
+        amount = parseDecimalInput(amountText);
+    if (!amount || !std::isfinite(*amount) || *amount < 0) return std::nullopt;
+    if (!std::isfinite(total) || !(total > 0)) return std::nullopt;
+    return CurrencyCheckout{currencyId, total, std::move(paymentType), twoDecimalText(*amount)};
+}
+
+double CurrencyCheckout::paid() const { return format::parseNumberLiteral(amount).value_or(0); }
+
+bool CurrencyCheckout::hasPayment() const { return paymentType != u"nasiya" && paid() > 0; }
+
+Json CurrencyCheckout::paymentJson() const {
+    return Json{{"currency_id", currencyId}, {"amount", amount.toStdString()}, {"payment_type", paymentType.toStdString()}};
+}
+
+Json CurrencyCheckout::amountJson() const {
+    return Json{{"currency_id", currencyId}, {"amount", twoDecimalText(total).toStdString()}};
+}
+
+SalePaymentSemantics salePaymentSemantics(QStringView paymentType, QStringView paidText, double total) {
+    if (paymentType == u"nasiya") return {std::nullopt, true};
+    // Read as every hand-typed amount: "12,50" is 12.5. A typed 0 means nothing is paid now,
+    // as the payment section and the summary show it.
+    std::optional<double> paid = parseDecimalInput(paidText);
+    if (paid && (!std::isfinite(*paid) || *paid < 0)) paid.reset();
+    return {paid, paid && total > *paid + 0.005};
+}
+
+ReceiptData proformaReceipt(std::optional<ReceiptClient> client, const QString& currencyCode,
+                            const QMap<qint64, QString>& codes, qint64 currencyId, const QList<SalesCalcItem>& lines,
+                            const QString& name, double total, std::optional<ReceiptShop> shop, const QDateTime& now) {
+    ReceiptData r;
+    r.id = 0;
+    r.baseAmount = total;
+    r.currencyCode = currencyCode;
+    r.currencyId = currencyId;
+    r.date = now.toLocalTime();
+    r.shop = std::move(shop);
+    r.client = std::move(client);
+    r.name = name;
+    for (const SalesCalcItem& line : lines) {
+        ReceiptItem item;
+        item.label = line.label;
+        item.expression = line.expression;
+        item.result = line.result;
+        item.productId = line.productId;
+        if (line.quantity) item.quantity = format::parseNumberLiteral(*line.quantity);
+        item.currencyId = line.currencyId;
+        item.productUnitId = line.productUnitId;
+        item.unitNameSnapshot = line.unitNameSnapshot;
+        item.enteredQuantity = line.enteredQuantity ? line.enteredQuantity : line.quantity;
+        item.unitPrice = line.unitPrice;
+        item.currencyCode =
+            line.currencyId && codes.contains(*line.currencyId) ? codes.value(*line.currencyId) : currencyCode;
+        r.items << item;
+    }
+    return r;
 }
 
 }  // namespace sales

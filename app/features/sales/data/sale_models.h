@@ -1,10 +1,13 @@
 #pragma once
 // The sales sheets a sale is written to before checkout, what the checkout receives, and the
 // spreading of a sale discount over line prices.
+#include "core/printer/receipt_models.h"
 #include "features/sales/data/pos_cart.h"
 #include "shared/models/json.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 
 #include <optional>
@@ -73,5 +76,59 @@ using LinePrices = QList<std::pair<PosLineKey, double>>;
 // when both are given. Prices are rounded to each line's decimals, so their texts stay short.
 std::optional<LinePrices> discountedLinePrices(const QList<SaleDiscountLine>& lines, std::optional<double> amount,
                                                std::optional<double> percent);
+
+// One line per item: "label: expression = result"; a whole result grouped by threes ("12 000"),
+// another with its trailing zeros cut ("12.5"). A blank label reads "Item <n>".
+QString formatItemsAsDescription(const QList<SalesCalcItem>& items);
+
+// ---- Payments at checkout ----
+
+// A sale with at least one unit line is paid per currency; any other is one total in the
+// shop's default currency.
+bool isStructuredSale(const QList<SalesCalcItem>& items);
+
+// Sum of the lines' results by currency id, in the order the currencies first occur; lines
+// without a currency are left out.
+using CurrencyTotals = QList<std::pair<qint64, double>>;
+CurrencyTotals saleTotalsByCurrency(const QList<SalesCalcItem>& items);
+
+// The payment of one currency of a structured sale.
+struct CurrencyCheckout {
+    qint64 currencyId = 0;
+    double total = 0;
+    QString paymentType;
+    QString amount;  // paid now, exactly two decimals; "0.00" on credit
+
+    // The typed amount is read as every hand-typed amount is (a comma is the decimal point,
+    // spaces ignored); empty pays the whole total, "nasiya" pays nothing. None when the text is
+    // no number, is negative, or the total is not a positive number.
+    static std::optional<CurrencyCheckout> fromInput(double total, qint64 currencyId, QStringView amountText,
+                                                     QString paymentType);
+    double paid() const;
+    bool hasPayment() const;
+    // {"currency_id", "amount", "payment_type"}
+    Json paymentJson() const;
+    // {"currency_id", "amount": the total with two decimals}
+    Json amountJson() const;
+
+    bool operator==(const CurrencyCheckout&) const = default;
+};
+
+// A simple sale's payment as typed: paidAmount is none when nothing usable was typed (the whole
+// total is paid), and isDebt says part of the total stays as the client's debt.
+struct SalePaymentSemantics {
+    std::optional<double> paidAmount;
+    bool isDebt = false;
+    bool operator==(const SalePaymentSemantics&) const = default;
+};
+SalePaymentSemantics salePaymentSemantics(QStringView paymentType, QStringView paidText, double total);
+
+// The list printed before a sale is recorded: the lines as they stand, no id, no payment.
+ReceiptData proformaReceipt(std::optional<ReceiptClient> client, const QString& currencyCode,
+                            const QMap<qint64, QString>& codes, qint64 currencyId, const QList<SalesCalcItem>& lines,
+                            const QString& name, double total, std::optional<ReceiptShop> shop, const QDateTime& now);
+
+// x with exactly two decimals, halves of the binary value as printf rounds them ("12.50").
+QString twoDecimalText(double x);
 
 }  // namespace sales

@@ -4,6 +4,8 @@
 
 #include <QtTest/QTest>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -95,6 +97,118 @@ private slots:
         double sum = 0;
         for (qsizetype i = 0; i < prices.size(); ++i) sum += sales::round2(prices[i].second * lines[i].quantity);
         QCOMPARE(sales::round2(sum), 46.5);
+    }
+
+    // A typed amount reads as every hand-typed amount: a comma is the decimal point.
+    void currencyPaymentFromInput_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("amount");  // empty: refused
+        QTest::addColumn<bool>("hasPayment");
+        QTest::newRow("decimal comma") << u"12,50"_s << u"cash"_s << 100.0 << u"12.50"_s << true;
+        QTest::newRow("grouped with spaces") << u" 1 000,5 "_s << u"card"_s << 2000.0 << u"1000.50"_s << true;
+        QTest::newRow("empty pays the total") << u""_s << u"cash"_s << 99.999 << u"100.00"_s << true;
+        QTest::newRow("credit pays nothing") << u"500"_s << u"nasiya"_s << 700.0 << u"0.00"_s << false;
+        QTest::newRow("zero pays nothing") << u"0"_s << u"cash"_s << 700.0 << u"0.00"_s << false;
+        QTest::newRow("a comma never groups") << u"1,234.5"_s << u"cash"_s << 2000.0 << QString() << false;
+        QTest::newRow("no positive total") << u"5"_s << u"cash"_s << 0.0 << QString() << false;
+    }
+    void currencyPaymentFromInput() {
+        QFETCH(QString, text);
+        QFETCH(QString, type);
+        QFETCH(double, total);
+        QFETCH(QString, amount);
+        QFETCH(bool, hasPayment);
+        const auto p = sales::CurrencyCheckout::fromInput(total, 7, text, type);
+        QCOMPARE(p.has_value(), !amount.isEmpty());
+        if (!p) return;
+        QCOMPARE(p->amount, amount);
+        QCOMPARE(p->hasPayment(), hasPayment);
+        QCOMPARE(p->paymentJson().dump(),
+                 Json({{"currency_id", 7}, {"amount", amount.toStdString()}, {"payment_type", type.toStdString()}}).dump());
+        QCOMPARE(p->amountJson().dump(),
+                 Json({{"currency_id", 7}, {"amount", sales::twoDecimalText(total).toStdString()}}).dump());
+    }
+
+    void simplePaymentSemantics_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("paid");
+        QTest::addColumn<bool>("debt");
+        QTest::newRow("decimal comma") << u"cash"_s << u"12,50"_s << std::optional(12.5) << true;
+        QTest::newRow("0.004 short is paid") << u"cash"_s << u"99.996"_s << std::optional(99.996) << false;
+        QTest::newRow("0.006 short is debt") << u"cash"_s << u"99.994"_s << std::optional(99.994) << true;
+        QTest::newRow("empty pays the total") << u"card"_s << u""_s << std::optional<double>() << false;
+        QTest::newRow("a typed 0 pays nothing") << u"cash"_s << u"0"_s << std::optional(0.0) << true;
+        QTest::newRow("more than the total") << u"cash"_s << u"120"_s << std::optional(120.0) << false;
+        QTest::newRow("credit") << u"nasiya"_s << u"50"_s << std::optional<double>() << true;
+    }
+    void simplePaymentSemantics() {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, paid);
+        QFETCH(bool, debt);
+        const sales::SalePaymentSemantics s = sales::salePaymentSemantics(type, text, 100);
+        QCOMPARE(s.paidAmount, paid);
+        QCOMPARE(s.isDebt, debt);
+    }
+
+    void totalsKeepTheOrderOfFirstOccurrence() {
+        auto line = [](std::optional<qint64> currency, double result) {
+            sales::SalesCalcItem i;
+            i.currencyId = currency;
+            i.result = result;
+            return i;
+        };
+        const sales::CurrencyTotals totals =
+            sales::saleTotalsByCurrency({line(2, 10), line(1, 5), line(std::nullopt, 99), line(2, 2.5)});
+        QCOMPARE(totals, (sales::CurrencyTotals{{2, 12.5}, {1, 5}}));
+    }
+
+    void descriptionOfTheLines() {
+        sales::SalesCalcItem a;
+        a.label = u"  Tea "_s;
+        a.expression = u"2*6000"_s;
+        a.result = 12000;
+        sales::SalesCalcItem b;
+        b.label = u" "_s;
+        b.expression = u"1.5*8.2"_s;
+        b.result = 12.30;
+        QCOMPARE(sales::formatItemsAsDescription({a, b}), u"Tea: 2*6000 = 12 000\nItem 2: 1.5*8.2 = 12.3"_s);
+    }
+
+    void proformaReceiptOfTheLines() {
+        sales::SalesCalcItem a;
+        a.label = u"Rice"_s;
+        a.expression = u"2*15"_s;
+        a.result = 30;
+        a.productId = 4;
+        a.productUnitId = 9;
+        a.currencyId = 2;
+        a.quantity = u"2"_s;
+        a.enteredQuantity = u"2"_s;
+        a.unitPrice = u"15.000000"_s;
+        a.unitNameSnapshot = u"kg"_s;
+        sales::SalesCalcItem b;
+        b.expression = u"1*100"_s;
+        b.result = 100;
+        b.currencyId = 5;  // no code known
+        const QDateTime now(QDate(2024, 5, 1), QTime(10, 0));
+        const ReceiptData r = sales::proformaReceipt(std::nullopt, u"UZS"_s, {{2, u"USD"_s}}, 1, {a, b}, u"Ro'yxat"_s,
+                                                     130, std::nullopt, now);
+        QCOMPARE(r.id, 0);
+        QCOMPARE(r.name, std::optional(u"Ro'yxat"_s));
+        QVERIFY(!r.client);
+        QCOMPARE(r.baseAmount, 130.0);
+        QCOMPARE(r.items.size(), 2);
+        QCOMPARE(r.items[0].currencyCode, std::optional(u"USD"_s));
+        QCOMPARE(r.items[0].quantity, std::optional(2.0));
+        QCOMPARE(r.items[0].unitPrice, std::optional(u"15.000000"_s));
+        QVERIFY(r.items[0].isStructured());
+        QCOMPARE(r.items[1].currencyCode, std::optional(u"UZS"_s));
+        QVERIFY(!r.items[1].quantity);
+        QVERIFY(!r.paymentType && !r.paidAmount);
     }
 };
 

@@ -1,11 +1,1356 @@
 #include "features/sales/presentation/checkout_dialog.h"
 
+#include "core/network/api_result.h"
+#include "core/printer/printer_service.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "features/quick_transaction/data/quick_transaction_repository.h"
+#include "features/quick_transaction/presentation/client_picker.h"
+#include "features/quick_transaction/quick_transaction_controller.h"
+#include "features/sales/data/sales_repository.h"
+#include "features/sales/presentation/checkout_panels.h"
+#include "features/sales/presentation/sales_common.h"
+#include "features/sales/presentation/trade_picker_dialog.h"
+#include "features/sales/sales_controller.h"
+#include "features/sales/sales_strings.h"
+#include "features/sklad/sklad_controller.h"
+#include "shared/format/number_text.h"
+#include "shared/format/trade_decimal.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/prefix_line_edit.h"
+#include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+
+#include <QtCore/QDebug>
+#include <QtGui/QHelpEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
 namespace sales {
 
-// Stand-in until the dialog is built: closed at once without a sale.
-QCoro::Task<std::optional<qint64>> showSaleCheckoutDialog(ProviderContainer&, QWidget*, SalesCalcSaveDebtArgs,
-                                                          SaleCheckoutOptions) {
-    co_return std::nullopt;
+namespace {
+
+constexpr char16_t checkoutPrintGlyph = 0xe8ad;
+constexpr char16_t checkoutPersonAddGlyph = 0xe7fe;
+constexpr char16_t checkoutEditGlyph = 0xe3c9;
+constexpr QRgb checkoutOrange = 0xFFF79009;
+constexpr int checkoutLineNumberWidth = 30;
+// Where a sale that may have been recorded is kept until it is known (one entry per sheet copy).
+const QString checkoutUncertainKey = u"sales.uncertain_sales"_s;
+
+// Statuses after which the service surely did not record the sale.
+bool checkoutDefiniteStatus(std::optional<int> status) {
+    static const QList<int> definite{400, 401, 403, 404, 409, 422, 429};
+    return status && definite.contains(*status);
+}
+
+QString checkoutWithCode(const QString& amount, const QString& code) { return (amount + u' ' + code).trimmed(); }
+
+QString checkoutWholeOrPlain(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 9e15) return QString::number(qint64(value));
+    return format::doubleText(value);
+}
+
+void checkoutSetRole(QWidget* w, const QString& role) {
+    if (w->property("role").toString() == role) return;
+    w->setProperty("role", role);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+// The orange band shown while the outcome of a sale is unknown.
+class CheckoutBanner final : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor orange = QColor::fromRgba(checkoutOrange);
+        QColor fill = orange;
+        fill.setAlphaF(0.14);
+        QColor border = orange;
+        border.setAlphaF(0.6);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+// A thin vertical rule between the columns.
+class CheckoutDivider final : public QWidget {
+public:
+    explicit CheckoutDivider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::colors().outline); }
+};
+
+// The first line of text in width, then the rest elided onto a second.
+QStringList checkoutTwoLines(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return {text};
+    }
+    first.setLineWidth(width);
+    const int cut = first.textLength();
+    layout.endLayout();
+    if (cut >= text.size()) return {text};
+    const QFontMetrics fm(font);
+    return {text.left(cut).trimmed(), fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, width)};
+}
+
+}  // namespace
+
+// ---- line texts ----
+
+QString checkoutLineTitle(const SalesCalcItem& line, int number, const QString& code) {
+    const QString label = line.label ? line.label->trimmed() : QString();
+    if (!label.isEmpty()) return label;
+    if (!line.expression.trimmed().isEmpty()) return format::formatTradeProductExpression(line.expression, code);
+    return u'#' + QString::number(number);
+}
+
+std::optional<QString> checkoutLineSubtitle(const SalesCalcItem& line, const QString& code) {
+    if (line.isUnitLine()) {
+        const QString quantity = format::formatTradeQuantity(line.enteredQuantity ? *line.enteredQuantity
+                                                             : line.quantity      ? *line.quantity
+                                                                                  : QString());
+        const QString price = format::formatTradeMoney(line.unitPrice.value_or(QString()), code);
+        return quantity + u' ' + line.unitNameSnapshot.value_or(QString()) + u" × "_s + checkoutWithCode(price, code);
+    }
+    if (!line.label || line.label->trimmed().isEmpty()) return std::nullopt;
+    const QStringList parts = line.expression.split(u'*');
+    if (parts.size() != 2) return std::nullopt;
+    const QString quantity = parts.at(0).trimmed();
+    const QString price = parts.at(1).trimmed();
+    if (!format::parseNumberLiteral(quantity) || !format::parseNumberLiteral(price)) return std::nullopt;
+    return format::formatTradeQuantity(quantity) + u" × "_s + format::formatTradeMoney(price, code);
+}
+
+QString checkoutLineAmount(const SalesCalcItem& line, const QString& code, bool multiCurrency) {
+    const QString amount = format::formatTradeMoney(line.result, code);
+    if (!line.isUnitLine() && !multiCurrency) return amount;
+    return checkoutWithCode(amount, code);
+}
+
+// ---- lines model and delegate ----
+
+int CheckoutLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(lines_.size());
+}
+
+QVariant CheckoutLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= lines_.size()) return {};
+    const SalesCalcItem& line = lines_.at(index.row());
+    const QString code = codes_.value(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return checkoutLineTitle(line, index.row() + 1, code);
+    case NumberRole: return QString::number(index.row() + 1) + u'.';
+    case SubtitleRole: {
+        const std::optional<QString> subtitle = checkoutLineSubtitle(line, code);
+        return subtitle ? QVariant(*subtitle) : QVariant();
+    }
+    case AmountRole: return checkoutLineAmount(line, code, multiCurrency_);
+    case EditableRole: return editable_ && line.productId.has_value();
+    default: return {};
+    }
+}
+
+void CheckoutLinesModel::setLines(QList<SalesCalcItem> lines, QList<QString> codes, bool multiCurrency,
+                                  bool editable) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    codes_ = std::move(codes);
+    multiCurrency_ = multiCurrency;
+    editable_ = editable;
+    endResetModel();
+}
+
+void CheckoutLinesModel::setEditing(bool editing) {
+    if (editing_ == editing) return;
+    editing_ = editing;
+    if (!lines_.isEmpty()) emit dataChanged(index(0), index(int(lines_.size()) - 1), {EditableRole});
+}
+
+QRect CheckoutLineDelegate::editRect(const QRect& rect) {
+    return QRect(rect.right() - 36, rect.center().y() - 16, 32, 32);
+}
+
+namespace {
+struct CheckoutLineGeometry {
+    QRect number;
+    QRect title;
+    QRect amount;
+};
+
+CheckoutLineGeometry checkoutLineGeometry(const QRect& rect, const QString& amount, const QFont& amountFont,
+                                          bool editable) {
+    const QRect inner = rect.adjusted(4, 0, -4, 0);
+    const int right = editable ? CheckoutLineDelegate::editRect(rect).left() - 8 : inner.right();
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+    CheckoutLineGeometry g;
+    g.number = QRect(inner.left(), inner.top(), checkoutLineNumberWidth, inner.height());
+    g.amount = QRect(right - amountWidth, inner.top(), amountWidth, inner.height());
+    g.title = QRect(g.number.right() + 4, inner.top(), std::max(40, g.amount.left() - 12 - g.number.right() - 4),
+                    inner.height());
+    return g;
+}
+
+QFont checkoutFont(const QFont& base, int pixelSize, QFont::Weight weight) {
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+}  // namespace
+
+void CheckoutLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const ThemeColors& colors = AppTheme::colors();
+    const QFont titleFont = checkoutFont(option.font, 14, QFont::Medium);
+    const QFont smallFont = checkoutFont(option.font, 12, QFont::Normal);
+    const QFont amountFont = checkoutFont(option.font, 14, QFont::DemiBold);
+    const bool editable = index.data(CheckoutLinesModel::EditableRole).toBool();
+    const QString amount = index.data(CheckoutLinesModel::AmountRole).toString();
+    const CheckoutLineGeometry g = checkoutLineGeometry(option.rect, amount, amountFont, editable);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QStringList title = checkoutTwoLines(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width());
+    const QString subtitle = index.data(CheckoutLinesModel::SubtitleRole).toString();
+    const QFontMetrics tm(titleFont);
+    const QFontMetrics sm(smallFont);
+    const int textHeight = int(title.size()) * tm.height() + (subtitle.isEmpty() ? 0 : sm.height() + 2);
+    int y = option.rect.top() + (option.rect.height() - textHeight) / 2;
+
+    painter->setFont(titleFont);
+    painter->setPen(colors.secondaryText);
+    painter->drawText(QRect(g.number.left(), y, g.number.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      index.data(CheckoutLinesModel::NumberRole).toString());
+    painter->setPen(colors.onSurface);
+    for (const QString& line : title) {
+        painter->drawText(QRect(g.title.left(), y, g.title.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          line);
+        y += tm.height();
+    }
+    if (!subtitle.isEmpty()) {
+        painter->setFont(smallFont);
+        painter->setPen(colors.secondaryText);
+        painter->drawText(QRect(g.title.left(), y + 2, g.title.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          sm.elidedText(subtitle, Qt::ElideRight, g.title.width()));
+    }
+    painter->setFont(amountFont);
+    painter->setPen(colors.onSurface);
+    painter->drawText(g.amount, Qt::AlignRight | Qt::AlignVCenter, amount);
+    if (editable) {
+        const auto* model = qobject_cast<const CheckoutLinesModel*>(index.model());
+        const bool busy = model && model->isEditing();
+        QColor tone = AppColors::primaryColor();
+        if (busy) tone.setAlphaF(0.35);
+        glyphIcon(checkoutEditGlyph, tone, 20).paint(painter, editRect(option.rect));
+    }
+    if (index.row() + 1 < index.model()->rowCount()) {
+        painter->setPen(QPen(colors.outline, 1));
+        painter->drawLine(option.rect.bottomLeft() + QPoint(4, 0), option.rect.bottomRight() - QPoint(4, 0));
+    }
+    painter->restore();
+}
+
+QSize CheckoutLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QFont titleFont = checkoutFont(option.font, 14, QFont::Medium);
+    const QFont smallFont = checkoutFont(option.font, 12, QFont::Normal);
+    const QFont amountFont = checkoutFont(option.font, 14, QFont::DemiBold);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : 600;
+    const CheckoutLineGeometry g =
+        checkoutLineGeometry(QRect(0, 0, width, 10), index.data(CheckoutLinesModel::AmountRole).toString(), amountFont,
+                             index.data(CheckoutLinesModel::EditableRole).toBool());
+    const int lines = int(checkoutTwoLines(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width()).size());
+    const bool subtitle = !index.data(CheckoutLinesModel::SubtitleRole).toString().isEmpty();
+    const int h = 16 + lines * QFontMetrics(titleFont).height() + (subtitle ? QFontMetrics(smallFont).height() + 2 : 0);
+    return {width, std::max(48, h)};
+}
+
+bool CheckoutLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease && index.data(CheckoutLinesModel::EditableRole).toBool()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* lines = qobject_cast<const CheckoutLinesModel*>(model);
+        if (mouse->button() == Qt::LeftButton && editRect(option.rect).contains(mouse->position().toPoint()) &&
+            !(lines && lines->isEditing())) {
+            emit editRequested(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool CheckoutLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.data(CheckoutLinesModel::EditableRole).toBool() &&
+        editRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), SS::priceEditTitle(), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- the dialog ----
+
+struct SaleCheckoutDialog::SubmitPlan {
+    bool structured = false;
+    bool wasUncertain = false;
+    std::optional<QList<CurrencyCheckout>> payments;
+    std::optional<qint64> listId;
+    std::optional<qint64> clientId;
+    qint64 currencyId = 0;
+    double baseAmount = 0;
+    std::optional<double> paidAmount;
+    QString paymentType;
+    std::optional<QString> description;
+    std::optional<QDate> deadline;
+};
+
+SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSaveDebtArgs args,
+                                       SaleCheckoutOptions options, QWidget* parent)
+    : DialogContent(parent), container_(container), args_(std::move(args)), options_(std::move(options)) {
+    setObjectName(u"saleCheckout"_s);
+    items_ = args_.items;
+    total_ = args_.total;
+    currencyId_ = container_.read(salesDefaultCurrencyIdProvider);
+    generatedDescription_ = formatItemsAsDescription(items_);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(12);
+
+    // Header.
+    auto* header = new QHBoxLayout();
+    header->setSpacing(4);
+    title_ = plainLabel(u"dialogTitle"_s, this);
+    header->addWidget(title_, 1);
+    print_ = iconButton(checkoutPrintGlyph, u"checkoutPrint"_s, this);
+    header->addWidget(print_);
+    close_ = iconButton(icons::close, u"checkoutClose"_s, this);
+    header->addWidget(close_);
+    root->addLayout(header);
+
+    banner_ = new CheckoutBanner(this);
+    banner_->setObjectName(u"checkoutUncertain"_s);
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(14, 10, 10, 10);
+    bannerRow->setSpacing(12);
+    bannerText_ = plainLabel(u"strong"_s, banner_, true);
+    bannerRow->addWidget(bannerText_, 1);
+    bannerClose_ = new AppButton(AppButton::Variant::Outlined, banner_);
+    bannerClose_->setObjectName(u"checkoutUncertainClose"_s);
+    bannerRow->addWidget(bannerClose_);
+    root->addWidget(banner_);
+
+    // Body: the lines on the left, the payment on the right.
+    body_ = new QWidget(this);
+    auto* columns = new QHBoxLayout(body_);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    auto* left = new QWidget(body_);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 16, 0);
+    leftColumn->setSpacing(10);
+    pill_ = new ClientPill(left);
+    pill_->setObjectName(u"checkoutClientPill"_s);
+    leftColumn->addWidget(pill_);
+    newClient_ = new AppButton(AppButton::Variant::Text, left);
+    newClient_->setObjectName(u"checkoutNewClient"_s);
+    newClient_->setIcon(glyphIcon(checkoutPersonAddGlyph, AppColors::primaryColor()));
+    leftColumn->addWidget(newClient_, 0, Qt::AlignLeft);
+    auto* itemsHeader = new QHBoxLayout();
+    itemsHeader->setSpacing(8);
+    itemsLabel_ = plainLabel(u"emphasis"_s, left);
+    itemsHeader->addWidget(itemsLabel_);
+    itemsSpinner_ = new Spinner(16, 2, {}, left);
+    itemsHeader->addWidget(itemsSpinner_);
+    itemsHeader->addStretch(1);
+    leftColumn->addLayout(itemsHeader);
+    linesModel_ = new CheckoutLinesModel(this);
+    lines_ = new QListView(left);
+    lines_->setObjectName(u"checkoutLines"_s);
+    lines_->setProperty("role", u"plainList"_s);
+    lines_->setFrameShape(QFrame::NoFrame);
+    lines_->setSelectionMode(QAbstractItemView::NoSelection);
+    lines_->setFocusPolicy(Qt::NoFocus);
+    lines_->setResizeMode(QListView::Adjust);
+    lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lines_->setMouseTracking(true);
+    auto* delegate = new CheckoutLineDelegate(lines_);
+    lines_->setItemDelegate(delegate);
+    lines_->setModel(linesModel_);
+    leftColumn->addWidget(lines_, 1);
+    noItems_ = plainLabel(u"secondary"_s, left);
+    noItems_->setAlignment(Qt::AlignCenter);
+    leftColumn->addWidget(noItems_, 1);
+    descriptionLabel_ = plainLabel(u"inputLabel"_s, left);
+    leftColumn->addWidget(descriptionLabel_);
+    description_ = new QPlainTextEdit(left);
+    description_->setObjectName(u"checkoutDescription"_s);
+    description_->setTabChangesFocus(true);
+    description_->setPlainText(generatedDescription_);
+    leftColumn->addWidget(description_);
+    columns->addWidget(left, 1);
+    columns->addWidget(new CheckoutDivider(body_));
+
+    right_ = new QWidget(body_);
+    right_->setObjectName(u"checkoutRight"_s);
+    auto* rightColumn = new QVBoxLayout(right_);
+    rightColumn->setContentsMargins(16, 0, 0, 0);
+    rightColumn->setSpacing(10);
+    auto* scroll = new QScrollArea(right_);
+    scroll->setProperty("role", u"clearScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* upper = new QWidget();
+    auto* upperColumn = new QVBoxLayout(upper);
+    upperColumn->setContentsMargins(0, 0, 6, 0);
+    upperColumn->setSpacing(12);
+    payments_ = new QWidget(upper);
+    paymentsLayout_ = new QVBoxLayout(payments_);
+    paymentsLayout_->setContentsMargins(0, 0, 0, 0);
+    paymentsLayout_->setSpacing(12);
+    upperColumn->addWidget(payments_);
+    deadlinePicker_ = new DeadlinePicker(upper);
+    deadlinePicker_->setObjectName(u"checkoutDeadline"_s);
+    upperColumn->addWidget(deadlinePicker_);
+
+    discountRow_ = new QWidget(upper);
+    discountRow_->setObjectName(u"checkoutDiscount"_s);
+    auto* discountColumn = new QVBoxLayout(discountRow_);
+    discountColumn->setContentsMargins(0, 0, 0, 0);
+    discountColumn->setSpacing(4);
+    auto* discountLine = new QHBoxLayout();
+    discountLine->setSpacing(8);
+    discountLabel_ = plainLabel(u"emphasis"_s, discountRow_);
+    discountLine->addWidget(discountLabel_, 1);
+    discountPercent_ = new AppButton(AppButton::Variant::Chip, discountRow_);
+    discountPercent_->setObjectName(u"checkoutDiscountPercent"_s);
+    discountPercent_->setCheckable(true);
+    discountPercent_->setText(u"%"_s);
+    discountAmount_ = new AppButton(AppButton::Variant::Chip, discountRow_);
+    discountAmount_->setObjectName(u"checkoutDiscountAmount"_s);
+    discountAmount_->setCheckable(true);
+    discountLine->addWidget(discountPercent_);
+    discountLine->addWidget(discountAmount_);
+    discountEdit_ = new QLineEdit(discountRow_);
+    discountEdit_->setObjectName(u"checkoutDiscountField"_s);
+    discountEdit_->setValidator(decimalInputFormatter());
+    discountEdit_->setAlignment(Qt::AlignCenter);
+    discountEdit_->setPlaceholderText(u"0"_s);
+    discountLine->addWidget(discountEdit_);
+    discountSuffix_ = plainLabel(u"secondary"_s, discountRow_);
+    discountSuffix_->setText(u"%"_s);
+    discountLine->addWidget(discountSuffix_);
+    discountApply_ = iconButton(icons::check, u"checkoutDiscountApply"_s, discountRow_);
+    discountLine->addWidget(discountApply_);
+    discountSpinner_ = new Spinner(18, 2, {}, discountRow_);
+    discountLine->addWidget(discountSpinner_);
+    discountColumn->addLayout(discountLine);
+    discountApplied_ = plainLabel(u"caption"_s, discountRow_);
+    discountApplied_->setObjectName(u"checkoutDiscountApplied"_s);
+    discountColumn->addWidget(discountApplied_);
+    upperColumn->addWidget(discountRow_);
+    upperColumn->addStretch(1);
+    scroll->setWidget(upper);
+    rightColumn->addWidget(scroll, 1);
+
+    auto* rule = new QFrame(right_);
+    rule->setProperty("role", u"divider"_s);
+    rightColumn->addWidget(rule);
+    summary_ = new QWidget(right_);
+    summaryLayout_ = new QVBoxLayout(summary_);
+    summaryLayout_->setContentsMargins(0, 0, 0, 0);
+    summaryLayout_->setSpacing(8);
+    invalidSummary_ = plainLabel(u"error"_s, summary_);
+    invalidSummary_->setObjectName(u"checkoutInvalidSummary"_s);
+    summaryLayout_->addWidget(invalidSummary_);
+    preview_ = new BalancePreview(summary_);
+    summaryLayout_->addWidget(preview_);
+    rightColumn->addWidget(summary_);
+    error_ = plainLabel(u"error"_s, right_, true);
+    error_->setObjectName(u"checkoutError"_s);
+    rightColumn->addWidget(error_);
+    noClient_ = plainLabel(u"secondary"_s, right_);
+    noClient_->setObjectName(u"checkoutNoClient"_s);
+    rightColumn->addWidget(noClient_);
+    generalSwitch_ = new GeneralClientSwitch(right_);
+    generalSwitch_->setObjectName(u"checkoutGeneralClient"_s);
+    rightColumn->addWidget(generalSwitch_);
+    complete_ = new AppButton(AppButton::Variant::Filled, right_);
+    complete_->setObjectName(u"checkoutComplete"_s);
+    complete_->setFixedHeight(50);
+    rightColumn->addWidget(complete_);
+    columns->addWidget(right_);
+    root->addWidget(body_, 1);
+
+    // Inputs.
+    paidText_ = new AmountTextController(this);
+    connect(paidText_, &AmountTextController::textChanged, this, [this] { refresh(); });
+    connect(print_, &QToolButton::clicked, this, [this] { printProforma(); });
+    connect(close_, &QToolButton::clicked, this, [this] { requestClose(); });
+    connect(bannerClose_, &QPushButton::clicked, this, [this] { closeUncertain(); });
+    connect(newClient_, &QPushButton::clicked, this, [this] { openNewClientForm(); });
+    connect(delegate, &CheckoutLineDelegate::editRequested, this, [this](int row) { editItem(row); });
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        // One to three lines high.
+        const int lines = std::clamp(int(description_->document()->size().height()), 1, 3);
+        const int height = lines * description_->fontMetrics().lineSpacing() + 2 * description_->frameWidth() +
+                           int(2 * description_->document()->documentMargin());
+        if (description_->height() != height) description_->setFixedHeight(height);
+    });
+    emit description_->textChanged();
+    connect(discountPercent_, &QPushButton::clicked, this, [this] {
+        if (discountByAmount_) discountEdit_->clear();
+        discountByAmount_ = false;
+        refresh();
+    });
+    connect(discountAmount_, &QPushButton::clicked, this, [this] {
+        if (!discountByAmount_) discountEdit_->clear();
+        discountByAmount_ = true;
+        refresh();
+    });
+    connect(discountEdit_, &QLineEdit::returnPressed, this, [this] { applyDiscount(); });
+    connect(discountApply_, &QToolButton::clicked, this, [this] { applyDiscount(); });
+    deadlinePicker_->setOnChanged([this](std::optional<QDate> date) {
+        deadline_ = date;
+        refresh();
+    });
+    generalSwitch_->setOnChanged([this](bool on) {
+        generalClient_ = on;
+        if (errorCode_ == u"no_client") errorCode_.reset();
+        refresh();
+    });
+    connect(complete_, &QPushButton::clicked, this, [this] { submit(); });
+    subscriptions_ += container_.listen(salesCurrencyCodesProvider, [this] {
+        reloadLines();
+        refresh();
+    });
+
+    // The keys act wherever the focus is, while this dialog is on top.
+    qApp->installEventFilter(this);
+
+    if (args_.clientId) {
+        RecentClient c;
+        c.id = *args_.clientId;
+        c.name = args_.clientName.value_or(QString());
+        c.phoneNumber = args_.clientPhone;
+        client_ = c;
+        refreshBoundClientBalance();
+    }
+    retranslate();
+}
+
+SaleCheckoutDialog::~SaleCheckoutDialog() { qApp->removeEventFilter(this); }
+
+// ---- figures ----
+
+bool SaleCheckoutDialog::isStructured() const { return isStructuredSale(items_); }
+
+CurrencyTotals SaleCheckoutDialog::totalsByCurrency() const { return saleTotalsByCurrency(items_); }
+
+QMap<qint64, QString> SaleCheckoutDialog::codes() const {
+    QMap<qint64, QString> all = currencyCodesOf(container_);
+    for (auto it = options_.currencyCodes.begin(); it != options_.currencyCodes.end(); ++it)
+        all.insert(it.key(), it.value());
+    return all;
+}
+
+QString SaleCheckoutDialog::code() const { return codes().value(currencyId_); }
+
+QString SaleCheckoutDialog::codeOf(std::optional<qint64> currencyId) const {
+    const QMap<qint64, QString> all = codes();
+    if (currencyId && all.contains(*currencyId)) return all.value(*currencyId);
+    return all.value(currencyId_);
+}
+
+std::optional<QList<CurrencyCheckout>> SaleCheckoutDialog::currencyCheckout() const {
+    QList<CurrencyCheckout> payments;
+    for (const auto& [currency, total] : totalsByCurrency()) {
+        const AmountTextController* field = paidTexts_.value(currency);
+        const std::optional<CurrencyCheckout> p = CurrencyCheckout::fromInput(
+            total, currency, field ? field->text() : QString(), paymentTypes_.value(currency, u"cash"_s));
+        if (!p) return std::nullopt;
+        payments << *p;
+    }
+    return payments;
+}
+
+bool SaleCheckoutDialog::isFullyPaid(const std::optional<QList<CurrencyCheckout>>& payments) const {
+    if (isStructured()) {
+        if (!payments || payments->isEmpty()) return false;
+        return std::all_of(payments->begin(), payments->end(), [](const CurrencyCheckout& p) {
+            const std::optional<double> paid = format::parseNumberLiteral(p.amount);
+            return p.paymentType != u"nasiya" && paid && p.total <= *paid + 0.005;
+        });
+    }
+    if (paymentType_ == u"nasiya" || total_ <= 0) return false;
+    const double paid = parseDecimalInput(paidText_->text()).value_or(total_);
+    return total_ <= paid + 0.005;
+}
+
+bool SaleCheckoutDialog::usesDebt() const {
+    if (isStructured()) {
+        const std::optional<QList<CurrencyCheckout>> payments = currencyCheckout();
+        if (!payments) return false;
+        return std::any_of(payments->begin(), payments->end(),
+                           [](const CurrencyCheckout& p) { return p.paid() + 0.005 < p.total; });
+    }
+    return paymentType_ == u"nasiya" || salePaymentSemantics(paymentType_, paidText_->text(), total_).isDebt;
+}
+
+bool SaleCheckoutDialog::needsClient() const {
+    if (client_) return false;
+    return !generalClient_ || !isFullyPaid(isStructured() ? currencyCheckout() : std::nullopt);
+}
+
+QString SaleCheckoutDialog::errorMessage(const QString& code, const std::optional<QString>& serverMessage) {
+    if (code == u"no_client") return SS::noClient();
+    if (code == u"invalid_amount") return SS::invalidAmount();
+    if (code == u"clone_failed") return SS::cloneFailed();
+    if (code == u"no_internet") return SS::offline();
+    if (code == u"unauthorised") return SS::sessionExpired();
+    if (code == u"server" && serverMessage && !serverMessage->trimmed().isEmpty()) return *serverMessage;
+    return SS::errorOccurred();
+}
+
+bool SaleCheckoutDialog::isOpen() const {
+    const OverlayDialog* d = dialog();
+    return d && !d->isFinished();
+}
+
+bool SaleCheckoutDialog::completeLooksMuted() const { return complete_->property("muted").toBool(); }
+
+QWidget* SaleCheckoutDialog::initialFocus() const {
+    if (PaymentSection* s = sections_.value(isStructured() ? totalsByCurrency().value(0).first : currencyId_))
+        return s->amountField();
+    return nullptr;
+}
+
+QList<TotalRow*> SaleCheckoutDialog::totalRows() const { return totalRows_; }
+
+QSize SaleCheckoutDialog::sizeHint() const { return {1160 - 40, 900 - 40}; }
+
+// ---- submission ----
+
+void SaleCheckoutDialog::submit() {
+    if (submitting_) return;
+    // Lines about to change under a running price edit or discount are not sold as they stand.
+    if (editingItem_ || applyingDiscount_) return;
+    const bool structured = isStructured();
+    std::optional<QList<CurrencyCheckout>> payments;
+    if (structured) {
+        payments = currencyCheckout();
+        if (!payments) {
+            showError(this, SS::invalidAmount());
+            return;
+        }
+    }
+    if (!client_ && !(generalClient_ && isFullyPaid(payments))) {
+        errorCode_ = u"no_client"_s;
+        pill_->shake();
+        refresh();
+        return;
+    }
+    const bool wasUncertain = uncertain_;
+    if (structured && uncertain_) payments = sentPayments_;
+
+    const CurrencyTotals totals = totalsByCurrency();
+    bool invalid = false;
+    if (structured) {
+        invalid = !args_.listId || !payments || payments->size() != totals.size();
+        for (const SalesCalcItem& line : items_) invalid = invalid || !line.currencyId;
+        QList<qint64> seen;
+        if (payments)
+            for (const CurrencyCheckout& p : *payments) {
+                const bool known = std::any_of(totals.begin(), totals.end(),
+                                               [&](const auto& t) { return t.first == p.currencyId; });
+                invalid = invalid || seen.contains(p.currencyId) || !known;
+                seen << p.currencyId;
+            }
+    } else {
+        invalid = total_ <= 0;
+    }
+    if (invalid) {
+        errorCode_ = u"invalid_amount"_s;
+        refresh();
+        return;
+    }
+
+    const SalePaymentSemantics semantics = salePaymentSemantics(paymentType_, paidText_->text(), total_);
+    SubmitPlan plan;
+    plan.structured = structured;
+    plan.wasUncertain = wasUncertain;
+    plan.payments = payments;
+    plan.listId = args_.listId;
+    plan.clientId = client_ ? std::optional<qint64>(client_->id) : std::nullopt;
+    plan.currencyId = structured ? payments->first().currencyId : currencyId_;
+    plan.baseAmount = structured ? payments->first().total : total_;
+    plan.paymentType = paymentType_;
+    if (paymentType_ != u"nasiya") plan.paidAmount = semantics.paidAmount.value_or(total_);
+    const QString description = description_->toPlainText().trimmed();
+    if (!description.isEmpty()) plan.description = description;
+    plan.deadline = deadline_;
+
+    submitting_ = true;
+    errorCode_.reset();
+    serverMessage_.reset();
+    refresh();
+    spawn(send(std::move(plan)), this);
+}
+
+QCoro::Task<void> SaleCheckoutDialog::send(SubmitPlan plan) {
+    QPointer<SaleCheckoutDialog> self(this);
+    ProviderContainer& container = container_;
+    const qint64 shopId = container.read(salesShopIdProvider);
+    SalesCalcRepository& calc = container.read(salesCalcRepositoryProvider);
+    SaleDebtRepository& debts = container.read(saleDebtRepositoryProvider);
+
+    std::optional<qint64> sheet;
+    if (plan.structured && cloneListId_) {
+        sheet = cloneListId_;
+    } else if (plan.listId) {
+        auto cloning = calc.cloneList(shopId, *plan.listId);
+        const ApiResult<qint64> copy = co_await std::move(cloning);
+        if (!self || !self->isOpen()) co_return;
+        if (copy.isFailure()) {
+            qDebug().noquote() << "Checkout clone failure:" << copy.failure().message;
+            submitting_ = false;
+            errorCode_ = u"clone_failed"_s;
+            refresh();
+            co_return;
+        }
+        sheet = copy.data();
+        if (plan.structured) cloneListId_ = sheet;
+    }
+    if (plan.structured) sentPayments_ = plan.payments;
+
+    SaleDebtRequest request;
+    request.shopId = shopId;
+    request.clientId = plan.clientId;
+    request.currencyId = plan.currencyId;
+    request.baseAmount = plan.baseAmount;
+    request.description = plan.description;
+    request.deadline = plan.deadline;
+    request.paymentType = plan.paymentType;
+    request.listId = sheet;
+    if (plan.structured) {
+        Json amounts = Json::array();
+        Json paid = Json::array();
+        for (const CurrencyCheckout& p : *plan.payments) {
+            amounts.push_back(p.amountJson());
+            if (p.hasPayment()) paid.push_back(p.paymentJson());
+        }
+        request.amounts = std::make_shared<const Json>(std::move(amounts));
+        request.payments = std::make_shared<const Json>(std::move(paid));
+    } else {
+        request.paidAmount = plan.paidAmount;
+    }
+    auto sending = debts.addDebtFromCalculator(request);
+    const ApiResult<qint64> result = co_await std::move(sending);
+    if (!self || !self->isOpen()) co_return;
+
+    if (result.isSuccess()) {
+        if (plan.wasUncertain) forgetUncertainSale();
+        if (plan.listId && plan.clientId) {
+            auto assigning = calc.setListClient(shopId, *plan.listId, *plan.clientId);
+            spawn(std::move(assigning), nullptr, [](const ApiResult<Unit>& r) {
+                if (r.isFailure()) qDebug().noquote() << "setListClient failure:" << r.failure().message;
+            });
+        }
+        invalidateAfterClientTransaction(container, plan.clientId);
+        container.invalidate(posProductsProvider);
+        invalidateSkladProducts(container, std::nullopt);
+        closeDialog(QVariant::fromValue<qint64>(result.data()));
+        co_return;
+    }
+
+    const ApiFailure& failure = result.failure();
+    const bool definite = !plan.wasUncertain && checkoutDefiniteStatus(failure.statusCode);
+    if (plan.structured && definite) {
+        cloneListId_.reset();
+        sentPayments_.reset();
+    }
+    submitting_ = false;
+    uncertain_ = plan.structured && !definite;
+    errorCode_ = failure.kind == ApiFailureKind::network || failure.kind == ApiFailureKind::timeout ? u"no_internet"_s
+                 : failure.kind == ApiFailureKind::unauthorized                                    ? u"unauthorised"_s
+                                                                                                   : u"server"_s;
+    serverMessage_ = localizedMessage(failure);
+    if (uncertain_) keepUncertainSale(request);
+    refresh();
+}
+
+void SaleCheckoutDialog::keepUncertainSale(const SaleDebtRequest& request) {
+    // What finds the sale again on the service if it was recorded: the shop, the sheet copy it
+    // was recorded against, who and what was sold. No token or other secret is in it.
+    Json entry{{"shop_id", request.shopId},
+               {"sales_calc_list_id", request.listId ? Json(*request.listId) : Json(nullptr)},
+               {"source_list_id", args_.listId ? Json(*args_.listId) : Json(nullptr)},
+               {"client_id", request.clientId ? Json(*request.clientId) : Json(nullptr)},
+               {"currency_id", request.currencyId},
+               {"amounts", request.amounts && *request.amounts ? **request.amounts : Json::array()},
+               {"payments", request.payments && *request.payments ? **request.payments : Json::array()},
+               {"at", container_.clock().now().toUTC().toString(Qt::ISODate).toStdString()}};
+    qDebug().noquote() << "Checkout uncertain: shop" << request.shopId << "sheet copy"
+                       << (request.listId ? QString::number(*request.listId) : u"none"_s);
+    LocalStorage& store = container_.read(localStorageProvider);
+    Json kept = store.read<Json>(checkoutUncertainKey).value_or(Json::array());
+    if (!kept.is_array()) kept = Json::array();
+    Json next = Json::array();
+    for (const Json& e : kept)
+        if (!(e.is_object() && e.value("shop_id", Json()) == entry["shop_id"] &&
+              e.value("sales_calc_list_id", Json()) == entry["sales_calc_list_id"]))
+            next.push_back(e);
+    next.push_back(std::move(entry));
+    spawn(store.write<Json>(checkoutUncertainKey, std::move(next)), this);
+}
+
+void SaleCheckoutDialog::forgetUncertainSale() {
+    LocalStorage& store = container_.read(localStorageProvider);
+    const std::optional<Json> kept = store.read<Json>(checkoutUncertainKey);
+    if (!kept || !kept->is_array() || !cloneListId_) return;
+    const qint64 shopId = container_.read(salesShopIdProvider);
+    Json next = Json::array();
+    for (const Json& e : *kept)
+        if (!(e.is_object() && e.value("shop_id", Json()) == Json(shopId) &&
+              e.value("sales_calc_list_id", Json()) == Json(*cloneListId_)))
+            next.push_back(e);
+    spawn(store.write<Json>(checkoutUncertainKey, std::move(next)), this);
+}
+
+void SaleCheckoutDialog::requestClose() {
+    if (submitting_ || uncertain_) return;
+    closeDialog();
+}
+
+void SaleCheckoutDialog::closeUncertain() {
+    if (!uncertain_ || submitting_) return;
+    spawn(closeUncertainFlow(), this);
+}
+
+QCoro::Task<void> SaleCheckoutDialog::closeUncertainFlow() {
+    QPointer<SaleCheckoutDialog> self(this);
+    auto asking = confirm(this, SS::uncertainCloseTitle(), SS::uncertainCloseBody(), SS::uncertainClose(), true);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !self->isOpen() || !confirmed || !uncertain_ || submitting_) co_return;
+    qDebug().noquote() << "Checkout closed uncertain: sheet copy"
+                       << (cloneListId_ ? QString::number(*cloneListId_) : u"none"_s);
+    closeDialog();
+}
+
+// ---- client ----
+
+void SaleCheckoutDialog::pickClient() {
+    if (pickingClient_) return;
+    spawn(pickClientFlow(), this);
+}
+
+QCoro::Task<void> SaleCheckoutDialog::pickClientFlow() {
+    QPointer<SaleCheckoutDialog> self(this);
+    pickingClient_ = true;
+    refresh();
+    auto picking = showPickClientDialog(container_, this);
+    const std::optional<RecentClient> chosen = co_await std::move(picking);
+    if (!self) co_return;
+    pickingClient_ = false;
+    if (chosen && isOpen()) bindClient(*chosen);
+    refresh();
+}
+
+void SaleCheckoutDialog::bindClient(const RecentClient& client) {
+    client_ = client;
+    errorCode_.reset();
+    refresh();
+    if (client.balances.isEmpty()) refreshBoundClientBalance();
+}
+
+void SaleCheckoutDialog::openNewClientForm() {
+    OverlayHost* host = OverlayHost::of(this);
+    if (!host || client_) return;
+    QPointer<SaleCheckoutDialog> self(this);
+    auto* form = new InlineCreateClientForm(
+        container_, QString(),
+        [self](const RecentClient& created) {
+            if (!self) return;
+            if (OverlayDialog* top = OverlayHost::of(self) ? OverlayHost::of(self)->topDialog() : nullptr;
+                top && top != self->dialog())
+                top->done(true);
+            if (self->isOpen()) self->bindClient(created);
+        },
+        [self] {
+            if (!self) return;
+            if (OverlayDialog* top = OverlayHost::of(self) ? OverlayHost::of(self)->topDialog() : nullptr;
+                top && top != self->dialog())
+                top->dismiss();
+        });
+    form->setObjectName(u"checkoutNewClientForm"_s);
+    DialogOptions options;
+    options.width = 460;
+    options.maxWidth = 460;
+    options.initialFocus = form->nameEdit();
+    host->open(form, options);
+}
+
+void SaleCheckoutDialog::refreshBoundClientBalance() {
+    if (!client_) return;
+    QStringList terms;
+    for (const QString& term : {client_->phoneNumber.value_or(QString()).trimmed(), client_->name.trimmed()})
+        if (!term.isEmpty()) terms << term;
+    spawn(refreshBalanceFlow(client_->id, terms), this);
+}
+
+QCoro::Task<void> SaleCheckoutDialog::refreshBalanceFlow(qint64 clientId, QStringList terms) {
+    QPointer<SaleCheckoutDialog> self(this);
+    QuickTransactionRepository& repository = container_.read(quickTransactionRepositoryProvider);
+    const qint64 shopId = container_.read(salesShopIdProvider);
+    for (const QString& term : terms) {
+        auto searching = repository.searchClients(term, shopId);
+        const ApiResult<QList<RecentClient>> found = co_await std::move(searching);
+        if (!self || !self->isOpen()) co_return;
+        if (!client_ || client_->id != clientId) co_return;
+        if (found.isFailure()) continue;
+        for (const RecentClient& row : found.data())
+            if (row.id == clientId) {
+                client_ = row;
+                refresh();
+                co_return;
+            }
+    }
+}
+
+// ---- lines, prices and discount ----
+
+void SaleCheckoutDialog::editItem(int index) {
+    if (index < 0 || index >= items_.size() || editingItem_ || uncertain_ || submitting_) return;
+    const SalesCalcItem line = items_.at(index);
+    if (!line.productId) return;
+    if (!options_.onEditStructuredPrice && !options_.onEditUnitPrice) return;
+    spawn(editItemFlow(line), this);
+}
+
+QCoro::Task<void> SaleCheckoutDialog::editItemFlow(SalesCalcItem line) {
+    QPointer<SaleCheckoutDialog> self(this);
+    const qint64 productId = *line.productId;
+    if (options_.onEditStructuredPrice) {
+        editingItem_ = true;
+        refresh();
+        auto editing = options_.onEditStructuredPrice(productId);
+        const std::optional<SaleResync> resync = co_await std::move(editing);
+        if (!self || !self->isOpen()) co_return;
+        editingItem_ = false;
+        if (resync) applyResync(*resync);
+        refresh();
+        co_return;
+    }
+    const std::optional<double> current =
+        options_.currentUnitPrice ? options_.currentUnitPrice(productId) : std::nullopt;
+    auto asking = showPriceEditDialog(this, codeOf(line.currencyId), current ? checkoutWholeOrPlain(*current) : QString());
+    const std::optional<PriceEditResult> chosen = co_await std::move(asking);
+    if (!self || !self->isOpen() || !chosen) co_return;
+    if (current && *current == chosen->price && !chosen->updateCatalog) co_return;
+    if (editingItem_ || !options_.onEditUnitPrice) co_return;
+    editingItem_ = true;
+    refresh();
+    auto editing = options_.onEditUnitPrice(productId, chosen->price, chosen->updateCatalog);
+    const std::optional<SaleResync> resync = co_await std::move(editing);
+    if (!self || !self->isOpen()) co_return;
+    editingItem_ = false;
+    if (resync)
+        applyResync(*resync);
+    else
+        showError(this, SS::errorOccurred());
+    refresh();
+}
+
+void SaleCheckoutDialog::applyDiscount() {
+    if (!options_.onApplyDiscount || applyingDiscount_) return;
+    QString text = discountEdit_->text().trimmed();
+    text.remove(u' ');
+    const std::optional<double> value = text.isEmpty() ? std::optional<double>(0.0) : parseDecimalInput(text);
+    const bool byAmount = discountByAmount_ && options_.allowDiscountAmount;
+    if (byAmount) {
+        if (!value || *value < 0) {
+            showError(this, SS::discountAmountInvalid());
+            return;
+        }
+    } else if (!value || *value < 0 || *value >= 100) {
+        // 100 % would price every line at 0, which no line takes.
+        showError(this, SS::discountInvalid());
+        return;
+    }
+    spawn(applyDiscountFlow(byAmount ? value : std::nullopt, byAmount ? std::nullopt : value), this);
+}
+
+QCoro::Task<void> SaleCheckoutDialog::applyDiscountFlow(std::optional<double> amount, std::optional<double> percent) {
+    QPointer<SaleCheckoutDialog> self(this);
+    applyingDiscount_ = true;
+    refresh();
+    auto applying = options_.onApplyDiscount(amount, percent);
+    const SaleDiscountAnswer answer = co_await std::move(applying);
+    if (!self || !self->isOpen()) co_return;
+    applyingDiscount_ = false;
+    if (answer.resync) applyResync(*answer.resync);
+    if (answer.error) showError(this, *answer.error);
+    refresh();
+}
+
+void SaleCheckoutDialog::applyResync(const SaleResync& resync) {
+    if (uncertain_) return;
+    cloneListId_.reset();
+    sentPayments_.reset();
+    const QString generated = formatItemsAsDescription(resync.items);
+    const bool edited = description_->toPlainText().trimmed() != generatedDescription_;
+    generatedDescription_ = generated;
+    items_ = resync.items;
+    total_ = resync.total;
+    if (!edited) description_->setPlainText(generated);
+    reloadLines();
+    refresh();
+}
+
+// ---- printing ----
+
+void SaleCheckoutDialog::printProforma() {
+    if (items_.isEmpty()) return;
+    std::optional<ReceiptShop> shop;
+    const AsyncValue<std::optional<ShopInfo>> info = container_.read(currentShopInfoProvider);
+    if (info.hasValue() && info.value()) {
+        const ShopInfo& s = *info.value();
+        shop = ReceiptShop{s.id, s.name.value_or(QString()), s.phoneNumber, std::nullopt};
+    }
+    std::optional<ReceiptClient> client;
+    if (client_) client = ReceiptClient{client_->id, client_->name, client_->phoneNumber, false};
+    ReceiptData receipt = proformaReceipt(client, code(), codes(), currencyId_, items_, SS::proformaNumber(), total_,
+                                          shop, container_.clock().now());
+    spawn(printReceipt(container_, this, std::move(receipt), false), this);
+}
+
+// ---- keys ----
+
+bool SaleCheckoutDialog::isCurrent() const {
+    const OverlayDialog* d = dialog();
+    const OverlayHost* host = OverlayHost::of(this);
+    return d && !d->isFinished() && host && host->topDialog() == d && !host->lockWidget() && isVisible();
+}
+
+bool SaleCheckoutDialog::handleKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_F9 && mods == Qt::NoModifier) {
+        submit();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+        if (pickingClient_) return false;
+        submit();
+        return true;
+    }
+    if (key == Qt::Key_F4 && mods == Qt::NoModifier) {
+        if (pickingClient_) return false;
+        // Not while the outcome is unknown: the client of a sale that may be recorded stays.
+        if (!options_.lockClient && !submitting_ && !uncertain_) pickClient();
+        return true;
+    }
+    return false;
+}
+
+bool SaleCheckoutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window() && isCurrent())
+        return handleKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Resize && watched == window()) relayoutColumns();
+    return false;
+}
+
+void SaleCheckoutDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        requestClose();
+        return;
+    }
+    DialogContent::keyPressEvent(event);
+}
+
+// ---- drawing ----
+
+void SaleCheckoutDialog::retranslate() {
+    title_->setText(SS::completeSale());
+    print_->setToolTip(SS::print());
+    bannerText_->setText(SS::uncertain());
+    bannerClose_->setText(SS::uncertainClose());
+    newClient_->setText(SS::newClient());
+    itemsLabel_->setText(SS::itemsLabel());
+    noItems_->setText(SS::noItems());
+    descriptionLabel_->setText(SS::description());
+    discountApply_->setToolTip(SS::apply());
+    invalidSummary_->setText(SS::invalidAmount());
+    noClient_->setText(SS::noClient());
+    reloadLines();
+    refresh();
+}
+
+void SaleCheckoutDialog::reloadLines() {
+    QList<QString> lineCodes;
+    for (const SalesCalcItem& line : items_) lineCodes << codeOf(line.currencyId);
+    linesModel_->setLines(items_, lineCodes, totalsByCurrency().size() >= 2,
+                          bool(options_.onEditUnitPrice) || bool(options_.onEditStructuredPrice));
+}
+
+void SaleCheckoutDialog::relayoutColumns() {
+    const QWidget* w = window();
+    right_->setFixedWidth(w && w->width() >= 1280 ? 440 : 380);
+}
+
+AmountTextController* SaleCheckoutDialog::paidFieldFor(qint64 currencyId) {
+    if (AmountTextController* c = paidTexts_.value(currencyId)) return c;
+    auto* c = new AmountTextController(this);
+    connect(c, &AmountTextController::textChanged, this, [this] { refresh(); });
+    paidTexts_.insert(currencyId, c);
+    return c;
+}
+
+void SaleCheckoutDialog::rebuildPaymentSections() {
+    const bool structured = isStructured();
+    const CurrencyTotals totals = totalsByCurrency();
+    QList<qint64> currencies;
+    if (structured)
+        for (const auto& t : totals) currencies << t.first;
+    else
+        currencies << currencyId_;
+    // The same currencies keep their sections, so that a field being typed in stays.
+    if (currencies != shownCurrencies_ || structured != shownStructured_ || sections_.isEmpty()) {
+        for (TotalRow* row : std::as_const(totalRows_)) delete row;
+        for (PaymentSection* s : std::as_const(sections_)) delete s;
+        totalRows_.clear();
+        sections_.clear();
+        shownCurrencies_ = currencies;
+        shownStructured_ = structured;
+        const bool several = structured && totals.size() >= 2;
+        if (several || !structured || totals.size() == 1) {
+            auto* row = new TotalRow(payments_);
+            row->setObjectName(u"checkoutTotal"_s);
+            paymentsLayout_->addWidget(row);
+            totalRows_ << row;
+        }
+        for (qint64 currency : currencies) {
+            auto* section = new PaymentSection(payments_);
+            section->setObjectName(u"checkoutPayment"_s + QString::number(currency));
+            section->setAmountController(structured ? paidFieldFor(currency) : paidText_);
+            section->setOnTypeChanged([this, currency, structured](const QString& type) {
+                if (structured)
+                    paymentTypes_.insert(currency, type);
+                else
+                    paymentType_ = type;
+                refresh();
+            });
+            paymentsLayout_->addWidget(section);
+            sections_.insert(currency, section);
+        }
+    }
+
+    const QMap<qint64, QString> all = codes();
+    const QString defaultCode = code();
+    auto money = [&](double amount, qint64 currency) {
+        const QString c = all.contains(currency) ? all.value(currency) : QString::number(currency);
+        return checkoutWithCode(format::formatTradeMoney(amount, all.value(currency)), c);
+    };
+    if (!structured) {
+        if (!totalRows_.isEmpty()) {
+            totalRows_.first()->setLabel(SS::total());
+            totalRows_.first()->setValue(checkoutWithCode(format::formatTradeMoney(total_, defaultCode), defaultCode));
+        }
+        if (PaymentSection* s = sections_.value(currencyId_)) {
+            s->setTitle(std::nullopt);
+            s->setTotal(total_);
+            s->setPaymentType(paymentType_);
+            s->setCurrencyCode(defaultCode);
+        }
+        return;
+    }
+    if (!totalRows_.isEmpty()) {
+        QStringList values;
+        for (const auto& [currency, total] : totals) values << money(total, currency);
+        totalRows_.first()->setLabel(SS::total());
+        totalRows_.first()->setValue(values.join(u'\n'));
+    }
+    for (const auto& [currency, total] : totals) {
+        PaymentSection* s = sections_.value(currency);
+        if (!s) continue;
+        s->setTitle(totals.size() >= 2 ? std::optional<QString>(SS::paymentTypeLabel() + u" · "_s + money(total, currency))
+                                       : std::nullopt);
+        s->setTotal(total);
+        s->setPaymentType(paymentTypes_.value(currency, u"cash"_s));
+        s->setCurrencyCode(all.value(currency));
+    }
+}
+
+void SaleCheckoutDialog::rebuildSummary() {
+    QList<SaleCurrencyLine> lines;
+    bool invalid = false;
+    if (isStructured()) {
+        const std::optional<QList<CurrencyCheckout>> payments = currencyCheckout();
+        if (payments) {
+            const QMap<qint64, QString> all = codes();
+            for (const CurrencyCheckout& p : *payments) lines << SaleCurrencyLine{all.value(p.currencyId), p.total, p.paid()};
+        } else {
+            invalid = true;
+        }
+    } else {
+        const SalePaymentSemantics s = salePaymentSemantics(paymentType_, paidText_->text(), total_);
+        lines << SaleCurrencyLine{code(), total_, paymentType_ == u"nasiya" ? 0.0 : s.paidAmount.value_or(total_)};
+    }
+    while (summaries_.size() > lines.size()) delete summaries_.takeLast();
+    while (summaries_.size() < lines.size()) {
+        auto* s = new ConfirmationSummary(summary_);
+        summaryLayout_->insertWidget(int(summaries_.size()) + 1, s);
+        summaries_ << s;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        summaries_.at(i)->setValues(lines.at(i).total, lines.at(i).paid, lines.at(i).currencyCode);
+    invalidSummary_->setVisible(invalid);
+    preview_->setVisible(client_.has_value() && !invalid);
+    if (client_ && !invalid) preview_->setValues(*client_, lines);
+}
+
+void SaleCheckoutDialog::refresh() {
+    const bool structured = isStructured();
+    const bool inert = submitting_ || uncertain_;
+    print_->setEnabled(!items_.isEmpty());
+    close_->setEnabled(!inert);
+    banner_->setVisible(uncertain_);
+    bannerClose_->setEnabled(uncertain_ && !submitting_);
+    body_->setEnabled(!inert);
+
+    pill_->setClient(client_);
+    if (options_.lockClient && client_)
+        pill_->setOnTap({});
+    else if (!pill_->isTappable())
+        pill_->setOnTap([this] { pickClient(); });
+    pill_->setAttention(errorCode_ == u"no_client" && !client_);
+    newClient_->setVisible(!client_);
+    itemsSpinner_->setVisible(editingItem_);
+    linesModel_->setEditing(editingItem_);
+    lines_->setVisible(!items_.isEmpty());
+    noItems_->setVisible(items_.isEmpty());
+
+    rebuildPaymentSections();
+    deadlinePicker_->setVisible(usesDebt());
+    deadlinePicker_->setDeadline(deadline_);
+
+    discountRow_->setVisible(bool(options_.onApplyDiscount));
+    if (options_.onApplyDiscount) {
+        const bool byAmount = discountByAmount_ && options_.allowDiscountAmount;
+        discountLabel_->setText(options_.allowDiscountAmount ? SS::discount() : SS::discountPercent());
+        const QString discountCode = options_.discountCurrencyCode.value_or(QString()).trimmed();
+        discountAmount_->setText(discountCode.isEmpty() ? u"∑"_s : discountCode);
+        discountPercent_->setVisible(options_.allowDiscountAmount);
+        discountAmount_->setVisible(options_.allowDiscountAmount);
+        discountPercent_->setChecked(!byAmount);
+        discountAmount_->setChecked(byAmount);
+        discountPercent_->setEnabled(!applyingDiscount_);
+        discountAmount_->setEnabled(!applyingDiscount_);
+        discountEdit_->setMaxLength(byAmount ? 15 : 5);
+        discountEdit_->setFixedWidth(byAmount ? 120 : 80);
+        discountEdit_->setEnabled(!applyingDiscount_);
+        discountSuffix_->setVisible(!byAmount);
+        discountApply_->setVisible(!applyingDiscount_);
+        discountSpinner_->setVisible(applyingDiscount_);
+        const std::optional<double> before = options_.preDiscountTotal ? options_.preDiscountTotal() : std::nullopt;
+        const double d = before ? *before - total_ : 0;
+        const bool shown = before && *before > 0 && d > 0.004;
+        discountApplied_->setVisible(shown);
+        if (shown) {
+            const QString amount = checkoutWithCode(format::formatTradeMoney(d, discountCode), discountCode);
+            const QString percent = format::formatTradeQuantity(round2(d / *before * 100));
+            discountApplied_->setText(SS::discountApplied(amount, percent));
+        }
+    }
+
+    rebuildSummary();
+    error_->setVisible(errorCode_ && *errorCode_ != u"no_client");
+    if (errorCode_) error_->setText(errorMessage(*errorCode_, serverMessage_));
+    const bool needs = needsClient();
+    noClient_->setVisible(!client_);
+    const bool loud = errorCode_ == u"no_client" && needs;
+    checkoutSetRole(noClient_, loud ? u"negativeNote"_s : u"secondary"_s);
+    generalSwitch_->setVisible(!client_);
+    generalSwitch_->setValue(generalClient_);
+
+    const bool paidAcceptable = paymentType_ == u"nasiya" || paidText_->text().trimmed().isEmpty() ||
+                                parseDecimalInput(paidText_->text()).has_value();
+    const bool somethingToSell = structured ? !totalsByCurrency().isEmpty() : total_ > 0;
+    complete_->setBusy(submitting_);
+    complete_->setText(submitting_ ? QString() : SS::completeSale() + u"  (Ctrl+Enter)"_s);
+    complete_->setEnabled(!submitting_ && paidAcceptable && somethingToSell && !editingItem_ && !applyingDiscount_);
+    const bool muted = needs && !submitting_;
+    if (complete_->property("muted").toBool() != muted) {
+        complete_->setProperty("muted", muted);
+        // The sale still needs a client: drawn muted but left enabled, so a press says why.
+        complete_->setStyleSheet(muted ? u"QPushButton { background: #5C3B8D; border-color: #5C3B8D; color: #B5B5B5; }"_s
+                                       : QString());
+    }
+    relayoutColumns();
+}
+
+QCoro::Task<std::optional<qint64>> showSaleCheckoutDialog(ProviderContainer& container, QWidget* context,
+                                                          SalesCalcSaveDebtArgs args, SaleCheckoutOptions options) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) co_return std::nullopt;
+    auto* content = new SaleCheckoutDialog(container, std::move(args), std::move(options));
+    DialogOptions dialogOptions;
+    dialogOptions.dismissible = false;
+    dialogOptions.width = 1160;
+    dialogOptions.maxWidth = 1160;
+    dialogOptions.margin = 20;
+    dialogOptions.padding = 20;
+    dialogOptions.initialFocus = content->initialFocus();
+    OverlayDialog* dialog = host->open(content, dialogOptions);
+    const QVariant result = co_await dialog->result();
+    if (!result.isValid()) co_return std::nullopt;
+    co_return result.toLongLong();
 }
 
 }  // namespace sales

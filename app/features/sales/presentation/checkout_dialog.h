@@ -1,21 +1,48 @@
 #pragma once
 // The checkout: a prepared sale is completed with a client, a payment per currency, a discount
 // and a due date, recorded on the service as a debt, and its id handed back to the caller.
+#include "core/state/subscription.h"
+#include "features/quick_transaction/data/recent_client.h"
 #include "features/sales/data/sale_models.h"
+#include "shared/widgets/dialog_plumbing.h"
 
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtWidgets/QStyledItemDelegate>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
 
+class AppButton;
 class ProviderContainer;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
+class Spinner;
 
 namespace sales {
+
+class AmountTextController;
+class BalancePreview;
+class ClientPill;
+class ConfirmationSummary;
+class DeadlinePicker;
+class GeneralClientSwitch;
+class PaymentSection;
+class TotalRow;
+struct SaleDebtRequest;
 
 // The sheet's lines and the cart's total after the caller changed prices on the sheet.
 struct SaleResync {
@@ -58,5 +85,248 @@ struct SaleCheckoutOptions {
 QCoro::Task<std::optional<qint64>> showSaleCheckoutDialog(ProviderContainer& container, QWidget* context,
                                                           SalesCalcSaveDebtArgs args,
                                                           SaleCheckoutOptions options = {});
+
+// What a line row shows. number counts from 1; code is the line's currency code, else the
+// sale's.
+QString checkoutLineTitle(const SalesCalcItem& line, int number, const QString& code);
+std::optional<QString> checkoutLineSubtitle(const SalesCalcItem& line, const QString& code);
+// With the code, except a line without a unit in a sale of fewer than two currencies.
+QString checkoutLineAmount(const SalesCalcItem& line, const QString& code, bool multiCurrency);
+
+// The sale's lines as the checkout lists them.
+class CheckoutLinesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, EditableRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // The codes of each line's currency (the sale's code when it has none).
+    void setLines(QList<SalesCalcItem> lines, QList<QString> codes, bool multiCurrency, bool editable);
+    void setEditing(bool editing);
+    bool isEditing() const { return editing_; }
+
+private:
+    QList<SalesCalcItem> lines_;
+    QList<QString> codes_;
+    bool multiCurrency_ = false;
+    bool editable_ = false;
+    bool editing_ = false;
+};
+
+// Paints a line: its number, title (two lines at most), subtitle, amount, and the price edit
+// button at the end of an editable line, which reports editRequested.
+class CheckoutLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // Where the edit button of a row drawn in rect sits.
+    static QRect editRect(const QRect& rect);
+
+signals:
+    void editRequested(int row);
+};
+
+class SaleCheckoutDialog : public DialogContent {
+    Q_OBJECT
+public:
+    SaleCheckoutDialog(ProviderContainer& container, SalesCalcSaveDebtArgs args, SaleCheckoutOptions options,
+                       QWidget* parent = nullptr);
+    ~SaleCheckoutDialog() override;
+
+    // ---- the sale and its figures ----
+    bool isStructured() const;
+    const QList<SalesCalcItem>& items() const { return items_; }
+    double total() const { return total_; }
+    CurrencyTotals totalsByCurrency() const;
+    // The shop's codes with the caller's laid over them, and the default currency's code.
+    QMap<qint64, QString> codes() const;
+    QString code() const;
+    qint64 currencyId() const { return currencyId_; }
+    // One payment per currency total, read from the fields; none when one does not read.
+    std::optional<QList<CurrencyCheckout>> currencyCheckout() const;
+    bool isFullyPaid(const std::optional<QList<CurrencyCheckout>>& payments) const;
+    bool usesDebt() const;
+    // No client is bound, and the general client may not take this sale.
+    bool needsClient() const;
+    static QString errorMessage(const QString& code, const std::optional<QString>& serverMessage);
+
+    // ---- the state ----
+    const std::optional<RecentClient>& client() const { return client_; }
+    bool isSubmitting() const { return submitting_; }
+    bool isUncertain() const { return uncertain_; }
+    const std::optional<QString>& errorCode() const { return errorCode_; }
+    const std::optional<QString>& serverMessage() const { return serverMessage_; }
+    std::optional<qint64> cloneListId() const { return cloneListId_; }
+    const std::optional<QList<CurrencyCheckout>>& sentPayments() const { return sentPayments_; }
+    const std::optional<QDate>& deadline() const { return deadline_; }
+    bool generalClient() const { return generalClient_; }
+    bool isPickingClient() const { return pickingClient_; }
+    bool isEditingItem() const { return editingItem_; }
+    bool isApplyingDiscount() const { return applyingDiscount_; }
+    // Whether the dialog is shown and not yet closed: every wait ends by asking it.
+    bool isOpen() const;
+
+    // ---- what the seller does ----
+    void submit();
+    void pickClient();
+    void editItem(int index);
+    void applyDiscount();
+    void applyResync(const SaleResync& resync);
+    void printProforma();
+    void refreshBoundClientBalance();
+    // The header's cross: closes with no result unless a sale is on its way or uncertain.
+    void requestClose();
+    // The way out after an uncertain outcome: warns that the sale may have been recorded.
+    void closeUncertain();
+
+    // ---- the parts, for tests ----
+    ClientPill* clientPill() const { return pill_; }
+    AppButton* newClientButton() const { return newClient_; }
+    QListView* linesView() const { return lines_; }
+    CheckoutLinesModel* linesModel() const { return linesModel_; }
+    QLabel* noItemsLabel() const { return noItems_; }
+    QPlainTextEdit* descriptionEdit() const { return description_; }
+    // The simple sale's paid amount, and a structured sale's by currency (null before shown).
+    AmountTextController* paidText() const { return paidText_; }
+    AmountTextController* paidTextFor(qint64 currencyId) const { return paidTexts_.value(currencyId); }
+    // By currency id; the simple sale's section under the default currency id.
+    PaymentSection* paymentSection(qint64 currencyId) const { return sections_.value(currencyId); }
+    QList<TotalRow*> totalRows() const;
+    DeadlinePicker* deadlinePicker() const { return deadlinePicker_; }
+    QWidget* discountRow() const { return discountRow_; }
+    QLineEdit* discountEdit() const { return discountEdit_; }
+    AppButton* discountPercentButton() const { return discountPercent_; }
+    AppButton* discountAmountButton() const { return discountAmount_; }
+    QToolButton* discountApplyButton() const { return discountApply_; }
+    QLabel* discountAppliedLabel() const { return discountApplied_; }
+    QList<ConfirmationSummary*> summaries() const { return summaries_; }
+    BalancePreview* balancePreview() const { return preview_; }
+    QLabel* invalidSummaryLabel() const { return invalidSummary_; }
+    QLabel* errorLabel() const { return error_; }
+    QLabel* noClientLabel() const { return noClient_; }
+    GeneralClientSwitch* generalClientSwitch() const { return generalSwitch_; }
+    AppButton* completeButton() const { return complete_; }
+    bool completeLooksMuted() const;
+    QToolButton* printButton() const { return print_; }
+    QToolButton* closeButton() const { return close_; }
+    QWidget* uncertainBanner() const { return banner_; }
+    AppButton* uncertainCloseButton() const { return bannerClose_; }
+    QWidget* body() const { return body_; }
+    QWidget* rightColumn() const { return right_; }
+    QWidget* initialFocus() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void retranslate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct SubmitPlan;
+    QCoro::Task<void> send(SubmitPlan plan);
+    QCoro::Task<void> pickClientFlow();
+    QCoro::Task<void> editItemFlow(SalesCalcItem line);
+    QCoro::Task<void> applyDiscountFlow(std::optional<double> amount, std::optional<double> percent);
+    QCoro::Task<void> refreshBalanceFlow(qint64 clientId, QStringList terms);
+    QCoro::Task<void> closeUncertainFlow();
+    void openNewClientForm();
+    void bindClient(const RecentClient& client);
+    void setErrorCode(std::optional<QString> code);
+    void keepUncertainSale(const SaleDebtRequest& request);
+    void forgetUncertainSale();
+    bool isCurrent() const;
+    bool handleKey(QKeyEvent* event);
+    QString codeOf(std::optional<qint64> currencyId) const;
+    AmountTextController* paidFieldFor(qint64 currencyId);
+    void reloadLines();
+    void rebuildPaymentSections();
+    void rebuildSummary();
+    void refresh();
+    void relayoutColumns();
+
+    ProviderContainer& container_;
+    SalesCalcSaveDebtArgs args_;
+    SaleCheckoutOptions options_;
+    Subscriptions subscriptions_;
+
+    QList<SalesCalcItem> items_;
+    double total_ = 0;
+    std::optional<RecentClient> client_;
+    qint64 currencyId_ = 0;
+    QString generatedDescription_;
+    std::optional<QDate> deadline_;
+    QString paymentType_ = QStringLiteral("cash");
+    QMap<qint64, QString> paymentTypes_;
+    bool discountByAmount_ = false;
+    bool applyingDiscount_ = false;
+    bool editingItem_ = false;
+    bool pickingClient_ = false;
+    bool generalClient_ = true;
+    bool submitting_ = false;
+    bool uncertain_ = false;
+    std::optional<QString> errorCode_;
+    std::optional<QString> serverMessage_;
+    std::optional<qint64> cloneListId_;
+    std::optional<QList<CurrencyCheckout>> sentPayments_;
+    QList<qint64> shownCurrencies_;  // the currencies the payment sections were built for
+    bool shownStructured_ = false;
+
+    // Header and banner.
+    QLabel* title_ = nullptr;
+    QToolButton* print_ = nullptr;
+    QToolButton* close_ = nullptr;
+    QFrame* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    AppButton* bannerClose_ = nullptr;
+    // Body.
+    QWidget* body_ = nullptr;
+    QWidget* right_ = nullptr;
+    ClientPill* pill_ = nullptr;
+    AppButton* newClient_ = nullptr;
+    QLabel* itemsLabel_ = nullptr;
+    Spinner* itemsSpinner_ = nullptr;
+    QListView* lines_ = nullptr;
+    CheckoutLinesModel* linesModel_ = nullptr;
+    QLabel* noItems_ = nullptr;
+    QLabel* descriptionLabel_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    // Right column, upper part.
+    QWidget* payments_ = nullptr;
+    QVBoxLayout* paymentsLayout_ = nullptr;
+    AmountTextController* paidText_ = nullptr;
+    QMap<qint64, AmountTextController*> paidTexts_;
+    QMap<qint64, PaymentSection*> sections_;
+    QList<TotalRow*> totalRows_;
+    DeadlinePicker* deadlinePicker_ = nullptr;
+    QWidget* discountRow_ = nullptr;
+    QLabel* discountLabel_ = nullptr;
+    AppButton* discountPercent_ = nullptr;
+    AppButton* discountAmount_ = nullptr;
+    QLineEdit* discountEdit_ = nullptr;
+    QLabel* discountSuffix_ = nullptr;
+    QToolButton* discountApply_ = nullptr;
+    Spinner* discountSpinner_ = nullptr;
+    QLabel* discountApplied_ = nullptr;
+    // Right column, lower part.
+    QWidget* summary_ = nullptr;
+    QVBoxLayout* summaryLayout_ = nullptr;
+    QList<ConfirmationSummary*> summaries_;
+    BalancePreview* preview_ = nullptr;
+    QLabel* invalidSummary_ = nullptr;
+    QLabel* error_ = nullptr;
+    QLabel* noClient_ = nullptr;
+    GeneralClientSwitch* generalSwitch_ = nullptr;
+    AppButton* complete_ = nullptr;
+};
 
 }  // namespace sales

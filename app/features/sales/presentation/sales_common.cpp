@@ -2,9 +2,25 @@
 
 #include "core/currency/currency_providers.h"
 #include "core/state/container.h"
+#include "features/quick_transaction/presentation/client_picker.h"
+#include "features/sales/sales_strings.h"
 #include "shared/format/number_text.h"
+#include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/overlay_host.h"
+#include "theme/icons.h"
 
 #include <QtGui/QValidator>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace sales {
 
@@ -56,6 +72,68 @@ std::optional<double> parseDecimalInput(QStringView text) {
     t.replace(u',', u'.');
     if (t.isEmpty()) return std::nullopt;
     return format::parseNumberLiteral(t);
+}
+
+namespace {
+
+class PickClientContent final : public DialogContent {
+public:
+    PickClientContent(ProviderContainer& container, std::shared_ptr<std::optional<RecentClient>> picked)
+        : picked_(std::move(picked)) {
+        setObjectName(u"pickClientDialog"_s);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto* header = new QHBoxLayout();
+        title_ = plainLabel(u"dialogTitle"_s, this);
+        header->addWidget(title_, 1);
+        QToolButton* close = iconButton(icons::close, u"pickClientClose"_s, this);
+        header->addWidget(close);
+        column->addLayout(header);
+        auto* scroll = new QScrollArea(this);
+        scroll->setProperty("role", u"clearScroll"_s);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        picker_ = new ClientPickerView(
+            container,
+            [this](const RecentClient& client) {
+                *picked_ = client;
+                closeDialog(true);
+            },
+            true, 360);
+        scroll->setWidget(picker_);
+        column->addWidget(scroll, 1);
+        connect(close, &QToolButton::clicked, this, [this] { closeDialog(); });
+        retranslate();
+    }
+
+    ClientPickerView* picker() const { return picker_; }
+
+protected:
+    void retranslate() override { title_->setText(SS::changeClient()); }
+
+private:
+    std::shared_ptr<std::optional<RecentClient>> picked_;
+    QLabel* title_ = nullptr;
+    ClientPickerView* picker_ = nullptr;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<RecentClient>> showPickClientDialog(ProviderContainer& container, QWidget* context) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) co_return std::nullopt;
+    auto picked = std::make_shared<std::optional<RecentClient>>();
+    auto* content = new PickClientContent(container, picked);
+    DialogOptions options;
+    options.width = 520;
+    options.maxWidth = 520;
+    options.initialFocus = content->picker()->searchEdit();
+    OverlayDialog* dialog = host->open(content, options);
+    content->setMaximumHeight(640 - 2 * options.padding);
+    co_await dialog->result();
+    co_return std::optional<RecentClient>(*picked);
 }
 
 }  // namespace sales

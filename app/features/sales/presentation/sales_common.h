@@ -1,15 +1,19 @@
 #pragma once
 // Helpers the point of sale, the checkout and the sales calculator share: the currency codes
-// by id, and the filter and reader of hand-typed amounts.
+// by id, the filter and reader of hand-typed amounts, and the client-choice dialog.
 #include "core/state/provider.h"
+#include "features/quick_transaction/data/recent_client.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
 class ProviderContainer;
 class QValidator;
+class QWidget;
 
 namespace sales {
 
@@ -26,5 +30,9 @@ QValidator* decimalInputFormatter();
 // Trimmed, spaces removed, every "," read as the decimal point; none when that is no number
 // ("1.2.3", "1,234.5").
 std::optional<double> parseDecimalInput(QStringView text);
+
+// The client picker in a dialog over context: a client chosen from the recent ones or the
+// search, or one made in its form; none when the dialog was closed.
+QCoro::Task<std::optional<RecentClient>> showPickClientDialog(ProviderContainer& container, QWidget* context);
 
 }  // namespace sales

@@ -1,4 +1,4 @@
-#include "core/currency/widgets/switch_toggle.h"
+#include "shared/widgets/switch_toggle.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
