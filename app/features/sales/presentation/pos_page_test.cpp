@@ -670,6 +670,144 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.page->searchField());
     }
 
+    // Through the checkout itself: a discount typed there reprices the cart, the sale is
+    // recorded at the discounted total, and the receipt follows.
+    void aSaleThroughTheCheckout() {
+        PosPageFixture f(1, [](skladtest::Rig& rig) {
+            rig.service.reply("POST", u"api/mobile/debts/store/{shopId}"_s,
+                              testkit::Reply::json(200, Json{{"data", {{"debt_id", 88}}}}));
+            rig.service.reply("GET", u"api/mobile/debts/{id}"_s,
+                              testkit::Reply::json(200, Json{{"data", {{"id", 88}, {"base_amount", 12600}}}}));
+        });
+        f.colaAndTea();
+        f.key(Qt::Key_F9);
+        f.rig.settle();
+        f.rig.tc->settle();
+        OverlayDialog* shown = f.window->host->topDialog();
+        QVERIFY(shown);
+        auto* checkout = shown->findChild<sales::SaleCheckoutDialog*>();
+        QVERIFY(checkout);
+        QVERIFY(checkout->discountRow()->isVisible());
+        checkout->discountEdit()->setText(u"10"_s);
+        QTest::mouseClick(checkout->discountApplyButton(), Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(f.prices(), (QList<double>{8100, 4500}));
+        QCOMPARE(checkout->total(), 12600.0);
+
+        QTest::mouseClick(checkout->completeButton(), Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        const auto sold = f.rig.service.lastRequest("POST", u"api/mobile/debts/store/{shopId}"_s);
+        QVERIFY(sold);
+        QCOMPARE(sold->json()["base_amount"].get<double>(), 12600.0);
+        QCOMPARE(f.cart().count(), 0);
+        shown = f.window->host->topDialog();
+        auto* receipt = shown ? shown->findChild<sales::SalesReceiptPage*>() : nullptr;
+        QVERIFY(receipt);
+        QCOMPARE(receipt->debtId(), 88);
+        QTest::keyClick(receipt, Qt::Key_Escape);
+        f.rig.tc->settle();
+        QVERIFY(!f.window->host->topDialog());
+        QCOMPARE(QApplication::focusWidget(), f.page->searchField());
+    }
+
+    void theCheckoutsRightColumnFollowsTheWindowWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("column");
+        QTest::newRow("1279") << 1279 << 380;
+        QTest::newRow("1280") << 1280 << 440;
+    }
+    void theCheckoutsRightColumnFollowsTheWindowWidth() {
+        QFETCH(int, width);
+        QFETCH(int, column);
+        PosPageFixture f(1, {}, {}, {}, QSize(width, 860));
+        f.colaAndTea();
+        f.page->sellButton()->click();
+        f.rig.settle();
+        f.rig.tc->settle();
+        auto* checkout = f.window->host->topDialog()
+                             ? f.window->host->topDialog()->findChild<sales::SaleCheckoutDialog*>()
+                             : nullptr;
+        QVERIFY(checkout);
+        QCOMPARE(checkout->rightColumn()->width(), column);
+        // Closed without a sale, the cart stays.
+        QTest::mouseClick(checkout->closeButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(!f.window->host->topDialog());
+        QCOMPARE(f.cart().count(), 2);
+    }
+
+    // Pressed, the hint shows at once; it stays 4 s from the last press and then fades out
+    // over 900 ms. Hovering opens nothing.
+    void theNegativeStockHintOpensOnAPressAndFades() {
+        PosPageFixture f;
+        QVERIFY(f.page->stockWarning()->isHidden());
+        sales::PosCartState state;
+        sales::PosCartLine tea;
+        tea.product = f.product(4);
+        tea.quantity = 3;
+        state.lines.put(tea.lineKey(), tea);
+        f.rig.container().notifier(sales::posCartProvider(0)).restore(state);
+        f.rig.tc->settle();
+        QToolButton* icon = f.page->stockWarning();
+        QVERIFY(icon->isVisible());
+        QVERIFY(icon->toolTip().isEmpty());
+        sales::FlashHint* hint = f.page->stockHint();
+        QVERIFY(hint->isHidden());
+
+        QTest::mousePress(icon, Qt::LeftButton);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), u"Tugagan mahsulotlarni kirim qilib qo'ying"_s);
+        QCOMPARE(hint->opacity(), 1.0);
+        QTest::mouseRelease(icon, Qt::LeftButton);
+        f.rig.advance(3000);
+        QTest::mousePress(icon, Qt::LeftButton);
+        QTest::mouseRelease(icon, Qt::LeftButton);
+        f.rig.advance(3999);
+        QCOMPARE(hint->opacity(), 1.0);
+        f.rig.advance(1 + 450);
+        QVERIFY(hint->isVisible());
+        QVERIFY(std::abs(hint->opacity() - 0.5) < 0.05);
+        f.rig.advance(460);
+        QVERIFY(hint->isHidden());
+    }
+
+    // While the keyboard is docked the footer is one line that shrinks to fit, beside a
+    // smaller Sell button.
+    void theCompactFooterShrinksToFit() {
+        PosPageFixture f;
+        f.page->searchField()->setFocus();
+        for (const char* code : {"4780000000002", "4780000000005"}) {
+            f.page->searchField()->setText(QString::fromLatin1(code));
+            f.key(Qt::Key_Return);
+        }
+        f.rig.container().notifier(vkOpenProvider).set(true);
+        f.rig.container().notifier(vkShownProvider).set(true);
+        f.rig.tc->settle();
+        QVERIFY(f.page->compactFooter()->isVisible());
+        QVERIFY(!f.page->sellButton()->isVisible());
+        sales::FitLabel* total = f.page->compactTotal();
+        QCOMPARE(total->text(), u"Jami: 9 000 UZS  ·  7.50 USD"_s);
+        QVERIFY(f.page->compactSellButton()->isEnabled());
+        QCOMPARE(f.page->compactSellButton()->text(), u"Sotish"_s);
+        QCOMPARE(total->fitScale(), 1.0);
+        testkit::saveScreenshot(f.window->window.get(), u"pos_compact_footer"_s);
+
+        f.window->window->resize(700, 860);
+        f.rig.tc->settle();
+        const qreal needed = QFontMetricsF(total->font()).horizontalAdvance(total->text());
+        QVERIFY(total->width() < needed);
+        QVERIFY(total->fitScale() < 1);
+        QVERIFY(std::abs(needed * total->fitScale() - total->contentsRect().width()) < 1);
+
+        // An empty cart: "0", and nothing to sell.
+        f.rig.container().notifier(sales::posCartProvider(0)).clear();
+        f.rig.tc->settle();
+        QCOMPARE(total->text(), u"Jami: 0"_s);
+        QVERIFY(!f.page->compactSellButton()->isEnabled());
+    }
+
     void aSellerWithoutTheRightSeesOnlyTheLock() {
         PosPageFixture f(2, [](skladtest::Rig& rig) {
             rig.service.reply(

@@ -473,6 +473,7 @@ void FlashHint::showUnder(QWidget* anchor, const QString& text) {
     text_ = text;
     fadeStart_ = -1;
     frames_.cancel();
+    end_.cancel();
     resize(sizeHint());
     QWidget* host = parentWidget();
     const QPoint below = anchor->mapTo(host, QPoint(anchor->width() / 2, anchor->height() + 4));
@@ -487,14 +488,11 @@ void FlashHint::showUnder(QWidget* anchor, const QString& text) {
 void FlashHint::fadeOut() {
     if (isHidden() || fadeStart_ >= 0) return;
     fadeStart_ = clock().nowMs();
-    frames_ = clock().every(16, this, [this] {
-        if (opacity() <= 0) {
-            frames_.cancel();
-            fadeStart_ = -1;
-            hide();
-            return;
-        }
-        update();
+    frames_ = clock().every(16, this, [this] { update(); });
+    end_ = clock().after(fadeMs, this, [this] {
+        frames_.cancel();
+        fadeStart_ = -1;
+        hide();
     });
 }
 

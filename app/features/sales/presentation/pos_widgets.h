@@ -203,6 +203,7 @@ private:
     QString text_;
     qint64 fadeStart_ = -1;
     Timer frames_;
+    Timer end_;
 };
 
 // One line of text that shrinks as a whole to fit its width and never grows past its font.
