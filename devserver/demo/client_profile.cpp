@@ -241,7 +241,21 @@ QString imageUrl(const FakeServer& server, qint64 imageId) {
     return server.baseUrl() + u"uploads/images/"_s + QString::number(imageId) + u".jpg"_s;
 }
 
-Json entryDetails(const DemoWorld& w, const FakeServer& server, const DemoEntry& e) {
+// The receipt fields a sale from a sheet keeps, frozen when it was sold; every currency's sale
+// of one sheet reads the one its first currency keeps. Null for other sales.
+Json demoSaleReceipt(const DemoWorld& w, const DemoSale& sale) {
+    const DemoSale* keeper = &sale;
+    if (sale.receipt.isEmpty() && sale.sheetId != 0)
+        for (const auto& [id, other] : w.ledger.data().sales)
+            if (other.shopId == sale.shopId && other.sheetId == sale.sheetId && !other.receipt.isEmpty()) {
+                keeper = &other;
+                break;
+            }
+    if (keeper->receipt.isEmpty()) return Json();
+    return Json::parse(keeper->receipt.begin(), keeper->receipt.end(), nullptr, false);
+}
+
+Json entryDetailsOf(const DemoWorld& w, const FakeServer& server, const DemoEntry& e) {
     const DemoClient* c = w.ledger.client(e.clientId);
     const DemoShop* shop = w.shop(e.shopId);
     Json images = Json::array();
@@ -273,8 +287,13 @@ Json entryDetails(const DemoWorld& w, const FakeServer& server, const DemoEntry&
               {"shop", shop ? Json{{"id", shop->id}, {"name", profileText(shop->name)}} : Json()}};
     if (!e.debt) data["payment_type"] = textOrNull(e.paymentType);
     const auto sale = w.ledger.data().sales.find(e.saleId);
-    if (e.debt && e.saleId != 0 && sale != w.ledger.data().sales.end())
+    if (e.debt && e.saleId != 0 && sale != w.ledger.data().sales.end()) {
         data["sale"] = saleJson(sale->second, e.cancelled ? 0 : w.ledger.totals(e.clientId).unpaid.value(e.id));
+        // A sale from a sheet: what its receipt reads, as it stood when sold.
+        const Json receipt = demoSaleReceipt(w, sale->second);
+        if (receipt.is_object())
+            for (const auto& [key, value] : receipt.items()) data[key] = value;
+    }
     return data;
 }
 
@@ -599,6 +618,51 @@ struct ProfilePictures {
 
 }  // namespace
 
+// ---- adding a debt ----
+
+Json demoEntryDetails(const DemoWorld& w, const FakeServer& server, const DemoEntry& e) {
+    return entryDetailsOf(w, server, e);
+}
+
+Reply demoStoreDebt(DemoWorld& w, const FakeServer& server, DemoShop& shop, const Request& r, qint64 user) {
+    if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
+    const Json body = r.json();
+    const std::optional<qint64> clientId = demoIdField(body, "client_id");
+    const DemoClient* c = clientId ? w.ledger.client(shop.id, *clientId) : nullptr;
+    if (!c) return demoInvalid(r, "client_id", "Клиент не найден", "Mijoz topilmadi");
+    DemoEntry e;
+    if (auto error = readAmount(r, body, "base_amount", e.amount)) return *error;
+    if (auto error = readCurrency(r, shop, body, e.currencyId)) return *error;
+    const QString deadline = demoField(body, "deadline").trimmed();
+    if (!deadline.isEmpty()) {
+        e.due = isoDay(deadline);
+        if (!e.due) return demoInvalid(r, "deadline", "Неверная дата срока", "Muddat sanasi noto'g'ri");
+        if (*e.due < w.ledger.today())
+            return demoInvalid(r, "deadline", "Срок не может быть в прошлом",
+                               "Muddat o'tgan sana bo'lishi mumkin emas");
+    }
+    if (c->blocked)
+        return demoMessage(r, 422, "Клиент заблокирован: долг не записан", "Mijoz bloklangan: qarz yozilmadi");
+    const qint64 limit = c->debtLimits.value(e.currencyId);
+    const DemoCents owes = -w.ledger.totals(c->id).byCurrency.value(e.currencyId).balance();
+    if (limit > 0 && owes + e.amount > limit * 100)
+        return demoInvalid(r, "base_amount", "Превышен лимит долга клиента", "Mijozning qarz limiti oshib ketadi");
+    e.shopId = shop.id;
+    e.clientId = c->id;
+    e.debt = true;
+    e.note = demoField(body, "description").trimmed().left(1000);
+    e.at = profileNow();
+    e.sellerName = sellerName(w, user);
+    e.imageIds = readImages(w, body);
+    e.voiceId = demoIdField(body, "voice_id").value_or(0);
+    e.smsStatus = c->sendingSms ? u"sent"_s : QString();
+    const DemoEntry& added = w.ledger.addEntry(e);
+    w.ledger.changeClient(c->id).clients[c->id].updatedAt = added.at;
+    noteSms(w, shop, *c, added);
+    return Reply::json(200, Json{{"message", demoText(r, "Долг записан", "Qarz yozildi")},
+                                 {"data", entryDetailsOf(w, server, added)}});
+}
+
 void installDemoClientProfile(DemoKit& kit) {
     FakeServer* server = &kit.server();
     auto pictures = std::make_shared<ProfilePictures>();
@@ -838,7 +902,7 @@ void installDemoClientProfile(DemoKit& kit) {
                      [server, debt](DemoWorld& w, const Request& r, qint64) {
                          const DemoEntry* e = shopEntry(w, 0, r.params.value(u"id"_s), debt);
                          if (!e) return noSuchEntry(r, debt);
-                         return Reply::json(200, Json{{"data", entryDetails(w, *server, *e)}});
+                         return Reply::json(200, Json{{"data", entryDetailsOf(w, *server, *e)}});
                      });
         kit.inShop("POST", u"api/mobile/"_s + kind + u"/cancel/{shopId}/{id}"_s,
                    [debt](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
@@ -905,44 +969,7 @@ void installDemoClientProfile(DemoKit& kit) {
 
     kit.inShop("POST", u"api/mobile/debts/store/{shopId}"_s,
                [server](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
-                   if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
-                   const Json body = r.json();
-                   const std::optional<qint64> clientId = demoIdField(body, "client_id");
-                   const DemoClient* c = clientId ? w.ledger.client(shop.id, *clientId) : nullptr;
-                   if (!c) return demoInvalid(r, "client_id", "Клиент не найден", "Mijoz topilmadi");
-                   DemoEntry e;
-                   if (auto error = readAmount(r, body, "base_amount", e.amount)) return *error;
-                   if (auto error = readCurrency(r, shop, body, e.currencyId)) return *error;
-                   const QString deadline = demoField(body, "deadline").trimmed();
-                   if (!deadline.isEmpty()) {
-                       e.due = isoDay(deadline);
-                       if (!e.due) return demoInvalid(r, "deadline", "Неверная дата срока", "Muddat sanasi noto'g'ri");
-                       if (*e.due < w.ledger.today())
-                           return demoInvalid(r, "deadline", "Срок не может быть в прошлом",
-                                              "Muddat o'tgan sana bo'lishi mumkin emas");
-                   }
-                   if (c->blocked)
-                       return demoMessage(r, 422, "Клиент заблокирован: долг не записан",
-                                          "Mijoz bloklangan: qarz yozilmadi");
-                   const qint64 limit = c->debtLimits.value(e.currencyId);
-                   const DemoCents owes = -w.ledger.totals(c->id).byCurrency.value(e.currencyId).balance();
-                   if (limit > 0 && owes + e.amount > limit * 100)
-                       return demoInvalid(r, "base_amount", "Превышен лимит долга клиента",
-                                          "Mijozning qarz limiti oshib ketadi");
-                   e.shopId = shop.id;
-                   e.clientId = c->id;
-                   e.debt = true;
-                   e.note = demoField(body, "description").trimmed().left(1000);
-                   e.at = profileNow();
-                   e.sellerName = sellerName(w, user);
-                   e.imageIds = readImages(w, body);
-                   e.voiceId = demoIdField(body, "voice_id").value_or(0);
-                   e.smsStatus = c->sendingSms ? u"sent"_s : QString();
-                   const DemoEntry& added = w.ledger.addEntry(e);
-                   w.ledger.changeClient(c->id).clients[c->id].updatedAt = added.at;
-                   noteSms(w, shop, *c, added);
-                   return Reply::json(200, Json{{"message", demoText(r, "Долг записан", "Qarz yozildi")},
-                                                {"data", entryDetails(w, *server, added)}});
+                   return demoStoreDebt(w, *server, shop, r, user);
                });
     kit.inShop("POST", u"api/mobile/repayments/store/{shopId}"_s,
                [server](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
@@ -978,7 +1005,7 @@ void installDemoClientProfile(DemoKit& kit) {
                    w.ledger.changeClient(c->id).clients[c->id].updatedAt = added.at;
                    noteSms(w, shop, *c, added);
                    return Reply::json(200, Json{{"message", demoText(r, "Платёж принят", "To'lov qabul qilindi")},
-                                                {"data", entryDetails(w, *server, added)}});
+                                                {"data", entryDetailsOf(w, *server, added)}});
                });
 
     // ---- SMS ----

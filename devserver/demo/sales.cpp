@@ -1,6 +1,9 @@
 #include "devserver/demo/sales.h"
 
+#include "core/time/clock.h"
+#include "devserver/demo/client_profile.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 
@@ -9,6 +12,7 @@
 #include "shared/models/json_io.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -45,8 +49,25 @@ DemoSalesSheet* salesSheetOf(DemoSalesBook& book, const DemoShop& shop, const Re
     return &*it;
 }
 
-// The stored line: what was sent, with the server's id and, on a unit line, its base fields.
-Json salesStoredItem(DemoSalesBook& book, const Json& sent) {
+// A number of a line as sent: a JSON number, or a decimal text; none otherwise.
+std::optional<double> salesNumber(const Json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (!v.is_string()) return std::nullopt;
+    bool ok = false;
+    const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::string salesDecimal(double v) {
+    QString text = QString::number(v, 'f', 6);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return text.toStdString();
+}
+
+// The stored line: what was sent, with the server's id and, on a unit line, its unit's name and
+// base fields.
+Json salesStoredItem(DemoSalesBook& book, const DemoWarehouse& warehouse, const DemoShop& shop, const Json& sent) {
     Json item = sent;
     item["id"] = book.nextItemId++;
     if (sent.contains("product_unit_id")) {
@@ -54,8 +75,302 @@ Json salesStoredItem(DemoSalesBook& book, const Json& sent) {
         item["entered_quantity"] = quantity;
         item["base_quantity"] = quantity;
         item["base_unit_id"] = sent.value("product_unit_id", Json());
+        const std::optional<qint64> productId = demoIdField(sent, "product_id");
+        const std::optional<qint64> unitRow = demoIdField(sent, "product_unit_id");
+        const std::optional<DemoSaleUnit> unit =
+            productId && unitRow ? demoSaleUnit(warehouse, shop.id, *productId, *unitRow) : std::nullopt;
+        if (unit) {
+            for (const DemoUnit& u : shop.units)
+                if (u.id == unit->unitId)
+                    item["unit_name_snapshot"] = (u.shortName.isEmpty() ? u.name : u.shortName).toStdString();
+            item["conversion_numerator"] = unit->numerator.toStdString();
+            item["conversion_denominator"] = unit->denominator.toStdString();
+            const std::optional<double> q = salesNumber(quantity);
+            const double den = unit->denominator.toDouble();
+            if (q && den != 0) item["base_quantity"] = salesDecimal(*q * unit->numerator.toDouble() / den);
+        }
     }
     return item;
+}
+
+// ---- the sale form of debts/store ----
+
+struct SalePayment {
+    DemoCents amount = 0;
+    QString type;
+};
+
+struct SaleCurrency {
+    qint64 currencyId = 0;
+    DemoCents amount = 0;
+    QList<SalePayment> payments;
+    DemoCents paid() const {
+        DemoCents sum = 0;
+        for (const SalePayment& p : payments) sum += p.amount;
+        return sum;
+    }
+};
+
+bool salesPaymentType(const QString& type) {
+    return type == u"cash" || type == u"card" || type == u"terminal" || type == u"bank_account";
+}
+
+bool salesDealsIn(const DemoShop& shop, qint64 currency) {
+    return currency == shop.mainCurrency || shop.enabled.contains(currency);
+}
+
+// What the body sells per currency and what is paid now: the per-currency form ("amounts" and
+// "payments") or the one-currency form ("base_amount", "payment_type", "paid_amount").
+std::optional<Reply> salesCurrenciesOf(const Request& r, const DemoShop& shop, const Json& body,
+                                       QList<SaleCurrency>& out) {
+    const auto badCurrency = [&r] {
+        return demoInvalid(r, "currency_id", "Эта валюта не включена в магазине", "Bu valyuta do'konda yoqilmagan");
+    };
+    if (body.contains("amounts")) {
+        const Json& amounts = body["amounts"];
+        if (!amounts.is_array() || amounts.empty())
+            return demoInvalid(r, "amounts", "Суммы не переданы", "Summalar yuborilmadi");
+        for (const Json& a : amounts) {
+            const std::optional<qint64> id = a.is_object() ? demoIdField(a, "currency_id") : std::nullopt;
+            if (!id || !salesDealsIn(shop, *id)) return badCurrency();
+            const std::optional<DemoCents> cents = a.contains("amount") ? demoCents(a["amount"]) : std::nullopt;
+            if (!cents || *cents <= 0)
+                return demoInvalid(r, "amounts", "Введите сумму больше нуля", "Noldan katta summa kiriting");
+            for (const SaleCurrency& c : out)
+                if (c.currencyId == *id)
+                    return demoInvalid(r, "amounts", "Валюта указана дважды", "Valyuta ikki marta berilgan");
+            out.push_back({*id, *cents, {}});
+        }
+        const Json payments = body.value("payments", Json::array());
+        if (!payments.is_array()) return demoInvalid(r, "payments", "Неверные платежи", "To'lovlar noto'g'ri");
+        for (const Json& p : payments) {
+            const std::optional<qint64> id = p.is_object() ? demoIdField(p, "currency_id") : std::nullopt;
+            auto to = std::find_if(out.begin(), out.end(), [&id](const SaleCurrency& c) { return id == c.currencyId; });
+            if (to == out.end())
+                return demoInvalid(r, "payments", "Платёж в валюте вне продажи", "To'lov sotuvda yo'q valyutada");
+            const std::optional<DemoCents> cents = p.contains("amount") ? demoCents(p["amount"]) : std::nullopt;
+            const QString type = demoField(p, "payment_type");
+            if (!cents || *cents <= 0 || !salesPaymentType(type))
+                return demoInvalid(r, "payments", "Неверный платёж", "To'lov noto'g'ri");
+            to->payments.push_back({*cents, type});
+        }
+        return std::nullopt;
+    }
+    SaleCurrency one;
+    const std::optional<DemoCents> base = body.contains("base_amount") ? demoCents(body["base_amount"]) : std::nullopt;
+    if (!base || *base <= 0)
+        return demoInvalid(r, "base_amount", "Введите сумму больше нуля", "Noldan katta summa kiriting");
+    const std::optional<qint64> currency = demoIdField(body, "currency_id");
+    if (!currency || !salesDealsIn(shop, *currency)) return badCurrency();
+    one.currencyId = *currency;
+    one.amount = *base;
+    const QString type = demoField(body, "payment_type");
+    if (!type.isEmpty() && type != u"nasiya") {
+        if (!salesPaymentType(type))
+            return demoInvalid(r, "payment_type", "Неизвестный тип оплаты", "Noma'lum to'lov turi");
+        const std::optional<DemoCents> paid =
+            body.contains("paid_amount") ? demoCents(body["paid_amount"]) : std::nullopt;
+        if (!paid || *paid < 0) return demoInvalid(r, "paid_amount", "Неверная сумма", "Summa noto'g'ri");
+        if (*paid > 0) one.payments.push_back({*paid, type});
+    }
+    out.push_back(one);
+    return std::nullopt;
+}
+
+// A sheet line as a line of the client's history: its quantity and unit price when they make
+// its sum, else the sum as one piece.
+DemoSaleLine salesHistoryLine(const Json& item) {
+    DemoSaleLine l;
+    const QString label = demoField(item, "label").trimmed();
+    l.label = label.isEmpty() ? demoField(item, "expression").trimmed() : label;
+    l.unitName = demoField(item, "unit_name_snapshot");
+    const DemoCents result = item.contains("result") ? demoCents(item["result"]).value_or(0) : 0;
+    const std::optional<double> quantity = salesNumber(item.value("quantity", Json()));
+    const std::optional<double> price = salesNumber(item.value("unit_price", Json()));
+    const DemoCents priceCents = price ? std::llround(*price * 100) : 0;
+    if (quantity && *quantity > 0 && price && std::llround(*quantity * double(priceCents)) == result) {
+        l.quantity = *quantity;
+        l.unitPrice = priceCents;
+    } else {
+        l.quantity = 1;
+        l.unitPrice = result;
+        l.unitName.clear();
+    }
+    return l;
+}
+
+// The base units a sheet line takes off the product's stock.
+std::optional<double> salesBaseQuantity(const Json& item) {
+    if (!demoIdField(item, "product_id")) return std::nullopt;
+    if (item.contains("product_unit_id") && item.contains("base_quantity")) return salesNumber(item["base_quantity"]);
+    return salesNumber(item.value("quantity", Json()));
+}
+
+double salesMoney(DemoCents cents) { return double(cents) / 100.0; }
+
+// The debt of the first currency of a sale already recorded against this sheet copy.
+const DemoEntry* salesSoldFrom(const DemoWorld& w, qint64 shopId, qint64 sheetId) {
+    qint64 firstSale = 0;
+    for (const auto& [id, sale] : w.ledger.data().sales)
+        if (sale.shopId == shopId && sale.sheetId == sheetId && !sale.receipt.isEmpty()) firstSale = id;
+    if (firstSale == 0) return nullptr;
+    for (const auto& [id, e] : w.ledger.data().entries)
+        if (e.debt && e.saleId == firstSale) return &e;
+    return nullptr;
+}
+
+qint64 salesNow() { return Clock::system().nowMs() / 1000; }
+
+Reply salesRecorded(const Request& r, const DemoWorld& w, const FakeServer& server, const DemoEntry& debt) {
+    Json data = demoEntryDetails(w, server, debt);
+    data["debt_id"] = debt.id;
+    return Reply::json(200, Json{{"message", demoText(r, "Продажа записана", "Sotuv yozildi")}, {"data", data}});
+}
+
+// Records a sale against a sheet copy: per currency, a debt of its amount and the payments made
+// now against it, on the client's ledger (a walk-in sale, fully paid, has no client), and takes
+// the sold quantities off the stock. A copy already sold answers its sale again, so a retry
+// after a lost answer never records the sale twice.
+Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, DemoWarehouse& warehouse, DemoShop& shop,
+                 const Request& r, qint64 user) {
+    if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
+    const Json body = r.json();
+    const std::optional<qint64> sheetId = demoIdField(body, "sales_calc_list_id");
+    const auto sheetIt = sheetId ? book.sheets.constFind(*sheetId) : book.sheets.constEnd();
+    if (sheetIt == book.sheets.constEnd() || sheetIt->shopId != shop.id)
+        return demoInvalid(r, "sales_calc_list_id", "Лист продажи не найден", "Sotuv varag'i topilmadi");
+    if (const DemoEntry* sold = salesSoldFrom(w, shop.id, *sheetId)) return salesRecorded(r, w, server, *sold);
+    const DemoSalesSheet sheet = *sheetIt;
+
+    const DemoClient* client = nullptr;
+    if (body.contains("client_id") && !body["client_id"].is_null()) {
+        const std::optional<qint64> clientId = demoIdField(body, "client_id");
+        client = clientId ? w.ledger.client(shop.id, *clientId) : nullptr;
+        if (!client) return demoInvalid(r, "client_id", "Клиент не найден", "Mijoz topilmadi");
+        if (client->blocked)
+            return demoMessage(r, 422, "Клиент заблокирован: продажа не записана", "Mijoz bloklangan: sotuv yozilmadi");
+    }
+    QList<SaleCurrency> currencies;
+    if (auto error = salesCurrenciesOf(r, shop, body, currencies)) return *error;
+    if (!client)
+        for (const SaleCurrency& c : currencies)
+            if (c.paid() < c.amount)
+                return demoInvalid(r, "client_id", "Для продажи в долг выберите клиента",
+                                   "Qarzga sotish uchun mijozni tanlang");
+    std::optional<QDate> due;
+    if (const QString deadline = demoField(body, "deadline").trimmed(); !deadline.isEmpty()) {
+        const QDate day = QDate::fromString(deadline, Qt::ISODate);
+        if (!day.isValid()) return demoInvalid(r, "deadline", "Неверная дата срока", "Muddat sanasi noto'g'ri");
+        if (day < w.ledger.today())
+            return demoInvalid(r, "deadline", "Срок не может быть в прошлом",
+                               "Muddat o'tgan sana bo'lishi mumkin emas");
+        due = day;
+    }
+
+    const qint64 clientId = client ? client->id : 0;
+    const qint64 now = salesNow();
+    const QString seller = w.users.value(user).name;
+    const QString note = demoField(body, "description").trimmed().left(1000);
+    const qint64 firstCurrency = currencies.first().currencyId;
+    QHash<qint64, DemoCents> before;
+    for (const SaleCurrency& c : currencies)
+        before.insert(c.currencyId, client ? w.ledger.totals(clientId).byCurrency.value(c.currencyId).balance() : 0);
+
+    Json items = Json::array();
+    for (const Json& item : sheet.items) {
+        Json line = item;
+        const qint64 currency = demoIdField(item, "currency_id").value_or(firstCurrency);
+        line["currency_code"] = demoCurrencyCode(currency);
+        items.push_back(line);
+    }
+
+    const qint64 firstSaleId = w.ledger.data().nextSaleId;
+    qint64 firstDebtId = 0;
+    Json totals = Json::array();
+    Json balances = Json::array();
+    for (const SaleCurrency& c : currencies) {
+        DemoSale sale;
+        sale.id = w.ledger.changeClient(clientId).nextSaleId++;
+        sale.shopId = shop.id;
+        sale.clientId = clientId;
+        sale.currencyId = c.currencyId;
+        sale.name = u"Sotuv #"_s + QString::number(firstSaleId);
+        for (const Json& item : sheet.items)
+            if (demoIdField(item, "currency_id").value_or(firstCurrency) == c.currencyId)
+                sale.lines.push_back(salesHistoryLine(item));
+        sale.paid = c.paid();
+        sale.paymentType = c.payments.isEmpty() ? QString() : c.payments.first().type;
+        sale.at = now;
+        sale.sheetId = *sheetId;
+        w.ledger.changeClient(clientId).sales[sale.id] = sale;
+
+        DemoEntry debt;
+        debt.shopId = shop.id;
+        debt.clientId = clientId;
+        debt.currencyId = c.currencyId;
+        debt.amount = c.amount;
+        debt.at = now;
+        debt.due = due;
+        debt.note = note;
+        debt.saleId = sale.id;
+        debt.sellerName = seller;
+        const qint64 debtId = w.ledger.addEntry(debt).id;
+        if (firstDebtId == 0) firstDebtId = debtId;
+        for (const SalePayment& p : c.payments) {
+            DemoEntry paid = debt;
+            paid.id = 0;
+            paid.debt = false;
+            paid.due.reset();
+            paid.amount = p.amount;
+            paid.paysDebt = debtId;
+            paid.paymentType = p.type;
+            w.ledger.addEntry(paid);
+        }
+        const char* code = demoCurrencyCode(c.currencyId);
+        totals.push_back(Json{{"currency_id", c.currencyId}, {"currency_code", code}, {"amount", demoMoney(c.amount)}});
+        if (client) {
+            const DemoCents was = before.value(c.currencyId);
+            balances.push_back(Json{
+                {"currency_code", code},
+                {"before", salesMoney(was)},
+                {"after", salesMoney(was + c.paid() - c.amount)},
+                {"paid_amount", salesMoney(c.paid())},
+                {"payment_type", sale.paymentType.isEmpty() ? std::string("nasiya") : sale.paymentType.toStdString()}});
+        }
+    }
+
+    const SaleCurrency& first = currencies.first();
+    Json receipt{
+        {"sales_calc_list_id", *sheetId},
+        {"sales_calc_list",
+         {{"id", *sheetId},
+          {"name", (u"Sotuv #"_s + QString::number(firstSaleId)).toStdString()},
+          {"items", items},
+          {"totals", totals},
+          {"client_balances", balances}}},
+        {"paid_amount", salesMoney(first.paid())},
+        {"payment_type", first.payments.isEmpty() ? std::string("nasiya") : first.payments.first().type.toStdString()},
+        {"shop", {{"id", shop.id}, {"name", shop.name.toStdString()}, {"phone_number", shop.phone.toStdString()}}},
+        {"created_by", {{"id", user}, {"name", seller.toStdString()}}}};
+    if (client) {
+        const DemoCents was = before.value(first.currencyId);
+        receipt["client_balance_before"] = salesMoney(was);
+        receipt["client_balance_after"] = salesMoney(was + first.paid() - first.amount);
+        receipt["client"] = Json{
+            {"id", client->id}, {"name", client->name.toStdString()}, {"phone_number", client->phone.toStdString()}};
+    } else {
+        receipt["client"] = Json{{"id", 0}, {"name", "Umumiy mijoz"}, {"is_walk_in", true}};
+    }
+    w.ledger.changeClient(clientId).sales[firstSaleId].receipt = QByteArray::fromStdString(receipt.dump());
+    if (client) {
+        DemoClient& c = w.ledger.changeClient(clientId).clients[clientId];
+        c.lastPurchaseAt = now;
+        c.updatedAt = now;
+    }
+    for (const Json& item : sheet.items)
+        if (const std::optional<double> base = salesBaseQuantity(item))
+            demoTakeFromStock(warehouse, shop.id, *demoIdField(item, "product_id"), *base);
+    return salesRecorded(r, w, server, *w.ledger.entry(firstDebtId));
 }
 
 }  // namespace
@@ -71,22 +386,23 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         book->sheets.insert(sheet.id, sheet);
         return Reply::json(201, Json{{"data", salesSheetJson(sheet)}});
     });
-    kit.inShop("PUT", lists + u"/{listId}/items/batch"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-        DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
-        if (!sheet) return salesNoSheet(r);
-        const Json body = r.json();
-        const auto items = body.find("items");
-        if (items == body.end() || !items->is_array())
-            return demoInvalid(r, "items", "Строки не переданы", "Qatorlar yuborilmadi");
-        Json stored = Json::array();
-        for (const Json& sent : *items) {
-            if (!sent.is_object() || !sent.contains("expression"))
-                return demoInvalid(r, "items", "Неверная строка", "Qator noto'g'ri");
-            stored.push_back(salesStoredItem(*book, sent));
-        }
-        sheet->items = std::move(stored);
-        return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
-    });
+    kit.inShop("PUT", lists + u"/{listId}/items/batch"_s,
+               [book, warehouse](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
+                   if (!sheet) return salesNoSheet(r);
+                   const Json body = r.json();
+                   const auto items = body.find("items");
+                   if (items == body.end() || !items->is_array())
+                       return demoInvalid(r, "items", "Строки не переданы", "Qatorlar yuborilmadi");
+                   Json stored = Json::array();
+                   for (const Json& sent : *items) {
+                       if (!sent.is_object() || !sent.contains("expression"))
+                           return demoInvalid(r, "items", "Неверная строка", "Qator noto'g'ri");
+                       stored.push_back(salesStoredItem(*book, *warehouse, shop, sent));
+                   }
+                   sheet->items = std::move(stored);
+                   return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
+               });
     kit.inShop("GET", lists + u"/{listId}/items"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
         if (!sheet) return salesNoSheet(r);
@@ -97,6 +413,8 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         if (!sheet) return salesNoSheet(r);
         DemoSalesSheet copy = *sheet;
         copy.id = book->nextSheetId++;
+        // The copy's lines are lines of their own.
+        for (Json& item : copy.items) item["id"] = book->nextItemId++;
         book->sheets.insert(copy.id, copy);
         return Reply::json(201, Json{{"data", salesSheetJson(copy)}});
     });
@@ -106,6 +424,16 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         sheet->clientId = demoIdField(r.json(), "client_id");
         return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
     });
+    // The sale form (it names the sheet copy it sells); the client page's debt form otherwise.
+    FakeServer* server = &kit.server();
+    kit.inShop(
+        "POST", u"api/mobile/debts/store/{shopId}"_s,
+        [book, warehouse, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
+            const Json body = r.json();
+            if (!body.is_object() || !body.contains("sales_calc_list_id") || body["sales_calc_list_id"].is_null())
+                return demoStoreDebt(w, *server, shop, r, user);
+            return salesStore(w, *server, *book, *warehouse, shop, r, user);
+        });
     // What a client buys: a fixed pick of the shop's products per client, most bought first.
     kit.inShop("GET", u"api/mobile/shops/{shopId}/clients/{clientId}/product-stats"_s,
                [warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {

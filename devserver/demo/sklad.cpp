@@ -689,4 +689,21 @@ QList<DemoSaleProduct> demoSaleProducts(const DemoWarehouse& warehouse, qint64 s
     return out;
 }
 
+std::optional<DemoSaleUnit> demoSaleUnit(const DemoWarehouse& warehouse, qint64 shopId, qint64 productId,
+                                         qint64 productUnitId) {
+    for (const DemoProduct& p : warehouse.products) {
+        if (p.id != productId || p.shopId != shopId) continue;
+        for (const DemoProductUnit& u : p.units)
+            if (u.id == productUnitId) return DemoSaleUnit{u.unitId, u.numerator, u.denominator};
+    }
+    return std::nullopt;
+}
+
+void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity) {
+    DemoProduct* p = warehouse.product(productId);
+    if (!p || p->shopId != shopId || !p->quantity) return;
+    // Kept to the warehouse's three decimals, so that 0.1 sold three times leaves a round figure.
+    *p->quantity = std::round((*p->quantity - baseQuantity) * 1000) / 1000;
+}
+
 }  // namespace devserver

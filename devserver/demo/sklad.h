@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 
 namespace devserver {
 
@@ -48,5 +49,17 @@ struct DemoSaleProduct {
     QString price;
 };
 QList<DemoSaleProduct> demoSaleProducts(const DemoWarehouse& warehouse, qint64 shopId);
+
+// A product's unit row as a sale line names it: the unit, and how many base units one holds.
+struct DemoSaleUnit {
+    qint64 unitId = 0;
+    QString numerator;
+    QString denominator;
+};
+// None unless the product is the shop's and has that unit row.
+std::optional<DemoSaleUnit> demoSaleUnit(const DemoWarehouse& warehouse, qint64 shopId, qint64 productId,
+                                         qint64 productUnitId);
+// Takes a sold quantity, in base units, off the product's stock when it keeps one.
+void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity);
 
 }  // namespace devserver

@@ -424,13 +424,19 @@ Json savedSaleJson(const DemoSale& s) {
                 {"lines", savedLinesJson(s.lines)},
                 {"paid", s.paid},
                 {"payment", ledgerText(s.paymentType)},
-                {"at", s.at}};
+                {"at", s.at},
+                {"sheet", s.sheetId},
+                {"receipt", s.receipt.toStdString()}};
 }
 
 DemoSale savedSaleFrom(const Json& j) {
-    return DemoSale{j.at("id").get<qint64>(),       j.at("shop").get<qint64>(), j.at("client").get<qint64>(),
-                    j.at("currency").get<qint64>(), ledgerString(j, "name"),    savedLinesFrom(j.at("lines")),
-                    j.at("paid").get<DemoCents>(),  ledgerString(j, "payment"), j.at("at").get<qint64>()};
+    DemoSale s{j.at("id").get<qint64>(),       j.at("shop").get<qint64>(), j.at("client").get<qint64>(),
+               j.at("currency").get<qint64>(), ledgerString(j, "name"),    savedLinesFrom(j.at("lines")),
+               j.at("paid").get<DemoCents>(),  ledgerString(j, "payment"), j.at("at").get<qint64>()};
+    // Worlds saved before sales from sheets have neither.
+    s.sheetId = j.value("sheet", qint64(0));
+    s.receipt = QByteArray::fromStdString(j.value("receipt", std::string()));
+    return s;
 }
 
 Json savedOrderJson(const DemoOrder& o) {

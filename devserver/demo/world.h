@@ -135,6 +135,10 @@ struct DemoSale {
     DemoCents paid = 0;
     QString paymentType;
     qint64 at = 0;
+    // A sale from a sales sheet: the sheet copy it was recorded against (0: none), and on the
+    // sale of its first currency the fields its receipt reads, frozen when sold (JSON text).
+    qint64 sheetId = 0;
+    QByteArray receipt;
     DemoCents total() const;
 };
 

@@ -97,14 +97,18 @@ void AmountTextController::setText(const QString& text) {
 
 ClientPill::ClientPill(QWidget* parent) : QWidget(parent) {
     setObjectName(u"clientPill"_s);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Many balances wrap onto a second line rather than being cut.
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     box_ = new QWidget(this);
     // Clicks land on the pill, whichever label is under the pointer.
     box_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(14, 10, 12, 10);
     row->setSpacing(10);
-    icon_ = new IconWidget(panelPersonOutlined, 26, [this] { return iconColor(); }, box_);
+    icon_ = new IconWidget(
+        panelPersonOutlined, 26, [this] { return iconColor(); }, box_);
     row->addWidget(icon_);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -113,13 +117,14 @@ ClientPill::ClientPill(QWidget* parent) : QWidget(parent) {
     balances_ = new QLabel(box_);
     balances_->setTextFormat(Qt::RichText);
     balances_->setFont(theme::uiFont(13));
-    balances_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    balances_->setWordWrap(true);
     column->addWidget(name_);
     column->addWidget(balances_);
     row->addLayout(column, 1);
     choose_ = panelLabel(box_, 13, QFont::Medium);
     row->addWidget(choose_);
-    chevron_ = new IconWidget(icons::chevronRight, 20, [] { return AppColors::primaryColor(); }, box_);
+    chevron_ = new IconWidget(
+        icons::chevronRight, 20, [] { return AppColors::primaryColor(); }, box_);
     row->addWidget(chevron_);
     refresh();
 }
@@ -194,7 +199,8 @@ void ClientPill::refresh() {
             if (!first) html += u"&nbsp;&nbsp;\u00B7&nbsp;&nbsp;"_s;
             first = false;
             html += u"<span style=\"color:%1; font-weight:600\">"_s.arg(panelColourName(panelBalanceColor(b.amount))) +
-                    panelBalance(b.amount, b.currencyCode).toHtmlEscaped() + u"</span>"_s;
+                    // An amount never breaks across lines; the gaps between amounts may.
+                    panelBalance(b.amount, b.currencyCode).toHtmlEscaped().replace(u' ', u"&nbsp;"_s) + u"</span>"_s;
         }
         balances_->setText(html);
     } else {
@@ -211,13 +217,14 @@ void ClientPill::refresh() {
     update();
 }
 
-QSize ClientPill::sizeHint() const {
-    return box_->sizeHint() + QSize(2 * panelPillMarginX, 2 * panelPillMarginY);
+QSize ClientPill::sizeHint() const { return box_->sizeHint() + QSize(2 * panelPillMarginX, 2 * panelPillMarginY); }
+
+int ClientPill::heightForWidth(int width) const {
+    const int inner = box_->layout()->heightForWidth(width - 2 * panelPillMarginX);
+    return (inner < 0 ? box_->sizeHint().height() : inner) + 2 * panelPillMarginY;
 }
 
-QSize ClientPill::minimumSizeHint() const {
-    return QSize(120, box_->sizeHint().height() + 2 * panelPillMarginY);
-}
+QSize ClientPill::minimumSizeHint() const { return QSize(120, box_->sizeHint().height() + 2 * panelPillMarginY); }
 
 void ClientPill::placeBox() {
     box_->setGeometry(rect()
@@ -385,7 +392,9 @@ void PaymentSection::setCurrencyCode(const QString& currencyCode) {
 
 double PaymentSection::paid() const { return paidFromInput(controller_ ? controller_->text() : QString(), total_); }
 
-double PaymentSection::remainingDebt() const { return std::clamp(remainingDebtOf(total_, paid()), 0.0, std::max(0.0, total_)); }
+double PaymentSection::remainingDebt() const {
+    return std::clamp(remainingDebtOf(total_, paid()), 0.0, std::max(0.0, total_));
+}
 
 AppButton* PaymentSection::chip(const QString& paymentType) const {
     const qsizetype i = paymentTypes().indexOf(paymentType);
@@ -432,7 +441,8 @@ DeadlinePicker::DeadlinePicker(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
     row->setSpacing(10);
-    auto* icon = new IconWidget(ledgericons::calendar, 20, [] { return panelSecondary(); }, this);
+    auto* icon = new IconWidget(
+        ledgericons::calendar, 20, [] { return panelSecondary(); }, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     text_ = panelLabel(this, 15, QFont::Medium);
@@ -611,7 +621,8 @@ QList<BalancePreviewRow> balancePreviewRows(const RecentClient& client, const QL
     QList<QString> codes;
     for (const SaleCurrencyLine& line : lines) codes << line.currencyCode;
     const auto sold = [&lines](const QString& code) {
-        return std::any_of(lines.begin(), lines.end(), [&code](const SaleCurrencyLine& l) { return l.currencyCode == code; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&code](const SaleCurrencyLine& l) { return l.currencyCode == code; });
     };
     for (const ClientBalance& b : client.allBalances())
         if (std::abs(b.amount) >= 0.005 && !sold(b.currencyCode)) codes << b.currencyCode;

@@ -63,8 +63,8 @@ private slots:
                                      << u"Balansga o'tadi: 20.00 USD"_s;
         QTest::newRow("only a point pays the total")
             << u"."_s << 100.0 << 100.0 << sales::SS::hintExact() << QString() << QString();
-        QTest::newRow("empty pays the total") << QString() << 100.0 << 100.0 << sales::SS::hintExact() << QString()
-                                              << QString();
+        QTest::newRow("empty pays the total")
+            << QString() << 100.0 << 100.0 << sales::SS::hintExact() << QString() << QString();
         QTest::newRow("zero") << u"0"_s << 100.0 << 0.0 << sales::SS::hintLess() << u"Qarzga qoladi: 100.00 USD"_s
                               << QString();
     }
@@ -144,8 +144,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("red");
         QTest::newRow("debt") << 120000.0 << 100000.0 << u"UZS"_s << u"Qarzga qoladi: 20 000 UZS"_s << true;
-        QTest::newRow("overpayment, default colour") << 100.0 << 120.0 << u"USD"_s << u"Balansga o'tadi: 20.00 USD"_s
-                                                     << false;
+        QTest::newRow("overpayment, default colour")
+            << 100.0 << 120.0 << u"USD"_s << u"Balansga o'tadi: 20.00 USD"_s << false;
         QTest::newRow("paid in full") << 100.0 << 100.0 << u"USD"_s << u"Qarzga qoladi: 0.00 USD"_s << false;
         QTest::newRow("under a cent short rounds to nothing")
             << 100.0 << 99.996 << u"USD"_s << u"Qarzga qoladi: 0.00 USD"_s << false;
@@ -185,8 +185,7 @@ private slots:
             << panelsClient({{u"USD"_s, 0.004}, {u"UZS"_s, -50000}})
             << QList<sales::SaleCurrencyLine>{{u"UZS"_s, 100, 100}} << Rows{{u"UZS"_s, -50000, -50000}};
         QTest::newRow("another currency keeps its balance, after the sale's")
-            << panelsClient({{u"USD"_s, 10}, {u"UZS"_s, -50000}})
-            << QList<sales::SaleCurrencyLine>{{u"UZS"_s, 100, 0}}
+            << panelsClient({{u"USD"_s, 10}, {u"UZS"_s, -50000}}) << QList<sales::SaleCurrencyLine>{{u"UZS"_s, 100, 0}}
             << Rows{{u"UZS"_s, -50000, -50100}, {u"USD"_s, 10, 10}};
         QTest::newRow("a currency the client has no balance in starts at 0")
             << owing << QList<sales::SaleCurrencyLine>{{u"USD"_s, 30, 10}}
