@@ -808,6 +808,33 @@ private slots:
         QVERIFY(!f.page->compactSellButton()->isEnabled());
     }
 
+    // A page closed while its sale is being prepared goes no further and shows nothing.
+    void aPageClosedDuringPreparationStops() {
+        FakeCheckout checkout;
+        PosPageFixture f(1,
+                         [](skladtest::Rig& rig) {
+                             rig.service.reply("POST", posListsPath,
+                                               testkit::Reply::json(200, Json{{"data", {{"id", 5}}}}).after(1000));
+                         },
+                         {}, {checkout.override()});
+        f.colaAndTea();
+        f.toasts.clear();
+        f.page->sellButton()->click();
+        QVERIFY(f.cart().preparing);
+        QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() == 1; }));
+        delete f.page;
+        f.page = nullptr;
+        f.rig.serviceClock.advance(1000);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(checkout.opened, 0);
+        QVERIFY(f.toasts.isEmpty());
+        // The cart was written to its sheet and waits for the next visit.
+        const sales::PosCartState cart = f.rig.container().read(sales::posCartProvider(0));
+        QVERIFY(!cart.preparing);
+        QCOMPARE(cart.count(), 2);
+    }
+
     void aSellerWithoutTheRightSeesOnlyTheLock() {
         PosPageFixture f(2, [](skladtest::Rig& rig) {
             rig.service.reply(
