@@ -760,6 +760,7 @@ private slots:
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->text(), u"Tugagan mahsulotlarni kirim qilib qo'ying"_s);
         QCOMPARE(hint->opacity(), 1.0);
+        testkit::saveScreenshot(f.window->window.get(), u"pos_stock_hint"_s);
         QTest::mouseRelease(icon, Qt::LeftButton);
         f.rig.advance(3000);
         QTest::mousePress(icon, Qt::LeftButton);
