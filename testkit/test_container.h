@@ -6,6 +6,9 @@
 //   auto log = tc.record(selectedShopProvider);          // every value it notifies
 //   tc.advance(200);                                     // 200 ms of virtual time
 //
+// Its store keeps the sealing key in the store's own folder, never in the credential store that
+// every test running beside it shares.
+//
 // Gate<T> is an answer the test gives by hand: a loader does co_await gate.wait() and resumes
 // when the test calls gate.open(value).
 #include "core/state/container.h"

@@ -1,10 +1,14 @@
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/storage_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
+#include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -95,6 +99,17 @@ private slots:
         Timer t = clock.every(1'000, [&] { ++fired; });
         Clock::RealWork stuck = clock.realWork();
         QVERIFY(testkit::runUntil(clock, [&] { return fired == 3; }));
+    }
+
+    // The credential store is one for every test running at once: a test's store keeps its
+    // sealing key in its own folder, so no other test can replace it.
+    void aTestStoreKeepsItsKeyInItsOwnFolder() {
+        QTemporaryDir dir;
+        testkit::TestContainer tc({storeDirectoryProvider.overrideWithValue(dir.path())});
+        LocalStorage& store = tc->read(localStorageProvider);
+        QVERIFY(storagetest::finish(store.init(), tc.clock()));
+        QVERIFY(storagetest::finish(store.setToken(QStringLiteral("t")), tc.clock()));
+        QVERIFY(QFile::exists(dir.filePath(SealingKeySource::keyFileName())));
     }
 
     void runUntilGivesUpAtTheVirtualLimit() {

@@ -34,6 +34,10 @@ bool usableKey(const QByteArray& key) { return key.size() == SealingKeySource::k
 template <class T>
 QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, SecretKeyKeeper* keeper, QPointer<Clock> clock, qint64 ms) {
     OneShot<std::optional<T>> done;
+    // The credential store is another process: marked as real work, so that a test moving its
+    // clock lets the answer arrive before the time-out can fire.
+    Clock::RealWork waiting;
+    if (clock) waiting = clock->realWork();
     auto relay = [](QCoro::Task<T> t, OneShot<std::optional<T>> out) -> QCoro::Task<void> {
         T value = co_await std::move(t);
         out.set(std::optional<T>(std::move(value)));
@@ -42,6 +46,7 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, SecretKeyKeeper* keepe
     Timer timer;
     if (clock) timer = clock->after(ms, [done]() mutable { done.set(std::nullopt); });
     std::optional<T> result = co_await done;
+    waiting.release();
     if (!result) keeper->abandon();
     co_return result;
 }

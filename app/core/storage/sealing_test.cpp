@@ -114,6 +114,30 @@ private slots:
         QCOMPARE(state->loads, loads);
     }
 
+    // The credential store answers in real time, from another process: while it is asked, the
+    // lookup marks real work, so that a test moving its clock lets the answer beat the time-out.
+    void anAskedCredentialStoreHoldsTheClock() {
+        ManualClock clock;
+        QTemporaryDir dir;
+        const QByteArray storeKey = sealing::newKey();
+        auto state = std::make_shared<FakeKeeper::State>();
+        state->status = SecretKeyKeeper::Status::found;
+        state->key = storeKey;
+        state->byHand = true;
+        SealingKeySource source(std::make_unique<FakeKeeper>(clock, state),
+                                std::make_unique<FileKeyKeeper>(dir.filePath(u"store.key"_s)), clock);
+        int markedWhileAsked = -1;
+        const auto key = storagetest::finishBy(source.key(), [&](const std::function<bool()>& done) {
+            testkit::settle();
+            markedWhileAsked = clock.realWorkInFlight();
+            state->answer.set(true);
+            testkit::waitFor(done);
+        });
+        QCOMPARE(markedWhileAsked, 1);
+        QCOMPARE(key, std::optional<QByteArray>(storeKey));
+        QCOMPARE(clock.realWorkInFlight(), 0);
+    }
+
     // Asking the credential store where no session bus is named would launch a bus (and a
     // keyring daemon that opens a window): without one, the key goes straight to the file.
     void withoutASessionBusTheKeyFileIsUsed_data() {

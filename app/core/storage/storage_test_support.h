@@ -48,8 +48,8 @@ auto finishReal(QCoro::Task<T> task) {
     return finishBy(std::move(task), [](const std::function<bool()>& pred) { testkit::waitFor(pred, 10000); });
 }
 
-// A credential store in memory. It answers after delayMs of the manual clock, or never; a call
-// that never answers ends when abandoned.
+// A credential store in memory. It answers after delayMs of the manual clock, when the test
+// sets answer (byHand), or never; a call that never answers ends when abandoned.
 class FakeKeeper final : public SecretKeyKeeper {
 public:
     struct State {
@@ -57,6 +57,8 @@ public:
         QByteArray key;
         bool saveOk = true;
         bool never = false;
+        bool byHand = false;
+        OneShot<bool> answer;
         qint64 delayMs = 0;
         int loads = 0;
         int saves = 0;
@@ -101,6 +103,7 @@ private:
     static QCoro::Task<bool> wait(QPointer<Clock> clock, std::shared_ptr<State> s) {
         ++s->waiting;
         if (s->never) co_await s->abandoned;
+        if (s->byHand) co_await s->answer;
         if (s->delayMs > 0 && clock && !s->abandoned.isSet()) co_await clock->sleep(s->delayMs);
         --s->waiting;
         co_return !s->abandoned.isSet();

@@ -285,10 +285,11 @@ QString SS::uncertainCloseTitle() {
     return salesText(u"Sotuv saqlangan bo'lishi mumkin", u"Продажа могла быть сохранена");
 }
 QString SS::uncertainCloseBody() {
-    return salesText(u"Server javobi kelmadi: sotuv allaqachon yozilgan bo'lishi mumkin. Qayta sotishdan oldin "
-                     u"mijoz tarixini tekshiring.",
-                     u"Ответ сервера не получен: продажа, возможно, уже записана. Прежде чем продавать снова, "
-                     u"проверьте историю клиента.");
+    return salesText(
+        u"Server javobi kelmadi: sotuv allaqachon yozilgan bo'lishi mumkin. Qayta sotishdan oldin "
+        u"mijoz tarixini tekshiring.",
+        u"Ответ сервера не получен: продажа, возможно, уже записана. Прежде чем продавать снова, "
+        u"проверьте историю клиента.");
 }
 QString SS::undo() { return salesText(u"Qaytarish", u"Вернуть"); }
 QString SS::unit() { return salesText(u"Birlik", u"Единица"); }

@@ -22,6 +22,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 ClientLimitDialog::ClientLimitDialog(ProviderContainer& container, qint64 clientId, QWidget* parent)

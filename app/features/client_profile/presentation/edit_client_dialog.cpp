@@ -28,6 +28,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -146,7 +146,8 @@ CurrencyTotals saleTotalsByCurrency(const QList<SalesCalcItem>& items) {
     CurrencyTotals totals;
     for (const SalesCalcItem& item : items) {
         if (!item.currencyId) continue;
-        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == *item.currencyId; });
+        auto it =
+            std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == *item.currencyId; });
         if (it == totals.end())
             totals.push_back({*item.currencyId, item.result});
         else
@@ -176,7 +177,8 @@ double CurrencyCheckout::paid() const { return format::parseNumberLiteral(amount
 bool CurrencyCheckout::hasPayment() const { return paymentType != u"nasiya" && paid() > 0; }
 
 Json CurrencyCheckout::paymentJson() const {
-    return Json{{"currency_id", currencyId}, {"amount", amount.toStdString()}, {"payment_type", paymentType.toStdString()}};
+    return Json{
+        {"currency_id", currencyId}, {"amount", amount.toStdString()}, {"payment_type", paymentType.toStdString()}};
 }
 
 Json CurrencyCheckout::amountJson() const {

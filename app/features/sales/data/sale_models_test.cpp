@@ -125,8 +125,9 @@ private slots:
         if (!p) return;
         QCOMPARE(p->amount, amount);
         QCOMPARE(p->hasPayment(), hasPayment);
-        QCOMPARE(p->paymentJson().dump(),
-                 Json({{"currency_id", 7}, {"amount", amount.toStdString()}, {"payment_type", type.toStdString()}}).dump());
+        QCOMPARE(
+            p->paymentJson().dump(),
+            Json({{"currency_id", 7}, {"amount", amount.toStdString()}, {"payment_type", type.toStdString()}}).dump());
         QCOMPARE(p->amountJson().dump(),
                  Json({{"currency_id", 7}, {"amount", sales::twoDecimalText(total).toStdString()}}).dump());
     }

@@ -171,9 +171,7 @@ QString checkoutLineAmount(const SalesCalcItem& line, const QString& code, bool 
 
 // ---- lines model and delegate ----
 
-int CheckoutLinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(lines_.size());
-}
+int CheckoutLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(lines_.size()); }
 
 QVariant CheckoutLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= lines_.size()) return {};
@@ -192,8 +190,7 @@ QVariant CheckoutLinesModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void CheckoutLinesModel::setLines(QList<SalesCalcItem> lines, QList<QString> codes, bool multiCurrency,
-                                  bool editable) {
+void CheckoutLinesModel::setLines(QList<SalesCalcItem> lines, QList<QString> codes, bool multiCurrency, bool editable) {
     beginResetModel();
     lines_ = std::move(lines);
     codes_ = std::move(codes);
@@ -534,14 +531,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     connect(bannerClose_, &QPushButton::clicked, this, [this] { closeUncertain(); });
     connect(newClient_, &QPushButton::clicked, this, [this] { openNewClientForm(); });
     connect(delegate, &CheckoutLineDelegate::editRequested, this, [this](int row) { editItem(row); });
-    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
-        // One to three lines high.
-        const int lines = std::clamp(int(description_->document()->size().height()), 1, 3);
-        const int height = lines * description_->fontMetrics().lineSpacing() + 2 * description_->frameWidth() +
-                           int(2 * description_->document()->documentMargin());
-        if (description_->height() != height) description_->setFixedHeight(height);
-    });
-    emit description_->textChanged();
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] { fitDescription(); });
     connect(discountPercent_, &QPushButton::clicked, this, [this] {
         if (discountByAmount_) discountEdit_->clear();
         discountByAmount_ = false;
@@ -705,8 +695,8 @@ void SaleCheckoutDialog::submit() {
         QList<qint64> seen;
         if (payments)
             for (const CurrencyCheckout& p : *payments) {
-                const bool known = std::any_of(totals.begin(), totals.end(),
-                                               [&](const auto& t) { return t.first == p.currencyId; });
+                const bool known =
+                    std::any_of(totals.begin(), totals.end(), [&](const auto& t) { return t.first == p.currencyId; });
                 invalid = invalid || seen.contains(p.currencyId) || !known;
                 seen << p.currencyId;
             }
@@ -816,8 +806,8 @@ QCoro::Task<void> SaleCheckoutDialog::send(SubmitPlan plan) {
     submitting_ = false;
     uncertain_ = plan.structured && !definite;
     errorCode_ = failure.kind == ApiFailureKind::network || failure.kind == ApiFailureKind::timeout ? u"no_internet"_s
-                 : failure.kind == ApiFailureKind::unauthorized                                    ? u"unauthorised"_s
-                                                                                                   : u"server"_s;
+                 : failure.kind == ApiFailureKind::unauthorized                                     ? u"unauthorised"_s
+                                                                                                    : u"server"_s;
     serverMessage_ = localizedMessage(failure);
     if (uncertain_) keepUncertainSale(request);
     refresh();
@@ -987,7 +977,8 @@ QCoro::Task<void> SaleCheckoutDialog::editItemFlow(SalesCalcItem line) {
     }
     const std::optional<double> current =
         options_.currentUnitPrice ? options_.currentUnitPrice(productId) : std::nullopt;
-    auto asking = showPriceEditDialog(this, codeOf(line.currencyId), current ? checkoutWholeOrPlain(*current) : QString());
+    auto asking =
+        showPriceEditDialog(this, codeOf(line.currencyId), current ? checkoutWholeOrPlain(*current) : QString());
     const std::optional<PriceEditResult> chosen = co_await std::move(asking);
     if (!self || !self->isOpen() || !chosen) co_return;
     if (current && *current == chosen->price && !chosen->updateCatalog) co_return;
@@ -1098,6 +1089,7 @@ bool SaleCheckoutDialog::handleKey(QKeyEvent* event) {
 }
 
 bool SaleCheckoutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == description_ && event->type() == QEvent::Show) fitDescription();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == window() && isCurrent())
         return handleKey(static_cast<QKeyEvent*>(event));
@@ -1137,6 +1129,15 @@ void SaleCheckoutDialog::reloadLines() {
     for (const SalesCalcItem& line : items_) lineCodes << codeOf(line.currencyId);
     linesModel_->setLines(items_, lineCodes, totalsByCurrency().size() >= 2,
                           bool(options_.onEditUnitPrice) || bool(options_.onEditStructuredPrice));
+}
+
+// One to three lines high; the frame and padding the style gives it are kept as they are.
+void SaleCheckoutDialog::fitDescription() {
+    const int lines = std::clamp(int(description_->document()->size().height()), 1, 3);
+    const int chrome = std::max(0, description_->height() - description_->viewport()->height());
+    const int height = lines * description_->fontMetrics().lineSpacing() +
+                       int(2 * description_->document()->documentMargin()) + chrome;
+    if (description_->height() != height) description_->setFixedHeight(height);
 }
 
 void SaleCheckoutDialog::relayoutColumns() {
@@ -1219,8 +1220,9 @@ void SaleCheckoutDialog::rebuildPaymentSections() {
     for (const auto& [currency, total] : totals) {
         PaymentSection* s = sections_.value(currency);
         if (!s) continue;
-        s->setTitle(totals.size() >= 2 ? std::optional<QString>(SS::paymentTypeLabel() + u" · "_s + money(total, currency))
-                                       : std::nullopt);
+        s->setTitle(totals.size() >= 2
+                        ? std::optional<QString>(SS::paymentTypeLabel() + u" · "_s + money(total, currency))
+                        : std::nullopt);
         s->setTotal(total);
         s->setPaymentType(paymentTypes_.value(currency, u"cash"_s));
         s->setCurrencyCode(all.value(currency));
@@ -1234,7 +1236,8 @@ void SaleCheckoutDialog::rebuildSummary() {
         const std::optional<QList<CurrencyCheckout>> payments = currencyCheckout();
         if (payments) {
             const QMap<qint64, QString> all = codes();
-            for (const CurrencyCheckout& p : *payments) lines << SaleCurrencyLine{all.value(p.currencyId), p.total, p.paid()};
+            for (const CurrencyCheckout& p : *payments)
+                lines << SaleCurrencyLine{all.value(p.currencyId), p.total, p.paid()};
         } else {
             invalid = true;
         }
@@ -1265,7 +1268,8 @@ void SaleCheckoutDialog::refresh() {
     body_->setEnabled(!inert);
 
     pill_->setClient(client_);
-    if (options_.lockClient && client_)
+    // No "choose" end while nothing may change the client.
+    if ((options_.lockClient && client_) || inert)
         pill_->setOnTap({});
     else if (!pill_->isTappable())
         pill_->setOnTap([this] { pickClient(); });
@@ -1329,8 +1333,8 @@ void SaleCheckoutDialog::refresh() {
     if (complete_->property("muted").toBool() != muted) {
         complete_->setProperty("muted", muted);
         // The sale still needs a client: drawn muted but left enabled, so a press says why.
-        complete_->setStyleSheet(muted ? u"QPushButton { background: #5C3B8D; border-color: #5C3B8D; color: #B5B5B5; }"_s
-                                       : QString());
+        complete_->setStyleSheet(
+            muted ? u"QPushButton { background: #5C3B8D; border-color: #5C3B8D; color: #B5B5B5; }"_s : QString());
     }
     relayoutColumns();
 }

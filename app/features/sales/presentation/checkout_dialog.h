@@ -83,8 +83,7 @@ struct SaleCheckoutOptions {
 // Opens the checkout over context, modal, not closed by a tap outside. The id of the recorded
 // debt; none when closed without a sale.
 QCoro::Task<std::optional<qint64>> showSaleCheckoutDialog(ProviderContainer& container, QWidget* context,
-                                                          SalesCalcSaveDebtArgs args,
-                                                          SaleCheckoutOptions options = {});
+                                                          SalesCalcSaveDebtArgs args, SaleCheckoutOptions options = {});
 
 // What a line row shows. number counts from 1; code is the line's currency code, else the
 // sale's.
@@ -253,6 +252,7 @@ private:
     void rebuildSummary();
     void refresh();
     void relayoutColumns();
+    void fitDescription();
 
     ProviderContainer& container_;
     SalesCalcSaveDebtArgs args_;

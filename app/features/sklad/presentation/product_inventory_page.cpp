@@ -7,11 +7,11 @@
 #include "core/state/spawn.h"
 #include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/stock_movement_row_delegate.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/sklad/sklad_routes.h"
 #include "router/navigator.h"
-#include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -21,18 +21,13 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
-#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -42,91 +37,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor movementGreen(0xFF17B26A);
-
-std::optional<QDateTime> movementDate(const Json& o, const char* key) {
-    const std::optional<QString> t = skladjson::text(o, key);
-    if (!t || t->trimmed().isEmpty()) return std::nullopt;
-    QDateTime d = QDateTime::fromString(t->trimmed(), Qt::ISODateWithMs);
-    if (!d.isValid()) d = QDateTime::fromString(t->trimmed(), Qt::ISODate);
-    if (!d.isValid()) d = QDateTime::fromString(t->trimmed(), u"yyyy-MM-dd HH:mm:ss"_s);
-    return d.isValid() ? std::optional<QDateTime>(d) : std::nullopt;
-}
-
-// A number the reply must send as a JSON number; absent or null gives none.
-std::optional<double> movementNumber(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number()) throw ParseError(std::string("\"") + key + "\" must be a number");
-    return it->get<double>();
-}
-
-QString movementUnit(const SkladProduct& product) { return product.unitLabel(); }
-
-QString movementWhen(const std::optional<QDateTime>& at) { return at ? format::formatDateTime(*at) : u"\u2014"_s; }
-
-}  // namespace
-
-StockMovementItem StockMovementItem::fromJson(const Json& o) {
-    const auto id = o.find("id");
-    if (id == o.end() || !id->is_number()) throw ParseError("movement \"id\" must be a number");
-    StockMovementItem item;
-    item.quantity = movementNumber(o, "quantity").value_or(0);
-    item.note = skladjson::text(o, "note");
-    item.createdAt = movementDate(o, "created_at");
-    item.clientName = skladjson::text(o, "client_name");
-    item.clientPhone = skladjson::text(o, "client_phone");
-    item.unitPrice = movementNumber(o, "unit_price");
-    item.isCancelled = skladjson::flag(o, "is_cancelled");
-    item.profit = movementNumber(o, "profit");
-    const auto edits = o.find("edits");
-    if (edits != o.end() && edits->is_array())
-        for (const Json& e : *edits) {
-            if (!e.is_object()) continue;
-            StockMovementEdit edit;
-            edit.field = skladjson::text(e, "field").value_or(QString());
-            edit.oldValue = skladjson::text(e, "old_value");
-            edit.newValue = skladjson::text(e, "new_value");
-            edit.editedAt = movementDate(e, "edited_at");
-            item.edits << edit;
-        }
-    return item;
-}
-
-std::optional<QString> stockMovementProfitText(const StockMovementItem& item, const SkladProduct& product) {
-    if (!item.profit || item.isCancelled) return std::nullopt;
-    const SkladText t = SkladText::of();
-    const QString code = product.currencyCode.value_or(QString());
-    if (*item.profit >= 0)
-        return t.pick(u"Foyda: ", u"Прибыль: ") + format::formatTradeMoney(format::TradeValue(*item.profit), code);
-    return t.pick(u"Zarar: ", u"Убыток: ") + format::formatTradeMoney(format::TradeValue(-*item.profit), code);
-}
-
-QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct& product) {
-    const SkladText t = SkladText::of();
-    const QString when = edit.editedAt ? format::formatDateTime(*edit.editedAt) : QString();
-    const bool cost = edit.field == u"cost";
-    const QString code = product.currencyCode.value_or(QString());
-    const auto shown = [cost, &code](const std::optional<QString>& v) -> QString {
-        if (!v) return u"\u2014"_s;
-        bool ok = false;
-        v->trimmed().toDouble(&ok);
-        if (!ok) return *v;
-        return cost ? format::formatTradeMoney(v->trimmed(), code) : format::formatTradeQuantity(v->trimmed());
-    };
-    const QString values = shown(edit.oldValue) + u" → "_s + shown(edit.newValue);
-    if (cost)
-        return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": tan narx ", u": себестоимость ") + values;
-    return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": miqdor ", u": количество ") + values;
-}
-
 // ---- the tab ----
 
 StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct product, QString type, QWidget* parent)
     : QWidget(parent), container_(container), product_(std::move(product)), type_(std::move(type)) {
     setObjectName(u"movements_"_s + type_);
+    model_ = new StockMovementListModel(product_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -137,16 +53,47 @@ StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct 
     errorView_ = new ErrorView(
         QString(), [this] { reload(); }, stack_);
     stack_->addWidget(errorView_);
-    scroll_ = new QScrollArea(stack_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    rows_ = new QWidget(scroll_);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    scroll_->setWidget(rows_);
-    stack_->addWidget(scroll_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkScroll(); });
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkScroll(); });
+
+    content_ = new QWidget(stack_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    stockBox_ = new QWidget(content_);
+    stockBox_->setObjectName(u"currentStock"_s);
+    stockBox_->setAttribute(Qt::WA_StyledBackground);
+    auto* stockLine = new QHBoxLayout(stockBox_);
+    stockLine->setContentsMargins(16, 12, 16, 12);
+    stockLabel_ = plainLabel(u"strong"_s, stockBox_);
+    stockValue_ = plainLabel(u"primaryStrong"_s, stockBox_);
+    stockValue_->setObjectName(u"currentStockValue"_s);
+    QFont f = stockValue_->font();
+    f.setPixelSize(16);
+    f.setWeight(QFont::ExtraBold);
+    stockValue_->setFont(f);
+    stockLine->addWidget(stockLabel_, 1);
+    stockLine->addWidget(stockValue_);
+    stockBox_->hide();
+    column->addWidget(stockBox_);
+    auto* card = new CardFrame(content_);
+    card->body()->setSpacing(0);
+    cardStack_ = new QStackedWidget(card);
+    auto* emptyBox = new QWidget(cardStack_);
+    auto* emptyLayout = new QVBoxLayout(emptyBox);
+    emptyLayout->setContentsMargins(0, 60, 0, 0);
+    empty_ = plainLabel(u"secondary"_s, emptyBox);
+    empty_->setObjectName(u"movementsEmpty"_s);
+    emptyLayout->addWidget(empty_, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    cardStack_->addWidget(emptyBox);
+    list_ = new SkladPagedList(cardStack_);
+    list_->setObjectName(u"movementsList"_s);
+    list_->setModel(model_);
+    list_->setItemDelegate(new StockMovementRowDelegate(list_));
+    cardStack_->addWidget(list_);
+    card->body()->addWidget(cardStack_, 1);
+    column->addWidget(card, 1);
+    stack_->addWidget(content_);
+    connect(list_, &SkladPagedList::nearEnd, this, [this] { checkScroll(); });
     reload();
 }
 
@@ -160,9 +107,9 @@ void StockMovementsTab::reload() {
 }
 
 void StockMovementsTab::checkScroll() {
-    if (loading_ || loadingMore_ || page_ >= lastPage_ || stack_->currentWidget() != scroll_) return;
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    if (bar->value() < bar->maximum() - 200) return;
+    if (loading_ || loadingMore_ || page_ >= lastPage_ || stack_->currentWidget() != content_ ||
+        cardStack_->currentWidget() != list_ || !list_->isNearEnd())
+        return;
     loadingMore_ = true;
     ++page_;
     spawn(load(false), this);
@@ -190,10 +137,13 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
         failure = result.failure().message;
     }
     if (!failure) {
-        if (fromStart) items_.clear();
-        items_ += received;
         lastPage_ = result.data().lastPage;
         if (result.data().currentStock) stock_ = result.data().currentStock;
+        if (fromStart) {
+            model_->replace(std::move(received), page_ < lastPage_);
+            list_->scrollToTop();
+        } else
+            model_->append(received, page_ < lastPage_);
     } else if (fromStart) {
         error_ = *failure;
     } else {
@@ -202,7 +152,6 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
     loading_ = false;
     loadingMore_ = false;
     present();
-    if (fromStart) scroll_->verticalScrollBar()->setValue(0);
 }
 
 void StockMovementsTab::present() {
@@ -216,161 +165,14 @@ void StockMovementsTab::present() {
         stack_->setCurrentWidget(errorView_);
         return;
     }
-    const int scrollValue = scroll_->verticalScrollBar()->value();
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (stock_) {
-        auto* box = new QWidget(rows_);
-        box->setObjectName(u"currentStock"_s);
-        box->setAttribute(Qt::WA_StyledBackground);
-        auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(16, 12, 16, 12);
-        QLabel* label = plainLabel(u"strong"_s, box);
-        label->setText(t.pick(u"Hozirgi qoldiq", u"Текущий остаток"));
-        QLabel* value = plainLabel(u"primaryStrong"_s, box);
-        value->setObjectName(u"currentStockValue"_s);
-        QFont f = value->font();
-        f.setPixelSize(16);
-        f.setWeight(QFont::ExtraBold);
-        value->setFont(f);
-        value->setText(
-            (format::formatTradeQuantity(format::TradeValue(*stock_)) + u' ' + movementUnit(product_)).trimmed());
-        line->addWidget(label, 1);
-        line->addWidget(value);
-        rowsLayout_->addWidget(box);
-    }
-    auto* card = new CardFrame(rows_);
-    card->body()->setSpacing(0);
-    if (items_.isEmpty()) {
-        QLabel* none = plainLabel(u"secondary"_s, card);
-        none->setObjectName(u"movementsEmpty"_s);
-        none->setText(t.pick(u"Harakatlar yo'q", u"Движений нет"));
-        card->body()->addSpacing(60);
-        card->body()->addWidget(none, 0, Qt::AlignHCenter);
-    } else {
-        int index = 0;
-        for (const StockMovementItem& item : items_) {
-            if (index++) {
-                auto* div = new QFrame(card);
-                div->setFrameShape(QFrame::HLine);
-                div->setProperty("role", u"divider"_s);
-                card->body()->addWidget(div);
-            }
-            card->body()->addWidget(row(item));
-        }
-        if (page_ < lastPage_) {
-            auto* more = new QWidget(card);
-            more->setObjectName(u"movementsMore"_s);
-            (new QHBoxLayout(more))->addWidget(new Spinner(20, 2.5, {}, more), 0, Qt::AlignCenter);
-            card->body()->addWidget(more);
-        }
-    }
-    rowsLayout_->addWidget(card);
-    rowsLayout_->addStretch(1);
-    stack_->setCurrentWidget(scroll_);
-    scroll_->verticalScrollBar()->setValue(scrollValue);
-}
-
-QWidget* StockMovementsTab::row(const StockMovementItem& item) {
-    const SkladText t = SkladText::of();
-    const bool incoming = item.quantity >= 0;
-    const QColor colour = incoming ? movementGreen : AppColors::errorColor();
-    auto* w = new QWidget(rows_);
-    w->setObjectName(u"movementRow"_s);
-    auto* layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(12);
-    auto* mark = new QLabel(w);
-    mark->setObjectName(incoming ? u"markIn"_s : u"markOut"_s);
-    mark->setFixedSize(34, 34);
-    QPixmap pix(34 * 2, 34 * 2);
-    pix.setDevicePixelRatio(2);
-    pix.fill(Qt::transparent);
-    {
-        QPainter p(&pix);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(colour, 0.1));
-        p.drawRoundedRect(QRectF(0, 0, 34, 34), 10, 10);
-        p.setPen(colour);
-        p.setFont(theme::iconFont(20));
-        p.drawText(QRectF(0, 0, 34, 34), Qt::AlignCenter, QString(QChar(incoming ? 0xe5db : 0xe5d8)));
-    }
-    mark->setPixmap(pix);
-    layout->addWidget(mark, 0, Qt::AlignTop);
-    QLabel* when = plainLabel(u"strong"_s, w);
-    when->setFixedWidth(140);
-    when->setText(movementWhen(item.createdAt));
-    layout->addWidget(when, 0, Qt::AlignTop);
-    auto* middle = new QVBoxLayout();
-    middle->setSpacing(2);
-    if (!item.clientName.value_or(QString()).isEmpty()) {
-        QLabel* client = plainLabel(u"primaryStrong"_s, w);
-        QString text = *item.clientName;
-        if (!item.clientPhone.value_or(QString()).isEmpty()) text += u" · "_s + *item.clientPhone;
-        client->setText(text);
-        middle->addWidget(client);
-    }
-    if (item.isCancelled) {
-        QLabel* cancelled = plainLabel(u"negativeNote"_s, w);
-        cancelled->setObjectName(u"cancelled"_s);
-        cancelled->setText(t.pick(u"Bekor qilingan", u"Отменено"));
-        middle->addWidget(cancelled);
-    }
-    if (!item.note.value_or(QString()).isEmpty()) {
-        QLabel* note = plainLabel(u"caption"_s, w, true);
-        note->setText(*item.note);
-        middle->addWidget(note);
-    }
-    for (const StockMovementEdit& edit : item.edits) {
-        QLabel* line = plainLabel(u"caption"_s, w, true);
-        line->setObjectName(u"editLine"_s);
-        line->setText(stockMovementEditLine(edit, product_));
-        middle->addWidget(line);
-    }
-    middle->addStretch(1);
-    layout->addLayout(middle, 1);
-    auto* right = new QVBoxLayout();
-    right->setSpacing(2);
-    QLabel* qty = plainLabel({}, w);
-    qty->setObjectName(u"movementQuantity"_s);
-    QFont f = qty->font();
-    f.setPixelSize(15);
-    f.setWeight(QFont::ExtraBold);
-    f.setStrikeOut(item.isCancelled);
-    qty->setFont(f);
-    QPalette pal = qty->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    qty->setPalette(pal);
-    qty->setText(((incoming ? u"+"_s : QString()) + format::formatTradeQuantity(format::TradeValue(item.quantity)) +
-                  u' ' + movementUnit(product_))
-                     .trimmed());
-    right->addWidget(qty, 0, Qt::AlignRight);
-    if (item.unitPrice && *item.unitPrice > 0) {
-        const QString code = product_.currencyCode.value_or(QString());
-        QLabel* price = plainLabel(u"caption"_s, w);
-        price->setText((format::formatTradeMoney(format::TradeValue(*item.unitPrice), code) + u' ' + code).trimmed());
-        right->addWidget(price, 0, Qt::AlignRight);
-    }
-    if (const std::optional<QString> profit = stockMovementProfitText(item, product_)) {
-        QLabel* l = plainLabel(*item.profit < 0   ? u"negativeNote"_s
-                               : *item.profit > 0 ? u"positiveNote"_s
-                                                  : u"neutralNote"_s,
-                               w);
-        l->setObjectName(u"movementProfit"_s);
-        l->setText(*profit);
-        right->addWidget(l, 0, Qt::AlignRight);
-    }
-    right->addStretch(1);
-    layout->addLayout(right);
-    if (item.isCancelled) {
-        auto* fade = new QGraphicsOpacityEffect(w);
-        fade->setOpacity(0.55);
-        w->setGraphicsEffect(fade);
-    }
-    return w;
+    stockBox_->setVisible(stock_.has_value());
+    stockLabel_->setText(t.pick(u"Hozirgi qoldiq", u"Текущий остаток"));
+    if (stock_)
+        stockValue_->setText(
+            (format::formatTradeQuantity(format::TradeValue(*stock_)) + u' ' + product_.unitLabel()).trimmed());
+    empty_->setText(t.pick(u"Harakatlar yo'q", u"Движений нет"));
+    cardStack_->setCurrentIndex(model_->items().isEmpty() ? 0 : 1);
+    stack_->setCurrentWidget(content_);
 }
 
 // ---- the page ----

@@ -3,6 +3,7 @@
 // on top, and the goods-receipt and returns buttons of the warehouse hooks.
 #include "core/state/subscription.h"
 #include "features/sklad/data/sklad_models.h"
+#include "features/sklad/presentation/stock_movement_list_model.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QWidget>
@@ -14,37 +15,11 @@
 class AppButton;
 class ProviderContainer;
 class QLabel;
+class SkladPagedList;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class StockMovementsTab;
-
-struct StockMovementEdit {
-    QString field;
-    std::optional<QString> oldValue;
-    std::optional<QString> newValue;
-    std::optional<QDateTime> editedAt;
-};
-
-struct StockMovementItem {
-    double quantity = 0;
-    std::optional<QString> note;
-    std::optional<QDateTime> createdAt;
-    std::optional<QString> clientName;
-    std::optional<QString> clientPhone;
-    std::optional<double> unitPrice;
-    bool isCancelled = false;
-    std::optional<double> profit;
-    QList<StockMovementEdit> edits;
-
-    // Throws ParseError for an entry the page cannot read (a non-number where one belongs).
-    static StockMovementItem fromJson(const Json& o);
-};
-
-// "Foyda: 1 500" / "Zarar: 1 500" without the code; none without a profit or when cancelled.
-std::optional<QString> stockMovementProfitText(const StockMovementItem& item, const SkladProduct& product);
-// One line per edit: "Tahrirlangan <when>: miqdor <old> → <new>" (tan narx for the cost).
-QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct& product);
 
 class ProductInventoryPage : public QWidget {
     Q_OBJECT
@@ -95,19 +70,20 @@ public:
     int page() const { return page_; }
     int lastPage() const { return lastPage_; }
     bool isLoadingMore() const { return loadingMore_; }
-    const QList<StockMovementItem>& items() const { return items_; }
+    const QList<StockMovementItem>& items() const { return model_->items(); }
     std::optional<double> currentStock() const { return stock_; }
+    StockMovementListModel* model() const { return model_; }
+    SkladPagedList* list() const { return list_; }
     void checkScroll();
 
 private:
     QCoro::Task<> load(bool fromStart);
     void present();
-    QWidget* row(const StockMovementItem& item);
 
     ProviderContainer& container_;
     SkladProduct product_;
     QString type_;
-    QList<StockMovementItem> items_;
+    StockMovementListModel* model_;
     int page_ = 1;
     int lastPage_ = 1;
     bool loading_ = false;
@@ -117,7 +93,11 @@ private:
     QString error_;
     QStackedWidget* stack_;
     class ErrorView* errorView_;
-    class QScrollArea* scroll_;
-    QWidget* rows_;
-    class QVBoxLayout* rowsLayout_;
+    QWidget* content_;
+    QWidget* stockBox_;
+    QLabel* stockValue_;
+    QLabel* stockLabel_;
+    QStackedWidget* cardStack_;
+    QLabel* empty_;
+    SkladPagedList* list_;
 };

@@ -5,6 +5,7 @@
 #include "core/state/spawn.h"
 #include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
+#include "features/sklad/presentation/detail/price_history_row_delegate.h"
 #include "features/sklad/presentation/sklad_text.h"
 #include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
@@ -13,17 +14,12 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
-#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -71,45 +67,6 @@ QString priceHistoryValue(const std::optional<double>& number, const std::option
 }
 
 namespace {
-
-QString historyTypeLabel(const QString& type) {
-    const SkladText t = SkladText::of();
-    if (type == u"cost") return t.pick(u"Tan narx", u"Себестоимость");
-    if (type == u"credit") return t.pick(u"Nasiya narxi", u"Цена в кредит");
-    return t.pick(u"Sotuv narxi", u"Цена продажи");
-}
-
-// The type label on its own colour at 12 %.
-class HistoryTypeChip : public QLabel {
-public:
-    HistoryTypeChip(const QString& type, QWidget* parent) : QLabel(parent), cost_(type == u"cost") {
-        setTextFormat(Qt::PlainText);
-        setText(historyTypeLabel(type));
-        setAlignment(Qt::AlignCenter);
-        setFixedWidth(110);
-        setMinimumHeight(26);
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setWeight(QFont::DemiBold);
-        setFont(f);
-    }
-    QColor colour() const { return cost_ ? QColor(0xFFFE813A) : AppColors::primaryColor(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(colour(), 0.12));
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        p.setPen(colour());
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool cost_;
-};
 
 class PriceHistoryContent : public DialogContent {
 public:
@@ -169,24 +126,20 @@ public:
         emptyLayout->addWidget(empty_, 0, Qt::AlignCenter);
         emptyLayout->addStretch(1);
         stack_->addWidget(empty);
-        scroll_ = new QScrollArea(stack_);
-        scroll_->setObjectName(u"historyScroll"_s);
-        scroll_->setWidgetResizable(true);
-        scroll_->setFrameShape(QFrame::NoFrame);
-        rows_ = new QWidget(scroll_);
-        rowsLayout_ = new QVBoxLayout(rows_);
-        rowsLayout_->setContentsMargins(0, 0, 0, 0);
-        rowsLayout_->setSpacing(0);
-        rowsLayout_->addStretch(1);
-        scroll_->setWidget(rows_);
-        stack_->addWidget(scroll_);
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeMore(); });
-        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeMore(); });
+        model_ = new PriceHistoryListModel(this);
+        list_ = new SkladPagedList(stack_);
+        list_->setObjectName(u"historyList"_s);
+        list_->setModel(model_);
+        list_->setItemDelegate(new PriceHistoryRowDelegate(list_));
+        stack_->addWidget(list_);
+        connect(list_, &SkladPagedList::nearEnd, this, [this] { maybeMore(); });
         retranslate();
         reload();
     }
 
     bool isLoadingMore() const { return loadingMore_; }
+    PriceHistoryListModel* model() const { return model_; }
+    SkladPagedList* list() const { return list_; }
 
 protected:
     void retranslate() override {
@@ -243,9 +196,8 @@ private:
     }
 
     void maybeMore() {
-        if (loading_ || loadingMore_ || page_ >= lastPage_ || stack_->currentWidget() != scroll_) return;
-        QScrollBar* bar = scroll_->verticalScrollBar();
-        if (bar->value() < bar->maximum() - 200) return;
+        if (loading_ || loadingMore_ || page_ >= lastPage_ || stack_->currentWidget() != list_ || !list_->isNearEnd())
+            return;
         loadingMore_ = true;
         ++page_;
         spawn(load(false), this);
@@ -272,10 +224,14 @@ private:
             failure = result.failure().message;
         }
         if (!failure) {
-            if (reset) items_.clear();
-            items_ += items;
             facets_ = result.data().facets;
             lastPage_ = result.data().lastPage;
+            if (reset) {
+                model_->replace(std::move(items), page_ < lastPage_);
+                list_->scrollToTop();
+            } else {
+                model_->append(items, page_ < lastPage_);
+            }
             fillFilters();
         } else if (reset) {
             error_->setText(*failure);
@@ -285,90 +241,23 @@ private:
         loading_ = false;
         loadingMore_ = false;
         present();
-        // A fresh first page starts at the top, so its end is not taken for a request of more.
-        if (reset) scroll_->verticalScrollBar()->setValue(0);
     }
 
     void present() {
-        if (loading_) {
+        if (loading_)
             stack_->setCurrentIndex(0);
-            return;
-        }
-        if (!error_->text().isEmpty()) {
+        else if (!error_->text().isEmpty())
             stack_->setCurrentWidget(error_);
-            return;
-        }
-        if (items_.isEmpty()) {
+        else if (model_->items().isEmpty())
             stack_->setCurrentIndex(2);
-            return;
-        }
-        while (rowsLayout_->count() > 1) {
-            QLayoutItem* item = rowsLayout_->takeAt(0);
-            delete item->widget();
-            delete item;
-        }
-        int index = 0;
-        for (const PriceHistoryItem& item : items_) {
-            if (index++) {
-                auto* line = new QFrame(rows_);
-                line->setFrameShape(QFrame::HLine);
-                line->setProperty("role", u"divider"_s);
-                rowsLayout_->insertWidget(rowsLayout_->count() - 1, line);
-            }
-            rowsLayout_->insertWidget(rowsLayout_->count() - 1, row(item));
-        }
-        if (page_ < lastPage_) {
-            auto* more = new QWidget(rows_);
-            more->setObjectName(u"historyMore"_s);
-            (new QHBoxLayout(more))->addWidget(new Spinner(20, 2.5, {}, more), 0, Qt::AlignCenter);
-            rowsLayout_->insertWidget(rowsLayout_->count() - 1, more);
-        }
-        stack_->setCurrentWidget(scroll_);
-    }
-
-    QWidget* row(const PriceHistoryItem& item) {
-        const SkladText t = SkladText::of();
-        auto* w = new QWidget(rows_);
-        w->setObjectName(u"historyRow"_s);
-        auto* layout = new QHBoxLayout(w);
-        layout->setContentsMargins(0, 10, 0, 10);
-        layout->setSpacing(12);
-        layout->addWidget(new HistoryTypeChip(item.priceType, w), 0, Qt::AlignTop);
-        auto* middle = new QVBoxLayout();
-        auto* values = new QHBoxLayout();
-        QLabel* oldValue = plainLabel(u"secondary"_s, w);
-        oldValue->setObjectName(u"oldValue"_s);
-        oldValue->setText(priceHistoryValue(item.oldPrice, item.oldPriceExact, item.currencyCode));
-        QLabel* arrow = plainLabel(u"secondary"_s, w);
-        arrow->setText(u"→"_s);
-        QLabel* newValue = plainLabel(u"strong"_s, w);
-        newValue->setObjectName(u"newValue"_s);
-        newValue->setText(priceHistoryValue(item.newPrice, item.newPriceExact, item.currencyCode));
-        values->addWidget(oldValue);
-        values->addWidget(arrow);
-        values->addWidget(newValue);
-        values->addStretch(1);
-        middle->addLayout(values);
-        QLabel* second = plainLabel(u"caption"_s, w, true);
-        second->setObjectName(u"unitLine"_s);
-        QString text = item.unitName && !item.unitName->isEmpty()
-                           ? *item.unitName
-                           : t.pick(u"Birlik: eski yozuvda ko‘rsatilmagan", u"Единица не указана в старой записи");
-        if (!item.changedBy.value_or(QString()).isEmpty()) text += u" · "_s + *item.changedBy;
-        second->setText(text);
-        middle->addWidget(second);
-        layout->addLayout(middle, 1);
-        QLabel* when = plainLabel(u"caption"_s, w);
-        when->setText(item.createdAt ? format::formatDateTime(*item.createdAt) : u"\u2014"_s);
-        layout->addWidget(when, 0, Qt::AlignTop);
-        return w;
+        else
+            stack_->setCurrentWidget(list_);
     }
 
     ProviderContainer& container_;
     qint64 productId_;
     QString subtitle_;
     bool credit_;
-    QList<PriceHistoryItem> items_;
     int page_ = 1;
     int lastPage_ = 1;
     bool loading_ = true;
@@ -385,9 +274,8 @@ private:
     QStackedWidget* stack_;
     QLabel* error_;
     QLabel* empty_;
-    QScrollArea* scroll_;
-    QWidget* rows_;
-    QVBoxLayout* rowsLayout_;
+    PriceHistoryListModel* model_;
+    SkladPagedList* list_;
 };
 
 }  // namespace

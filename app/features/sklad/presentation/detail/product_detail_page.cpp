@@ -1,7 +1,6 @@
 #include "features/sklad/presentation/detail/product_detail_page.h"
 
 #include "core/permissions/capabilities.h"
-#include "core/printer/label_bitmap.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -12,6 +11,7 @@
 #include "features/sklad/presentation/detail/product_image_panel.h"
 #include "features/sklad/presentation/detail/product_units.h"
 #include "features/sklad/presentation/detail/product_visibility_card.h"
+#include "features/sklad/presentation/label_print_dialog.h"
 #include "features/sklad/presentation/product_folder_widgets.h"
 #include "features/sklad/presentation/sklad_text.h"
 #include "features/sklad/sklad_controller.h"
@@ -27,6 +27,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
+#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -58,22 +59,13 @@ std::optional<ProductTradeCatalog> detailCatalog(ProviderContainer& container, q
     return c ? *c : std::nullopt;
 }
 
-// A symbol of the code as a picture: an EAN-13 when the code is one, else Code 128.
-QImage detailSymbol(BarcodeSymbology symbology, const QString& code, int module, int height) {
-    const std::optional<LabelBitmap> bitmap = LabelBitmap::fromBarcode(symbology, code, module, height);
-    if (!bitmap) return {};
-    QImage image(bitmap->width(), bitmap->height(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = 0; y < bitmap->height(); ++y)
-        for (int x = 0; x < bitmap->width(); ++x)
-            if (bitmap->isBlack(x, y)) image.setPixel(x, y, 0xFF000000);
-    return image;
-}
-
-class DetailImageLabel : public QWidget {
+// The code in bold black on white, where no barcode can be drawn.
+class DetailCodeText : public QWidget {
 public:
-    DetailImageLabel(QImage image, QSize size, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
-        setFixedSize(size);
+    DetailCodeText(QString code, QWidget* parent) : QWidget(parent), code_(std::move(code)) {
+        setFixedHeight(84);
+        setMinimumWidth(std::min(272, QFontMetrics(theme::uiFont(16, QFont::Bold)).horizontalAdvance(code_) + 24));
+        setAccessibleName(code_);
     }
 
 protected:
@@ -83,17 +75,17 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
-        const QRect inner = rect().adjusted(6, 6, -6, -6);
-        const QImage scaled = image_.scaled(inner.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
-        p.drawImage(inner.x() + (inner.width() - scaled.width()) / 2,
-                    inner.y() + (inner.height() - scaled.height()) / 2, scaled);
+        p.setPen(Qt::black);
+        p.setFont(theme::uiFont(16, QFont::Bold));
+        p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter,
+                   QFontMetrics(p.font()).elidedText(code_, Qt::ElideRight, width() - 24));
     }
 
 private:
-    QImage image_;
+    QString code_;
 };
 
-QWidget* detailBarcodeCard(const SkladProduct& product, QWidget* parent) {
+QWidget* detailBarcodeCard(const SkladProduct& product, std::function<void()> printLabels, QWidget* parent) {
     const SkladText t = SkladText::of();
     const QString code = product.code.value_or(QString());
     auto* card = new CardFrame(parent);
@@ -109,23 +101,23 @@ QWidget* detailBarcodeCard(const SkladProduct& product, QWidget* parent) {
         showSuccess(card, SkladText::of().pick(u"Nusxa olindi", u"Скопировано"));
     });
     head->addWidget(copy);
+    QToolButton* print = iconButton(cardglyph::print, u"barcodePrint"_s, card, IconButtonTone::normal, 18);
+    print->setToolTip(t.pick(u"Yorliq chop etish", u"Печать этикетки"));
+    QObject::connect(print, &QToolButton::clicked, card, std::move(printLabels));
+    head->addWidget(print);
     card->body()->addLayout(head);
     auto* pictures = new QHBoxLayout();
-    QImage bars = detailSymbol(BarcodeSymbology::ean13, code, 2, 72);
-    if (bars.isNull()) bars = detailSymbol(BarcodeSymbology::code128, code, 2, 72);
-    if (!bars.isNull()) {
-        auto* w = new DetailImageLabel(bars, {std::min(220, bars.width() + 12), 84}, card);
+    if (const std::optional<QString> bars = productBarcodeSvg(code)) {
+        QWidget* w = productCodePicture(*bars, {272, 84}, card);
         w->setObjectName(u"barcodePicture"_s);
         pictures->addWidget(w);
     } else {
-        QLabel* text = plainLabel(u"strong"_s, card);
+        auto* text = new DetailCodeText(code, card);
         text->setObjectName(u"barcodeText"_s);
-        text->setText(code);
         pictures->addWidget(text);
     }
-    const QImage qr = detailSymbol(BarcodeSymbology::qr, code, 4, 0);
-    if (!qr.isNull()) {
-        auto* w = new DetailImageLabel(qr, {80, 80}, card);
+    if (const std::optional<QString> qr = productQrSvg(code)) {
+        QWidget* w = productCodePicture(*qr, {80, 80}, card);
         w->setObjectName(u"qrPicture"_s);
         pictures->addWidget(w);
     }
@@ -232,6 +224,11 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
     refreshButton_ = iconButton(icons::refresh, u"refreshButton"_s, this);
     connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
     header->addWidget(refreshButton_);
+    labelButton_ = new AppButton(AppButton::Variant::Outlined, this);
+    labelButton_->setObjectName(u"labelButton"_s);
+    labelButton_->setIcon(glyphIcon(cardglyph::print, AppColors::primaryColor(), 18));
+    connect(labelButton_, &QPushButton::clicked, this, [this] { spawn(printLabels(), this); });
+    header->addWidget(labelButton_);
     editButton_ = new AppButton(AppButton::Variant::Outlined, this);
     editButton_->setObjectName(u"editInfoButton"_s);
     editButton_->setIcon(glyphIcon(cardglyph::edit, AppColors::primaryColor(), 18));
@@ -262,26 +259,46 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
         },
         stack_);
     stack_->addWidget(error_);
-    scroll_ = new QScrollArea(stack_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    columns_ = new QWidget(scroll_);
-    columnsLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, columns_);
-    columnsLayout_->setContentsMargins(0, 0, 0, 0);
-    left_ = new QWidget(columns_);
+    // Narrow: one scrolling list of both columns. Wide: each column scrolls on its own.
+    const auto scrollArea = [](QWidget* parent) {
+        auto* area = new QScrollArea(parent);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return area;
+    };
+    columns_ = new QStackedWidget(stack_);
+    narrowScroll_ = scrollArea(columns_);
+    auto* narrowBody = new QWidget(narrowScroll_);
+    narrowLayout_ = new QVBoxLayout(narrowBody);
+    narrowLayout_->setContentsMargins(0, 0, 0, 0);
+    narrowLayout_->setSpacing(16);
+    narrowLayout_->addStretch(1);
+    narrowScroll_->setWidget(narrowBody);
+    columns_->addWidget(narrowScroll_);
+    wide_ = new QWidget(columns_);
+    auto* wideLayout = new QHBoxLayout(wide_);
+    wideLayout->setContentsMargins(0, 0, 0, 0);
+    wideLayout->setSpacing(24);
+    leftScroll_ = scrollArea(wide_);
+    leftScroll_->setObjectName(u"leftColumnScroll"_s);
+    leftScroll_->setFixedWidth(340);
+    rightScroll_ = scrollArea(wide_);
+    rightScroll_->setObjectName(u"rightColumnScroll"_s);
+    wideLayout->addWidget(leftScroll_);
+    wideLayout->addWidget(rightScroll_, 1);
+    columns_->addWidget(wide_);
+    left_ = new QWidget(narrowBody);
     leftLayout_ = new QVBoxLayout(left_);
     leftLayout_->setContentsMargins(0, 0, 0, 0);
     leftLayout_->setSpacing(12);
-    right_ = new QWidget(columns_);
+    right_ = new QWidget(narrowBody);
     rightLayout_ = new QVBoxLayout(right_);
     rightLayout_->setContentsMargins(0, 0, 0, 0);
     rightLayout_->setSpacing(12);
     leftLayout_->addStretch(1);
     rightLayout_->addStretch(1);
-    columnsLayout_->addWidget(left_, 0, Qt::AlignTop);
-    columnsLayout_->addWidget(right_, 1, Qt::AlignTop);
-    scroll_->setWidget(columns_);
-    stack_->addWidget(scroll_);
+    stack_->addWidget(columns_);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -319,22 +336,37 @@ void ProductDetailPage::resizeEvent(QResizeEvent* event) {
 void ProductDetailPage::placeColumns() {
     // The page's own width: the margins do not count against the breakpoint.
     const bool two = width() >= 820;
-    if (two == twoColumn_ && columnsLayout_->direction() == (two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
-        return;
+    if (placed_ && two == twoColumn_) return;
+    placed_ = true;
     twoColumn_ = two;
-    columnsLayout_->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    columnsLayout_->setSpacing(two ? 24 : 16);
-    if (two)
-        left_->setFixedWidth(340);
-    else {
-        left_->setMinimumWidth(0);
-        left_->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (two) {
+        narrowLayout_->removeWidget(left_);
+        narrowLayout_->removeWidget(right_);
+        leftScroll_->setWidget(left_);
+        rightScroll_->setWidget(right_);
+        columns_->setCurrentWidget(wide_);
+        return;
     }
+    // takeWidget leaves the column without a parent; the layout adopts it again.
+    if (leftScroll_->widget() == left_) leftScroll_->takeWidget();
+    if (rightScroll_->widget() == right_) rightScroll_->takeWidget();
+    narrowLayout_->insertWidget(0, left_);
+    narrowLayout_->insertWidget(1, right_);
+    left_->show();
+    right_->show();
+    columns_->setCurrentWidget(narrowScroll_);
+}
+
+QScrollArea* ProductDetailPage::columnScroll(int column) const {
+    for (QWidget* w = column == 0 ? left_ : right_; w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
 }
 
 void ProductDetailPage::retranslate() {
     const SkladText t = SkladText::of();
     refreshButton_->setToolTip(t.pick(u"Yangilash", u"Обновить"));
+    labelButton_->setText(t.pick(u"Yorliq chop etish", u"Печать этикетки"));
     editButton_->setText(t.pick(u"Mahsulot ma'lumotlari", u"Информация о товаре"));
     deleteButton_->setToolTip(t.pick(u"Mahsulotni o'chirish", u"Удалить товар"));
 }
@@ -378,6 +410,7 @@ void ProductDetailPage::rebuild() {
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
     title_->setText(product_ ? product_->displayName() : t.pick(u"Mahsulot", u"Товары"));
     refreshButton_->setVisible(product_.has_value());
+    labelButton_->setVisible(product_ && !product_->code.value_or(QString()).isEmpty());
     editButton_->setVisible(product_ && !readOnly_);
     const bool canDelete = product_ && !readOnly_ && SkladCaps::canManageProducts(caps);
     deleteButton_->setVisible(canDelete && !deleting_);
@@ -391,7 +424,7 @@ void ProductDetailPage::rebuild() {
         }
         return;
     }
-    stack_->setCurrentWidget(scroll_);
+    stack_->setCurrentWidget(columns_);
 
     // The picture and the visibility switch keep their running work across rebuilds.
     if (!image_) {
@@ -404,7 +437,8 @@ void ProductDetailPage::rebuild() {
     delete barcode_;
     barcode_ = nullptr;
     if (!product_->code.value_or(QString()).isEmpty()) {
-        barcode_ = detailBarcodeCard(*product_, left_);
+        barcode_ = detailBarcodeCard(
+            *product_, [this] { spawn(printLabels(), this); }, left_);
         leftLayout_->insertWidget(1, barcode_);
     }
     delete rightDynamic_;
@@ -584,6 +618,13 @@ QCoro::Task<> ProductDetailPage::openPriceHistory() {
     const std::optional<ShopInfo> shop = detailShopInfo(container_);
     co_await showPriceHistoryDialog(container_, this, id_, product_->displayName(),
                                     shop ? shop->creditPriceEnabled : false);
+}
+
+QCoro::Task<> ProductDetailPage::printLabels() {
+    if (!product_ || product_->code.value_or(QString()).isEmpty()) co_return;
+    const std::optional<QString> price =
+        product_->price ? std::optional<QString>(skladMoney(product_->price, product_->currencyCode)) : std::nullopt;
+    co_await showProductLabelPrintDialog(container_, this, *product_->code, product_->displayName(), price);
 }
 
 QCoro::Task<> ProductDetailPage::writeOff() {

@@ -18,7 +18,6 @@ class ErrorView;
 class ProductImagePanel;
 class ProductVisibilityCard;
 class ProviderContainer;
-class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -36,6 +35,8 @@ public:
 
     const std::optional<SkladProduct>& product() const { return product_; }
     bool isTwoColumn() const { return twoColumn_; }
+    // The scroll area column 0 (left) or 1 (right) sits in: one for both below 820 px.
+    QScrollArea* columnScroll(int column) const;
     // Takes a product a dialog or section handed back.
     void update(const SkladProduct& product);
     void refresh();
@@ -50,6 +51,7 @@ private:
     QCoro::Task<> editPrice();
     QCoro::Task<> deleteProduct();
     QCoro::Task<> writeOff();
+    QCoro::Task<> printLabels();
     QCoro::Task<> openPriceHistory();
     void back();
     void afterUnitsChanged();
@@ -71,15 +73,20 @@ private:
     QToolButton* backButton_;
     QLabel* title_;
     QToolButton* refreshButton_;
+    AppButton* labelButton_;
     AppButton* editButton_;
     QToolButton* deleteButton_;
     Spinner* deleteSpinner_;
     QStackedWidget* stack_;
     Spinner* loading_;
     ErrorView* error_;
-    QScrollArea* scroll_;
-    QWidget* columns_;
-    QBoxLayout* columnsLayout_;
+    QStackedWidget* columns_;
+    QScrollArea* narrowScroll_;
+    QVBoxLayout* narrowLayout_;
+    QWidget* wide_;
+    QScrollArea* leftScroll_;
+    QScrollArea* rightScroll_;
+    bool placed_ = false;
     QWidget* left_;
     QWidget* right_;
     QVBoxLayout* leftLayout_;

@@ -185,6 +185,41 @@ private slots:
         QVERIFY(f.page->isTwoColumn());
     }
 
+    // From a page width of 820 each column scrolls on its own; below it one list holds both.
+    void theColumnsScrollApartFrom820() {
+        CardFixture f;
+        f.window->window->resize(820, 480);
+        f.openPage();
+        QCOMPARE(f.page->width(), 820);
+        QVERIFY(f.page->isTwoColumn());
+        QScrollArea* left = f.page->columnScroll(0);
+        QScrollArea* right = f.page->columnScroll(1);
+        QVERIFY(left && right && left != right);
+        QVERIFY(left->isVisibleTo(f.page) && right->isVisibleTo(f.page));
+        QCOMPARE(left->width(), 340);
+        QVERIFY(right->verticalScrollBar()->maximum() > 0);
+        const QPoint picture = f.page->findChild<ProductImagePanel*>()->mapTo(f.page, QPoint());
+        right->verticalScrollBar()->setValue(right->verticalScrollBar()->maximum());
+        f.settle();
+        QCOMPARE(left->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.page->findChild<ProductImagePanel*>()->mapTo(f.page, QPoint()), picture);
+
+        f.window->window->resize(819, 480);
+        f.settle();
+        QVERIFY(!f.page->isTwoColumn());
+        QScrollArea* one = f.page->columnScroll(0);
+        QCOMPARE(f.page->columnScroll(1), one);
+        QVERIFY(one->isVisibleTo(f.page));
+        QVERIFY(f.page->findChild<ProductImagePanel*>()->isVisibleTo(f.page));
+        // The left column comes first, the right one under it.
+        QVERIFY(f.page->findChild<QWidget*>(u"infoCard"_s)->mapTo(one->widget(), QPoint()).y() >
+                f.page->findChild<ProductImagePanel*>()->mapTo(one->widget(), QPoint()).y());
+        f.window->window->resize(1400, 860);
+        f.settle();
+        QVERIFY(f.page->isTwoColumn());
+        QVERIFY(f.page->findChild<ProductImagePanel*>()->isVisibleTo(f.page));
+    }
+
     // Read-only: no cost row, no notes, no link cards, no visibility; "Mavjud" for the stock.
     void readOnlyShowsNothingThatChanges() {
         CardFixture f;
