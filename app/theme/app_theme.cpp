@@ -101,6 +101,7 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@dangerHover", mix(white, danger, 0.10)},
         {"@dangerPressed", mix(QColor(Qt::black), danger, 0.12)},
         {"@danger", danger},
+        {"@warning", QColor(0xFF9800)},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
         // 12 % of the disabled text colour.
         {"@faintFill", withAlpha(c.onSurface, 0.38 * 0.12)},
@@ -272,6 +273,7 @@ Toast QPushButton#toastAction { color: @white; background: transparent; border: 
 QToolButton[role="iconButton"] { border: none; border-radius: 16px; background: transparent; }
 QToolButton[role="iconButton"]:hover { background: rgba(127,127,127,0.12); }
 QToolButton[role="iconButton"][tone="destructive"] { color: @danger; }
+QToolButton[role="iconButton"][tone="warning"] { color: @warning; }
 QToolButton[role="inputEye"] { border: none; background: transparent; color: @secondaryText; }
 QListWidget[role="plainList"] { background: transparent; outline: none; }
 QListWidget[role="plainList"]::item { border-radius: 8px; }

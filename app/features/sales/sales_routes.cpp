@@ -2,14 +2,10 @@
 
 #include "core/state/container.h"
 #include "features/sales/presentation/pos_page.h"
-#include "features/sales/sales_strings.h"
-#include "router/navigator.h"
+#include "features/sales/presentation/receipt_page.h"
 #include "router/placeholder_page.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QUrl>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -49,32 +45,6 @@ std::optional<qint64> salesStrictId(const QString& segment) {
     const qint64 n = segment.toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
-
-// The receipt of one sale until its page is built: the stand-in and the way out, back or to the
-// point of sale when there is nothing to go back to.
-class SalesReceiptStandIn : public QWidget {
-public:
-    SalesReceiptStandIn(ProviderContainer& container, const RouteMatch& match) {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makePlaceholderPage(u"SalesReceiptPage"_s, match), 1);
-        close_ = new QPushButton(this);
-        close_->setObjectName(u"salesReceiptClose"_s);
-        layout->addWidget(close_, 0, Qt::AlignHCenter);
-        Navigator& nav = container.read(navigatorProvider);
-        connect(close_, &QPushButton::clicked, this, [&nav] { nav.backOrReplace(SalesRoutes::page.toString()); });
-        retranslate();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    void retranslate() { close_->setText(sales::SS::done()); }
-    QPushButton* close_ = nullptr;
-};
 
 }  // namespace
 
@@ -121,15 +91,15 @@ QList<RouteDef> salesRoutes() {
              const std::optional<sales::SalesPageArgs> args = salesClientRouteArgs(m);
              return args ? sales::makeSalesPage(c, *args) : nullptr;
          }},
-        // The calculator and the receipt stand in until their pages are built.
+        // The calculator stands in until its page is built.
         {u"/sales/calculator"_s,
          [](ProviderContainer&, const RouteMatch& m) -> QWidget* {
              return makePlaceholderPage(u"SalesCalcPage"_s, m);
          }},
         {u"/sales/receipt/:debtId"_s,
          [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
-             if (!salesStrictId(m.param(u"debtId"_s))) return nullptr;
-             return new SalesReceiptStandIn(c, m);
+             const std::optional<qint64> id = salesStrictId(m.param(u"debtId"_s));
+             return id ? new sales::SalesReceiptPage(c, *id, false) : nullptr;
          }},
     };
 }

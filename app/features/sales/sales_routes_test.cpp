@@ -1,5 +1,7 @@
 #include "features/sales/sales_routes.h"
 
+#include "features/sales/presentation/receipt_page.h"
+#include "features/sklad/sklad_test_support.h"
 #include "router/navigator.h"
 #include "testkit/recording_navigator.h"
 #include "testkit/test_container.h"
@@ -85,17 +87,23 @@ private slots:
     void receiptClosesToThePointOfSale() {
         QFETCH(bool, canGoBack);
         QFETCH(QStringList, moves);
-        testkit::RecordingNavigator nav;
-        nav.poppable = canGoBack;
-        testkit::TestContainer tc({navigatorProvider.overrideWithInstance(nav)});
+        skladtest::Rig rig(false);
+        rig.signIn();
+        rig.nav.poppable = canGoBack;
         const RouteDef receipt = salesRoutes().at(3);
-        QCOMPARE(receipt.build(tc.container(), salesMatch(u"/sales/receipt/abc"_s, u"debtId"_s)), nullptr);
-        std::unique_ptr<QWidget> page(receipt.build(tc.container(), salesMatch(u"/sales/receipt/77"_s, u"debtId"_s)));
-        QVERIFY(page);
+        QCOMPARE(receipt.build(rig.container(), salesMatch(u"/sales/receipt/abc"_s, u"debtId"_s)), nullptr);
+        std::unique_ptr<QWidget> page(receipt.build(rig.container(), salesMatch(u"/sales/receipt/77"_s, u"debtId"_s)));
+        auto* shown = qobject_cast<sales::SalesReceiptPage*>(page.get());
+        QVERIFY(shown);
+        QCOMPARE(shown->debtId(), 77);
+        // A page of its own: a way back, no dialog cross.
+        QVERIFY(!shown->backButton()->isHidden() && shown->closeButton()->isHidden());
+        rig.settle();
+        QCOMPARE(rig.service.lastRequest("GET", u"api/mobile/debts/{id}"_s)->path, u"api/mobile/debts/77"_s);
         auto* close = page->findChild<QPushButton*>(u"salesReceiptClose"_s);
         QVERIFY(close);
         close->click();
-        QCOMPARE(nav.moves(), moves);
+        QCOMPARE(rig.nav.moves(), moves);
     }
 
     void routesInTheirOrder() {

@@ -177,4 +177,13 @@ QCoro::Task<ApiResult<qint64>> SaleDebtRepository::addDebtFromCalculator(SaleDeb
     co_return co_await api_.call(request, parse);
 }
 
+QCoro::Task<ApiResult<ReceiptData>> SaleDebtRepository::getReceipt(qint64 debtId) {
+    auto request = [debtId](RequestClient& c) { return c.get(u"api/mobile/debts/"_s + QString::number(debtId)); };
+    auto parse = [](const Json& answer) -> ReceiptData {
+        if (!answer.is_object()) throw ParseError("receipt must be an object");
+        return ReceiptData::fromDebtJson(answer);
+    };
+    co_return co_await api_.call(request, parse);
+}
+
 }  // namespace sales

@@ -3,6 +3,7 @@
 // statistics and the price edit (PosProductRepository); the sales sheets a sale is written to
 // (SalesCalcRepository); the sale recorded as a debt (SaleDebtRepository). Failures are values.
 #include "core/network/api_result.h"
+#include "core/printer/receipt_models.h"
 #include "features/sales/data/pos_product.h"
 #include "features/sales/data/sale_models.h"
 
@@ -81,6 +82,8 @@ public:
 
     // The new debt's id.
     QCoro::Task<ApiResult<qint64>> addDebtFromCalculator(SaleDebtRequest request);
+    // The recorded sale read back as its receipt.
+    QCoro::Task<ApiResult<ReceiptData>> getReceipt(qint64 debtId);
 
 private:
     ApiClient& api_;

@@ -6,6 +6,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sales/presentation/pos_widgets.h"
+#include "features/sales/presentation/receipt_page.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/presentation/trade_picker_dialog.h"
 #include "features/sales/sales_controller.h"
@@ -147,6 +148,13 @@ std::optional<QString> posLastPrice(const std::optional<ClientProductStat>& stat
     return format::formatTradeMoney(format::TradeValue(*v), product.currencyCode.value_or(QString()));
 }
 
+const Provider<SaleCheckoutLauncher> saleCheckoutLauncherProvider([](Ref) {
+    return SaleCheckoutLauncher(
+        [](ProviderContainer& container, QWidget* context, SalesCalcSaveDebtArgs args, SaleCheckoutOptions options) {
+            return showSaleCheckoutDialog(container, context, std::move(args), std::move(options));
+        });
+});
+
 QWidget* makeSalesPage(ProviderContainer& container, SalesPageArgs args) {
     return new SalesPage(container, std::move(args));
 }
@@ -189,6 +197,7 @@ SalesPage::SalesPage(ProviderContainer& container, SalesPageArgs args, QWidget* 
     lockColumn->addWidget(noPermissionText_);
     lockColumn->addStretch(1);
     stack_->addWidget(noPermission_);
+    stockHint_ = new FlashHint(this);
 
     const auto shortcut = [this](QKeySequence seq, auto fn) {
         auto* s = new QShortcut(seq, this);
@@ -292,7 +301,7 @@ QWidget* SalesPage::buildHeader() {
     stockWarn_ = iconButton(icons::warning, u"posStockWarning"_s, header);
     stockWarn_->setStyleSheet(QString());
     stockWarn_->setProperty("tone", u"warning"_s);
-    connect(stockWarn_, &QToolButton::clicked, this, [this] { flashStockHint(); });
+    connect(stockWarn_, &QToolButton::pressed, this, [this] { flashStockHint(); });
     row->addWidget(stockWarn_);
     return header;
 }
@@ -494,25 +503,43 @@ QWidget* SalesPage::buildCart() {
     auto* divider = new QFrame(card);
     divider->setProperty("role", u"divider"_s);
     column->addWidget(divider);
+    fullFooter_ = new QWidget(card);
+    auto* fullColumn = new QVBoxLayout(fullFooter_);
+    fullColumn->setContentsMargins(16, 4, 16, 0);
+    fullColumn->setSpacing(8);
     auto* foot = new QHBoxLayout();
-    foot->setContentsMargins(16, 4, 16, 0);
-    totalLabel_ = plainLabel(u"heading"_s, card);
+    totalLabel_ = plainLabel(u"heading"_s, fullFooter_);
     foot->addWidget(totalLabel_, 0, Qt::AlignTop);
-    totalsBox_ = new QWidget(card);
+    totalsBox_ = new QWidget(fullFooter_);
     totalsLayout_ = new QVBoxLayout(totalsBox_);
     totalsLayout_->setContentsMargins(0, 0, 0, 0);
     totalsLayout_->setSpacing(2);
     foot->addWidget(totalsBox_, 1);
-    column->addLayout(foot);
-    sell_ = new AppButton(AppButton::Variant::Filled, card);
+    fullColumn->addLayout(foot);
+    sell_ = new AppButton(AppButton::Variant::Filled, fullFooter_);
     sell_->setObjectName(u"posSell"_s);
     sell_->setFocusPolicy(Qt::NoFocus);
     sell_->setMinimumHeight(44);
     connect(sell_, &QPushButton::clicked, this, [this] { sell(); });
-    auto* sellRow = new QHBoxLayout();
-    sellRow->setContentsMargins(16, 0, 16, 0);
-    sellRow->addWidget(sell_);
-    column->addLayout(sellRow);
+    fullColumn->addWidget(sell_);
+    column->addWidget(fullFooter_);
+
+    compactFooter_ = new QWidget(card);
+    compactFooter_->setObjectName(u"posCompactFooter"_s);
+    auto* compactRow = new QHBoxLayout(compactFooter_);
+    compactRow->setContentsMargins(16, 0, 12, 0);
+    compactRow->setSpacing(10);
+    compactTotal_ = new FitLabel(compactFooter_);
+    compactTotal_->setObjectName(u"posCompactTotal"_s);
+    compactTotal_->setProperty("role", u"heading"_s);
+    compactRow->addWidget(compactTotal_, 1);
+    compactSell_ = new AppButton(AppButton::Variant::Filled, compactFooter_);
+    compactSell_->setObjectName(u"posCompactSell"_s);
+    compactSell_->setFocusPolicy(Qt::NoFocus);
+    connect(compactSell_, &QPushButton::clicked, this, [this] { sell(); });
+    compactRow->addWidget(compactSell_);
+    compactFooter_->hide();
+    column->addWidget(compactFooter_);
     return card;
 }
 
@@ -566,7 +593,9 @@ void SalesPage::refreshHeader() {
     tier_->setVisible(!known || !*known || (*known)->wholesalePricingEnabled);
     tier_->setWholesale(state.wholesale);
     stockWarn_->setVisible(state.hasNegativeForecast());
-    stockWarn_->setToolTip(SS::negativeStockBanner());
+    // Not a hover tooltip: the hint opens when the icon is pressed.
+    stockWarn_->setAccessibleName(SS::negativeStockBanner());
+    if (!state.hasNegativeForecast()) stockHint_->hide();
 }
 
 QList<PosProduct> SalesPage::visibleProducts() const {
@@ -706,7 +735,11 @@ void SalesPage::refreshCart() {
     const QMap<qint64, QString> codes = state.currencyCodes();
     for (const auto& [currency, amount] : state.totalsByCurrency()) lines << cartMoney(amount, codes.value(currency));
     if (lines.isEmpty()) lines << u"0"_s;
-    if (compact) lines = QStringList{lines.join(u"  ·  "_s)};
+    fullFooter_->setVisible(!compact);
+    compactFooter_->setVisible(compact);
+    compactTotal_->setText(SS::total() + u": "_s + lines.join(u"  ·  "_s));
+    compactSell_->setText(SS::sell());
+    compactSell_->setEnabled(!state.lines.isEmpty() && !state.preparing);
     while (totals_.size() > lines.size()) delete totals_.takeLast();
     while (totals_.size() < lines.size()) {
         auto* l = plainLabel(u"boldTitle"_s, totalsBox_);
@@ -1088,6 +1121,7 @@ void SalesPage::clearCart() {
     const PosCartState kept = cartNow();
     if (kept.preparing) return;
     cart().clear();
+    preDiscount_.clear();
     selected_.reset();
     typedDigits_.clear();
     if (auto* host = OverlayHost::of(this)) host->hideToast();
@@ -1100,18 +1134,180 @@ void SalesPage::clearCart() {
         posUndoMs);
 }
 
-void SalesPage::setWholesale(bool on) { cart().setWholesale(on); }
+void SalesPage::setWholesale(bool on) {
+    preDiscount_.clear();
+    cart().setWholesale(on);
+}
 
 void SalesPage::flashStockHint() {
-    QToolTip::showText(stockWarn_->mapToGlobal(QPoint(0, stockWarn_->height())), SS::negativeStockBanner(), stockWarn_);
+    QToolTip::hideText();
+    stockHint_->showUnder(stockWarn_, SS::negativeStockBanner());
+    // A new press restarts the time the hint stays.
     stockHintTimer_.cancel();
-    stockHintTimer_ = OverlayHost::clockFor(this).after(posStockHintMs, this, [] { QToolTip::hideText(); });
+    stockHintTimer_ = OverlayHost::clockFor(this).after(posStockHintMs, this, [this] {
+        QToolTip::hideText();
+        stockHint_->fadeOut();
+    });
 }
 
 void SalesPage::sell() {
     const PosCartState state = cartNow();
     if (state.lines.isEmpty() || state.preparing) return;
-    emit sellRequested();
+    spawn(runSale(), this);
+}
+
+QCoro::Task<> SalesPage::runSale() {
+    QPointer<SalesPage> self(this);
+    PosCartNotifier& notifier = cart();
+    auto preparing = notifier.prepareSaleArgs(shopId(), args_.clientId, args_.clientName, args_.clientPhone);
+    const std::optional<SalesCalcSaveDebtArgs> prepared = co_await std::move(preparing);
+    if (!self) co_return;
+    if (!prepared) {
+        const std::optional<QString> code = cartNow().errorMessage;
+        if (!code) co_return;
+        if (*code == u"unit_stale") {
+            showError(this, SS::unitStale());
+            // Units and prices are read afresh; the cart stays as it is.
+            catalogCache_.clear();
+            spawn(container_.notifier(posProductsProvider).load(), this);
+        } else if (*code == u"offline") {
+            showError(this, SS::offline());
+        } else {
+            showError(this, SS::errorOccurred());
+        }
+        co_return;
+    }
+
+    const SaleCheckoutLauncher launch = container_.read(saleCheckoutLauncherProvider);
+    auto checkout = launch(container_, this, *prepared, checkoutOptions(prepared->listId.value_or(0)));
+    const std::optional<qint64> debtId = co_await std::move(checkout);
+    // Closed without a sale: the cart keeps what the dialog changed.
+    if (!self || !debtId) co_return;
+
+    cart().clear();
+    preDiscount_.clear();
+    selected_.reset();
+    typedDigits_.clear();
+    spawn(container_.notifier(posProductsProvider).load(), this);
+    if (args_.clientId) {
+        container_.invalidate(clientProductStatsProvider(*args_.clientId));
+        container_.invalidate(clientFrequentProductsProvider(*args_.clientId));
+    }
+    auto receipt = showSaleReceiptDialog(container_, this, *debtId);
+    co_await std::move(receipt);
+    if (!self) co_return;
+    focusSearch();
+}
+
+SaleCheckoutOptions SalesPage::checkoutOptions(qint64 listId) {
+    const PosCartState state = cartNow();
+    const bool editable = canEditPrice();
+    const bool structured = state.hasStructuredLines();
+    QPointer<SalesPage> self(this);
+    SaleCheckoutOptions o;
+    o.lockClient = args_.clientId.has_value();
+    o.currencyCodes = state.currencyCodes();
+    if (editable && !structured) {
+        o.currentUnitPrice = [self](qint64 productId) -> std::optional<double> {
+            if (!self) return std::nullopt;
+            const PosCartState now = self->cartNow();
+            const PosCartLine* line = now.lines.find(PosLineKey(productId));
+            return line ? std::optional(line->unitPrice()) : std::nullopt;
+        };
+        o.onEditUnitPrice = [self, listId](qint64 productId, double price, bool updateCatalog) {
+            return editUnitPrice(self, listId, productId, price, updateCatalog);
+        };
+    }
+    if (editable && structured)
+        o.onEditStructuredPrice = [self, listId](qint64 productId) {
+            return editStructuredPrice(self, listId, productId);
+        };
+    if (editable)
+        o.onApplyDiscount = [self, listId](std::optional<double> amount, std::optional<double> percent) {
+            return applySaleDiscount(self, listId, amount, percent);
+        };
+    o.allowDiscountAmount = editable && !state.hasMixedCurrencies();
+    o.discountCurrencyCode = state.currencyCode();
+    o.preDiscountTotal = [self]() -> std::optional<double> { return self ? self->preDiscountTotal() : std::nullopt; };
+    return o;
+}
+
+std::optional<double> SalesPage::preDiscountTotal() const {
+    const PosCartState state = cartNow();
+    if (preDiscount_.isEmpty() || state.hasMixedCurrencies()) return std::nullopt;
+    double sum = 0;
+    for (const auto& [key, line] : state.lines)
+        sum += round2(preDiscount_.value(key, line.unitPrice()) * line.quantity);
+    return sum;
+}
+
+QCoro::Task<std::optional<SaleResync>> SalesPage::editUnitPrice(QPointer<SalesPage> page, qint64 listId,
+                                                                qint64 productId, double price, bool updateCatalog) {
+    if (!page) co_return std::nullopt;
+    const PosLineKey key(productId);
+    const std::optional<double> previous = page->cart().setLinePrice(key, price);
+    if (!previous) co_return std::nullopt;
+    auto resync = page->cart().resyncPrices(page->shopId(), listId);
+    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
+    if (!page) co_return std::nullopt;
+    if (!items) {
+        page->cart().setLinePrice(key, *previous);
+        co_return std::nullopt;
+    }
+    if (updateCatalog) {
+        co_await page->updateCatalogPrice(productId, price);
+        if (!page) co_return std::nullopt;
+    }
+    co_return SaleResync{*items, page->cartNow().total()};
+}
+
+QCoro::Task<std::optional<SaleResync>> SalesPage::editStructuredPrice(QPointer<SalesPage> page, qint64 listId,
+                                                                      qint64 productId) {
+    if (!page) co_return std::nullopt;
+    std::optional<std::pair<PosLineKey, PosCartLine>> found;
+    for (const auto& [key, line] : page->cartNow().lines)
+        if (line.product.id == productId) {
+            found = std::pair(key, line);
+            break;
+        }
+    if (!found) co_return std::nullopt;
+    const std::optional<ProductTradeCatalog> catalog = co_await page->catalogFor(found->second.product);
+    if (!page || !catalog) co_return std::nullopt;
+    co_await page->pickTrade(found->second.product, *catalog, found->first);
+    if (!page) co_return std::nullopt;
+    // Whatever the picker did, the sheet follows the cart.
+    auto resync = page->cart().resyncPrices(page->shopId(), listId);
+    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
+    if (!page || !items) co_return std::nullopt;
+    co_return SaleResync{*items, page->cartNow().total()};
+}
+
+QCoro::Task<SaleDiscountAnswer> SalesPage::applySaleDiscount(QPointer<SalesPage> page, qint64 listId,
+                                                             std::optional<double> amount,
+                                                             std::optional<double> percent) {
+    if (!page) co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    // A full discount would price every line at 0: refused before anything changes.
+    if (percent && !(*percent < 100)) co_return SaleDiscountAnswer{std::nullopt, SS::discountInvalid()};
+    const PosCartState state = page->cartNow();
+    QList<SaleDiscountLine> lines;
+    for (const auto& [key, line] : state.lines) {
+        if (!page->preDiscount_.contains(key)) page->preDiscount_.insert(key, line.unitPrice());
+        lines << SaleDiscountLine{key, page->preDiscount_.value(key, 0), line.quantity, line.isStructured()};
+    }
+    const std::optional<LinePrices> prices = discountedLinePrices(lines, amount, percent);
+    if (!prices)
+        co_return SaleDiscountAnswer{std::nullopt, amount ? SS::discountAmountInvalid() : SS::discountInvalid()};
+    LinePrices before;
+    for (const auto& [key, price] : *prices)
+        if (const std::optional<double> was = page->cart().setLinePrice(key, price)) before.push_back({key, *was});
+    auto resync = page->cart().resyncPrices(page->shopId(), listId);
+    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
+    if (!page) co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    if (!items) {
+        for (const auto& [key, price] : before) page->cart().setLinePrice(key, price);
+        co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    }
+    co_return SaleDiscountAnswer{SaleResync{*items, page->cartNow().total()}, std::nullopt};
 }
 
 // ---- cart keys -------------------------------------------------------------------------------

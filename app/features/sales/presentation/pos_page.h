@@ -3,18 +3,22 @@
 // (search, scanning, the list), the client's cart on the right, and a keyboard model that lets
 // a cashier work without the mouse: type or scan to add, Tab between search and cart, digits
 // and Num+/Num− for quantities, Delete, Shift+Delete with undo.
+#include "core/state/provider.h"
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 #include "features/sales/data/pos_cart.h"
 #include "features/sales/data/pos_product.h"
+#include "features/sales/presentation/checkout_dialog.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class AppButton;
@@ -32,6 +36,8 @@ class QVBoxLayout;
 
 namespace sales {
 
+class FitLabel;
+class FlashHint;
 class PosCartNotifier;
 class PosCartRow;
 class PosProductListModel;
@@ -46,6 +52,11 @@ struct SalesPageArgs {
 };
 
 QWidget* makeSalesPage(ProviderContainer& container, SalesPageArgs args);
+
+// Opens the checkout of a sale the page prepared; tests put their own in the container.
+using SaleCheckoutLauncher = std::function<QCoro::Task<std::optional<qint64>>(
+    ProviderContainer& container, QWidget* context, SalesCalcSaveDebtArgs args, SaleCheckoutOptions options)>;
+extern const Provider<SaleCheckoutLauncher> saleCheckoutLauncherProvider;
 
 // Sellable products matching the query, best matches first: those whose label, a word of it,
 // code or barcode starts with it, then those that only contain it.
@@ -74,16 +85,17 @@ public:
     AppButton* sellButton() const { return sell_; }
     AppButton* clearButton() const { return clear_; }
     QToolButton* stockWarning() const { return stockWarn_; }
+    FlashHint* stockHint() const { return stockHint_; }
+    // The one-line footer shown while the on-screen keyboard is docked.
+    QWidget* compactFooter() const { return compactFooter_; }
+    FitLabel* compactTotal() const { return compactTotal_; }
+    AppButton* compactSellButton() const { return compactSell_; }
     PriceTierSwitch* tierSwitch() const { return tier_; }
     QLabel* helpLine() const { return help_; }
     int highlight() const { return highlight_; }
     std::optional<PosLineKey> selectedLine() const { return selected_; }
     QList<PosProduct> visibleProducts() const;
     qint64 cartKey() const { return cartKey_; }
-
-signals:
-    // Sell was asked for (button, F9, Ctrl+Enter) with a cart that may be sold.
-    void sellRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,7 +143,20 @@ private:
     void clearCart();
     void setWholesale(bool on);
     void flashStockHint();
+    // The sale: the cart to its sheet, the checkout, then the receipt. Nothing while the cart
+    // is empty or a sale is being prepared.
     void sell();
+    QCoro::Task<> runSale();
+    SaleCheckoutOptions checkoutOptions(qint64 listId);
+    std::optional<double> preDiscountTotal() const;
+    // The callbacks the checkout calls while it is open; the page may be gone by then.
+    static QCoro::Task<std::optional<SaleResync>> editUnitPrice(QPointer<SalesPage> page, qint64 listId,
+                                                                qint64 productId, double price, bool updateCatalog);
+    static QCoro::Task<std::optional<SaleResync>> editStructuredPrice(QPointer<SalesPage> page, qint64 listId,
+                                                                      qint64 productId);
+    static QCoro::Task<SaleDiscountAnswer> applySaleDiscount(QPointer<SalesPage> page, qint64 listId,
+                                                             std::optional<double> amount,
+                                                             std::optional<double> percent);
 
     void typedDigit(QChar digit);
     void typedBackspace();
@@ -160,6 +185,8 @@ private:
     bool lookupBusy_ = false;
     bool focusedOnce_ = false;
     QHash<qint64, QFuture<std::optional<ProductTradeCatalog>>> catalogCache_;
+    // Each line's unit price before the sale discount, so that a new discount starts from them.
+    QHash<PosLineKey, double> preDiscount_;
 
     QStackedWidget* stack_ = nullptr;
     QWidget* noPermission_ = nullptr;
@@ -169,6 +196,7 @@ private:
     QLabel* title_ = nullptr;
     PriceTierSwitch* tier_ = nullptr;
     QToolButton* stockWarn_ = nullptr;
+    FlashHint* stockHint_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* searchClear_ = nullptr;
     AppButton* inStock_ = nullptr;
@@ -205,6 +233,10 @@ private:
     QVBoxLayout* totalsLayout_ = nullptr;
     QList<QLabel*> totals_;
     AppButton* sell_ = nullptr;
+    QWidget* fullFooter_ = nullptr;
+    QWidget* compactFooter_ = nullptr;
+    FitLabel* compactTotal_ = nullptr;
+    AppButton* compactSell_ = nullptr;
     QLabel* help_ = nullptr;
     BarcodeScannerListener* scanner_ = nullptr;
 };

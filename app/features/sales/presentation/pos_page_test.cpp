@@ -1,8 +1,12 @@
 #include "features/sales/presentation/pos_page.h"
 
+#include "features/sales/presentation/checkout_dialog.h"
 #include "features/sales/presentation/pos_widgets.h"
+#include "features/sales/presentation/receipt_page.h"
 #include "features/sales/sales_controller.h"
 #include "features/sklad/sklad_test_support.h"
+#include "shared/virtual_keyboard/vk_settings.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/toast.h"
 #include "testkit/screens.h"
@@ -15,6 +19,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
 
@@ -59,28 +64,76 @@ Json posFixtureProducts() {
                   {"trade_catalog", {{"capabilities", {{"product_units_currencies_v1", false}}}}}}}};
 }
 
+const QString posProductsPath = u"api/mobile/shops/{shopId}/inventory/products"_s;
+const QString posListsPath = u"api/mobile/shops/{shopId}/sales-calc-lists"_s;
+const QString posBatchPath = u"api/mobile/shops/{shopId}/sales-calc-lists/{listId}/items/batch"_s;
+
+// The checkout as the page sees it: what it was handed, open until the test answers.
+struct FakeCheckout {
+    int opened = 0;
+    sales::SalesCalcSaveDebtArgs args;
+    sales::SaleCheckoutOptions options;
+    testkit::Gate<std::optional<qint64>> answer;
+
+    QCoro::Task<std::optional<qint64>> open(sales::SalesCalcSaveDebtArgs a, sales::SaleCheckoutOptions o) {
+        ++opened;
+        args = std::move(a);
+        options = std::move(o);
+        answer = {};
+        const testkit::Gate<std::optional<qint64>> gate = answer;
+        co_return co_await gate.wait();
+    }
+    Override override() {
+        return sales::saleCheckoutLauncherProvider.overrideWithValue(sales::SaleCheckoutLauncher(
+            [this](ProviderContainer&, QWidget*, sales::SalesCalcSaveDebtArgs a, sales::SaleCheckoutOptions o) {
+                return open(std::move(a), std::move(o));
+            }));
+    }
+};
+
 // The POS page of the demo's shop over the fixture's products, with every toast recorded.
 struct PosPageFixture {
-    explicit PosPageFixture(qint64 shopId = 1, std::function<void(skladtest::Rig&)> script = {}) {
-        rig.service.reply("GET", u"api/mobile/shops/{shopId}/inventory/products"_s,
-                          testkit::Reply::json(200, posFixtureProducts()));
+    explicit PosPageFixture(qint64 shopId = 1, std::function<void(skladtest::Rig&)> script = {},
+                            sales::SalesPageArgs args = {}, std::vector<Override> overrides = {},
+                            QSize windowSize = {1400, 860})
+        : rig(true, {}, std::move(overrides)) {
+        rig.service.reply("GET", posProductsPath, testkit::Reply::json(200, posFixtureProducts()));
         rig.service.reply("GET", u"api/mobile/shops/{shopId}/inventory/products/lookup"_s,
                           testkit::Reply::json(404, Json{{"message", "Not found"}}));
         if (script) script(rig);
         rig.signIn();
         rig.selectShop(shopId);
-        window = std::make_unique<skladtest::Window>(rig);
+        window = std::make_unique<skladtest::Window>(rig, windowSize);
         QObject::connect(window->host, &OverlayHost::toastChanged, window->host, [this] {
             if (Toast* t = window->host->toast(); t && t->isVisible()) toasts << t->text();
         });
         rig.tc->waitForSettled(currentShopInfoProvider);
-        page = window->setContent(new SalesPage(rig.container(), {}));
+        page = window->setContent(new SalesPage(rig.container(), std::move(args)));
         rig.tc->runUntil([this] { return page->productModel()->rowCount() > 0; }, 10'000);
         rig.settle();
         rig.tc->settle();
     }
 
-    sales::PosCartState cart() { return rig.container().read(sales::posCartProvider(0)); }
+    sales::PosCartState cart() { return rig.container().read(sales::posCartProvider(page->cartKey())); }
+    // Each line's unit price, in cart order.
+    QList<double> prices() {
+        QList<double> out;
+        for (const auto& [key, line] : cart().lines) out << line.unitPrice();
+        return out;
+    }
+    template <class T>
+    T run(QCoro::Task<T> task) {
+        return *rig.run(std::move(task));
+    }
+    // Products 2 (9 000) and 4 (5 000) in the cart.
+    void colaAndTea() {
+        page->searchField()->setFocus();
+        for (qint64 id : {2, 4}) {
+            page->searchField()->setText(product(id).barcode.value_or(QString()));
+            key(Qt::Key_Return);
+            rig.settle();
+        }
+    }
     PosProduct product(qint64 id) {
         for (const PosProduct& p : rig.container().read(sales::posProductsProvider).items)
             if (p.id == id) return p;
@@ -353,6 +406,434 @@ private slots:
         QCOMPARE(f.page->totalLines(), (QStringList{u"18 500 UZS"_s, u"7.50 USD"_s}));
         QCOMPARE(f.page->cartTitle()->text(), u"Savat (3)"_s);
         testkit::saveScreenshot(f.window->window.get(), u"pos_cart_two_currencies"_s);
+    }
+
+    void sellingHandsTheCartToTheCheckoutOnce() {
+        FakeCheckout checkout;
+        PosPageFixture f(1, {}, {}, {checkout.override()});
+        // On an empty cart the keys do nothing.
+        f.key(Qt::Key_F9);
+        f.rig.settle();
+        QCOMPARE(f.rig.service.count("POST", posListsPath), 0);
+        f.colaAndTea();
+        // Pressed twice quickly, one preparation runs.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(f.cart().preparing);
+        QVERIFY(!f.page->sellButton()->isEnabled() && !f.page->clearButton()->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(f.rig.service.count("POST", posListsPath), 1);
+        QCOMPARE(checkout.opened, 1);
+        QVERIFY(!f.cart().preparing);
+
+        QCOMPARE(checkout.args.listId, f.cart().activeListId);
+        QCOMPARE(checkout.args.items.size(), 2);
+        QCOMPARE(checkout.args.total, 14000.0);
+        QCOMPARE(checkout.args.clientId, std::nullopt);
+        const sales::SaleCheckoutOptions& o = checkout.options;
+        QVERIFY(!o.lockClient);
+        QCOMPARE(o.currencyCodes, (QMap<qint64, QString>{{1, u"UZS"_s}}));
+        QVERIFY(o.currentUnitPrice && o.onEditUnitPrice && o.onApplyDiscount && o.preDiscountTotal);
+        QVERIFY(!o.onEditStructuredPrice);
+        QVERIFY(o.allowDiscountAmount);
+        QCOMPARE(o.discountCurrencyCode, std::optional<QString>(u"UZS"_s));
+        QCOMPARE(o.currentUnitPrice(2), std::optional<double>(9000));
+        QCOMPARE(o.currentUnitPrice(99), std::nullopt);
+        QCOMPARE(o.preDiscountTotal(), std::nullopt);
+    }
+
+    // Each discount is worked out from the prices before the first one; a failed sheet write
+    // puts back the prices of before the attempt.
+    void discountsStartFromTheUndiscountedPrices() {
+        FakeCheckout checkout;
+        bool failWrites = false;
+        int writes = 0;
+        PosPageFixture f(1,
+                         [&](skladtest::Rig& rig) {
+                             rig.service.handle("PUT", posBatchPath, [&](const devserver::Request&) {
+                                 ++writes;
+                                 return failWrites ? testkit::Reply::json(500, Json{{"message", "down"}})
+                                                   : testkit::Reply::json(200, Json::object());
+                             });
+                         },
+                         {}, {checkout.override()});
+        f.colaAndTea();
+        f.page->sellButton()->click();
+        f.rig.settle();
+        QCOMPARE(checkout.opened, 1);
+        const auto discount = [&](std::optional<double> amount, std::optional<double> percent) {
+            return f.run(checkout.options.onApplyDiscount(amount, percent));
+        };
+
+        sales::SaleDiscountAnswer a = discount(std::nullopt, 10);
+        QCOMPARE(f.prices(), (QList<double>{8100, 4500}));
+        QVERIFY(a.resync && !a.error);
+        QCOMPARE(a.resync->total, 12600.0);
+        a = discount(std::nullopt, 5);
+        QCOMPARE(f.prices(), (QList<double>{8550, 4750}));
+        QCOMPARE(a.resync->total, 13300.0);
+        QCOMPARE(checkout.options.preDiscountTotal(), std::optional<double>(14000));
+        a = discount(1400.0, std::nullopt);
+        QCOMPARE(a.resync->total, 12600.0);
+
+        failWrites = true;
+        const int before = writes;
+        a = discount(std::nullopt, 20);
+        QVERIFY(!a.resync);
+        QCOMPARE(a.error, std::optional<QString>(u"Chegirmani qo'llab bo'lmadi. Qayta urinib ko'ring."_s));
+        QCOMPARE(f.prices(), (QList<double>{8100, 4500}));
+        QVERIFY(writes > before);
+        failWrites = false;
+
+        // A full discount is refused before anything is sent; so is an amount beyond the sale.
+        const int sent = writes;
+        a = discount(std::nullopt, 100);
+        QCOMPARE(a.error, std::optional<QString>(u"Chegirma 0 dan 100 gacha bo'lishi kerak"_s));
+        a = discount(14000.0, std::nullopt);
+        QCOMPARE(a.error, std::optional<QString>(u"Chegirma savdo summasidan kam bo‘lishi kerak"_s));
+        QCOMPARE(writes, sent);
+        QCOMPARE(f.prices(), (QList<double>{8100, 4500}));
+
+        a = discount(std::nullopt, 0);
+        QCOMPARE(f.prices(), (QList<double>{9000, 5000}));
+
+        // Switching the tier forgets the undiscounted prices.
+        checkout.answer.open(std::nullopt);
+        f.rig.tc->settle();
+        QTest::mouseClick(f.page->tierSwitch()->wholesaleButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(f.cart().wholesale);
+        QCOMPARE(checkout.options.preDiscountTotal(), std::nullopt);
+    }
+
+    void aPriceEditGoesToTheLineTheSheetAndTheProduct() {
+        FakeCheckout checkout;
+        bool failWrites = false;
+        PosPageFixture f(1,
+                         [&](skladtest::Rig& rig) {
+                             rig.service.handle("PUT", posBatchPath, [&](const devserver::Request&) {
+                                 return failWrites ? testkit::Reply::disconnect()
+                                                   : testkit::Reply::json(200, Json::object());
+                             });
+                             rig.service.reply("PATCH", u"api/mobile/shops/products/{id}"_s,
+                                               testkit::Reply::json(200, Json::object()));
+                         },
+                         {}, {checkout.override()});
+        f.colaAndTea();
+        f.page->sellButton()->click();
+        f.rig.settle();
+
+        std::optional<sales::SaleResync> r = f.run(checkout.options.onEditUnitPrice(2, 8000, true));
+        QVERIFY(r);
+        QCOMPARE(r->total, 13000.0);
+        QCOMPARE(f.prices(), (QList<double>{8000, 5000}));
+        const auto patched = f.rig.service.lastRequest("PATCH", u"api/mobile/shops/products/{id}"_s);
+        QVERIFY(patched);
+        QCOMPARE(patched->path, u"api/mobile/shops/products/2"_s);
+        QCOMPARE(patched->json()["price"].get<double>(), 8000.0);
+
+        failWrites = true;
+        QCOMPARE(f.run(checkout.options.onEditUnitPrice(2, 7000, false)), std::nullopt);
+        QCOMPARE(f.prices(), (QList<double>{8000, 5000}));
+        // A price of 0 and a line that is not there change nothing.
+        failWrites = false;
+        QCOMPARE(f.run(checkout.options.onEditUnitPrice(2, 0, false)), std::nullopt);
+        QCOMPARE(f.run(checkout.options.onEditUnitPrice(99, 10, false)), std::nullopt);
+
+        // Closed without a sale: the cart keeps the price set in the checkout.
+        checkout.answer.open(std::nullopt);
+        f.rig.tc->settle();
+        QCOMPARE(f.prices(), (QList<double>{8000, 5000}));
+        QVERIFY(!f.window->host->topDialog());
+    }
+
+    void whatTheCheckoutGetsFollowsTheCart() {
+        FakeCheckout checkout;
+        PosPageFixture f(1, {}, {}, {checkout.override()});
+        // Two currencies: no discount by amount, no code, no total before the discount.
+        f.page->searchField()->setFocus();
+        for (const char* code : {"4780000000002", "4780000000005"}) {
+            f.page->searchField()->setText(QString::fromLatin1(code));
+            f.key(Qt::Key_Return);
+        }
+        f.page->sellButton()->click();
+        f.rig.settle();
+        QCOMPARE(checkout.opened, 1);
+        QVERIFY(!checkout.options.allowDiscountAmount);
+        QCOMPARE(checkout.options.discountCurrencyCode, std::nullopt);
+        QVERIFY(checkout.options.onApplyDiscount);
+        QVERIFY(f.run(checkout.options.onApplyDiscount(std::nullopt, 10)).resync);
+        QCOMPARE(checkout.options.preDiscountTotal(), std::nullopt);
+        checkout.answer.open(std::nullopt);
+        f.rig.tc->settle();
+
+        // A line in a unit of its own: the unit callback instead of the price ones.
+        sales::PosCartState state;
+        sales::PosCartLine line;
+        line.product = f.product(1);
+        line.quantity = 2;
+        line.unitOption = sales::ProductUnitOption{7, 1, 1, u"1"_s, u"1"_s, u"dona"_s};
+        line.currencyId = 1;
+        line.currencyCode = u"UZS"_s;
+        line.quantityText = u"2"_s;
+        line.unitPriceText = u"12000"_s;
+        state.lines.put(line.lineKey(), line);
+        f.rig.container().notifier(sales::posCartProvider(0)).restore(state);
+        f.rig.tc->settle();
+        f.page->sellButton()->click();
+        f.rig.settle();
+        QCOMPARE(checkout.opened, 2);
+        QVERIFY(checkout.options.onEditStructuredPrice);
+        QVERIFY(!checkout.options.onEditUnitPrice && !checkout.options.currentUnitPrice);
+        QVERIFY(checkout.options.onApplyDiscount && checkout.options.allowDiscountAmount);
+        checkout.answer.open(std::nullopt);
+        f.rig.tc->settle();
+    }
+
+    void aFailedPreparationSaysWhyAndKeepsTheCart_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("units changed") << 409
+                                       << u"Mahsulotning birlik sozlamalari o‘zgargan. Birlikni qayta tanlang va "
+                                          u"miqdorni tekshiring."_s
+                                       << true;
+        QTest::newRow("no connection") << 0 << u"Internet aloqasi yo'q"_s << false;
+        QTest::newRow("server") << 500 << u"Xatolik yuz berdi"_s << false;
+    }
+    void aFailedPreparationSaysWhyAndKeepsTheCart() {
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        QFETCH(bool, reloads);
+        FakeCheckout checkout;
+        PosPageFixture f(1,
+                         [status](skladtest::Rig& rig) {
+                             rig.service.reply("POST", posListsPath,
+                                               status ? testkit::Reply::json(status, Json{{"message", "no"}})
+                                                      : testkit::Reply::disconnect());
+                         },
+                         {}, {checkout.override()});
+        f.colaAndTea();
+        const sales::PosCartState kept = f.cart();
+        const int loads = f.rig.service.count("GET", posProductsPath);
+        f.toasts.clear();
+        f.page->sellButton()->click();
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(checkout.opened, 0);
+        QCOMPARE(f.toasts, QStringList{toast});
+        QCOMPARE(f.cart().lines, kept.lines);
+        QVERIFY(!f.cart().preparing);
+        QCOMPARE(f.rig.service.count("GET", posProductsPath) > loads, reloads);
+    }
+
+    // After a sale on a client's page: the cart is empty, the client's statistics reload, the
+    // receipt shows, and once it closes the keyboard is in the search field.
+    void aCompletedSaleEmptiesTheCartAndShowsTheReceipt() {
+        FakeCheckout checkout;
+        PosPageFixture f(1,
+                         [](skladtest::Rig& rig) {
+                             rig.service.reply(
+                                 "GET", u"api/mobile/debts/{id}"_s,
+                                 testkit::Reply::json(200, Json{{"data", {{"id", 77}, {"base_amount", 14000}}}}));
+                         },
+                         sales::SalesPageArgs{1, u"Aziz"_s, std::nullopt}, {checkout.override()});
+        f.colaAndTea();
+        f.page->sellButton()->click();
+        f.rig.settle();
+        QCOMPARE(checkout.opened, 1);
+        QVERIFY(checkout.options.lockClient);
+        QCOMPARE(checkout.args.clientId, std::optional<qint64>(1));
+        QCOMPARE(checkout.args.clientName, std::optional<QString>(u"Aziz"_s));
+        QVERIFY(f.run(checkout.options.onApplyDiscount(std::nullopt, 10)).resync);
+
+        const QString stats = u"api/mobile/shops/{shopId}/clients/{clientId}/product-stats"_s;
+        const int statsBefore = f.rig.service.count("GET", stats);
+        const int loadsBefore = f.rig.service.count("GET", posProductsPath);
+        checkout.answer.open(77);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(f.cart().count(), 0);
+        QCOMPARE(checkout.options.preDiscountTotal(), std::nullopt);
+        QVERIFY(f.rig.service.count("GET", stats) > statsBefore);
+        QVERIFY(f.rig.service.count("GET", posProductsPath) > loadsBefore);
+        OverlayDialog* shown = f.window->host->topDialog();
+        QVERIFY(shown);
+        auto* receipt = shown->findChild<sales::SalesReceiptPage*>();
+        QVERIFY(receipt);
+        QCOMPARE(receipt->debtId(), 77);
+        QVERIFY(receipt->receipt());
+        QTest::mouseClick(receipt->doneButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(!f.window->host->topDialog());
+        QCOMPARE(QApplication::focusWidget(), f.page->searchField());
+    }
+
+    // Through the checkout itself: a discount typed there reprices the cart, the sale is
+    // recorded at the discounted total, and the receipt follows.
+    void aSaleThroughTheCheckout() {
+        PosPageFixture f(1, [](skladtest::Rig& rig) {
+            rig.service.reply("POST", u"api/mobile/debts/store/{shopId}"_s,
+                              testkit::Reply::json(200, Json{{"data", {{"debt_id", 88}}}}));
+            rig.service.reply("GET", u"api/mobile/debts/{id}"_s,
+                              testkit::Reply::json(200, Json{{"data", {{"id", 88}, {"base_amount", 12600}}}}));
+        });
+        f.colaAndTea();
+        f.key(Qt::Key_F9);
+        f.rig.settle();
+        f.rig.tc->settle();
+        OverlayDialog* shown = f.window->host->topDialog();
+        QVERIFY(shown);
+        auto* checkout = shown->findChild<sales::SaleCheckoutDialog*>();
+        QVERIFY(checkout);
+        QVERIFY(checkout->discountRow()->isVisible());
+        checkout->discountEdit()->setText(u"10"_s);
+        QTest::mouseClick(checkout->discountApplyButton(), Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(f.prices(), (QList<double>{8100, 4500}));
+        QCOMPARE(checkout->total(), 12600.0);
+
+        QTest::mouseClick(checkout->completeButton(), Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        const auto sold = f.rig.service.lastRequest("POST", u"api/mobile/debts/store/{shopId}"_s);
+        QVERIFY(sold);
+        QCOMPARE(sold->json()["base_amount"].get<double>(), 12600.0);
+        QCOMPARE(f.cart().count(), 0);
+        shown = f.window->host->topDialog();
+        auto* receipt = shown ? shown->findChild<sales::SalesReceiptPage*>() : nullptr;
+        QVERIFY(receipt);
+        QCOMPARE(receipt->debtId(), 88);
+        QTest::keyClick(receipt, Qt::Key_Escape);
+        f.rig.tc->settle();
+        QVERIFY(!f.window->host->topDialog());
+        QCOMPARE(QApplication::focusWidget(), f.page->searchField());
+    }
+
+    void theCheckoutsRightColumnFollowsTheWindowWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("column");
+        QTest::newRow("1279") << 1279 << 380;
+        QTest::newRow("1280") << 1280 << 440;
+    }
+    void theCheckoutsRightColumnFollowsTheWindowWidth() {
+        QFETCH(int, width);
+        QFETCH(int, column);
+        PosPageFixture f(1, {}, {}, {}, QSize(width, 860));
+        f.colaAndTea();
+        f.page->sellButton()->click();
+        f.rig.settle();
+        f.rig.tc->settle();
+        auto* checkout = f.window->host->topDialog()
+                             ? f.window->host->topDialog()->findChild<sales::SaleCheckoutDialog*>()
+                             : nullptr;
+        QVERIFY(checkout);
+        QCOMPARE(checkout->rightColumn()->width(), column);
+        // Closed without a sale, the cart stays.
+        QTest::mouseClick(checkout->closeButton(), Qt::LeftButton);
+        f.rig.tc->settle();
+        QVERIFY(!f.window->host->topDialog());
+        QCOMPARE(f.cart().count(), 2);
+    }
+
+    // Pressed, the hint shows at once; it stays 4 s from the last press and then fades out
+    // over 900 ms. Hovering opens nothing.
+    void theNegativeStockHintOpensOnAPressAndFades() {
+        PosPageFixture f;
+        QVERIFY(f.page->stockWarning()->isHidden());
+        sales::PosCartState state;
+        sales::PosCartLine tea;
+        tea.product = f.product(4);
+        tea.quantity = 3;
+        state.lines.put(tea.lineKey(), tea);
+        f.rig.container().notifier(sales::posCartProvider(0)).restore(state);
+        f.rig.tc->settle();
+        QToolButton* icon = f.page->stockWarning();
+        QVERIFY(icon->isVisible());
+        QVERIFY(icon->toolTip().isEmpty());
+        sales::FlashHint* hint = f.page->stockHint();
+        QVERIFY(hint->isHidden());
+
+        QTest::mousePress(icon, Qt::LeftButton);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), u"Tugagan mahsulotlarni kirim qilib qo'ying"_s);
+        QCOMPARE(hint->opacity(), 1.0);
+        testkit::saveScreenshot(f.window->window.get(), u"pos_stock_hint"_s);
+        QTest::mouseRelease(icon, Qt::LeftButton);
+        f.rig.advance(3000);
+        QTest::mousePress(icon, Qt::LeftButton);
+        QTest::mouseRelease(icon, Qt::LeftButton);
+        f.rig.advance(3999);
+        QCOMPARE(hint->opacity(), 1.0);
+        f.rig.advance(1 + 450);
+        QVERIFY(hint->isVisible());
+        QVERIFY(std::abs(hint->opacity() - 0.5) < 0.05);
+        f.rig.advance(460);
+        QVERIFY(hint->isHidden());
+    }
+
+    // While the keyboard is docked the footer is one line that shrinks to fit, beside a
+    // smaller Sell button.
+    void theCompactFooterShrinksToFit() {
+        PosPageFixture f;
+        f.page->searchField()->setFocus();
+        for (const char* code : {"4780000000002", "4780000000005"}) {
+            f.page->searchField()->setText(QString::fromLatin1(code));
+            f.key(Qt::Key_Return);
+        }
+        f.rig.container().notifier(vkOpenProvider).set(true);
+        f.rig.container().notifier(vkShownProvider).set(true);
+        f.rig.tc->settle();
+        QVERIFY(f.page->compactFooter()->isVisible());
+        QVERIFY(!f.page->sellButton()->isVisible());
+        sales::FitLabel* total = f.page->compactTotal();
+        QCOMPARE(total->text(), u"Jami: 9 000 UZS  ·  7.50 USD"_s);
+        QVERIFY(f.page->compactSellButton()->isEnabled());
+        QCOMPARE(f.page->compactSellButton()->text(), u"Sotish"_s);
+        QCOMPARE(total->fitScale(), 1.0);
+        testkit::saveScreenshot(f.window->window.get(), u"pos_compact_footer"_s);
+
+        f.window->window->resize(700, 860);
+        f.rig.tc->settle();
+        const qreal needed = QFontMetricsF(total->font()).horizontalAdvance(total->text());
+        QVERIFY(total->width() < needed);
+        QVERIFY(total->fitScale() < 1);
+        QVERIFY(std::abs(needed * total->fitScale() - total->contentsRect().width()) < 1);
+
+        // An empty cart: "0", and nothing to sell.
+        f.rig.container().notifier(sales::posCartProvider(0)).clear();
+        f.rig.tc->settle();
+        QCOMPARE(total->text(), u"Jami: 0"_s);
+        QVERIFY(!f.page->compactSellButton()->isEnabled());
+    }
+
+    // A page closed while its sale is being prepared goes no further and shows nothing.
+    void aPageClosedDuringPreparationStops() {
+        FakeCheckout checkout;
+        PosPageFixture f(1,
+                         [](skladtest::Rig& rig) {
+                             rig.service.reply("POST", posListsPath,
+                                               testkit::Reply::json(200, Json{{"data", {{"id", 5}}}}).after(1000));
+                         },
+                         {}, {checkout.override()});
+        f.colaAndTea();
+        f.toasts.clear();
+        f.page->sellButton()->click();
+        QVERIFY(f.cart().preparing);
+        QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() == 1; }));
+        delete f.page;
+        f.page = nullptr;
+        f.rig.serviceClock.advance(1000);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(checkout.opened, 0);
+        QVERIFY(f.toasts.isEmpty());
+        // The cart was written to its sheet and waits for the next visit.
+        const sales::PosCartState cart = f.rig.container().read(sales::posCartProvider(0));
+        QVERIFY(!cart.preparing);
+        QCOMPARE(cart.count(), 2);
     }
 
     void aSellerWithoutTheRightSeesOnlyTheLock() {

@@ -5,6 +5,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/overlay_host.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
@@ -456,6 +457,98 @@ void PosCartRow::paintEvent(QPaintEvent*) {
 void PosCartRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit tapped();
     QWidget::mousePressEvent(event);
+}
+
+// ---- on-demand hint ---------------------------------------------------------------------------
+
+FlashHint::FlashHint(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"flashHint"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+Clock& FlashHint::clock() const { return OverlayHost::clockFor(this); }
+
+void FlashHint::showUnder(QWidget* anchor, const QString& text) {
+    text_ = text;
+    fadeStart_ = -1;
+    frames_.cancel();
+    end_.cancel();
+    resize(sizeHint());
+    QWidget* host = parentWidget();
+    const QPoint below = anchor->mapTo(host, QPoint(anchor->width() / 2, anchor->height() + 4));
+    // Centred under the anchor, kept inside the parent.
+    const int x = std::clamp(below.x() - width() / 2, 0, std::max(0, host->width() - width()));
+    move(x, below.y());
+    raise();
+    show();
+    update();
+}
+
+void FlashHint::fadeOut() {
+    if (isHidden() || fadeStart_ >= 0) return;
+    fadeStart_ = clock().nowMs();
+    frames_ = clock().every(16, this, [this] { update(); });
+    end_ = clock().after(fadeMs, this, [this] {
+        frames_.cancel();
+        fadeStart_ = -1;
+        hide();
+    });
+}
+
+qreal FlashHint::opacity() const {
+    if (isHidden()) return 0;
+    if (fadeStart_ < 0) return 1;
+    return std::clamp(1.0 - qreal(clock().nowMs() - fadeStart_) / fadeMs, 0.0, 1.0);
+}
+
+QSize FlashHint::sizeHint() const {
+    const QFontMetrics m(font());
+    return QSize(std::min(m.horizontalAdvance(text_), 360) + 20, m.height() + 14);
+}
+
+void FlashHint::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity());
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(palette().color(QPalette::Mid), 1));
+    p.setBrush(palette().color(QPalette::ToolTipBase));
+    p.drawRoundedRect(box, 6, 6);
+    p.setPen(palette().color(QPalette::ToolTipText));
+    const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width() - 20);
+    p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+// ---- shrinking line -------------------------------------------------------------------------
+
+FitLabel::FitLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+qreal FitLabel::fitScale() const {
+    const qreal needed = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal room = contentsRect().width();
+    if (needed <= room || needed <= 0) return 1;
+    return std::max(room, 1.0) / needed;
+}
+
+QSize FitLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+void FitLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF area = contentsRect();
+    const qreal scale = fitScale();
+    p.setPen(palette().color(foregroundRole()));
+    p.translate(area.left(), area.center().y());
+    p.scale(scale, scale);
+    const QFontMetricsF m(font());
+    const qreal width = area.width() / scale;
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    const QRectF line(0, -m.height() / 2, width, m.height());
+    p.drawText(line, int(horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter, text());
 }
 
 }  // namespace sales

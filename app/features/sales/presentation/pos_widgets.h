@@ -3,9 +3,11 @@
 // shop can list thousands of products), the cart line row with its quantity controls, and the
 // retail/wholesale switch. Rows own no data; the page hands them products and lines and acts
 // on what they report.
+#include "core/time/clock.h"
 #include "features/sales/data/pos_cart.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
@@ -174,6 +176,47 @@ private:
     QLabel* total_ = nullptr;
     QToolButton* edit_ = nullptr;
     QToolButton* remove_ = nullptr;
+};
+
+// A tooltip that opens on demand rather than on hover: shown at once under its anchor, and on
+// dismiss faded out over 900 ms on the window's clock.
+class FlashHint : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 fadeMs = 900;
+
+    explicit FlashHint(QWidget* parent);
+    // Fully shown under anchor (a widget inside the parent); a fade under way stops.
+    void showUnder(QWidget* anchor, const QString& text);
+    void fadeOut();
+    QString text() const { return text_; }
+    qreal opacity() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Clock& clock() const;
+
+    QString text_;
+    qint64 fadeStart_ = -1;
+    Timer frames_;
+    Timer end_;
+};
+
+// One line of text that shrinks as a whole to fit its width and never grows past its font.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FitLabel(QWidget* parent = nullptr);
+    // The scale the text is drawn at: 1, or less when it would not fit.
+    qreal fitScale() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace sales

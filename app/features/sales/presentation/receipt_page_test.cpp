@@ -1,0 +1,182 @@
+#include "features/sales/presentation/receipt_page.h"
+
+#include "core/printer/printer_settings.h"
+#include "core/printer/printer_texts.h"
+#include "core/printer/receipt_escpos_builder.h"
+#include "core/state/spawn.h"
+#include "features/sklad/sklad_test_support.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/error_view.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using sales::SalesReceiptPage;
+
+const QString receiptPath = u"api/mobile/debts/{id}"_s;
+
+// A sale of two lines to a known client, paid in part.
+Json receiptFixture() {
+    return Json::parse(R"({"data":{
+        "id": 57, "base_amount": 21000, "currency_id": 1, "currency": {"code": "UZS"},
+        "created_at": "2024-05-02T09:30:00+05:00", "paid_amount": 15000, "payment_type": "cash",
+        "client_balance_after": 6000,
+        "shop": {"id": 1, "name": "Baraka savdo", "phone_number": "+998901112233"},
+        "client": {"id": 5, "name": "Aziz Karimov", "phone_number": "+998907654321"},
+        "created_by": {"id": 1, "name": "Ali"},
+        "sales_calc_list_id": 9,
+        "sales_calc_list": {"id": 9, "items": [
+            {"label": "Cola 1L", "expression": "2*9000", "result": 18000, "product_id": 2, "quantity": 2},
+            {"label": "Tea", "expression": "1*3000", "result": 3000, "product_id": 4, "quantity": 1}]}}})");
+}
+
+// A network printer on a loopback port: keeps every byte of every job.
+class ReceiptPrinterSink : public QObject {
+public:
+    ReceiptPrinterSink() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    received += s->readAll();
+                    ++jobs;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    QByteArray received;
+    int jobs = 0;
+
+private:
+    QTcpServer server_;
+};
+
+QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint64 debtId, bool& closed) {
+    co_await sales::showSaleReceiptDialog(container, context, debtId);
+    closed = true;
+}
+
+struct ReceiptFixture {
+    ReceiptFixture() {
+        rig.signIn();
+        rig.selectShop(1);
+        window = std::make_unique<skladtest::Window>(rig, QSize(1400, 860));
+    }
+    SalesReceiptPage* open(qint64 debtId = 57) {
+        spawn(receiptWatch(rig.container(), window->page, debtId, closed), window->page);
+        return window->host->topDialog() ? window->host->topDialog()->findChild<SalesReceiptPage*>() : nullptr;
+    }
+    void settle() {
+        rig.settle();
+        rig.tc->settle();
+    }
+
+    skladtest::Rig rig;
+    std::unique_ptr<skladtest::Window> window;
+    bool closed = false;
+};
+
+}  // namespace
+
+class ReceiptPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+
+    void theDialogHeightFollowsTheWindow_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("height");
+        QTest::newRow("700") << 700 << 636;
+        QTest::newRow("1100") << 1100 << 980;
+        QTest::newRow("tiny") << 300 << 400;
+    }
+    void theDialogHeightFollowsTheWindow() {
+        QFETCH(int, window);
+        QFETCH(int, height);
+        QCOMPARE(sales::saleReceiptDialogHeight(window), height);
+    }
+
+    void aFailedLoadOffersARetryThenTheReceiptShows() {
+        ReceiptFixture f;
+        f.rig.service.sequence("GET", receiptPath,
+                               {testkit::Reply::json(404, Json{{"message", "Qarz topilmadi"}}),
+                                testkit::Reply::json(200, receiptFixture())});
+        SalesReceiptPage* page = f.open();
+        QVERIFY(page);
+        QVERIFY(page->isLoading());
+        QVERIFY(page->printButton()->isHidden());
+        f.settle();
+        // The dialog is 760 wide and keeps 32 from the window's edges.
+        QCOMPARE(f.window->host->topDialog()->findChild<DialogFrame*>()->size(), QSize(760, 860 - 64));
+        QVERIFY(page->errorView()->isVisible());
+        QCOMPARE(page->errorView()->message(), u"Qarz topilmadi"_s);
+        QVERIFY(page->printButton()->isHidden());
+
+        QTest::mouseClick(page->errorView()->retryButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!page->errorView()->isVisible());
+        QVERIFY(page->preview() && page->preview()->isVisible());
+        QVERIFY(page->printButton()->isVisible());
+        QCOMPARE(f.rig.service.lastRequest("GET", receiptPath)->path, u"api/mobile/debts/57"_s);
+        const QStringList texts = page->preview()->texts();
+        QCOMPARE(texts,
+                 (QStringList{u"Baraka savdo"_s, u"+998901112233"_s, u"No: #57 | 02.05.2024 09:30"_s,
+                              u"Mijoz: Aziz Karimov  +998907654321"_s, u"# Nomi | Narx"_s, u"1. Cola 1L | 18 000"_s,
+                              u"2*9 000"_s, u"2. Tea | 3 000"_s, u"1*3 000"_s, u"Jami | 21 000 UZS"_s,
+                              u"To'langan (Naqd) | 15 000"_s, u"Yangi balans | -6 000"_s, u"Sotuvchi: Ali"_s}));
+        testkit::saveScreenshot(f.window->window.get(), u"receipt_dialog"_s);
+
+        QVERIFY(!f.closed);
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.closed);
+        QVERIFY(!f.window->host->topDialog());
+    }
+
+    void printingSendsTheReceiptToANetworkPrinter() {
+        ReceiptFixture f;
+        ReceiptPrinterSink sink;
+        const PrinterSettings settings = PrinterSettings{}.copyWith(
+            {.kind = PrinterKind::network, .host = u"127.0.0.1"_s, .port = sink.port(), .rasterReceipt = false});
+        f.rig.run(f.rig.store().setPrinterSettings(settings.toJson()));
+        f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, receiptFixture()));
+        SalesReceiptPage* page = f.open();
+        f.settle();
+        QVERIFY(page->receipt());
+
+        QTest::mouseClick(page->printButton(), Qt::LeftButton);
+        QVERIFY(testkit::waitFor([&] { return sink.jobs == 1; }));
+        const QByteArray expected =
+            ReceiptEscposBuilder::build(ReceiptData::fromDebtJson(receiptFixture()), 58, receiptPrintTexts()).bytes;
+        QCOMPARE(sink.received, expected);
+        QVERIFY(expected.contains("Baraka savdo") && expected.startsWith("\x1b\x40"));
+        f.settle();
+        QVERIFY(f.window->toasts().contains(u"Chek chop etildi"_s));
+
+        // Ctrl+P prints the same receipt again.
+        QTest::keyClick(page, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(testkit::waitFor([&] { return sink.jobs == 2; }));
+        QCOMPARE(sink.received, expected + expected);
+
+        // The close button ends the dialog as well.
+        QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.closed);
+    }
+};
+
+BEXLORA_TEST(ReceiptPageTest)
+#include "receipt_page_test.moc"
