@@ -293,6 +293,9 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDat
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in the program's language, not the system's.
+    calendar->setLocale(l10n::isRussian() ? QLocale(QLocale::Russian, QLocale::Russia)
+                                          : QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan));
     column->addWidget(calendar);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,5 +1,7 @@
 #include "shared/widgets/profile_widgets.h"
 
+#include "shared/l10n/l10n.h"
+
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -91,6 +93,22 @@ private slots:
         calendar->setSelectedDate(QDate(2026, 12, 24));
         QTest::mouseClick(fixture.host->topDialog()->findChild<QWidget*>(u"datePickerOk"_s), Qt::LeftButton);
         QTRY_COMPARE(picked, std::optional<QDate>(QDate(2026, 12, 24)));
+    }
+
+    // The calendar names months in the program's language whatever the system's is.
+    void theCalendarSpeaksTheProgramsLanguage() {
+        QLocale::setDefault(QLocale::c());
+        for (const auto& [language, december] : {std::pair{u"uz"_s, u"dekabr"_s}, std::pair{u"ru"_s, u"декабрь"_s}}) {
+            l10n::setLanguage(language);
+            widgettest::HostFixture fixture;
+            auto* field = fixture.setContent(new DateField(u"Dan"_s, QDate(2026, 12, 1), [](std::optional<QDate>) {}));
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTRY_VERIFY(fixture.host->topDialog());
+            auto* calendar = fixture.host->topDialog()->findChild<QCalendarWidget*>();
+            QVERIFY(calendar);
+            QCOMPARE(calendar->locale().standaloneMonthName(12).toLower(), december);
+        }
+        l10n::setLanguage(u"uz");
     }
 
     void theChipShowsItsWholeLabelOnHover() {

@@ -661,7 +661,8 @@ QWidget* SaleCheckoutDialog::initialFocus() const {
 
 QList<TotalRow*> SaleCheckoutDialog::totalRows() const { return totalRows_; }
 
-QSize SaleCheckoutDialog::sizeHint() const { return {1160 - 40, 900 - 40}; }
+// The frame adds its padding of 20 and a border of 1 on each side.
+QSize SaleCheckoutDialog::sizeHint() const { return {1160 - 42, 900 - 42}; }
 
 // ---- submission ----
 

@@ -224,6 +224,8 @@ public:
     QWidget* initialFocus() const;
 
     QSize sizeHint() const override;
+    // The dialog takes its full height (the right column scrolls), not the height its panels wrap to.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void retranslate() override;

@@ -438,6 +438,17 @@ private slots:
         QVERIFY(f.host->topDialog()->frame()->width() <= 1160);
     }
 
+    // The dialog is as high as the window allows, up to 900, so a due date picker that appears
+    // under the paid amount is not hidden in a short column.
+    void dialogTakesTheWindowsHeight() {
+        CheckoutFixture f({1600, 1000});
+        f.open(simpleSale(100));
+        QCOMPARE(f.host->topDialog()->frame()->height(), 900);
+        f.window->resize(1600, 700);
+        f.rig.settle();
+        QCOMPARE(f.host->topDialog()->frame()->height(), 700 - 40);
+    }
+
     // F4 opens the picker unless the client is locked; Ctrl+Enter is left alone while it is open.
     void keysPickTheClientAndComplete() {
         {
@@ -449,6 +460,8 @@ private slots:
             f.rig.settle();
             QCOMPARE(f.host->dialogs().size(), 2);
             QCOMPARE(f.host->topDialog()->content()->objectName(), u"pickClientDialog"_s);
+            // Room for a list, not two rows.
+            QVERIFY(f.host->topDialog()->frame()->height() >= 400);
             f.key(Qt::Key_Return, Qt::ControlModifier);
             f.rig.settle();
             QCOMPARE(f.clones(), 0);

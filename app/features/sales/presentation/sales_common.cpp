@@ -103,6 +103,8 @@ public:
             },
             true, 360);
         scroll->setWidget(picker_);
+        // A scroll area asks for little room: without a floor the dialog opens two rows high.
+        scroll->setMinimumHeight(420);
         column->addWidget(scroll, 1);
         connect(close, &QToolButton::clicked, this, [this] { closeDialog(); });
         retranslate();
