@@ -32,6 +32,15 @@ struct DemoSalesBook {
     qint64 nextItemId = 1;
 };
 
+// Sheets live only as long as the service runs, while the sales recorded against them are kept
+// with the demo's state: a new sheet's id is above every kept sale's, or a sale on it would be
+// taken for a resend of an earlier one.
+qint64 salesNewSheetId(const DemoWorld& w, DemoSalesBook& book) {
+    for (const auto& [id, sale] : w.ledger.data().sales)
+        book.nextSheetId = std::max(book.nextSheetId, sale.sheetId + 1);
+    return book.nextSheetId++;
+}
+
 Json salesSheetJson(const DemoSalesSheet& s) {
     return Json{{"id", s.id},
                 {"name", nullptr},
@@ -378,10 +387,10 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
 void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     auto book = std::make_shared<DemoSalesBook>();
     const QString lists = u"api/mobile/shops/{shopId}/sales-calc-lists"_s;
-    kit.inShop("POST", lists, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("POST", lists, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
         DemoSalesSheet sheet;
-        sheet.id = book->nextSheetId++;
+        sheet.id = salesNewSheetId(w, *book);
         sheet.shopId = shop.id;
         book->sheets.insert(sheet.id, sheet);
         return Reply::json(201, Json{{"data", salesSheetJson(sheet)}});
@@ -408,11 +417,11 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         if (!sheet) return salesNoSheet(r);
         return Reply::json(200, Json{{"data", sheet->items}});
     });
-    kit.inShop("POST", lists + u"/{listId}/clone"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("POST", lists + u"/{listId}/clone"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
         if (!sheet) return salesNoSheet(r);
         DemoSalesSheet copy = *sheet;
-        copy.id = book->nextSheetId++;
+        copy.id = salesNewSheetId(w, *book);
         // The copy's lines are lines of their own.
         for (Json& item : copy.items) item["id"] = book->nextItemId++;
         book->sheets.insert(copy.id, copy);

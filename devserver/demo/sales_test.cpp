@@ -192,6 +192,36 @@ private slots:
         QCOMPARE(r.items.size(), 1);
     }
 
+    // Sheets start afresh with the service while sold ones are kept with the demo's state: a
+    // sale on a new sheet after a restart is a new sale, not the kept one answered again.
+    void aSaleAfterARestartIsANewSale() {
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Qayta Ishga"_s, u"+998901112296"_s);
+        devserver::DemoSale kept;
+        kept.id = 900;
+        kept.shopId = rig.shopId;
+        kept.clientId = client;
+        kept.sheetId = 2;
+        kept.receipt = "{}";
+        rig.world->ledger.changeClient(client).sales[kept.id] = kept;
+        devserver::DemoEntry keptDebt;
+        keptDebt.shopId = rig.shopId;
+        keptDebt.clientId = client;
+        keptDebt.debt = true;
+        keptDebt.amount = 100;
+        keptDebt.saleId = kept.id;
+        const qint64 keptDebtId = rig.world->ledger.addEntry(keptDebt).id;
+
+        const auto [live, copy] = rig.sheetWith(Json::array({saleSimpleLine(5000)}));
+        QVERIFY(live > kept.sheetId && copy > kept.sheetId);
+        const DemoAnswer answer = rig.send(
+            "POST", u"api/mobile/debts/store/1"_s,
+            Json{{"base_amount", 5000.0}, {"currency_id", 1}, {"client_id", client}, {"sales_calc_list_id", copy}});
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.body["data"]["debt_id"].get<qint64>() != keptDebtId);
+        QCOMPARE(QString::fromStdString(rig.leftBalance(client, 1)), u"-5001.00"_s);
+    }
+
     void aSaleNeedsItsSheetAndTheClientFormStays() {
         SaleRig rig;
         const qint64 client = rig.plantClient(u"Varaqsiz"_s, u"+998901112297"_s);
