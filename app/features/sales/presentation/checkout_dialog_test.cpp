@@ -2,6 +2,8 @@
 
 #include "core/printer/printer_settings.h"
 #include "core/state/spawn.h"
+#include "features/client_profile/client_profile_controller.h"
+#include "features/debtors/debtors_controller.h"
 #include "features/sales/presentation/checkout_panels.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_strings.h"
@@ -45,6 +47,8 @@ const QString checkoutClonePattern = u"api/mobile/shops/3/sales-calc-lists/{id}/
 const QString checkoutListPattern = u"api/mobile/shops/3/sales-calc-lists/{id}"_s;
 const QString checkoutStorePath = u"api/mobile/debts/store/3"_s;
 const QString checkoutClientsPath = u"api/mobile/shops/3/shop-clients"_s;
+const QString checkoutSummaryPath = u"api/mobile/clients/42/summary"_s;
+const QString checkoutProductsPath = u"api/mobile/shops/3/inventory/products"_s;
 
 SalesCalcItem simpleLine(const char* label, const char* expression, double result, qint64 productId = 5) {
     SalesCalcItem i;
@@ -393,6 +397,59 @@ private slots:
         const Json body = f.lastSale();
         QCOMPARE(body["sales_calc_list_id"].get<qint64>(), 78);
         QCOMPARE(body["payments"][0]["amount"].get<std::string>(), std::string("1000.00"));
+    }
+
+    // A recorded sale reloads what shows the client's debt and the stock it took, each once:
+    // the debtors list, the client's balance and the product list. A refused one reloads none.
+    void saleReloadsTheDebtAndTheProducts_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("recorded") << 201;
+        QTest::newRow("refused") << 422;
+    }
+    void saleReloadsTheDebtAndTheProducts() {
+        QFETCH(int, status);
+        const bool recorded = status == 201;
+        CheckoutFixture f;
+        testkit::FakeService& service = f.rig.service;
+        service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                      Reply::json(200, Json{{"data", {{{"id", 3}, {"name", "Shop"}}}}}));
+        service.reply("GET", u"api/mobile/shops/3"_s, Reply::json(200, Json{{"data", {{"id", 3}}}}));
+        service.reply("GET", checkoutSummaryPath, Reply::json(200, Json{{"data", {{"left_balance", -100}}}}));
+        service.reply("GET", checkoutProductsPath,
+                      Reply::json(200, Json{{"data", Json::array()},
+                                            {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", 0}}}}));
+        if (!recorded) service.reply("POST", checkoutStorePath, Reply::json(422, Json{{"message", "Yopiq"}}));
+        f.rig.selectShop(3);
+        // The dialog's own search of the client goes to the same list, with a search.
+        const auto debtorLoads = [&service] {
+            int n = 0;
+            for (const testkit::Request& r : service.requests("GET", checkoutClientsPath))
+                n += r.query.hasQueryItem(u"search"_s) ? 0 : 1;
+            return n;
+        };
+        const auto loads = [&] {
+            return QList<int>{debtorLoads(), service.count("GET", checkoutSummaryPath),
+                              service.count("GET", checkoutProductsPath)};
+        };
+        // Watched as the pages watch them: unwatched, an invalidated loader waits for its next
+        // read; and the product list starts its load on the next turn of the clock.
+        ProviderContainer& c = f.rig.container();
+        const Subscription debtors = c.listen(debtorsProvider, [] {});
+        const Subscription balance = c.listen(clientSummaryProvider(ClientCurrencyKey{42, 1}), [] {});
+        const Subscription products = c.listen(sales::posProductsProvider, [] {});
+        QVERIFY(f.rig.tc->runUntil([&] { return loads() == QList<int>{1, 1, 1}; }, 1000));
+
+        SaleCheckoutDialog* d = f.open(simpleSale(100, 42));
+        f.submit();
+        if (recorded) {
+            QTRY_VERIFY(f.answer->has_value());
+        } else {
+            QTRY_COMPARE(d->errorLabel()->text(), u"Yopiq"_s);
+        }
+        const QList<int> after = recorded ? QList<int>{2, 2, 2} : QList<int>{1, 1, 1};
+        f.rig.tc->runUntil([&] { return loads() == after; }, 1000);
+        f.rig.tc->advance(1000);
+        QCOMPARE(loads(), after);
     }
 
     void failingCloneSendsNoSale() {
