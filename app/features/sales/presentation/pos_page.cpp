@@ -1188,7 +1188,7 @@ QCoro::Task<> SalesPage::runSale() {
     preDiscount_.clear();
     selected_.reset();
     typedDigits_.clear();
-    spawn(container_.notifier(posProductsProvider).load(), this);
+    // The checkout has reloaded the product list along with the rest of what a sale changes.
     if (args_.clientId) {
         container_.invalidate(clientProductStatsProvider(*args_.clientId));
         container_.invalidate(clientFrequentProductsProvider(*args_.clientId));

@@ -75,18 +75,22 @@ struct FakeCheckout {
     sales::SaleCheckoutOptions options;
     testkit::Gate<std::optional<qint64>> answer;
 
-    QCoro::Task<std::optional<qint64>> open(sales::SalesCalcSaveDebtArgs a, sales::SaleCheckoutOptions o) {
+    QCoro::Task<std::optional<qint64>> open(ProviderContainer& container, sales::SalesCalcSaveDebtArgs a,
+                                            sales::SaleCheckoutOptions o) {
         ++opened;
         args = std::move(a);
         options = std::move(o);
         answer = {};
         const testkit::Gate<std::optional<qint64>> gate = answer;
-        co_return co_await gate.wait();
+        const std::optional<qint64> debtId = co_await gate.wait();
+        // A recorded sale reloads the product list, as the real checkout does.
+        if (debtId) container.invalidate(sales::posProductsProvider);
+        co_return debtId;
     }
     Override override() {
         return sales::saleCheckoutLauncherProvider.overrideWithValue(sales::SaleCheckoutLauncher(
-            [this](ProviderContainer&, QWidget*, sales::SalesCalcSaveDebtArgs a, sales::SaleCheckoutOptions o) {
-                return open(std::move(a), std::move(o));
+            [this](ProviderContainer& c, QWidget*, sales::SalesCalcSaveDebtArgs a, sales::SaleCheckoutOptions o) {
+                return open(c, std::move(a), std::move(o));
             }));
     }
 };
