@@ -85,8 +85,7 @@ QString checkoutWholeOrPlain(double value) {
 void checkoutSetRole(QWidget* w, const QString& role) {
     if (w->property("role").toString() == role) return;
     w->setProperty("role", role);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
+    repolish(w);
 }
 
 // The orange band shown while the outcome of a sale is unknown.
