@@ -2,6 +2,7 @@
 
 #include "core/shop/strict_json.h"
 #include "features/sales/presentation/sales_common.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/number_text.h"
 #include "shared/models/json_read.h"
 
@@ -110,12 +111,7 @@ namespace {
 // 12000 -> "12 000"; 12.5 -> "12.5"; 12.30 -> "12.3".
 QString descriptionNumber(double x) {
     if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 9e15) {
-        const QString digits = QString::number(qint64(std::fabs(x)));
-        QString grouped;
-        for (qsizetype i = 0; i < digits.size(); ++i) {
-            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += u' ';
-            grouped += digits.at(i);
-        }
+        const QString grouped = format::groupAmountText(QString::number(qint64(std::fabs(x))));
         return x < 0 ? u'-' + grouped : grouped;
     }
     QString text = twoDecimalText(x);

@@ -75,6 +75,15 @@ bool checkoutDefiniteStatus(std::optional<int> status) {
     return status && definite.contains(*status);
 }
 
+// The kept uncertain sales but the one of this shop's sheet copy.
+Json checkoutOtherUncertain(const Json& kept, const Json& shopId, const Json& listId) {
+    Json next = Json::array();
+    for (const Json& e : kept)
+        if (!(e.is_object() && e.value("shop_id", Json()) == shopId && e.value("sales_calc_list_id", Json()) == listId))
+            next.push_back(e);
+    return next;
+}
+
 QString checkoutWithCode(const QString& amount, const QString& code) { return (amount + u' ' + code).trimmed(); }
 
 QString checkoutWholeOrPlain(double value) {
@@ -85,8 +94,7 @@ QString checkoutWholeOrPlain(double value) {
 void checkoutSetRole(QWidget* w, const QString& role) {
     if (w->property("role").toString() == role) return;
     w->setProperty("role", role);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
+    repolish(w);
 }
 
 // The orange band shown while the outcome of a sale is unknown.
@@ -617,8 +625,7 @@ bool SaleCheckoutDialog::isFullyPaid(const std::optional<QList<CurrencyCheckout>
         });
     }
     if (paymentType_ == u"nasiya" || total_ <= 0) return false;
-    const double paid = parseDecimalInput(paidText_->text()).value_or(total_);
-    return total_ <= paid + 0.005;
+    return total_ <= paidFromInput(paidText_->text(), total_) + 0.005;
 }
 
 bool SaleCheckoutDialog::usesDebt() const {
@@ -830,11 +837,7 @@ void SaleCheckoutDialog::keepUncertainSale(const SaleDebtRequest& request) {
     LocalStorage& store = container_.read(localStorageProvider);
     Json kept = store.read<Json>(checkoutUncertainKey).value_or(Json::array());
     if (!kept.is_array()) kept = Json::array();
-    Json next = Json::array();
-    for (const Json& e : kept)
-        if (!(e.is_object() && e.value("shop_id", Json()) == entry["shop_id"] &&
-              e.value("sales_calc_list_id", Json()) == entry["sales_calc_list_id"]))
-            next.push_back(e);
+    Json next = checkoutOtherUncertain(kept, entry["shop_id"], entry["sales_calc_list_id"]);
     next.push_back(std::move(entry));
     spawn(store.write<Json>(checkoutUncertainKey, std::move(next)), this);
 }
@@ -844,12 +847,8 @@ void SaleCheckoutDialog::forgetUncertainSale() {
     const std::optional<Json> kept = store.read<Json>(checkoutUncertainKey);
     if (!kept || !kept->is_array() || !cloneListId_) return;
     const qint64 shopId = container_.read(salesShopIdProvider);
-    Json next = Json::array();
-    for (const Json& e : *kept)
-        if (!(e.is_object() && e.value("shop_id", Json()) == Json(shopId) &&
-              e.value("sales_calc_list_id", Json()) == Json(*cloneListId_)))
-            next.push_back(e);
-    spawn(store.write<Json>(checkoutUncertainKey, std::move(next)), this);
+    spawn(store.write<Json>(checkoutUncertainKey, checkoutOtherUncertain(*kept, Json(shopId), Json(*cloneListId_))),
+          this);
 }
 
 void SaleCheckoutDialog::requestClose() {

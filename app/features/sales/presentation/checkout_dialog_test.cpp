@@ -28,7 +28,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
 
@@ -103,7 +102,7 @@ QCoro::Task<void> checkoutKeepAnswer(QCoro::Task<std::optional<qint64>> task,
 // The checkout over a window of the sales rig. The window's layer runs on a clock of its own,
 // so that the spinners drawn while a request waits do not tick through a minute of time-out.
 struct CheckoutFixture {
-    explicit CheckoutFixture(QSize size = {1400, 940}) : window(std::make_unique<QWidget>()) {
+    explicit CheckoutFixture(QSize size = {1400, 940}) : screen(size) {
         rig.service.reply("POST", checkoutClonePattern, Reply::json(201, Json{{"data", {{"id", 77}}}}));
         rig.service.reply("POST", checkoutStorePath, Reply::json(201, Json{{"data", {{"debt_id", 501}}}}));
         rig.service.reply("PUT", checkoutListPattern, Reply::json(200, Json::object()));
@@ -113,15 +112,6 @@ struct CheckoutFixture {
         rig.service.reply(
             "GET", u"api/mobile/currencies"_s,
             Reply::json(200, Json{{"data", {{{"id", 1}, {"code", "UZS"}}, {{"id", 2}, {"code", "USD"}}}}}));
-        window->resize(size);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new QWidget(window.get()));
-        host = new OverlayHost(window.get(), uiClock);
-        window->show();
-        window->activateWindow();
-        QWidget* w = window.get();
-        if (!QTest::qWaitFor([w] { return w->isActiveWindow(); })) qWarning("test window did not become active");
         QObject::connect(host, &OverlayHost::toastChanged, host, [this] {
             if (Toast* t = host->toast(); t && t->isVisible()) toasts << t->text();
         });
@@ -159,9 +149,10 @@ struct CheckoutFixture {
     Json kept() { return rig.store().read<Json>(u"sales.uncertain_sales"_s).value_or(Json::array()); }
 
     salestest::Rig rig;
-    ManualClock uiClock;
-    std::unique_ptr<QWidget> window;
-    OverlayHost* host = nullptr;
+    widgettest::HostFixture screen;
+    ManualClock& uiClock = screen.clock;
+    std::unique_ptr<QWidget>& window = screen.window;
+    OverlayHost*& host = screen.host;
     SaleCheckoutDialog* dialog = nullptr;
     std::shared_ptr<std::optional<std::optional<qint64>>> answer =
         std::make_shared<std::optional<std::optional<qint64>>>();

@@ -662,6 +662,11 @@ BalancePreview::BalancePreview(QWidget* parent) : QWidget(parent) {
 
 void BalancePreview::setValues(const RecentClient& client, const QList<SaleCurrencyLine>& lines) {
     rows_ = balancePreviewRows(client, lines);
+    // Every key typed in a paid amount lands here: the labels stay while the rows keep their count.
+    if (rowLabels_.size() == rows_.size()) {
+        showRows();
+        return;
+    }
     auto* grid = static_cast<QGridLayout*>(lines_->layout());
     rowLabels_.clear();
     while (QLayoutItem* item = grid->takeAt(0)) {
