@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/printer/printer_compatibility_api.h"
+#include "core/printer/printer_test_support.h"
 #include "core/printer/product_label_escpos_builder.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/printer/shop_printer_api.h"
@@ -18,39 +19,12 @@
 #include "testkit/test_registry.h"
 
 #include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;
 
 namespace {
-
-// A network printer on a loopback port: keeps what every job sent.
-class ServicePrinterSink : public QObject {
-public:
-    ServicePrinterSink() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                ++jobs;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    received += s->readAll();
-                    ++closed;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    QByteArray received;
-    int jobs = 0;
-    int closed = 0;
-
-private:
-    QTcpServer server_;
-};
 
 class FailingRasterizer : public ReceiptRasterizer {
 public:
@@ -92,7 +66,7 @@ struct ServiceRig {
 
     RecordingPdfPrinter pdf;
     shoptest::Rig rig;
-    ServicePrinterSink sink;
+    printertest::PrinterSink sink;
     widgettest::HostFixture host;
 };
 

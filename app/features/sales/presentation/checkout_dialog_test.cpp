@@ -1,6 +1,7 @@
 #include "features/sales/presentation/checkout_dialog.h"
 
 #include "core/printer/printer_settings.h"
+#include "core/printer/printer_test_support.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/debtors/debtors_controller.h"
@@ -19,8 +20,6 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -561,32 +560,18 @@ private slots:
 
     // The list as it stands goes to the shop's printer before anything is recorded.
     void proformaPrintsTheLinesAsTheyStand() {
-        QTcpServer printer;
-        QVERIFY(printer.listen(QHostAddress::LocalHost, 0));
-        QByteArray received;
-        bool closed = false;
-        connect(&printer, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket* s = printer.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [&received, s] { received += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [&received, &closed, s] {
-                    received += s->readAll();
-                    closed = true;
-                    s->deleteLater();
-                });
-            }
-        });
+        printertest::PrinterSink printer;
+        QVERIFY(printer.listening());
         CheckoutFixture f;
-        const PrinterSettings settings = PrinterSettings{}.copyWith({.kind = PrinterKind::network,
-                                                                     .host = u"127.0.0.1"_s,
-                                                                     .port = printer.serverPort(),
-                                                                     .rasterReceipt = false});
+        const PrinterSettings settings = PrinterSettings{}.copyWith(
+            {.kind = PrinterKind::network, .host = u"127.0.0.1"_s, .port = printer.port(), .rasterReceipt = false});
         f.rig.run(f.rig.store().setPrinterSettings(settings.toJson()));
         SaleCheckoutDialog* d = f.open(simpleSale(100));
         QVERIFY(d->printButton()->isEnabled());
         QTest::mouseClick(d->printButton(), Qt::LeftButton);
-        QVERIFY(testkit::waitFor([&] { return closed; }));
-        QVERIFY(received.contains("Ro'yxat"));
-        QVERIFY(received.contains("Tea"));
+        QVERIFY(testkit::waitFor([&] { return printer.closed > 0; }));
+        QVERIFY(printer.received.contains("Ro'yxat"));
+        QVERIFY(printer.received.contains("Tea"));
         QCOMPARE(f.clones() + f.sales(), 0);
         QVERIFY(!f.answer->has_value());
     }

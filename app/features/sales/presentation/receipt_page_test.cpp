@@ -1,6 +1,7 @@
 #include "features/sales/presentation/receipt_page.h"
 
 #include "core/printer/printer_settings.h"
+#include "core/printer/printer_test_support.h"
 #include "core/printer/printer_texts.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/state/spawn.h"
@@ -10,8 +11,6 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QToolButton>
 
@@ -39,30 +38,6 @@ Json receiptFixture() {
             {"label": "Cola 1L", "expression": "2*9000", "result": 18000, "product_id": 2, "quantity": 2},
             {"label": "Tea", "expression": "1*3000", "result": 3000, "product_id": 4, "quantity": 1}]}}})");
 }
-
-// A network printer on a loopback port: keeps every byte of every job.
-class ReceiptPrinterSink : public QObject {
-public:
-    ReceiptPrinterSink() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    received += s->readAll();
-                    ++jobs;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    QByteArray received;
-    int jobs = 0;
-
-private:
-    QTcpServer server_;
-};
 
 QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint64 debtId, bool& closed) {
     co_await sales::showSaleReceiptDialog(container, context, debtId);
@@ -148,7 +123,7 @@ private slots:
 
     void printingSendsTheReceiptToANetworkPrinter() {
         ReceiptFixture f;
-        ReceiptPrinterSink sink;
+        printertest::PrinterSink sink;
         const PrinterSettings settings = PrinterSettings{}.copyWith(
             {.kind = PrinterKind::network, .host = u"127.0.0.1"_s, .port = sink.port(), .rasterReceipt = false});
         f.rig.run(f.rig.store().setPrinterSettings(settings.toJson()));
@@ -158,7 +133,7 @@ private slots:
         QVERIFY(page->receipt());
 
         QTest::mouseClick(page->printButton(), Qt::LeftButton);
-        QVERIFY(testkit::waitFor([&] { return sink.jobs == 1; }));
+        QVERIFY(testkit::waitFor([&] { return sink.closed == 1; }));
         const QByteArray expected =
             ReceiptEscposBuilder::build(ReceiptData::fromDebtJson(receiptFixture()), 58, receiptPrintTexts()).bytes;
         QCOMPARE(sink.received, expected);
@@ -168,7 +143,7 @@ private slots:
 
         // Ctrl+P prints the same receipt again.
         QTest::keyClick(page, Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(testkit::waitFor([&] { return sink.jobs == 2; }));
+        QVERIFY(testkit::waitFor([&] { return sink.closed == 2; }));
         QCOMPARE(sink.received, expected + expected);
 
         // The close button ends the dialog as well.

@@ -331,10 +331,7 @@ public:
             withPriceBox_ = new QCheckBox(this);
             withPriceBox_->setObjectName(u"labelWithPrice"_s);
             withPriceBox_->setChecked(true);
-            connect(withPriceBox_, &QCheckBox::toggled, this, [this](bool on) {
-                withPrice_ = on;
-                showPreview();
-            });
+            connect(withPriceBox_, &QCheckBox::toggled, this, [this] { showPreview(); });
             options->addWidget(withPriceBox_, 0, Qt::AlignBottom);
         }
         options->addStretch(1);
@@ -382,7 +379,11 @@ protected:
     }
 
 private:
-    void showPreview() { preview_->setPrice(withPrice_ ? price_ : std::nullopt); }
+    // The price line the label carries: the price when there is one and it is ticked.
+    std::optional<QString> priceLine() const {
+        return withPriceBox_ && withPriceBox_->isChecked() ? price_ : std::nullopt;
+    }
+    void showPreview() { preview_->setPrice(priceLine()); }
     void showPrinter() { printerText_->setText(labelprint::printerLine(container_.read(printerSettingsProvider))); }
 
     void setBusy(bool busy) {
@@ -394,7 +395,7 @@ private:
     QCoro::Task<> print() {
         if (busy_) co_return;
         setBusy(true);
-        const std::optional<QString> line = withPrice_ && price_ ? price_ : std::nullopt;
+        const std::optional<QString> line = priceLine();
         const int count = labelCopyCount(copies_->text());
         const PrinterSettings settings = container_.read(printerSettingsProvider);
         QPointer<LabelPrintContent> self(this);
@@ -429,7 +430,6 @@ private:
     QString code_;
     QString name_;
     std::optional<QString> price_;
-    bool withPrice_ = true;
     bool busy_ = false;
     SkladDialogTitle* title_;
     labelprint::Preview* preview_;

@@ -3,6 +3,7 @@
 #include "core/printer/pdf_test_support.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/printer_settings.h"
+#include "core/printer/printer_test_support.h"
 #include "core/printer/product_label_escpos_builder.h"
 #include "core/state/spawn.h"
 #include "features/sklad/presentation/detail/product_detail_page.h"
@@ -19,7 +20,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -33,32 +33,6 @@ namespace {
 
 // 478000000001 with its check digit.
 const QString labelEan = u"4780000000014"_s;
-
-// A network label printer on a loopback port: keeps every byte it was sent.
-class LabelPrinterSink : public QObject {
-public:
-    LabelPrinterSink() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                ++jobs;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    received += s->readAll();
-                    ++closed;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    QByteArray received;
-    int jobs = 0;
-    int closed = 0;
-
-private:
-    QTcpServer server_;
-};
 
 // The system print dialog's stand-in: keeps what it was handed and answers as told.
 class LabelPdfPrinter : public PdfPrinter {
@@ -138,7 +112,7 @@ struct LabelFixture {
 
     LabelPdfPrinter pdf;
     skladtest::Rig rig;
-    LabelPrinterSink sink;
+    printertest::PrinterSink sink;
     std::unique_ptr<skladtest::Window> window;
     OverlayDialog* dialog = nullptr;
     std::shared_ptr<bool> closed;

@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/stock_movement_list_model.h"
 
 #include "core/network/parse_error.h"
+#include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/sklad_text.h"
 #include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
@@ -14,15 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor movementGreen(0xFF17B26A);
-
-std::optional<QDateTime> movementDate(const Json& o, const char* key) {
-    const std::optional<QString> t = skladjson::text(o, key);
-    if (!t || t->trimmed().isEmpty()) return std::nullopt;
-    QDateTime d = QDateTime::fromString(t->trimmed(), Qt::ISODateWithMs);
-    if (!d.isValid()) d = QDateTime::fromString(t->trimmed(), Qt::ISODate);
-    if (!d.isValid()) d = QDateTime::fromString(t->trimmed(), u"yyyy-MM-dd HH:mm:ss"_s);
-    return d.isValid() ? std::optional<QDateTime>(d) : std::nullopt;
-}
 
 // A number the reply must send as a JSON number; absent or null gives none.
 std::optional<double> movementNumber(const Json& o, const char* key) {
@@ -44,7 +36,7 @@ StockMovementItem StockMovementItem::fromJson(const Json& o) {
     StockMovementItem item;
     item.quantity = movementNumber(o, "quantity").value_or(0);
     item.note = skladjson::text(o, "note");
-    item.createdAt = movementDate(o, "created_at");
+    item.createdAt = cardDate(o, "created_at");
     item.clientName = skladjson::text(o, "client_name");
     item.clientPhone = skladjson::text(o, "client_phone");
     item.unitPrice = movementNumber(o, "unit_price");
@@ -58,7 +50,7 @@ StockMovementItem StockMovementItem::fromJson(const Json& o) {
             edit.field = skladjson::text(e, "field").value_or(QString());
             edit.oldValue = skladjson::text(e, "old_value");
             edit.newValue = skladjson::text(e, "new_value");
-            edit.editedAt = movementDate(e, "edited_at");
+            edit.editedAt = cardDate(e, "edited_at");
             item.edits << edit;
         }
     return item;
