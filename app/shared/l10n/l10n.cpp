@@ -16,6 +16,8 @@ std::atomic<bool> russian{false};
 
 QString tr(QStringView ru, QStringView uz) { return (russian.load(std::memory_order_relaxed) ? ru : uz).toString(); }
 
+QString uzRu(QStringView uz, QStringView ru) { return tr(ru, uz); }
+
 QString resolveLanguage(QStringView code) {
     qsizetype end = 0;
     while (end < code.size() && code[end] != u'_' && code[end] != u'-') ++end;

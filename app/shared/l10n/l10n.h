@@ -8,6 +8,9 @@ namespace l10n {
 
 // The Russian text when the current language is Russian, else the Uzbek one.
 QString tr(QStringView ru, QStringView uz);
+// The same choice for texts written Uzbek first (as a feature's texts file keeps them), so a
+// pair is copied in the order it was written and never swapped by hand.
+QString uzRu(QStringView uz, QStringView ru);
 
 // "ru" for a code whose language part (before "_" or "-") is "ru"; "uz" for anything else.
 QString resolveLanguage(QStringView code);

@@ -52,6 +52,7 @@ private slots:
         QCOMPARE(l10n::language(), language);
         const QString code12 = u"12"_s;
         QCOMPARE(l10n::tr(u"Да, "_s + code12, u"Ha, "_s + code12), text);
+        QCOMPARE(l10n::uzRu(u"Ha, "_s + code12, u"Да, "_s + code12), text);
     }
 
     void aChangeReachesEveryWidgetOnce() {

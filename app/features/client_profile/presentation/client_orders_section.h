@@ -4,7 +4,7 @@
 // or completes it. Nothing at all is shown while there is nothing to show.
 #include "core/state/subscription.h"
 #include "features/client_profile/client_profile_controller.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

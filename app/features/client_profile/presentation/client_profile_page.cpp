@@ -1,12 +1,11 @@
 #include "features/client_profile/presentation/client_profile_page.h"
 
-#include "shared/widgets/switch_toggle.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/client_limit_dialog.h"
 #include "features/client_profile/presentation/client_location_dialog.h"
 #include "features/client_profile/presentation/client_orders_section.h"
@@ -32,6 +31,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/switch_toggle.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 

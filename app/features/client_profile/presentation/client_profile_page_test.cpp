@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QToolButton>
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "shared/widgets/profile_widgets.h"
 
 #include "features/client_profile/presentation/history_tab.h"

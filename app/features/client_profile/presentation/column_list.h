@@ -2,7 +2,7 @@
 // The card list the side tabs share (SMS and Telegram notices, reports): a header of columns in
 // fixed ratios, a thin reload strip, and one painted row per record whose last column is a
 // status chip; a spinner, an error with retry or an empty text instead while there are no rows.
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QListView>

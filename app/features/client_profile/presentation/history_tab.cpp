@@ -6,7 +6,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "features/client_profile/client_profile_controller.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "shared/format/date_format.h"

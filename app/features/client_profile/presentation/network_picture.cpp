@@ -2,7 +2,7 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/data/client_profile_repository.h"
 #include "shared/widgets/profile_widgets.h"
 #include "theme/app_colors.h"

@@ -6,7 +6,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/uploads/file_pickers.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_io.h"

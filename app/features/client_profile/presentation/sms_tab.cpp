@@ -2,7 +2,7 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/send_sms_dialog.h"
 #include "features/client_profile/presentation/telegram_tab.h"
 #include "shared/format/date_format.h"

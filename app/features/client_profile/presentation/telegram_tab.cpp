@@ -3,7 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

@@ -7,7 +7,7 @@
 #include "core/state/spawn.h"
 #include "core/uploads/upload_repository.h"
 #include "features/client_profile/client_profile_controller.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/network_picture.h"
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "shared/format/date_format.h"

@@ -9,7 +9,7 @@
 #include "core/uploads/file_pickers.h"
 #include "core/uploads/upload_repository.h"
 #include "features/client_profile/client_profile_controller.h"
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/client_extras_dialogs.h"
 #include "shared/format/amount_input.h"
 #include "shared/format/money_format.h"
@@ -541,12 +541,11 @@ void TransactionDialog::renderSmsBox() {
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         smsLayout_->addWidget(text);
     }
-    const CText ct = CText::of();
     QString cost;
     if (sms_->moneyCharged && sms_->cashAmount)
-        cost = ct.sms_cost_deduction_from_balance(*sms_->cashAmount);
+        cost = client_profile_texts::sms_cost_deduction_from_balance(*sms_->cashAmount);
     else if (sms_->smsLimit)
-        cost = ct.sms_cost_deduction_from_limit(*sms_->smsLimit);
+        cost = client_profile_texts::sms_cost_deduction_from_limit(*sms_->smsLimit);
     if (!cost.isEmpty()) {
         QLabel* line = plainLabel(u"caption"_s, smsBox_, true);
         line->setObjectName(u"smsCostLine"_s);
@@ -641,7 +640,7 @@ void TransactionDialog::pickImages() {
     const int limit = imageLimit();
     const int free = limit - int(drafts_.size());
     if (free <= 0) {
-        showError(this, CText::of().desktop_image_limit_reached(limit));
+        showError(this, client_profile_texts::desktop_image_limit_reached(limit));
         return;
     }
     QPointer<TransactionDialog> self(this);

@@ -1,4 +1,5 @@
 #include "features/debtors/presentation/client_qr.h"
+#include "features/debtors/debtors_texts.h"
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -134,7 +135,7 @@ public:
 
 protected:
     void retranslate() override {
-        title_->setText(l10n::tr(u"Сканировать QR", u"QR skanerlash"));
+        title_->setText(debtors_texts::scanQr());
         text_->setText(l10n::tr(u"Отсканируйте код с экрана \"Мой QR-код\" другого бизнеса",
                                 u"Boshqa biznesning \"Mening QR kodim\" ekranidagi kodni skanerlang"));
         hint_->setText(l10n::tr(u"Введите ссылку или токен кода. Можно сканировать USB-сканером прямо на странице.",

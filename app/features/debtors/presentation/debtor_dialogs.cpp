@@ -1,4 +1,5 @@
 #include "features/debtors/presentation/debtor_dialogs.h"
+#include "features/debtors/debtors_texts.h"
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -245,7 +246,7 @@ private:
     }
 
     void retranslate() override {
-        title_->setText(l10n::tr(u"Фильтровать", u"Tartiblash"));
+        title_->setText(debtors_texts::sortFilter());
         newChip_->setText(filterNewDebtorsLabel());
         oldChip_->setText(filterOldDebtorsLabel());
         dueChip_->setText(l10n::tr(u"Просроченные должники", u"Muddati o'tgan qarzdorlar"));
@@ -555,7 +556,7 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(l10n::tr(u"Экспорт клиентов", u"Mijozlarni eksport qilish"));
+        title_->setText(debtors_texts::exportClients());
         heading_->setText(l10n::tr(u"Все экспорты", u"Barcha eksportlar"));
         close_->setText(l10n::tr(u"Закрыть", u"Yopish"));
         create_->setText(l10n::tr(u"Создать новый экспорт", u"Yangi eksport yaratish"));

@@ -1,4 +1,5 @@
 #include "features/debtors/presentation/debtor_lists.h"
+#include "features/debtors/debtors_texts.h"
 
 #include "core/currency/party_balance.h"
 #include "core/state/container.h"
@@ -672,7 +673,7 @@ void DebtorsTableHeader::retranslate() {
     titles_[0]->setText(l10n::tr(u"Имя", u"Ism"));
     titles_[1]->setText(l10n::tr(u"Телефон номер", u"Telefon"));
     titles_[2]->setText(l10n::tr(u"Остаток долга", u"Qoldiq qarz"));
-    titles_[3]->setText(l10n::tr(u"Срок", u"Muddat"));
+    titles_[3]->setText(debtors_texts::deadline());
     titles_[4]->setText(l10n::tr(u"Последнее действие", u"Oxirgi amal"));
 }
 
@@ -845,7 +846,7 @@ void DebtorsListCard::openMenu(qint64 id, const QString& name, QPoint globalPos)
         const Debtor* d = view_->listModel()->debtorAt(item);
         emit view_->openRequested(id, d ? d->name : std::nullopt, d ? d->phone : std::nullopt);
     });
-    QAction* folder = menu->addAction(l10n::tr(u"Добавить в папку", u"Papkaga qo'shish"));
+    QAction* folder = menu->addAction(debtors_texts::addToFolder());
     folder->setObjectName(u"addToFolder"_s);
     connect(folder, &QAction::triggered, this, [this, stillShown, id, name] {
         if (stillShown()) spawn(showAddToFolderDialog(this, container_, id, name), this);

@@ -1,4 +1,5 @@
 #include "features/debtors/presentation/debtors_page.h"
+#include "features/debtors/debtors_texts.h"
 
 #include "core/currency/widgets/currency_suggestion_banner.h"
 #include "core/desktop/barcode_scanner_listener.h"
@@ -225,7 +226,7 @@ void DebtorsToolbar::refresh() {
         QString label;
     };
     const Pill pills[] = {{activity_, u"activity"_s, clockGlyph, l10n::tr(u"Акт.", u"Faol")},
-                          {deadline_, u"deadline"_s, icons::warning, l10n::tr(u"Срок", u"Muddat")},
+                          {deadline_, u"deadline"_s, icons::warning, debtors_texts::deadline()},
                           {amount_, u"amount"_s, moneyGlyph, l10n::tr(u"Сумма", u"Summa")}};
     for (const Pill& pill : pills) {
         const bool on = view.sortKey == pill.key;
@@ -235,8 +236,8 @@ void DebtorsToolbar::refresh() {
     }
     activity_->setVisible(!view.directoryMode);
     directory_->setChecked(view.directoryMode);
-    directory_->setText(view.directoryMode ? l10n::tr(u"Последняя активность", u"Oxirgi faollik") : u"A\u2013Z"_s);
-    directory_->setToolTip(view.directoryMode ? l10n::tr(u"Последняя активность", u"Oxirgi faollik")
+    directory_->setText(view.directoryMode ? debtors_texts::lastActivity() : u"A\u2013Z"_s);
+    directory_->setToolTip(view.directoryMode ? debtors_texts::lastActivity()
                                               : l10n::tr(u"Просмотр по алфавиту", u"Alifbo tartibida ko'rish"));
     directory_->setIcon(glyphIcon(view.directoryMode ? clockGlyph : alphaGlyph,
                                   view.directoryMode ? colors.primary : colors.onSurface, 18));
@@ -248,8 +249,8 @@ void DebtorsToolbar::refresh() {
 }
 
 void DebtorsToolbar::retranslate() {
-    search_->setPlaceholderText(l10n::tr(u"Имя, Телефон номер", u"Ism, Telefon raqam"));
-    filter_->setText(l10n::tr(u"Фильтровать", u"Tartiblash"));
+    search_->setPlaceholderText(debtors_texts::namePhoneHint());
+    filter_->setText(debtors_texts::sortFilter());
     clear_->setText(l10n::tr(u"Очистить", u"Tozalash"));
     search_->addAction(glyphIcon(icons::search, AppTheme::colors().secondaryText, 18), QLineEdit::LeadingPosition);
     refresh();
@@ -258,9 +259,9 @@ void DebtorsToolbar::retranslate() {
 void DebtorsToolbar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        filter_->setText(l10n::tr(u"Фильтровать", u"Tartiblash"));
+        filter_->setText(debtors_texts::sortFilter());
         clear_->setText(l10n::tr(u"Очистить", u"Tozalash"));
-        search_->setPlaceholderText(l10n::tr(u"Имя, Телефон номер", u"Ism, Telefon raqam"));
+        search_->setPlaceholderText(debtors_texts::namePhoneHint());
         refresh();
     } else if (isThemeChange(event)) {
         refresh();
@@ -408,8 +409,8 @@ void DebtorsPage::showList() {
 }
 
 void DebtorsPage::retranslate() {
-    qr_->setToolTip(l10n::tr(u"Сканировать QR", u"QR skanerlash"));
-    export_->setToolTip(l10n::tr(u"Экспорт клиентов", u"Mijozlarni eksport qilish"));
+    qr_->setToolTip(debtors_texts::scanQr());
+    export_->setToolTip(debtors_texts::exportClients());
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     quick_->setText(l10n::tr(u"Быстрая транзакция", u"Tezkor tranzaksiya"));
     quick_->setIcon(glyphIcon(boltGlyph, Qt::white, 18));

@@ -1,4 +1,5 @@
 #include "features/debtors/presentation/folder_widgets.h"
+#include "features/debtors/debtors_texts.h"
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -599,7 +600,7 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(l10n::tr(u"Добавить в папку", u"Papkaga qo'shish"));
+        title_->setText(debtors_texts::addToFolder());
         retranslateCommon();
         rebuild();
     }
@@ -756,9 +757,9 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(l10n::tr(u"Добавить в категорию", u"Kategoriyaga biriktirish"));
+        title_->setText(debtors_texts::addToCategory());
         const QString n = QString::number(clientIds_.size());
-        hint_->setText(l10n::tr(u"Клиентов: "_s + n, n + u" ta mijoz"_s));
+        hint_->setText(debtors_texts::clientsCount(n));
         retranslateCommon();
         rebuild();
     }
@@ -806,9 +807,7 @@ private:
                   container->invalidate(debtorsProvider);
                   QPointer<QWidget> where(self->anchor());
                   self->closeDialog(true);
-                  if (where)
-                      showSuccess(where, l10n::tr(u"Клиентов добавлено в «"_s + name + u"»: "_s + n,
-                                                  n + u" ta mijoz \""_s + name + u"\" kategoriyasiga biriktirildi"_s));
+                  if (where) showSuccess(where, debtors_texts::clientsAddedToFolder(name, n));
               });
     }
 
@@ -1065,9 +1064,9 @@ void DebtorsSelectionBar::changeEvent(QEvent* event) {
 
 void DebtorsSelectionBar::retranslate() {
     const QString n = QString::number(container_.read(debtorSelectionProvider).size());
-    count_->setText(l10n::tr(u"Выбрано клиентов: "_s + n, n + u" ta mijoz tanlandi"_s));
+    count_->setText(debtors_texts::selectedClientsCount(n));
     clear_->setText(l10n::tr(u"Снять выбор", u"Bekor qilish"));
-    assign_->setText(l10n::tr(u"Добавить в категорию", u"Kategoriyaga biriktirish"));
+    assign_->setText(debtors_texts::addToCategory());
 }
 
 void DebtorsSelectionBar::assign() {

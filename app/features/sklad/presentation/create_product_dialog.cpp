@@ -8,8 +8,9 @@
 #include "core/state/spawn.h"
 #include "core/units/widgets/unit_picker.h"
 #include "features/sklad/data/sklad_repository.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
@@ -177,16 +178,15 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Mahsulot yaratish", u"Создать товар"));
-        name_->setLabel(t.pick(u"Mahsulot nomi", u"Название товара") + u" *"_s);
-        price_->setLabel(t.pick(u"Sotuv narxi", u"Цена продажи"));
-        cost_->setLabel(t.pick(u"Tan narx", u"Себестоимость"));
-        code_->setLabel(t.pick(u"Kodi", u"Код"));
-        codeHelp_->setText(t.pick(u"Bo'sh qolsa server kod yaratadi. USB skaner bilan ham kiritish mumkin",
-                                  u"Если оставить пустым, сервер создаст код. Можно ввести USB-сканером"));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        add_->setText(t.pick(u"Qo'shish", u"Добавить"));
+        title_->setTexts(l10n::uzRu(u"Mahsulot yaratish", u"Создать товар"));
+        name_->setLabel(l10n::uzRu(u"Mahsulot nomi", u"Название товара") + u" *"_s);
+        price_->setLabel(l10n::uzRu(u"Sotuv narxi", u"Цена продажи"));
+        cost_->setLabel(l10n::uzRu(u"Tan narx", u"Себестоимость"));
+        code_->setLabel(l10n::uzRu(u"Kodi", u"Код"));
+        codeHelp_->setText(l10n::uzRu(u"Bo'sh qolsa server kod yaratadi. USB skaner bilan ham kiritish mumkin",
+                                      u"Если оставить пустым, сервер создаст код. Можно ввести USB-сканером"));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        add_->setText(l10n::uzRu(u"Qo'shish", u"Добавить"));
     }
 
 private:
@@ -225,8 +225,7 @@ private:
         const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
         const QString name = name_->text().trimmed();
         if (!shopId || name.isEmpty() || busy_) co_return;
-        const SkladText t = SkladText::of();
-        const QString invalid = t.pick(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
+        const QString invalid = l10n::uzRu(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
         const QString priceText = price_->text().trimmed();
         const std::optional<double> price = parseSkladDecimal(priceText);
         if (!priceText.isEmpty() && (!price || *price < 0)) {
@@ -291,8 +290,8 @@ private:
                 costProblem = co_await saveCost(*shopId, *product, costText, *costCurrency);
                 if (!self) co_return;
             } else {
-                costProblem = t.pick(u"yangi mahsulot aniqlanmadi, tan narx saqlanmadi",
-                                     u"новый товар не определён, себестоимость не сохранена");
+                costProblem = l10n::uzRu(u"yangi mahsulot aniqlanmadi, tan narx saqlanmadi",
+                                         u"новый товар не определён, себестоимость не сохранена");
             }
         }
         QWidget* to = anchor();
@@ -300,10 +299,10 @@ private:
         container_.invalidate(productFoldersProvider);
         // One toast replaces another: a cost that was not saved must stay in sight.
         if (!costProblem.isEmpty())
-            showError(
-                to, t.pick(u"Mahsulot qo'shildi. Tan narx", u"Товар добавлен. Себестоимость") + u": "_s + costProblem);
+            showError(to, l10n::uzRu(u"Mahsulot qo'shildi. Tan narx", u"Товар добавлен. Себестоимость") + u": "_s +
+                              costProblem);
         else
-            showSuccess(to, t.pick(u"Mahsulot qo'shildi", u"Товар добавлен"));
+            showSuccess(to, l10n::uzRu(u"Mahsulot qo'shildi", u"Товар добавлен"));
         if (!product || !proven) {
             SkladProduct placeholder;
             placeholder.name = name;

@@ -10,7 +10,8 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/state/subscription.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
@@ -83,12 +84,11 @@ QString svgRect(double x, double y, double w, double h) {
 
 // The description of the printer a label goes to.
 QString printerLine(const PrinterSettings& s) {
-    const SkladText t = SkladText::of();
     if (!s.isConfigured() && s.kind != PrinterKind::system)
-        return t.pick(u"Printer sozlanmagan", u"Принтер не настроен");
+        return l10n::uzRu(u"Printer sozlanmagan", u"Принтер не настроен");
     QString device;
     switch (s.kind) {
-    case PrinterKind::system: device = t.pick(u"Tizim printeri (PDF)", u"Системный принтер (PDF)"); break;
+    case PrinterKind::system: device = l10n::uzRu(u"Tizim printeri (PDF)", u"Системный принтер (PDF)"); break;
     case PrinterKind::network: device = s.host; break;
     case PrinterKind::serial: device = s.comPort; break;
     case PrinterKind::windows: device = s.printerName; break;
@@ -368,13 +368,12 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Yorliq chop etish", u"Печать этикетки"), name_);
-        copies_->setLabel(t.pick(u"Nusxalar soni", u"Количество копий"));
-        if (withPriceBox_) withPriceBox_->setText(t.pick(u"Narxi bilan", u"С ценой"));
-        settings_->setText(t.pick(u"Printer sozlamalari", u"Настройки принтера"));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        print_->setText(t.pick(u"Chop etish", u"Печать"));
+        title_->setTexts(l10n::uzRu(u"Yorliq chop etish", u"Печать этикетки"), name_);
+        copies_->setLabel(l10n::uzRu(u"Nusxalar soni", u"Количество копий"));
+        if (withPriceBox_) withPriceBox_->setText(l10n::uzRu(u"Narxi bilan", u"С ценой"));
+        settings_->setText(l10n::uzRu(u"Printer sozlamalari", u"Настройки принтера"));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        print_->setText(l10n::uzRu(u"Chop etish", u"Печать"));
         showPrinter();
     }
 

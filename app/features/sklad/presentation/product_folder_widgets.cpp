@@ -3,8 +3,9 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -55,12 +56,11 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(initial_.isEmpty() ? t.pick(u"Yangi kategoriya", u"Новая категория")
-                                            : t.pick(u"Nomini o‘zgartirish", u"Переименовать"));
-        field_->setLabel(t.pick(u"Kategoriya nomi", u"Название категории"));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        save_->setText(t.pick(u"Saqlash", u"Сохранить"));
+        title_->setTexts(initial_.isEmpty() ? l10n::uzRu(u"Yangi kategoriya", u"Новая категория")
+                                            : l10n::uzRu(u"Nomini o‘zgartirish", u"Переименовать"));
+        field_->setLabel(l10n::uzRu(u"Kategoriya nomi", u"Название категории"));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        save_->setText(l10n::uzRu(u"Saqlash", u"Сохранить"));
     }
 
 private:
@@ -109,10 +109,9 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Kategoriya tanlash", u"Выбрать категории"), subtitle_);
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        save_->setText(t.pick(u"Saqlash", u"Сохранить"));
+        title_->setTexts(l10n::uzRu(u"Kategoriya tanlash", u"Выбрать категории"), subtitle_);
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        save_->setText(l10n::uzRu(u"Saqlash", u"Сохранить"));
         rebuild();
     }
 
@@ -152,7 +151,7 @@ private:
                 });
                 add(chip);
             }
-        auto* create = new AppButton(u"+ "_s + SkladText::of().pick(u"Yangi kategoriya", u"Новая категория"),
+        auto* create = new AppButton(u"+ "_s + l10n::uzRu(u"Yangi kategoriya", u"Новая категория"),
                                      AppButton::Variant::Outlined, chipsBox_);
         create->setObjectName(u"folderPickerCreate"_s);
         connect(create, &QPushButton::clicked, this, [this] { spawn(createHere(), this); });
@@ -209,11 +208,10 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Kategoriyalarni sozlash", u"Настроить категории"));
-        create_->setText(u"+ "_s + t.pick(u"Yangi kategoriya", u"Новая категория"));
-        empty_->setText(t.pick(u"Hali kategoriya yo‘q. Mahsulotlarni guruhlash uchun birinchisini yarating.",
-                               u"Категорий пока нет. Создайте первую, чтобы сгруппировать товары."));
+        title_->setTexts(l10n::uzRu(u"Kategoriyalarni sozlash", u"Настроить категории"));
+        create_->setText(u"+ "_s + l10n::uzRu(u"Yangi kategoriya", u"Новая категория"));
+        empty_->setText(l10n::uzRu(u"Hali kategoriya yo‘q. Mahsulotlarni guruhlash uchun birinchisini yarating.",
+                                   u"Категорий пока нет. Создайте первую, чтобы сгруппировать товары."));
         rebuild();
     }
 
@@ -226,7 +224,6 @@ private:
         const AsyncValue<QList<ProductFolder>> value = container_.read(productFoldersProvider);
         const QList<ProductFolder> folders = value.valueIf() ? *value.valueIf() : QList<ProductFolder>();
         empty_->setVisible(folders.isEmpty());
-        const SkladText t = SkladText::of();
         for (const ProductFolder& f : folders) {
             auto* row = new QWidget(this);
             auto* line = new QHBoxLayout(row);
@@ -235,15 +232,15 @@ private:
             auto* name = new QLabel(f.name, row);
             name->setTextFormat(Qt::PlainText);
             name->setProperty("role", u"body"_s);
-            auto* count = new QLabel(t.statProductsCount(f.productsCount), row);
+            auto* count = new QLabel(sklad_texts::statProductsCount(f.productsCount), row);
             count->setProperty("role", u"caption"_s);
             texts->addWidget(name);
             texts->addWidget(count);
             line->addLayout(texts, 1);
             auto* rename = iconButton(u'\ue3c9', u"folderRename"_s, row);
-            rename->setToolTip(t.pick(u"Nomini o‘zgartirish", u"Переименовать"));
+            rename->setToolTip(l10n::uzRu(u"Nomini o‘zgartirish", u"Переименовать"));
             auto* remove = iconButton(u'\ue872', u"folderDelete"_s, row, IconButtonTone::destructive);
-            remove->setToolTip(t.pick(u"O'chirish", u"Удалить"));
+            remove->setToolTip(l10n::uzRu(u"O'chirish", u"Удалить"));
             line->addWidget(rename);
             line->addWidget(remove);
             const ProductFolder folder = f;
@@ -274,10 +271,9 @@ private:
         const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
         if (!shopId) co_return;
         QPointer<FolderManageContent> self(this);
-        const SkladText t = SkladText::of();
-        const bool yes =
-            co_await confirm(this, t.pick(u"Kategoriyalarni sozlash", u"Настроить категории"),
-                             t.productFolderDeleteConfirm(folder.name), t.pick(u"O'chirish", u"Удалить"), true);
+        const bool yes = co_await confirm(this, l10n::uzRu(u"Kategoriyalarni sozlash", u"Настроить категории"),
+                                          sklad_texts::productFolderDeleteConfirm(folder.name),
+                                          l10n::uzRu(u"O'chirish", u"Удалить"), true);
         if (!yes || !self) co_return;
         ApiResult<Unit> removed = co_await container_.read(productFolderRepositoryProvider).remove(*shopId, folder.id);
         if (!self) co_return;
@@ -377,7 +373,7 @@ void ProductFolderBar::setFolders(const QList<ProductFolder>& folders, std::opti
     chips_.clear();
     setVisible(!folders.isEmpty() || mayManage);
     settings_->setVisible(mayManage);
-    settings_->setToolTip(SkladText::of().pick(u"Kategoriyalarni sozlash", u"Настроить категории"));
+    settings_->setToolTip(l10n::uzRu(u"Kategoriyalarni sozlash", u"Настроить категории"));
     const auto add = [this, mayManage](const QString& text, bool checked, std::optional<qint64> id) {
         auto* chip = new AppButton(text, AppButton::Variant::Chip, line_->parentWidget());
         chip->setChecked(checked);
@@ -393,7 +389,7 @@ void ProductFolderBar::setFolders(const QList<ProductFolder>& folders, std::opti
         line_->insertWidget(line_->count() - 1, chip);
         chips_ << chip;
     };
-    add(SkladText::of().pick(u"Barchasi", u"Все"), !selected, std::nullopt);
+    add(l10n::uzRu(u"Barchasi", u"Все"), !selected, std::nullopt);
     for (const ProductFolder& f : folders)
         add(f.name + u" · "_s + QString::number(f.productsCount), selected == f.id, f.id);
 }

@@ -6,11 +6,11 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sklad/data/sklad_repository.h"
-#include "features/sklad/presentation/sklad_text.h"
 #include "features/sklad/presentation/stock_movement_row_delegate.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/sklad/sklad_routes.h"
+#include "features/sklad/sklad_texts.h"
 #include "router/navigator.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -131,7 +131,7 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
             for (const std::shared_ptr<const Json>& e : result.data().items)
                 received << StockMovementItem::fromJson(*e);
         } catch (const ParseError&) {
-            failure = SkladText::of().pick(u"Nimadir xato ketdi", u"Что-то пошло не так");
+            failure = l10n::uzRu(u"Nimadir xato ketdi", u"Что-то пошло не так");
         }
     } else {
         failure = result.failure().message;
@@ -155,7 +155,6 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
 }
 
 void StockMovementsTab::present() {
-    const SkladText t = SkladText::of();
     if (loading_) {
         stack_->setCurrentIndex(0);
         return;
@@ -166,11 +165,11 @@ void StockMovementsTab::present() {
         return;
     }
     stockBox_->setVisible(stock_.has_value());
-    stockLabel_->setText(t.pick(u"Hozirgi qoldiq", u"Текущий остаток"));
+    stockLabel_->setText(l10n::uzRu(u"Hozirgi qoldiq", u"Текущий остаток"));
     if (stock_)
         stockValue_->setText(
             (format::formatTradeQuantity(format::TradeValue(*stock_)) + u' ' + product_.unitLabel()).trimmed());
-    empty_->setText(t.pick(u"Harakatlar yo'q", u"Движений нет"));
+    empty_->setText(l10n::uzRu(u"Harakatlar yo'q", u"Движений нет"));
     cardStack_->setCurrentIndex(model_->items().isEmpty() ? 0 : 1);
     stack_->setCurrentWidget(content_);
 }
@@ -247,12 +246,11 @@ void ProductInventoryPage::changeEvent(QEvent* event) {
 }
 
 void ProductInventoryPage::retranslate() {
-    const SkladText t = SkladText::of();
-    title_->setText(t.pick(u"Ombor boshqaruvi", u"Управление запасами"));
-    returns_->setText(t.pick(u"Qaytarish va hisobdan chiqarish", u"Возвраты и списания"));
-    kirim_->setText(t.pick(u"Kirim qo'shish", u"Добавить приход"));
-    tabs_->setTabText(0, t.pick(u"Kirim", u"Приход"));
-    tabs_->setTabText(1, t.pick(u"Sotuv", u"Продажи"));
+    title_->setText(l10n::uzRu(u"Ombor boshqaruvi", u"Управление запасами"));
+    returns_->setText(l10n::uzRu(u"Qaytarish va hisobdan chiqarish", u"Возвраты и списания"));
+    kirim_->setText(l10n::uzRu(u"Kirim qo'shish", u"Добавить приход"));
+    tabs_->setTabText(0, l10n::uzRu(u"Kirim", u"Приход"));
+    tabs_->setTabText(1, l10n::uzRu(u"Sotuv", u"Продажи"));
 }
 
 void ProductInventoryPage::showProduct() {

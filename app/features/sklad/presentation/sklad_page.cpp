@@ -11,9 +11,9 @@
 #include "features/sklad/presentation/product_row_delegate.h"
 #include "features/sklad/presentation/product_table_header.h"
 #include "features/sklad/presentation/product_table_model.h"
-#include "features/sklad/presentation/sklad_text.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/sklad/sklad_routes.h"
+#include "features/sklad/sklad_texts.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings.h"
@@ -445,28 +445,27 @@ QWidget* SkladPage::buildBody() {
 }
 
 void SkladPage::retranslate() {
-    const SkladText t = SkladText::of();
-    title_->setText(t.pick(u"Mahsulotlar", u"Товары"));
-    scannerIcon_->setToolTip(t.pick(u"USB skaner bilan shtrix-kodni skanerlang — mahsulot ochiladi",
-                                    u"Отсканируйте штрихкод USB-сканером — откроется товар"));
-    catalogImport_->setText(t.pick(u"Tokchadan mahsulot qo‘shish", u"Добавить товары с полки"));
-    create_->setText(t.pick(u"Mahsulot yaratish", u"Создать товар"));
+    title_->setText(l10n::uzRu(u"Mahsulotlar", u"Товары"));
+    scannerIcon_->setToolTip(l10n::uzRu(u"USB skaner bilan shtrix-kodni skanerlang — mahsulot ochiladi",
+                                        u"Отсканируйте штрихкод USB-сканером — откроется товар"));
+    catalogImport_->setText(l10n::uzRu(u"Tokchadan mahsulot qo‘shish", u"Добавить товары с полки"));
+    create_->setText(l10n::uzRu(u"Mahsulot yaratish", u"Создать товар"));
     noPermissionTitle_->setText(
-        t.pick(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"));
+        l10n::uzRu(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"));
     noPermissionText_->setText(
-        t.pick(u"Ruxsatni do'kon egasi berishi mumkin.", u"Доступ может выдать владелец магазина."));
-    search_->setPlaceholderText(t.pick(u"Mahsulot qidirish", u"Поиск товаров"));
-    inStock_->setText(t.pick(u"Mavjud", u"В наличии"));
-    outOfStock_->setText(t.pick(u"Tugagan", u"Закончились"));
-    retailChip_->setText(t.pick(u"Chakana", u"Розница"));
-    wholesaleChip_->setText(t.pick(u"Ulgurji", u"Опт"));
-    refresh_->setToolTip(t.pick(u"Yangilash", u"Обновить"));
-    clearFilters_->setText(u"× "_s + t.pick(u"Tanlovni bekor qilish", u"Снять выбор"));
-    assign_->setText(t.pick(u"Kategoriyaga biriktirish", u"Добавить в категорию"));
-    emptyHint_->setText(t.pick(u"Birinchi mahsulotni qo'shish uchun \"Mahsulot yaratish\" tugmasini bosing",
-                               u"Нажмите «Создать товар», чтобы добавить первый товар"));
-    sellerNote_->setText(t.pick(u"Mahsulotlarni tahrirlash uchun do'kon egasi ruxsat berishi kerak",
-                                u"Для редактирования товаров нужно разрешение владельца"));
+        l10n::uzRu(u"Ruxsatni do'kon egasi berishi mumkin.", u"Доступ может выдать владелец магазина."));
+    search_->setPlaceholderText(l10n::uzRu(u"Mahsulot qidirish", u"Поиск товаров"));
+    inStock_->setText(l10n::uzRu(u"Mavjud", u"В наличии"));
+    outOfStock_->setText(l10n::uzRu(u"Tugagan", u"Закончились"));
+    retailChip_->setText(l10n::uzRu(u"Chakana", u"Розница"));
+    wholesaleChip_->setText(l10n::uzRu(u"Ulgurji", u"Опт"));
+    refresh_->setToolTip(l10n::uzRu(u"Yangilash", u"Обновить"));
+    clearFilters_->setText(u"× "_s + l10n::uzRu(u"Tanlovni bekor qilish", u"Снять выбор"));
+    assign_->setText(l10n::uzRu(u"Kategoriyaga biriktirish", u"Добавить в категорию"));
+    emptyHint_->setText(l10n::uzRu(u"Birinchi mahsulotni qo'shish uchun \"Mahsulot yaratish\" tugmasini bosing",
+                                   u"Нажмите «Создать товар», чтобы добавить первый товар"));
+    sellerNote_->setText(l10n::uzRu(u"Mahsulotlarni tahrirlash uchun do'kon egasi ruxsat berishi kerak",
+                                    u"Для редактирования товаров нужно разрешение владельца"));
     sort_->clear();
     for (SkladSort s : skladSortMenu()) sort_->addItem(skladSortLabel(s));
     model_->retranslate();
@@ -485,7 +484,6 @@ void SkladPage::refresh() {
     const AsyncValue<std::optional<ShopInfo>> info = container_.read(currentShopInfoProvider);
     const std::optional<ShopInfo>* shopInfo = info.valueIf();
     wholesaleOn_ = !shopInfo || !*shopInfo || (*shopInfo)->wholesalePricingEnabled;
-    const SkladText t = SkladText::of();
     const bool view = SkladCaps::canViewSklad(caps_);
     const bool manage = SkladCaps::canManageProducts(caps_);
     const bool kirim = canKirim();
@@ -499,8 +497,8 @@ void SkladPage::refresh() {
     scannerIcon_->setVisible(view);
     catalogImport_->setVisible(view && caps_.isOwner);
     kirimToggle_->setVisible(kirim);
-    kirimToggle_->setText(cartMode_ ? t.pick(u"Kirimni bekor qilish", u"Отменить приход")
-                                    : t.pick(u"Mahsulot kirim", u"Приход товара"));
+    kirimToggle_->setText(cartMode_ ? l10n::uzRu(u"Kirimni bekor qilish", u"Отменить приход")
+                                    : l10n::uzRu(u"Mahsulot kirim", u"Приход товара"));
     create_->setVisible(view && manage);
     if (banner_) banner_->setVisible(!cartMode_ && view && kirim);
     scanner_->setEnabled(view);
@@ -525,7 +523,7 @@ void SkladPage::refresh() {
     const AsyncValue<SkladProductPage> products = container_.read(skladProductsProvider);
     const SkladProductPage* page = products.valueIf();
     count_->setVisible(page && view);
-    if (page) count_->setText(QString::number(page->total) + u' ' + t.pick(u"Mahsulot", u"Товары"));
+    if (page) count_->setText(QString::number(page->total) + u' ' + l10n::uzRu(u"Mahsulot", u"Товары"));
     reloadBar_->setVisible(products.isReloading() && page);
     if (!page) {
         tableBody_->setCurrentWidget(products.hasError() ? static_cast<QWidget*>(error_) : tableBody_->widget(0));
@@ -534,14 +532,14 @@ void SkladPage::refresh() {
     } else {
         if (page->items.isEmpty()) {
             tableBody_->setCurrentWidget(empty_);
-            emptyTitle_->setText(query.hasFilters() ? t.pick(u"Ma'lumot topilmadi", u"Данные не найдены")
-                                                    : t.pick(u"Omborda mahsulot yo'q", u"На складе нет товаров"));
+            emptyTitle_->setText(query.hasFilters() ? l10n::uzRu(u"Ma'lumot topilmadi", u"Данные не найдены")
+                                                    : l10n::uzRu(u"Omborda mahsulot yo'q", u"На складе нет товаров"));
             emptyHint_->setVisible(!query.hasFilters());
         } else {
             tableBody_->setCurrentWidget(view_);
         }
         pager_->setVisible(page->lastPage > 1);
-        pageOf_->setText(t.skladPageOf(page->currentPage, page->lastPage));
+        pageOf_->setText(sklad_texts::skladPageOf(page->currentPage, page->lastPage));
         first_->setEnabled(page->currentPage > 1);
         previous_->setEnabled(page->currentPage > 1);
         next_->setEnabled(page->currentPage < page->lastPage);
@@ -554,12 +552,12 @@ void SkladPage::refresh() {
     const bool vk = container_.read(vkOpenProvider) || container_.read(vkDockedShownProvider);
     hint_->setVisible(!vk);
     hint_->setText(cartMode_
-                       ? t.pick(u"F2 — qidiruv · ↑↓ — tanlash · Enter / Num+ — kirimga qo'shish · Num− — ayirish · "
-                                u"Shift+Del — kirimni tozalash · Esc — kirimdan chiqish",
-                                u"F2 — поиск · ↑↓ — выбор · Enter / Num+ — добавить в приход · Num− — убавить · "
-                                u"Shift+Del — очистить · Esc — выйти")
-                       : t.pick(u"F2 — qidiruv · ↑↓ — tanlash · Enter — mahsulotni ochish · Esc — ortga",
-                                u"F2 — поиск · ↑↓ — выбор · Enter — открыть товар · Esc — назад"));
+                       ? l10n::uzRu(u"F2 — qidiruv · ↑↓ — tanlash · Enter / Num+ — kirimga qo'shish · Num− — ayirish · "
+                                    u"Shift+Del — kirimni tozalash · Esc — kirimdan chiqish",
+                                    u"F2 — поиск · ↑↓ — выбор · Enter / Num+ — добавить в приход · Num− — убавить · "
+                                    u"Shift+Del — очистить · Esc — выйти")
+                       : l10n::uzRu(u"F2 — qidiruv · ↑↓ — tanlash · Enter — mahsulotni ochish · Esc — ortga",
+                                    u"F2 — поиск · ↑↓ — выбор · Enter — открыть товар · Esc — назад"));
 }
 
 QList<SkladProduct> SkladPage::visibleItems() const {
@@ -604,7 +602,7 @@ void SkladPage::selectionChanged() {
         return ids.contains(p.id);
     }));
     selectionBar_->setVisible(!selection_.isEmpty());
-    selectionCount_->setText(SkladText::of().productSelectCount(selection_.size()));
+    selectionCount_->setText(sklad_texts::productSelectCount(selection_.size()));
     assign_->setVisible(!assigning_);
     assignSpinner_->setVisible(assigning_);
 }
@@ -871,7 +869,7 @@ QCoro::Task<> SkladPage::assignSelected() {
     if (!shopId || selection_.isEmpty()) co_return;
     QPointer<SkladPage> self(this);
     const std::optional<QList<qint64>> chosen = co_await showProductFolderPickerDialog(
-        container_, this, {}, SkladText::of().productSelectCount(selection_.size()));
+        container_, this, {}, sklad_texts::productSelectCount(selection_.size()));
     if (!self || !chosen || chosen->isEmpty()) co_return;
     assigning_ = true;
     selectionChanged();

@@ -2,7 +2,7 @@
 
 #include "core/network/parse_error.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "theme/app_colors.h"
@@ -58,15 +58,13 @@ StockMovementItem StockMovementItem::fromJson(const Json& o) {
 
 std::optional<QString> stockMovementProfitText(const StockMovementItem& item, const SkladProduct& product) {
     if (!item.profit || item.isCancelled) return std::nullopt;
-    const SkladText t = SkladText::of();
     const QString code = product.currencyCode.value_or(QString());
     if (*item.profit >= 0)
-        return t.pick(u"Foyda: ", u"Прибыль: ") + format::formatTradeMoney(format::TradeValue(*item.profit), code);
-    return t.pick(u"Zarar: ", u"Убыток: ") + format::formatTradeMoney(format::TradeValue(-*item.profit), code);
+        return l10n::uzRu(u"Foyda: ", u"Прибыль: ") + format::formatTradeMoney(format::TradeValue(*item.profit), code);
+    return l10n::uzRu(u"Zarar: ", u"Убыток: ") + format::formatTradeMoney(format::TradeValue(-*item.profit), code);
 }
 
 QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct& product) {
-    const SkladText t = SkladText::of();
     const QString when = edit.editedAt ? format::formatDateTime(*edit.editedAt) : QString();
     const bool cost = edit.field == u"cost";
     const QString code = product.currencyCode.value_or(QString());
@@ -79,8 +77,9 @@ QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct&
     };
     const QString values = shown(edit.oldValue) + u" → "_s + shown(edit.newValue);
     if (cost)
-        return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": tan narx ", u": себестоимость ") + values;
-    return t.pick(u"Tahrirlangan ", u"Изменено ") + when + t.pick(u": miqdor ", u": количество ") + values;
+        return l10n::uzRu(u"Tahrirlangan ", u"Изменено ") + when + l10n::uzRu(u": tan narx ", u": себестоимость ") +
+               values;
+    return l10n::uzRu(u"Tahrirlangan ", u"Изменено ") + when + l10n::uzRu(u": miqdor ", u": количество ") + values;
 }
 
 QColor StockMovementRowView::colour() const { return incoming ? movementGreen : AppColors::errorColor(); }
@@ -95,7 +94,6 @@ QColor StockMovementRowView::profitColour() const {
 }
 
 StockMovementRowView stockMovementRowView(const StockMovementItem& item, const SkladProduct& product) {
-    const SkladText t = SkladText::of();
     StockMovementRowView v;
     v.incoming = item.quantity >= 0;
     v.when = movementWhen(item.createdAt);

@@ -1,6 +1,6 @@
 #include "features/sklad/presentation/stock_movement_row_delegate.h"
 
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_texts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -43,7 +43,7 @@ QList<QFont> middleFonts(const StockMovementRowView& v) {
 QStringList middleTexts(const StockMovementRowView& v) {
     QStringList texts;
     if (!v.client.isEmpty()) texts << v.client;
-    if (v.cancelled) texts << SkladText::of().pick(u"Bekor qilingan", u"Отменено");
+    if (v.cancelled) texts << l10n::uzRu(u"Bekor qilingan", u"Отменено");
     if (!v.note.isEmpty()) texts << v.note;
     texts += v.edits;
     return texts;

@@ -3,7 +3,7 @@
 #include "core/network/plain_download.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -50,7 +50,7 @@ QString qtyWithUnit(const SkladProduct& product) {
     return text;
 }
 
-QString cardSomethingWrong() { return SkladText::of().pick(u"Nimadir xato ketdi", u"Что-то пошло не так"); }
+QString cardSomethingWrong() { return l10n::uzRu(u"Nimadir xato ketdi", u"Что-то пошло не так"); }
 
 QString cardFailureText(const ApiFailure& failure) {
     if (failure.statusCode == 422 && !failure.message.isEmpty()) return failure.message;

@@ -6,7 +6,8 @@
 #include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/detail/price_history_row_delegate.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -143,24 +144,22 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Narx tarixi", u"История цен"), subtitle_);
-        empty_->setText(t.pick(u"Narx o'zgarishlari hali yo'q", u"Изменений цен пока нет"));
+        title_->setTexts(l10n::uzRu(u"Narx tarixi", u"История цен"), subtitle_);
+        empty_->setText(l10n::uzRu(u"Narx o'zgarishlari hali yo'q", u"Изменений цен пока нет"));
         fillFilters();
     }
 
 private:
     void fillFilters() {
-        const SkladText t = SkladText::of();
         {
             const QSignalBlocker block(type_);
             type_->clear();
-            type_->addItem(t.pick(u"Barchasi", u"Все"), QString());
-            type_->addItem(t.pick(u"Tan narx", u"Себестоимость"), u"cost"_s);
-            type_->addItem(t.pick(u"Sotuv narxi", u"Цена продажи"), u"sale"_s);
-            if (credit_) type_->addItem(t.pick(u"Nasiya narxi", u"Цена в кредит"), u"credit"_s);
+            type_->addItem(l10n::uzRu(u"Barchasi", u"Все"), QString());
+            type_->addItem(l10n::uzRu(u"Tan narx", u"Себестоимость"), u"cost"_s);
+            type_->addItem(l10n::uzRu(u"Sotuv narxi", u"Цена продажи"), u"sale"_s);
+            if (credit_) type_->addItem(l10n::uzRu(u"Nasiya narxi", u"Цена в кредит"), u"credit"_s);
             type_->setCurrentIndex(std::max(0, type_->findData(typeFilter_.value_or(QString()))));
-            type_->setToolTip(t.pick(u"Narx turi", u"Тип цены"));
+            type_->setToolTip(l10n::uzRu(u"Narx turi", u"Тип цены"));
         }
         const auto facet = [this](QComboBox* box, const char* key, const QString& first,
                                   const std::optional<qint64>& selected) {
@@ -183,8 +182,8 @@ private:
                     if (box->itemData(i).toLongLong() == *selected) index = i;
             box->setCurrentIndex(index);
         };
-        facet(currency_, "currencies", t.pick(u"Valyuta", u"Валюта"), currencyFilter_);
-        facet(unit_, "units", t.pick(u"Birlik", u"Единица"), unitFilter_);
+        facet(currency_, "currencies", l10n::uzRu(u"Valyuta", u"Валюта"), currencyFilter_);
+        facet(unit_, "units", l10n::uzRu(u"Birlik", u"Единица"), unitFilter_);
     }
 
     void reload() {

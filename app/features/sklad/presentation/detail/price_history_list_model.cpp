@@ -1,6 +1,6 @@
 #include "features/sklad/presentation/detail/price_history_list_model.h"
 
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
 #include "theme/app_colors.h"
 
@@ -9,20 +9,19 @@ using namespace Qt::StringLiterals;
 QColor PriceHistoryRowView::typeColour() const { return cost ? QColor(0xFFFE813A) : AppColors::primaryColor(); }
 
 PriceHistoryRowView priceHistoryRowView(const PriceHistoryItem& item) {
-    const SkladText t = SkladText::of();
     PriceHistoryRowView v;
     v.cost = item.isCost();
     if (item.priceType == u"cost")
-        v.type = t.pick(u"Tan narx", u"Себестоимость");
+        v.type = l10n::uzRu(u"Tan narx", u"Себестоимость");
     else if (item.priceType == u"credit")
-        v.type = t.pick(u"Nasiya narxi", u"Цена в кредит");
+        v.type = l10n::uzRu(u"Nasiya narxi", u"Цена в кредит");
     else
-        v.type = t.pick(u"Sotuv narxi", u"Цена продажи");
+        v.type = l10n::uzRu(u"Sotuv narxi", u"Цена продажи");
     v.oldValue = priceHistoryValue(item.oldPrice, item.oldPriceExact, item.currencyCode);
     v.newValue = priceHistoryValue(item.newPrice, item.newPriceExact, item.currencyCode);
     v.unitLine = item.unitName && !item.unitName->isEmpty()
                      ? *item.unitName
-                     : t.pick(u"Birlik: eski yozuvda ko‘rsatilmagan", u"Единица не указана в старой записи");
+                     : l10n::uzRu(u"Birlik: eski yozuvda ko‘rsatilmagan", u"Единица не указана в старой записи");
     if (!item.changedBy.value_or(QString()).isEmpty()) v.unitLine += u" · "_s + *item.changedBy;
     v.when = item.createdAt ? format::formatDateTime(*item.createdAt) : u"\u2014"_s;
     return v;

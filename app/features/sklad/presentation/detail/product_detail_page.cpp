@@ -13,10 +13,10 @@
 #include "features/sklad/presentation/detail/product_visibility_card.h"
 #include "features/sklad/presentation/label_print_dialog.h"
 #include "features/sklad/presentation/product_folder_widgets.h"
-#include "features/sklad/presentation/sklad_text.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/sklad/sklad_routes.h"
+#include "features/sklad/sklad_texts.h"
 #include "router/navigator.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -86,23 +86,22 @@ private:
 };
 
 QWidget* detailBarcodeCard(const SkladProduct& product, std::function<void()> printLabels, QWidget* parent) {
-    const SkladText t = SkladText::of();
     const QString code = product.code.value_or(QString());
     auto* card = new CardFrame(parent);
     card->setObjectName(u"barcodeCard"_s);
     auto* head = new QHBoxLayout();
     QLabel* heading = plainLabel(u"emphasis"_s, card);
-    heading->setText(t.pick(u"Shtrix-kod", u"Штрих-код"));
+    heading->setText(l10n::uzRu(u"Shtrix-kod", u"Штрих-код"));
     head->addWidget(heading, 1);
     QToolButton* copy = iconButton(cardglyph::copy, u"copyCode"_s, card, IconButtonTone::normal, 18);
-    copy->setToolTip(t.pick(u"Nusxa olindi", u"Скопирован"));
+    copy->setToolTip(l10n::uzRu(u"Nusxa olindi", u"Скопирован"));
     QObject::connect(copy, &QToolButton::clicked, card, [card, code] {
         QGuiApplication::clipboard()->setText(code);
-        showSuccess(card, SkladText::of().pick(u"Nusxa olindi", u"Скопировано"));
+        showSuccess(card, l10n::uzRu(u"Nusxa olindi", u"Скопировано"));
     });
     head->addWidget(copy);
     QToolButton* print = iconButton(cardglyph::print, u"barcodePrint"_s, card, IconButtonTone::normal, 18);
-    print->setToolTip(t.pick(u"Yorliq chop etish", u"Печать этикетки"));
+    print->setToolTip(l10n::uzRu(u"Yorliq chop etish", u"Печать этикетки"));
     QObject::connect(print, &QToolButton::clicked, card, std::move(printLabels));
     head->addWidget(print);
     card->body()->addLayout(head);
@@ -126,7 +125,7 @@ QWidget* detailBarcodeCard(const SkladProduct& product, std::function<void()> pr
     const QString barcode = product.barcode.value_or(QString());
     if (!barcode.isEmpty() && barcode != code) {
         QLabel* maker = plainLabel(u"caption"_s, card, true);
-        maker->setText(t.pick(u"Ishlab chiqaruvchi shtrix-kodi", u"Штрихкод производителя") + u": "_s + barcode);
+        maker->setText(l10n::uzRu(u"Ishlab chiqaruvchi shtrix-kodi", u"Штрихкод производителя") + u": "_s + barcode);
         card->body()->addWidget(maker);
     }
     return card;
@@ -146,7 +145,7 @@ public:
         spinner_ = new Spinner(20, 2.5, {}, this);
         spinner_->hide();
         card_->setAction([this] { spawn(pick(), this); });
-        card_->setTitle(SkladText::of().pick(u"Kategoriyalar", u"Категории"));
+        card_->setTitle(l10n::uzRu(u"Kategoriyalar", u"Категории"));
         const AsyncValue<QList<ProductFolder>> folders = container_.read(productFoldersProvider);
         const QList<ProductFolder> list = folders.valueOr({});
         card_->setSubtitle(productFolderHashtags(list, product_.folderIds), u"action"_s);
@@ -171,9 +170,9 @@ private:
         spinner_ = nullptr;
         if (saved.isFailure()) {
             const QString message = saved.failure().message;
-            showError(this, message.isEmpty() ? SkladText::of().pick(u"Kategoriyani saqlab bo‘lmadi",
-                                                                     u"Не удалось сохранить категорию")
-                                              : message);
+            showError(this, message.isEmpty()
+                                ? l10n::uzRu(u"Kategoriyani saqlab bo‘lmadi", u"Не удалось сохранить категорию")
+                                : message);
             co_return;
         }
         ProviderContainer& container = container_;
@@ -364,11 +363,10 @@ QScrollArea* ProductDetailPage::columnScroll(int column) const {
 }
 
 void ProductDetailPage::retranslate() {
-    const SkladText t = SkladText::of();
-    refreshButton_->setToolTip(t.pick(u"Yangilash", u"Обновить"));
-    labelButton_->setText(t.pick(u"Yorliq chop etish", u"Печать этикетки"));
-    editButton_->setText(t.pick(u"Mahsulot ma'lumotlari", u"Информация о товаре"));
-    deleteButton_->setToolTip(t.pick(u"Mahsulotni o'chirish", u"Удалить товар"));
+    refreshButton_->setToolTip(l10n::uzRu(u"Yangilash", u"Обновить"));
+    labelButton_->setText(l10n::uzRu(u"Yorliq chop etish", u"Печать этикетки"));
+    editButton_->setText(l10n::uzRu(u"Mahsulot ma'lumotlari", u"Информация о товаре"));
+    deleteButton_->setToolTip(l10n::uzRu(u"Mahsulotni o'chirish", u"Удалить товар"));
 }
 
 void ProductDetailPage::refresh() {
@@ -406,9 +404,8 @@ void ProductDetailPage::afterUnitsChanged() {
 void ProductDetailPage::back() { container_.read(navigatorProvider).backOrReplace(SkladRoutes::page.toString()); }
 
 void ProductDetailPage::rebuild() {
-    const SkladText t = SkladText::of();
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
-    title_->setText(product_ ? product_->displayName() : t.pick(u"Mahsulot", u"Товары"));
+    title_->setText(product_ ? product_->displayName() : l10n::uzRu(u"Mahsulot", u"Товары"));
     refreshButton_->setVisible(product_.has_value());
     labelButton_->setVisible(product_ && !product_->code.value_or(QString()).isEmpty());
     editButton_->setVisible(product_ && !readOnly_);
@@ -461,7 +458,6 @@ void ProductDetailPage::rebuild() {
 }
 
 void ProductDetailPage::buildInfo(QVBoxLayout* into) {
-    const SkladText t = SkladText::of();
     const SkladProduct& p = *product_;
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
     const std::optional<ShopInfo> shop = detailShopInfo(container_);
@@ -494,7 +490,7 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
     const QString productName = p.name.value_or(QString()).trimmed();
     if (!productTitle.isEmpty() && !productName.isEmpty() && productTitle != productName) {
         QLabel* l = plainLabel(u"caption"_s, rightDynamic_, true);
-        l->setText(t.pick(u"Nomi", u"Название") + u": "_s + productName);
+        l->setText(l10n::uzRu(u"Nomi", u"Название") + u": "_s + productName);
         into->addWidget(l);
     }
     if (!p.description.value_or(QString()).trimmed().isEmpty()) {
@@ -517,34 +513,35 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
         row->setObjectName(name);
         info->body()->addWidget(row);
     };
-    add(u"rowQuantity"_s, readOnly_ ? t.pick(u"Mavjud", u"В наличии") : t.pick(u"Qoldiq", u"Остаток"), qtyWithUnit(p),
-        std::nullopt, std::nullopt, {});
+    add(u"rowQuantity"_s, readOnly_ ? l10n::uzRu(u"Mavjud", u"В наличии") : l10n::uzRu(u"Qoldiq", u"Остаток"),
+        qtyWithUnit(p), std::nullopt, std::nullopt, {});
     const auto noteOf = [&](std::optional<double> price) {
         return readOnly_ ? std::nullopt : markupNote(price, purchase);
     };
-    add(u"rowPrice"_s, t.pick(u"Dona narxi", u"Цена за штуку"), skladMoney(p.price, p.currencyCode), noteOf(p.price),
-        markupPercent(p.price, purchase), priceEditing ? std::function<void()>(edit) : std::function<void()>());
+    add(u"rowPrice"_s, l10n::uzRu(u"Dona narxi", u"Цена за штуку"), skladMoney(p.price, p.currencyCode),
+        noteOf(p.price), markupPercent(p.price, purchase),
+        priceEditing ? std::function<void()>(edit) : std::function<void()>());
     if (!shop || shop->wholesalePricingEnabled)
-        add(u"rowWholesale"_s, t.pick(u"Ulgurji narxi", u"Оптовая цена"), skladMoney(p.wholesalePrice, p.currencyCode),
-            noteOf(p.wholesalePrice), markupPercent(p.wholesalePrice, purchase),
+        add(u"rowWholesale"_s, l10n::uzRu(u"Ulgurji narxi", u"Оптовая цена"),
+            skladMoney(p.wholesalePrice, p.currencyCode), noteOf(p.wholesalePrice),
+            markupPercent(p.wholesalePrice, purchase),
             priceEditing ? std::function<void()>(edit) : std::function<void()>());
     if (!readOnly_)
-        add(u"rowCost"_s, t.pick(u"Tannarxi", u"Себестоимость"), skladMoney(purchase, p.currencyCode), std::nullopt,
+        add(u"rowCost"_s, l10n::uzRu(u"Tannarxi", u"Себестоимость"), skladMoney(purchase, p.currencyCode), std::nullopt,
             std::nullopt, priceEditing && caps.isOwner ? std::function<void()>(edit) : std::function<void()>());
     if (shop && shop->creditPriceEnabled)
-        add(u"rowCredit"_s, t.pick(u"Nasiya narxi", u"Цена в кредит"),
-            p.creditPrice
-                ? skladMoney(p.creditPrice, p.currencyCode)
-                : t.pick(u"Avtomatik", u"Автоматически") + u": "_s + skladMoney(p.effectiveCreditPrice, p.currencyCode),
+        add(u"rowCredit"_s, l10n::uzRu(u"Nasiya narxi", u"Цена в кредит"),
+            p.creditPrice ? skladMoney(p.creditPrice, p.currencyCode)
+                          : l10n::uzRu(u"Avtomatik", u"Автоматически") + u": "_s +
+                                skladMoney(p.effectiveCreditPrice, p.currencyCode),
             std::nullopt, std::nullopt, priceEditing ? std::function<void()>(edit) : std::function<void()>());
     if (!readOnly_ && p.lastSupplier)
-        add(u"rowSupplier"_s, t.pick(u"Oxirgi ta'minotchi", u"Последний поставщик"), p.lastSupplier->name, std::nullopt,
-            std::nullopt, {});
+        add(u"rowSupplier"_s, l10n::uzRu(u"Oxirgi ta'minotchi", u"Последний поставщик"), p.lastSupplier->name,
+            std::nullopt, std::nullopt, {});
     into->addWidget(info);
 }
 
 void ProductDetailPage::buildLinks(QVBoxLayout* into) {
-    const SkladText t = SkladText::of();
     const SkladProduct& p = *product_;
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
     const std::optional<ShopInfo> shop = detailShopInfo(container_);
@@ -552,7 +549,7 @@ void ProductDetailPage::buildLinks(QVBoxLayout* into) {
     if (SkladCaps::canSeeStockHistory(caps)) {
         auto* card = new SkladLinkCard(cardglyph::swapVert, rightDynamic_);
         card->setObjectName(u"inventoryCard"_s);
-        card->setTitle(t.pick(u"Ombor boshqaruvi", u"Управление запасами"));
+        card->setTitle(l10n::uzRu(u"Ombor boshqaruvi", u"Управление запасами"));
         card->setAction([this] {
             container_.read(navigatorProvider).push(SkladRoutes::inventory(id_), QVariant::fromValue(*product_));
         });
@@ -561,7 +558,7 @@ void ProductDetailPage::buildLinks(QVBoxLayout* into) {
     if ((caps.isOwner || caps.permissions.manageWriteOffs) && hooks.writeOffProductHook) {
         auto* card = new SkladLinkCard(cardglyph::removeCircle, rightDynamic_);
         card->setObjectName(u"writeOffCard"_s);
-        card->setTitle(t.pick(u"Hisobdan chiqarish", u"Списание"));
+        card->setTitle(l10n::uzRu(u"Hisobdan chiqarish", u"Списание"));
         card->setAction([this] { spawn(writeOff(), this); });
         card->setCardEnabled(p.hasQuantity && p.quantity > 0);
         into->addWidget(card);
@@ -578,7 +575,7 @@ void ProductDetailPage::buildLinks(QVBoxLayout* into) {
     if (caps.isOwner) {
         auto* card = new SkladLinkCard(cardglyph::timeline, rightDynamic_);
         card->setObjectName(u"priceHistoryCard"_s);
-        card->setTitle(t.pick(u"Narx tarixi", u"История цен"));
+        card->setTitle(l10n::uzRu(u"Narx tarixi", u"История цен"));
         card->setAction([this] { spawn(openPriceHistory(), this); });
         into->addWidget(card);
     }
@@ -638,13 +635,12 @@ QCoro::Task<> ProductDetailPage::writeOff() {
 
 QCoro::Task<> ProductDetailPage::deleteProduct() {
     if (deleting_ || !product_) co_return;
-    const SkladText t = SkladText::of();
     QPointer<ProductDetailPage> self(this);
     const bool consent = co_await confirm(
-        this, t.pick(u"Mahsulotni o'chirish", u"Удалить товар"),
-        t.pick(u"Mahsulot ro'yxatlardan olib tashlanadi. Sotuv tarixi saqlanib qoladi. Davom etasizmi?",
-               u"Товар будет убран из списков. История продаж сохранится. Продолжить?"),
-        t.pick(u"O'chirish", u"Удалить"), true);
+        this, l10n::uzRu(u"Mahsulotni o'chirish", u"Удалить товар"),
+        l10n::uzRu(u"Mahsulot ro'yxatlardan olib tashlanadi. Sotuv tarixi saqlanib qoladi. Davom etasizmi?",
+                   u"Товар будет убран из списков. История продаж сохранится. Продолжить?"),
+        l10n::uzRu(u"O'chirish", u"Удалить"), true);
     if (!self || !consent || deleting_) co_return;
     deleting_ = true;
     rebuild();

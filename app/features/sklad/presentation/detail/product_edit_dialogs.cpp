@@ -5,7 +5,8 @@
 #include "core/state/spawn.h"
 #include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -104,16 +105,15 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(titleText_.value_or(t.pick(u"Mahsulot ma'lumotlari", u"Информация о товаре")),
+        title_->setTexts(titleText_.value_or(l10n::uzRu(u"Mahsulot ma'lumotlari", u"Информация о товаре")),
                          bodyText_.value_or(QString()));
-        name_->setLabel(t.pick(u"Nomi", u"Название"));
-        clientTitle_->setLabel(t.pick(u"Mijozga ko'rinadigan nom", u"Название, видимое клиенту"));
-        code_->setLabel(t.pick(u"Kodi", u"Код"));
-        descriptionLabel_->setText(t.pick(u"Tavsif", u"Описание"));
-        description_->setPlaceholderText(t.pick(u"Mahsulot tafsilotlari", u"Описание товара"));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        save_->setText(t.pick(u"Saqlash", u"Сохранить"));
+        name_->setLabel(l10n::uzRu(u"Nomi", u"Название"));
+        clientTitle_->setLabel(l10n::uzRu(u"Mijozga ko'rinadigan nom", u"Название, видимое клиенту"));
+        code_->setLabel(l10n::uzRu(u"Kodi", u"Код"));
+        descriptionLabel_->setText(l10n::uzRu(u"Tavsif", u"Описание"));
+        description_->setPlaceholderText(l10n::uzRu(u"Mahsulot tafsilotlari", u"Описание товара"));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        save_->setText(l10n::uzRu(u"Saqlash", u"Сохранить"));
     }
 
 private:
@@ -125,10 +125,9 @@ private:
 
     QCoro::Task<> save() {
         if (saving_) co_return;
-        const SkladText t = SkladText::of();
         const QString name = name_->text().trimmed();
         if (name.isEmpty()) {
-            name_->setError(t.pick(u"Nomi", u"Название"));
+            name_->setError(l10n::uzRu(u"Nomi", u"Название"));
             co_return;
         }
         name_->setError({});
@@ -219,17 +218,17 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Sotuv narxi", u"Цена продажи"), product_.displayName());
+        title_->setTexts(l10n::uzRu(u"Sotuv narxi", u"Цена продажи"), product_.displayName());
         const QString code = product_.currencyCode.value_or(QString());
         const auto withCode = [&code](const QString& label) { return code.isEmpty() ? label : label + u", "_s + code; };
-        sale_->setLabel(withCode(t.pick(u"Dona narxi", u"Цена за штуку")));
-        wholesale_->setLabel(withCode(t.pick(u"Ulgurji narxi", u"Оптовая цена")));
-        cost_->setLabel(withCode(t.pick(u"Tannarxi", u"Себестоимость")));
-        credit_->setLabel(withCode(t.pick(u"Nasiya narxi (ixtiyoriy)", u"Цена в кредит (необязательно)")));
-        creditHint_->setText(t.pick(u"Bo'sh qoldirilsa ustama qo'llanadi", u"Оставьте пустым для наценки магазина"));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        save_->setText(t.pick(u"Saqlash", u"Сохранить"));
+        sale_->setLabel(withCode(l10n::uzRu(u"Dona narxi", u"Цена за штуку")));
+        wholesale_->setLabel(withCode(l10n::uzRu(u"Ulgurji narxi", u"Оптовая цена")));
+        cost_->setLabel(withCode(l10n::uzRu(u"Tannarxi", u"Себестоимость")));
+        credit_->setLabel(withCode(l10n::uzRu(u"Nasiya narxi (ixtiyoriy)", u"Цена в кредит (необязательно)")));
+        creditHint_->setText(
+            l10n::uzRu(u"Bo'sh qoldirilsa ustama qo'llanadi", u"Оставьте пустым для наценки магазина"));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        save_->setText(l10n::uzRu(u"Saqlash", u"Сохранить"));
     }
 
 private:
@@ -266,8 +265,7 @@ private:
 
     QCoro::Task<> save() {
         if (saving_) co_return;
-        const SkladText t = SkladText::of();
-        const QString invalid = t.pick(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
+        const QString invalid = l10n::uzRu(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
         const std::optional<double> sale = parseSkladDecimal(editPriceNormalised(sale_->text()));
         if (!sale || !(*sale > 0)) co_return setError(invalid);
         const QString creditText = editPriceNormalised(credit_->text());

@@ -6,7 +6,7 @@
 #include "core/uploads/file_pickers.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/detail/product_edit_dialogs.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/app_button.h"
@@ -62,7 +62,6 @@ public:
     explicit AiChargeContent(AiChargePreview preview) : preview_(preview) {
         setObjectName(u"aiChargeDialog"_s);
         setFixedWidth(420);
-        const SkladText t = SkladText::of();
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(14);
@@ -70,12 +69,12 @@ public:
         head->addWidget(new IconWidget(
             cardglyph::sparkles, 22, [] { return AppColors::primaryColor(); }, this));
         QLabel* title = plainLabel(u"dialogTitle"_s, this);
-        title->setText(t.pick(u"AI bilan yaxshilash", u"Улучшить с AI"));
+        title->setText(l10n::uzRu(u"AI bilan yaxshilash", u"Улучшить с AI"));
         head->addWidget(title, 1);
         column->addLayout(head);
         QLabel* text = plainLabel(u"secondary"_s, this, true);
-        text->setText(t.pick(u"AI fonni olib tashlaydi va studio sifatidagi mahsulot rasmini yaratadi.",
-                             u"AI уберёт фон и создаст студийное фото товара."));
+        text->setText(l10n::uzRu(u"AI fonni olib tashlaydi va studio sifatidagi mahsulot rasmini yaratadi.",
+                                 u"AI уберёт фон и создаст студийное фото товара."));
         column->addWidget(text);
         auto* box = new QWidget(this);
         box->setObjectName(u"chargeBox"_s);
@@ -92,20 +91,20 @@ public:
             line->addWidget(v);
             boxLayout->addLayout(line);
         };
-        row(t.pick(u"Narxi", u"Цена"), format::formatMoney(double(preview_.priceUzs)) + u" UZS"_s, u"strong"_s,
+        row(l10n::uzRu(u"Narxi", u"Цена"), format::formatMoney(double(preview_.priceUzs)) + u" UZS"_s, u"strong"_s,
             u"boldTitle"_s, u"chargePrice"_s);
-        row(t.pick(u"Hamyon balansi", u"Баланс кошелька"), imageWalletText(preview_.walletBalance), u"secondary"_s,
+        row(l10n::uzRu(u"Hamyon balansi", u"Баланс кошелька"), imageWalletText(preview_.walletBalance), u"secondary"_s,
             u"strong"_s, u"chargeBalance"_s);
         if (!preview_.hasBalance) {
             QLabel* short_ = plainLabel(u"error"_s, box);
             short_->setObjectName(u"chargeShort"_s);
-            short_->setText(t.pick(u"Balans yetarli emas", u"Недостаточно средств"));
+            short_->setText(l10n::uzRu(u"Balans yetarli emas", u"Недостаточно средств"));
             boxLayout->addWidget(short_);
         }
         column->addWidget(box);
         DialogActionRow actions = dialogActionRow(this, u"continueButton"_s);
-        actions.cancel->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        actions.primary->setText(t.pick(u"Davom etish", u"Продолжить"));
+        actions.cancel->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        actions.primary->setText(l10n::uzRu(u"Davom etish", u"Продолжить"));
         actions.primary->setEnabled(preview_.hasBalance);
         column->addLayout(actions.row);
         connect(actions.cancel, &QPushButton::clicked, this, [this] { closeDialog(false); });
@@ -265,15 +264,14 @@ private:
     }
 
     void build() {
-        const SkladText t = SkladText::of();
         setVisible(!items_.isEmpty());
         if (items_.isEmpty()) return;
         QLabel* heading = plainLabel(u"strong"_s, this);
-        heading->setText(t.pick(u"AI yaxshilash tarixi", u"История AI улучшений"));
+        heading->setText(l10n::uzRu(u"AI yaxshilash tarixi", u"История AI улучшений"));
         layout_->addWidget(heading);
         QLabel* count = plainLabel(u"caption"_s, this);
         count->setObjectName(u"enhancementCount"_s);
-        count->setText(QString::number(items_.size()) + u" "_s + t.pick(u"yaxshilash", u"улучшений"));
+        count->setText(QString::number(items_.size()) + u" "_s + l10n::uzRu(u"yaxshilash", u"улучшений"));
         layout_->addWidget(count);
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -445,13 +443,12 @@ void ProductImagePanel::rebuildHistory() {
 }
 
 void ProductImagePanel::retranslate() {
-    const SkladText t = SkladText::of();
-    upload_->setToolTip(t.pick(u"Rasm qo'shish", u"Добавить фото"));
-    enhance_->setToolTip(t.pick(u"AI bilan yaxshilash", u"Улучшить с AI"));
-    generate_->setToolTip(t.pick(u"AI bilan yaratish", u"Создать с AI"));
+    upload_->setToolTip(l10n::uzRu(u"Rasm qo'shish", u"Добавить фото"));
+    enhance_->setToolTip(l10n::uzRu(u"AI bilan yaxshilash", u"Улучшить с AI"));
+    generate_->setToolTip(l10n::uzRu(u"AI bilan yaratish", u"Создать с AI"));
     lastEnhanced_->setVisible(product_.lastEnhancedAt.has_value());
     if (product_.lastEnhancedAt)
-        lastEnhanced_->setText(t.pick(u"AI yaxshilash tarixi", u"История AI улучшений") + u": "_s +
+        lastEnhanced_->setText(l10n::uzRu(u"AI yaxshilash tarixi", u"История AI улучшений") + u": "_s +
                                format::formatDateTime(*product_.lastEnhancedAt));
 }
 
@@ -478,7 +475,6 @@ QCoro::Task<> ProductImagePanel::upload() {
     if (!self) co_return;
     uploading_ = false;
     updateButtons();
-    const SkladText t = SkladText::of();
     if (const SkladFileError* file = std::get_if<SkladFileError>(&result)) {
         showError(this, file->message.isEmpty() ? cardSomethingWrong() : file->message);
         co_return;
@@ -489,19 +485,18 @@ QCoro::Task<> ProductImagePanel::upload() {
         co_return;
     }
     onUpdate_(answer.data());
-    showSuccess(this, t.pick(u"Rasm yuklandi", u"Фото загружено"));
+    showSuccess(this, l10n::uzRu(u"Rasm yuklandi", u"Фото загружено"));
 }
 
 QCoro::Task<> ProductImagePanel::generate() {
     if (isBusy() || readOnly_) co_return;
-    const SkladText t = SkladText::of();
     QPointer<ProductImagePanel> self(this);
     SkladProduct product = product_;
     if (product.description.value_or(QString()).trimmed().isEmpty()) {
         const std::optional<SkladProduct> saved = co_await showEditProductInfoDialog(
-            container_, this, product, t.pick(u"Tavsif kerak", u"Нужно описание"),
-            t.pick(u"Sifatli rasm yaratish uchun mahsulot tavsifini kiriting.",
-                   u"Введите описание товара, чтобы создать качественное изображение."));
+            container_, this, product, l10n::uzRu(u"Tavsif kerak", u"Нужно описание"),
+            l10n::uzRu(u"Sifatli rasm yaratish uchun mahsulot tavsifini kiriting.",
+                       u"Введите описание товара, чтобы создать качественное изображение."));
         if (!self || !saved) co_return;
         product = saved->keepingLocalFrom(product_);
         onUpdate_(product);
@@ -528,23 +523,22 @@ QCoro::Task<> ProductImagePanel::generate() {
         if (!self) co_return;
         ++historyCounter_;
         rebuildHistory();
-        showSuccess(this, t.pick(u"Rasm yaratildi", u"Изображение создано"));
+        showSuccess(this, l10n::uzRu(u"Rasm yaratildi", u"Изображение создано"));
         co_return;
     }
     const std::optional<int> status = result.failure().statusCode;
     if (status == 402)
-        showError(this, t.pick(u"Balans yetarli emas", u"Недостаточно средств"));
+        showError(this, l10n::uzRu(u"Balans yetarli emas", u"Недостаточно средств"));
     else if (status == 422)
-        showError(this, t.pick(u"Sifatli rasm yaratish uchun mahsulot tavsifini kiriting.",
-                               u"Введите описание товара, чтобы создать качественное изображение."));
+        showError(this, l10n::uzRu(u"Sifatli rasm yaratish uchun mahsulot tavsifini kiriting.",
+                                   u"Введите описание товара, чтобы создать качественное изображение."));
     else
-        showError(this, t.pick(u"Rasm yaratib bo'lmadi, qayta urinib ko'ring",
-                               u"Не удалось создать изображение, попробуйте снова"));
+        showError(this, l10n::uzRu(u"Rasm yaratib bo'lmadi, qayta urinib ko'ring",
+                                   u"Не удалось создать изображение, попробуйте снова"));
 }
 
 QCoro::Task<> ProductImagePanel::enhance() {
     if (isBusy() || readOnly_) co_return;
-    const SkladText t = SkladText::of();
     QPointer<ProductImagePanel> self(this);
     const qint64 productId = product_.id;
     SkladRepository& repository = container_.read(skladRepositoryProvider);
@@ -576,12 +570,12 @@ QCoro::Task<> ProductImagePanel::enhance() {
         if (!self) co_return;
         ++historyCounter_;
         rebuildHistory();
-        showSuccess(this, t.pick(u"Rasm yaxshilandi", u"Фото улучшено"));
+        showSuccess(this, l10n::uzRu(u"Rasm yaxshilandi", u"Фото улучшено"));
         co_return;
     }
     if (answer.failure().statusCode == 402)
-        showError(this, t.pick(u"Balans yetarli emas", u"Недостаточно средств"));
+        showError(this, l10n::uzRu(u"Balans yetarli emas", u"Недостаточно средств"));
     else
-        showError(this, t.pick(u"Rasmni yaxshilab bo'lmadi, qayta urinib ko'ring",
-                               u"Не удалось улучшить фото, попробуйте снова"));
+        showError(this, l10n::uzRu(u"Rasmni yaxshilab bo'lmadi, qayta urinib ko'ring",
+                                   u"Не удалось улучшить фото, попробуйте снова"));
 }

@@ -7,8 +7,9 @@
 #include "core/units/shop_unit_providers.h"
 #include "core/units/widgets/unit_dialogs.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -37,9 +38,8 @@
 using namespace Qt::StringLiterals;
 
 QString unitConflictText() {
-    return SkladText::of().pick(
-        u"Mahsulotning birlik sozlamalari o‘zgargan. Birlikni qayta tanlang va miqdorni tekshiring.",
-        u"Настройки единиц товара изменились. Выберите единицу заново и проверьте количество.");
+    return l10n::uzRu(u"Mahsulotning birlik sozlamalari o‘zgargan. Birlikni qayta tanlang va miqdorni tekshiring.",
+                      u"Настройки единиц товара изменились. Выберите единицу заново и проверьте количество.");
 }
 
 std::optional<qint64> UnitSalePricing::currencyId() const { return catalog.saleCurrencyFor(product); }
@@ -115,13 +115,12 @@ void ProductUnitSettingsCard::changeEvent(QEvent* event) {
 }
 
 void ProductUnitSettingsCard::retranslate() {
-    const SkladText t = SkladText::of();
-    card_->setTitle(t.pick(u"Birlik sozlamalari", u"Настройки единиц"));
+    card_->setTitle(l10n::uzRu(u"Birlik sozlamalari", u"Настройки единиц"));
     const std::optional<ProductUnitOption> base = catalog_.baseOf(product_);
-    card_->setSubtitle(base ? t.pick(u"Asosiy birlik", u"Базовая единица") + u": "_s + base->label()
-                            : t.pick(u"Asosiy birlik tanlanmagan", u"Основная единица не выбрана"));
+    card_->setSubtitle(base ? l10n::uzRu(u"Asosiy birlik", u"Базовая единица") + u": "_s + base->label()
+                            : l10n::uzRu(u"Asosiy birlik tanlanmagan", u"Основная единица не выбрана"));
     if (auto* button = qobject_cast<AppButton*>(baseButton_))
-        button->setText(t.pick(u"Asosiy birlikni o‘zgartirish", u"Сменить базовую единицу"));
+        button->setText(l10n::uzRu(u"Asosiy birlikni o‘zgartirish", u"Сменить базовую единицу"));
     QLabel* hint = findChild<QLabel*>(u"unitHint"_s);
     if (base && unitConversionLines(product_, catalog_).isEmpty()) {
         if (!hint) {
@@ -129,8 +128,8 @@ void ProductUnitSettingsCard::retranslate() {
             hint->setObjectName(u"unitHint"_s);
             card_->extra()->addWidget(hint);
         }
-        hint->setText(t.pick(u"Boshqa birlik qo'shilmagan. Masalan: 1 quti = 12 dona",
-                             u"Других единиц пока нет. Например: 1 коробка = 12 шт"));
+        hint->setText(l10n::uzRu(u"Boshqa birlik qo'shilmagan. Masalan: 1 quti = 12 dona",
+                                 u"Других единиц пока нет. Например: 1 коробка = 12 шт"));
     }
 }
 
@@ -147,7 +146,7 @@ QCoro::Task<> ProductUnitSettingsCard::openBaseChange() {
     const std::optional<ProductBaseUnitChange> change =
         co_await showProductBaseUnitChangeDialog(container_, this, catalog_, product_);
     if (!self || !change) co_return;
-    showSuccess(this, SkladText::of().pick(u"Asosiy birlik o‘zgartirildi", u"Базовая единица изменена"));
+    showSuccess(this, l10n::uzRu(u"Asosiy birlik o‘zgartirildi", u"Базовая единица изменена"));
     // The callbacks may rebuild the page and this card with it.
     auto onCatalogChanged = onCatalogChanged_;
     auto onChanged = onChanged_;
@@ -288,21 +287,20 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(firstUnit_ ? t.pick(u"Asosiy birlik", u"Базовая единица")
-                                    : t.pick(u"O‘lchov birliklarini sozlash", u"Настроить единицы измерения"),
+        title_->setTexts(firstUnit_ ? l10n::uzRu(u"Asosiy birlik", u"Базовая единица")
+                                    : l10n::uzRu(u"O‘lchov birliklarini sozlash", u"Настроить единицы измерения"),
                          product_.displayName());
         intro_->setText(
-            t.pick(u"Masalan: 1 quti = 12 dona. Shunda mahsulotni qutida olib, donada sotishingiz mumkin.",
-                   u"Например: 1 коробка = 12 штук. Тогда можно закупать коробками, а продавать поштучно."));
-        retry_->setText(t.pick(u"Qayta urinish", u"Повторить"));
-        unitLabel_->setText(t.pick(u"Birlik", u"Единица"));
-        add_->setToolTip(t.pick(u"Yangi birlik", u"Новая единица"));
-        edit_->setToolTip(t.pick(u"Tahrirlash", u"Изменить"));
-        priceHint_->setText(t.pick(u"Asosiy birlik narxidan hisoblandi. Kerak bo‘lsa o‘zgartiring.",
-                                   u"Рассчитано по цене базовой единицы. При необходимости измените."));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        save_->setText(t.pick(u"Saqlash", u"Сохранить"));
+            l10n::uzRu(u"Masalan: 1 quti = 12 dona. Shunda mahsulotni qutida olib, donada sotishingiz mumkin.",
+                       u"Например: 1 коробка = 12 штук. Тогда можно закупать коробками, а продавать поштучно."));
+        retry_->setText(l10n::uzRu(u"Qayta urinish", u"Повторить"));
+        unitLabel_->setText(l10n::uzRu(u"Birlik", u"Единица"));
+        add_->setToolTip(l10n::uzRu(u"Yangi birlik", u"Новая единица"));
+        edit_->setToolTip(l10n::uzRu(u"Tahrirlash", u"Изменить"));
+        priceHint_->setText(l10n::uzRu(u"Asosiy birlik narxidan hisoblandi. Kerak bo‘lsa o‘zgartiring.",
+                                       u"Рассчитано по цене базовой единицы. При необходимости измените."));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        save_->setText(l10n::uzRu(u"Saqlash", u"Сохранить"));
         updateView();
     }
 
@@ -324,7 +322,7 @@ private:
         if (product_.unitShortName && !product_.unitShortName->isEmpty()) return *product_.unitShortName;
         if (product_.unitName && !product_.unitName->isEmpty()) return *product_.unitName;
         if (const std::optional<ProductUnitOption> base = catalog_.baseOf(product_)) return base->label();
-        return SkladText::of().pick(u"Birlik", u"Единица");
+        return l10n::uzRu(u"Birlik", u"Единица");
     }
     std::optional<ShopUnit> selectedUnit() const {
         if (!selected_) return std::nullopt;
@@ -334,7 +332,7 @@ private:
     }
     QString unitName() const {
         if (const std::optional<ShopUnit> u = selectedUnit()) return u->name;
-        return SkladText::of().pick(u"Birlik", u"Единица");
+        return l10n::uzRu(u"Birlik", u"Единица");
     }
     UnitSalePricing pricing() const { return {catalog_, product_, baseUnitId()}; }
     bool priceShows() const {
@@ -418,7 +416,6 @@ private:
     }
 
     void updateView() {
-        const SkladText t = SkladText::of();
         loading_->setVisible(unitsLoading_);
         retry_->setVisible(unitsFailed_ && shopId_);
         const std::optional<ShopUnit> shopUnit = selectedUnit();
@@ -432,7 +429,7 @@ private:
         const bool piece = packaging_ && packaging_->firstIsPiece;
         const QString pieceName = piece ? baseUnitName() : unitName();
         const QString boxName = piece ? unitName() : baseUnitName();
-        if (!t.ru)
+        if (!l10n::isRussian())
             perBox_->setLabel(u"1 "_s + boxName + u"da nechta "_s + pieceName + u"?"_s);
         else
             perBox_->setLabel(u"Сколько "_s + pieceName + u" в 1 "_s + boxName + u"?"_s);
@@ -449,8 +446,9 @@ private:
         price_->setVisible(shows);
         const std::optional<qint64> currency = pricing().currencyId();
         const QString code = currency ? catalog_.currencies.value(*currency) : QString();
-        price_->setLabel((t.ru ? u"Цена продажи за 1 "_s + unitName() : u"1 "_s + unitName() + u" sotuv narxi"_s) +
-                         (code.isEmpty() ? QString() : u", "_s + code));
+        price_->setLabel(
+            (l10n::isRussian() ? u"Цена продажи за 1 "_s + unitName() : u"1 "_s + unitName() + u" sotuv narxi"_s) +
+            (code.isEmpty() ? QString() : u", "_s + code));
         priceHint_->setVisible(shows && !priceEdited_ && !price_->text().isEmpty());
         error_->setVisible(!error_->text().isEmpty());
         save_->setBusy(saving_);
@@ -464,11 +462,10 @@ private:
 
     // The field checks of a save; false after showing the first failure.
     bool checkFields() {
-        const SkladText t = SkladText::of();
         const QString positive =
-            t.pick(u"Musbat son kiriting (ko‘pi bilan 6 kasr xona)", u"Введите положительное число (до 6 знаков)");
+            l10n::uzRu(u"Musbat son kiriting (ko‘pi bilan 6 kasr xona)", u"Введите положительное число (до 6 знаков)");
         if (!selected_) {
-            setError(t.pick(u"Birlik", u"Единица"));
+            setError(l10n::uzRu(u"Birlik", u"Единица"));
             return false;
         }
         if (!packaging_ && (!isPositiveUnitDecimal(unitCount_->text()) || !isPositiveUnitDecimal(baseCount_->text()))) {
@@ -476,13 +473,13 @@ private:
             return false;
         }
         if (packaging_ && !unitsPositiveInteger(perBox_->text())) {
-            setError(t.pick(u"Musbat butun son kiriting (ko‘pi bilan 15 raqam)",
-                            u"Введите положительное целое число (не более 15 цифр)"));
+            setError(l10n::uzRu(u"Musbat butun son kiriting (ko‘pi bilan 15 raqam)",
+                                u"Введите положительное целое число (не более 15 цифр)"));
             return false;
         }
         const QString price = unitsCleanPrice(price_->text());
         if (priceShows() && !price.isEmpty() && !format::requireTradeDecimal(price).isOk()) {
-            setError(t.pick(u"Narxni kiriting", u"Введите цену"));
+            setError(l10n::uzRu(u"Narxni kiriting", u"Введите цену"));
             return false;
         }
         return true;
@@ -490,11 +487,10 @@ private:
 
     QCoro::Task<> save() {
         if (saving_ || !checkFields() || !shopId_) co_return;
-        const SkladText t = SkladText::of();
         const std::optional<UnitRatio> r = ratio();
         if (!r) {
-            setError(
-                t.pick(u"Musbat son kiriting (ko‘pi bilan 6 kasr xona)", u"Введите положительное число (до 6 знаков)"));
+            setError(l10n::uzRu(u"Musbat son kiriting (ko‘pi bilan 6 kasr xona)",
+                                u"Введите положительное число (до 6 знаков)"));
             co_return;
         }
         saving_ = true;
@@ -517,7 +513,7 @@ private:
                 container_.invalidate(productTradeCatalogProvider(product_.id));
                 setError(unitConflictText());
             } else {
-                setError(t.pick(u"Saqlanmadi. Qayta urinib ko‘ring.", u"Не сохранено. Повторите попытку."));
+                setError(l10n::uzRu(u"Saqlanmadi. Qayta urinib ko‘ring.", u"Не сохранено. Повторите попытку."));
             }
             co_return;
         }
@@ -534,7 +530,7 @@ private:
             const format::DecimalResult amount = format::requireTradeDecimal(*priceToSend);
             if (!amount.isOk()) {
                 saving_ = false;
-                setError(t.pick(u"Narxni kiriting", u"Введите цену"));
+                setError(l10n::uzRu(u"Narxni kiriting", u"Введите цену"));
                 co_return;
             }
             ApiResult<ProductTradeCatalog> priced =
@@ -542,7 +538,7 @@ private:
             if (!self || !dialog()) co_return;
             if (priced.isFailure()) {
                 saving_ = false;
-                setError(t.pick(u"Saqlanmadi. Qayta urinib ko‘ring.", u"Не сохранено. Повторите попытку."));
+                setError(l10n::uzRu(u"Saqlanmadi. Qayta urinib ko‘ring.", u"Не сохранено. Повторите попытку."));
                 co_return;
             }
             result_ = priced.data();
@@ -611,16 +607,15 @@ QString baseUnitFailure(const ApiFailure& failure) {
         failure.kind != ApiFailureKind::timeout)
         return failure.message;
     if (failure.statusCode == 409) return unitConflictText();
-    return SkladText::of().pick(u"O‘zgartirib bo‘lmadi. Internetni tekshirib, qayta urinib ko‘ring.",
-                                u"Не удалось сменить. Проверьте интернет и попробуйте ещё раз.");
+    return l10n::uzRu(u"O‘zgartirib bo‘lmadi. Internetni tekshirib, qayta urinib ko‘ring.",
+                      u"Не удалось сменить. Проверьте интернет и попробуйте ещё раз.");
 }
 
 QString baseUnitPriceLabel(const QString& type) {
-    const SkladText t = SkladText::of();
-    if (type == u"cost") return t.pick(u"Tannarxi", u"Себестоимость");
-    if (type == u"wholesale") return t.pick(u"Ulgurji narxi", u"Оптовая цена");
-    if (type == u"credit") return t.pick(u"Nasiya narxi", u"Цена в кредит");
-    return t.pick(u"Sotuv narxi", u"Цена продажи");
+    if (type == u"cost") return l10n::uzRu(u"Tannarxi", u"Себестоимость");
+    if (type == u"wholesale") return l10n::uzRu(u"Ulgurji narxi", u"Оптовая цена");
+    if (type == u"credit") return l10n::uzRu(u"Nasiya narxi", u"Цена в кредит");
+    return l10n::uzRu(u"Sotuv narxi", u"Цена продажи");
 }
 
 class BaseUnitChangeContent : public DialogContent {
@@ -669,8 +664,8 @@ private:
     }
 
     void rebuild() {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Asosiy birlikni o‘zgartirish", u"Сменить базовую единицу"), product_.displayName());
+        title_->setTexts(l10n::uzRu(u"Asosiy birlikni o‘zgartirish", u"Сменить базовую единицу"),
+                         product_.displayName());
         delete body_;
         body_ = new QWidget(this);
         column_->insertWidget(1, body_);
@@ -680,13 +675,13 @@ private:
         const std::optional<ProductUnitOption> b = base();
         if (b) {
             QLabel* l = plainLabel(u"secondary"_s, body_);
-            l->setText(t.pick(u"Asosiy birlik", u"Базовая единица") + u": "_s + b->label());
+            l->setText(l10n::uzRu(u"Asosiy birlik", u"Базовая единица") + u": "_s + b->label());
             body->addWidget(l);
         }
         const QList<ProductUnitOption> list = candidates();
         if (!list.isEmpty()) {
             QLabel* heading = plainLabel(u"emphasis"_s, body_);
-            heading->setText(t.pick(u"Yangi asosiy birlik", u"Новая базовая единица"));
+            heading->setText(l10n::uzRu(u"Yangi asosiy birlik", u"Новая базовая единица"));
             body->addWidget(heading);
             for (const ProductUnitOption& option : list) {
                 auto* radio = new QRadioButton(option.label(), body_);
@@ -708,28 +703,27 @@ private:
         } else {
             QLabel* none = plainLabel(u"secondary"_s, body_, true);
             none->setText(
-                t.pick(u"Asosiy qilish uchun boshqa birlik yo‘q. Avval birlik qo‘shing va nisbatini kiriting "
-                       u"(masalan, 1 blok = 10 dona).",
-                       u"Нет другой единицы, которую можно сделать базовой. Сначала добавьте единицу и "
-                       u"укажите соотношение (например, 1 блок = 10 шт)."));
+                l10n::uzRu(u"Asosiy qilish uchun boshqa birlik yo‘q. Avval birlik qo‘shing va nisbatini kiriting "
+                           u"(masalan, 1 blok = 10 dona).",
+                           u"Нет другой единицы, которую можно сделать базовой. Сначала добавьте единицу и "
+                           u"укажите соотношение (например, 1 блок = 10 шт)."));
             body->addWidget(none);
             auto* add =
-                new AppButton(t.pick(u"Birlik qo‘shish", u"Добавить единицу"), AppButton::Variant::Outlined, body_);
+                new AppButton(l10n::uzRu(u"Birlik qo‘shish", u"Добавить единицу"), AppButton::Variant::Outlined, body_);
             add->setObjectName(u"addUnitButton"_s);
             connect(add, &QPushButton::clicked, this, [this] { spawn(addUnit(), this); });
             body->addWidget(add, 0, Qt::AlignLeft);
         }
         error_->setVisible(!error_->text().isEmpty());
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
         cancel_->setEnabled(!confirming_);
-        confirm_->setText(t.pick(u"O‘zgartirish", u"Сменить"));
+        confirm_->setText(l10n::uzRu(u"O‘zgartirish", u"Сменить"));
         confirm_->setVisible(!list.isEmpty());
         confirm_->setBusy(confirming_);
         if (!confirming_) confirm_->setEnabled(preview_ && !loadingPreview_);
     }
 
     void addPreview(QVBoxLayout* body, const ProductBaseUnitChange& change) {
-        const SkladText t = SkladText::of();
         const QString& from = change.fromUnit;
         const QString& to = change.toUnit;
         QLabel* ratio = plainLabel(u"strong"_s, body_);
@@ -739,7 +733,7 @@ private:
         if (change.quantityBefore && change.quantityAfter) {
             QLabel* stock = plainLabel(u"body"_s, body_, true);
             stock->setObjectName(u"previewStock"_s);
-            stock->setText(t.pick(u"Qoldiq", u"Остаток") + u": "_s +
+            stock->setText(l10n::uzRu(u"Qoldiq", u"Остаток") + u": "_s +
                            format::formatTradeQuantity(*change.quantityBefore) + u' ' + from + u" → "_s +
                            format::formatTradeQuantity(*change.quantityAfter) + u' ' + to);
             body->addWidget(stock);
@@ -751,7 +745,7 @@ private:
                 line += format::formatTradeMoney(*price.before, code) + u' ' + code + u" / "_s + from + u" → "_s;
             line += format::formatTradeMoney(price.after.value_or(QString()), code) + u' ' + code + u" / "_s + to;
             if (price.kept)
-                line += u" ("_s + t.pick(u"kiritilgan narx saqlanadi", u"введённая цена сохраняется") + u")"_s;
+                line += u" ("_s + l10n::uzRu(u"kiritilgan narx saqlanadi", u"введённая цена сохраняется") + u")"_s;
             QLabel* l = plainLabel(u"body"_s, body_, true);
             l->setObjectName(u"previewPrice"_s);
             l->setText(line);
@@ -759,10 +753,10 @@ private:
         }
         QLabel* note = plainLabel(u"caption"_s, body_, true);
         note->setText(
-            t.pick(u"Qoldiq va narxlar birliklar nisbati bo‘yicha qayta hisoblanadi, jami qiymat o‘zgarmaydi. "
-                   u"Oldingi sotuv va kirimlar qanday yozilgan bo‘lsa, shunday qoladi.",
-                   u"Остаток и цены пересчитываются по соотношению единиц, общая сумма не меняется. Прошлые "
-                   u"продажи и приходы остаются такими, как были записаны."));
+            l10n::uzRu(u"Qoldiq va narxlar birliklar nisbati bo‘yicha qayta hisoblanadi, jami qiymat o‘zgarmaydi. "
+                       u"Oldingi sotuv va kirimlar qanday yozilgan bo‘lsa, shunday qoladi.",
+                       u"Остаток и цены пересчитываются по соотношению единиц, общая сумма не меняется. Прошлые "
+                       u"продажи и приходы остаются такими, как были записаны."));
         body->addSpacing(6);
         body->addWidget(note);
     }

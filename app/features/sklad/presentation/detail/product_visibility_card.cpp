@@ -5,7 +5,8 @@
 #include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/detail/product_edit_dialogs.h"
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
@@ -64,20 +65,19 @@ void ProductVisibilityCard::changeEvent(QEvent* event) {
 }
 
 void ProductVisibilityCard::retranslate() {
-    const SkladText t = SkladText::of();
-    card_->setTitle(t.pick(u"Mijozlarga ko'rsatish", u"Показывать клиентам"));
+    card_->setTitle(l10n::uzRu(u"Mijozlarga ko'rsatish", u"Показывать клиентам"));
     card_->setSubtitle(
-        t.pick(u"Bu mahsulot QR/havolangizni ochgan har kimga va sizni ta'minotchi qilib belgilagan "
-               u"mijozlarga ko'rinadi",
-               u"Этот товар увидят все, кто откроет ваш QR или ссылку, а также клиенты, отметившие "
-               u"вас поставщиком"));
+        l10n::uzRu(u"Bu mahsulot QR/havolangizni ochgan har kimga va sizni ta'minotchi qilib belgilagan "
+                   u"mijozlarga ko'rinadi",
+                   u"Этот товар увидят все, кто откроет ваш QR или ссылку, а также клиенты, отметившие "
+                   u"вас поставщиком"));
     QLayoutItem* item = card_->extra()->count() ? card_->extra()->itemAt(0) : nullptr;
     QLabel* more = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
     if (!more) {
         more = plainLabel(u"primaryStrong"_s, card_);
         card_->extra()->addWidget(more);
     }
-    more->setText(t.pick(u"Batafsil sozlamalar", u"Подробные настройки") + u" \u203a"_s);
+    more->setText(l10n::uzRu(u"Batafsil sozlamalar", u"Подробные настройки") + u" \u203a"_s);
 }
 
 QCoro::Task<> ProductVisibilityCard::sendVisibility(bool visible) {
@@ -167,21 +167,20 @@ public:
 
 protected:
     void retranslate() override {
-        const SkladText t = SkladText::of();
-        title_->setTexts(t.pick(u"Mijozlar nimani ko'radi", u"Что видят клиенты"));
-        quantity_->setText(t.pick(u"Qoldiq miqdori ko'rinsin", u"Показывать остаток"));
-        quantityText_->setText(t.pick(u"Mijozlar katalogda mavjud miqdorni ko'radi",
-                                      u"Клиенты увидят в каталоге, сколько товара в наличии"));
-        wholesale_->setText(t.pick(u"Ulgurji narxi ko'rinsin", u"Показывать оптовую цену"));
+        title_->setTexts(l10n::uzRu(u"Mijozlar nimani ko'radi", u"Что видят клиенты"));
+        quantity_->setText(l10n::uzRu(u"Qoldiq miqdori ko'rinsin", u"Показывать остаток"));
+        quantityText_->setText(l10n::uzRu(u"Mijozlar katalogda mavjud miqdorni ko'radi",
+                                          u"Клиенты увидят в каталоге, сколько товара в наличии"));
+        wholesale_->setText(l10n::uzRu(u"Ulgurji narxi ko'rinsin", u"Показывать оптовую цену"));
         wholesaleText_->setText(
-            t.pick(u"Minimal tiraj yoki undan ko'p buyurtma qilinsa, savatga ulgurji narxda qo'shiladi",
-                   u"При заказе от минимальной партии товар попадает в корзину по оптовой цене"));
-        minimum_->setLabel(t.pick(u"Minimal tiraj", u"Минимальная партия"));
-        minimum_->setPlaceholder(t.pick(u"Masalan, 20", u"Например, 20"));
-        noWholesale_->setText(t.pick(u"Ulgurji narx kiritilmagan. Uni narxni tahrirlashda qo'shing.",
-                                     u"Оптовая цена не указана. Добавьте её при редактировании цены."));
-        cancel_->setText(t.pick(u"Bekor qilish", u"Отмена"));
-        save_->setText(t.pick(u"Saqlash", u"Сохранить"));
+            l10n::uzRu(u"Minimal tiraj yoki undan ko'p buyurtma qilinsa, savatga ulgurji narxda qo'shiladi",
+                       u"При заказе от минимальной партии товар попадает в корзину по оптовой цене"));
+        minimum_->setLabel(l10n::uzRu(u"Minimal tiraj", u"Минимальная партия"));
+        minimum_->setPlaceholder(l10n::uzRu(u"Masalan, 20", u"Например, 20"));
+        noWholesale_->setText(l10n::uzRu(u"Ulgurji narx kiritilmagan. Uni narxni tahrirlashda qo'shing.",
+                                         u"Оптовая цена не указана. Добавьте её при редактировании цены."));
+        cancel_->setText(l10n::uzRu(u"Bekor qilish", u"Отмена"));
+        save_->setText(l10n::uzRu(u"Saqlash", u"Сохранить"));
     }
 
 private:
@@ -203,7 +202,7 @@ private:
         if (wholesale_->isChecked()) {
             const std::optional<double> minimum = parseSkladDecimal(minimumText);
             if (!minimum || !(*minimum > 0)) {
-                minimum_->setError(SkladText::of().pick(u"Minimal tirajni kiriting", u"Укажите минимальную партию"));
+                minimum_->setError(l10n::uzRu(u"Minimal tirajni kiriting", u"Укажите минимальную партию"));
                 co_return;
             }
         }
@@ -227,7 +226,7 @@ private:
                 .updateClientDisplaySettings(product_.id, std::make_shared<const Json>(changes));
         if (!self || !dialog()) co_return;
         if (saved.isSuccess()) {
-            showSuccess(anchor(), SkladText::of().pick(u"Sozlamalar saqlandi", u"Настройки сохранены"));
+            showSuccess(anchor(), l10n::uzRu(u"Sozlamalar saqlandi", u"Настройки сохранены"));
             closeDialog(QVariant::fromValue(saved.data()));
             co_return;
         }

@@ -1,4 +1,4 @@
-#include "features/sklad/presentation/sklad_text.h"
+#include "features/sklad/presentation/sklad_dialog_title.h"
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -11,25 +11,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-SkladText SkladText::of() { return SkladText{l10n::isRussian()}; }
-
-QString SkladText::productSelectCount(qint64 n) const {
-    return ru ? u"Выбрано: "_s + QString::number(n) : QString::number(n) + u" ta tanlandi"_s;
-}
-
-QString SkladText::statProductsCount(qint64 n) const {
-    return QString::number(n) + (ru ? u" товаров"_s : u" ta mahsulot"_s);
-}
-
-QString SkladText::productFolderDeleteConfirm(const QString& name) const {
-    return ru ? u"Удалить категорию «"_s + name + u"»? Товары останутся на складе."_s
-              : u"«"_s + name + u"» kategoriyasi o‘chirilsinmi? Mahsulotlar omborda qoladi."_s;
-}
-
-QString SkladText::skladPageOf(qint64 page, qint64 last) const {
-    return QString::number(page) + u" / "_s + QString::number(last);
-}
 
 SkladDialogTitle::SkladDialogTitle(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);

@@ -1,4 +1,4 @@
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -40,13 +40,13 @@ private slots:
         l10n::setLanguage(u"ru");
         QCOMPARE(transactionTitle(true), u"Расход"_s);
         QCOMPARE(smsTypeName(u"pay_debt_now"_s), u"Срок оплаты долга сегодня"_s);
-        QCOMPARE(CText::of().sms_cost_deduction_from_limit(u"2"_s),
+        QCOMPARE(client_profile_texts::sms_cost_deduction_from_limit(u"2"_s),
                  u"За этот расход будет списано 2 SMS из вашего лимита SMS"_s);
         l10n::setLanguage(u"uz");
         QCOMPARE(transactionTitle(false), u"Kirim"_s);
-        QCOMPARE(CText::of().sms_cost_deduction_from_balance(u"150"_s),
+        QCOMPARE(client_profile_texts::sms_cost_deduction_from_balance(u"150"_s),
                  u"Bu chiqim uchun asosiy hisobingizdan 150 UZS yechiladi"_s);
-        QCOMPARE(CText::of().currency_default_pin_confirm(u"USD"_s),
+        QCOMPARE(client_profile_texts::currency_default_pin_confirm(u"USD"_s),
                  u"USD bu mijoz uchun standart valyuta sifatida belgilansinmi?"_s);
         QCOMPARE(smsTypeName(std::nullopt), u"—"_s);
         QCOMPARE(smsTypeName(u"custom_notice"_s), u"custom_notice"_s);
@@ -61,4 +61,4 @@ private slots:
 };
 
 BEXLORA_TEST(ClientTextsTest)
-#include "client_texts_test.moc"
+#include "client_profile_texts_test.moc"

@@ -8,23 +8,15 @@
 
 class QWidget;
 
-// The client texts in one language: Russian when the flag is set, else Uzbek.
-struct CText {
-    bool ru = false;
-
-    // The language in force (l10n::language()).
-    static CText of();
-
-    QString desktop_image_limit_reached(int limit) const;
-    QString sms_cost_deduction_from_limit(const QString& n) const;
-    QString sms_cost_deduction_from_balance(const QString& amount) const;
-    QString currency_default_pin_confirm(const QString& code) const;
-    QString currency_default_unpin_confirm(const QString& code) const;
-    QString desktop_file_saved(const QString& path) const;
-
-private:
-    QString pick(const QString& russian, const QString& uzbek) const { return ru ? russian : uzbek; }
-};
+// Texts that take parameters.
+namespace client_profile_texts {
+QString desktop_image_limit_reached(int limit);
+QString sms_cost_deduction_from_limit(const QString& n);
+QString sms_cost_deduction_from_balance(const QString& amount);
+QString currency_default_pin_confirm(const QString& code);
+QString currency_default_unpin_confirm(const QString& code);
+QString desktop_file_saved(const QString& path);
+}  // namespace client_profile_texts
 
 // A status as a label: its text, colour and icon glyph.
 struct StatusLabel {

@@ -1,4 +1,4 @@
-#include "features/client_profile/client_texts.h"
+#include "features/client_profile/client_profile_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/profile_widgets.h"
@@ -6,37 +6,39 @@
 
 using namespace Qt::StringLiterals;
 
-CText CText::of() { return CText{l10n::isRussian()}; }
+namespace client_profile_texts {
 
-QString CText::desktop_image_limit_reached(int limit) const {
+QString desktop_image_limit_reached(int limit) {
     const QString n = QString::number(limit);
-    return pick(u"Можно прикрепить не более "_s + n + u" фото"_s,
-                u"Ko'pi bilan "_s + n + u" ta rasm biriktirish mumkin"_s);
+    return l10n::tr(u"Можно прикрепить не более "_s + n + u" фото"_s,
+                    u"Ko'pi bilan "_s + n + u" ta rasm biriktirish mumkin"_s);
 }
 
-QString CText::sms_cost_deduction_from_limit(const QString& n) const {
-    return pick(u"За этот расход будет списано "_s + n + u" SMS из вашего лимита SMS"_s,
-                u"Bu chiqim uchun "_s + n + u" ta SMS, sms limitingizdan yechiladi"_s);
+QString sms_cost_deduction_from_limit(const QString& n) {
+    return l10n::tr(u"За этот расход будет списано "_s + n + u" SMS из вашего лимита SMS"_s,
+                    u"Bu chiqim uchun "_s + n + u" ta SMS, sms limitingizdan yechiladi"_s);
 }
 
-QString CText::sms_cost_deduction_from_balance(const QString& amount) const {
-    return pick(u"За этот расход будет списано "_s + amount + u" UZS с вашего основного счета"_s,
-                u"Bu chiqim uchun asosiy hisobingizdan "_s + amount + u" UZS yechiladi"_s);
+QString sms_cost_deduction_from_balance(const QString& amount) {
+    return l10n::tr(u"За этот расход будет списано "_s + amount + u" UZS с вашего основного счета"_s,
+                    u"Bu chiqim uchun asosiy hisobingizdan "_s + amount + u" UZS yechiladi"_s);
 }
 
-QString CText::currency_default_pin_confirm(const QString& code) const {
-    return pick(u"Установить "_s + code + u" как валюту по умолчанию для этого клиента?"_s,
-                code + u" bu mijoz uchun standart valyuta sifatida belgilansinmi?"_s);
+QString currency_default_pin_confirm(const QString& code) {
+    return l10n::tr(u"Установить "_s + code + u" как валюту по умолчанию для этого клиента?"_s,
+                    code + u" bu mijoz uchun standart valyuta sifatida belgilansinmi?"_s);
 }
 
-QString CText::currency_default_unpin_confirm(const QString& code) const {
-    return pick(u"Снять "_s + code + u" как валюту по умолчанию?"_s,
-                u"Standart valyuta sifatida "_s + code + u" olib tashlansinmi?"_s);
+QString currency_default_unpin_confirm(const QString& code) {
+    return l10n::tr(u"Снять "_s + code + u" как валюту по умолчанию?"_s,
+                    u"Standart valyuta sifatida "_s + code + u" olib tashlansinmi?"_s);
 }
 
-QString CText::desktop_file_saved(const QString& path) const {
-    return pick(u"Файл сохранён: "_s + path, u"Fayl saqlandi: "_s + path);
+QString desktop_file_saved(const QString& path) {
+    return l10n::tr(u"Файл сохранён: "_s + path, u"Fayl saqlandi: "_s + path);
 }
+
+}  // namespace client_profile_texts
 
 QString smsTypeName(const std::optional<QString>& type) {
     if (!type) return u"—"_s;
