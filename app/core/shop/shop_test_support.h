@@ -1,11 +1,13 @@
 #pragma once
 // The rig of the shop, permission, currency and unit tests: the fake service (with or without
 // the demo data) and a run of the program over a store in a temporary folder, signed in as the
-// test says. Realtime follows the session, as in the program.
+// test says. Realtime follows the session, as in the program, unless a rig turns it off.
+// Feature rigs derive from it and add their own overrides.
 #include "core/config/env_provider.h"
 #include "core/network/network_test_support.h"
 #include "core/realtime/realtime_provider.h"
 #include "core/session/session.h"
+#include "core/shop/shop_providers.h"
 #include "core/storage/local_storage_provider.h"
 #include "testkit/fake_service.h"
 #include "testkit/test_container.h"
@@ -16,10 +18,20 @@
 
 namespace shoptest {
 
+struct RigOptions {
+    bool demo = false;
+    // Off: no realtime connection, whoever is signed in.
+    bool realtime = true;
+    // Off: the deriving rig sets extraOverrides and calls start() itself, once its own members
+    // (a navigator the overrides hand out) exist.
+    bool start = true;
+};
+
 struct Rig {
-    explicit Rig(bool demo = false) : demo_(demo) {
-        if (demo) service.installDemo();
-        start();
+    explicit Rig(bool demo = false) : Rig(RigOptions{demo}) {}
+    explicit Rig(RigOptions options) : demo_(options.demo), realtime_(options.realtime) {
+        if (demo_) service.installDemo();
+        if (options.start) start();
     }
 
     // A fresh container over the same folder: what a restart sees.
@@ -28,7 +40,8 @@ struct Rig {
         const EnvUrls urls = service.devUrls();
         std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
                                         envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
-                                        realtimeUserProvider.overrideWith([](Ref ref) {
+                                        realtimeUserProvider.overrideWith([realtime = realtime_](Ref ref) {
+                                            if (!realtime) return std::optional<qint64>();
                                             const Session s = ref.watch(sessionProvider);
                                             return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
                                         })};
@@ -46,6 +59,18 @@ struct Rig {
         nettest::finish(store().setUserType(userType), tc->clock());
     }
 
+    // Loads the shop list and selects the shop.
+    void selectShop(qint64 shopId) {
+        tc->waitForSettled(userShopsProvider);
+        (void)container().read(selectedShopProvider);
+        tc->settle();
+        const UserShops shops = container().read(userShopsProvider).value();
+        for (const UserShop& shop : shops.data)
+            if (shop.id == shopId)
+                nettest::finish(container().notifier(selectedShopProvider).select(shop), tc->clock());
+        tc->settle();
+    }
+
     template <class T>
     auto run(QCoro::Task<T> task) {
         return nettest::finish(std::move(task), tc->clock());
@@ -57,6 +82,7 @@ struct Rig {
     // Added to the container's overrides by the next start() (a page test's navigator).
     std::vector<Override> extraOverrides;
     bool demo_ = false;
+    bool realtime_ = true;
     ManualClock serviceClock;
     testkit::FakeService service{serviceClock};
     QTemporaryDir dir;
