@@ -51,10 +51,6 @@ const ServiceProvider<AuthController> authControllerProvider([](Ref ref) {
 
 const Provider<SignInGuard> signInGuardProvider([](Ref) { return SignInGuard(); });
 
-const ServiceProvider<AuthRepository> authRepositoryProvider([](Ref ref) {
-    return std::make_unique<AuthRepository>(ref.read(apiClientProvider));
-});
-
 const FutureProvider<BusinessCountries> countriesProvider([](Ref ref) -> QCoro::Task<ApiResult<BusinessCountries>> {
     AuthRepository& repository = ref.read(authRepositoryProvider);
     ApiResult<BusinessCountries> r = co_await repository.countries();

@@ -4,6 +4,7 @@
 // (core/session) as one stored session.
 #include "core/state/provider.h"
 #include "features/auth/data/auth_models.h"
+#include "features/auth/data/auth_repository.h"
 #include "features/auth/data/user_info_repository.h"
 
 #include <QtCore/QString>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class AuthRepository;
 class ProviderContainer;
 
 class AuthController {
@@ -39,8 +39,6 @@ extern const ServiceProvider<AuthController> authControllerProvider;
 // it removes the saved accounts of somebody else.
 using SignInGuard = std::function<QCoro::Task<void>(ProviderContainer& container, qint64 userId)>;
 extern const Provider<SignInGuard> signInGuardProvider;
-
-extern const ServiceProvider<AuthRepository> authRepositoryProvider;
 
 // The phone field's countries, loaded once per run; the default country alone on failure.
 extern const FutureProvider<BusinessCountries> countriesProvider;

@@ -1,6 +1,8 @@
 #include "features/auth/data/auth_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_client_provider.h"
+#include "core/state/container.h"
 #include "shared/format/phone.h"
 
 #include <QtCore/QSysInfo>
@@ -156,3 +158,7 @@ QCoro::Task<ApiResult<QByteArray>> AuthRepository::legalDocumentFile(QString add
     };
     co_return co_await api_.call(request, parse);
 }
+
+const ServiceProvider<AuthRepository> authRepositoryProvider([](Ref ref) {
+    return std::make_unique<AuthRepository>(ref.read(apiClientProvider));
+});

@@ -4,6 +4,7 @@
 // out through phone::phoneForTransport.
 #include "core/network/api_result.h"
 #include "core/network/request_types.h"
+#include "core/state/provider.h"
 #include "features/auth/data/auth_models.h"
 
 #include <QtCore/QByteArray>
@@ -45,3 +46,5 @@ public:
 private:
     ApiClient& api_;
 };
+
+extern const ServiceProvider<AuthRepository> authRepositoryProvider;
