@@ -33,13 +33,16 @@ QList<qint64> readImages(const DemoWorld& w, const Json& body) {
     return ids;
 }
 
-// The client a new entry is for, by the body's "client_id".
-std::optional<Reply> readClient(const Request& r, const DemoWorld& w, const DemoShop& shop, const Json& body,
-                                const DemoClient*& client) {
+// What a new debt or repayment needs first: the right to record it, its client (the body's
+// "client_id"), its amount and its currency.
+std::optional<Reply> readEntry(const Request& r, const DemoWorld& w, const DemoShop& shop, const Json& body,
+                               const char* right, const char* amountKey, const DemoClient*& client, DemoEntry& e) {
+    if (auto denied = demoDenied(r, shop, right)) return denied;
     const std::optional<qint64> id = demoIdField(body, "client_id");
     client = id ? w.ledger.client(shop.id, *id) : nullptr;
     if (!client) return demoInvalid(r, "client_id", "Клиент не найден", "Mijoz topilmadi");
-    return std::nullopt;
+    if (auto error = readAmount(r, body, amountKey, e.amount)) return error;
+    return readCurrency(r, shop, body, e.currencyId);
 }
 
 // Records a new debt or repayment with what every entry carries from its body, and sends its SMS.
@@ -61,13 +64,10 @@ const DemoEntry& addEntry(DemoWorld& w, const DemoShop& shop, const DemoClient& 
 }  // namespace
 
 Reply storeDebt(DemoWorld& w, const FakeServer& server, DemoShop& shop, const Request& r, qint64 user) {
-    if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
     const Json body = r.json();
     const DemoClient* c = nullptr;
-    if (auto error = readClient(r, w, shop, body, c)) return *error;
     DemoEntry e;
-    if (auto error = readAmount(r, body, "base_amount", e.amount)) return *error;
-    if (auto error = readCurrency(r, shop, body, e.currencyId)) return *error;
+    if (auto error = readEntry(r, w, shop, body, "add-debt", "base_amount", c, e)) return *error;
     const QString deadline = demoField(body, "deadline").trimmed();
     if (!deadline.isEmpty()) {
         e.due = isoDay(deadline);
@@ -97,13 +97,10 @@ void installStore(DemoKit& kit) {
                });
     kit.inShop("POST", u"api/mobile/repayments/store/{shopId}"_s,
                [server](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
-                   if (auto denied = demoDenied(r, shop, "add-repayment")) return *denied;
                    const Json body = r.json();
                    const DemoClient* c = nullptr;
-                   if (auto error = readClient(r, w, shop, body, c)) return *error;
                    DemoEntry e;
-                   if (auto error = readAmount(r, body, "amount", e.amount)) return *error;
-                   if (auto error = readCurrency(r, shop, body, e.currencyId)) return *error;
+                   if (auto error = readEntry(r, w, shop, body, "add-repayment", "amount", c, e)) return *error;
                    if (body.contains("debt_id") && !body["debt_id"].is_null()) {
                        const std::optional<qint64> debtId = demoIdField(body, "debt_id");
                        const DemoEntry* debt = debtId ? w.ledger.entry(*debtId) : nullptr;
