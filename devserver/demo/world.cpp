@@ -23,11 +23,11 @@ namespace {
 constexpr int savedWorldVersion = 1;
 
 QList<DemoUnit> seededSystemUnits() {
-    return {{1, u"dona"_s, u"dona"_s, true},
-            {2, u"kilogramm"_s, u"kg"_s, true},
-            {3, u"litr"_s, u"l"_s, true},
-            {4, u"metr"_s, u"m"_s, true},
-            {5, u"quti"_s, QString(), true}};
+    return {{demoPieceUnitId, u"dona"_s, u"dona"_s, true},
+            {demoKilogramUnitId, u"kilogramm"_s, u"kg"_s, true},
+            {demoLitreUnitId, u"litr"_s, u"l"_s, true},
+            {demoMetreUnitId, u"metr"_s, u"m"_s, true},
+            {demoBoxUnitId, u"quti"_s, QString(), true}};
 }
 
 QList<QPair<QString, bool>> seededSellerRights() {
@@ -1107,8 +1107,8 @@ DemoWorld::DemoWorld() {
     owned.enabled = {demoSumId, demoDollarId};
     owned.suggested = demoRubleId;
     owned.units = seededSystemUnits();
-    owned.units.push_back({50, u"qop"_s, QString(), false});
-    owned.units.push_back({51, u"Blok"_s, u"blk"_s, false});
+    owned.units.push_back({demoSackUnitId, u"qop"_s, QString(), false});
+    owned.units.push_back({demoBlockUnitId, u"Blok"_s, u"blk"_s, false});
     DemoShop served;
     served.id = demoServedShopId;
     served.name = u"Ulgurji Savdo"_s;

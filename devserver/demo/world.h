@@ -33,6 +33,14 @@ inline constexpr qint64 demoRubleId = 4;
 inline constexpr quint64 demoOwnedLedgerSeed = 0x5EED0001;
 inline constexpr quint64 demoServedLedgerSeed = 0x5EED0002;
 inline constexpr int demoServedClients = 12;
+// Units: the service's own, then the two the owned shop added.
+inline constexpr qint64 demoPieceUnitId = 1;
+inline constexpr qint64 demoKilogramUnitId = 2;
+inline constexpr qint64 demoLitreUnitId = 3;
+inline constexpr qint64 demoMetreUnitId = 4;
+inline constexpr qint64 demoBoxUnitId = 5;
+inline constexpr qint64 demoSackUnitId = 50;
+inline constexpr qint64 demoBlockUnitId = 51;
 // The seeded warehouses: how many products each shop has, from which sequence.
 inline constexpr int demoOwnedProducts = 320;
 inline constexpr int demoServedProducts = 40;
