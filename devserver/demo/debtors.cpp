@@ -22,9 +22,9 @@ namespace {
 // What the lists filter and order a client by.
 struct DebtorFacts {
     qint64 id = 0;
-    qint64 currency = 1;    // the currency the client's row is given in
-    DemoCents balance = 0;  // in it; negative while the client owes
-    qint64 activity = 0;    // the last action, else when the client was created
+    qint64 currency = demoSumId;  // the currency the client's row is given in
+    DemoCents balance = 0;        // in it; negative while the client owes
+    qint64 activity = 0;          // the last action, else when the client was created
     qint64 created = 0;
     QString name;  // lower case
     QString phoneDigits;
@@ -190,17 +190,6 @@ bool queryFlag(const Request& r, const QString& key) {
     return v == u"1"_s || v == u"true"_s;
 }
 
-// A page number or a page size from the query; the fallback when absent or not a number.
-int queryCount(const Request& r, const QString& key, int fallback, int most) {
-    const std::optional<qint64> v = demoId(r.queryValue(key));
-    return v ? static_cast<int>(std::min<qint64>(*v, most)) : fallback;
-}
-
-Json paginatorJson(int page, int perPage, qsizetype total) {
-    const qsizetype last = std::max<qsizetype>(1, (total + perPage - 1) / perPage);
-    return Json{{"current_page", page}, {"last_page", last}, {"per_page", perPage}, {"total", total}};
-}
-
 // Who a search text finds: a name that holds it, or a phone that holds its digits.
 struct DebtorSearch {
     explicit DebtorSearch(const QString& text) : name(text.trimmed().toLower()) {
@@ -238,8 +227,7 @@ Reply noSuchFolder(const Request& r) { return demoMessage(r, 404, "Папка н
 
 Reply debtorList(DemoWorld& w, DemoShop& shop, const Request& r, DebtorIndex& cache) {
     const DebtorShopIndex& index = cache.of(w, shop);
-    const int page = queryCount(r, u"page"_s, 1, 1'000'000);
-    const int perPage = queryCount(r, u"per_page"_s, 20, 200);
+    const DemoPage page = demoPage(r, 20, 200);
     const DebtorSearch search(r.queryValue(u"search"_s));
     const bool due = queryFlag(r, u"due_debts"_s);
     const bool overpaid = queryFlag(r, u"overpayment"_s);
@@ -272,7 +260,6 @@ Reply debtorList(DemoWorld& w, DemoShop& shop, const Request& r, DebtorIndex& ca
     }
     const bool withBalances = queryFlag(r, u"include_balances"_s);
 
-    const qsizetype skip = qsizetype(page - 1) * perPage;
     qsizetype matched = 0;
     Json rows = Json::array();
     const auto visit = [&](int at) {
@@ -282,15 +269,14 @@ Reply debtorList(DemoWorld& w, DemoShop& shop, const Request& r, DebtorIndex& ca
         if (overpaid && f.balance <= 0) return;
         if (f.balance < low || f.balance > high) return;
         if (!search.finds(f)) return;
-        if (matched >= skip && matched < skip + perPage)
-            rows.push_back(debtorRow(w, shop, *w.ledger.client(f.id), f, index, withBalances));
+        if (page.holds(matched)) rows.push_back(debtorRow(w, shop, *w.ledger.client(f.id), f, index, withBalances));
         ++matched;
     };
     if (oldest)
         std::for_each(order->rbegin(), order->rend(), visit);
     else
         std::for_each(order->begin(), order->end(), visit);
-    return Reply::json(200, Json{{"data", rows}, {"paginator", paginatorJson(page, perPage, matched)}});
+    return Reply::json(200, Json{{"data", rows}, {"paginator", page.meta(matched)}});
 }
 
 Json folderJson(const DemoFolder& f) {
@@ -396,16 +382,14 @@ void installDemoDebtors(DemoKit& kit) {
         DemoShop* shop = shopId ? w.shop(*shopId) : nullptr;
         if (!shop) return demoNoSuchShop(r);
         const DebtorShopIndex& index = cache->of(w, *shop);
-        const int page = queryCount(r, u"page"_s, 1, 1'000'000);
-        const int perPage = queryCount(r, u"per_page"_s, 30, 200);
+        const DemoPage page = demoPage(r, 30, 200);
         const DebtorSearch search(r.queryValue(u"search"_s));
-        const qsizetype skip = qsizetype(page - 1) * perPage;
         qsizetype matched = 0;
         Json rows = Json::array();
         for (int at : index.byName) {
             const DebtorFacts& f = index.facts[at];
             if (!search.finds(f)) continue;
-            if (matched >= skip && matched < skip + perPage) {
+            if (page.holds(matched)) {
                 const DemoClient& c = *w.ledger.client(f.id);
                 rows.push_back(Json{{"id", c.id},
                                     {"shop_id", c.shopId},
@@ -417,7 +401,7 @@ void installDemoDebtors(DemoKit& kit) {
             }
             ++matched;
         }
-        return Reply::json(200, Json{{"data", rows}, {"paginator", paginatorJson(page, perPage, matched)}});
+        return Reply::json(200, Json{{"data", rows}, {"paginator", page.meta(matched)}});
     });
 
     // Folders. "reorder" and "client/{id}" after "{folderId}": the route added last wins.

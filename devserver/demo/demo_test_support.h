@@ -81,7 +81,7 @@ struct LedgerRig {
     }
     DemoAnswer get(const QString& path, const Json& body = nullptr) { return send("GET", path, body); }
 
-    static constexpr qint64 shopId = 1;
+    static constexpr qint64 shopId = devserver::demoOwnedShopId;
     QDate today() const { return day; }
     qint64 daysAgo(int days) const { return day.addDays(-days).startOfDay().toSecsSinceEpoch() + 12 * 3600; }
 
@@ -96,7 +96,7 @@ struct LedgerRig {
     }
     // A debt (or repayment) in so'm, made that many days ago; due that many days from today.
     qint64 plantEntry(qint64 client, bool debt, qint64 sum, int madeDaysAgo, std::optional<int> dueInDays = {},
-                      bool cancelled = false, qint64 currency = 1) {
+                      bool cancelled = false, qint64 currency = devserver::demoSumId) {
         devserver::DemoEntry e;
         e.shopId = shopId;
         e.clientId = client;

@@ -110,6 +110,30 @@ std::optional<qint64> demoId(const QString& text) {
     return id;
 }
 
+Json DemoPage::meta(qsizetype total) const {
+    const qsizetype last = std::max<qsizetype>(1, (total + perPage - 1) / perPage);
+    return Json{{"current_page", page}, {"last_page", last}, {"per_page", perPage}, {"total", total}};
+}
+
+Json DemoPage::items(qsizetype total, const std::function<Json(qsizetype at)>& itemAt) const {
+    Json out = Json::array();
+    for (qsizetype at = first(); at < std::min(total, first() + perPage); ++at) out.push_back(itemAt(at));
+    return out;
+}
+
+DemoPage demoPage(const Request& r, int fallback, int most) {
+    DemoPage p = demoFixedPage(r, fallback);
+    if (const std::optional<qint64> size = demoId(r.queryValue(u"per_page"_s)))
+        p.perPage = static_cast<int>(std::min<qint64>(*size, most));
+    return p;
+}
+
+DemoPage demoFixedPage(const Request& r, int perPage) {
+    // Far past any list's end; kept small enough that a page's first place cannot overflow.
+    const int page = static_cast<int>(std::min<qint64>(demoId(r.queryValue(u"page"_s)).value_or(1), 1'000'000));
+    return DemoPage{page, perPage};
+}
+
 Reply demoNoSuchShop(const Request& r) { return demoMessage(r, 404, "Магазин не найден", "Do'kon topilmadi"); }
 
 std::optional<Reply> demoDenied(const Request& r, const DemoShop& shop, const char* right) {

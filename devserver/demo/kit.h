@@ -63,6 +63,25 @@ std::optional<qint64> demoIdField(const Json& body, const char* key);
 // An id from a path segment or a query value; none unless it is a positive integer.
 std::optional<qint64> demoId(const QString& text);
 
+// One page of a list, as the query's "page" and "per_page" ask for it.
+struct DemoPage {
+    int page = 1;
+    int perPage = 20;
+
+    qsizetype first() const { return qsizetype(page - 1) * perPage; }
+    // Whether the item at this place of the whole list is on the page.
+    bool holds(qsizetype at) const { return at >= first() && at < first() + perPage; }
+    // current_page, last_page, per_page and total, as every paged answer of the service has them.
+    Json meta(qsizetype total) const;
+    // The page's items of a list of `total`, each as `itemAt` makes the one at that place.
+    Json items(qsizetype total, const std::function<Json(qsizetype at)>& itemAt) const;
+};
+// The page the query asks for (the first unless a positive number); its size "per_page" up to
+// `most`, or `fallback` when absent or not a positive number.
+DemoPage demoPage(const Request& request, int fallback, int most);
+// The page the query asks for, of a size the service fixes whatever the query says.
+DemoPage demoFixedPage(const Request& request, int perPage);
+
 Reply demoNoSuchShop(const Request& request);
 // 403 unless the user owns the shop or holds the seller's right ("add-debt").
 std::optional<Reply> demoDenied(const Request& request, const DemoShop& shop, const char* right);

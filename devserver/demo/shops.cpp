@@ -23,10 +23,10 @@ struct CatalogueEntry {
 };
 
 const CatalogueEntry currencyCatalogue[] = {
-    {1, "Узбекский сум", "O'zbek so'mi", "UZS", 0, "UZ", "so'm"},
-    {2, "Доллар США", "AQSH dollari", "USD", 2, "US", "$"},
-    {3, "Евро", "Yevro", "EUR", 2, "EU", "€"},
-    {4, "Российский рубль", "Rossiya rubli", "RUB", 2, "RU", "₽"},
+    {demoSumId, "Узбекский сум", "O'zbek so'mi", "UZS", 0, "UZ", "so'm"},
+    {demoDollarId, "Доллар США", "AQSH dollari", "USD", 2, "US", "$"},
+    {demoEuroId, "Евро", "Yevro", "EUR", 2, "EU", "€"},
+    {demoRubleId, "Российский рубль", "Rossiya rubli", "RUB", 2, "RU", "₽"},
     {5, "Казахстанский тенге", "Qozog'iston tengesi", "KZT", 2, "KZ", "₸"},
     {6, "Кыргызский сом", "Qirg'iz somi", "KGS", 2, "KG", "с"},
     {7, "Таджикский сомони", "Tojik somoniysi", "TJS", 2, "TJ", "SM"},

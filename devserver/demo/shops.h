@@ -3,6 +3,7 @@
 // permissions, the currency catalogue with the shops' currencies and the party visibility, and
 // the shops' units. When a seller's permissions change, the notice goes out on the user's
 // realtime channel once a realtime server is attached.
+#include "devserver/demo/world.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QObject>
@@ -20,8 +21,8 @@ class RealtimeServer;
 class DemoShops : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 ownedShopId = 1;   // the demo user owns it
-    static constexpr qint64 servedShopId = 2;  // the demo user is a seller there
+    static constexpr qint64 ownedShopId = demoOwnedShopId;
+    static constexpr qint64 servedShopId = demoServedShopId;
 
     DemoShops(FakeServer& server, std::shared_ptr<DemoWorld> world);
     ~DemoShops() override;

@@ -28,7 +28,7 @@ struct DemoProductUnit {
 
 struct DemoProductPrice {
     qint64 productUnitId = 0;
-    qint64 currencyId = 1;
+    qint64 currencyId = demoSumId;
     QString type;  // "sale" or "cost"
     QString amount;
 };
@@ -44,8 +44,8 @@ struct DemoProduct {
     std::optional<double> wholesale;
     std::optional<double> cost;
     std::optional<double> quantity;
-    qint64 unitId = 1;
-    qint64 currencyId = 1;
+    qint64 unitId = demoPieceUnitId;
+    qint64 currencyId = demoSumId;
     QList<qint64> folderIds;
     bool visible = false;
     QList<DemoProductUnit> units;
@@ -85,42 +85,42 @@ struct SkladSeedKind {
 };
 
 const SkladSeedKind skladKinds[] = {
-    {"Coca-Cola 1.5 l", 1, 12000, 0},
-    {"Pepsi 1 l", 1, 9000, 0},
-    {"Fanta 0.5 l", 1, 6000, 0},
-    {"Hydrolife suv 1.5 l", 1, 4000, 0},
-    {"Nestle suv 0.5 l", 1, 2500, 0},
-    {"Lipton choy 25 paket", 1, 18000, 0},
-    {"Ahmad Tea qora choy", 1, 32000, 0},
-    {"Nescafe Gold 95 g", 1, 65000, 0},
-    {"Shakar", 2, 14000, 1},
-    {"Un oliy nav", 2, 7000, 1},
-    {"Guruch Lazer", 2, 22000, 1},
-    {"Makaron Makfa", 1, 11000, 1},
-    {"Paxta yog'i 1 l", 3, 24000, 1},
-    {"Tuz yodlangan", 1, 3000, 1},
-    {"Grechka", 2, 16000, 1},
-    {"Snickers 50 g", 1, 8000, 2},
-    {"Alpen Gold shokolad", 1, 15000, 2},
-    {"Barni pechene", 1, 9000, 2},
-    {"Chupa Chups", 1, 1500, 2},
-    {"Orbit saqich", 1, 4000, 2},
-    {"Sut 1 l", 3, 11000, 3},
-    {"Qatiq 0.5 l", 1, 7000, 3},
-    {"Pishloq Gollandiya", 2, 85000, 3},
-    {"Sariyog' 200 g", 1, 26000, 3},
-    {"Tvorog 9%", 2, 38000, 3},
-    {"Ariel kir yuvish kukuni", 2, 45000, 4},
-    {"Fairy 500 ml", 1, 19000, 4},
-    {"Domestos 1 l", 1, 28000, 4},
-    {"Tualet qog'ozi 4 dona", 1, 14000, 4},
-    {"Sovun Dove", 1, 12000, 4},
-    {"Non", 1, 4000, 1},
-    {"Tuxum 10 dona", 1, 16000, 1},
-    {"Sigaret Marlboro", 51, 28000, 5},
-    {"Kartoshka", 2, 5000, 1},
-    {"Piyoz", 2, 4000, 1},
-    {"Sement M400", 50, 60000, 5},
+    {"Coca-Cola 1.5 l", demoPieceUnitId, 12000, 0},
+    {"Pepsi 1 l", demoPieceUnitId, 9000, 0},
+    {"Fanta 0.5 l", demoPieceUnitId, 6000, 0},
+    {"Hydrolife suv 1.5 l", demoPieceUnitId, 4000, 0},
+    {"Nestle suv 0.5 l", demoPieceUnitId, 2500, 0},
+    {"Lipton choy 25 paket", demoPieceUnitId, 18000, 0},
+    {"Ahmad Tea qora choy", demoPieceUnitId, 32000, 0},
+    {"Nescafe Gold 95 g", demoPieceUnitId, 65000, 0},
+    {"Shakar", demoKilogramUnitId, 14000, 1},
+    {"Un oliy nav", demoKilogramUnitId, 7000, 1},
+    {"Guruch Lazer", demoKilogramUnitId, 22000, 1},
+    {"Makaron Makfa", demoPieceUnitId, 11000, 1},
+    {"Paxta yog'i 1 l", demoLitreUnitId, 24000, 1},
+    {"Tuz yodlangan", demoPieceUnitId, 3000, 1},
+    {"Grechka", demoKilogramUnitId, 16000, 1},
+    {"Snickers 50 g", demoPieceUnitId, 8000, 2},
+    {"Alpen Gold shokolad", demoPieceUnitId, 15000, 2},
+    {"Barni pechene", demoPieceUnitId, 9000, 2},
+    {"Chupa Chups", demoPieceUnitId, 1500, 2},
+    {"Orbit saqich", demoPieceUnitId, 4000, 2},
+    {"Sut 1 l", demoLitreUnitId, 11000, 3},
+    {"Qatiq 0.5 l", demoPieceUnitId, 7000, 3},
+    {"Pishloq Gollandiya", demoKilogramUnitId, 85000, 3},
+    {"Sariyog' 200 g", demoPieceUnitId, 26000, 3},
+    {"Tvorog 9%", demoKilogramUnitId, 38000, 3},
+    {"Ariel kir yuvish kukuni", demoKilogramUnitId, 45000, 4},
+    {"Fairy 500 ml", demoPieceUnitId, 19000, 4},
+    {"Domestos 1 l", demoPieceUnitId, 28000, 4},
+    {"Tualet qog'ozi 4 dona", demoPieceUnitId, 14000, 4},
+    {"Sovun Dove", demoPieceUnitId, 12000, 4},
+    {"Non", demoPieceUnitId, 4000, 1},
+    {"Tuxum 10 dona", demoPieceUnitId, 16000, 1},
+    {"Sigaret Marlboro", demoBlockUnitId, 28000, 5},
+    {"Kartoshka", demoKilogramUnitId, 5000, 1},
+    {"Piyoz", demoKilogramUnitId, 4000, 1},
+    {"Sement M400", demoSackUnitId, 60000, 5},
 };
 
 const char* const skladFolderNames[] = {"Ichimliklar",      "Oziq-ovqat",    "Shirinliklar",
@@ -190,14 +190,15 @@ void skladSeedShop(DemoWarehouse& w, qint64 shopId, int count, qint64 mainCurren
         // About one product in six is priced in the second currency.
         p.currencyId = roll(6) == 0 ? otherCurrency : mainCurrency;
         const double factor = 1.0 + roll(40) / 100.0;
-        if (p.currencyId == 1)
+        if (p.currencyId == demoSumId)
             p.price = std::round(kind.basePrice * factor / 100) * 100;
         else
             p.price = std::round(kind.basePrice * factor / 128.5) / 100;
-        p.cost = p.currencyId == 1 ? std::round(p.price * 0.8 / 100) * 100 : std::round(p.price * 80) / 100;
+        p.cost = p.currencyId == demoSumId ? std::round(p.price * 0.8 / 100) * 100 : std::round(p.price * 80) / 100;
         if (roll(8) == 0) p.cost.reset();
         if (roll(3) == 0)
-            p.wholesale = p.currencyId == 1 ? std::round(p.price * 0.9 / 100) * 100 : std::round(p.price * 90) / 100;
+            p.wholesale =
+                p.currencyId == demoSumId ? std::round(p.price * 0.9 / 100) * 100 : std::round(p.price * 90) / 100;
         const int stock = roll(12);
         if (stock == 0)
             p.quantity = 0;
@@ -327,7 +328,7 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
 
 Json skladCatalogJson(const DemoProduct& p, const DemoShop* shop) {
     Json currencies = Json::array();
-    const QList<qint64> ids = shop && !shop->enabled.isEmpty() ? shop->enabled : QList<qint64>{1, 2};
+    const QList<qint64> ids = shop && !shop->enabled.isEmpty() ? shop->enabled : QList<qint64>{demoSumId, demoDollarId};
     for (qint64 id : ids) currencies.push_back(Json{{"id", id}, {"code", skladCurrencyCode(id).toStdString()}});
     return Json{{"capabilities", {{"product_units_currencies_v1", true}}},
                 {"product_units", skladUnitsJson(p, shop)},
@@ -380,19 +381,19 @@ Json demoProductRecord(DemoWorld& world, DemoWarehouse& warehouse, qint64 produc
 
 std::shared_ptr<DemoWarehouse> makeDemoWarehouse() {
     auto w = std::make_shared<DemoWarehouse>();
-    skladSeedShop(*w, 1, 320, 1, 2, 0x5C1AD001u);
-    skladSeedShop(*w, 2, 40, 2, 1, 0x5C1AD002u);
+    skladSeedShop(*w, demoOwnedShopId, demoOwnedProducts, demoSumId, demoDollarId, demoOwnedProductsSeed);
+    skladSeedShop(*w, demoServedShopId, demoServedProducts, demoDollarId, demoSumId, demoServedProductsSeed);
     return w;
 }
 
 void seedDemoProducts(DemoWarehouse& warehouse, int count) {
     warehouse.products.erase(std::remove_if(warehouse.products.begin(), warehouse.products.end(),
-                                            [](const DemoProduct& p) { return p.shopId == 1; }),
+                                            [](const DemoProduct& p) { return p.shopId == demoOwnedShopId; }),
                              warehouse.products.end());
     warehouse.folders.erase(std::remove_if(warehouse.folders.begin(), warehouse.folders.end(),
-                                           [](const DemoProductFolder& f) { return f.shopId == 1; }),
+                                           [](const DemoProductFolder& f) { return f.shopId == demoOwnedShopId; }),
                             warehouse.folders.end());
-    skladSeedShop(warehouse, 1, count, 1, 2, 0x5C1AD001u);
+    skladSeedShop(warehouse, demoOwnedShopId, count, demoSumId, demoDollarId, demoOwnedProductsSeed);
 }
 
 void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
@@ -413,8 +414,8 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/inventory/products"_s,
                [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "view-inventory")) return *denied;
-                   const int perPage = std::clamp(r.queryValue(u"per_page"_s).toInt(), 1, 200);
-                   const int page = std::max(1, r.queryValue(u"page"_s).toInt());
+                   // One product a page unless the query sizes it.
+                   const DemoPage page = demoPage(r, 1, 200);
                    const QString search = r.queryValue(u"search"_s).trimmed().toLower();
                    const bool inStock = r.queryValue(u"in_stock"_s) == u"true";
                    const bool outOfStock = r.queryValue(u"out_of_stock"_s) == u"true";
@@ -435,15 +436,12 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                        if (folder && !p.folderIds.contains(*folder)) continue;
                        matched << &p;
                    }
-                   const int total = int(matched.size());
-                   const int lastPage = std::max(1, (total + perPage - 1) / perPage);
-                   Json data = Json::array();
-                   for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-                       data.push_back(skladProductJson(*matched[i], &shop));
-                   Json meta{{"current_page", page}, {"last_page", lastPage}, {"per_page", perPage}, {"total", total}};
+                   const Json data =
+                       page.items(matched.size(), [&](qsizetype i) { return skladProductJson(*matched[i], &shop); });
+                   Json meta = page.meta(matched.size());
                    if (r.queryValue(u"include"_s) == u"trade_catalog") {
                        Json currencies = Json::array();
-                       for (qint64 id : shop.enabled.isEmpty() ? QList<qint64>{1, 2} : shop.enabled)
+                       for (qint64 id : shop.enabled.isEmpty() ? QList<qint64>{demoSumId, demoDollarId} : shop.enabled)
                            currencies.push_back(Json{{"id", id}, {"code", skladCurrencyCode(id).toStdString()}});
                        meta["trade_catalog"] =
                            Json{{"capabilities", {{"product_units_currencies_v1", true}}}, {"currencies", currencies}};

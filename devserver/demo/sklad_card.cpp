@@ -168,13 +168,9 @@ Json cardMovements(const Json& product, qint64 productId, const QString& type) {
 }
 
 Reply cardPage(const Json& all, const Request& r, Json extraMeta = Json::object(), Json facets = Json()) {
-    const int perPage = std::clamp(r.queryValue(u"per_page"_s).toInt(), 1, 100);
-    const int page = std::max(1, r.queryValue(u"page"_s).toInt());
-    const int total = int(all.size());
-    const int last = std::max(1, (total + perPage - 1) / perPage);
-    Json data = Json::array();
-    for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i) data.push_back(all[size_t(i)]);
-    Json meta{{"current_page", page}, {"last_page", last}, {"per_page", perPage}, {"total", total}};
+    const DemoPage page = demoPage(r, 1, 100);
+    const Json data = page.items(qsizetype(all.size()), [&all](qsizetype i) { return all[size_t(i)]; });
+    Json meta = page.meta(qsizetype(all.size()));
     for (auto it = extraMeta.begin(); it != extraMeta.end(); ++it) meta[it.key()] = it.value();
     Json body{{"data", data}, {"meta", meta}};
     if (!facets.is_null()) body["facets"] = facets;

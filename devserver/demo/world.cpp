@@ -23,11 +23,11 @@ namespace {
 constexpr int savedWorldVersion = 1;
 
 QList<DemoUnit> seededSystemUnits() {
-    return {{1, u"dona"_s, u"dona"_s, true},
-            {2, u"kilogramm"_s, u"kg"_s, true},
-            {3, u"litr"_s, u"l"_s, true},
-            {4, u"metr"_s, u"m"_s, true},
-            {5, u"quti"_s, QString(), true}};
+    return {{demoPieceUnitId, u"dona"_s, u"dona"_s, true},
+            {demoKilogramUnitId, u"kilogramm"_s, u"kg"_s, true},
+            {demoLitreUnitId, u"litr"_s, u"l"_s, true},
+            {demoMetreUnitId, u"metr"_s, u"m"_s, true},
+            {demoBoxUnitId, u"quti"_s, QString(), true}};
 }
 
 QList<QPair<QString, bool>> seededSellerRights() {
@@ -741,7 +741,7 @@ const SeedProduct seedProducts[] = {{"Un oliy nav 50 kg", "qop", 42000000}, {"Sh
 
 // An amount of the currency: whole thousands of so'm, or dollars with now and then cents.
 DemoCents seedAmount(LedgerDice& dice, qint64 currencyId) {
-    if (currencyId == 1) {
+    if (currencyId == demoSumId) {
         static const int thousands[] = {15, 25, 40, 60, 85, 120, 180, 250, 350, 500, 750, 1200, 2000, 3500};
         const qint64 base = dice.pick(thousands);
         const qint64 sum = base * (5 + dice.below(11)) / 10;
@@ -755,7 +755,7 @@ DemoCents seedAmount(LedgerDice& dice, qint64 currencyId) {
 
 // A part of an amount, rounded the way people pay: to a thousand so'm or a whole dollar.
 DemoCents seedPart(DemoCents whole, int percent, qint64 currencyId) {
-    const DemoCents step = currencyId == 1 ? 1000 * 100 : 100;
+    const DemoCents step = currencyId == demoSumId ? 1000 * 100 : 100;
     return std::max<DemoCents>(step, whole * percent / 100 / step * step);
 }
 
@@ -1087,7 +1087,7 @@ void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurren
 
 DemoWorld::DemoWorld() {
     DemoUser demo;
-    demo.id = DemoAuth::demoUserId;
+    demo.id = demoUserId;
     demo.name = QString::fromUtf8(DemoAuth::demoName);
     demo.phone = QString::fromLatin1(DemoAuth::demoPhone);
     demo.email = QString::fromLatin1(DemoAuth::demoEmail);
@@ -1098,38 +1098,38 @@ DemoWorld::DemoWorld() {
             QString::fromLatin1(DemoAccounts::secondPassword));
 
     DemoShop owned;
-    owned.id = 1;
+    owned.id = demoOwnedShopId;
     owned.name = u"Demo Do'kon"_s;
     owned.address = u"Toshkent, Chilonzor 9"_s;
     owned.phone = u"+998901234567"_s;
     owned.role = u"OWNER"_s;
-    owned.mainCurrency = 1;
-    owned.enabled = {1, 2};
-    owned.suggested = 4;
+    owned.mainCurrency = demoSumId;
+    owned.enabled = {demoSumId, demoDollarId};
+    owned.suggested = demoRubleId;
     owned.units = seededSystemUnits();
-    owned.units.push_back({50, u"qop"_s, QString(), false});
-    owned.units.push_back({51, u"Blok"_s, u"blk"_s, false});
+    owned.units.push_back({demoSackUnitId, u"qop"_s, QString(), false});
+    owned.units.push_back({demoBlockUnitId, u"Blok"_s, u"blk"_s, false});
     DemoShop served;
-    served.id = 2;
+    served.id = demoServedShopId;
     served.name = u"Ulgurji Savdo"_s;
     served.address = u"Samarqand, Registon 4"_s;
     served.phone = u"+998907654321"_s;
     served.role = u"SELLER"_s;
-    served.mainCurrency = 2;
-    served.enabled = {1, 2, 3};
+    served.mainCurrency = demoDollarId;
+    served.enabled = {demoSumId, demoDollarId, demoEuroId};
     served.units = seededSystemUnits();
     served.permissions = seededSellerRights();
     shops = {owned, served};
     seedClients(seededClients);
-    ledger.seedShop(served.id, served.mainCurrency, 1, 12, 0x5EED0002, QString::fromUtf8(DemoAuth::demoName),
-                    ledger.today());
+    ledger.seedShop(served.id, served.mainCurrency, demoSumId, demoServedClients, demoServedLedgerSeed,
+                    QString::fromUtf8(DemoAuth::demoName), ledger.today());
 }
 
 void DemoWorld::seedClients(int count) {
-    DemoShop* owned = shop(1);
+    DemoShop* owned = shop(demoOwnedShopId);
     if (!owned) return;
-    ledger.seedShop(owned->id, owned->mainCurrency, 2, count, 0x5EED0001, QString::fromUtf8(DemoAuth::demoName),
-                    ledger.today());
+    ledger.seedShop(owned->id, owned->mainCurrency, demoDollarId, count, demoOwnedLedgerSeed,
+                    QString::fromUtf8(DemoAuth::demoName), ledger.today());
     // The first client is the second demo account, which keeps a shop of its own here: a
     // linked client, with the settings that only such a client has.
     const DemoUser* second = userByPhone(QString::fromLatin1(DemoAccounts::secondPhone));

@@ -19,6 +19,34 @@
 
 namespace devserver {
 
+// ---- What the seeded demo names by id: the service's tests and the program's refer to them.
+
+inline constexpr qint64 demoUserId = 1;        // the demo account
+inline constexpr qint64 demoOwnedShopId = 1;   // the demo account owns it
+inline constexpr qint64 demoServedShopId = 2;  // the demo account is a seller there
+// Currencies of the service's catalogue that the seeded shops deal in.
+inline constexpr qint64 demoSumId = 1;  // the owned shop's main currency; whole so'm
+inline constexpr qint64 demoDollarId = 2;
+inline constexpr qint64 demoEuroId = 3;
+inline constexpr qint64 demoRubleId = 4;
+// The seeded ledgers' fixed pseudo-random sequences, and the served shop's clients.
+inline constexpr quint64 demoOwnedLedgerSeed = 0x5EED0001;
+inline constexpr quint64 demoServedLedgerSeed = 0x5EED0002;
+inline constexpr int demoServedClients = 12;
+// Units: the service's own, then the two the owned shop added.
+inline constexpr qint64 demoPieceUnitId = 1;
+inline constexpr qint64 demoKilogramUnitId = 2;
+inline constexpr qint64 demoLitreUnitId = 3;
+inline constexpr qint64 demoMetreUnitId = 4;
+inline constexpr qint64 demoBoxUnitId = 5;
+inline constexpr qint64 demoSackUnitId = 50;
+inline constexpr qint64 demoBlockUnitId = 51;
+// The seeded warehouses: how many products each shop has, from which sequence.
+inline constexpr int demoOwnedProducts = 320;
+inline constexpr int demoServedProducts = 40;
+inline constexpr quint64 demoOwnedProductsSeed = 0x5C1AD001u;
+inline constexpr quint64 demoServedProductsSeed = 0x5C1AD002u;
+
 struct DemoUser {
     qint64 id = 0;
     QString name;
@@ -48,7 +76,7 @@ struct DemoShop {
     QString address;
     QString phone;
     QString role;  // the demo user's role here
-    qint64 mainCurrency = 1;
+    qint64 mainCurrency = demoSumId;
     QList<qint64> enabled;
     std::optional<qint64> suggested;
     QMap<QString, QList<qint64>> partyCurrencies;  // "client:7" -> ids
