@@ -751,6 +751,41 @@ private slots:
         QCOMPARE(prepared->args.has_value(), status == 200);
         if (status == 200) QCOMPARE(prepared->args->listId, std::optional<qint64>(11));
     }
+    // A price edit reaches the product's own price only once the sheet took it; the list then
+    // reloads. A refused product price leaves the sheet's answer and says so.
+    void salePriceReachesTheCatalogAfterTheSheet_data() {
+        QTest::addColumn<int>("sheet");    // the batch's status
+        QTest::addColumn<int>("catalog");  // the product's status
+        QTest::addColumn<bool>("resynced");
+        QTest::addColumn<bool>("catalogFailed");
+        QTest::addColumn<int>("patches");
+        QTest::addColumn<int>("productLoads");
+        QTest::newRow("both taken") << 200 << 200 << true << false << 1 << 2;
+        QTest::newRow("product refused") << 200 << 422 << true << true << 1 << 1;
+        QTest::newRow("sheet refused") << 500 << 200 << false << false << 0 << 1;
+    }
+    void salePriceReachesTheCatalogAfterTheSheet() {
+        QFETCH(int, sheet);
+        QFETCH(int, catalog);
+        QFETCH(bool, resynced);
+        QFETCH(bool, catalogFailed);
+        QFETCH(int, patches);
+        QFETCH(int, productLoads);
+        SaleRig f;
+        const QString productPath = u"api/mobile/shops/products/{id}"_s;
+        f.rig.service.reply("PUT", salesBatchPattern, salestest::Reply::json(sheet, Json::object()));
+        f.rig.service.reply("PATCH", productPath, salestest::Reply::json(catalog, Json::object()));
+        f.rig.cart().setQty(salesProduct(5, 1000), 2);
+        const auto outcome = f.rig.run(sales::setSalePrice(f.rig.container(), 0, 11, 5, 900, true));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->resync.has_value(), resynced);
+        QCOMPARE(outcome->catalogFailed, catalogFailed);
+        if (resynced) QCOMPARE(outcome->resync->total, 1800.0);
+        // A sheet that did not take the price puts the old one back.
+        QCOMPARE(f.rig.cart().state().lines.at(0).second.unitPrice(), resynced ? 900.0 : 1000.0);
+        QCOMPARE(f.rig.service.count("PATCH", productPath), patches);
+        QCOMPARE(f.settledCounts({0, 0, 0, productLoads}), (QList<int>{0, 0, 0, productLoads}));
+    }
 };
 
 BEXLORA_TEST(SalesControllerTest)
