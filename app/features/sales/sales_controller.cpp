@@ -4,10 +4,12 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
+#include "features/quick_transaction/quick_transaction_controller.h"
+#include "features/sales/data/uncertain_sales.h"
+#include "features/sklad/sklad_controller.h"
 #include "shared/format/trade_decimal.h"
-
-#include "shared/models/json_io.h"
 
 #include <QtCore/QDebug>
 
@@ -297,91 +299,25 @@ QString posFailureText(const ApiFailure& f) {
     return f.message + (f.statusCode ? u" (status "_s + QString::number(*f.statusCode) + u')' : QString());
 }
 
-QString posAmountText(double v) {
-    if (std::floor(v) == v && std::abs(v) < 1e15) return QString::number(qint64(v));
-    return QString::number(v, 'f', 2);
+// The code a failed preparation leaves in the cart's state.
+QString posPreparationCode(SalePreparationResult result) {
+    switch (result) {
+    case SalePreparationResult::unitStale: return u"unit_stale"_s;
+    case SalePreparationResult::offline: return u"offline"_s;
+    default: return u"prepare_failed"_s;
+    }
 }
 
 }  // namespace
 
 QCoro::Task<ApiResult<QList<SalesCalcItem>>> PosCartNotifier::syncLines(qint64 shopId, qint64 listId) {
     const PosCartState cart = state();
-    const bool structured = cart.hasStructuredLines();
-    Json items = Json::array();
-    QList<SalesCalcItem> local;
-    qint64 position = 0;
-    for (const auto& [key, line] : cart.lines) {
-        const QString quantityText = line.quantityText ? *line.quantityText : posAmountText(line.quantity);
-        QString priceText;
-        if (line.unitPriceText) {
-            priceText = *line.unitPriceText;
-        } else {
-            std::optional<double> fallback = line.priceOverride;
-            if (!fallback) fallback = line.tierPrice();
-            priceText = posAmountText(round2(fallback.value_or(0)));
-        }
-        const QString expression = quantityText + u'*' + priceText;
-        const QString label = line.product.label();
-        const double result = line.subtotal();
-        const std::optional<qint64> currency = line.effectiveCurrencyId();
-
-        Json item = Json::object();
-        item["expression"] = expression.toStdString();
-        item["label"] = label.toStdString();
-        item["result"] = result;
-        item["position"] = position;
-        if (line.product.id > 0) {
-            item["product_id"] = line.product.id;
-            if (line.quantityText)
-                item["quantity"] = line.quantityText->toStdString();
-            else
-                item["quantity"] = line.quantity;
-        }
-        if (structured && currency) item["currency_id"] = *currency;
-        if (line.unitOption) {
-            item["product_unit_id"] = line.unitOption->id;
-            item["unit_version"] = line.unitOption->version;
-            item["unit_price"] = line.unitPriceText ? Json(line.unitPriceText->toStdString()) : Json(nullptr);
-        } else if (line.priceOverride) {
-            const std::optional<double> tier = line.tierPrice();
-            if (tier && *tier > 0 && *line.priceOverride <= *tier) item["discount_percent"] = line.discountPercent();
-        }
-        items.push_back(std::move(item));
-
-        SalesCalcItem i;
-        i.id = position;
-        i.expression = expression;
-        i.label = label;
-        i.result = result;
-        i.position = position;
-        if (line.product.id >= 1) i.productId = line.product.id;
-        if (line.unitOption) {
-            i.productUnitId = line.unitOption->id;
-            i.unitId = line.unitOption->unitId;
-            i.unitVersion = line.unitOption->version;
-            i.conversionNumerator = line.unitOption->baseUnitsNumerator;
-            i.conversionDenominator = line.unitOption->baseUnitsDenominator;
-        }
-        i.currencyId = currency;
-        for (const QString& name : {line.unitOption ? line.unitOption->shortName.value_or(QString()) : QString(),
-                                    line.unitOption ? line.unitOption->name : QString(), line.product.unitLabel()})
-            if (!name.isEmpty()) {
-                i.unitNameSnapshot = name;
-                break;
-            }
-        i.quantity = line.quantityText;
-        i.enteredQuantity = line.quantityText;
-        i.unitPrice = line.unitPriceText;
-        local << i;
-        ++position;
-    }
-
+    CartSheet sheet = cartSheet(cart);
     SalesCalcRepository& repo = ref().read(salesCalcRepositoryProvider);
-    const std::optional<QString> tier = cart.wholesale ? u"wholesale"_s : u"retail"_s;
-    auto sync = repo.batchSync(shopId, listId, std::make_shared<const Json>(std::move(items)), tier);
+    auto sync = repo.batchSync(shopId, listId, std::move(sheet.lines), sheet.priceTier);
     const ApiResult<Unit> sent = co_await std::move(sync);
     if (sent.isFailure()) co_return sent.failure();
-    if (!structured) co_return local;
+    if (!cart.hasStructuredLines()) co_return sheet.items;
     co_return co_await repo.getItems(shopId, listId);
 }
 
@@ -389,7 +325,14 @@ QCoro::Task<std::optional<SalesCalcSaveDebtArgs>> PosCartNotifier::prepareSaleAr
                                                                                    std::optional<qint64> clientId,
                                                                                    std::optional<QString> clientName,
                                                                                    std::optional<QString> clientPhone) {
-    if (state().preparing || state().lines.isEmpty()) co_return std::nullopt;
+    SalePreparation prepared = co_await prepareSale(shopId, clientId, std::move(clientName), std::move(clientPhone));
+    co_return std::move(prepared.args);
+}
+
+QCoro::Task<SalePreparation> PosCartNotifier::prepareSale(qint64 shopId, std::optional<qint64> clientId,
+                                                          std::optional<QString> clientName,
+                                                          std::optional<QString> clientPhone) {
+    if (state().preparing || state().lines.isEmpty()) co_return SalePreparation{};
     {
         PosCartState s = state();
         s.preparing = true;
@@ -407,7 +350,7 @@ QCoro::Task<std::optional<SalesCalcSaveDebtArgs>> PosCartNotifier::prepareSaleAr
         listId = *reused;
     } else {
         const ApiResult<SalesCalcList> created = co_await repo.createList(shopId);
-        if (!guard.current()) co_return std::nullopt;
+        if (!guard.current()) co_return SalePreparation{};
         if (created.isFailure())
             failure = created.failure();
         else
@@ -415,18 +358,18 @@ QCoro::Task<std::optional<SalesCalcSaveDebtArgs>> PosCartNotifier::prepareSaleAr
     }
     if (!failure) {
         ApiResult<QList<SalesCalcItem>> synced = co_await syncLines(shopId, listId);
-        if (!guard.current()) co_return std::nullopt;
+        if (!guard.current()) co_return SalePreparation{};
         const std::optional<int> status = synced.isFailure() ? synced.failure().statusCode : std::nullopt;
         if (synced.isFailure() && reused && (status == 404 || status == 410)) {
             // The reused sheet is gone on the server: one more try on a new one.
             const ApiResult<SalesCalcList> created = co_await repo.createList(shopId);
-            if (!guard.current()) co_return std::nullopt;
+            if (!guard.current()) co_return SalePreparation{};
             if (created.isFailure()) {
                 failure = created.failure();
             } else {
                 listId = created.data().id;
                 synced = co_await syncLines(shopId, listId);
-                if (!guard.current()) co_return std::nullopt;
+                if (!guard.current()) co_return SalePreparation{};
             }
         }
         if (!failure) {
@@ -441,19 +384,20 @@ QCoro::Task<std::optional<SalesCalcSaveDebtArgs>> PosCartNotifier::prepareSaleAr
     s.preparing = false;
     if (failure) {
         qDebug().noquote() << u"POS prepareSaleArgs failure: "_s + posFailureText(*failure);
-        if (failure->statusCode == 409)
-            s.errorMessage = u"unit_stale"_s;
-        else if (failure->kind == ApiFailureKind::network || failure->kind == ApiFailureKind::timeout)
-            s.errorMessage = u"offline"_s;
-        else
-            s.errorMessage = u"prepare_failed"_s;
+        const SalePreparationResult result =
+            failure->statusCode == 409 ? SalePreparationResult::unitStale
+            : failure->kind == ApiFailureKind::network || failure->kind == ApiFailureKind::timeout
+                ? SalePreparationResult::offline
+                : SalePreparationResult::failed;
+        s.errorMessage = posPreparationCode(result);
         setState(std::move(s));
-        co_return std::nullopt;
+        co_return SalePreparation{result, std::nullopt};
     }
     s.activeListId = listId;
     const double total = s.total();
     setState(std::move(s));
-    co_return SalesCalcSaveDebtArgs{listId, *items, total, clientId, clientName, clientPhone};
+    co_return SalePreparation{SalePreparationResult::ready,
+                              SalesCalcSaveDebtArgs{listId, *items, total, clientId, clientName, clientPhone}};
 }
 
 QCoro::Task<std::optional<QList<SalesCalcItem>>> PosCartNotifier::resyncPrices(qint64 shopId, qint64 listId) {
@@ -463,6 +407,143 @@ QCoro::Task<std::optional<QList<SalesCalcItem>>> PosCartNotifier::resyncPrices(q
         co_return std::nullopt;
     }
     co_return synced.data();
+}
+
+// ---- prices changed on a prepared sheet ----
+
+QCoro::Task<std::optional<SaleResync>> resyncSale(ProviderContainer& container, qint64 cartKey, qint64 listId) {
+    PosCartNotifier& cart = container.notifier(posCartProvider(cartKey));
+    auto resync = cart.resyncPrices(container.read(salesShopIdProvider), listId);
+    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
+    if (!items) co_return std::nullopt;
+    co_return SaleResync{*items, container.read(posCartProvider(cartKey)).total()};
+}
+
+QCoro::Task<SalePriceOutcome> setSalePrice(ProviderContainer& container, qint64 cartKey, qint64 listId,
+                                           qint64 productId, double price, bool updateCatalog) {
+    PosCartNotifier& cart = container.notifier(posCartProvider(cartKey));
+    const PosLineKey key(productId);
+    const std::optional<double> previous = cart.setLinePrice(key, price);
+    if (!previous) co_return SalePriceOutcome{};
+    std::optional<SaleResync> resync = co_await resyncSale(container, cartKey, listId);
+    if (!resync) {
+        container.notifier(posCartProvider(cartKey)).setLinePrice(key, *previous);
+        co_return SalePriceOutcome{};
+    }
+    bool catalogFailed = false;
+    if (updateCatalog) catalogFailed = !co_await updateProductPrice(container, productId, price);
+    // The total as it stands once everything settled.
+    resync->total = container.read(posCartProvider(cartKey)).total();
+    co_return SalePriceOutcome{std::move(resync), catalogFailed};
+}
+
+QCoro::Task<SaleDiscountOutcome> discountSale(ProviderContainer& container, qint64 cartKey, qint64 listId,
+                                              QList<SaleDiscountLine> lines, std::optional<double> amount,
+                                              std::optional<double> percent) {
+    // A full discount would price every line at 0: refused before anything changes.
+    if (percent && !(*percent < 100)) co_return SaleDiscountOutcome{SaleDiscountResult::invalid, std::nullopt};
+    const std::optional<LinePrices> prices = discountedLinePrices(lines, amount, percent);
+    if (!prices) co_return SaleDiscountOutcome{SaleDiscountResult::invalid, std::nullopt};
+    PosCartNotifier& cart = container.notifier(posCartProvider(cartKey));
+    LinePrices before;
+    for (const auto& [key, price] : *prices)
+        if (const std::optional<double> was = cart.setLinePrice(key, price)) before.push_back({key, *was});
+    std::optional<SaleResync> resync = co_await resyncSale(container, cartKey, listId);
+    if (!resync) {
+        PosCartNotifier& again = container.notifier(posCartProvider(cartKey));
+        for (const auto& [key, price] : before) again.setLinePrice(key, price);
+        co_return SaleDiscountOutcome{SaleDiscountResult::failed, std::nullopt};
+    }
+    co_return SaleDiscountOutcome{SaleDiscountResult::applied, std::move(resync)};
+}
+
+QCoro::Task<bool> updateProductPrice(ProviderContainer& container, qint64 productId, double price) {
+    PosProductRepository& repository = container.read(posProductRepositoryProvider);
+    auto updating = repository.updatePrice(productId, price);
+    const ApiResult<std::shared_ptr<const Json>> updated = co_await std::move(updating);
+    if (updated.isFailure()) co_return false;
+    spawn(container.notifier(posProductsProvider).load());
+    co_return true;
+}
+
+// ---- recording a sale ----
+
+namespace {
+
+// Statuses after which the service surely did not record the sale.
+bool saleDefiniteStatus(std::optional<int> status) {
+    static const QList<int> definite{400, 401, 403, 404, 409, 422, 429};
+    return status && definite.contains(*status);
+}
+
+// What a recorded sale changed: the client's debt and balance, and the stock it took.
+void reloadAfterSale(ProviderContainer& container, std::optional<qint64> clientId) {
+    invalidateAfterClientTransaction(container, clientId);
+    container.invalidate(posProductsProvider);
+    invalidateSkladProducts(container, std::nullopt);
+}
+
+}  // namespace
+
+QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan) {
+    const qint64 shopId = container.read(salesShopIdProvider);
+    SalesCalcRepository& calc = container.read(salesCalcRepositoryProvider);
+    SaleDebtRepository& debts = container.read(saleDebtRepositoryProvider);
+
+    // The sale goes against a copy, so that the live sheet stays editable.
+    std::optional<qint64> sheet;
+    if (plan.structured && plan.sheetCopy) {
+        sheet = plan.sheetCopy;
+    } else if (plan.listId) {
+        auto cloning = calc.cloneList(shopId, *plan.listId);
+        const ApiResult<qint64> copy = co_await std::move(cloning);
+        if (copy.isFailure()) {
+            qDebug().noquote() << "Checkout clone failure:" << copy.failure().message;
+            co_return SaleOutcome{SaleResult::cloneFailed, std::nullopt, std::nullopt, copy.failure()};
+        }
+        sheet = copy.data();
+    }
+
+    SaleDebtRequest request;
+    request.shopId = shopId;
+    request.clientId = plan.clientId;
+    request.currencyId = plan.currencyId;
+    request.baseAmount = plan.baseAmount;
+    request.description = plan.description;
+    request.deadline = plan.deadline;
+    request.paymentType = plan.paymentType;
+    request.listId = sheet;
+    if (plan.structured)
+        request.currencies = plan.payments.value_or(QList<CurrencyCheckout>{});
+    else
+        request.paidAmount = plan.paidAmount;
+    auto sending = debts.addDebtFromCalculator(request);
+    const ApiResult<qint64> result = co_await std::move(sending);
+    const std::optional<qint64> copy = plan.structured ? sheet : std::nullopt;
+
+    if (result.isSuccess()) {
+        if (plan.wasUncertain && sheet)
+            forgetUncertainSale(container.read(localStorageProvider), container.read(salesShopIdProvider), *sheet);
+        if (plan.listId && plan.clientId) {
+            auto assigning = calc.setListClient(shopId, *plan.listId, *plan.clientId);
+            spawn(std::move(assigning), nullptr, [](const ApiResult<Unit>& r) {
+                if (r.isFailure()) qDebug().noquote() << "setListClient failure:" << r.failure().message;
+            });
+        }
+        reloadAfterSale(container, plan.clientId);
+        co_return SaleOutcome{SaleResult::recorded, result.data(), copy, std::nullopt};
+    }
+
+    const ApiFailure& failure = result.failure();
+    // After an uncertain attempt even a refusal proves nothing: the first may have gone through.
+    const bool definite = !plan.wasUncertain && saleDefiniteStatus(failure.statusCode);
+    if (!plan.structured || definite) co_return SaleOutcome{SaleResult::refused, std::nullopt, std::nullopt, failure};
+    qDebug().noquote() << "Checkout uncertain: shop" << shopId << "sheet copy"
+                       << (sheet ? QString::number(*sheet) : u"none"_s);
+    keepUncertainSale(container.read(localStorageProvider),
+                      UncertainSale{shopId, sheet, plan.listId, plan.clientId, plan.currencyId,
+                                    plan.payments.value_or(QList<CurrencyCheckout>{}), container.clock().now()});
+    co_return SaleOutcome{SaleResult::uncertain, std::nullopt, copy, failure};
 }
 
 }  // namespace sales

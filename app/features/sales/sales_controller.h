@@ -1,19 +1,24 @@
 #pragma once
 // The point of sale's shared state: the shop and default currency it sells in, its REST
 // clients, the product list with search and the in-stock filter (the newest load wins), a
-// client's purchase statistics and frequent products, and one cart per client id (0: walk-in).
+// client's purchase statistics and frequent products, and one cart per client id (0: walk-in);
+// and its writes, each with a typed outcome: prices changed on a prepared sheet, and the sale.
+#include "core/network/api_result.h"
 #include "core/state/notifier.h"
 #include "features/sales/data/pos_cart.h"
 #include "features/sales/data/pos_product.h"
 #include "features/sales/data/sale_models.h"
 #include "features/sales/data/sales_repository.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+class ProviderContainer;
 
 namespace sales {
 
@@ -62,6 +67,20 @@ extern const FutureProviderFamily<QList<ClientProductStat>, qint64> clientProduc
 // Up to 5 products the client buys, in the statistics' order; empty on any failure.
 extern const FutureProviderFamily<QList<PosProduct>, qint64> clientFrequentProductsProvider;
 
+// How writing the cart to its sheet ended.
+enum class SalePreparationResult {
+    ready,      // args holds what the checkout needs
+    none,       // nothing to prepare: an empty cart, a preparation already running, or superseded
+    unitStale,  // a unit or its price changed on the service (409)
+    offline,    // no connection, or it timed out
+    failed,
+};
+
+struct SalePreparation {
+    SalePreparationResult result = SalePreparationResult::none;
+    std::optional<SalesCalcSaveDebtArgs> args;
+};
+
 class PosCartNotifier : public Notifier<PosCartState> {
 public:
     explicit PosCartNotifier(qint64 clientId) : clientId_(clientId) {}
@@ -90,8 +109,12 @@ public:
     // The whole state put back as it was kept (the undo of a clear).
     void restore(PosCartState state) { setState(std::move(state)); }
 
-    // Writes the cart to its sheet (creating one when needed); none when empty, already
-    // preparing or failed (errorMessage then holds the code).
+    // Writes the cart to its sheet (creating one when needed; a reused sheet the service lost is
+    // replaced once). A failure also leaves its code in errorMessage until the lines change.
+    QCoro::Task<SalePreparation> prepareSale(qint64 shopId, std::optional<qint64> clientId = std::nullopt,
+                                             std::optional<QString> clientName = std::nullopt,
+                                             std::optional<QString> clientPhone = std::nullopt);
+    // prepareSale's args: none when empty, already preparing or failed.
     QCoro::Task<std::optional<SalesCalcSaveDebtArgs>> prepareSaleArgs(
         qint64 shopId, std::optional<qint64> clientId = std::nullopt, std::optional<QString> clientName = std::nullopt,
         std::optional<QString> clientPhone = std::nullopt);
@@ -109,5 +132,76 @@ private:
 
 // Kept while the container lives, so a client's cart survives its page.
 extern const NotifierProviderFamily<PosCartNotifier, qint64> posCartProvider;
+
+// ---- prices changed on a prepared sheet ----
+// Each rewrites the sheet listId from the cart of cartKey and answers its lines and the cart's
+// new total; none when the sheet could not be rewritten, the cart then as it was.
+
+struct SalePriceOutcome {
+    std::optional<SaleResync> resync;  // none: nothing changed, or the sheet was not rewritten
+    bool catalogFailed = false;        // the product's own price could not be changed
+};
+// A simple line's unit price; with updateCatalog the product's price too, once the sheet took it.
+QCoro::Task<SalePriceOutcome> setSalePrice(ProviderContainer& container, qint64 cartKey, qint64 listId,
+                                           qint64 productId, double price, bool updateCatalog);
+
+enum class SaleDiscountResult { applied, invalid, failed };
+struct SaleDiscountOutcome {
+    SaleDiscountResult result = SaleDiscountResult::failed;
+    std::optional<SaleResync> resync;
+};
+// Spreads the discount (percent wins) over the lines at their undiscounted prices; invalid
+// when no line may take it.
+QCoro::Task<SaleDiscountOutcome> discountSale(ProviderContainer& container, qint64 cartKey, qint64 listId,
+                                              QList<SaleDiscountLine> lines, std::optional<double> amount,
+                                              std::optional<double> percent);
+
+// After the cart changed otherwise (a structured line picked again).
+QCoro::Task<std::optional<SaleResync>> resyncSale(ProviderContainer& container, qint64 cartKey, qint64 listId);
+
+// The product's price in the shop's catalog; the product list reloads after it. False on failure.
+QCoro::Task<bool> updateProductPrice(ProviderContainer& container, qint64 productId, double price);
+
+// ---- recording a sale ----
+
+// What the checkout records. A structured sale is paid per currency (payments, one per
+// currency total); any other is one total with its payment type and paid amount.
+struct SalePlan {
+    bool structured = false;
+    // The previous attempt may have been recorded: this one is its retry.
+    bool wasUncertain = false;
+    // The sheet copy of an earlier attempt, sent again instead of a new copy.
+    std::optional<qint64> sheetCopy;
+    std::optional<QList<CurrencyCheckout>> payments;
+    std::optional<qint64> listId;  // the live sheet the sale was prepared on
+    std::optional<qint64> clientId;
+    qint64 currencyId = 0;
+    double baseAmount = 0;
+    std::optional<double> paidAmount;
+    QString paymentType;
+    std::optional<QString> description;
+    std::optional<QDate> deadline;
+};
+
+enum class SaleResult {
+    recorded,     // debtId holds the new debt
+    cloneFailed,  // the sheet could not be copied: nothing was sent
+    refused,      // surely not recorded: the next attempt is a new sale
+    uncertain,    // a structured sale that may have been recorded: kept, to be retried on its copy
+};
+
+struct SaleOutcome {
+    SaleResult result = SaleResult::refused;
+    std::optional<qint64> debtId;
+    // The sheet copy a structured sale went against; none once refused.
+    std::optional<qint64> sheetCopy;
+    // Why it was refused or is uncertain.
+    std::optional<ApiFailure> failure;
+};
+
+// Records the sale: copies its sheet (unless retrying on a copy), stores the debt, then gives
+// the live sheet to the client, forgets a retried sale and reloads what the sale changed. An
+// uncertain sale is kept in the local store (see uncertain_sales.h).
+QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan);
 
 }  // namespace sales

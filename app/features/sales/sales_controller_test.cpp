@@ -86,7 +86,67 @@ QStringList salesKeys(const sales::PosCartState& s) {
     return out;
 }
 
+// ---- recording a sale ----
+
+const QString saleClonePattern = u"api/mobile/shops/3/sales-calc-lists/{id}/clone"_s;
+const QString saleListPattern = u"api/mobile/shops/3/sales-calc-lists/{id}"_s;
+const QString saleStorePath = u"api/mobile/debts/store/3"_s;
+
+// Two currencies on the live sheet 11 for client 42: sums paid in cash, dollars on credit.
+sales::SalePlan salePlan(bool structured) {
+    sales::SalePlan plan;
+    plan.structured = structured;
+    plan.listId = 11;
+    plan.clientId = 42;
+    plan.currencyId = 1;
+    plan.paymentType = u"cash"_s;
+    if (structured) {
+        plan.payments =
+            QList<sales::CurrencyCheckout>{{1, 120000, u"cash"_s, u"120000.00"_s}, {2, 150.5, u"nasiya"_s, u"0.00"_s}};
+        plan.baseAmount = 120000;
+    } else {
+        plan.baseAmount = 100;
+        plan.paidAmount = 100;
+    }
+    return plan;
+}
+
+// A rig whose sheet copies are 77, sales are debt 501 and whose product list is watched.
+struct SaleRig {
+    SaleRig() {
+        rig.service.reply("POST", saleClonePattern, salestest::Reply::json(201, Json{{"data", {{"id", 77}}}}));
+        rig.service.reply("POST", saleStorePath, salestest::Reply::json(201, Json{{"data", {{"debt_id", 501}}}}));
+        rig.service.reply("PUT", saleListPattern, salestest::Reply::json(200, Json::object()));
+        rig.service.reply("GET", salesProductsPath,
+                          salestest::Reply::json(200, Json{{"data", Json::array()}, {"meta", {{"last_page", 1}}}}));
+        salesFirstLoad(rig);
+    }
+    sales::SaleOutcome record(sales::SalePlan plan) {
+        const auto outcome = rig.run(sales::recordSale(rig.container(), std::move(plan)));
+        rig.settle();
+        return outcome.value_or(sales::SaleOutcome{});
+    }
+    // Clones, stores, sheet assignments and product list loads, once they stopped changing:
+    // a reloaded list starts its load on the next turn of the clock.
+    QList<int> settledCounts(const QList<int>& expected) {
+        rig.tc->runUntil([&] { return counts() == expected; }, 1000);
+        rig.tc->advance(1000);
+        rig.settle();
+        return counts();
+    }
+    QList<int> counts() const {
+        return {rig.service.count("POST", saleClonePattern), rig.service.count("POST", saleStorePath),
+                rig.service.count("PUT", saleListPattern), rig.service.count("GET", salesProductsPath)};
+    }
+    Json kept() { return rig.store().read<Json>(u"sales.uncertain_sales"_s).value_or(Json::array()); }
+
+    salestest::Rig rig;
+    Subscription products = rig.container().listen(sales::posProductsProvider, [] {});
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(sales::SaleResult)
 
 class SalesControllerTest : public QObject {
     Q_OBJECT
@@ -571,6 +631,160 @@ private slots:
         QVERIFY(r && r->isFailure());
         QCOMPARE(r->failure().kind, ApiFailureKind::unknown);
         QCOMPARE(rig.service.lastRequest("GET", lookup)->queryValue(u"code"_s), u"4780001"_s);
+    }
+    // One sale through each way it can end: what was sent, what it reloaded, what it kept.
+    void recordSaleOutcomes_data() {
+        QTest::addColumn<bool>("structured");
+        QTest::addColumn<QString>("clone");  // "ok" or "fails"
+        QTest::addColumn<int>("store");      // the store's status; 0: the connection breaks
+        QTest::addColumn<sales::SaleResult>("result");
+        QTest::addColumn<QList<int>>("counts");  // clones, stores, assignments, product loads
+        QTest::addColumn<int>("kept");
+        using R = sales::SaleResult;
+        QTest::newRow("recorded") << true << u"ok"_s << 201 << R::recorded << QList<int>{1, 1, 1, 2} << 0;
+        QTest::newRow("simple sale recorded") << false << u"ok"_s << 201 << R::recorded << QList<int>{1, 1, 1, 2} << 0;
+        QTest::newRow("refused") << true << u"ok"_s << 422 << R::refused << QList<int>{1, 1, 0, 1} << 0;
+        QTest::newRow("no answer") << true << u"ok"_s << 0 << R::uncertain << QList<int>{1, 1, 0, 1} << 1;
+        QTest::newRow("server error") << true << u"ok"_s << 500 << R::uncertain << QList<int>{1, 1, 0, 1} << 1;
+        QTest::newRow("simple sale without an answer")
+            << false << u"ok"_s << 0 << R::refused << QList<int>{1, 1, 0, 1} << 0;
+        QTest::newRow("copy fails") << true << u"fails"_s << 201 << R::cloneFailed << QList<int>{1, 0, 0, 1} << 0;
+    }
+    void recordSaleOutcomes() {
+        QFETCH(bool, structured);
+        QFETCH(QString, clone);
+        QFETCH(int, store);
+        QFETCH(sales::SaleResult, result);
+        QFETCH(QList<int>, counts);
+        QFETCH(int, kept);
+        SaleRig f;
+        if (clone == u"fails")
+            f.rig.service.reply("POST", saleClonePattern, salestest::Reply::json(500, Json{{"message", "Down"}}));
+        if (store != 201)
+            f.rig.service.reply(
+                "POST", saleStorePath,
+                store ? salestest::Reply::json(store, Json{{"message", "Yopiq"}}) : salestest::Reply::disconnect());
+        const sales::SaleOutcome outcome = f.record(salePlan(structured));
+        QCOMPARE(outcome.result, result);
+        QCOMPARE(outcome.debtId, result == sales::SaleResult::recorded ? std::optional<qint64>(501) : std::nullopt);
+        QCOMPARE(outcome.failure.has_value(), result != sales::SaleResult::recorded);
+        if (store == 422) QCOMPARE(outcome.failure->message, u"Yopiq"_s);
+        // Only a structured sale still on its copy keeps it for a retry.
+        const bool onCopy =
+            structured && (result == sales::SaleResult::recorded || result == sales::SaleResult::uncertain);
+        QCOMPARE(outcome.sheetCopy, onCopy ? std::optional<qint64>(77) : std::nullopt);
+        QCOMPARE(f.settledCounts(counts), counts);
+        QCOMPARE(f.kept().size(), std::size_t(kept));
+        if (counts[2]) {
+            const testkit::Request assigned = *f.rig.service.lastRequest("PUT", saleListPattern);
+            QCOMPARE(assigned.path, u"api/mobile/shops/3/sales-calc-lists/11"_s);
+            QCOMPARE(assigned.json().dump(), Json({{"client_id", 42}}).dump());
+        }
+        if (counts[1]) {
+            const Json body = f.rig.service.lastRequest("POST", saleStorePath)->json();
+            QCOMPARE(body["sales_calc_list_id"].get<qint64>(), 77);
+            QCOMPARE(body.contains("amounts"), structured);
+        }
+        if (kept) {
+            const Json entry = f.kept()[0];
+            QCOMPARE(entry["shop_id"].get<qint64>(), 3);
+            QCOMPARE(entry["sales_calc_list_id"].get<qint64>(), 77);
+            QCOMPARE(entry["source_list_id"].get<qint64>(), 11);
+            QCOMPARE(entry["client_id"].get<qint64>(), 42);
+            QCOMPARE(entry["amounts"].size(), std::size_t(2));
+            QCOMPARE(entry["payments"].dump(),
+                     Json::array({{{"currency_id", 1}, {"amount", "120000.00"}, {"payment_type", "cash"}}}).dump());
+        }
+    }
+
+    // The retry of an uncertain sale sends the same copy again: a refusal then proves nothing,
+    // a success forgets the kept sale and reloads.
+    void uncertainSaleRetriesOnItsCopy() {
+        SaleRig f;
+        f.rig.service.sequence("POST", saleStorePath,
+                               {salestest::Reply::disconnect(), salestest::Reply::json(409, Json{{"message", "Busy"}}),
+                                salestest::Reply::json(201, Json{{"data", {{"debt_id", 502}}}})});
+        sales::SalePlan plan = salePlan(true);
+        const sales::SaleOutcome first = f.record(plan);
+        QCOMPARE(first.result, sales::SaleResult::uncertain);
+        const Json sent = f.rig.service.lastRequest("POST", saleStorePath)->json();
+        plan.wasUncertain = true;
+        plan.sheetCopy = first.sheetCopy;
+
+        const sales::SaleOutcome busy = f.record(plan);
+        QCOMPARE(busy.result, sales::SaleResult::uncertain);
+        QCOMPARE(busy.sheetCopy, std::optional<qint64>(77));
+        QCOMPARE(f.kept().size(), std::size_t(1));
+
+        const sales::SaleOutcome done = f.record(plan);
+        QCOMPARE(done.result, sales::SaleResult::recorded);
+        QCOMPARE(done.debtId, std::optional<qint64>(502));
+        QCOMPARE(f.rig.service.lastRequest("POST", saleStorePath)->json().dump(), sent.dump());
+        QCOMPARE(f.settledCounts({1, 3, 1, 2}), (QList<int>{1, 3, 1, 2}));
+        QCOMPARE(f.kept().size(), std::size_t(0));
+    }
+
+    // The typed end of writing the cart to its sheet, as the page tells it apart.
+    void preparationOutcomes_data() {
+        QTest::addColumn<int>("status");  // the batch's status; 0: the connection breaks; -1: empty cart
+        QTest::addColumn<int>("result");
+        using P = sales::SalePreparationResult;
+        QTest::newRow("ready") << 200 << int(P::ready);
+        QTest::newRow("empty cart") << -1 << int(P::none);
+        QTest::newRow("unit changed") << 409 << int(P::unitStale);
+        QTest::newRow("no connection") << 0 << int(P::offline);
+        QTest::newRow("server error") << 500 << int(P::failed);
+    }
+    void preparationOutcomes() {
+        QFETCH(int, status);
+        QFETCH(int, result);
+        salestest::Rig rig;
+        rig.service.reply("POST", salesListsPath, salestest::Reply::json(201, salesCreated(11)));
+        rig.service.reply("PUT", salesBatchPattern,
+                          status == 200 ? salestest::Reply::json(200, Json::object())
+                          : status > 0  ? salestest::Reply::empty(status)
+                                        : salestest::Reply::disconnect());
+        if (status >= 0) rig.cart().increment(salesProduct(5, 100));
+        const auto prepared = rig.run(rig.cart().prepareSale(3));
+        QVERIFY(prepared);
+        QCOMPARE(int(prepared->result), result);
+        QCOMPARE(prepared->args.has_value(), status == 200);
+        if (status == 200) QCOMPARE(prepared->args->listId, std::optional<qint64>(11));
+    }
+    // A price edit reaches the product's own price only once the sheet took it; the list then
+    // reloads. A refused product price leaves the sheet's answer and says so.
+    void salePriceReachesTheCatalogAfterTheSheet_data() {
+        QTest::addColumn<int>("sheet");    // the batch's status
+        QTest::addColumn<int>("catalog");  // the product's status
+        QTest::addColumn<bool>("resynced");
+        QTest::addColumn<bool>("catalogFailed");
+        QTest::addColumn<int>("patches");
+        QTest::addColumn<int>("productLoads");
+        QTest::newRow("both taken") << 200 << 200 << true << false << 1 << 2;
+        QTest::newRow("product refused") << 200 << 422 << true << true << 1 << 1;
+        QTest::newRow("sheet refused") << 500 << 200 << false << false << 0 << 1;
+    }
+    void salePriceReachesTheCatalogAfterTheSheet() {
+        QFETCH(int, sheet);
+        QFETCH(int, catalog);
+        QFETCH(bool, resynced);
+        QFETCH(bool, catalogFailed);
+        QFETCH(int, patches);
+        QFETCH(int, productLoads);
+        SaleRig f;
+        const QString productPath = u"api/mobile/shops/products/{id}"_s;
+        f.rig.service.reply("PUT", salesBatchPattern, salestest::Reply::json(sheet, Json::object()));
+        f.rig.service.reply("PATCH", productPath, salestest::Reply::json(catalog, Json::object()));
+        f.rig.cart().setQty(salesProduct(5, 1000), 2);
+        const auto outcome = f.rig.run(sales::setSalePrice(f.rig.container(), 0, 11, 5, 900, true));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->resync.has_value(), resynced);
+        QCOMPARE(outcome->catalogFailed, catalogFailed);
+        if (resynced) QCOMPARE(outcome->resync->total, 1800.0);
+        // A sheet that did not take the price puts the old one back.
+        QCOMPARE(f.rig.cart().state().lines.at(0).second.unitPrice(), resynced ? 900.0 : 1000.0);
+        QCOMPARE(f.rig.service.count("PATCH", productPath), patches);
+        QCOMPARE(f.settledCounts({0, 0, 0, productLoads}), (QList<int>{0, 0, 0, productLoads}));
     }
 };
 

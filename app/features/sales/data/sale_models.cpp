@@ -132,6 +132,83 @@ QString formatItemsAsDescription(const QList<SalesCalcItem>& items) {
     return lines.join(u'\n');
 }
 
+namespace {
+// A whole number without a fraction, else two decimals: how a line without texts reads.
+QString sheetAmountText(double v) {
+    if (std::floor(v) == v && std::abs(v) < 1e15) return QString::number(qint64(v));
+    return QString::number(v, 'f', 2);
+}
+}  // namespace
+
+CartSheet cartSheet(const PosCartState& cart) {
+    const bool structured = cart.hasStructuredLines();
+    CartSheet sheet;
+    sheet.priceTier = cart.wholesale ? u"wholesale"_s : u"retail"_s;
+    qint64 position = 0;
+    for (const auto& [key, line] : cart.lines) {
+        const QString quantityText = line.quantityText ? *line.quantityText : sheetAmountText(line.quantity);
+        QString priceText;
+        if (line.unitPriceText) {
+            priceText = *line.unitPriceText;
+        } else {
+            std::optional<double> fallback = line.priceOverride;
+            if (!fallback) fallback = line.tierPrice();
+            priceText = sheetAmountText(round2(fallback.value_or(0)));
+        }
+        const QString expression = quantityText + u'*' + priceText;
+        const QString label = line.product.label();
+        const double result = line.subtotal();
+        const std::optional<qint64> currency = line.effectiveCurrencyId();
+
+        SheetLine out;
+        out.expression = expression;
+        out.label = label;
+        out.result = result;
+        out.position = position;
+        if (line.product.id > 0) {
+            out.productId = line.product.id;
+            out.quantityText = line.quantityText;
+            out.quantity = line.quantity;
+        }
+        if (structured && currency) out.currencyId = currency;
+        if (line.unitOption) {
+            out.unit = SheetLine::Unit{line.unitOption->id, line.unitOption->version, line.unitPriceText};
+        } else if (line.priceOverride) {
+            const std::optional<double> tier = line.tierPrice();
+            if (tier && *tier > 0 && *line.priceOverride <= *tier) out.discountPercent = line.discountPercent();
+        }
+        sheet.lines << out;
+
+        SalesCalcItem i;
+        i.id = position;
+        i.expression = expression;
+        i.label = label;
+        i.result = result;
+        i.position = position;
+        if (line.product.id >= 1) i.productId = line.product.id;
+        if (line.unitOption) {
+            i.productUnitId = line.unitOption->id;
+            i.unitId = line.unitOption->unitId;
+            i.unitVersion = line.unitOption->version;
+            i.conversionNumerator = line.unitOption->baseUnitsNumerator;
+            i.conversionDenominator = line.unitOption->baseUnitsDenominator;
+        }
+        i.currencyId = currency;
+        for (const QString& name : {line.unitOption ? line.unitOption->shortName.value_or(QString()) : QString(),
+                                    line.unitOption ? line.unitOption->name : QString(), line.product.unitLabel()})
+            if (!name.isEmpty()) {
+                i.unitNameSnapshot = name;
+                break;
+            }
+        i.quantity = line.quantityText;
+        i.enteredQuantity = line.quantityText;
+        i.unitPrice = line.unitPriceText;
+        sheet.items << i;
+        ++position;
+    }
+    return sheet;
+}
+
 bool isStructuredSale(const QList<SalesCalcItem>& items) {
     for (const SalesCalcItem& item : items)
         if (item.isUnitLine()) return true;

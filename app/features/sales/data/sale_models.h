@@ -59,6 +59,45 @@ struct SalesCalcSaveDebtArgs {
     bool operator==(const SalesCalcSaveDebtArgs&) const = default;
 };
 
+// One line of a sheet as the batch sync writes it. The quantity goes as its text when the
+// line has one, else as a number; product, currency, unit and discount only when present.
+struct SheetLine {
+    struct Unit {
+        qint64 productUnitId = 0;
+        qint64 version = 0;
+        std::optional<QString> price;  // null when the line has no price text
+        bool operator==(const Unit&) const = default;
+    };
+    QString expression;
+    QString label;
+    double result = 0;
+    qint64 position = 0;
+    std::optional<qint64> productId;  // with the quantity
+    std::optional<QString> quantityText;
+    double quantity = 0;
+    std::optional<qint64> currencyId;
+    std::optional<Unit> unit;
+    std::optional<double> discountPercent;
+
+    bool operator==(const SheetLine&) const = default;
+};
+
+// The cart written to a sheet: the lines sent, and the items a sheet of simple lines is shown
+// as without reading it back (id = position).
+struct CartSheet {
+    QList<SheetLine> lines;
+    QList<SalesCalcItem> items;
+    std::optional<QString> priceTier;
+};
+CartSheet cartSheet(const PosCartState& cart);
+
+// The sheet's lines and the cart's total after the caller changed prices on the sheet.
+struct SaleResync {
+    QList<SalesCalcItem> items;
+    double total = 0;
+    bool operator==(const SaleResync&) const = default;
+};
+
 struct SaleDiscountLine {
     PosLineKey key;
     double price = 0;  // undiscounted unit price

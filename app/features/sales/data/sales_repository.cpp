@@ -27,6 +27,30 @@ const Json& salesDataObject(const Json& body, const char* missing = "\"data\" mu
     return *data;
 }
 
+Json sheetLineJson(const SheetLine& line) {
+    Json item = Json::object();
+    item["expression"] = line.expression.toStdString();
+    item["label"] = line.label.toStdString();
+    item["result"] = line.result;
+    item["position"] = line.position;
+    if (line.productId) {
+        item["product_id"] = *line.productId;
+        if (line.quantityText)
+            item["quantity"] = line.quantityText->toStdString();
+        else
+            item["quantity"] = line.quantity;
+    }
+    if (line.currencyId) item["currency_id"] = *line.currencyId;
+    if (line.unit) {
+        item["product_unit_id"] = line.unit->productUnitId;
+        item["unit_version"] = line.unit->version;
+        item["unit_price"] = line.unit->price ? Json(line.unit->price->toStdString()) : Json(nullptr);
+    } else if (line.discountPercent) {
+        item["discount_percent"] = *line.discountPercent;
+    }
+    return item;
+}
+
 }  // namespace
 
 QCoro::Task<ApiResult<PosProductPage>> PosProductRepository::list(qint64 shopId, PosListOptions options) {
@@ -97,11 +121,12 @@ QCoro::Task<ApiResult<SalesCalcList>> SalesCalcRepository::createList(qint64 sho
     co_return co_await api_.call(request, parse);
 }
 
-QCoro::Task<ApiResult<Unit>> SalesCalcRepository::batchSync(qint64 shopId, qint64 listId,
-                                                            std::shared_ptr<const Json> items,
+QCoro::Task<ApiResult<Unit>> SalesCalcRepository::batchSync(qint64 shopId, qint64 listId, QList<SheetLine> lines,
                                                             std::optional<QString> priceTier) {
+    Json items = Json::array();
+    for (const SheetLine& line : lines) items.push_back(sheetLineJson(line));
     Json body = Json::object();
-    body["items"] = items ? *items : Json::array();
+    body["items"] = std::move(items);
     body["structured_units_aware"] = true;
     if (priceTier) body["price_tier"] = priceTier->toStdString();
     auto request = [shopId, listId, body](RequestClient& c) {
@@ -146,15 +171,24 @@ QCoro::Task<ApiResult<Unit>> SalesCalcRepository::setListClient(qint64 shopId, q
 
 QCoro::Task<ApiResult<qint64>> SaleDebtRepository::addDebtFromCalculator(SaleDebtRequest r) {
     Json body = Json::object();
-    if (!r.amounts) body["base_amount"] = r.baseAmount;
-    if (r.amounts) body["amounts"] = *r.amounts ? **r.amounts : Json::array();
-    if (r.payments) body["payments"] = *r.payments ? **r.payments : Json::array();
+    if (r.currencies) {
+        Json amounts = Json::array();
+        Json payments = Json::array();
+        for (const CurrencyCheckout& c : *r.currencies) {
+            amounts.push_back(c.amountJson());
+            if (c.hasPayment()) payments.push_back(c.paymentJson());
+        }
+        body["amounts"] = std::move(amounts);
+        body["payments"] = std::move(payments);
+    } else {
+        body["base_amount"] = r.baseAmount;
+    }
     if (r.clientId) body["client_id"] = *r.clientId;
     body["currency_id"] = r.currencyId;
     if (r.listId) body["sales_calc_list_id"] = *r.listId;
     if (r.description && !r.description->isEmpty()) body["description"] = r.description->toStdString();
     if (r.deadline) body["deadline"] = r.deadline->toString(u"yyyy-MM-dd"_s).toStdString();
-    if (!r.amounts && r.paymentType != u"nasiya") {
+    if (!r.currencies && r.paymentType != u"nasiya") {
         body["payment_type"] = r.paymentType.toStdString();
         if (r.paidAmount)
             body["paid_amount"] = *r.paidAmount;

@@ -49,8 +49,8 @@ public:
     explicit SalesCalcRepository(ApiClient& api) : api_(api) {}
 
     QCoro::Task<ApiResult<SalesCalcList>> createList(qint64 shopId);
-    // items: a JSON array of line objects, sent as they are.
-    QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, std::shared_ptr<const Json> items,
+    // Replaces the sheet's lines with these, in their order.
+    QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, QList<SheetLine> lines,
                                            std::optional<QString> priceTier);
     QCoro::Task<ApiResult<QList<SalesCalcItem>>> getItems(qint64 shopId, qint64 listId);
     // The id of the copy.
@@ -63,8 +63,9 @@ private:
 
 struct SaleDebtRequest {
     qint64 shopId = 0;
-    // Each amount or payment is a JSON object sent as it is; none: the key is left out.
-    std::optional<std::shared_ptr<const Json>> amounts;
+    // A sale paid per currency: every currency's total goes in "amounts", what is paid of it
+    // in "payments". None: one total (base_amount) with its payment type and paid amount.
+    std::optional<QList<CurrencyCheckout>> currencies;
     std::optional<qint64> clientId;
     qint64 currencyId = 0;
     std::optional<QDate> deadline;
@@ -72,7 +73,6 @@ struct SaleDebtRequest {
     double baseAmount = 0;
     std::optional<double> paidAmount;
     QString paymentType;
-    std::optional<std::shared_ptr<const Json>> payments;
     std::optional<qint64> listId;
 };
 

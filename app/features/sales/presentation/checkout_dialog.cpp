@@ -5,18 +5,14 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "core/storage/local_storage.h"
-#include "core/storage/local_storage_provider.h"
 #include "features/quick_transaction/data/quick_transaction_repository.h"
 #include "features/quick_transaction/presentation/client_picker.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
-#include "features/sales/data/sales_repository.h"
 #include "features/sales/presentation/checkout_panels.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/presentation/trade_picker_dialog.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_strings.h"
-#include "features/sklad/sklad_controller.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -32,10 +28,8 @@
 #include "theme/icons.h"
 
 #include <QtCore/QDebug>
-#include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
@@ -47,13 +41,10 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-
-#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,27 +54,7 @@ namespace {
 
 constexpr char16_t checkoutPrintGlyph = 0xe8ad;
 constexpr char16_t checkoutPersonAddGlyph = 0xe7fe;
-constexpr char16_t checkoutEditGlyph = 0xe3c9;
 constexpr QRgb checkoutOrange = 0xFFF79009;
-constexpr int checkoutLineNumberWidth = 30;
-// Where a sale that may have been recorded is kept until it is known (one entry per sheet copy).
-const QString checkoutUncertainKey = u"sales.uncertain_sales"_s;
-
-// Statuses after which the service surely did not record the sale.
-bool checkoutDefiniteStatus(std::optional<int> status) {
-    static const QList<int> definite{400, 401, 403, 404, 409, 422, 429};
-    return status && definite.contains(*status);
-}
-
-// The kept uncertain sales but the one of this shop's sheet copy.
-Json checkoutOtherUncertain(const Json& kept, const Json& shopId, const Json& listId) {
-    Json next = Json::array();
-    for (const Json& e : kept)
-        if (!(e.is_object() && e.value("shop_id", Json()) == shopId && e.value("sales_calc_list_id", Json()) == listId))
-            next.push_back(e);
-    return next;
-}
-
 QString checkoutWithCode(const QString& amount, const QString& code) { return (amount + u' ' + code).trimmed(); }
 
 QString checkoutWholeOrPlain(double value) {
@@ -126,231 +97,9 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::colors().outline); }
 };
 
-// The first line of text in width, then the rest elided onto a second.
-QStringList checkoutTwoLines(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return {text};
-    }
-    first.setLineWidth(width);
-    const int cut = first.textLength();
-    layout.endLayout();
-    if (cut >= text.size()) return {text};
-    const QFontMetrics fm(font);
-    return {text.left(cut).trimmed(), fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, width)};
-}
-
 }  // namespace
-
-// ---- line texts ----
-
-QString checkoutLineTitle(const SalesCalcItem& line, int number, const QString& code) {
-    const QString label = line.label ? line.label->trimmed() : QString();
-    if (!label.isEmpty()) return label;
-    if (!line.expression.trimmed().isEmpty()) return format::formatTradeProductExpression(line.expression, code);
-    return u'#' + QString::number(number);
-}
-
-std::optional<QString> checkoutLineSubtitle(const SalesCalcItem& line, const QString& code) {
-    if (line.isUnitLine()) {
-        const QString quantity = format::formatTradeQuantity(line.enteredQuantity ? *line.enteredQuantity
-                                                             : line.quantity      ? *line.quantity
-                                                                                  : QString());
-        const QString price = format::formatTradeMoney(line.unitPrice.value_or(QString()), code);
-        return quantity + u' ' + line.unitNameSnapshot.value_or(QString()) + u" × "_s + checkoutWithCode(price, code);
-    }
-    if (!line.label || line.label->trimmed().isEmpty()) return std::nullopt;
-    const QStringList parts = line.expression.split(u'*');
-    if (parts.size() != 2) return std::nullopt;
-    const QString quantity = parts.at(0).trimmed();
-    const QString price = parts.at(1).trimmed();
-    if (!format::parseNumberLiteral(quantity) || !format::parseNumberLiteral(price)) return std::nullopt;
-    return format::formatTradeQuantity(quantity) + u" × "_s + format::formatTradeMoney(price, code);
-}
-
-QString checkoutLineAmount(const SalesCalcItem& line, const QString& code, bool multiCurrency) {
-    const QString amount = format::formatTradeMoney(line.result, code);
-    if (!line.isUnitLine() && !multiCurrency) return amount;
-    return checkoutWithCode(amount, code);
-}
-
-// ---- lines model and delegate ----
-
-int CheckoutLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(lines_.size()); }
-
-QVariant CheckoutLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= lines_.size()) return {};
-    const SalesCalcItem& line = lines_.at(index.row());
-    const QString code = codes_.value(index.row());
-    switch (role) {
-    case Qt::DisplayRole: return checkoutLineTitle(line, index.row() + 1, code);
-    case NumberRole: return QString::number(index.row() + 1) + u'.';
-    case SubtitleRole: {
-        const std::optional<QString> subtitle = checkoutLineSubtitle(line, code);
-        return subtitle ? QVariant(*subtitle) : QVariant();
-    }
-    case AmountRole: return checkoutLineAmount(line, code, multiCurrency_);
-    case EditableRole: return editable_ && line.productId.has_value();
-    default: return {};
-    }
-}
-
-void CheckoutLinesModel::setLines(QList<SalesCalcItem> lines, QList<QString> codes, bool multiCurrency, bool editable) {
-    beginResetModel();
-    lines_ = std::move(lines);
-    codes_ = std::move(codes);
-    multiCurrency_ = multiCurrency;
-    editable_ = editable;
-    endResetModel();
-}
-
-void CheckoutLinesModel::setEditing(bool editing) {
-    if (editing_ == editing) return;
-    editing_ = editing;
-    if (!lines_.isEmpty()) emit dataChanged(index(0), index(int(lines_.size()) - 1), {EditableRole});
-}
-
-QRect CheckoutLineDelegate::editRect(const QRect& rect) {
-    return QRect(rect.right() - 36, rect.center().y() - 16, 32, 32);
-}
-
-namespace {
-struct CheckoutLineGeometry {
-    QRect number;
-    QRect title;
-    QRect amount;
-};
-
-CheckoutLineGeometry checkoutLineGeometry(const QRect& rect, const QString& amount, const QFont& amountFont,
-                                          bool editable) {
-    const QRect inner = rect.adjusted(4, 0, -4, 0);
-    const int right = editable ? CheckoutLineDelegate::editRect(rect).left() - 8 : inner.right();
-    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
-    CheckoutLineGeometry g;
-    g.number = QRect(inner.left(), inner.top(), checkoutLineNumberWidth, inner.height());
-    g.amount = QRect(right - amountWidth, inner.top(), amountWidth, inner.height());
-    g.title = QRect(g.number.right() + 4, inner.top(), std::max(40, g.amount.left() - 12 - g.number.right() - 4),
-                    inner.height());
-    return g;
-}
-
-QFont checkoutFont(const QFont& base, int pixelSize, QFont::Weight weight) {
-    QFont f = base;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
-}
-}  // namespace
-
-void CheckoutLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
-    const ThemeColors& colors = AppTheme::colors();
-    const QFont titleFont = checkoutFont(option.font, 14, QFont::Medium);
-    const QFont smallFont = checkoutFont(option.font, 12, QFont::Normal);
-    const QFont amountFont = checkoutFont(option.font, 14, QFont::DemiBold);
-    const bool editable = index.data(CheckoutLinesModel::EditableRole).toBool();
-    const QString amount = index.data(CheckoutLinesModel::AmountRole).toString();
-    const CheckoutLineGeometry g = checkoutLineGeometry(option.rect, amount, amountFont, editable);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QStringList title = checkoutTwoLines(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width());
-    const QString subtitle = index.data(CheckoutLinesModel::SubtitleRole).toString();
-    const QFontMetrics tm(titleFont);
-    const QFontMetrics sm(smallFont);
-    const int textHeight = int(title.size()) * tm.height() + (subtitle.isEmpty() ? 0 : sm.height() + 2);
-    int y = option.rect.top() + (option.rect.height() - textHeight) / 2;
-
-    painter->setFont(titleFont);
-    painter->setPen(colors.secondaryText);
-    painter->drawText(QRect(g.number.left(), y, g.number.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(CheckoutLinesModel::NumberRole).toString());
-    painter->setPen(colors.onSurface);
-    for (const QString& line : title) {
-        painter->drawText(QRect(g.title.left(), y, g.title.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          line);
-        y += tm.height();
-    }
-    if (!subtitle.isEmpty()) {
-        painter->setFont(smallFont);
-        painter->setPen(colors.secondaryText);
-        painter->drawText(QRect(g.title.left(), y + 2, g.title.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          sm.elidedText(subtitle, Qt::ElideRight, g.title.width()));
-    }
-    painter->setFont(amountFont);
-    painter->setPen(colors.onSurface);
-    painter->drawText(g.amount, Qt::AlignRight | Qt::AlignVCenter, amount);
-    if (editable) {
-        const auto* model = qobject_cast<const CheckoutLinesModel*>(index.model());
-        const bool busy = model && model->isEditing();
-        QColor tone = AppColors::primaryColor();
-        if (busy) tone.setAlphaF(0.35);
-        glyphIcon(checkoutEditGlyph, tone, 20).paint(painter, editRect(option.rect));
-    }
-    if (index.row() + 1 < index.model()->rowCount()) {
-        painter->setPen(QPen(colors.outline, 1));
-        painter->drawLine(option.rect.bottomLeft() + QPoint(4, 0), option.rect.bottomRight() - QPoint(4, 0));
-    }
-    painter->restore();
-}
-
-QSize CheckoutLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QFont titleFont = checkoutFont(option.font, 14, QFont::Medium);
-    const QFont smallFont = checkoutFont(option.font, 12, QFont::Normal);
-    const QFont amountFont = checkoutFont(option.font, 14, QFont::DemiBold);
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const int width = view ? view->viewport()->width() : 600;
-    const CheckoutLineGeometry g =
-        checkoutLineGeometry(QRect(0, 0, width, 10), index.data(CheckoutLinesModel::AmountRole).toString(), amountFont,
-                             index.data(CheckoutLinesModel::EditableRole).toBool());
-    const int lines = int(checkoutTwoLines(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width()).size());
-    const bool subtitle = !index.data(CheckoutLinesModel::SubtitleRole).toString().isEmpty();
-    const int h = 16 + lines * QFontMetrics(titleFont).height() + (subtitle ? QFontMetrics(smallFont).height() + 2 : 0);
-    return {width, std::max(48, h)};
-}
-
-bool CheckoutLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
-    if (event->type() == QEvent::MouseButtonRelease && index.data(CheckoutLinesModel::EditableRole).toBool()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* lines = qobject_cast<const CheckoutLinesModel*>(model);
-        if (mouse->button() == Qt::LeftButton && editRect(option.rect).contains(mouse->position().toPoint()) &&
-            !(lines && lines->isEditing())) {
-            emit editRequested(index.row());
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
-}
-
-bool CheckoutLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-    if (event->type() == QEvent::ToolTip && index.data(CheckoutLinesModel::EditableRole).toBool() &&
-        editRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), SS::priceEditTitle(), view);
-        return true;
-    }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
 
 // ---- the dialog ----
-
-struct SaleCheckoutDialog::SubmitPlan {
-    bool structured = false;
-    bool wasUncertain = false;
-    std::optional<QList<CurrencyCheckout>> payments;
-    std::optional<qint64> listId;
-    std::optional<qint64> clientId;
-    qint64 currencyId = 0;
-    double baseAmount = 0;
-    std::optional<double> paidAmount;
-    QString paymentType;
-    std::optional<QString> description;
-    std::optional<QDate> deadline;
-};
 
 SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSaveDebtArgs args,
                                        SaleCheckoutOptions options, QWidget* parent)
@@ -718,9 +467,10 @@ void SaleCheckoutDialog::submit() {
     }
 
     const SalePaymentSemantics semantics = salePaymentSemantics(paymentType_, paidText_->text(), total_);
-    SubmitPlan plan;
+    SalePlan plan;
     plan.structured = structured;
     plan.wasUncertain = wasUncertain;
+    if (structured) plan.sheetCopy = cloneListId_;
     plan.payments = payments;
     plan.listId = args_.listId;
     plan.clientId = client_ ? std::optional<qint64>(client_->id) : std::nullopt;
@@ -739,116 +489,36 @@ void SaleCheckoutDialog::submit() {
     spawn(send(std::move(plan)), this);
 }
 
-QCoro::Task<void> SaleCheckoutDialog::send(SubmitPlan plan) {
+QCoro::Task<void> SaleCheckoutDialog::send(SalePlan plan) {
     QPointer<SaleCheckoutDialog> self(this);
-    ProviderContainer& container = container_;
-    const qint64 shopId = container.read(salesShopIdProvider);
-    SalesCalcRepository& calc = container.read(salesCalcRepositoryProvider);
-    SaleDebtRepository& debts = container.read(saleDebtRepositoryProvider);
-
-    std::optional<qint64> sheet;
-    if (plan.structured && cloneListId_) {
-        sheet = cloneListId_;
-    } else if (plan.listId) {
-        auto cloning = calc.cloneList(shopId, *plan.listId);
-        const ApiResult<qint64> copy = co_await std::move(cloning);
-        if (!self || !self->isOpen()) co_return;
-        if (copy.isFailure()) {
-            qDebug().noquote() << "Checkout clone failure:" << copy.failure().message;
-            submitting_ = false;
-            errorCode_ = u"clone_failed"_s;
-            refresh();
-            co_return;
-        }
-        sheet = copy.data();
-        if (plan.structured) cloneListId_ = sheet;
-    }
-    if (plan.structured) sentPayments_ = plan.payments;
-
-    SaleDebtRequest request;
-    request.shopId = shopId;
-    request.clientId = plan.clientId;
-    request.currencyId = plan.currencyId;
-    request.baseAmount = plan.baseAmount;
-    request.description = plan.description;
-    request.deadline = plan.deadline;
-    request.paymentType = plan.paymentType;
-    request.listId = sheet;
-    if (plan.structured) {
-        Json amounts = Json::array();
-        Json paid = Json::array();
-        for (const CurrencyCheckout& p : *plan.payments) {
-            amounts.push_back(p.amountJson());
-            if (p.hasPayment()) paid.push_back(p.paymentJson());
-        }
-        request.amounts = std::make_shared<const Json>(std::move(amounts));
-        request.payments = std::make_shared<const Json>(std::move(paid));
-    } else {
-        request.paidAmount = plan.paidAmount;
-    }
-    auto sending = debts.addDebtFromCalculator(request);
-    const ApiResult<qint64> result = co_await std::move(sending);
+    auto recording = recordSale(container_, plan);
+    const SaleOutcome outcome = co_await std::move(recording);
     if (!self || !self->isOpen()) co_return;
-
-    if (result.isSuccess()) {
-        if (plan.wasUncertain) forgetUncertainSale();
-        if (plan.listId && plan.clientId) {
-            auto assigning = calc.setListClient(shopId, *plan.listId, *plan.clientId);
-            spawn(std::move(assigning), nullptr, [](const ApiResult<Unit>& r) {
-                if (r.isFailure()) qDebug().noquote() << "setListClient failure:" << r.failure().message;
-            });
-        }
-        invalidateAfterClientTransaction(container, plan.clientId);
-        container.invalidate(posProductsProvider);
-        invalidateSkladProducts(container, std::nullopt);
-        closeDialog(QVariant::fromValue<qint64>(result.data()));
+    submitting_ = false;
+    if (outcome.result == SaleResult::cloneFailed) {
+        errorCode_ = u"clone_failed"_s;
+        refresh();
         co_return;
     }
-
-    const ApiFailure& failure = result.failure();
-    const bool definite = !plan.wasUncertain && checkoutDefiniteStatus(failure.statusCode);
-    if (plan.structured && definite) {
-        cloneListId_.reset();
-        sentPayments_.reset();
+    if (outcome.result == SaleResult::recorded) {
+        closeDialog(QVariant::fromValue<qint64>(outcome.debtId.value_or(0)));
+        co_return;
     }
-    submitting_ = false;
-    uncertain_ = plan.structured && !definite;
+    // The retry of an uncertain sale sends the same copy with the same payments.
+    if (plan.structured) {
+        cloneListId_ = outcome.sheetCopy;
+        if (outcome.result == SaleResult::uncertain)
+            sentPayments_ = plan.payments;
+        else
+            sentPayments_.reset();
+    }
+    uncertain_ = outcome.result == SaleResult::uncertain;
+    const ApiFailure failure = outcome.failure.value_or(ApiFailure{});
     errorCode_ = failure.kind == ApiFailureKind::network || failure.kind == ApiFailureKind::timeout ? u"no_internet"_s
                  : failure.kind == ApiFailureKind::unauthorized                                     ? u"unauthorised"_s
                                                                                                     : u"server"_s;
     serverMessage_ = localizedMessage(failure);
-    if (uncertain_) keepUncertainSale(request);
     refresh();
-}
-
-void SaleCheckoutDialog::keepUncertainSale(const SaleDebtRequest& request) {
-    // What finds the sale again on the service if it was recorded: the shop, the sheet copy it
-    // was recorded against, who and what was sold. No token or other secret is in it.
-    Json entry{{"shop_id", request.shopId},
-               {"sales_calc_list_id", request.listId ? Json(*request.listId) : Json(nullptr)},
-               {"source_list_id", args_.listId ? Json(*args_.listId) : Json(nullptr)},
-               {"client_id", request.clientId ? Json(*request.clientId) : Json(nullptr)},
-               {"currency_id", request.currencyId},
-               {"amounts", request.amounts && *request.amounts ? **request.amounts : Json::array()},
-               {"payments", request.payments && *request.payments ? **request.payments : Json::array()},
-               {"at", container_.clock().now().toUTC().toString(Qt::ISODate).toStdString()}};
-    qDebug().noquote() << "Checkout uncertain: shop" << request.shopId << "sheet copy"
-                       << (request.listId ? QString::number(*request.listId) : u"none"_s);
-    LocalStorage& store = container_.read(localStorageProvider);
-    Json kept = store.read<Json>(checkoutUncertainKey).value_or(Json::array());
-    if (!kept.is_array()) kept = Json::array();
-    Json next = checkoutOtherUncertain(kept, entry["shop_id"], entry["sales_calc_list_id"]);
-    next.push_back(std::move(entry));
-    spawn(store.write<Json>(checkoutUncertainKey, std::move(next)), this);
-}
-
-void SaleCheckoutDialog::forgetUncertainSale() {
-    LocalStorage& store = container_.read(localStorageProvider);
-    const std::optional<Json> kept = store.read<Json>(checkoutUncertainKey);
-    if (!kept || !kept->is_array() || !cloneListId_) return;
-    const qint64 shopId = container_.read(salesShopIdProvider);
-    spawn(store.write<Json>(checkoutUncertainKey, checkoutOtherUncertain(*kept, Json(shopId), Json(*cloneListId_))),
-          this);
 }
 
 void SaleCheckoutDialog::requestClose() {

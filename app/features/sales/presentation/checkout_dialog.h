@@ -4,15 +4,15 @@
 #include "core/state/subscription.h"
 #include "features/quick_transaction/data/recent_client.h"
 #include "features/sales/data/sale_models.h"
+#include "features/sales/presentation/checkout_line_list_model.h"
+#include "features/sales/presentation/checkout_line_row_delegate.h"
 #include "shared/widgets/dialog_plumbing.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <qcoro/qcorotask.h>
 
@@ -42,14 +42,7 @@ class DeadlinePicker;
 class GeneralClientSwitch;
 class PaymentSection;
 class TotalRow;
-struct SaleDebtRequest;
-
-// The sheet's lines and the cart's total after the caller changed prices on the sheet.
-struct SaleResync {
-    QList<SalesCalcItem> items;
-    double total = 0;
-    bool operator==(const SaleResync&) const = default;
-};
+struct SalePlan;
 
 // What a discount request answers: the new lines when the sheet was rewritten, and an error
 // text to show as a toast.
@@ -84,55 +77,6 @@ struct SaleCheckoutOptions {
 // debt; none when closed without a sale.
 QCoro::Task<std::optional<qint64>> showSaleCheckoutDialog(ProviderContainer& container, QWidget* context,
                                                           SalesCalcSaveDebtArgs args, SaleCheckoutOptions options = {});
-
-// What a line row shows. number counts from 1; code is the line's currency code, else the
-// sale's.
-QString checkoutLineTitle(const SalesCalcItem& line, int number, const QString& code);
-std::optional<QString> checkoutLineSubtitle(const SalesCalcItem& line, const QString& code);
-// With the code, except a line without a unit in a sale of fewer than two currencies.
-QString checkoutLineAmount(const SalesCalcItem& line, const QString& code, bool multiCurrency);
-
-// The sale's lines as the checkout lists them.
-class CheckoutLinesModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, EditableRole };
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    // The codes of each line's currency (the sale's code when it has none).
-    void setLines(QList<SalesCalcItem> lines, QList<QString> codes, bool multiCurrency, bool editable);
-    void setEditing(bool editing);
-    bool isEditing() const { return editing_; }
-
-private:
-    QList<SalesCalcItem> lines_;
-    QList<QString> codes_;
-    bool multiCurrency_ = false;
-    bool editable_ = false;
-    bool editing_ = false;
-};
-
-// Paints a line: its number, title (two lines at most), subtitle, amount, and the price edit
-// button at the end of an editable line, which reports editRequested.
-class CheckoutLineDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-    // Where the edit button of a row drawn in rect sits.
-    static QRect editRect(const QRect& rect);
-
-signals:
-    void editRequested(int row);
-};
 
 class SaleCheckoutDialog : public DialogContent {
     Q_OBJECT
@@ -233,8 +177,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct SubmitPlan;
-    QCoro::Task<void> send(SubmitPlan plan);
+    QCoro::Task<void> send(SalePlan plan);
     QCoro::Task<void> pickClientFlow();
     QCoro::Task<void> editItemFlow(SalesCalcItem line);
     QCoro::Task<void> applyDiscountFlow(std::optional<double> amount, std::optional<double> percent);
@@ -243,8 +186,6 @@ private:
     void openNewClientForm();
     void bindClient(const RecentClient& client);
     void setErrorCode(std::optional<QString> code);
-    void keepUncertainSale(const SaleDebtRequest& request);
-    void forgetUncertainSale();
     bool isCurrent() const;
     bool handleKey(QKeyEvent* event);
     QString codeOf(std::optional<qint64> currencyId) const;

@@ -1075,13 +1075,9 @@ QCoro::Task<> SalesPage::editLine(PosLineKey key) {
 
 QCoro::Task<> SalesPage::updateCatalogPrice(qint64 productId, double price) {
     QPointer<SalesPage> self(this);
-    PosProductRepository& repository = container_.read(posProductRepositoryProvider);
-    const auto updated = co_await repository.updatePrice(productId, price);
-    if (!self) co_return;
-    if (updated.isSuccess())
-        spawn(container_.notifier(posProductsProvider).load(), this);
-    else
-        showError(this, SS::priceCatalogFailed());
+    auto updating = updateProductPrice(container_, productId, price);
+    const bool updated = co_await std::move(updating);
+    if (self && !updated) showError(this, SS::priceCatalogFailed());
 }
 
 QCoro::Task<bool> SalesPage::pickTrade(PosProduct product, ProductTradeCatalog catalog,
@@ -1159,27 +1155,24 @@ void SalesPage::sell() {
 QCoro::Task<> SalesPage::runSale() {
     QPointer<SalesPage> self(this);
     PosCartNotifier& notifier = cart();
-    auto preparing = notifier.prepareSaleArgs(shopId(), args_.clientId, args_.clientName, args_.clientPhone);
-    const std::optional<SalesCalcSaveDebtArgs> prepared = co_await std::move(preparing);
+    auto preparing = notifier.prepareSale(shopId(), args_.clientId, args_.clientName, args_.clientPhone);
+    const SalePreparation prepared = co_await std::move(preparing);
     if (!self) co_return;
-    if (!prepared) {
-        const std::optional<QString> code = cartNow().errorMessage;
-        if (!code) co_return;
-        if (*code == u"unit_stale") {
-            showError(this, SS::unitStale());
-            // Units and prices are read afresh; the cart stays as it is.
-            catalogCache_.clear();
-            spawn(container_.notifier(posProductsProvider).load(), this);
-        } else if (*code == u"offline") {
-            showError(this, SS::offline());
-        } else {
-            showError(this, SS::errorOccurred());
-        }
+    switch (prepared.result) {
+    case SalePreparationResult::ready: break;
+    case SalePreparationResult::none: co_return;
+    case SalePreparationResult::unitStale:
+        showError(this, SS::unitStale());
+        // Units and prices are read afresh; the cart stays as it is.
+        catalogCache_.clear();
+        spawn(container_.notifier(posProductsProvider).load(), this);
         co_return;
+    case SalePreparationResult::offline: showError(this, SS::offline()); co_return;
+    case SalePreparationResult::failed: showError(this, SS::errorOccurred()); co_return;
     }
 
     const SaleCheckoutLauncher launch = container_.read(saleCheckoutLauncherProvider);
-    auto checkout = launch(container_, this, *prepared, checkoutOptions(prepared->listId.value_or(0)));
+    auto checkout = launch(container_, this, *prepared.args, checkoutOptions(prepared.args->listId.value_or(0)));
     const std::optional<qint64> debtId = co_await std::move(checkout);
     // Closed without a sale: the cart keeps what the dialog changed.
     if (!self || !debtId) co_return;
@@ -1244,21 +1237,11 @@ std::optional<double> SalesPage::preDiscountTotal() const {
 QCoro::Task<std::optional<SaleResync>> SalesPage::editUnitPrice(QPointer<SalesPage> page, qint64 listId,
                                                                 qint64 productId, double price, bool updateCatalog) {
     if (!page) co_return std::nullopt;
-    const PosLineKey key(productId);
-    const std::optional<double> previous = page->cart().setLinePrice(key, price);
-    if (!previous) co_return std::nullopt;
-    auto resync = page->cart().resyncPrices(page->shopId(), listId);
-    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
+    auto setting = setSalePrice(page->container_, page->cartKey_, listId, productId, price, updateCatalog);
+    const SalePriceOutcome outcome = co_await std::move(setting);
     if (!page) co_return std::nullopt;
-    if (!items) {
-        page->cart().setLinePrice(key, *previous);
-        co_return std::nullopt;
-    }
-    if (updateCatalog) {
-        co_await page->updateCatalogPrice(productId, price);
-        if (!page) co_return std::nullopt;
-    }
-    co_return SaleResync{*items, page->cartNow().total()};
+    if (outcome.catalogFailed) showError(page, SS::priceCatalogFailed());
+    co_return outcome.resync;
 }
 
 QCoro::Task<std::optional<SaleResync>> SalesPage::editStructuredPrice(QPointer<SalesPage> page, qint64 listId,
@@ -1276,38 +1259,33 @@ QCoro::Task<std::optional<SaleResync>> SalesPage::editStructuredPrice(QPointer<S
     co_await page->pickTrade(found->second.product, *catalog, found->first);
     if (!page) co_return std::nullopt;
     // Whatever the picker did, the sheet follows the cart.
-    auto resync = page->cart().resyncPrices(page->shopId(), listId);
-    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
-    if (!page || !items) co_return std::nullopt;
-    co_return SaleResync{*items, page->cartNow().total()};
+    auto resync = resyncSale(page->container_, page->cartKey_, listId);
+    std::optional<SaleResync> synced = co_await std::move(resync);
+    if (!page) co_return std::nullopt;
+    co_return synced;
 }
 
 QCoro::Task<SaleDiscountAnswer> SalesPage::applySaleDiscount(QPointer<SalesPage> page, qint64 listId,
                                                              std::optional<double> amount,
                                                              std::optional<double> percent) {
     if (!page) co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
-    // A full discount would price every line at 0: refused before anything changes.
-    if (percent && !(*percent < 100)) co_return SaleDiscountAnswer{std::nullopt, SS::discountInvalid()};
-    const PosCartState state = page->cartNow();
+    // The prices before any discount are kept, so that discounts replace each other.
     QList<SaleDiscountLine> lines;
-    for (const auto& [key, line] : state.lines) {
+    for (const auto& [key, line] : page->cartNow().lines) {
         if (!page->preDiscount_.contains(key)) page->preDiscount_.insert(key, line.unitPrice());
         lines << SaleDiscountLine{key, page->preDiscount_.value(key, 0), line.quantity, line.isStructured()};
     }
-    const std::optional<LinePrices> prices = discountedLinePrices(lines, amount, percent);
-    if (!prices)
-        co_return SaleDiscountAnswer{std::nullopt, amount ? SS::discountAmountInvalid() : SS::discountInvalid()};
-    LinePrices before;
-    for (const auto& [key, price] : *prices)
-        if (const std::optional<double> was = page->cart().setLinePrice(key, price)) before.push_back({key, *was});
-    auto resync = page->cart().resyncPrices(page->shopId(), listId);
-    const std::optional<QList<SalesCalcItem>> items = co_await std::move(resync);
+    auto discounting = discountSale(page->container_, page->cartKey_, listId, std::move(lines), amount, percent);
+    const SaleDiscountOutcome outcome = co_await std::move(discounting);
     if (!page) co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
-    if (!items) {
-        for (const auto& [key, price] : before) page->cart().setLinePrice(key, price);
-        co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    switch (outcome.result) {
+    case SaleDiscountResult::applied: co_return SaleDiscountAnswer{outcome.resync, std::nullopt};
+    case SaleDiscountResult::invalid:
+        co_return SaleDiscountAnswer{std::nullopt,
+                                     amount && !percent ? SS::discountAmountInvalid() : SS::discountInvalid()};
+    case SaleDiscountResult::failed: break;
     }
-    co_return SaleDiscountAnswer{SaleResync{*items, page->cartNow().total()}, std::nullopt};
+    co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
 }
 
 // ---- cart keys -------------------------------------------------------------------------------

@@ -1,14 +1,13 @@
 #pragma once
-// The rows of the point of sale: the product list (a model and a painting delegate, since a
-// shop can list thousands of products), the cart line row with its quantity controls, and the
-// retail/wholesale switch. Rows own no data; the page hands them products and lines and acts
-// on what they report.
+// The rows of the point of sale: the product list (its model and delegate in files of their
+// own), the cart line row with its quantity controls, and the retail/wholesale switch. Rows own
+// no data; the page hands them products and lines and acts on what they report.
 #include "core/time/clock.h"
 #include "features/sales/data/pos_cart.h"
+#include "features/sales/presentation/pos_product_list_model.h"
+#include "features/sales/presentation/pos_product_row_delegate.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -17,86 +16,11 @@ class AppButton;
 class QGridLayout;
 class QLabel;
 class Clock;
-class QListView;
-class RemoteImages;
 class QToolButton;
 class QtyInput;
 class QtyRoundButton;
 
 namespace sales {
-
-// What one product row shows.
-struct PosProductRowData {
-    PosProduct product;
-    double inCartQuantity = 0;  // summed over the product's cart lines
-    bool selected = false;
-    bool wideControls = false;      // the cart has lines: every row keeps the wide control column
-    bool quantityEditable = false;  // exactly one cart line of the product
-    std::optional<QString> priceText;
-    std::optional<QString> lastPriceText;
-    bool operator==(const PosProductRowData&) const = default;
-};
-
-class PosProductListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { StockRole = Qt::UserRole + 1, PriceRole, SecondRole, InCartRole };
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // Appends when rows only grew at the end, updates in place when the products are the same,
-    // resets otherwise.
-    void setRows(QList<PosProductRowData> rows);
-    const QList<PosProductRowData>& rows() const { return rows_; }
-    const PosProductRowData* rowAt(int row) const;
-
-private:
-    QList<PosProductRowData> rows_;
-};
-
-// The texts a product row shows, worked out once for painting and for tests.
-QString posStockText(const PosProduct& product);
-QString posPriceText(const PosProductRowData& row);
-// The barcode, else the code; empty without either.
-QString posSecondLine(const PosProduct& product);
-
-class PosProductRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    // Pictures are fetched on the clock as rows show them.
-    PosProductRowDelegate(QListView* view, Clock& clock);
-
-    static constexpr int rowHeight = 56;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
-
-    // The control column and its parts within a row.
-    static QRect controlsRect(const QRect& row, bool wide);
-    static QRect plusRect(const QRect& row, bool wide);
-    static QRect minusRect(const QRect& row, bool wide);
-    static QRect qtyRect(const QRect& row, bool wide);
-
-signals:
-    void addRequested(int row);
-    void quantityRequested(int row, double quantity);
-
-protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
-
-private:
-    QListView* view_;
-    RemoteImages* images_;
-};
 
 class PriceTierSwitch : public QWidget {
     Q_OBJECT

@@ -1,0 +1,26 @@
+#pragma once
+// The checkout's line rows, painted.
+#include <QtWidgets/QStyledItemDelegate>
+
+namespace sales {
+
+// Paints a line: its number, title (two lines at most), subtitle, amount, and the price edit
+// button at the end of an editable line, which reports editRequested.
+class CheckoutLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // Where the edit button of a row drawn in rect sits.
+    static QRect editRect(const QRect& rect);
+
+signals:
+    void editRequested(int row);
+};
+
+}  // namespace sales
