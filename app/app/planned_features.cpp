@@ -12,14 +12,14 @@ RouteDef page(QString pattern, QString name) {
 }
 
 Feature shellPages(QString name, QList<RouteDef> routes) {
-    Feature f{.name = std::move(name)};
+    Feature f{.name = u"planned:"_s + name};
     f.shellRoutes = std::move(routes);
     return f;
 }
 
 // A navigation item and the pages under it; a child's path is appended to its item's path.
 Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {}) {
-    Feature f{.name = std::move(name)};
+    Feature f{.name = u"planned:"_s + name};
     const QString parent = item.pattern;
     f.navigationRoutes << std::move(item);
     for (RouteDef& child : children) {
