@@ -1,6 +1,8 @@
 #include "app/app_main.h"
 
+#include "app/app_features.h"
 #include "app/app_icon.h"
+#include "app/app_routes.h"
 #include "app/bexlora_app.h"
 #include "app/main_window.h"
 #include "core/config/env.h"
@@ -17,15 +19,8 @@
 #include "core/time/clock.h"
 #include "core/update/update_host.h"
 #include "core/window/window_state_keeper.h"
-#include "features/auth/auth_controller.h"
 #include "features/kirim/kirim_routes.h"
-#include "features/kirim/kirim_sklad_hooks.h"
-#include "features/linked_accounts/account_switcher.h"
-#include "features/returns/returns_sklad_hooks.h"
-#include "features/shell/app_shell.h"
-#include "features/sklad/sklad_hooks.h"
 #include "router/router.h"
-#include "router/shell_host.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
 #include "shared/widgets/wheel_guard.h"
 #include "theme/fonts.h"
@@ -45,15 +40,9 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
         const Session s = ref.watch(sessionProvider);
         return s.isLoggedIn ? std::optional<qint64>(s.id) : std::nullopt;
     }));
-    // Signed-in pages are framed by the navigation shell.
-    all.push_back(shellFactoryProvider.overrideWithValue(AppShell::factory()));
-    // Somebody else signing in finds the saved accounts of this device removed.
-    all.push_back(signInGuardProvider.overrideWithValue(&forgetOthersOnSignIn));
-    // Goods receipt and returns plug into the warehouse pages.
-    SkladHooks sklad;
-    registerReturnsSkladHooks(sklad);
-    registerKirimSkladHooks(sklad);
-    all.push_back(skladHooksProvider.overrideWithValue(std::move(sklad)));
+    // What the features bind (the shell's frame, the warehouse hooks, ...), then the routes.
+    for (Override& o : featureOverrides(appFeatures())) all.push_back(std::move(o));
+    all.push_back(appRoutingOverride());
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }

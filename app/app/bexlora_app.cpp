@@ -1,11 +1,10 @@
 #include "app/bexlora_app.h"
 
+#include "app/app_features.h"
 #include "core/permissions/permissions_watcher.h"
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
-#include "features/app_lock/presentation/app_lock_gate.h"
-#include "features/kirim/kirim_draft_watcher.h"
-#include "features/notifications/notification_watcher.h"
+#include "features/app_lock/app_lock_feature.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"
@@ -45,10 +44,9 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
 
     // The background watchers are watched here, before the router is read, so they live as
     // long as the root view.
-    subscriptions_ +=
-        container_.listen(notificationWatcherProvider, [](const std::shared_ptr<NotificationWatcher>&) {});
+    for (const Feature& feature : appFeatures())
+        for (const KeepAlive& keep : feature.keepAlive) subscriptions_ += keep(container_);
     subscriptions_ += container_.listen(permissionsWatcherProvider, [](const std::shared_ptr<PermissionsWatcher>&) {});
-    subscriptions_ += container_.listen(kirimDraftWatcherProvider, [](const std::shared_ptr<KirimDraftWatcher>&) {});
     routerView_ = new RouterView(container_, container_.read(routerProvider));
     // The PIN lock watches idleness and covers everything routed once it locks.
     stack_->addWidget(new AppLockGate(container_, routerView_, this));

@@ -1,14 +1,9 @@
 #include "router/router.h"
 
-#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/update/resume_location.h"
-#include "features/auth/auth_controller.h"
-#include "features/auth/auth_routes.h"
-#include "features/onboarding/onboarding_gate.h"
-#include "router/feature_routes.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -61,10 +56,11 @@ ParsedLocation parse(QString location) {
     return p;
 }
 
-void rememberLocation(const Router& router, LocalStorage& storage) {
+void rememberLocation(const Router& router, const std::function<bool(const RouteMatch&)>& remembers,
+                      LocalStorage& storage) {
     const RouteMatch& m = router.current();
     if (m.pattern.isEmpty()) return;
-    if (AppRoutes::isAuthPath(m.path) || AppRoutes::isPreAuthPath(m.path)) return;
+    if (remembers && !remembers(m)) return;
     spawn(ResumeLocation::remember(storage, m.location));
 }
 }  // namespace
@@ -77,8 +73,8 @@ struct Router::Route {
     bool inShell = false;
 };
 
-Router::Router(ProviderContainer& container, RouteTable table, QObject* parent)
-    : QObject(parent), container_(container) {
+Router::Router(ProviderContainer& container, Routing routing, QObject* parent)
+    : QObject(parent), container_(container), home_(std::move(routing.home)), redirect_(std::move(routing.redirect)) {
     auto add = [this](RouteDef def, bool inShell) {
         Route r;
         r.pattern = def.pattern;
@@ -88,9 +84,19 @@ Router::Router(ProviderContainer& container, RouteTable table, QObject* parent)
         r.inShell = inShell;
         routes_.push_back(std::move(r));
     };
-    for (RouteDef& def : table.topLevel) add(std::move(def), false);
-    for (RouteDef& def : table.shell) add(std::move(def), true);
+    for (RouteDef& def : routing.table.topLevel) add(std::move(def), false);
+    for (RouteDef& def : routing.table.shell) add(std::move(def), true);
 }
+
+namespace {
+Routing withTable(Routing routing, RouteTable table) {
+    routing.table = std::move(table);
+    return routing;
+}
+}  // namespace
+
+Router::Router(ProviderContainer& container, RouteTable table, QObject* parent)
+    : Router(container, withTable(container.read(routingProvider), std::move(table)), parent) {}
 
 Router::~Router() = default;
 
@@ -149,15 +155,8 @@ std::optional<RouteMatch> Router::match(const QString& location) const {
 }
 
 std::optional<QString> Router::redirectFor(const RouteMatch& m) const {
-    const Session session = container_.read(sessionProvider);
-    const bool auth = AppRoutes::isAuthPath(m.path);
-    const bool preAuth = AppRoutes::isPreAuthPath(m.path);
-    if (session.isLoggedIn) {
-        if (auth || (preAuth && m.path != u"/intro")) return AppRoutes::home.toString();
-    } else if (!auth && !preAuth) {
-        return AppRoutes::signIn.toString();
-    }
-    return onboardingRedirect(container_, m.path);
+    if (!redirect_) return std::nullopt;
+    return redirect_(container_, m);
 }
 
 Router::Resolved Router::resolve(QString location, QVariant extra) const {
@@ -165,12 +164,12 @@ Router::Resolved Router::resolve(QString location, QVariant extra) const {
     for (int hop = 0;; ++hop) {
         auto found = find(location);
         if (!found) {
-            if (parse(location).path == AppRoutes::home) {
+            if (parse(location).path == home_) {
                 qWarning().noquote() << u"Router: the table has no home route"_s;
                 r.match.path = r.match.location = location;
                 return r;
             }
-            location = AppRoutes::home.toString();
+            location = home_;
             extra = {};
             r.redirected = true;
             continue;
@@ -286,41 +285,19 @@ void Router::refresh() {
     if (r.redirected) setStack({entryFor(r, &top)});
 }
 
-namespace AppRoutes {
-
-QString clientProfile(qint64 id) { return u"/clients/"_s + QString::number(id); }
-QString instalmentDetails(qint64 id) { return u"/instalments/"_s + QString::number(id); }
-QString sellerProfile(qint64 id) { return u"/shop/sellers/"_s + QString::number(id); }
-
-bool isAuthPath(QStringView path) {
-    return path == u"/sign-in" || path == u"/sign-up" || path == u"/otp" || path == u"/forgot-password";
-}
-
-bool isPreAuthPath(QStringView path) {
-    return path == u"/pre-auth-quiz" || path == u"/select-language" || path == u"/intro";
-}
-
-}  // namespace AppRoutes
-
-RouteTable appRouteTable() {
-    RouteTable table;
-    table.topLevel << topLevelRoutes();
-    table.shell << featureRoutes();
-    for (const RouteDef& item : navigationItemRoutes()) table.shell << item;
-    return table;
-}
+const Provider<Routing> routingProvider([](Ref) { return Routing{}; });
 
 const ServiceProvider<Router> routerProvider([](Ref ref) {
     ProviderContainer& container = ref.container();
     LocalStorage& storage = ref.read(localStorageProvider);
-    auto router = std::make_unique<Router>(container, appRouteTable());
+    const Routing& routing = ref.read(routingProvider);
+    const QString home = routing.home;
+    auto router = std::make_unique<Router>(container, routing);
     Router* r = router.get();
     // The refresh counter's inputs; the listens end with the provider.
-    ref.listen(sessionProvider, [r] { r->bumpRefresh(); });
-    ref.listen(shouldSelectLanguageProvider, [r] { r->bumpRefresh(); });
-    ref.listen(shouldShowPreAuthQuizProvider, [r] { r->bumpRefresh(); });
-    ref.listen(shouldShowOnboardingQuizProvider, [r] { r->bumpRefresh(); });
-    QObject::connect(r, &Router::locationChanged, r, [r, &storage] { rememberLocation(*r, storage); });
-    r->start(ResumeLocation::take(storage).value_or(AppRoutes::home.toString()));
+    if (routing.listenInputs) routing.listenInputs(ref, [r] { r->bumpRefresh(); });
+    QObject::connect(r, &Router::locationChanged, r,
+                     [r, remembers = routing.remembers, &storage] { rememberLocation(*r, remembers, storage); });
+    r->start(ResumeLocation::take(storage).value_or(home));
     return router;
 });

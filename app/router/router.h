@@ -2,12 +2,13 @@
 // The program's one router: the path table, the redirects and the page stack.
 //
 //   Router& router = container.read(routerProvider);
-//   router.push(AppRoutes::clientProfile(5), QVariantMap{{u"name"_s, name}});   // back returns here
+//   router.push(clientProfileLocation(5), QVariantMap{{u"name"_s, name}});   // back returns here
 //   router.go(u"/kassa?tab=income"_s);                                          // a fresh stack
 //
-// Every navigation, and every change of the session or of the onboarding due-flags, runs the
-// redirect for the top location; a redirect (also an unknown location, which goes home)
-// replaces the whole stack with where it leads. RouterView shows the top entry's page.
+// Every navigation, and every change of the redirect's inputs (the session, the onboarding
+// due-flags), runs the redirect for the top location; a redirect (also an unknown location, which
+// goes home) replaces the whole stack with where it leads. RouterView shows the top entry's page.
+// What is routed (the table and the rules) is the program's, bound to routingProvider at start-up.
 #include "core/state/provider.h"
 #include "router/navigator.h"
 #include "router/route.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,6 +28,19 @@ class ProviderContainer;
 struct RouteTable {
     QList<RouteDef> topLevel;
     QList<RouteDef> shell;
+};
+
+// What the router routes: the table, where unknown locations lead and the program's rules.
+struct Routing {
+    RouteTable table;
+    // Where an unknown location leads, and the first location when none was kept.
+    QString home = QStringLiteral("/home");
+    // Asked on every navigation before the route's own redirect: where to go instead.
+    RouteRedirect redirect;
+    // Whether a location is kept for the next start (after an update); absent: every one.
+    std::function<bool(const RouteMatch&)> remembers;
+    // Listens to the redirect's inputs inside the router's build; refresh runs it again.
+    std::function<void(Ref ref, std::function<void()> refresh)> listenInputs;
 };
 
 class Router : public QObject, public Navigator {
@@ -39,6 +54,8 @@ public:
         bool inShell = false;
     };
 
+    Router(ProviderContainer& container, Routing routing, QObject* parent = nullptr);
+    // This table under the container's rules (routingProvider's redirect and home).
     Router(ProviderContainer& container, RouteTable table, QObject* parent = nullptr);
     ~Router() override;
 
@@ -62,8 +79,8 @@ public:
     // The stack, bottom first.
     const QList<Entry>& entries() const { return stack_; }
 
-    // The refresh counter: bumped by a change of the session or of an onboarding due-flag;
-    // every bump runs the redirect for the top location again.
+    // The refresh counter: bumped by a change of the redirect's inputs; every bump runs the
+    // redirect for the top location again.
     int refreshCount() const { return refreshCount_; }
     void bumpRefresh();
 
@@ -94,6 +111,8 @@ private:
 
     ProviderContainer& container_;
     std::vector<Route> routes_;
+    QString home_;
+    RouteRedirect redirect_;
     QList<Entry> stack_;
     quint64 nextKey_ = 1;
     quint64 generation_ = 0;
@@ -101,25 +120,7 @@ private:
     bool started_ = false;
 };
 
-// Paths the rules and the pages share.
-namespace AppRoutes {
-// The first navigation item's path.
-inline constexpr QStringView home = u"/home";
-inline constexpr QStringView signIn = u"/sign-in";
-inline constexpr QStringView notifications = u"/notifications";
-
-QString clientProfile(qint64 id);
-QString instalmentDetails(qint64 id);
-QString sellerProfile(qint64 id);
-
-// "/sign-in", "/sign-up", "/otp", "/forgot-password".
-bool isAuthPath(QStringView path);
-// "/pre-auth-quiz", "/select-language", "/intro".
-bool isPreAuthPath(QStringView path);
-}  // namespace AppRoutes
-
-// The route table of the program: the sign-in and onboarding pages, then the shell with the
-// feature routes and the navigation items.
-RouteTable appRouteTable();
+// The program's table and rules (app/app binds them at start-up); by default nothing is routed.
+extern const Provider<Routing> routingProvider;
 
 extern const ServiceProvider<Router> routerProvider;

@@ -2,6 +2,7 @@
 // session and flag changes, the stack, and the location kept for a restart after an update.
 #include "router/router.h"
 
+#include "app/app_routes.h"
 #include "core/storage/storage_test_support.h"
 #include "core/update/resume_location.h"
 #include "features/ai_support/ai_support_panel.h"
@@ -125,7 +126,6 @@ private slots:
         QCOMPARE(router.match(u"/clients/5/rentals/9"_s)->pattern, u"/clients/:clientId/rentals/:rentalId"_s);
         QCOMPARE(router.match(u"/Clients"_s), std::nullopt);
         QCOMPARE(router.match(u"/clients//5"_s), std::nullopt);
-        QCOMPARE(AppRoutes::clientProfile(5), u"/clients/5"_s);
         QCOMPARE(AppRoutes::instalmentDetails(8), u"/instalments/8"_s);
         QCOMPARE(AppRoutes::sellerProfile(3), u"/shop/sellers/3"_s);
         // Every path of the table opens a page of its own (the ai-support path leads home).

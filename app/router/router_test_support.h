@@ -1,6 +1,8 @@
 #pragma once
 // What the router's tests and the root view's tests share: a session the test sets by hand,
-// onboarding due-flags the test sets by hand, and a store in a temporary folder.
+// onboarding due-flags the test sets by hand, a store in a temporary folder, and the program's
+// routing (its table and rules), which start-up binds.
+#include "app/app_routes.h"
 #include "core/config/env.h"
 #include "core/config/env_provider.h"
 #include "core/session/session.h"
@@ -59,7 +61,8 @@ inline QCoro::Task<ApiResult<bool>> gated(bool value, std::shared_ptr<testkit::G
 // loading.
 inline std::vector<Override> overrides(const QString& storeDir, Session session = {},
                                        std::shared_ptr<testkit::Gate<bool>> quizGate = {}) {
-    return {storeDirectoryProvider.overrideWithValue(storeDir),
+    return {appRoutingOverride(),
+            storeDirectoryProvider.overrideWithValue(storeDir),
             envProvider.overrideWith([](Ref) {
                 return std::make_unique<Env>(EnvUrls{{}, {}, QStringLiteral("http://127.0.0.1:9/")});
             }),

@@ -1,6 +1,8 @@
 #pragma once
 // The rig of the auth and onboarding tests: the fake service with the demo data, and a run of
-// the program (a test container) over a store in a temporary folder that outlives restarts.
+// the program (a test container, with the program's routes) over a store in a temporary folder
+// that outlives restarts.
+#include "app/app_routes.h"
 #include "core/config/env_provider.h"
 #include "core/network/network_test_support.h"
 #include "core/storage/local_storage_provider.h"
@@ -27,7 +29,7 @@ struct Rig {
     void start() {
         tc.reset();
         const EnvUrls urls = service.devUrls();
-        std::vector<Override> overrides{storeDirectoryProvider.overrideWithValue(dir.path()),
+        std::vector<Override> overrides{appRoutingOverride(), storeDirectoryProvider.overrideWithValue(dir.path()),
                                         envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); })};
         overrides.insert(overrides.end(), extra_.begin(), extra_.end());
         tc = std::make_unique<testkit::TestContainer>(std::move(overrides));

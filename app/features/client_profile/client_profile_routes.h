@@ -12,6 +12,8 @@
 class ProviderContainer;
 class QWidget;
 
+// The route of a client's page, under the clients item.
+inline constexpr QStringView clientProfilePattern = u"/clients/:clientId";
 // Builds the page of a matched "/clients/:clientId".
 PageBuilder clientProfilePageBuilder();
 // The location of a client's page.

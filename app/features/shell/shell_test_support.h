@@ -69,7 +69,7 @@ struct Rig {
         const Session s = session_;
         auto no = [](Ref) { return routertest::gated(false, nullptr); };
         tc = std::make_unique<testkit::TestContainer>(std::vector<Override>{
-            storeDirectoryProvider.overrideWithValue(dir.path()),
+            appRoutingOverride(), storeDirectoryProvider.overrideWithValue(dir.path()),
             envProvider.overrideWith([urls](Ref) { return std::make_unique<Env>(urls); }),
             sessionProvider.overrideWith([s] { return std::make_unique<routertest::FakeSession>(s); }),
             currentCapabilitiesProvider.overrideWith([](Ref ref) { return ref.watch(testCapsProvider); }),

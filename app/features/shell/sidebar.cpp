@@ -7,7 +7,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/ai_support/ai_support_panel.h"
-#include "features/linked_accounts/presentation/account_dialogs.h"
+#include "features/linked_accounts/linked_accounts_feature.h"
 #include "features/shell/nav_icons.h"
 #include "features/shell/nav_items.h"
 #include "features/shell/nav_prefs.h"

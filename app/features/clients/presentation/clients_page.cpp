@@ -3,6 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/client_profile/client_profile_routes.h"
 #include "features/clients/clients_controller.h"
 #include "features/clients/presentation/add_client_dialog.h"
 #include "features/clients/presentation/client_row_delegate.h"
@@ -256,7 +257,7 @@ void ClientsPage::queryChanged() {
 
 void ClientsPage::openClient(qint64 id, const QVariant& name, const QVariant& phone) {
     container_.read(navigatorProvider)
-        .push(AppRoutes::clientProfile(id), QVariantMap{{u"name"_s, name}, {u"phone"_s, phone}});
+        .push(clientProfileLocation(id), QVariantMap{{u"name"_s, name}, {u"phone"_s, phone}});
 }
 
 QCoro::Task<void> ClientsPage::addClient() {

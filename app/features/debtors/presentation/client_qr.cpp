@@ -3,8 +3,9 @@
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "features/client_profile/client_profile_routes.h"
 #include "features/clients/clients_controller.h"
-#include "features/clients/data/clients_repository.h"
+#include "features/clients/clients_feature.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
 #include "router/navigator.h"
@@ -199,7 +200,7 @@ QCoro::Task<void> handleScannedQr(QWidget* context, ProviderContainer& container
     invalidateClientLists(container);
     container.notifier(pendingDebtDialogProvider).request(*outcome.clientId, r.shopId);
     const QVariantMap extra{{u"name"_s, r.name && !r.name->isEmpty() ? *r.name : phone}, {u"phone"_s, phone}};
-    container.read(navigatorProvider).push(AppRoutes::clientProfile(*outcome.clientId), extra);
+    container.read(navigatorProvider).push(clientProfileLocation(*outcome.clientId), extra);
 }
 
 QCoro::Task<void> showEnterQrDialog(QWidget* context, ProviderContainer& container) {

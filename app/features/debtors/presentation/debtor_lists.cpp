@@ -4,6 +4,7 @@
 #include "core/currency/party_balance.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/client_profile/client_profile_routes.h"
 #include "features/debtors/presentation/folder_widgets.h"
 #include "router/router.h"
 #include "shared/format/date_format.h"
@@ -810,7 +811,7 @@ DebtorsListCard::DebtorsListCard(ProviderContainer& container, QWidget* parent)
                 QVariantMap extra;
                 extra.insert(u"name"_s, name ? QVariant(*name) : QVariant());
                 extra.insert(u"phone"_s, phone ? QVariant(*phone) : QVariant());
-                container_.read(navigatorProvider).push(AppRoutes::clientProfile(id), extra);
+                container_.read(navigatorProvider).push(clientProfileLocation(id), extra);
             });
     connect(view_, &DebtorListView::menuRequested, this, &DebtorsListCard::openMenu);
     connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {

@@ -11,7 +11,7 @@
 #include "features/debtors/presentation/debtor_dialogs.h"
 #include "features/debtors/presentation/debtor_lists.h"
 #include "features/debtors/presentation/folder_widgets.h"
-#include "features/quick_transaction/presentation/quick_transaction_dialog.h"
+#include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/transaction_confirmation/pending_confirmations_banner.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"

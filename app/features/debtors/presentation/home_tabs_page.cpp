@@ -1,7 +1,7 @@
 #include "features/debtors/presentation/home_tabs_page.h"
 
 #include "features/debtors/presentation/debtors_page.h"
-#include "features/suppliers/presentation/suppliers_page.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/l10n/l10n.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"

@@ -3,7 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/state/container.h"
-#include "features/auth/data/user_info_repository.h"
+#include "features/auth/auth_controller.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"

@@ -5,7 +5,7 @@
 // session. Outcomes are values (LinkedResult), never exceptions.
 #include "core/network/api_result.h"
 #include "core/state/provider.h"
-#include "features/auth/data/auth_models.h"
+#include "features/auth/auth_controller.h"
 
 #include <QtCore/QString>
 #include <QtGui/QImage>

@@ -1,6 +1,6 @@
 // The settings page as a user sees it at a narrow and a wide window, in both languages: every
 // wrapped text is whole. Its screenshots are for review (build/screenshots/settings_*.png).
-#include "router/settings_placeholder.h"
+#include "app/settings_placeholder.h"
 
 #include "core/update/update_test_support.h"
 #include "router/route.h"
@@ -8,7 +8,6 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
-#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
@@ -17,7 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1200}})
+// The screen is the one app_test.cpp registers for this program (1920 x 1080): the widest
+// window checked here fits it.
 
 class SettingsPageTest : public QObject {
     Q_OBJECT

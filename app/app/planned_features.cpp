@@ -1,16 +1,7 @@
-#include "router/feature_routes.h"
+#include "app/planned_features.h"
 
-#include "features/ai_support/ai_support_routes.h"
-#include "features/auth/auth_routes.h"
-#include "features/client_profile/client_profile_routes.h"
-#include "features/clients/clients_routes.h"
-#include "features/debtors/debtors_routes.h"
-#include "features/guidance/guidance_routes.h"
-#include "features/onboarding/onboarding_routes.h"
-#include "features/sales/sales_routes.h"
-#include "features/sklad/sklad_routes.h"
+#include "app/settings_placeholder.h"
 #include "router/placeholder_page.h"
-#include "router/settings_placeholder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +9,24 @@ namespace {
 RouteDef page(QString pattern, QString name) {
     return {std::move(pattern),
             [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
+}
+
+Feature shellPages(QString name, QList<RouteDef> routes) {
+    Feature f{.name = u"planned:"_s + name};
+    f.shellRoutes = std::move(routes);
+    return f;
+}
+
+// A navigation item and the pages under it; a child's path is appended to its item's path.
+Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {}) {
+    Feature f{.name = u"planned:"_s + name};
+    const QString parent = item.pattern;
+    f.navigationRoutes << std::move(item);
+    for (RouteDef& child : children) {
+        child.pattern = parent + u'/' + child.pattern;
+        f.navigationRoutes << std::move(child);
+    }
+    return f;
 }
 
 QList<RouteDef> returnsRoutes() {
@@ -117,44 +126,47 @@ QList<RouteDef> engagementRoutes() {
             page(u"/social-tasks/submissions"_s, u"SocialTaskSubmissionsPage"_s),
             page(u"/social-tasks/:id"_s, u"SocialTaskDetailPage"_s), page(u"/ugc"_s, u"RewardsPage"_s)};
 }
-
-// A navigation item and the pages under it.
-void addItem(QList<RouteDef>& out, RouteDef item, QList<RouteDef> children = {}) {
-    const QString parent = item.pattern;
-    out << std::move(item);
-    for (RouteDef& child : children) {
-        child.pattern = parent + u'/' + child.pattern;
-        out << std::move(child);
-    }
-}
 }  // namespace
 
-QList<RouteDef> topLevelRoutes() {
-    QList<RouteDef> all;
-    all << authRoutes() << onboardingPublicRoutes() << onboardingSignedInRoutes();
-    return all;
+namespace planned {
+Feature returns() { return shellPages(u"returns"_s, returnsRoutes()); }
+Feature suppliers() { return shellPages(u"suppliers"_s, supplierRoutes()); }
+Feature goodsReceipt() { return shellPages(u"goods_receipt"_s, goodsReceiptRoutes()); }
+Feature incomingOrders() { return shellPages(u"incoming_orders"_s, incomingOrderRoutes()); }
+Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
+Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
+Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
+Feature community() { return shellPages(u"community"_s, communityRoutes()); }
+Feature settingsSections() { return shellPages(u"settings_sections"_s, settingsSectionRoutes()); }
+Feature sellerTracking() { return shellPages(u"seller_tracking"_s, shopExtraRoutes()); }
+Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
+Feature cashRegister() { return shellPages(u"cash_register"_s, cashRegisterRoutes()); }
+Feature employees() { return shellPages(u"employees"_s, employeeRoutes()); }
+Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
+Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
+Feature smsMailings() { return shellPages(u"sms_mailings"_s, smsMailingRoutes()); }
+Feature voiceMailings() { return shellPages(u"voice_mailings"_s, voiceMailingRoutes()); }
+Feature telegramMailings() { return shellPages(u"telegram_mailings"_s, telegramMailingRoutes()); }
+Feature sellerActivity() { return shellPages(u"seller_activity"_s, sellerActivityRoutes()); }
+Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
+Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
+Feature rentals() { return shellPages(u"rentals"_s, rentalRoutes()); }
+Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
+Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
+Feature instalments() {
+    return navigationItem(u"instalments"_s, page(u"/instalments"_s, u"InstalmentsPage"_s),
+                          {page(u":id"_s, u"InstalmentDetailsPage"_s)});
 }
-
-QList<RouteDef> featureRoutes() {
-    QList<RouteDef> all;
-    all << skladRoutes() << salesRoutes() << returnsRoutes() << supplierRoutes() << goodsReceiptRoutes()
-        << incomingOrderRoutes() << confirmationRoutes() << shopChatRoutes() << aiImportRoutes() << aiSupportRoutes()
-        << communityRoutes() << settingsSectionRoutes() << shopExtraRoutes() << notificationExtraRoutes()
-        << cashRegisterRoutes() << employeeRoutes() << operationReportRoutes() << transactionsFeedRoutes()
-        << smsMailingRoutes() << voiceMailingRoutes() << telegramMailingRoutes() << sellerActivityRoutes()
-        << shoppingListRoutes() << todoRoutes() << rentalRoutes() << faqRoutes() << guidanceRoutes()
-        << engagementRoutes();
-    return all;
+Feature statistics() {
+    return navigationItem(u"statistics"_s, page(u"/statistics"_s, u"StatisticsPage"_s),
+                          {page(u"transactions"_s, u"TransactionChartPage"_s)});
 }
-
-QList<RouteDef> navigationItemRoutes() {
-    QList<RouteDef> all;
-    addItem(all, homeRoute());
-    addItem(all, clientsRoute(), {{u":clientId"_s, clientProfilePageBuilder()}});
-    addItem(all, page(u"/instalments"_s, u"InstalmentsPage"_s), {page(u":id"_s, u"InstalmentDetailsPage"_s)});
-    addItem(all, page(u"/statistics"_s, u"StatisticsPage"_s), {page(u"transactions"_s, u"TransactionChartPage"_s)});
-    addItem(all, page(u"/shop"_s, u"ShopPage"_s), {page(u"sellers/:sellerId"_s, u"SellerProfilePage"_s)});
-    addItem(all, page(u"/notifications"_s, u"NotificationsPage"_s));
-    addItem(all, {u"/settings"_s, makeSettingsPlaceholderPage});
-    return all;
+Feature shopPage() {
+    return navigationItem(u"shop"_s, page(u"/shop"_s, u"ShopPage"_s),
+                          {page(u"sellers/:sellerId"_s, u"SellerProfilePage"_s)});
 }
+Feature notificationsPage() {
+    return navigationItem(u"notifications"_s, page(u"/notifications"_s, u"NotificationsPage"_s));
+}
+Feature settings() { return navigationItem(u"settings"_s, {u"/settings"_s, makeSettingsPlaceholderPage}); }
+}  // namespace planned

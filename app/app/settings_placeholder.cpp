@@ -1,8 +1,8 @@
-#include "router/settings_placeholder.h"
+#include "app/settings_placeholder.h"
 
 #include "core/printer/printer_settings_panel.h"
 #include "core/update/update_widgets.h"
-#include "features/app_lock/presentation/app_lock_settings_section.h"
+#include "features/app_lock/app_lock_feature.h"
 #include "router/placeholder_page.h"
 #include "router/route.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"

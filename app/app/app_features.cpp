@@ -1,0 +1,94 @@
+#include "app/app_features.h"
+
+#include "app/planned_features.h"
+#include "features/ai_support/ai_support_feature.h"
+#include "features/app_lock/app_lock_feature.h"
+#include "features/auth/auth_feature.h"
+#include "features/calculator/calculator_feature.h"
+#include "features/client_profile/client_profile_feature.h"
+#include "features/clients/clients_feature.h"
+#include "features/debtors/debtors_feature.h"
+#include "features/engagement/engagement_feature.h"
+#include "features/guidance/guidance_feature.h"
+#include "features/kirim/kirim_feature.h"
+#include "features/linked_accounts/linked_accounts_feature.h"
+#include "features/notifications/notifications_feature.h"
+#include "features/onboarding/onboarding_feature.h"
+#include "features/orders_inbox/orders_inbox_feature.h"
+#include "features/quick_transaction/quick_transaction_feature.h"
+#include "features/returns/returns_feature.h"
+#include "features/sales/sales_feature.h"
+#include "features/shell/shell_feature.h"
+#include "features/shop/shop_feature.h"
+#include "features/shop_chat/shop_chat_feature.h"
+#include "features/sklad/sklad_feature.h"
+#include "features/suppliers/suppliers_feature.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
+
+QList<Feature> appFeatures() {
+    return {
+        // Outside the shell.
+        authFeature(),
+        onboardingFeature(),
+        // Inside the shell, in matching order.
+        skladFeature(),
+        salesFeature(),
+        returnsFeature(),
+        planned::returns(),
+        suppliersFeature(),
+        planned::suppliers(),
+        planned::goodsReceipt(),
+        ordersInboxFeature(),
+        planned::incomingOrders(),
+        transactionConfirmationFeature(),
+        planned::confirmations(),
+        shopChatFeature(),
+        planned::shopChat(),
+        planned::aiImport(),
+        aiSupportFeature(),
+        planned::community(),
+        planned::settingsSections(),
+        shopFeature(),
+        planned::sellerTracking(),
+        notificationsFeature(),
+        planned::news(),
+        planned::cashRegister(),
+        planned::employees(),
+        planned::operationReports(),
+        planned::transactionsFeed(),
+        planned::smsMailings(),
+        planned::voiceMailings(),
+        planned::telegramMailings(),
+        planned::sellerActivity(),
+        planned::shoppingList(),
+        planned::todo(),
+        planned::rentals(),
+        planned::faq(),
+        guidanceFeature(),
+        engagementFeature(),
+        planned::engagement(),
+        // The navigation items, in the navigation order; each after every shell route.
+        debtorsFeature(),
+        clientsFeature(),
+        clientProfileFeature(),
+        planned::instalments(),
+        planned::statistics(),
+        planned::shopPage(),
+        planned::notificationsPage(),
+        planned::settings(),
+        // No pages of their own.
+        kirimFeature(),
+        shellFeature(),
+        linkedAccountsFeature(),
+        appLockFeature(),
+        calculatorFeature(),
+        quickTransactionFeature(),
+    };
+}
+
+std::vector<Override> featureOverrides(const QList<Feature>& features) {
+    FeatureSetup setup;
+    for (const Feature& f : features)
+        if (f.setUp) f.setUp(setup);
+    return setup.take();
+}

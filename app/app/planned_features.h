@@ -1,0 +1,39 @@
+#pragma once
+// Stand-ins for the pages not built yet: placeholder pages under their real paths, so links and
+// deep links land somewhere honest. A feature that builds its pages takes the place of its line
+// in appFeatures().
+#include "router/feature.h"
+
+namespace planned {
+// Inside the shell.
+Feature returns();
+Feature suppliers();
+Feature goodsReceipt();
+Feature incomingOrders();
+Feature confirmations();
+Feature shopChat();
+Feature aiImport();
+Feature community();
+Feature settingsSections();
+Feature sellerTracking();
+Feature news();
+Feature cashRegister();
+Feature employees();
+Feature operationReports();
+Feature transactionsFeed();
+Feature smsMailings();
+Feature voiceMailings();
+Feature telegramMailings();
+Feature sellerActivity();
+Feature shoppingList();
+Feature todo();
+Feature rentals();
+Feature faq();
+Feature engagement();
+// Navigation items.
+Feature instalments();
+Feature statistics();
+Feature shopPage();
+Feature notificationsPage();
+Feature settings();
+}  // namespace planned

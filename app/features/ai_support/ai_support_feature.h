@@ -1,0 +1,5 @@
+#pragma once
+// The assistant.
+#include "router/feature.h"
+
+Feature aiSupportFeature();

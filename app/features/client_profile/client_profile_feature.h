@@ -1,0 +1,5 @@
+#pragma once
+// A client's page, under the clients item.
+#include "router/feature.h"
+
+Feature clientProfileFeature();

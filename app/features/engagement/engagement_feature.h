@@ -1,0 +1,5 @@
+#pragma once
+// Rewards and banners; the reward pages are planned (app/app).
+#include "router/feature.h"
+
+Feature engagementFeature();

@@ -1,0 +1,5 @@
+#pragma once
+// The guidance videos.
+#include "router/feature.h"
+
+Feature guidanceFeature();

@@ -1,0 +1,11 @@
+#include "features/sales/sales_feature.h"
+
+#include "features/sales/sales_routes.h"
+
+using namespace Qt::StringLiterals;
+
+Feature salesFeature() {
+    Feature f{.name = u"sales"_s};
+    f.shellRoutes << salesRoutes();
+    return f;
+}

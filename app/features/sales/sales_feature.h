@@ -1,0 +1,5 @@
+#pragma once
+// The point of sale.
+#include "router/feature.h"
+
+Feature salesFeature();
