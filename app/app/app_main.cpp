@@ -12,12 +12,16 @@
 #include "core/desktop/tray_icon.h"
 #include "core/realtime/realtime_provider.h"
 #include "core/session/session.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
 #include "core/update/update_host.h"
 #include "core/window/window_state_keeper.h"
 #include "features/auth/auth_controller.h"
+#include "features/client_profile/client_profile_controller.h"
+#include "features/clients/clients_controller.h"
+#include "features/debtors/debtors_controller.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/kirim/kirim_sklad_hooks.h"
 #include "features/linked_accounts/account_switcher.h"
@@ -35,6 +39,14 @@
 #include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
+
+Override ledgerReloadsOverride() {
+    LedgerReloads reloads;
+    addClientProfileLedgerReloads(reloads);
+    addDebtorsLedgerReloads(reloads);
+    addClientsLedgerReloads(reloads);
+    return ledgerReloadsProvider.overrideWithValue(std::move(reloads));
+}
 
 namespace {
 // The program's own bindings first; a test's overrides come later and win.
@@ -54,6 +66,8 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
     registerReturnsSkladHooks(sklad);
     registerKirimSkladHooks(sklad);
     all.push_back(skladHooksProvider.overrideWithValue(std::move(sklad)));
+    // The ledger's features reload their lists after each other's writes.
+    all.push_back(ledgerReloadsOverride());
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }

@@ -25,6 +25,10 @@ class DesktopNotifications;
 class MainWindow;
 class WindowStateKeeper;
 
+// The table of what reloads after a change of the ledger, as the features fill it; every test
+// container binds it too.
+Override ledgerReloadsOverride();
+
 class AppMain : public QObject {
     Q_OBJECT
 public:

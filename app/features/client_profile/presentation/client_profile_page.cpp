@@ -1,6 +1,5 @@
 #include "features/client_profile/presentation/client_profile_page.h"
 
-#include "shared/widgets/switch_toggle.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -32,6 +31,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/switch_toggle.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
@@ -823,8 +823,7 @@ void ClientProfilePage::deleteClient() {
             showError(self, result.failure().message);
             co_return;
         }
-        c->invalidate(debtorsProvider);
-        c->invalidate(shopDebtTotalProvider);
+        invalidateClientLists(*c);
         showSuccess(self, l10n::tr(u"Клиент успешно удален", u"Mijoz muvaffaqiyatli o'chirildi"));
         c->read(navigatorProvider).backOrReplace(u"/home"_s);
     };

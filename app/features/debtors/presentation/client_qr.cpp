@@ -1,8 +1,8 @@
 #include "features/debtors/presentation/client_qr.h"
 
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/clients/clients_controller.h"
 #include "features/clients/data/clients_repository.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
