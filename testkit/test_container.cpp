@@ -4,6 +4,11 @@
 
 namespace testkit {
 namespace {
+std::vector<std::function<Override()>>& programBindings() {
+    static std::vector<std::function<Override()>> bindings;
+    return bindings;
+}
+
 // The credential store keeps one sealing key for every store of the user, and the tests
 // running beside this one write theirs there too: a store read again after another test's
 // first key replaced it would open nothing. A test's store keeps its key in its own folder.
@@ -11,10 +16,22 @@ std::vector<Override> withOwnStoreKey(std::vector<Override> overrides) {
     overrides.insert(overrides.begin(), useCredentialStoreProvider.overrideWithValue(false));
     return overrides;  // a test's own override comes later and wins
 }
+
+std::vector<Override> withProgramBindings(std::vector<Override> overrides) {
+    std::vector<Override> all;
+    for (const std::function<Override()>& make : programBindings()) all.push_back(make());
+    for (Override& o : overrides) all.push_back(std::move(o));
+    return all;
+}
 }  // namespace
 
+bool registerProgramBinding(std::function<Override()> make) {
+    programBindings().push_back(std::move(make));
+    return true;
+}
+
 TestContainer::TestContainer(std::vector<Override> overrides)
-    : container_(clock_, withOwnStoreKey(std::move(overrides))) {}
+    : container_(clock_, withOwnStoreKey(withProgramBindings(std::move(overrides)))) {}
 
 TestContainer::~TestContainer() = default;
 

@@ -23,6 +23,10 @@
 
 namespace testkit {
 
+// A binding the program makes at start-up that every test container makes too, ahead of the
+// test's own overrides (registered at load time by the test kit of the app's folders).
+bool registerProgramBinding(std::function<Override()> make);
+
 // The values one listener heard, in order.
 template <class V>
 struct Recording {

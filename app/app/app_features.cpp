@@ -1,6 +1,7 @@
 #include "app/app_features.h"
 
 #include "app/planned_features.h"
+#include "core/shop/ledger_reloads.h"
 #include "features/ai_support/ai_support_feature.h"
 #include "features/app_lock/app_lock_feature.h"
 #include "features/auth/auth_feature.h"
@@ -86,9 +87,23 @@ QList<Feature> appFeatures() {
     };
 }
 
-std::vector<Override> featureOverrides(const QList<Feature>& features) {
+namespace {
+FeatureSetup setUpAll(const QList<Feature>& features) {
     FeatureSetup setup;
     for (const Feature& f : features)
         if (f.setUp) f.setUp(setup);
+    return setup;
+}
+}  // namespace
+
+std::vector<Override> featureOverrides(const QList<Feature>& features) {
+    FeatureSetup setup = setUpAll(features);
+    // The ledger's features reload their lists after each other's writes.
+    setup.add(ledgerReloadsProvider.overrideWithValue(setup.shared<LedgerReloads>()));
     return setup.take();
+}
+
+Override ledgerReloadsOverride(const QList<Feature>& features) {
+    FeatureSetup setup = setUpAll(features);
+    return ledgerReloadsProvider.overrideWithValue(setup.shared<LedgerReloads>());
 }

@@ -11,3 +11,7 @@ QList<Feature> appFeatures();
 
 // The features' start-up bindings, in list order, then what their finishers bind.
 std::vector<Override> featureOverrides(const QList<Feature>& features);
+
+// The table of what reloads after a change of the ledger, as the features fill it; every test
+// container binds it too.
+Override ledgerReloadsOverride(const QList<Feature>& features);

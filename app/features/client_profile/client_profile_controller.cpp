@@ -1,9 +1,9 @@
 #include "features/client_profile/client_profile_controller.h"
 
 #include "core/currency/currency_providers.h"
+#include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/debtors/debtors_controller.h"
 
 #include <vector>
 
@@ -39,24 +39,6 @@ std::optional<QList<qint64>> loadedCurrencyIds(const AsyncValue<QList<CurrencyIn
 }
 
 ClientProfileRepository& repositoryOf(const Ref& ref) { return ref.read(clientProfileRepositoryProvider); }
-
-template <class Target>
-void invalidateCard(Target& target, qint64 clientId) {
-    target.invalidate(clientInfoProvider(clientId));
-    target.invalidate(debtorsProvider);
-}
-
-template <class Target>
-void invalidateLedger(Target& target, qint64 clientId) {
-    target.invalidate(clientInfoProvider(clientId));
-    target.invalidate(clientSummaryProvider);
-    target.invalidate(clientBalancesProvider(clientId));
-    target.invalidate(clientHistoryProvider(clientId));
-    target.invalidate(transactionDetailsProvider);
-    target.invalidate(clientSmsDebtsProvider(clientId));
-    target.invalidate(debtorsProvider);
-    target.invalidate(shopDebtTotalProvider);
-}
 
 }  // namespace profilestate
 }  // namespace
@@ -230,14 +212,69 @@ const FutureProviderFamily<ClientReport, qint64> reportByIdProvider(
         co_return co_await profilestate::repositoryOf(ref).reportById(reportId);
     });
 
-void invalidateClientInfo(ProviderContainer& container, qint64 clientId) {
-    profilestate::invalidateCard(container, clientId);
+QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, TransactionDraft draft) {
+    const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
+    if (!shopId) co_return TransactionOutcome{TransactionOutcome::Status::noShop, std::nullopt};
+    ClientProfileRepository& repository = container.read(clientProfileRepositoryProvider);
+    const QString description = draft.description.trimmed();
+    ApiResult<Json> result = ApiResult<Json>::fail(ApiFailure::unknownFailure());
+    if (draft.isDebt) {
+        NewDebt debt;
+        debt.amount = draft.amount;
+        debt.clientId = draft.clientId;
+        debt.clientShopId = draft.clientShopId;
+        debt.currencyId = draft.currencyId;
+        debt.deadline = draft.deadline ? draft.deadline->toString(u"yyyy-MM-dd") : QString();
+        debt.description = description;
+        debt.imageIds = draft.imageIds;
+        debt.shopId = *shopId;
+        debt.voiceId = draft.voiceId;
+        result = co_await repository.addDebt(std::move(debt));
+    } else {
+        NewRepayment repayment;
+        repayment.amount = draft.amount;
+        repayment.clientId = draft.clientId;
+        repayment.clientShopId = draft.clientShopId;
+        repayment.currencyId = draft.currencyId;
+        repayment.debtId = draft.debtId;
+        repayment.description = description;
+        if (!draft.imageIds.isEmpty()) repayment.imageId = draft.imageIds.first();
+        repayment.paymentType = draft.paymentType;
+        repayment.shopId = *shopId;
+        repayment.voiceId = draft.voiceId;
+        result = co_await repository.addRepayment(std::move(repayment));
+    }
+    if (result.isFailure()) co_return TransactionOutcome{TransactionOutcome::Status::refused, result.failure()};
+    if (draft.rememberCurrency) container.notifier(selectedCurrencyProvider(draft.clientId)).set(draft.currencyId);
+    invalidateAfterTransaction(container, draft.clientId);
+    container.invalidate(capabilitiesProvider);
+    co_return TransactionOutcome{};
 }
 
-void invalidateClientInfo(const Ref& ref, qint64 clientId) { profilestate::invalidateCard(ref, clientId); }
-
-void invalidateAfterTransaction(ProviderContainer& container, qint64 clientId) {
-    profilestate::invalidateLedger(container, clientId);
+QCoro::Task<TransactionOutcome> cancelTransaction(ProviderContainer& container, TransactionKey transaction,
+                                                  qint64 clientId) {
+    const qint64 shopId = selectedShopId(container.read(selectedShopProvider)).value_or(0);
+    ClientProfileRepository& repository = container.read(clientProfileRepositoryProvider);
+    QCoro::Task<ApiResult<Json>> cancelling = transaction.isDebt ? repository.cancelDebt(transaction.id, shopId)
+                                                                 : repository.cancelRepayment(transaction.id, shopId);
+    const ApiResult<Json> result = co_await std::move(cancelling);
+    if (result.isFailure()) co_return TransactionOutcome{TransactionOutcome::Status::refused, result.failure()};
+    invalidateAfterTransaction(container, clientId);
+    co_return TransactionOutcome{};
 }
 
-void invalidateAfterTransaction(const Ref& ref, qint64 clientId) { profilestate::invalidateLedger(ref, clientId); }
+void addClientProfileLedgerReloads(LedgerReloads& reloads) {
+    reloads.add(LedgerChange::clientCard, [](const ReloadTarget& target, std::optional<qint64> clientId) {
+        if (clientId) target.invalidate(clientInfoProvider(*clientId));
+    });
+    reloads.add(LedgerChange::clientTransaction, [](const ReloadTarget& target, std::optional<qint64> clientId) {
+        if (!clientId) return;
+        // The summaries before the balances that await them.
+        target.invalidate(clientInfoProvider(*clientId));
+        target.invalidate(clientSummaryProvider);
+        target.invalidate(clientBalancesProvider(*clientId));
+        target.invalidate(clientHistoryProvider(*clientId));
+        target.invalidate(transactionDetailsProvider);
+        target.invalidate(clientSmsDebtsProvider(*clientId));
+    });
+}

@@ -1,13 +1,17 @@
 #pragma once
 // The state of the client page: loaders of the card, totals, balances, history, details, SMS,
 // orders, reports and linked-client settings, keyed by client; the currency the page shows; the
-// history filter; and the two invalidation helpers every writer calls after a change. Writers
-// never patch loaded data: they invalidate it and it loads again.
+// history filter; what of it reloads after a change of the ledger (core/shop/ledger_reloads.h); and
+// the page's writes of a debt or repayment. The body of POST debts/store is built once, by
+// debtStoreBody of the repository header: the quick dialog and the point of sale send theirs
+// through it too.
 #include "core/currency/currency_models.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/client_profile/data/client_profile_models.h"
 #include "features/client_profile/data/client_profile_repository.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QHashFunctions>
 
 #include <optional>
@@ -104,11 +108,39 @@ extern const NotifierProviderFamily<ReportsPageController, qint64> reportsPagePr
 extern const FutureProviderFamily<Paged<ClientReport>, qint64> clientReportsProvider;
 extern const FutureProviderFamily<ClientReport, qint64> reportByIdProvider;  // by report id
 
-// After a change of the client's card: the card and the debtor lists.
-void invalidateClientInfo(ProviderContainer& container, qint64 clientId);
-void invalidateClientInfo(const Ref& ref, qint64 clientId);
-// After a debt or repayment was recorded or cancelled: the card, every summary of every
-// client, the client's balances, history and SMS debts, every details view, the debtor lists
-// and the shop's total debt.
-void invalidateAfterTransaction(ProviderContainer& container, qint64 clientId);
-void invalidateAfterTransaction(const Ref& ref, qint64 clientId);
+// A debt or repayment the client page records in the selected shop.
+struct TransactionDraft {
+    bool isDebt = true;
+    qint64 clientId = 0;
+    std::optional<qint64> clientShopId;  // the client's own business, when it has several
+    qint64 currencyId = 0;
+    // The page shows this currency from now on (not when the repayment's currency was fixed).
+    bool rememberCurrency = true;
+    double amount = 0;
+    std::optional<QDate> deadline;  // debts only
+    QString description;            // sent trimmed
+    QList<qint64> imageIds;         // a repayment sends the first only
+    std::optional<qint64> voiceId;
+    std::optional<QString> paymentType;  // repayments, where the shop takes payment methods
+    std::optional<qint64> debtId;        // the debt a repayment closes
+};
+
+struct TransactionOutcome {
+    enum class Status { recorded, noShop, refused };
+    Status status = Status::recorded;
+    std::optional<ApiFailure> failure;  // refused: the service's answer
+    bool recorded() const { return status == Status::recorded; }
+};
+
+// Sends the draft; once recorded, remembers its currency for the client's page and reloads the
+// ledger and the user's capabilities (a seller's limits). Nothing is kept on a failure.
+QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, TransactionDraft draft);
+// Cancels the client's debt or repayment in the selected shop (0 without one) and, once
+// cancelled, reloads the ledger.
+QCoro::Task<TransactionOutcome> cancelTransaction(ProviderContainer& container, TransactionKey transaction,
+                                                  qint64 clientId);
+
+// After a change of the client's card: the card. After a debt or repayment of a client: the
+// card, every summary of every client, the client's balances, history and SMS debts and every
+// details view.
+void addClientProfileLedgerReloads(LedgerReloads& reloads);

@@ -1,6 +1,8 @@
 #include "features/client_profile/client_profile_controller.h"
 
+#include "core/permissions/capabilities.h"
 #include "features/client_profile/client_profile_test_support.h"
+#include "features/clients/clients_controller.h"
 #include "features/debtors/debtors_controller.h"
 #include "testkit/test_registry.h"
 
@@ -336,10 +338,176 @@ private slots:
         for (auto it = after.cbegin(); it != after.cend(); ++it)
             QVERIFY2(it.value() - before.value(it.key()) <= 1, qPrintable(it.key()));
     }
+
+    // The clients directory stays open under a client page opened from it: going back must show
+    // the balance the page just changed.
+    void aDebtOnTheClientPageReloadsTheClientsDirectory() {
+        profiletest::Rig rig;
+        const QString directory = u"api/mobile/clients/search"_s;
+        rig.answer("GET", directory, Json{{"data", Json::array()}});
+        rig.selectShop();
+        Subscription page = rig.container().listen(clientsProvider, [] {});
+        rig.tc->waitForSettled(clientsProvider);
+        QCOMPARE(rig.service.count("GET", directory), 1);
+
+        invalidateAfterTransaction(rig.container(), clientId);
+        rig.tc->advance(1000);
+        QCOMPARE(rig.service.count("GET", directory), 2);
+    }
+};
+
+class ClientProfileWritesTest : public QObject {
+    Q_OBJECT
+    static constexpr const char* debtStore = "api/mobile/debts/store/5";
+    static constexpr const char* repaymentStore = "api/mobile/repayments/store/5";
+
+    // The routes a recorded transaction reloads, as the open pages watch them.
+    struct Watched {
+        explicit Watched(profiletest::Rig& r) : rig(r) {
+            rig.answer("GET", profiletest::clientPath(), cardJson(std::nullopt, {}));
+            rig.answer("GET", u"api/mobile/clients/{client}/summary"_s, Json{{"data", {{"left_balance", 0}}}});
+            rig.answer("GET", u"api/mobile/clients/history/7"_s, Json{{"data", Json::array()}});
+            rig.answer("GET", u"api/mobile/clients/search"_s, Json{{"data", Json::array()}});
+            rig.answer("GET", u"api/mobile/shops/5/shop-clients"_s, Json{{"data", Json::array()}});
+            // A seller: the capabilities are the shop's answer on permissions.
+            rig.answer("GET", u"api/mobile/shops/5"_s,
+                       Json{{"data", {{"id", 5}, {"currency_id", 1}}}, {"user_type", "SELLER"}});
+            rig.answer("GET", u"api/mobile/shops/5/permissions"_s,
+                       Json{{"data", {{"permissions", {{"add_debt", true}}}}}});
+            rig.selectShop();
+            ProviderContainer& c = rig.container();
+            keep += c.listen(clientInfoProvider(clientId), [] {});
+            keep += c.listen(clientHistoryProvider(clientId), [] {});
+            keep += c.listen(clientsProvider, [] {});
+            keep += c.listen(debtorsProvider, [] {});
+            keep += c.listen(selectedCurrencyProvider(clientId), [] {});
+            keep += c.listen(capabilitiesProvider, [] {});
+            rig.tc->advance(1000);
+        }
+        QList<int> loads() {
+            rig.tc->advance(1000);
+            QList<int> out;
+            for (const char* path :
+                 {"api/mobile/clients/5/7", "api/mobile/clients/history/7", "api/mobile/clients/search",
+                  "api/mobile/shops/5/shop-clients", "api/mobile/shops/5/permissions"})
+                out << rig.service.count("GET", QString::fromLatin1(path));
+            return out;
+        }
+        profiletest::Rig& rig;
+        Subscriptions keep;
+    };
+
+    static TransactionDraft debtDraft() {
+        TransactionDraft draft;
+        draft.clientId = clientId;
+        draft.currencyId = 2;
+        draft.amount = 2500;
+        draft.deadline = QDate(2024, 6, 1);
+        draft.description = u"  Non \n"_s;
+        draft.imageIds = {31, 32};
+        return draft;
+    }
+
+private slots:
+    void aRecordedDebtRemembersItsCurrencyAndReloadsTheLedger() {
+        profiletest::Rig rig;
+        rig.answer("POST", QString::fromLatin1(debtStore), Json{{"message", "ok"}});
+        Watched watched(rig);
+        const QList<int> before = watched.loads();
+        QVERIFY(!before.contains(0));
+
+        const TransactionOutcome outcome = *rig.run(recordTransaction(rig.container(), debtDraft()));
+        QVERIFY(outcome.recorded());
+        QCOMPARE(rig.lastBody("POST", QString::fromLatin1(debtStore)).dump(),
+                 std::string(R"({"base_amount":2500.0,"deadline":"2024-06-01","client_id":7,"description":"Non",)"
+                             R"("currency_id":2,"image_ids":[31,32],"image_id":31})"));
+        QCOMPARE(rig.container().read(selectedCurrencyProvider(clientId)), std::optional<qint64>(2));
+        QList<int> once;
+        for (int n : before) once << n + 1;
+        QCOMPARE(watched.loads(), once);
+    }
+
+    void aRepaymentSendsItsFirstImageAndKeepsAFixedCurrency() {
+        profiletest::Rig rig;
+        rig.answer("POST", QString::fromLatin1(repaymentStore), Json{{"message", "ok"}});
+        rig.selectShop();
+        const Subscription page = rig.container().listen(selectedCurrencyProvider(clientId), [] {});
+        TransactionDraft draft = debtDraft();
+        draft.isDebt = false;
+        draft.deadline.reset();
+        draft.rememberCurrency = false;
+        draft.paymentType = u"card"_s;
+        draft.debtId = 40;
+        QVERIFY(rig.run(recordTransaction(rig.container(), draft))->recorded());
+        QCOMPARE(rig.lastBody("POST", QString::fromLatin1(repaymentStore)).dump(),
+                 std::string(R"({"shop_id":5,"amount":2500.0,"client_id":7,"description":"Non","currency_id":2,)"
+                             R"("image_id":31,"payment_type":"card","debt_id":40})"));
+        QCOMPARE(rig.container().read(selectedCurrencyProvider(clientId)), std::nullopt);
+    }
+
+    void aRefusedWriteKeepsAndReloadsNothing_data() {
+        QTest::addColumn<bool>("isDebt");
+        QTest::newRow("debt") << true;
+        QTest::newRow("repayment") << false;
+    }
+    void aRefusedWriteKeepsAndReloadsNothing() {
+        QFETCH(bool, isDebt);
+        profiletest::Rig rig;
+        const QString path = QString::fromLatin1(isDebt ? debtStore : repaymentStore);
+        rig.service.reply("POST", path, Reply::json(422, Json{{"message", "Limit"}}));
+        Watched watched(rig);
+        const QList<int> before = watched.loads();
+        TransactionDraft draft = debtDraft();
+        draft.isDebt = isDebt;
+
+        const TransactionOutcome outcome = *rig.run(recordTransaction(rig.container(), draft));
+        QCOMPARE(outcome.status, TransactionOutcome::Status::refused);
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->message, u"Limit"_s);
+        QCOMPARE(rig.service.count("POST", path), 1);
+        QCOMPARE(rig.container().read(selectedCurrencyProvider(clientId)), std::nullopt);
+        QCOMPARE(watched.loads(), before);
+    }
+
+    void withoutAShopNothingIsSent() {
+        profiletest::Rig rig(false);
+        rig.selectShop();
+        const TransactionOutcome outcome = *rig.run(recordTransaction(rig.container(), debtDraft()));
+        QCOMPARE(outcome.status, TransactionOutcome::Status::noShop);
+        QCOMPARE(rig.service.count("POST", QString::fromLatin1(debtStore)), 0);
+    }
+
+    void aCancelReloadsTheLedger_data() {
+        QTest::addColumn<bool>("isDebt");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("debt") << true << u"api/mobile/debts/cancel/5/31"_s;
+        QTest::newRow("repayment") << false << u"api/mobile/repayments/cancel/5/31"_s;
+    }
+    void aCancelReloadsTheLedger() {
+        QFETCH(bool, isDebt);
+        QFETCH(QString, path);
+        profiletest::Rig rig;
+        rig.answer("POST", path, Json{{"message", "ok"}});
+        Watched watched(rig);
+        const QList<int> before = watched.loads();
+        QVERIFY(rig.run(cancelTransaction(rig.container(), TransactionKey{31, isDebt}, clientId))->recorded());
+        QCOMPARE(rig.service.count("POST", path), 1);
+        // The ledger once; the capabilities stay.
+        QList<int> once = before;
+        for (int i = 0; i < 4; ++i) ++once[i];
+        QCOMPARE(watched.loads(), once);
+
+        rig.service.reply("POST", path, Reply::json(500, Json{{"message", "Down"}}));
+        const TransactionOutcome refused =
+            *rig.run(cancelTransaction(rig.container(), TransactionKey{31, isDebt}, clientId));
+        QCOMPARE(refused.status, TransactionOutcome::Status::refused);
+        QCOMPARE(watched.loads(), once);
+    }
 };
 
 BEXLORA_TEST(EffectiveCurrencyTest)
 BEXLORA_TEST(ClientCurrenciesTest)
 BEXLORA_TEST(ClientProfileLoadersTest)
 BEXLORA_TEST(ClientProfileInvalidationTest)
+BEXLORA_TEST(ClientProfileWritesTest)
 #include "client_profile_controller_test.moc"

@@ -5,7 +5,6 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "features/clients/data/clients_repository.h"
-#include "features/debtors/debtors_controller.h"
 
 ClientsQuery ClientsQueryController::build(Ref ref) {
     ref.watch(selectedShopProvider.select(&selectedShopId));
@@ -27,16 +26,10 @@ const FutureProvider<Paged<ShopClient>> clientsProvider(
         co_return co_await repository.getClients(std::move(query), *shopId);
     });
 
-void invalidateClientLists(ProviderContainer& container) {
-    container.invalidate(clientsProvider);
-    container.invalidate(debtorsProvider);
-    container.invalidate(shopDebtTotalProvider);
-}
-
-void invalidateClientLists(const Ref& ref) {
-    ref.invalidate(clientsProvider);
-    ref.invalidate(debtorsProvider);
-    ref.invalidate(shopDebtTotalProvider);
+void addClientsLedgerReloads(LedgerReloads& reloads) {
+    const auto page = [](const ReloadTarget& target, std::optional<qint64>) { target.invalidate(clientsProvider); };
+    reloads.add(LedgerChange::clientsChanged, page);
+    reloads.add(LedgerChange::clientTransaction, page);
 }
 
 const Provider<QUrl> clientImportExampleUrlProvider([](Ref ref) {

@@ -1,6 +1,8 @@
 #pragma once
 // The clients page's state: its query (back to page 1 without search when another shop is
-// selected), the page loader and the helper every writer of clients calls.
+// selected) and the page loader, which reloads after a change of the shop's clients or of a
+// client's balance.
+#include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/clients/data/client_models.h"
 
@@ -25,6 +27,5 @@ extern const FutureProvider<Paged<ShopClient>> clientsProvider;
 // The example spreadsheet the import dialog opens in the browser: the service's file by default.
 extern const Provider<QUrl> clientImportExampleUrlProvider;
 
-// After clients were added: reloads the clients page, the debtor list and the shop's total.
-void invalidateClientLists(ProviderContainer& container);
-void invalidateClientLists(const Ref& ref);
+// The clients page, after clients were added or removed or a client's balance changed.
+void addClientsLedgerReloads(LedgerReloads& reloads);

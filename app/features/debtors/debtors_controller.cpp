@@ -235,18 +235,21 @@ const FutureProvider<QList<ClientFolder>> clientFoldersProvider(
         co_return sorted;
     });
 
-void invalidateDebtorLists(ProviderContainer& container) {
-    container.invalidate(debtorsProvider);
-    container.invalidate(debtorsDirectoryProvider);
-    container.invalidate(shopDebtTotalProvider);
-    container.invalidate(clientFoldersProvider);
-}
-
-void invalidateDebtorLists(const Ref& ref) {
-    ref.invalidate(debtorsProvider);
-    ref.invalidate(debtorsDirectoryProvider);
-    ref.invalidate(shopDebtTotalProvider);
-    ref.invalidate(clientFoldersProvider);
+void addDebtorsLedgerReloads(LedgerReloads& reloads) {
+    const auto listAndTotal = [](const ReloadTarget& target, std::optional<qint64>) {
+        target.invalidate(debtorsProvider);
+        target.invalidate(shopDebtTotalProvider);
+    };
+    reloads.add(LedgerChange::clientTransaction, listAndTotal);
+    reloads.add(LedgerChange::clientsChanged, listAndTotal);
+    reloads.add(LedgerChange::clientCard,
+                [](const ReloadTarget& target, std::optional<qint64>) { target.invalidate(debtorsProvider); });
+    reloads.add(LedgerChange::debtorLists, [](const ReloadTarget& target, std::optional<qint64>) {
+        target.invalidate(debtorsProvider);
+        target.invalidate(debtorsDirectoryProvider);
+        target.invalidate(shopDebtTotalProvider);
+        target.invalidate(clientFoldersProvider);
+    });
 }
 
 // ---- the view's order ----

@@ -3,6 +3,7 @@
 // row selection, the loaders keyed by the selected shop (list, directory, total, folders) and
 // the helper that reloads them all after a write. Query, view and selection go back to their
 // defaults when another shop is selected.
+#include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/debtors/data/debtor_models.h"
 
@@ -98,9 +99,10 @@ extern const FutureProvider<std::optional<ShopDebtTotal>> shopDebtTotalProvider;
 // The shop's folders by sort order.
 extern const FutureProvider<QList<ClientFolder>> clientFoldersProvider;
 
-// Reloads the list, the directory, the total and the folders (which carry client counts).
-void invalidateDebtorLists(ProviderContainer& container);
-void invalidateDebtorLists(const Ref& ref);
+// The debtor lists as a whole: the list, the directory, the total and the folders (which carry
+// client counts). After a client transaction or a change of the clients: the list and the total; after a
+// card change: the list.
+void addDebtorsLedgerReloads(LedgerReloads& reloads);
 
 // The rows in the order the list shows them: the view's date window and sort, then the rows
 // with an open order first. The rows given are left as they are.

@@ -2,9 +2,8 @@
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/client_profile/client_profile_controller.h"
-#include "features/clients/clients_controller.h"
-#include "features/debtors/debtors_controller.h"
+
+#include "shared/models/json_io.h"
 
 namespace {
 
@@ -17,18 +16,6 @@ std::optional<qint64> quickShopCurrency(const std::optional<UserShop>& shop) {
     return shop && shop->currency ? std::optional<qint64>(shop->currency->id) : std::nullopt;
 }
 
-template <class Target>
-void quickInvalidate(Target& target, std::optional<qint64> clientId) {
-    target.invalidate(debtorsProvider);
-    target.invalidate(shopDebtTotalProvider);
-    target.invalidate(clientsProvider);
-    if (!clientId) return;
-    target.invalidate(clientInfoProvider(*clientId));
-    target.invalidate(clientHistoryProvider(*clientId));
-    target.invalidate(clientBalancesProvider(*clientId));
-    target.invalidate(clientSummaryProvider);
-}
-
 }  // namespace
 
 const Provider<qint64> quickTxDefaultCurrencyIdProvider([](Ref ref) -> qint64 {
@@ -37,10 +24,14 @@ const Provider<qint64> quickTxDefaultCurrencyIdProvider([](Ref ref) -> qint64 {
     return 1;
 });
 
-void invalidateAfterClientTransaction(ProviderContainer& container, std::optional<qint64> clientId) {
-    quickInvalidate(container, clientId);
-}
-
-void invalidateAfterClientTransaction(const Ref& ref, std::optional<qint64> clientId) {
-    quickInvalidate(ref, clientId);
+QCoro::Task<QuickTxOutcome> recordQuickTransaction(ProviderContainer& container, QuickTxType type,
+                                                   QuickTxRecord record) {
+    QuickTransactionRepository& repository = container.read(quickTransactionRepositoryProvider);
+    const qint64 clientId = record.clientId;
+    QCoro::Task<ApiResult<Json>> sending =
+        type == QuickTxType::debt ? repository.addDebt(std::move(record)) : repository.addRepayment(std::move(record));
+    const ApiResult<Json> result = co_await std::move(sending);
+    if (result.isFailure()) co_return QuickTxOutcome{result.failure()};
+    invalidateAfterClientTransaction(container, clientId);
+    co_return QuickTxOutcome{};
 }

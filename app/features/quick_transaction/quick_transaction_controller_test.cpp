@@ -96,6 +96,51 @@ private slots:
                                               {u"total"_s, 1}}));
     }
 
+    // A quick debt reloads what the client page's own debt does: the client's SMS debts and
+    // every details view too.
+    void aSavedTransactionReloadsTheClientLedger_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("debt") << int(QuickTxType::debt) << u"api/mobile/debts/store/3"_s;
+        QTest::newRow("repayment") << int(QuickTxType::repayment) << u"api/mobile/repayments/store/3"_s;
+    }
+    void aSavedTransactionReloadsTheClientLedger() {
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        quicktest::Rig rig;
+        rig.service.reply("POST", path, Reply::json(200, Json{{"message", "ok"}}));
+        rig.service.reply("GET", u"api/mobile/sms/client/7/debts"_s, Reply::json(200, Json{{"data", Json::array()}}));
+        rig.service.reply("GET", u"api/mobile/debts/31"_s, Reply::json(200, Json{{"data", Json::object()}}));
+        rig.selectShop();
+        ProviderContainer& c = rig.container();
+        Subscriptions keep;
+        keep += c.listen(clientSmsDebtsProvider(7), [] {});
+        keep += c.listen(transactionDetailsProvider({31, true}), [] {});
+        const auto loads = [&] {
+            return QList<int>{rig.count("GET", u"api/mobile/sms/client/7/debts"_s),
+                              rig.count("GET", u"api/mobile/debts/31"_s)};
+        };
+        QCOMPARE(loads(), (QList<int>{1, 1}));
+
+        QuickTxRecord record;
+        record.clientId = 7;
+        record.currencyId = 1;
+        record.shopId = quicktest::shopId;
+        record.amount = 500;
+        const QuickTxOutcome saved = *rig.run(recordQuickTransaction(c, QuickTxType(type), record));
+        QVERIFY(saved.saved());
+        QCOMPARE(rig.count("POST", path), 1);
+        rig.tc->advance(1000);
+        QCOMPARE(loads(), (QList<int>{2, 2}));
+
+        rig.service.reply("POST", path, Reply::json(422, Json{{"message", "Yopiq"}}));
+        const QuickTxOutcome refused = *rig.run(recordQuickTransaction(c, QuickTxType(type), record));
+        QVERIFY(!refused.saved());
+        QCOMPARE(refused.failure->message, u"Yopiq"_s);
+        rig.tc->advance(1000);
+        QCOMPARE(loads(), (QList<int>{2, 2}));
+    }
+
     void defaultCurrency_data() {
         QTest::addColumn<bool>("withShop");
         QTest::addColumn<std::optional<qint64>>("infoCurrency");

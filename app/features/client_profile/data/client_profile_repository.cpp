@@ -286,23 +286,57 @@ QCoro::Task<ApiResult<TransactionDetails>> ClientProfileRepository::repaymentDet
     co_return result;
 }
 
+Json debtStoreBody(const DebtStoreRequest& d) {
+    Json body = Json::object();
+    if (d.baseAmount) body["base_amount"] = *d.baseAmount;
+    if (d.pageForm) body["deadline"] = d.deadline.value_or(QString()).toStdString();
+    if (d.amounts) body["amounts"] = *d.amounts ? **d.amounts : Json::array();
+    if (d.payments) body["payments"] = *d.payments ? **d.payments : Json::array();
+    if (d.clientId) body["client_id"] = *d.clientId;
+    if (d.pageForm) body["description"] = d.description.toStdString();
+    body["currency_id"] = d.currencyId;
+    if (d.salesListId) body["sales_calc_list_id"] = *d.salesListId;
+    if (!d.pageForm) {
+        if (!d.description.isEmpty()) body["description"] = d.description.toStdString();
+        if (d.deadline) body["deadline"] = d.deadline->toStdString();
+    }
+    if (d.payment) {
+        body["payment_type"] = d.payment->type.toStdString();
+        if (d.payment->paidAmount)
+            body["paid_amount"] = *d.payment->paidAmount;
+        else
+            body["paid_amount"] = nullptr;
+    }
+    if (!d.imageIds.isEmpty()) {
+        if (d.pageForm) {
+            Json ids = Json::array();
+            for (qint64 image : d.imageIds) ids.push_back(image);
+            body["image_ids"] = ids;
+        }
+        body["image_id"] = d.imageIds.first();
+    }
+    if (d.voiceId) body["voice_id"] = *d.voiceId;
+    if (d.clientShopId) body["client_shop_id"] = *d.clientShopId;
+    return body;
+}
+
+QString debtStoreEndpoint(qint64 shopId) { return profilerepo::api + u"/debts/store/"_s + profilerepo::id(shopId); }
+
 QCoro::Task<ApiResult<Json>> ClientProfileRepository::addDebt(NewDebt debt) {
     using namespace profilerepo;
-    const QString path = api + u"/debts/store/"_s + id(debt.shopId);
-    Json body = Json::object();
-    body["base_amount"] = debt.amount;
-    body["deadline"] = debt.deadline.toStdString();
-    body["client_id"] = debt.clientId;
-    body["description"] = debt.description.toStdString();
-    body["currency_id"] = debt.currencyId;
-    if (!debt.imageIds.isEmpty()) {
-        Json ids = Json::array();
-        for (qint64 image : debt.imageIds) ids.push_back(image);
-        body["image_ids"] = ids;
-        body["image_id"] = debt.imageIds.first();
-    }
-    if (debt.voiceId) body["voice_id"] = *debt.voiceId;
-    if (debt.clientShopId) body["client_shop_id"] = *debt.clientShopId;
+    DebtStoreRequest store;
+    store.shopId = debt.shopId;
+    store.pageForm = true;
+    store.baseAmount = debt.amount;
+    store.clientId = debt.clientId;
+    store.currencyId = debt.currencyId;
+    store.description = debt.description;
+    store.deadline = debt.deadline;
+    store.imageIds = debt.imageIds;
+    store.voiceId = debt.voiceId;
+    store.clientShopId = debt.clientShopId;
+    const QString path = debtStoreEndpoint(debt.shopId);
+    const Json body = debtStoreBody(store);
     auto request = [path, body](RequestClient& c) { return c.post(path, body); };
     ApiResult<Json> result = co_await api_.call(request, &rawAnswer);
     co_return result;

@@ -42,6 +42,37 @@ struct NewDebt {
     std::optional<qint64> voiceId;
 };
 
+// One debt for POST debts/store/<shop>, in any of its three forms: the client page's
+// (pageForm), the quick dialog's, or a sale's (amounts or a base amount, payments, the sales
+// list). debtStoreBody writes the keys in the order each form sends them.
+struct DebtStoreRequest {
+    qint64 shopId = 0;  // named by the path alone
+    // The page sends its deadline and description always (empty for none), ahead of the client
+    // and the currency; the other forms send them only when given, after the currency.
+    bool pageForm = false;
+    std::optional<double> baseAmount;
+    // A sale's amounts and payments, each a JSON object sent as it is; a null pointer sends [].
+    std::optional<std::shared_ptr<const Json>> amounts;
+    std::optional<std::shared_ptr<const Json>> payments;
+    std::optional<qint64> clientId;
+    qint64 currencyId = 0;
+    std::optional<qint64> salesListId;
+    QString description;
+    std::optional<QString> deadline;  // year-month-day
+    // A sale paid at once: its payment type, and the amount paid (null when none).
+    struct Payment {
+        QString type;
+        std::optional<double> paidAmount;
+    };
+    std::optional<Payment> payment;
+    // The page sends them all and the first again alone; the quick dialog its one image alone.
+    QList<qint64> imageIds;
+    std::optional<qint64> voiceId;
+    std::optional<qint64> clientShopId;
+};
+Json debtStoreBody(const DebtStoreRequest& debt);
+QString debtStoreEndpoint(qint64 shopId);
+
 struct NewRepayment {
     double amount = 0;
     qint64 clientId = 0;

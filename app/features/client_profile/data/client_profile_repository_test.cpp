@@ -71,6 +71,54 @@ private slots:
                              R"("currency_id":1,"client_shop_id":12})"));
     }
 
+    // The one body of the endpoint, in the forms the quick dialog and a sale send.
+    void debtStoreBodyKeepsEachFormsOrder_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("quick, bare") << 0 << uR"({"base_amount":1500.5,"client_id":7,"currency_id":1})"_s;
+        QTest::newRow("quick, with files")
+            << 1
+            << uR"({"base_amount":1500.5,"client_id":7,"currency_id":1,"description":"Non","image_id":8,"voice_id":9})"_s;
+        QTest::newRow("sale paid at once")
+            << 2
+            << uR"({"base_amount":900.0,"client_id":7,"currency_id":2,"sales_calc_list_id":11,"description":"Non",)"
+               uR"("deadline":"2024-06-01","payment_type":"cash","paid_amount":400.0})"_s;
+        QTest::newRow("sale in parts")
+            << 3
+            << uR"({"amounts":[{"amount":5}],"payments":[],"currency_id":2,"payment_type":"card","paid_amount":null})"_s;
+    }
+    void debtStoreBodyKeepsEachFormsOrder() {
+        QFETCH(int, form);
+        QFETCH(QString, sent);
+        DebtStoreRequest debt;
+        debt.shopId = 3;
+        debt.clientId = 7;
+        debt.currencyId = 1;
+        if (form < 2) debt.baseAmount = 1500.5;
+        if (form == 1) {
+            debt.description = u"Non"_s;
+            debt.imageIds = {8};
+            debt.voiceId = 9;
+        }
+        if (form == 2) {
+            debt.baseAmount = 900.0;
+            debt.currencyId = 2;
+            debt.salesListId = 11;
+            debt.description = u"Non"_s;
+            debt.deadline = u"2024-06-01"_s;
+            debt.payment = DebtStoreRequest::Payment{u"cash"_s, 400.0};
+        }
+        if (form == 3) {
+            debt.clientId.reset();
+            debt.currencyId = 2;
+            debt.amounts = std::make_shared<const Json>(Json::array({Json{{"amount", 5}}}));
+            debt.payments = std::shared_ptr<const Json>();
+            debt.payment = DebtStoreRequest::Payment{u"card"_s, std::nullopt};
+        }
+        QCOMPARE(QString::fromStdString(debtStoreBody(debt).dump()), sent);
+        QCOMPARE(debtStoreEndpoint(3), u"api/mobile/debts/store/3"_s);
+    }
+
     void addRepaymentLeavesOutWhatIsNotGiven() {
         profiletest::Rig rig;
         const QString path = u"api/mobile/repayments/store/5"_s;

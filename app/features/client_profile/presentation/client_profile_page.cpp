@@ -823,8 +823,7 @@ void ClientProfilePage::deleteClient() {
             showError(self, result.failure().message);
             co_return;
         }
-        c->invalidate(debtorsProvider);
-        c->invalidate(shopDebtTotalProvider);
+        invalidateClientLists(*c);
         showSuccess(self, l10n::tr(u"Клиент успешно удален", u"Mijoz muvaffaqiyatli o'chirildi"));
         c->read(navigatorProvider).backOrReplace(u"/home"_s);
     };

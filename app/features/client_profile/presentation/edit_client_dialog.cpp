@@ -5,7 +5,6 @@
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/presentation/location_picker.h"
-#include "features/debtors/debtors_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -294,8 +293,7 @@ void EditClientDialog::submit() {
                   render();
                   return;
               }
-              container_.invalidate(clientInfoProvider(clientId_));
-              container_.invalidate(debtorsProvider);
+              invalidateClientInfo(container_, clientId_);
               QWidget* anchorWidget = anchor();
               closeDialog();
               showSuccess(anchorWidget ? anchorWidget : this,

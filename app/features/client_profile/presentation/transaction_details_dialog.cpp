@@ -370,16 +370,13 @@ void TransactionDetailsDialog::cancelRecord() {
                                                    u"Ushbu amalni bekor qilishga ishonchingiz komilmi?"),
                                           QString(), l10n::tr(u"Да", u"Ha"), true);
         if (!yes || !self) co_return;
-        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
-        const qint64 shop = txdetails::shopIdOf(*c);
-        auto task = debt ? repository.cancelDebt(id, shop) : repository.cancelRepayment(id, shop);
-        const ApiResult<Json> result = co_await withLoading(self, std::move(task));
+        const TransactionOutcome outcome =
+            co_await withLoading(self, cancelTransaction(*c, TransactionKey{id, debt}, clientId));
         if (!self) co_return;
-        if (result.isFailure()) {
-            showError(self, result.failure().message);
+        if (!outcome.recorded()) {
+            if (outcome.failure) showError(self, outcome.failure->message);
             co_return;
         }
-        invalidateAfterTransaction(*c, clientId);
         QWidget* anchor = self->anchor();
         self->closeDialog(true);
         showSuccess(anchor, txdetails::doneText());

@@ -751,52 +751,30 @@ QCoro::Task<void> TransactionDialog::runSubmit(double amount) {
         business = co_await resolveClientShopId(this, info());
         if (!self) co_return;
     }
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    if (!shop) co_return;
+    if (!container_.read(selectedShopProvider)) co_return;
     errorText_.reset();
     setSaving(true);
-    QList<qint64> imageIds;
+    TransactionDraft draft;
+    draft.isDebt = isDebt_;
+    draft.clientId = clientId_;
+    draft.clientShopId = business;
+    draft.currencyId = currencyId_;
+    draft.rememberCurrency = !fixedCurrencyId_;
+    draft.amount = amount;
+    if (isDebt_) draft.deadline = deadline_;
+    draft.description = description_->toPlainText();
     for (const ImageDraft& d : drafts_)
-        if (d.id) imageIds << *d.id;
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
-    ApiResult<Json> result = ApiResult<Json>::fail(ApiFailure::unknownFailure());
-    if (isDebt_) {
-        NewDebt debt;
-        debt.amount = amount;
-        debt.clientId = clientId_;
-        debt.clientShopId = business;
-        debt.currencyId = currencyId_;
-        debt.deadline = deadline_ ? deadline_->toString(u"yyyy-MM-dd") : QString();
-        debt.description = description_->toPlainText().trimmed();
-        debt.imageIds = imageIds;
-        debt.shopId = shop->id;
-        debt.voiceId = voiceId_;
-        result = co_await repository.addDebt(std::move(debt));
-    } else {
-        NewRepayment repayment;
-        repayment.amount = amount;
-        repayment.clientId = clientId_;
-        repayment.clientShopId = business;
-        repayment.currencyId = currencyId_;
-        repayment.debtId = debtId_;
-        repayment.description = description_->toPlainText().trimmed();
-        if (!imageIds.isEmpty()) repayment.imageId = imageIds.first();
-        if (paymentMethodEnabled()) repayment.paymentType = paymentType_;
-        repayment.shopId = shop->id;
-        repayment.voiceId = voiceId_;
-        result = co_await repository.addRepayment(std::move(repayment));
-    }
+        if (d.id) draft.imageIds << *d.id;
+    draft.voiceId = voiceId_;
+    if (!isDebt_ && paymentMethodEnabled()) draft.paymentType = paymentType_;
+    draft.debtId = debtId_;
+    const TransactionOutcome outcome = co_await recordTransaction(container_, std::move(draft));
     if (!self) co_return;
-    if (result.isFailure()) {
-        self->errorText_ = result.failure().message;
+    if (!outcome.recorded()) {
+        if (outcome.failure) self->errorText_ = outcome.failure->message;
         self->setSaving(false);
         co_return;
     }
-    ProviderContainer& container = self->container_;
-    const qint64 clientId = self->clientId_;
-    if (!self->fixedCurrencyId_) container.notifier(selectedCurrencyProvider(clientId)).set(self->currencyId_);
-    invalidateAfterTransaction(container, clientId);
-    container.invalidate(capabilitiesProvider);
     QWidget* anchor = self->anchor();
     self->closeDialog(true);
     showSuccess(anchor, l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));

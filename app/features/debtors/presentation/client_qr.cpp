@@ -1,6 +1,6 @@
 #include "features/debtors/presentation/client_qr.h"
-#include "features/debtors/debtors_texts.h"
 
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "features/client_profile/client_profile_routes.h"
@@ -8,6 +8,7 @@
 #include "features/clients/clients_feature.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
+#include "features/debtors/debtors_texts.h"
 #include "router/navigator.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"

@@ -5,6 +5,7 @@
 #include "core/network/parse_error.h"
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
+#include "features/client_profile/client_profile_controller.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -41,14 +42,17 @@ Json QuickTransactionRepository::repaymentBody(const QuickTxRecord& r) {
     return body;
 }
 
-// The shop is named by the path alone.
+// The client page's endpoint, in the quick form.
 Json QuickTransactionRepository::debtBody(const QuickTxRecord& r) {
-    Json body = Json::object();
-    body["base_amount"] = r.amount;
-    body["client_id"] = r.clientId;
-    body["currency_id"] = r.currencyId;
-    addQuickExtras(body, r);
-    return body;
+    DebtStoreRequest debt;
+    debt.shopId = r.shopId;
+    debt.baseAmount = r.amount;
+    debt.clientId = r.clientId;
+    debt.currencyId = r.currencyId;
+    debt.description = r.description.value_or(QString());
+    if (r.imageId) debt.imageIds = {*r.imageId};
+    debt.voiceId = r.voiceId;
+    return debtStoreBody(debt);
 }
 
 qint64 QuickTransactionRepository::createdIdFromJson(const Json& body) {
@@ -74,7 +78,7 @@ QCoro::Task<ApiResult<Json>> QuickTransactionRepository::addRepayment(QuickTxRec
 
 QCoro::Task<ApiResult<Json>> QuickTransactionRepository::addDebt(QuickTxRecord record) {
     const Json body = debtBody(record);
-    const QString path = u"api/mobile/debts/store/"_s + QString::number(record.shopId);
+    const QString path = debtStoreEndpoint(record.shopId);
     auto request = [path, body](RequestClient& c) { return c.post(path, body); };
     co_return co_await api_.call(request, &quickAnswer);
 }

@@ -441,19 +441,16 @@ private:
         saving_ = true;
         error_.clear();
         refresh();
-        QuickTransactionRepository& repo = container_.read(quickTransactionRepositoryProvider);
-        auto sending = type_ == QuickTxType::debt ? repo.addDebt(record) : repo.addRepayment(record);
-        const qint64 clientId = record.clientId;
-        spawn(std::move(sending), this, [this, clientId](ApiResult<Json> result) { saved(result, clientId); });
+        spawn(recordQuickTransaction(container_, type_, std::move(record)), this,
+              [this](QuickTxOutcome outcome) { saved(outcome); });
     }
 
-    void saved(const ApiResult<Json>& result, qint64 clientId) {
-        if (result.isFailure()) {
+    void saved(const QuickTxOutcome& outcome) {
+        if (!outcome.saved()) {
             saving_ = false;
-            showErrorLine(localizedMessage(result.failure()));
+            showErrorLine(localizedMessage(*outcome.failure));
             return;
         }
-        invalidateAfterClientTransaction(container_, clientId);
         showSuccess(anchor(), l10n::tr(u"Транзакция сохранена", u"Tranzaksiya saqlandi"));
         closeDialog(true);
     }

@@ -3,6 +3,7 @@
 // a client picked with the client picker, then the kind, the amount, the currency, a comment
 // and an optional photo or voice note.
 #include "core/state/provider.h"
+#include "features/quick_transaction/quick_transaction_controller.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -18,8 +19,6 @@ struct RecentClient;
 
 // True when a transaction was saved; false when the dialog was closed without one.
 QCoro::Task<bool> showQuickTransactionDialog(QWidget* context, ProviderContainer& container);
-
-enum class QuickTxType { debt, repayment };
 
 // The amount as typed: blanks removed and "," read as "."; none unless it is a number above 0.
 std::optional<double> parseQuickAmount(const QString& text);
