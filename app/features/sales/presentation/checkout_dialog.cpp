@@ -61,10 +61,6 @@ namespace sales {
 
 namespace {
 
-constexpr char16_t checkoutPrintGlyph = 0xe8ad;
-constexpr char16_t checkoutPersonAddGlyph = 0xe7fe;
-constexpr char16_t checkoutEditGlyph = 0xe3c9;
-constexpr QRgb checkoutOrange = 0xFFF79009;
 constexpr int checkoutLineNumberWidth = 30;
 // Where a sale that may have been recorded is kept until it is known (one entry per sheet copy).
 const QString checkoutUncertainKey = u"sales.uncertain_sales"_s;
@@ -106,7 +102,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor orange = QColor::fromRgba(checkoutOrange);
+        const QColor orange = AppColors::warning();
         QColor fill = orange;
         fill.setAlphaF(0.14);
         QColor border = orange;
@@ -288,7 +284,7 @@ void CheckoutLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const bool busy = model && model->isEditing();
         QColor tone = AppColors::primaryColor();
         if (busy) tone.setAlphaF(0.35);
-        glyphIcon(checkoutEditGlyph, tone, 20).paint(painter, editRect(option.rect));
+        glyphIcon(icons::edit, tone, 20).paint(painter, editRect(option.rect));
     }
     if (index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(QPen(colors.outline, 1));
@@ -370,7 +366,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     header->setSpacing(4);
     title_ = plainLabel(u"dialogTitle"_s, this);
     header->addWidget(title_, 1);
-    print_ = iconButton(checkoutPrintGlyph, u"checkoutPrint"_s, this);
+    print_ = iconButton(icons::print, u"checkoutPrint"_s, this);
     header->addWidget(print_);
     close_ = iconButton(icons::close, u"checkoutClose"_s, this);
     header->addWidget(close_);
@@ -402,7 +398,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     leftColumn->addWidget(pill_);
     newClient_ = new AppButton(AppButton::Variant::Text, left);
     newClient_->setObjectName(u"checkoutNewClient"_s);
-    newClient_->setIcon(glyphIcon(checkoutPersonAddGlyph, AppColors::primaryColor()));
+    newClient_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor()));
     leftColumn->addWidget(newClient_, 0, Qt::AlignLeft);
     auto* itemsHeader = new QHBoxLayout();
     itemsHeader->setSpacing(8);

@@ -57,7 +57,6 @@ namespace sales {
 
 namespace {
 constexpr char16_t posScannerGlyph = 0xf206;
-constexpr char16_t posLockGlyph = 0xe897;
 constexpr char16_t posCartGlyph = 0xe8cc;
 constexpr char16_t posSellGlyph = 0xf1cc;
 // A scanner types its keys at most this far apart; typed digits wait as long before they count.
@@ -184,18 +183,8 @@ SalesPage::SalesPage(ProviderContainer& container, SalesPageArgs args, QWidget* 
     column->addWidget(help_);
     stack_->addWidget(page);
 
-    noPermission_ = new QWidget(stack_);
+    noPermission_ = new NoAccessView(stack_);
     noPermission_->setObjectName(u"posNoPermission"_s);
-    auto* lockColumn = new QVBoxLayout(noPermission_);
-    lockColumn->addStretch(1);
-    lockColumn->addWidget(new IconWidget(posLockGlyph, 48, noPermission_), 0, Qt::AlignHCenter);
-    noPermissionTitle_ = plainLabel(u"heading"_s, noPermission_, true);
-    noPermissionText_ = plainLabel(u"secondaryBody"_s, noPermission_, true);
-    noPermissionTitle_->setAlignment(Qt::AlignCenter);
-    noPermissionText_->setAlignment(Qt::AlignCenter);
-    lockColumn->addWidget(noPermissionTitle_);
-    lockColumn->addWidget(noPermissionText_);
-    lockColumn->addStretch(1);
     stack_->addWidget(noPermission_);
     stockHint_ = new FlashHint(this);
 
@@ -544,8 +533,7 @@ QWidget* SalesPage::buildCart() {
 }
 
 void SalesPage::retranslate() {
-    noPermissionTitle_->setText(SS::noPermission());
-    noPermissionText_->setText(SS::askOwner());
+    noPermission_->setTexts(SS::noPermission(), SS::askOwner());
     search_->setPlaceholderText(SS::searchProducts() + u"  (F2)"_s);
     inStock_->setText(SS::inStockOnly());
     frequentLabel_->setText(SS::frequent() + u':');

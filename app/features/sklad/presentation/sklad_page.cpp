@@ -50,11 +50,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t skladScannerGlyph = 0xf206;
-constexpr char16_t skladLockGlyph = 0xe897;
-constexpr char16_t skladFirstGlyph = 0xe5dc;
-constexpr char16_t skladPreviousGlyph = 0xe5cb;
-constexpr char16_t skladLastGlyph = 0xe5dd;
 
 // The menu's order, which is not the enum's.
 const QList<SkladSort>& skladSortMenu() {
@@ -112,17 +107,7 @@ SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     spinnerColumn->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
     content_->addWidget(spinnerBox);
 
-    noPermission_ = new QWidget(content_);
-    auto* lockColumn = new QVBoxLayout(noPermission_);
-    lockColumn->addStretch(1);
-    lockColumn->addWidget(new IconWidget(skladLockGlyph, 48, noPermission_), 0, Qt::AlignHCenter);
-    noPermissionTitle_ = plainLabel(u"heading"_s, noPermission_, true);
-    noPermissionText_ = plainLabel(u"secondaryBody"_s, noPermission_, true);
-    noPermissionTitle_->setAlignment(Qt::AlignCenter);
-    noPermissionText_->setAlignment(Qt::AlignCenter);
-    lockColumn->addWidget(noPermissionTitle_);
-    lockColumn->addWidget(noPermissionText_);
-    lockColumn->addStretch(1);
+    noPermission_ = new NoAccessView(content_);
     content_->addWidget(noPermission_);
 
     auto* main = new QWidget(content_);
@@ -214,7 +199,7 @@ void SkladPage::buildHeader(QWidget* into) {
     row->addWidget(title_);
     row->addWidget(count_);
     row->addStretch(1);
-    scannerIcon_ = new IconWidget(skladScannerGlyph, 22, into);
+    scannerIcon_ = new IconWidget(icons::qrScanner, 22, into);
     row->addWidget(scannerIcon_);
     catalogImport_ = new AppButton(AppButton::Variant::Outlined, into);
     connect(catalogImport_, &QPushButton::clicked, this,
@@ -405,12 +390,12 @@ QWidget* SkladPage::buildBody() {
     auto* pagerRow = new QHBoxLayout(pager_);
     pagerRow->setContentsMargins(20, 6, 20, 6);
     pagerRow->addStretch(1);
-    first_ = iconButton(skladFirstGlyph, u"skladFirstPage"_s, pager_);
-    previous_ = iconButton(skladPreviousGlyph, u"skladPreviousPage"_s, pager_);
+    first_ = iconButton(icons::firstPage, u"skladFirstPage"_s, pager_);
+    previous_ = iconButton(icons::chevronLeft, u"skladPreviousPage"_s, pager_);
     pageOf_ = plainLabel(u"body"_s, pager_);
     pageOf_->setObjectName(u"skladPageOf"_s);
     next_ = iconButton(icons::chevronRight, u"skladNextPage"_s, pager_);
-    last_ = iconButton(skladLastGlyph, u"skladLastPage"_s, pager_);
+    last_ = iconButton(icons::lastPage, u"skladLastPage"_s, pager_);
     for (QWidget* w : {static_cast<QWidget*>(first_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(pageOf_),
                        static_cast<QWidget*>(next_), static_cast<QWidget*>(last_)})
         pagerRow->addWidget(w);
@@ -451,9 +436,8 @@ void SkladPage::retranslate() {
                                     u"Отсканируйте штрихкод USB-сканером — откроется товар"));
     catalogImport_->setText(t.pick(u"Tokchadan mahsulot qo‘shish", u"Добавить товары с полки"));
     create_->setText(t.pick(u"Mahsulot yaratish", u"Создать товар"));
-    noPermissionTitle_->setText(
-        t.pick(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"));
-    noPermissionText_->setText(
+    noPermission_->setTexts(
+        t.pick(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"),
         t.pick(u"Ruxsatni do'kon egasi berishi mumkin.", u"Доступ может выдать владелец магазина."));
     search_->setPlaceholderText(t.pick(u"Mahsulot qidirish", u"Поиск товаров"));
     inStock_->setText(t.pick(u"Mavjud", u"В наличии"));
