@@ -8,10 +8,10 @@
 
 using namespace Qt::StringLiterals;
 
-NoAccessView::NoAccessView(QWidget* parent) : QWidget(parent) {
+GlyphNotice::GlyphNotice(char16_t glyph, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
-    column->addWidget(new IconWidget(icons::lock, 48, this), 0, Qt::AlignHCenter);
+    column->addWidget(new IconWidget(glyph, 48, this), 0, Qt::AlignHCenter);
     title_ = plainLabel(u"heading"_s, this, true);
     text_ = plainLabel(u"secondaryBody"_s, this, true);
     title_->setAlignment(Qt::AlignCenter);
@@ -21,7 +21,9 @@ NoAccessView::NoAccessView(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-void NoAccessView::setTexts(const QString& title, const QString& text) {
+void GlyphNotice::setTexts(const QString& title, const QString& text) {
     title_->setText(title);
     text_->setText(text);
 }
+
+NoAccessView::NoAccessView(QWidget* parent) : GlyphNotice(icons::lock, parent) {}

@@ -324,17 +324,10 @@ QWidget* SkladPage::buildBody() {
     error_ = new ErrorView(
         QString(), [this] { container_.invalidate(skladProductsProvider); }, tableBody_);
     tableBody_->addWidget(error_);
-    empty_ = new QWidget(tableBody_);
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new IconWidget(icons::inventory, 48, empty_), 0, Qt::AlignHCenter);
-    emptyTitle_ = plainLabel(u"heading"_s, empty_, true);
-    emptyHint_ = plainLabel(u"secondaryBody"_s, empty_, true);
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyHint_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle_);
-    emptyColumn->addWidget(emptyHint_);
-    emptyColumn->addStretch(1);
+    auto* empty = new GlyphNotice(icons::inventory, tableBody_);
+    empty_ = empty;
+    emptyTitle_ = empty->title();
+    emptyHint_ = empty->text();
     tableBody_->addWidget(empty_);
 
     model_ = new ProductTableModel(this);
