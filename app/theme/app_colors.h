@@ -1,5 +1,5 @@
 #pragma once
-// The three process-wide colours that painted widgets read at paint time. The root view sets
+// The process-wide colours that painted widgets read at paint time. The root view sets
 // them for the brightness in force (AppTheme::apply does it), so nothing may cache them across a
 // theme change.
 #include <QtGui/QColor>
@@ -14,6 +14,13 @@ public:
     static QColor primaryColor();
     static QColor red();
     static QColor errorColor();
+    // Tones that mean the same in both themes: money in and success, a warning (stock running
+    // out, a due date close), something awaiting the user (a pending order, no client chosen), and
+    // a caution (a limit reached, a message still on its way).
+    static QColor positive();
+    static QColor warning();
+    static QColor attention();
+    static QColor caution();
 
     static Brightness brightness();
     static void setBrightness(Brightness brightness);

@@ -101,7 +101,11 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@dangerHover", mix(white, danger, 0.10)},
         {"@dangerPressed", mix(QColor(Qt::black), danger, 0.12)},
         {"@danger", danger},
-        {"@warning", QColor(0xFF9800)},
+        {"@attention", AppColors::attention()},
+        {"@warning", AppColors::warning()},
+        {"@caution", AppColors::caution()},
+        {"@positiveFaded", withAlpha(AppColors::positive(), 90 / 255.0)},
+        {"@positive", AppColors::positive()},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
         // 12 % of the disabled text colour.
         {"@faintFill", withAlpha(c.onSurface, 0.38 * 0.12)},
@@ -219,7 +223,7 @@ QLabel[role="title"] { font-size: 20px; font-weight: 600; color: @onSurface; }
 QLabel[role="dialogTitle"] { font-size: 18px; font-weight: 600; color: @onSurface; }
 QLabel[role="heading"] { font-size: 16px; font-weight: 600; color: @onSurface; }
 QLabel[role="secondary"] { color: @secondaryText; }
-QLabel[role="secondary"][overStock="true"] { color: #F79009; }
+QLabel[role="secondary"][overStock="true"] { color: @warning; }
 QLabel[role="inputLabel"] { font-size: 13px; font-weight: 500; color: @secondaryText; }
 QLabel[role="caption"] { font-size: 12px; color: @secondaryText; }
 QLabel[role="error"] { font-size: 13px; color: @error; }
@@ -273,7 +277,7 @@ Toast QPushButton#toastAction { color: @white; background: transparent; border: 
 QToolButton[role="iconButton"] { border: none; border-radius: 16px; background: transparent; }
 QToolButton[role="iconButton"]:hover { background: rgba(127,127,127,0.12); }
 QToolButton[role="iconButton"][tone="destructive"] { color: @danger; }
-QToolButton[role="iconButton"][tone="warning"] { color: @warning; }
+QToolButton[role="iconButton"][tone="warning"] { color: @attention; }
 QToolButton[role="inputEye"] { border: none; background: transparent; color: @secondaryText; }
 QListWidget[role="plainList"] { background: transparent; outline: none; }
 QListWidget[role="plainList"]::item { border-radius: 8px; }
@@ -289,10 +293,36 @@ QScrollBar::handle:hover { background: @scrollHandleHover; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
+QPushButton[menuIndicator="false"]::menu-indicator, QToolButton[menuIndicator="false"]::menu-indicator { image: none; width: 0; }
+QTableView[role="ruledTable"]::item { padding: 0 12px; border-bottom: 1px solid palette(midlight); }
+QFrame[role="outlinedBox"] { border: 1px solid palette(mid); border-radius: 10px; }
+QFrame[role="outlinedRow"] { border: 1px solid palette(mid); border-radius: 8px; }
+QLabel[role="columnHead"] { font-size: 13px; font-weight: 600; color: @secondaryText; }
+
 QMenu { background: @surface; color: @onSurface; border: 1px solid @outline; padding: 6px; }
 QMenu::item { padding: 8px 16px; border-radius: 6px; }
 QMenu::item:selected { background: @hoverFill; }
 QMenu::separator { height: 1px; background: @outline; margin: 6px 4px; }
+
+/* Tones come last: on a label or button they win over its role's and variant's colours, in every
+   state. */
+QLabel[tone="danger"] { color: @danger; }
+QLabel[tone="positive"] { color: @positive; }
+QLabel[tone="caution"] { color: @caution; }
+QLabel[tone="primary"] { color: @primary; }
+QPushButton[tone="danger"], QPushButton[tone="danger"]:disabled { color: @danger; }
+QPushButton[tone="caution"], QPushButton[tone="caution"]:disabled { color: @caution; }
+QPushButton[tone="dangerOutline"], QPushButton[tone="dangerOutline"]:focus, QPushButton[tone="dangerOutline"]:disabled {
+    color: @danger; border-color: @danger;
+}
+QPushButton[tone="positiveFill"], QPushButton[tone="positiveFill"]:hover, QPushButton[tone="positiveFill"]:pressed,
+QPushButton[tone="positiveFill"]:disabled, QPushButton[variant="filled"][tone="positiveFill"][focusRing="true"]:focus,
+QPushButton[variant="filled"][tone="positiveFill"][busy="true"]:disabled {
+    background: @positive; border-color: @positive; color: @white;
+}
+QPushButton[fadeDisabled="true"]:disabled, QPushButton[variant="filled"][tone="positiveFill"][fadeDisabled="true"][busy="true"]:disabled {
+    background: @positiveFaded;
+}
 )"_s;
     for (const auto& [token, colour] : tokens) sheet.replace(QLatin1StringView(token), css(colour));
     return sheet;
@@ -326,7 +356,7 @@ ThemeColors ThemeColors::light() {
     c.focusBorder = QColor(0x6938EF);
     c.hint = QColor(0x98A2B3);
     c.filledButton = QColor(0x6938EF);
-    c.success = QColor(0x17B26A);
+    c.success = AppColors::positive();
     c.onDanger = QColor(Qt::white);
     return c;
 }
@@ -345,7 +375,7 @@ ThemeColors ThemeColors::dark() {
     c.focusBorder = QColor(0x6938EF);
     c.hint = QColor(0x98A2B3);
     c.filledButton = QColor(0x6938EF);
-    c.success = QColor(0x17B26A);
+    c.success = AppColors::positive();
     // White on the dark theme's light red reads at 2.5:1; this dark text at 6.7:1.
     c.onDanger = QColor(0x1D1D1D);
     return c;

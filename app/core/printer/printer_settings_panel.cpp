@@ -21,6 +21,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -42,12 +43,7 @@ constexpr char16_t usbGlyph = 0xe1e0;
 constexpr char16_t networkGlyph = 0xe8be;
 constexpr char16_t cableGlyph = 0xe336;
 constexpr char16_t pdfGlyph = 0xe415;
-constexpr char16_t listGlyph = 0xe896;
-constexpr char16_t tableGlyph = 0xe265;
 constexpr char16_t saveGlyph = 0xe161;
-constexpr char16_t receiptGlyph = 0xe8b0;
-constexpr char16_t refreshGlyph = 0xe5d5;
-constexpr char16_t waitGlyph = 0xe88b;
 
 constexpr int panelBaudRates[] = {9600, 19200, 38400, 57600, 115200};
 constexpr PrinterKind panelKinds[] = {PrinterKind::windows, PrinterKind::network, PrinterKind::serial,
@@ -129,7 +125,7 @@ PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::fu
         printerBox_->setObjectName(u"printerBox"_s);
         printerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         printerBox_->setMinimumContentsLength(12);
-        printerRefresh_ = iconButton(refreshGlyph, u"printerRefresh"_s, page);
+        printerRefresh_ = iconButton(icons::refresh, u"printerRefresh"_s, page);
         row->addWidget(printerBox_, 1);
         row->addWidget(printerRefresh_);
         v->addLayout(row);
@@ -173,7 +169,7 @@ PrinterSettingsPanel::PrinterSettingsPanel(ProviderContainer& container, std::fu
         baudBox_->setObjectName(u"baudBox"_s);
         baudBox_->setFixedWidth(140);
         for (int rate : panelBaudRates) baudBox_->addItem(QString::number(rate), rate);
-        portRefresh_ = iconButton(refreshGlyph, u"comPortRefresh"_s, page);
+        portRefresh_ = iconButton(icons::refresh, u"comPortRefresh"_s, page);
         row->addWidget(portBox_, 1);
         row->addWidget(baudBox_);
         row->addWidget(portRefresh_);
@@ -369,7 +365,7 @@ void PrinterSettingsPanel::showState() {
     const QColor ink = AppTheme::colors().onSurface;
     for (QToolButton* b : {printerRefresh_, portRefresh_}) {
         b->setEnabled(!refreshing_);
-        b->setIcon(glyphIcon(refreshing_ ? waitGlyph : refreshGlyph, ink, 22));
+        b->setIcon(glyphIcon(refreshing_ ? icons::hourglass : icons::refresh, ink, 22));
     }
 
     thermal_->setVisible(s_.kind != PrinterKind::system);
@@ -423,9 +419,9 @@ void PrinterSettingsPanel::retranslate() {
     widthTitle_->setText(l10n::tr(u"Ширина бумаги", u"Qog'oz eni"));
     layoutTitle_->setText(l10n::tr(u"Вид чека покупки", u"Xarid cheki shakli"));
     layout_->button(0)->setText(l10n::tr(u"Список", u"Ro'yxat"));
-    layout_->button(0)->setIcon(glyphIcon(listGlyph, ink, 18));
+    layout_->button(0)->setIcon(glyphIcon(icons::list, ink, 18));
     layout_->button(1)->setText(l10n::tr(u"Таблица", u"Jadval"));
-    layout_->button(1)->setIcon(glyphIcon(tableGlyph, ink, 18));
+    layout_->button(1)->setIcon(glyphIcon(icons::table, ink, 18));
     raster_->setText(l10n::tr(u"Печатать чек картинкой", u"Chekni rasm sifatida chop etish"));
     rasterLine_->setText(l10n::tr(
         u"Шрифтом приложения, со всеми буквами. Если выключить — текстовый режим принтера (быстрее, для старых "
@@ -435,7 +431,7 @@ void PrinterSettingsPanel::retranslate() {
     save_->setText(l10n::tr(u"Сохранить", u"Saqlash"));
     save_->setIcon(glyphIcon(saveGlyph, Qt::white, 18));
     test_->setText(l10n::tr(u"Тестовый чек", u"Sinov cheki"));
-    test_->setIcon(glyphIcon(receiptGlyph, AppColors::primaryColor(), 18));
+    test_->setIcon(glyphIcon(icons::receipt, AppColors::primaryColor(), 18));
     showState();
 }
 

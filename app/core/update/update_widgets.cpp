@@ -17,6 +17,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
@@ -327,7 +328,7 @@ MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container, QWidget* 
     bar_->setFixedHeight(6);
     column->addWidget(bar_);
     install_ = new AppButton(AppButton::Variant::Filled, card);
-    install_->setIcon(glyphIcon(update::restartGlyph, Qt::white, 18));
+    install_->setIcon(glyphIcon(icons::refresh, Qt::white, 18));
     connect(install_, &QPushButton::clicked, this,
             [this] { spawn(container_.notifier(updateServiceProvider).installAndRestart()); });
     column->addWidget(install_);

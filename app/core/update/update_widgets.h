@@ -24,7 +24,6 @@ class Spinner;
 namespace update {
 // The glyphs of the update views (Material Icons code points).
 inline constexpr char16_t updateGlyph = 0xe923;
-inline constexpr char16_t restartGlyph = 0xe5d5;
 // Progress in per cent as the views show it: 0.004 -> 0, 0.996 -> 100.
 int percentOf(double progress);
 // That version is available and how to install it on a system that runs no installer.

@@ -2,12 +2,11 @@
 
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QPainter>
 
-namespace {
-constexpr char16_t robotGlyph = 0xf06c;  // smart_toy
-}
+namespace {}
 
 AiSupportBotImage::AiSupportBotImage(int size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(size, size);
@@ -25,7 +24,7 @@ void AiSupportBotImage::paintEvent(QPaintEvent*) {
     if (theme::hasIconFont()) {
         p.setFont(theme::iconFont(qRound(size_ * 0.6)));
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, QString(QChar(robotGlyph)));
+        p.drawText(box, Qt::AlignCenter, QString(QChar(icons::robot)));
         return;
     }
     // Without the icon font: two eyes, which still reads as a face.

@@ -3,6 +3,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/profile_widgets.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,30 +52,28 @@ QString smsTypeName(const std::optional<QString>& type) {
 
 StatusLabel smsStatusInfo(const std::optional<QString>& status) {
     const QString s = status.value_or(QString()).toLower();
-    if (s == u"pending") return {l10n::tr(u"В ожидании", u"Kutilmoqda"), ledgercolors::amber(), ledgericons::schedule};
-    if (s == u"new") return {l10n::tr(u"Новое", u"Yangi"), ledgercolors::blue(), ledgericons::fresh};
+    if (s == u"pending") return {l10n::tr(u"В ожидании", u"Kutilmoqda"), ledgercolors::amber(), icons::schedule};
+    if (s == u"new") return {l10n::tr(u"Новое", u"Yangi"), ledgercolors::blue(), icons::fresh};
     if (s == u"scheduled")
-        return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), AppColors::primaryColor(), ledgericons::time};
-    if (s == u"sent") return {l10n::tr(u"Отправлено", u"Jo'natildi"), ledgercolors::grey(), ledgericons::send};
-    if (s == u"delivered") return {l10n::tr(u"Доставлено", u"Yetkazildi"), ledgercolors::green(), ledgericons::doneAll};
+        return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), AppColors::primaryColor(), icons::time};
+    if (s == u"sent") return {l10n::tr(u"Отправлено", u"Jo'natildi"), ledgercolors::grey(), icons::send};
+    if (s == u"delivered") return {l10n::tr(u"Доставлено", u"Yetkazildi"), AppColors::positive(), icons::doneAll};
     if (s == u"error" || s == u"failed")
-        return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor(), ledgericons::warning};
-    if (s == u"cancelled")
-        return {l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), ledgericons::cancel};
-    return {status && !status->isEmpty() ? *status : u"—"_s, ledgercolors::grey(), ledgericons::help};
+        return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor(), icons::warningFilled};
+    if (s == u"cancelled") return {l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), icons::cancel};
+    return {status && !status->isEmpty() ? *status : u"—"_s, ledgercolors::grey(), icons::help};
 }
 
 std::optional<StatusLabel> confirmationStatusInfo(const std::optional<QString>& status) {
     if (!status) return std::nullopt;
     if (*status == u"accepted")
-        return StatusLabel{l10n::tr(u"Клиент подтвердил", u"Mijoz tasdiqladi"), ledgercolors::green(),
-                           ledgericons::checkCircle};
+        return StatusLabel{l10n::tr(u"Клиент подтвердил", u"Mijoz tasdiqladi"), AppColors::positive(),
+                           icons::checkCircle};
     if (*status == u"rejected")
-        return StatusLabel{l10n::tr(u"Клиент отклонил", u"Mijoz rad etdi"), AppColors::errorColor(),
-                           ledgericons::cancel};
+        return StatusLabel{l10n::tr(u"Клиент отклонил", u"Mijoz rad etdi"), AppColors::errorColor(), icons::cancel};
     if (*status == u"pending")
         return StatusLabel{l10n::tr(u"Ожидает подтверждения клиента", u"Mijoz tasdig'i kutilmoqda"),
-                           ledgercolors::orange(), ledgericons::schedule};
+                           AppColors::caution(), icons::schedule};
     return std::nullopt;
 }
 

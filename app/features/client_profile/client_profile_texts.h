@@ -38,10 +38,8 @@ QString formatClientPhone(const std::optional<QString>& phone);
 
 // Ledger colours that do not follow the theme.
 namespace ledgercolors {
-inline QColor green() { return QColor(0xFF17B26A); }
 inline QColor grey() { return QColor(0xFF868686); }
 inline QColor amber() { return QColor(0xFFFF8F00); }
-inline QColor orange() { return QColor(0xFFFB8C00); }
 inline QColor blue() { return QColor(0xFF2F80ED); }
 inline QColor telegram() { return QColor(0xFF0088CC); }
 }  // namespace ledgercolors

@@ -25,6 +25,7 @@
 #include "theme/fonts.h"
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
@@ -95,7 +96,7 @@ protected:
         }
         p.setPen(AppColors::primaryColor());
         p.setFont(theme::iconFont(22));
-        p.drawText(QRect(12, 9, 22, 22), Qt::AlignCenter, QString(QChar(navicons::storefront)));
+        p.drawText(QRect(12, 9, 22, 22), Qt::AlignCenter, QString(QChar(icons::storefront)));
         const QFont f = theme::uiFont(16, QFont::DemiBold);
         const int left = 12 + 22 + 8;
         const int right = width() - 10 - 20 - 6;
@@ -105,7 +106,7 @@ protected:
                    QFontMetrics(f).elidedText(text(), Qt::ElideRight, right - left));
         p.setPen(colors.secondaryText);
         p.setFont(theme::iconFont(20));
-        p.drawText(QRect(width() - 10 - 20, 10, 20, 20), Qt::AlignCenter, QString(QChar(navicons::expandMore)));
+        p.drawText(QRect(width() - 10 - 20, 10, 20, 20), Qt::AlignCenter, QString(QChar(icons::expandMore)));
     }
 
 private:
@@ -172,9 +173,8 @@ void ShopPicker::fillMenu() {
     if (const UserShops* list = shops.valueIf()) {
         for (const UserShop& shop : list->data) {
             const bool current = selected && selected->id == shop.id;
-            QAction* a =
-                menu_->addAction(glyphIcon(current ? navicons::check : navicons::storefront, current ? primary : muted),
-                                 shopLabel(shop));
+            QAction* a = menu_->addAction(
+                glyphIcon(current ? icons::check : icons::storefront, current ? primary : muted), shopLabel(shop));
             a->setData(shop.id);
         }
     }
@@ -330,13 +330,13 @@ void TopBar::render() {
 void TopBar::retranslate() {
     const ThemeColors& colors = AppTheme::colors();
     back_->setToolTip(l10n::tr(u"Назад", u"Orqaga"));
-    back_->setIcon(glyphIcon(navicons::arrowBack, colors.onSurface, 22));
+    back_->setIcon(glyphIcon(icons::arrowBack, colors.onSurface, 22));
     refresh_->setToolTip(l10n::tr(u"Попробовать снова", u"Qayta urinish"));
-    refresh_->setIcon(glyphIcon(navicons::refresh, colors.secondaryText, 22));
+    refresh_->setIcon(glyphIcon(icons::refresh, colors.secondaryText, 22));
     retry_->setText(l10n::tr(u"Попробовать снова", u"Qayta urinish"));
     noShops_->setText(l10n::tr(u"У вас пока нет магазинов", u"Sizda hali do'kon yo'q"));
     createShop_->setText(l10n::tr(u"Мои бизнесы", u"Mening bizneslarim"));
-    createShop_->setIcon(glyphIcon(navicons::add, QColor(Qt::white), 18));
+    createShop_->setIcon(glyphIcon(icons::add, QColor(Qt::white), 18));
 }
 
 void TopBar::changeEvent(QEvent* event) {

@@ -12,6 +12,7 @@
 #include "features/transaction_confirmation/confirmation_count.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,18 +57,18 @@ QList<NavGroup> buildGroups() {
                    {page(u"/home"_s, navicons::dashboard, u"Asosiy"_s, u"Главная"_s), quick, clients,
                     page(u"/suppliers"_s, navicons::truck, u"Ta'minotchilar"_s, u"Поставщики"_s),
                     page(u"/confirmations"_s, navicons::factCheck, u"Tasdiqlashlar"_s, u"Подтверждения"_s),
-                    page(u"/instalments"_s, navicons::calendar, u"Bo'lib to'lash"_s, u"Рассрочка"_s)}});
+                    page(u"/instalments"_s, icons::event, u"Bo'lib to'lash"_s, u"Рассрочка"_s)}});
 
     groups.append({u"Торговля"_s,
                    u"Savdo"_s,
-                   {page(u"/sales"_s, navicons::pointOfSale, u"Sotuv"_s, u"Продажа"_s,
+                   {page(u"/sales"_s, icons::pointOfSale, u"Sotuv"_s, u"Продажа"_s,
                          ownerOr({&SellerPermissions::sellFromStock, &SellerPermissions::useSalesCalc})),
                     page(u"/sales-history"_s, navicons::receiptLong, u"Sotuv tarixi"_s, u"История продаж"_s),
-                    page(u"/sklad"_s, navicons::inventory, u"Mahsulotlar"_s, u"Товары"_s,
+                    page(u"/sklad"_s, icons::inventory, u"Mahsulotlar"_s, u"Товары"_s,
                          ownerOr({&SellerPermissions::viewInventory})),
-                    page(u"/orders"_s, navicons::shoppingBag, u"Buyurtmalar"_s, u"Заказы"_s,
+                    page(u"/orders"_s, icons::shoppingBag, u"Buyurtmalar"_s, u"Заказы"_s,
                          ownerOr({&SellerPermissions::manageUserOrders})),
-                    page(u"/returns"_s, navicons::assignmentReturn, u"Qaytarishlar"_s, u"Возвраты"_s,
+                    page(u"/returns"_s, icons::assignmentReturn, u"Qaytarishlar"_s, u"Возвраты"_s,
                          ownerOr({&SellerPermissions::manageCustomerReturns, &SellerPermissions::manageSupplierReturns,
                                   &SellerPermissions::manageWriteOffs})),
                     page(u"/kassa"_s, navicons::wallet, u"Kassa"_s, u"Касса"_s,
@@ -81,7 +82,7 @@ QList<NavGroup> buildGroups() {
 
     NavItem chats = page(u"/chats"_s, navicons::forum, u"Chatlar"_s, u"Чаты"_s);
     chats.hiddenWhen = [](ProviderContainer& c) { return !c.read(chatsEnabledProvider); };
-    NavItem ai = page(u"/ai-support"_s, navicons::robot, u"AI yordamchi"_s, u"AI помощник"_s);
+    NavItem ai = page(u"/ai-support"_s, icons::robot, u"AI yordamchi"_s, u"AI помощник"_s);
     ai.action = [](ProviderContainer& c, QWidget*) { c.notifier(aiSupportPanelProvider).toggle(); };
     groups.append({u"Общение"_s,
                    u"Muloqot"_s,
@@ -89,26 +90,26 @@ QList<NavGroup> buildGroups() {
 
     groups.append({u"Маркетинг"_s,
                    u"Marketing"_s,
-                   {page(u"/sms-mailings"_s, navicons::sms, u"SMS jo'natma"_s, u"SMS рассылка"_s),
+                   {page(u"/sms-mailings"_s, icons::sms, u"SMS jo'natma"_s, u"SMS рассылка"_s),
                     page(u"/voice-mailings"_s, navicons::voice, u"Qo'ng'iroq"_s, u"Звонки"_s),
-                    page(u"/telegram-mailings"_s, navicons::send, u"Telegram jo'natma"_s, u"Telegram-рассылка"_s),
-                    page(u"/seller-activity"_s, navicons::history, u"Sotuvchilar amallari"_s, u"Действия продавцов"_s,
+                    page(u"/telegram-mailings"_s, icons::send, u"Telegram jo'natma"_s, u"Telegram-рассылка"_s),
+                    page(u"/seller-activity"_s, icons::history, u"Sotuvchilar amallari"_s, u"Действия продавцов"_s,
                          &ownerOnly)}});
 
     NavItem calculator = page(u"#calculator"_s, navicons::calculate, u"Kalkulyator"_s, u"Калькулятор"_s);
     calculator.action = [](ProviderContainer&, QWidget* context) { showCalculatorDialog(context); };
     groups.append({u"Инструменты"_s,
                    u"Vositalar"_s,
-                   {page(u"/shopping-list"_s, navicons::basket, u"Bozorlik"_s, u"Покупки"_s),
+                   {page(u"/shopping-list"_s, icons::basket, u"Bozorlik"_s, u"Покупки"_s),
                     page(u"/todo"_s, navicons::checklist, u"Vazifalar"_s, u"Задачи"_s), calculator}});
 
     groups.append({u"Бизнес"_s,
                    u"Biznes"_s,
-                   {page(u"/shop"_s, navicons::storefront, u"Mening bizneslarim"_s, u"Мои бизнесы"_s),
+                   {page(u"/shop"_s, icons::storefront, u"Mening bizneslarim"_s, u"Мои бизнесы"_s),
                     page(u"/employees"_s, navicons::badge, u"Sotuvchilar"_s, u"Продавцы"_s,
                          ownerOr({&SellerPermissions::viewEmployees})),
-                    page(u"/notifications"_s, navicons::bell, u"Bildirishnomalar"_s, u"Уведомления"_s),
-                    page(u"/settings"_s, navicons::settings, u"Sozlamalar"_s, u"Настройки"_s),
+                    page(u"/notifications"_s, icons::bell, u"Bildirishnomalar"_s, u"Уведомления"_s),
+                    page(u"/settings"_s, icons::settings, u"Sozlamalar"_s, u"Настройки"_s),
                     page(u"/rewards"_s, navicons::trophy, u"Vazifalar va mukofotlar"_s, u"Задания и награды"_s),
                     page(u"/faq"_s, navicons::quiz, u"Ko'p so'ralgan savollar"_s, u"Частые вопросы"_s),
                     page(u"/guidance"_s, navicons::video, u"Video qo'llanmalar"_s, u"Видеоинструкции"_s)}});

@@ -20,6 +20,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
@@ -230,7 +231,7 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
     texts->addWidget(name_);
     texts->addWidget(phone_);
     row->addLayout(texts, 1);
-    menuButton_ = iconButton(navicons::moreVert, this);
+    menuButton_ = iconButton(icons::moreVert, this);
     menuButton_->setObjectName(u"userMenuButton"_s);
     menuButton_->setToolTip(l10n::tr(u"Настройки", u"Sozlamalar"));
     row->addWidget(menuButton_);
@@ -250,7 +251,7 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
                                             phone_->setText(s.phone);
                                         },
                                         {.fireImmediately = true});
-    QIcon icon = glyphIcon(navicons::moreVert, AppTheme::colors().secondaryText);
+    QIcon icon = glyphIcon(icons::moreVert, AppTheme::colors().secondaryText);
     menuButton_->setIcon(icon);
 }
 

@@ -7,6 +7,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -23,19 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace glyph {
-constexpr char16_t backspace = 0xe14a;
 constexpr char16_t enter = 0xe31b;
-constexpr char16_t shift = 0xe5d8;
 constexpr char16_t capsLock = 0xe318;
-constexpr char16_t left = 0xe5cb;
-constexpr char16_t right = 0xe5cc;
 constexpr char16_t tab = 0xe31c;
-constexpr char16_t language = 0xe894;
-constexpr char16_t dragHandle = 0xe945;
-constexpr char16_t keyboard = 0xe312;
-constexpr char16_t floating = 0xe911;
-constexpr char16_t dock = 0xe258;
-constexpr char16_t tune = 0xe429;
 constexpr char16_t hide = 0xe31a;
 }  // namespace glyph
 
@@ -241,7 +232,7 @@ void VkKeyButton::paintEvent(QPaintEvent*) {
     case VkKeyKind::Lang: {
         const QFont iconFont = theme::iconFont(std::max(8, int(std::lround(fontSize_ * 0.85))));
         const QFont textFont = theme::uiFont(std::max(8, int(std::lround(fontSize_ * 0.75))), QFont::DemiBold);
-        const QString g(QChar(glyph::language));
+        const QString g(QChar(icons::language));
         const double iw = QFontMetricsF(iconFont).horizontalAdvance(g);
         const double tw = QFontMetricsF(textFont).horizontalAdvance(label_);
         double x = box.center().x() - (iw + 4 + tw) / 2;
@@ -253,11 +244,11 @@ void VkKeyButton::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(x, box.top(), tw + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
         break;
     }
-    case VkKeyKind::Backspace: icon(glyph::backspace, fontSize_ * 1.05); break;
+    case VkKeyKind::Backspace: icon(icons::backspace, fontSize_ * 1.05); break;
     case VkKeyKind::Enter: icon(glyph::enter, fontSize_ * 1.05); break;
-    case VkKeyKind::Shift: icon(capsLock_ ? glyph::capsLock : glyph::shift, fontSize_ * 1.05); break;
-    case VkKeyKind::Left: icon(glyph::left, fontSize_ * 1.05); break;
-    case VkKeyKind::Right: icon(glyph::right, fontSize_ * 1.05); break;
+    case VkKeyKind::Shift: icon(capsLock_ ? glyph::capsLock : icons::arrowUp, fontSize_ * 1.05); break;
+    case VkKeyKind::Left: icon(icons::chevronLeft, fontSize_ * 1.05); break;
+    case VkKeyKind::Right: icon(icons::chevronRight, fontSize_ * 1.05); break;
     case VkKeyKind::Tab: icon(glyph::tab, fontSize_ * 1.05); break;
     }
 }
@@ -315,14 +306,14 @@ VirtualKeyboardPanel::VirtualKeyboardPanel(ProviderContainer& container, Overlay
     row->setSpacing(0);
     handle_ = new QLabel(titleBar_);
     handle_->setFont(theme::iconFont(18));
-    handle_->setText(QString(QChar(floating ? glyph::dragHandle : glyph::keyboard)));
+    handle_->setText(QString(QChar(floating ? icons::dragHandle : icons::keyboard)));
     title_ = new QLabel(titleBar_);
     title_->setObjectName(u"vkTitle"_s);
     title_->setFont(theme::uiFont(13, QFont::Medium));
     title_->setTextFormat(Qt::PlainText);
-    placement_ = new VkTitleButton(floating ? glyph::dock : glyph::floating, titleBar_);
+    placement_ = new VkTitleButton(floating ? icons::dock : icons::floating, titleBar_);
     placement_->setObjectName(u"vkPlacement"_s);
-    settingsButton_ = new VkTitleButton(glyph::tune, titleBar_);
+    settingsButton_ = new VkTitleButton(icons::tune, titleBar_);
     settingsButton_->setObjectName(u"vkSettings"_s);
     hide_ = new VkTitleButton(glyph::hide, titleBar_);
     hide_->setObjectName(u"vkHide"_s);

@@ -9,6 +9,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QButtonGroup>
@@ -24,11 +25,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t dockGlyph = 0xe258;
-constexpr char16_t floatGlyph = 0xe911;
 constexpr char16_t resetGlyph = 0xf053;
-constexpr char16_t checkGlyph = 0xe5ca;
-constexpr char16_t keyboardGlyph = 0xe312;
 
 QLabel* heading(QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -189,8 +186,8 @@ void VirtualKeyboardSettingsPanel::retranslate() {
     placement_->button(0)->setText(l10n::tr(u"Снизу (сжимает экран)", u"Pastda (ekranni siqadi)"));
     placement_->button(1)->setText(l10n::tr(u"Плавающая", u"Suzuvchi"));
     const QColor ink = AppTheme::colors().onSurface;
-    placement_->button(0)->setIcon(glyphIcon(dockGlyph, ink, 18));
-    placement_->button(1)->setIcon(glyphIcon(floatGlyph, ink, 18));
+    placement_->button(0)->setIcon(glyphIcon(icons::dock, ink, 18));
+    placement_->button(1)->setIcon(glyphIcon(icons::floating, ink, 18));
     themeHeading_->setText(l10n::tr(u"Тема", u"Mavzu"));
     theme_->button(0)->setText(l10n::tr(u"Как в приложении", u"Ilova kabi"));
     theme_->button(1)->setText(l10n::tr(u"Светлая", u"Yorug'"));
@@ -244,7 +241,7 @@ public:
         done_->setObjectName(u"vkSettingsDone"_s);
         done_->setMinimumSize(140, 46);
         done_->setFont(theme::uiFont(16, QFont::Bold));
-        done_->setIcon(glyphIcon(checkGlyph, Qt::white, 18));
+        done_->setIcon(glyphIcon(icons::check, Qt::white, 18));
         row->addWidget(done_);
         column->addLayout(row);
         retranslate();
@@ -334,5 +331,5 @@ void VirtualKeyboardButton::paintEvent(QPaintEvent*) {
     }
     p.setFont(theme::iconFont(22));
     p.setPen(on ? primary : AppTheme::colors().secondaryText);
-    p.drawText(rect(), Qt::AlignCenter, QString(QChar(keyboardGlyph)));
+    p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::keyboard)));
 }

@@ -3,6 +3,7 @@
 // never read as markup. The role picks the label's style-sheet rule (theme/).
 #include <QtCore/QString>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
 
 inline QLabel* plainLabel(const QString& role, QWidget* parent, bool wordWrap = false) {
     auto* label = new QLabel(parent);
@@ -10,4 +11,13 @@ inline QLabel* plainLabel(const QString& role, QWidget* parent, bool wordWrap = 
     label->setWordWrap(wordWrap);
     if (!role.isEmpty()) label->setProperty("role", role);
     return label;
+}
+
+// Gives a label or button one of the theme's tones (danger, positive, caution, primary; buttons
+// also dangerOutline and positiveFill), or none for an empty tone. Restyles a widget already shown.
+inline void setTone(QWidget* widget, const QString& tone) {
+    if (widget->property("tone").toString() == tone) return;
+    widget->setProperty("tone", tone.isEmpty() ? QVariant() : QVariant(tone));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }

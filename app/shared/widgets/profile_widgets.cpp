@@ -8,6 +8,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -127,13 +128,13 @@ DateField::DateField(QString label, std::optional<QDate> value, ChangeFn onChang
     row->setContentsMargins(10, 4, 6, 4);
     row->setSpacing(8);
     row->addWidget(new IconWidget(
-        ledgericons::calendar, 18, [this] { return palette().color(QPalette::Dark); }, this));
+        icons::calendar, 18, [this] { return palette().color(QPalette::Dark); }, this));
     text_ = plainLabel({}, this);
     row->addWidget(text_, 1);
     clear_ = new QToolButton(this);
     clear_->setObjectName(u"dateFieldClear"_s);
     clear_->setFont(theme::iconFont(18));
-    clear_->setText(QString(QChar(ledgericons::close)));
+    clear_->setText(QString(QChar(icons::close)));
     clear_->setAutoRaise(true);
     connect(clear_, &QToolButton::clicked, this, [this] {
         if (onChanged_) onChanged_(std::nullopt);
@@ -205,11 +206,11 @@ PaginationBar::PaginationBar(Paginator paginator, std::function<void(int)> onPag
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(4);
     row->addStretch(1);
-    first_ = pagerButton(ledgericons::firstPage, u"pageFirst"_s, this);
-    previous_ = pagerButton(ledgericons::previous, u"pagePrevious"_s, this);
+    first_ = pagerButton(icons::firstPage, u"pageFirst"_s, this);
+    previous_ = pagerButton(icons::chevronLeft, u"pagePrevious"_s, this);
     text_ = plainLabel(u"body"_s, this);
-    next_ = pagerButton(ledgericons::next, u"pageNext"_s, this);
-    last_ = pagerButton(ledgericons::lastPage, u"pageLast"_s, this);
+    next_ = pagerButton(icons::chevronRight, u"pageNext"_s, this);
+    last_ = pagerButton(icons::lastPage, u"pageLast"_s, this);
     for (QWidget* w : {static_cast<QWidget*>(first_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(text_),
                        static_cast<QWidget*>(next_), static_cast<QWidget*>(last_)})
         row->addWidget(w);

@@ -16,64 +16,6 @@ class IconWidget;
 class QLabel;
 class QToolButton;
 
-// Glyphs of the icon font used by the ledger views.
-namespace ledgericons {
-inline constexpr char16_t calendar = 0xe935;
-inline constexpr char16_t firstPage = 0xe5dc;
-inline constexpr char16_t previous = 0xe5cb;
-inline constexpr char16_t next = 0xe5cc;
-inline constexpr char16_t lastPage = 0xe5dd;
-inline constexpr char16_t warning = 0xe002;
-inline constexpr char16_t info = 0xe88e;
-inline constexpr char16_t arrowUp = 0xe5d8;
-inline constexpr char16_t arrowDown = 0xe5db;
-inline constexpr char16_t bag = 0xf1cc;
-inline constexpr char16_t returned = 0xe860;
-inline constexpr char16_t sms = 0xe625;
-inline constexpr char16_t block = 0xe14b;
-inline constexpr char16_t undo = 0xe166;
-inline constexpr char16_t event = 0xe878;
-inline constexpr char16_t editNote = 0xe745;
-inline constexpr char16_t addPhoto = 0xe439;
-inline constexpr char16_t receipt = 0xe8b0;
-inline constexpr char16_t print = 0xe8ad;
-inline constexpr char16_t play = 0xe037;
-inline constexpr char16_t brokenImage = 0xe3ad;
-inline constexpr char16_t minusCircle = 0xe15d;
-inline constexpr char16_t plusCircle = 0xe148;
-inline constexpr char16_t mic = 0xe029;
-inline constexpr char16_t schedule = 0xe8b5;
-inline constexpr char16_t time = 0xe192;
-inline constexpr char16_t send = 0xe163;
-inline constexpr char16_t doneAll = 0xe877;
-inline constexpr char16_t cancel = 0xe5c9;
-inline constexpr char16_t help = 0xe887;
-inline constexpr char16_t fresh = 0xe05e;
-inline constexpr char16_t checkCircle = 0xe86c;
-inline constexpr char16_t copy = 0xe14d;
-inline constexpr char16_t share = 0xe80d;
-inline constexpr char16_t location = 0xe55f;
-inline constexpr char16_t more = 0xe5d4;
-inline constexpr char16_t settings = 0xe8b8;
-inline constexpr char16_t hand = 0xe925;
-inline constexpr char16_t verified = 0xef76;
-inline constexpr char16_t exchange = 0xeb70;
-inline constexpr char16_t document = 0xe873;
-inline constexpr char16_t bell = 0xe7f4;
-inline constexpr char16_t pointOfSale = 0xf17e;
-inline constexpr char16_t add = 0xe145;
-inline constexpr char16_t remove = 0xe15b;
-inline constexpr char16_t summary = 0xf071;
-inline constexpr char16_t list = 0xe896;
-inline constexpr char16_t table = 0xe265;
-inline constexpr char16_t star = 0xe838;
-inline constexpr char16_t store = 0xea12;
-inline constexpr char16_t close = 0xe5cd;
-inline constexpr char16_t refresh = 0xe5d5;
-inline constexpr char16_t back = 0xe5c4;
-inline constexpr char16_t inventory = 0xe1a1;
-}  // namespace ledgericons
-
 // A compact label on a light tint of its colour: an optional icon, then the label on one line,
 // cut with an ellipsis; the whole label shows as a tooltip.
 class StatusChip : public QWidget {

@@ -8,6 +8,7 @@
 #include "core/state/spawn.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -21,8 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace slippymap {
-
-constexpr char16_t pinGlyph = 0xe55f;
 
 double worldSize(int zoom) { return SlippyMap::tileSize * std::ldexp(1.0, zoom); }
 
@@ -169,7 +168,7 @@ void SlippyMap::paintEvent(QPaintEvent*) {
         const QPointF at = positionOf(*marker_);
         p.setFont(theme::iconFont(40));
         p.setPen(AppColors::errorColor());
-        p.drawText(QRectF(at.x() - 20, at.y() - 20, 40, 40), Qt::AlignCenter, QString(QChar(slippymap::pinGlyph)));
+        p.drawText(QRectF(at.x() - 20, at.y() - 20, 40, 40), Qt::AlignCenter, QString(QChar(icons::location)));
     }
 }
 

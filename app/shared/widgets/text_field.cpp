@@ -3,6 +3,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/prefix_line_edit.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
@@ -11,10 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-constexpr char16_t textFieldShowGlyph = 0xe8f4;
-constexpr char16_t textFieldHideGlyph = 0xe8f5;
-}  // namespace
+namespace {}  // namespace
 
 TextField::TextField(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -74,7 +72,7 @@ void TextField::setObscured(bool obscured) {
     // No predictive text or smart punctuation while hidden.
     edit_->setInputMethodHints(obscured ? Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData
                                         : Qt::ImhNone);
-    if (eye_) eye_->setText(QString(QChar(obscured ? textFieldShowGlyph : textFieldHideGlyph)));
+    if (eye_) eye_->setText(QString(QChar(obscured ? icons::visibility : icons::visibilityOff)));
 }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {

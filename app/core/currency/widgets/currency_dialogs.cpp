@@ -9,6 +9,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_widget.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -16,7 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t storefrontGlyph = 0xea12;
 
 // What both toggles share across calls while their dialog is open.
 struct ShopDialogState {
@@ -113,7 +113,7 @@ QCoro::Task<std::optional<PartyCurrencies>> showPartyCurrenciesDialog(QWidget* c
             auto* layout = new QHBoxLayout(button);
             layout->setContentsMargins(10, 0, 0, 0);
             layout->addWidget(new IconWidget(
-                                  storefrontGlyph, 18, [] { return AppColors::primaryColor(); }, button),
+                                  icons::storefront, 18, [] { return AppColors::primaryColor(); }, button),
                               0, Qt::AlignVCenter);
             layout->addStretch(1);
             button->setProperty("role", u"leadingIcon"_s);

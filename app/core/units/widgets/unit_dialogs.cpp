@@ -13,6 +13,7 @@
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -26,9 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t addGlyph = 0xe145;
-constexpr char16_t editGlyph = 0xe3c9;
-constexpr char16_t deleteGlyph = 0xe872;
 
 AppButton* unitRowButton(char16_t glyph, IconWidget::ColorFn color, QWidget* parent) {
     auto* b = new AppButton(AppButton::Variant::Text, parent);
@@ -203,7 +201,7 @@ public:
         auto* addLayout = new QHBoxLayout(add_);
         addLayout->setContentsMargins(12, 0, 0, 0);
         auto* plus = new IconWidget(
-            addGlyph, 20, [] { return QColor(Qt::white); }, add_);
+            icons::add, 20, [] { return QColor(Qt::white); }, add_);
         plus->setAttribute(Qt::WA_TransparentForMouseEvents);
         addLayout->addWidget(plus, 0, Qt::AlignVCenter);
         addLayout->addStretch(1);
@@ -312,11 +310,11 @@ private:
         line->addLayout(texts, 1);
         if (!unit.isSystem) {
             auto* edit = unitRowButton(
-                editGlyph, [] { return AppTheme::colors().secondaryText; }, w);
+                icons::edit, [] { return AppTheme::colors().secondaryText; }, w);
             edit->setObjectName(u"editUnit"_s);
             edit->setToolTip(l10n::tr(u"Изменить", u"Tahrirlash"));
             auto* remove = unitRowButton(
-                deleteGlyph, [] { return AppColors::red(); }, w);
+                icons::deleteOutline, [] { return AppColors::red(); }, w);
             remove->setObjectName(u"deleteUnit"_s);
             remove->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
             line->addWidget(edit);

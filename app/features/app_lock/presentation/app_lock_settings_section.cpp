@@ -29,7 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t lockGlyph = 0xe897;
 constexpr char16_t timerGlyph = 0xe425;
 constexpr char16_t passwordGlyph = 0xf042;
 constexpr char16_t lockClockGlyph = 0xef57;
@@ -141,7 +140,7 @@ AppLockSettingsSection::AppLockSettingsSection(ProviderContainer& container, QWi
 
     auto* switchRow = new QHBoxLayout();
     switchRow->setSpacing(12);
-    switchRow->addWidget(rowIcon(lockGlyph, card), 0, Qt::AlignTop);
+    switchRow->addWidget(rowIcon(icons::lock, card), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     title_ = plainLabel(card, "pinLockTitle");

@@ -14,6 +14,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -25,7 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t pinLockGlyph = 0xe897;
 
 QString wrongPinText(int tries) {
     const QString count =
@@ -57,7 +57,7 @@ EnterPinCodePage::EnterPinCodePage(ProviderContainer& container, QWidget* parent
     column->addStretch(1);
 
     auto* icon = new IconWidget(
-        pinLockGlyph, 48, [] { return AppColors::primaryColor(); }, body);
+        icons::lock, 48, [] { return AppColors::primaryColor(); }, body);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 

@@ -28,7 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t languageGlyph = 0xe894;
 constexpr char16_t expandLessGlyph = 0xe5ce;
 // The service's web address under the welcome line.
 const QString webAddress = u"bexlora.uz"_s;
@@ -118,7 +117,7 @@ AuthLanguageMenu::AuthLanguageMenu(ProviderContainer& container, QWidget* parent
     row->setSpacing(6);
     auto* icon = new QLabel(this);
     icon->setFont(theme::iconFont(18));
-    icon->setText(QString(QChar(languageGlyph)));
+    icon->setText(QString(QChar(icons::language)));
     codeLabel_ = plainLabel(u"emphasis"_s, this);
     arrow_ = new QLabel(this);
     arrow_->setFont(theme::iconFont(18));

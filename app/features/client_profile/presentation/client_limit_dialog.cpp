@@ -23,6 +23,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +38,8 @@ ClientLimitDialog::ClientLimitDialog(ProviderContainer& container, qint64 client
     auto* head = new QHBoxLayout;
     QLabel* icon = plainLabel({}, this);
     icon->setFont(theme::iconFont(22));
-    icon->setText(QString(QChar(ledgericons::hand)));
-    icon->setStyleSheet(u"color: #FB8C00;"_s);
+    icon->setText(QString(QChar(icons::hand)));
+    setTone(icon, u"caution"_s);
     title_ = plainLabel(u"dialogTitle"_s, this);
     head->addWidget(icon);
     head->addWidget(title_, 1);
@@ -66,10 +67,10 @@ ClientLimitDialog::ClientLimitDialog(ProviderContainer& container, qint64 client
     row->addWidget(currency_, 0, Qt::AlignBottom);
     column->addLayout(row);
     note_ = plainLabel({}, nullptr, true);
-    column->addWidget(new NoteBox(note_, QColor(0x21, 0x96, 0xF3), ledgericons::info, this));
+    column->addWidget(new NoteBox(note_, QColor(0x21, 0x96, 0xF3), icons::info, this));
     error_ = plainLabel(u"error"_s, this, true);
     error_->setObjectName(u"limitError"_s);
-    error_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    setTone(error_, u"danger"_s);
     error_->hide();
     column->addWidget(error_);
     const DialogActionRow actions = dialogActionRow(this, u"saveLimit"_s);

@@ -12,6 +12,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
@@ -113,7 +114,7 @@ QString ClientLocationDialog::titleText() const { return title_->text(); }
 void ClientLocationDialog::retranslate() {
     const QString name = name_.value_or(QString()).trimmed();
     title_->setText(name.isEmpty() ? l10n::tr(u"Локация клиента", u"Mijozning lokatsiyasi") : name);
-    copy_->setIcon(glyphIcon(ledgericons::copy, AppColors::primaryColor(), 18));
+    copy_->setIcon(glyphIcon(icons::copy, AppColors::primaryColor(), 18));
     copy_->setText(l10n::tr(u"Скопировать координаты", u"Koordinatalarni nusxalash"));
     yandex_->setText(l10n::tr(u"Открыть в Yandex Maps", u"Yandex Maps'da ochish") + u"  ↗"_s);
     google_->setText(l10n::tr(u"Открыть в Google Maps", u"Google Maps'da ochish") + u"  ↗"_s);

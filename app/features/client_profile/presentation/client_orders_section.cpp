@@ -17,6 +17,7 @@
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -28,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 StatusLabel orderStatusInfo(const std::optional<QString>& status) {
     const QString s = status.value_or(QString());
-    if (s == u"pending") return {l10n::tr(u"Новый заказ", u"Yangi buyurtma"), QColor(0xFFFF9800), 0};
+    if (s == u"pending") return {l10n::tr(u"Новый заказ", u"Yangi buyurtma"), AppColors::attention(), 0};
     if (s == u"accepted") return {l10n::tr(u"Принят", u"Qabul qilingan"), AppColors::primaryColor(), 0};
     if (s == u"rejected" || s == u"cancelled")
         return {l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), 0};
@@ -98,7 +99,7 @@ public:
         column->addLayout(chips);
         note_ = NoteBox::text(l10n::tr(u"При выборе «В долг» клиенту будет записан долг на сумму заказа",
                                        u"Nasiya tanlansa, mijozga buyurtma summasiga qarz yoziladi"),
-                              ledgercolors::blue(), ledgericons::info, this);
+                              ledgercolors::blue(), icons::info, this);
         column->addWidget(note_);
         comment_ = new QPlainTextEdit(this);
         comment_->setObjectName(u"fulfilComment"_s);
@@ -162,7 +163,7 @@ OrderCard::OrderCard(ProviderContainer& container, qint64 clientId, ClientOrder 
     QLabel* cart = plainLabel({}, this);
     cart->setFont(theme::iconFont(22));
     cart->setText(QString(QChar(0xe8cc)));
-    cart->setStyleSheet(u"color: %1;"_s.arg(AppColors::primaryColor().name()));
+    setTone(cart, u"primary"_s);
     row->addWidget(cart, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
@@ -207,10 +208,10 @@ OrderCard::OrderCard(ProviderContainer& container, qint64 clientId, ClientOrder 
     add(u"orderAccept"_s, l10n::tr(u"Принять", u"Qabul qilish"), AppButton::Variant::Filled, u"accepted"_s);
     AppButton* reject =
         add(u"orderReject"_s, l10n::tr(u"Отклонить", u"Rad etish"), AppButton::Variant::Outlined, u"rejected"_s);
-    reject->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(AppColors::errorColor().name()));
+    setTone(reject, u"dangerOutline"_s);
     AppButton* done =
         add(u"orderDone"_s, l10n::tr(u"Выполнено", u"Bajarildi"), AppButton::Variant::Filled, u"fulfilled"_s);
-    done->setStyleSheet(u"QPushButton { background: #17B26A; border-color: #17B26A; color: white; }"_s);
+    setTone(done, u"positiveFill"_s);
     side->addStretch(1);
     row->addLayout(side);
     render();

@@ -34,6 +34,7 @@
 #include "shared/widgets/switch_toggle.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -55,7 +56,7 @@ namespace {
 namespace profilepage {
 
 QColor balanceColor(double left) {
-    if (left > 0) return ledgercolors::green();
+    if (left > 0) return AppColors::positive();
     if (left < 0) return AppColors::errorColor();
     return ledgercolors::grey();
 }
@@ -129,8 +130,8 @@ NotificationToggles::NotificationToggles(ProviderContainer& container, qint64 cl
         row->addWidget(frame);
         return sw;
     };
-    sms_ = chip(u"SMS"_s, ledgericons::sms, false);
-    telegram_ = chip(u"Telegram"_s, ledgericons::send, true);
+    sms_ = chip(u"SMS"_s, icons::sms, false);
+    telegram_ = chip(u"Telegram"_s, icons::send, true);
 }
 
 void NotificationToggles::setInfo(const ClientInfo& info) {
@@ -317,12 +318,12 @@ void BalanceCard::render() {
                  format::formatMoney(QStringView(sum.totalDebts.value_or(u"0"_s)), code), AppColors::errorColor(),
                  false);
             item(l10n::tr(u"Приход", u"Kirim"),
-                 format::formatMoney(QStringView(sum.totalRepayments.value_or(u"0"_s)), code), ledgercolors::green(),
+                 format::formatMoney(QStringView(sum.totalRepayments.value_or(u"0"_s)), code), AppColors::positive(),
                  false);
             const double instalment = sum.installmentBalance ? format::parseAmount(*sum.installmentBalance) : 0.0;
             if (instalment != 0)
                 item(l10n::tr(u"Остаток рассрочки", u"Bo'lib to'lash qoldig'i"), format::formatMoney(instalment, code),
-                     ledgercolors::orange(), false);
+                     AppColors::caution(), false);
         } else if (s.hasError()) {
             QLabel* error = profilepage::coloured(u"body"_s, AppColors::errorColor(), main_);
             error->setText(s.error().message);
@@ -409,7 +410,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     back_ = new QToolButton(this);
     back_->setObjectName(u"profileBack"_s);
     back_->setFont(theme::iconFont(22));
-    back_->setText(QString(QChar(ledgericons::back)));
+    back_->setText(QString(QChar(icons::arrowBack)));
     back_->setAutoRaise(true);
     connect(back_, &QToolButton::clicked, this,
             [this] { container_.read(navigatorProvider).backOrReplace(u"/home"_s); });
@@ -435,9 +436,9 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     titleRow->addWidget(name_);
     verified_ = profilepage::coloured({}, AppColors::primaryColor(), this);
     verified_->setFont(theme::iconFont(20));
-    verified_->setText(QString(QChar(ledgericons::verified)));
+    verified_->setText(QString(QChar(icons::verified)));
     titleRow->addWidget(verified_);
-    blockedChip_ = new StatusChip(QString(), AppColors::errorColor(), ledgericons::block, this);
+    blockedChip_ = new StatusChip(QString(), AppColors::errorColor(), icons::block, this);
     titleRow->addWidget(blockedChip_);
     loadingMark_ = new Spinner(16, 2, {}, this);
     titleRow->addWidget(loadingMark_);
@@ -449,7 +450,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     infoRow->addWidget(info_, 1);
     retryInfo_ = new AppButton(QString(), AppButton::Variant::Text, this);
-    retryInfo_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    setTone(retryInfo_, u"danger"_s);
     connect(retryInfo_, &QPushButton::clicked, this, [this] { container_.invalidate(clientInfoProvider(clientId_)); });
     infoRow->addWidget(retryInfo_);
     lines->addLayout(infoRow);
@@ -464,7 +465,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     actions->setSpacing(8);
     limitButton_ = new AppButton(QString(), AppButton::Variant::Outlined, this);
     limitButton_->setObjectName(u"profileLimit"_s);
-    limitButton_->setStyleSheet(u"color: #FB8C00;"_s);
+    setTone(limitButton_, u"caution"_s);
     qrButton_ = new AppButton(u"QR"_s, AppButton::Variant::Outlined, this);
     qrButton_->setObjectName(u"profileQr"_s);
     settingsButton_ = new AppButton(QString(), AppButton::Variant::Outlined, this);
@@ -472,10 +473,10 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     menuButton_ = new QToolButton(this);
     menuButton_->setObjectName(u"profileMenu"_s);
     menuButton_->setFont(theme::iconFont(22));
-    menuButton_->setText(QString(QChar(ledgericons::more)));
+    menuButton_->setText(QString(QChar(icons::moreVert)));
     menuButton_->setAutoRaise(true);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    menuButton_->setProperty("menuIndicator", false);
     auto* menu = new QMenu(menuButton_);
     menuButton_->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -553,9 +554,8 @@ QWidget* ClientProfilePage::buildSettlementTab() {
     saleButton_->setObjectName(u"saleButton"_s);
     repaymentButton_ = new AppButton(QString(), AppButton::Variant::Filled, ordinaryActions_);
     repaymentButton_->setObjectName(u"repaymentButton"_s);
-    repaymentButton_->setStyleSheet(
-        u"QPushButton { background: #17B26A; border-color: #17B26A; color: white; }"
-        u"QPushButton:disabled { background: rgba(23,178,106,90); }"_s);
+    setTone(repaymentButton_, u"positiveFill"_s);
+    repaymentButton_->setProperty("fadeDisabled", true);
     debtButton_ = new AppButton(QString(), AppButton::Variant::Danger, ordinaryActions_);
     debtButton_->setObjectName(u"debtButton"_s);
     connect(saleButton_, &QPushButton::clicked, this, [this] {
@@ -580,9 +580,9 @@ QWidget* ClientProfilePage::buildSettlementTab() {
     auto* ordinaryColumn = new QVBoxLayout(ordinary);
     ordinaryColumn->setContentsMargins(0, 0, 0, 0);
     ordinaryColumn->setSpacing(12);
-    blockedNote_ = NoteBox::text(QString(), AppColors::errorColor(), ledgericons::warning, ordinary);
+    blockedNote_ = NoteBox::text(QString(), AppColors::errorColor(), icons::warningFilled, ordinary);
     blockedNote_->setObjectName(u"blockedNote"_s);
-    limitNote_ = NoteBox::text(QString(), AppColors::errorColor(), ledgericons::warning, ordinary);
+    limitNote_ = NoteBox::text(QString(), AppColors::errorColor(), icons::warningFilled, ordinary);
     limitNote_->setObjectName(u"limitNote"_s);
     ordinaryColumn->addWidget(blockedNote_);
     ordinaryColumn->addWidget(limitNote_);
@@ -639,7 +639,7 @@ void ClientProfilePage::retranslate() {
     tabs_->setTabText(1, l10n::tr(u"Отчёты", u"Hisobotlar"));
     tabs_->setTabText(2, l10n::tr(u"Уведомления", u"Bildirishnomalar"));
     tabs_->setTabText(0, l10n::tr(u"Расчеты", u"Hisob-kitob"));
-    const char16_t tabGlyphs[] = {ledgericons::exchange, ledgericons::document, ledgericons::bell};
+    const char16_t tabGlyphs[] = {icons::exchange, icons::document, icons::bell};
     for (int i = 0; i < 3; ++i)
         tabs_->setTabIcon(i, glyphIcon(tabGlyphs[i], palette().color(QPalette::WindowText), 18));
     subButtons_[0]->setText(l10n::tr(u"Обычный", u"Oddiy"));
@@ -695,7 +695,7 @@ void ClientProfilePage::render() {
     contacts_->setVisible(info.has_value());
     if (info) {
         QToolButton* copy =
-            profilepage::roundAction(ledgericons::copy, AppColors::primaryColor(), u"contactCopy"_s, contacts_);
+            profilepage::roundAction(icons::copy, AppColors::primaryColor(), u"contactCopy"_s, contacts_);
         copy->setToolTip(l10n::tr(u"Скопировать номер", u"Raqamni nusxalash"));
         connect(copy, &QToolButton::clicked, this, [this] { copyPhone(); });
         contactsLayout_->addWidget(copy);
@@ -703,21 +703,21 @@ void ClientProfilePage::render() {
         for (const QChar c : info->phone.value_or(QString()))
             if (c.isDigit()) digits += c;
         if (!digits.isEmpty()) {
-            QToolButton* tg = profilepage::roundAction(ledgericons::send, ledgercolors::telegram(),
-                                                       u"contactTelegramPhone"_s, contacts_);
+            QToolButton* tg =
+                profilepage::roundAction(icons::send, ledgercolors::telegram(), u"contactTelegramPhone"_s, contacts_);
             tg->setToolTip(l10n::tr(u"Написать в Telegram", u"Telegramda yozish"));
             connect(tg, &QToolButton::clicked, this,
                     [this, digits] { container_.read(profileUrlOpenerProvider)(QUrl(u"https://t.me/+"_s + digits)); });
             contactsLayout_->addWidget(tg);
         }
         QToolButton* share =
-            profilepage::roundAction(ledgericons::share, ledgercolors::green(), u"contactShare"_s, contacts_);
+            profilepage::roundAction(icons::share, AppColors::positive(), u"contactShare"_s, contacts_);
         share->setToolTip(l10n::tr(u"Поделиться", u"Ulashish"));
         connect(share, &QToolButton::clicked, this, [this] { shareInvitation(); });
         contactsLayout_->addWidget(share);
         if (info->latitude && info->longitude) {
-            QToolButton* place = profilepage::roundAction(ledgericons::location, AppColors::errorColor(),
-                                                          u"contactLocation"_s, contacts_);
+            QToolButton* place =
+                profilepage::roundAction(icons::location, AppColors::errorColor(), u"contactLocation"_s, contacts_);
             place->setToolTip(l10n::tr(u"Местоположение", u"Joylashuvi"));
             const ClientInfo shown = *info;
             connect(place, &QToolButton::clicked, this, [this, shown] {

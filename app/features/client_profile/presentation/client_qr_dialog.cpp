@@ -12,6 +12,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/qr_image.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
@@ -69,7 +70,7 @@ ClientQrDialog::ClientQrDialog(ProviderContainer& container, std::optional<QStri
     keychain_ = menu->addAction(QString(), this, [this] { print(ClientQrPrintFormat::keychain); });
     print_->setMenu(menu);
     // The menu's arrow would eat into the label.
-    print_->setStyleSheet(u"QPushButton::menu-indicator { image: none; width: 0; }"_s);
+    print_->setProperty("menuIndicator", false);
     foot->addWidget(print_);
     foot->addStretch(1);
     share_ = new AppButton(AppButton::Variant::Text, this);
@@ -92,12 +93,12 @@ void ClientQrDialog::retranslate() {
     hint_->setText(l10n::tr(u"Отсканируйте, чтобы посмотреть историю расчётов клиента",
                             u"Mijoz hisob-kitob tarixini ko'rish uchun skanerlasin"));
     const QString download = l10n::tr(u"Скачать PDF", u"PDF yuklab olish");
-    print_->setIcon(glyphIcon(ledgericons::print, palette().color(QPalette::ButtonText), 18));
+    print_->setIcon(glyphIcon(icons::print, palette().color(QPalette::ButtonText), 18));
     print_->setText(download);
     print_->setToolTip(download);
     card_->setText(l10n::tr(u"Карточка клиента", u"Mijoz kartochkasi"));
     keychain_->setText(l10n::tr(u"Брелок", u"Brelok"));
-    share_->setIcon(glyphIcon(ledgericons::copy, AppColors::primaryColor(), 18));
+    share_->setIcon(glyphIcon(icons::copy, AppColors::primaryColor(), 18));
     share_->setText(l10n::tr(u"Поделиться", u"Ulashish"));
     close_->setText(l10n::tr(u"Закрыть", u"Yopish"));
 }

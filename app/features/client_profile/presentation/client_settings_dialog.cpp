@@ -11,6 +11,7 @@
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/async_stack.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
@@ -28,10 +29,10 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,16 +40,13 @@ namespace {
 namespace clientsettings {
 
 constexpr char16_t layersGlyph = 0xe53b;
-constexpr char16_t tuneGlyph = 0xe429;
-constexpr char16_t openNewGlyph = 0xe89e;
 constexpr char16_t unlockGlyph = 0xe898;
-constexpr char16_t chevronGlyph = 0xe5cc;
 const QColor telegramBlue(0x00, 0x88, 0xCC);
 
 QFrame* borderedBox(QWidget* parent, const QString& name) {
     auto* box = new QFrame(parent);
     box->setObjectName(name);
-    box->setStyleSheet(u"QFrame#%1 { border: 1px solid palette(mid); border-radius: 10px; }"_s.arg(name));
+    box->setProperty("role", u"outlinedBox"_s);
     return box;
 }
 
@@ -187,14 +185,7 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     outer->setSpacing(12);
     title_ = plainLabel(u"dialogTitle"_s, this);
     outer->addWidget(title_);
-    stack_ = new QStackedWidget(this);
-    auto* spinnerPage = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new Spinner(28, 3, {}, spinnerPage), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage);
-    errorView_ = new ErrorView(
-        QString(), [this] { container_.invalidate(clientInfoProvider(clientId_)); }, stack_);
-    stack_->addWidget(errorView_);
+    stack_ = new AsyncStack([this] { container_.invalidate(clientInfoProvider(clientId_)); }, 28, 3, this);
 
     auto* scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
@@ -207,13 +198,13 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(10);
-    stack_->addWidget(scroll);
+    stack_->setContent(scroll);
     outer->addWidget(stack_, 1);
 
     multiBalance_ = clientsettings::switchCard(content, column, u"multiBalanceSwitch"_s, clientsettings::layersGlyph,
                                                multiBalanceTitle_, multiBalanceText_);
-    smsBalances_ = clientsettings::switchCard(content, column, u"smsBalancesSwitch"_s, ledgericons::sms,
-                                              smsBalancesTitle_, smsBalancesText_);
+    smsBalances_ = clientsettings::switchCard(content, column, u"smsBalancesSwitch"_s, icons::sms, smsBalancesTitle_,
+                                              smsBalancesText_);
     connect(multiBalance_, &QAbstractButton::clicked, this, [this](bool on) { saveDisplaySwitch(false, on); });
     connect(smsBalances_, &QAbstractButton::clicked, this, [this](bool on) { saveDisplaySwitch(true, on); });
 
@@ -228,10 +219,10 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     auto* businessRow = new clientsettings::ClickRow(content);
     businessRow->setObjectName(u"businessRow"_s);
     businessRow->setCursor(Qt::PointingHandCursor);
-    businessRow->setStyleSheet(u"QFrame#businessRow { border: 1px solid palette(mid); border-radius: 10px; }"_s);
+    businessRow->setProperty("role", u"outlinedBox"_s);
     businessRow->onClick = [this] { pickTarget(); };
     auto* businessLayout = new QHBoxLayout(businessRow);
-    businessLayout->addWidget(clientsettings::glyph(ledgericons::store, AppColors::primaryColor(), businessRow));
+    businessLayout->addWidget(clientsettings::glyph(icons::storefront, AppColors::primaryColor(), businessRow));
     auto* businessTexts = new QVBoxLayout;
     businessTitle_ = plainLabel(u"strong"_s, businessRow);
     businessName_ = plainLabel(u"caption"_s, businessRow);
@@ -239,13 +230,13 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     businessTexts->addWidget(businessTitle_);
     businessTexts->addWidget(businessName_);
     businessLayout->addLayout(businessTexts, 1);
-    businessLayout->addWidget(clientsettings::glyph(clientsettings::chevronGlyph, ledgercolors::grey(), businessRow));
+    businessLayout->addWidget(clientsettings::glyph(icons::chevronRight, ledgercolors::grey(), businessRow));
     businessRow_ = businessRow;
     column->addWidget(businessRow_);
 
     QVBoxLayout* smsChildren = nullptr;
-    sms_ = clientsettings::section(content, column, u"smsSwitch"_s, ledgericons::sms, AppColors::primaryColor(),
-                                   smsTitle_, smsSpinner_, smsChildren);
+    sms_ = clientsettings::section(content, column, u"smsSwitch"_s, icons::sms, AppColors::primaryColor(), smsTitle_,
+                                   smsSpinner_, smsChildren);
     connect(sms_, &QAbstractButton::clicked, this, [this](bool on) { toggleNotification(false, on); });
     reminder_ = new QLabel(content);
     reminder_->setObjectName(u"reminderLine"_s);
@@ -266,14 +257,13 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     smsChildren->addWidget(debtSettings_, 0, Qt::AlignLeft);
 
     QVBoxLayout* telegramChildren = nullptr;
-    telegram_ =
-        clientsettings::section(content, column, u"telegramSwitch"_s, ledgericons::send, clientsettings::telegramBlue,
-                                telegramTitle_, telegramSpinner_, telegramChildren);
+    telegram_ = clientsettings::section(content, column, u"telegramSwitch"_s, icons::send, clientsettings::telegramBlue,
+                                        telegramTitle_, telegramSpinner_, telegramChildren);
     connect(telegram_, &QAbstractButton::clicked, this, [this](bool on) { toggleNotification(true, on); });
     telegramText_ = plainLabel(u"body"_s, content, true);
     telegramChildren->addWidget(telegramText_);
     telegramNote_ = plainLabel({}, nullptr, true);
-    telegramChildren->addWidget(new NoteBox(telegramNote_, clientsettings::telegramBlue, ledgericons::info, content));
+    telegramChildren->addWidget(new NoteBox(telegramNote_, clientsettings::telegramBlue, icons::info, content));
     auto* botRow = new QHBoxLayout;
     botHandle_ = plainLabel(u"strong"_s, content);
     botHandle_->setText(container_.read(clientBotLinkProvider).handle);
@@ -310,7 +300,9 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
 
 ClientSettingsDialog::~ClientSettingsDialog() = default;
 
-bool ClientSettingsDialog::isShowingContent() const { return stack_->currentIndex() == 2; }
+bool ClientSettingsDialog::isShowingContent() const { return stack_->page() == AsyncStack::Page::Content; }
+
+ErrorView* ClientSettingsDialog::errorView() const { return stack_->errorView(); }
 
 std::optional<ClientInfo> ClientSettingsDialog::info() const { return last_; }
 
@@ -331,7 +323,7 @@ void ClientSettingsDialog::retranslate() {
         u"Shu mijoz uchun yoqadi. O‘chiq bo‘lsa biznes sozlamasi amal qiladi. SMS narxi oshishi mumkin."));
     businessTitle_->setText(l10n::tr(u"Бизнес для транзакций", u"Tranzaksiya biznesi"));
     smsTitle_->setText(l10n::tr(u"SMS сообщения", u"SMS xabarlar"));
-    debtSettings_->setIcon(glyphIcon(clientsettings::tuneGlyph, AppColors::primaryColor(), 18));
+    debtSettings_->setIcon(glyphIcon(icons::tune, AppColors::primaryColor(), 18));
     debtSettings_->setText(l10n::tr(u"Настройки долгов", u"Qarz Sozlamalari"));
     telegramTitle_->setText(l10n::tr(u"Сообщения Telegram", u"Telegram xabarlar"));
     telegramText_->setText(l10n::tr(
@@ -340,7 +332,7 @@ void ClientSettingsDialog::retranslate() {
     telegramNote_->setText(
         l10n::tr(u"Для отправки сообщений через Telegram-Bot должнику, он должен быть зарегистрирован в боте",
                  u"Qarzdorga Telegram-Bot orqali xabar yuborish uchun, u botda ro'yxatdan o'tgan bo'lishi kerak"));
-    openBot_->setIcon(glyphIcon(clientsettings::openNewGlyph, Qt::white, 16));
+    openBot_->setIcon(glyphIcon(icons::openInNew, Qt::white, 16));
     openBot_->setText(l10n::tr(u"Открыть", u"Ochish"));
     hint_->setText(l10n::tr(u"Настройки SMS и Telegram уведомлений для этого клиента",
                             u"Ushbu mijoz uchun SMS va Telegram xabarnomalar sozlamalari"));
@@ -352,15 +344,10 @@ void ClientSettingsDialog::render() {
     const AsyncValue<ClientInfo> value = container_.read(clientInfoProvider(clientId_));
     if (value.hasValue()) last_ = value.value();
     if (!last_) {
-        if (value.hasError()) {
-            errorView_->setMessage(value.error().message);
-            stack_->setCurrentIndex(1);
-        } else {
-            stack_->setCurrentIndex(0);
-        }
+        stack_->showValue(value);
         return;
     }
-    stack_->setCurrentIndex(2);
+    stack_->showContent();
     const ClientInfo& info = *last_;
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
 
@@ -397,10 +384,10 @@ void ClientSettingsDialog::render() {
     reminder_->setProperty("plainText", sentence.left(cut) + time + sentence.mid(cut + 5));
 
     const bool blocked = info.isClientBlocked;
-    block_->setIcon(glyphIcon(blocked ? clientsettings::unlockGlyph : ledgericons::block, Qt::white, 18));
+    block_->setIcon(glyphIcon(blocked ? clientsettings::unlockGlyph : icons::block, Qt::white, 18));
     block_->setText(blocked ? l10n::tr(u"Разблокировать", u"Blokdan chiqarish")
                             : l10n::tr(u"Заблокировать клиента", u"Mijozni blok qilish"));
-    const QColor color = blocked ? ledgercolors::green() : AppColors::errorColor();
+    const QColor color = blocked ? AppColors::positive() : AppColors::errorColor();
     block_->setStyleSheet(u"QPushButton { background: %1; border-color: %1; color: white; }"_s.arg(color.name()));
     block_->setBusy(blockBusy_);
 }

@@ -13,11 +13,11 @@
 #include <optional>
 
 class AppButton;
+class AsyncStack;
 class ErrorView;
 class ProviderContainer;
 class QAbstractButton;
 class QLabel;
-class QStackedWidget;
 class TransactionSettingsSection;
 
 // The service's Telegram bot for clients (BEXLORA_CLIENT_BOT_HANDLE, BEXLORA_CLIENT_BOT_URL).
@@ -63,7 +63,7 @@ public:
     AppButton* debtSettingsButton() const { return debtSettings_; }
     AppButton* botButton() const { return openBot_; }
     AppButton* blockButton() const { return block_; }
-    ErrorView* errorView() const { return errorView_; }
+    ErrorView* errorView() const;
     bool isShowingContent() const;
 
     void toggleNotification(bool telegram, bool value);
@@ -90,8 +90,7 @@ private:
     std::optional<ClientInfo> last_;
 
     QLabel* title_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    ErrorView* errorView_ = nullptr;
+    AsyncStack* stack_ = nullptr;
     QLabel* multiBalanceTitle_ = nullptr;
     QLabel* multiBalanceText_ = nullptr;
     QAbstractButton* multiBalance_ = nullptr;

@@ -1,6 +1,7 @@
 #include "features/client_profile/presentation/column_list.h"
 
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/progress_line.h"
@@ -60,26 +61,9 @@ void drawLines(QPainter* p, const QRect& r, const QString& text, const QFont& fo
 
 void drawChip(QPainter* p, const QRect& cell, const StatusLabel& chip) {
     if (chip.label.isEmpty()) return;
-    const QFont f = theme::uiFont(12, QFont::DemiBold);
-    const int natural = 12 + (chip.icon ? 18 : 0) + QFontMetrics(f).horizontalAdvance(chip.label);
-    const QRect r(cell.left(), cell.center().y() - 11, std::min(natural, cell.width()), 22);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(withAlpha(chip.color, 0.12));
-    p->drawRoundedRect(r, 6, 6);
-    p->setPen(chip.color);
-    int x = r.left() + 6;
-    if (chip.icon) {
-        p->setFont(theme::iconFont(14));
-        p->drawText(QRect(x, r.top(), 14, r.height()), Qt::AlignCenter, QString(QChar(chip.icon)));
-        x += 18;
-    }
-    p->setFont(f);
-    const QRect text(x, r.top(), r.right() - x - 4, r.height());
-    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(f).elidedText(chip.label, Qt::ElideRight, text.width()));
-    p->restore();
+    const ChipLook look{.color = chip.color, .leading = true, .glyph = chip.icon};
+    const QRect r(cell.left(), cell.center().y() - 11, std::min(chipWidthFor(chip.label, look), cell.width()), 22);
+    paintChip(*p, r, chip.label, look);
 }
 
 }  // namespace columnlist
@@ -181,8 +165,7 @@ ColumnListCard::ColumnListCard(QList<ColumnSpec> columns, int chipStretch, QWidg
     for (const ColumnSpec& c : columns) stretches << c.stretch;
     stretches << chipStretch;
     for (int stretch : stretches) {
-        QLabel* l = plainLabel(u"secondarySmall"_s, head);
-        l->setStyleSheet(u"font-weight: 600;"_s);
+        QLabel* l = plainLabel(u"columnHead"_s, head);
         headRow->addWidget(l, stretch);
         heads_ << l;
     }

@@ -1,6 +1,5 @@
 #include "features/client_profile/presentation/debt_settings_dialog.h"
 
-#include "shared/widgets/switch_toggle.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -8,14 +7,16 @@
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/async_stack.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
-#include "shared/widgets/spinner.h"
+#include "shared/widgets/switch_toggle.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -25,7 +26,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -103,7 +103,7 @@ bool shopFlag(const std::optional<ShopInfo>& shop, const char* key, bool fallbac
 QLabel* errorLabel(QWidget* parent, const QString& name) {
     QLabel* l = plainLabel(u"body"_s, parent, true);
     l->setObjectName(name);
-    l->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    setTone(l, u"danger"_s);
     l->hide();
     return l;
 }
@@ -139,14 +139,7 @@ DebtSettingsDialog::DebtSettingsDialog(ProviderContainer& container, QWidget* pa
     column->setSpacing(12);
     title_ = plainLabel(u"dialogTitle"_s, this);
     column->addWidget(title_);
-    stack_ = new QStackedWidget(this);
-    auto* spinnerPage = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new Spinner(28, 3, {}, spinnerPage), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage);
-    errorView_ = new ErrorView(
-        QString(), [this] { container_.invalidate(shopSmsSettingsProvider); }, stack_);
-    stack_->addWidget(errorView_);
+    stack_ = new AsyncStack([this] { container_.invalidate(shopSmsSettingsProvider); }, 28, 3, this);
 
     auto* form = new QWidget(stack_);
     auto* formColumn = new QVBoxLayout(form);
@@ -201,7 +194,7 @@ DebtSettingsDialog::DebtSettingsDialog(ProviderContainer& container, QWidget* pa
     auto* timeRow = new QHBoxLayout;
     QLabel* clock = plainLabel({}, form);
     clock->setFont(theme::iconFont(20));
-    clock->setText(QString(QChar(ledgericons::schedule)));
+    clock->setText(QString(QChar(icons::schedule)));
     timeLabel_ = plainLabel(u"body"_s, form);
     time_ = new AppButton(AppButton::Variant::Outlined, form);
     time_->setObjectName(u"smsTimeButton"_s);
@@ -219,7 +212,7 @@ DebtSettingsDialog::DebtSettingsDialog(ProviderContainer& container, QWidget* pa
     formColumn->addLayout(timeRow);
     error_ = debtsettings::errorLabel(form, u"debtSettingsError"_s);
     formColumn->addWidget(error_);
-    stack_->addWidget(form);
+    stack_->setContent(form);
     column->addWidget(stack_);
 
     const DialogActionRow actions = dialogActionRow(this, u"saveDebtSettings"_s);
@@ -235,6 +228,8 @@ DebtSettingsDialog::DebtSettingsDialog(ProviderContainer& container, QWidget* pa
 }
 
 DebtSettingsDialog::~DebtSettingsDialog() = default;
+
+ErrorView* DebtSettingsDialog::errorView() const { return stack_->errorView(); }
 
 void DebtSettingsDialog::retranslate() {
     title_->setText(l10n::tr(u"Настройки долгов", u"Qarz Sozlamalari"));
@@ -256,10 +251,9 @@ void DebtSettingsDialog::onSettings() {
     if (value.hasValue() && value.value()) {
         init(*value.value());
     } else if (value.hasError()) {
-        errorView_->setMessage(value.error().message);
-        stack_->setCurrentIndex(1);
+        stack_->showError(value.error().message);
     } else {
-        stack_->setCurrentIndex(0);
+        stack_->showLoading();
     }
     render();
 }
@@ -272,7 +266,7 @@ void DebtSettingsDialog::init(const ShopSmsSettings& s) {
     daysBefore_->setText(s.sendSmsBeforeDeadline ? QString::number(s.daysToDeadline.value_or(2)) : u"2"_s);
     daysAfter_->setText(s.sendSmsAfterDeadline ? QString::number(s.daysPassed.value_or(2)) : u"2"_s);
     chosenTime_ = smsTimeFromText(s.smsTime);
-    stack_->setCurrentIndex(2);
+    stack_->showContent();
 }
 
 void DebtSettingsDialog::setChosenTime(std::optional<QTime> time) {
@@ -379,7 +373,7 @@ void TransactionSettingsSection::render() {
     const std::optional<ShopInfo> shop = shopValue.hasValue() ? shopValue.value() : std::nullopt;
     auto* card = new QFrame(this);
     card->setObjectName(u"transactionSettingsCard"_s);
-    card->setStyleSheet(u"QFrame#transactionSettingsCard { border: 1px solid palette(mid); border-radius: 10px; }"_s);
+    card->setProperty("role", u"outlinedBox"_s);
     auto* column = new QVBoxLayout(card);
     column->setSpacing(8);
     const bool busy = running_.has_value();

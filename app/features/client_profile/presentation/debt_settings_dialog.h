@@ -12,12 +12,12 @@
 #include <optional>
 
 class AppButton;
+class AsyncStack;
 class ErrorView;
 class ProviderContainer;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QVBoxLayout;
 
 // "HH:mm" of a stored "HH:mm[:ss]"; none unless its first two parts are integers.
@@ -41,7 +41,7 @@ public:
     void setChosenTime(std::optional<QTime> time);
     QLabel* errorLine() const { return error_; }
     AppButton* saveButton() const { return save_; }
-    ErrorView* errorView() const { return errorView_; }
+    ErrorView* errorView() const;
     void save();
 
 protected:
@@ -57,8 +57,7 @@ private:
     bool saving_ = false;
     std::optional<QTime> chosenTime_;
     QLabel* title_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    ErrorView* errorView_ = nullptr;
+    AsyncStack* stack_ = nullptr;
     QAbstractButton* before_ = nullptr;
     QAbstractButton* on_ = nullptr;
     QAbstractButton* after_ = nullptr;

@@ -28,6 +28,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,7 +92,7 @@ EditClientDialog::EditClientDialog(ProviderContainer& container, qint64 clientId
     title_ = plainLabel(u"dialogTitle"_s, this);
     column->addWidget(title_);
     warningLabel_ = plainLabel({}, nullptr, true);
-    warning_ = new NoteBox(warningLabel_, AppColors::errorColor(), ledgericons::warning, this);
+    warning_ = new NoteBox(warningLabel_, AppColors::errorColor(), icons::warningFilled, this);
     warning_->setObjectName(u"duplicateWarning"_s);
     column->addWidget(warning_);
 
@@ -148,7 +149,7 @@ EditClientDialog::EditClientDialog(ProviderContainer& container, qint64 clientId
     auto* row = new editclient::LocationRow(this);
     row->setObjectName(u"locationRow"_s);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(u"QFrame#locationRow { border: 1px solid palette(mid); border-radius: 8px; }"_s);
+    row->setProperty("role", u"outlinedRow"_s);
     row->onClick = [this] { pickLocation(); };
     auto* rowLayout = new QHBoxLayout(row);
     locationIcon_ = plainLabel({}, row);
@@ -162,7 +163,7 @@ EditClientDialog::EditClientDialog(ProviderContainer& container, qint64 clientId
     connect(clearLocation_, &QToolButton::clicked, this, [this] { setPoint(std::nullopt, std::nullopt); });
     chevron_ = plainLabel({}, row);
     chevron_->setFont(theme::iconFont(20));
-    chevron_->setText(QString(QChar(ledgericons::next)));
+    chevron_->setText(QString(QChar(icons::chevronRight)));
     rowLayout->addWidget(locationIcon_);
     rowLayout->addWidget(locationText_, 1);
     rowLayout->addWidget(clearLocation_);
@@ -172,7 +173,7 @@ EditClientDialog::EditClientDialog(ProviderContainer& container, qint64 clientId
 
     error_ = plainLabel(u"body"_s, this, true);
     error_->setObjectName(u"editError"_s);
-    error_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    setTone(error_, u"danger"_s);
     column->addWidget(error_);
     const DialogActionRow actions = dialogActionRow(this, u"saveClient"_s);
     cancel_ = actions.cancel;
@@ -209,8 +210,8 @@ void EditClientDialog::render() {
                                         u"Bu raqam bilan boshqa mijozingiz ham saqlangan!") +
                                (warning_name_->isEmpty() ? QString() : u" ("_s + *warning_name_ + u')'));
     const bool hasPoint = latitude_ && longitude_;
-    locationIcon_->setText(QString(QChar(hasPoint ? ledgericons::location : editclient::addLocationGlyph)));
-    locationIcon_->setStyleSheet(hasPoint ? u"color: %1;"_s.arg(AppColors::errorColor().name()) : QString());
+    locationIcon_->setText(QString(QChar(hasPoint ? icons::location : editclient::addLocationGlyph)));
+    setTone(locationIcon_, hasPoint ? u"danger"_s : QString());
     locationText_->setText(hasPoint ? coordinateText({*latitude_, *longitude_})
                                     : l10n::tr(u"Локация не задана", u"Lokatsiya belgilanmagan"));
     clearLocation_->setVisible(hasPoint);

@@ -14,6 +14,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
@@ -21,6 +22,7 @@
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
@@ -65,7 +67,7 @@ double absAmount(const HistoryItem& item) { return std::fabs(item.amount ? forma
 
 QColor rowColor(const HistoryItem& item) {
     if (item.isCancelled) return QApplication::palette().color(QPalette::Dark);
-    return item.type == u"debt" ? AppColors::errorColor() : ledgercolors::green();
+    return item.type == u"debt" ? AppColors::errorColor() : AppColors::positive();
 }
 
 QString rowTitle(const HistoryItem& item) {
@@ -78,9 +80,9 @@ QString rowTitle(const HistoryItem& item) {
 }
 
 char16_t rowIcon(const HistoryItem& item) {
-    if (item.sale) return ledgericons::bag;
-    if (isReturnItem(item)) return ledgericons::returned;
-    return item.type == u"debt" ? ledgericons::arrowUp : ledgericons::arrowDown;
+    if (item.sale) return icons::shoppingBag;
+    if (isReturnItem(item)) return icons::assignmentReturn;
+    return item.type == u"debt" ? icons::arrowUp : icons::arrowDown;
 }
 
 QString rowAmountText(const HistoryItem& item) {
@@ -101,30 +103,9 @@ QList<StatusLabel> rowChips(const HistoryItem& item) {
     return chips;
 }
 
-void paintChip(QPainter* p, const QRect& r, const StatusLabel& chip) {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(withAlpha(chip.color, 0.12));
-    p->drawRoundedRect(r, 6, 6);
-    p->setPen(chip.color);
-    int x = r.left() + 6;
-    if (chip.icon) {
-        p->setFont(theme::iconFont(14));
-        p->drawText(QRect(x, r.top(), 14, r.height()), Qt::AlignCenter, QString(QChar(chip.icon)));
-        x += 18;
-    }
-    const QFont f = theme::uiFont(12, QFont::DemiBold);
-    p->setFont(f);
-    const QRect text(x, r.top(), r.right() - x - 4, r.height());
-    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(f).elidedText(chip.label, Qt::ElideRight, text.width()));
-    p->restore();
-}
+ChipLook chipLook(const StatusLabel& chip) { return {.color = chip.color, .leading = true, .glyph = chip.icon}; }
 
-int chipWidth(const StatusLabel& chip) {
-    return 12 + (chip.icon ? 18 : 0) + QFontMetrics(theme::uiFont(12, QFont::DemiBold)).horizontalAdvance(chip.label);
-}
+int chipWidth(const StatusLabel& chip) { return chipWidthFor(chip.label, chipLook(chip)); }
 
 QString saleQuantityText(const HistorySaleItem& item) {
     QString text = format::formatMoney(*item.quantity) + u" × "_s + format::formatMoney(item.unitPrice.value_or(0));
@@ -177,7 +158,7 @@ PeriodSummaryCard::PeriodSummaryCard(const QList<HistoryItem>& items, const Hist
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new IconWidget(
-        ledgericons::summary, 18, [] { return AppColors::primaryColor(); }, frame));
+        icons::summary, 18, [] { return AppColors::primaryColor(); }, frame));
     QLabel* title = plainLabel(u"strong"_s, frame);
     title->setText(l10n::tr(u"Итог по выбранному периоду", u"Tanlangan davr bo'yicha yakun"));
     head->addWidget(title);
@@ -234,7 +215,7 @@ PeriodSummaryCard::PeriodSummaryCard(const QList<HistoryItem>& items, const Hist
             return text;
         };
         const QString in =
-            part(l10n::tr(u"Приход", u"Kirim") + u": "_s + format::formatMoney(t.income, code), ledgercolors::green());
+            part(l10n::tr(u"Приход", u"Kirim") + u": "_s + format::formatMoney(t.income, code), AppColors::positive());
         const QString out = part(l10n::tr(u"Расход", u"Chiqim") + u": "_s + format::formatMoney(t.expense, code),
                                  AppColors::errorColor());
         const QString net = part(
@@ -369,14 +350,9 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetrics(titleFont).elidedText(historyview::rowTitle(item), Qt::ElideRight, titleRect.width()));
     if (canClose) {
-        const QRect b = closeButtonRect(line, e);
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(ledgercolors::green(), 0.12));
-        p->drawRoundedRect(b, 6, 6);
-        p->setPen(ledgercolors::green());
-        p->setFont(theme::uiFont(12, QFont::DemiBold));
-        p->drawText(b, Qt::AlignCenter, historyview::closeDebtText());
+        paintChip(*p, closeButtonRect(line, e), historyview::closeDebtText(),
+                  {.color = AppColors::positive(), .elide = false});
     }
 
     p->setFont(theme::uiFont(13));
@@ -389,7 +365,7 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     for (const StatusLabel& chip : historyview::rowChips(item)) {
         const int w = std::min(historyview::chipWidth(chip), cols[3].right() - x);
         if (w < 24) break;
-        historyview::paintChip(p, QRect(x, line.top() + 12, w, 24), chip);
+        paintChip(*p, QRect(x, line.top() + 12, w, 24), chip.label, historyview::chipLook(chip));
         x += w + 4;
     }
 
@@ -428,7 +404,7 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         y += 1;
         const QRect footer(left, y, right - left, historyview::saleFooterHeight);
         p->setFont(theme::uiFont(13));
-        p->setPen(ledgercolors::green());
+        p->setPen(AppColors::positive());
         const QString paid = l10n::tr(u"Оплачено", u"To'langan") + u": "_s + format::formatMoney(sale.paidAmount, code);
         p->drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, paid);
         p->setPen(AppColors::errorColor());
@@ -547,7 +523,7 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (index.column() == 0 || (amountColumn && item.isCancelled))
             return QApplication::palette().color(QPalette::Dark);
-        if (index.column() == 1) return ledgercolors::green();
+        if (index.column() == 1) return AppColors::positive();
         if (index.column() == 2) return AppColors::errorColor();
         return {};
     case Qt::FontRole: {
@@ -598,8 +574,7 @@ HistoryTab::HistoryTab(ProviderContainer& container, qint64 clientId, QWidget* p
         auto* row = new QHBoxLayout(w);
         row->setContentsMargins(12, 10, 12, 10);
         for (int i = 0; i < count; ++i) {
-            QLabel* l = plainLabel(u"secondarySmall"_s, w);
-            l->setStyleSheet(u"font-weight: 600;"_s);
+            QLabel* l = plainLabel(u"columnHead"_s, w);
             if (i == count - 1 || (count == 4 && i > 0)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(l, stretch[i]);
             out << l;
@@ -640,7 +615,7 @@ HistoryTab::HistoryTab(ProviderContainer& container, qint64 clientId, QWidget* p
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(44);
     table_->setShowGrid(false);
-    table_->setStyleSheet(u"QTableView::item { padding: 0 12px; border-bottom: 1px solid palette(midlight); }"_s);
+    table_->setProperty("role", u"ruledTable"_s);
     table_->setFrameShape(QFrame::NoFrame);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -761,13 +736,13 @@ void HistoryTab::buildFilters() {
         b->setAutoRaise(true);
         return b;
     };
-    listButton_ = toggle(ledgericons::list, u"historyListView"_s);
-    tableButton_ = toggle(ledgericons::table, u"historyTableView"_s);
+    listButton_ = toggle(icons::list, u"historyListView"_s);
+    tableButton_ = toggle(icons::table, u"historyTableView"_s);
     connect(listButton_, &QToolButton::clicked, this,
             [this] { container_.notifier(historyTableViewProvider).set(false); });
     connect(tableButton_, &QToolButton::clicked, this,
             [this] { container_.notifier(historyTableViewProvider).set(true); });
-    refresh_ = toggle(ledgericons::refresh, u"historyRefresh"_s);
+    refresh_ = toggle(icons::refresh, u"historyRefresh"_s);
     refresh_->setCheckable(false);
     connect(refresh_, &QToolButton::clicked, this, [this] { container_.invalidate(clientHistoryProvider(clientId_)); });
     bottom->addWidget(cancelled_);

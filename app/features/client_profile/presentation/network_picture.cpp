@@ -7,6 +7,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -69,7 +70,7 @@ void NetworkPicture::paintEvent(QPaintEvent*) {
     if (failed_) {
         p.setPen(ledgercolors::grey());
         p.setFont(theme::iconFont(std::min(width(), 48) / 2));
-        p.drawText(rect(), Qt::AlignCenter, QString(QChar(ledgericons::brokenImage)));
+        p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::brokenImage)));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
@@ -48,7 +49,7 @@ QString reportTypeName(const std::optional<QString>& type) {
 StatusLabel reportStatusInfo(const std::optional<QString>& status) {
     if (!status) return {format::missingValue(), ledgercolors::grey(), 0};
     if (*status == u"creating") return {l10n::tr(u"Создаётся", u"Yaratilmoqda"), ledgercolors::amber(), 0};
-    if (*status == u"ready") return {l10n::tr(u"Готов", u"Tayyor"), ledgercolors::green(), 0};
+    if (*status == u"ready") return {l10n::tr(u"Готов", u"Tayyor"), AppColors::positive(), 0};
     if (*status == u"error") return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor(), 0};
     if (*status == u"created") return {l10n::tr(u"Создано", u"Yaratildi"), ledgercolors::grey(), 0};
     return {*status, ledgercolors::grey(), 0};
@@ -88,7 +89,7 @@ QString rangeText(const ClientReport& r) {
 
 ColumnRow reportRow(const ClientReport& report) {
     ColumnRow row;
-    row.leadIcon = report.format.value_or(QString()).toLower() == u"pdf" ? ledgericons::document : ledgericons::table;
+    row.leadIcon = report.format.value_or(QString()).toLower() == u"pdf" ? icons::document : icons::table;
     row.cells << reportstab::typeText(report) << reportstab::rangeText(report) << reportstab::formatText(report)
               << format::formatDateTime(report.createdAt);
     row.chip = reportStatusInfo(report.status);
@@ -108,10 +109,10 @@ ReportsTab::ReportsTab(ProviderContainer& container, qint64 clientId, QWidget* p
     title_ = plainLabel(u"heading"_s, this);
     row->addWidget(title_);
     row->addStretch(1);
-    refresh_ = iconButton(ledgericons::refresh, u"reportsRefresh"_s, this);
+    refresh_ = iconButton(icons::refresh, u"reportsRefresh"_s, this);
     create_ = new AppButton(QString(), AppButton::Variant::Filled, this);
     create_->setObjectName(u"reportsCreate"_s);
-    create_->setIcon(glyphIcon(ledgericons::add, Qt::white, 18));
+    create_->setIcon(glyphIcon(icons::add, Qt::white, 18));
     row->addWidget(refresh_);
     row->addSpacing(8);
     row->addWidget(create_);
@@ -361,7 +362,7 @@ ReportDetailsDialog::ReportDetailsDialog(ProviderContainer& container, qint64 re
     auto* head = new QHBoxLayout;
     title_ = plainLabel(u"dialogTitle"_s, this);
     spinner_ = new Spinner(18, 2, {}, this);
-    refresh_ = iconButton(ledgericons::refresh, u"reportDetailsRefresh"_s, this);
+    refresh_ = iconButton(icons::refresh, u"reportDetailsRefresh"_s, this);
     head->addWidget(title_);
     head->addWidget(spinner_);
     head->addStretch(1);

@@ -8,6 +8,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "theme/icons.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -101,7 +102,7 @@ private slots:
                 r[it.key()] = it.value();
         }
         const ColumnRow row = reportRow(ClientReport::fromJson(r));
-        QCOMPARE(row.leadIcon == ledgericons::document, pdfIcon);
+        QCOMPARE(row.leadIcon == icons::document, pdfIcon);
         QCOMPARE(row.cells, cells);
         QCOMPARE(row.chip.label, chip);
     }

@@ -17,6 +17,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -30,9 +31,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-constexpr char16_t sendSmsTuneGlyph = 0xe429;
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 namespace sendsms {
@@ -119,7 +118,7 @@ SendSmsDialog::SendSmsDialog(ProviderContainer& container, qint64 clientId, QWid
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(title_, 1);
     // The shop's debt reminders, which decide the days a debt-kind preview counts with.
-    settings_ = iconButton(sendSmsTuneGlyph, u"smsDebtSettings"_s, this);
+    settings_ = iconButton(icons::tune, u"smsDebtSettings"_s, this);
     connect(settings_, &QToolButton::clicked, this, [this] { spawn(showDebtSettingsDialog(this, container_), this); });
     titleRow->addWidget(settings_, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
@@ -203,7 +202,7 @@ void SendSmsDialog::retranslate() {
     previewHead_->setText(l10n::tr(u"Предпросмотр SMS", u"SMS ko'rinishi") + u':');
     cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
     send_->setText(l10n::tr(u"Отправить SMS", u"SMS yuborish"));
-    send_->setIcon(glyphIcon(ledgericons::send, Qt::white, 18));
+    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
     render();
 }
 

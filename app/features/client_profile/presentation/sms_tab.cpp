@@ -18,6 +18,7 @@
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -100,22 +101,22 @@ private:
 QList<SmsTimelineStep> smsTimelineSteps(const SmsJob& job) {
     QList<SmsTimelineStep> steps;
     if (job.createdAt)
-        steps << SmsTimelineStep{l10n::tr(u"Создано", u"Yaratildi"), *job.createdAt, ledgericons::editNote,
+        steps << SmsTimelineStep{l10n::tr(u"Создано", u"Yaratildi"), *job.createdAt, icons::editNote,
                                  ledgercolors::grey()};
     if (job.scheduledAt)
-        steps << SmsTimelineStep{l10n::tr(u"Запланировано", u"Rejalashtirilgan"), *job.scheduledAt,
-                                 ledgericons::schedule, AppColors::primaryColor()};
+        steps << SmsTimelineStep{l10n::tr(u"Запланировано", u"Rejalashtirilgan"), *job.scheduledAt, icons::schedule,
+                                 AppColors::primaryColor()};
     if (job.sentAt)
-        steps << SmsTimelineStep{l10n::tr(u"Отправлено", u"Jo'natildi"), *job.sentAt, ledgericons::send,
+        steps << SmsTimelineStep{l10n::tr(u"Отправлено", u"Jo'natildi"), *job.sentAt, icons::send,
                                  AppColors::primaryColor()};
     if (job.deliveredAt)
-        steps << SmsTimelineStep{l10n::tr(u"Доставлено", u"Yetkazildi"), *job.deliveredAt, ledgericons::checkCircle,
-                                 ledgercolors::green()};
+        steps << SmsTimelineStep{l10n::tr(u"Доставлено", u"Yetkazildi"), *job.deliveredAt, icons::checkCircle,
+                                 AppColors::positive()};
     else if (job.cancelledAt)
-        steps << SmsTimelineStep{l10n::tr(u"Отменен", u"Bekor qilingan"), *job.cancelledAt, ledgericons::cancel,
+        steps << SmsTimelineStep{l10n::tr(u"Отменен", u"Bekor qilingan"), *job.cancelledAt, icons::cancel,
                                  AppColors::errorColor()};
     else if (job.failedAt)
-        steps << SmsTimelineStep{l10n::tr(u"Ошибка", u"Xatolik"), *job.failedAt, ledgericons::warning,
+        steps << SmsTimelineStep{l10n::tr(u"Ошибка", u"Xatolik"), *job.failedAt, icons::warningFilled,
                                  AppColors::errorColor()};
     return steps;
 }
@@ -136,7 +137,7 @@ SmsActionsRow::SmsActionsRow(ProviderContainer& container, qint64 clientId, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    refresh_ = iconButton(ledgericons::refresh, u"smsRefresh"_s, this);
+    refresh_ = iconButton(icons::refresh, u"smsRefresh"_s, this);
     send_ = new AppButton(QString(), AppButton::Variant::Filled, this);
     send_->setObjectName(u"smsSend"_s);
     row->addWidget(refresh_);
@@ -154,7 +155,7 @@ void SmsActionsRow::changeEvent(QEvent* event) {
 void SmsActionsRow::retranslate() {
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     send_->setText(l10n::tr(u"Отправить новое SMS", u"Yangi SMS yuborish"));
-    send_->setIcon(glyphIcon(ledgericons::send, Qt::white, 18));
+    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
 }
 
 // ---- history
@@ -228,7 +229,7 @@ SmsDetailsDialog::SmsDetailsDialog(ProviderContainer& container, qint64 clientId
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll_->setProperty("role", u"clearScroll"_s);
     auto* inner = new QWidget(scroll_);
     body_ = new QVBoxLayout(inner);
     body_->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +247,7 @@ SmsDetailsDialog::SmsDetailsDialog(ProviderContainer& container, qint64 clientId
     };
     AppButton* resend = add(u"smsResend"_s, AppButton::Variant::Outlined);
     AppButton* cancel = add(u"smsCancel"_s, AppButton::Variant::Outlined);
-    cancel->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(AppColors::errorColor().name()));
+    setTone(cancel, u"dangerOutline"_s);
     AppButton* close = add(u"smsClose"_s, AppButton::Variant::Filled);
     column->addLayout(buttons);
     connect(resend, &QPushButton::clicked, this, &SmsDetailsDialog::resendAction);
@@ -263,7 +264,7 @@ SmsDetailsDialog::~SmsDetailsDialog() = default;
 void SmsDetailsDialog::retranslate() {
     title_->setText(l10n::tr(u"Детали SMS-уведомлений", u"SMS bildirishnoma tafsilotlari"));
     buttons_[u"smsResend"_s]->setText(l10n::tr(u"Отправить SMS снова", u"SMS qayta yuborish"));
-    buttons_[u"smsResend"_s]->setIcon(glyphIcon(ledgericons::undo, AppColors::primaryColor(), 18));
+    buttons_[u"smsResend"_s]->setIcon(glyphIcon(icons::undo, AppColors::primaryColor(), 18));
     buttons_[u"smsCancel"_s]->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
     buttons_[u"smsClose"_s]->setText(l10n::tr(u"Закрыть", u"Yopish"));
     render();
@@ -319,7 +320,7 @@ void SmsDetailsDialog::render() {
     column->addWidget(smstab::tintedText(text, AppColors::primaryColor(), bodyContent_));
     if (shown.errorMessage && !shown.errorMessage->isEmpty())
         column->addWidget(NoteBox::text(l10n::tr(u"Ошибка", u"Xatolik") + u": "_s + *shown.errorMessage,
-                                        AppColors::errorColor(), ledgericons::warning, bodyContent_));
+                                        AppColors::errorColor(), icons::warningFilled, bodyContent_));
     if (details.hasError()) {
         QLabel* e = plainLabel(u"error"_s, bodyContent_, true);
         e->setText(details.error().message);
@@ -419,7 +420,7 @@ SmsTab::SmsTab(ProviderContainer& container, qint64 clientId, QWidget* parent)
     column->setSpacing(10);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    const char16_t glyphs[] = {ledgericons::sms, ledgericons::send};
+    const char16_t glyphs[] = {icons::sms, icons::send};
     const QString labels[] = {u"SMS"_s, u"Telegram"_s};
     for (int i = 0; i < 2; ++i) {
         auto* b = new AppButton(labels[i], AppButton::Variant::Chip, this);

@@ -14,6 +14,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -69,14 +70,12 @@ QString telegramTitle(const TelegramHistoryItem& item) {
 
 StatusLabel telegramStatusInfo(const QString& status) {
     if (status == u"sent" || status == u"delivered")
-        return {l10n::tr(u"Отправлено", u"Jo'natildi"), ledgercolors::green(), ledgericons::checkCircle};
+        return {l10n::tr(u"Отправлено", u"Jo'natildi"), AppColors::positive(), icons::checkCircle};
     if (status == u"failed")
-        return {l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"), AppColors::errorColor(), ledgericons::warning};
-    if (status == u"cancelled")
-        return {l10n::tr(u"Отменен", u"Bekor qilingan"), ledgercolors::grey(), ledgericons::cancel};
-    if (status == u"in_progress")
-        return {l10n::tr(u"В процессе", u"Jarayonda"), ledgercolors::orange(), ledgericons::refresh};
-    return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), ledgercolors::orange(), ledgericons::schedule};
+        return {l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"), AppColors::errorColor(), icons::warningFilled};
+    if (status == u"cancelled") return {l10n::tr(u"Отменен", u"Bekor qilingan"), ledgercolors::grey(), icons::cancel};
+    if (status == u"in_progress") return {l10n::tr(u"В процессе", u"Jarayonda"), AppColors::caution(), icons::refresh};
+    return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), AppColors::caution(), icons::schedule};
 }
 
 QCoro::Task<void> openClientTelegram(QWidget* context, ProviderContainer& container, qint64 clientId) {
@@ -123,7 +122,7 @@ TelegramActions::TelegramActions(ProviderContainer& container, qint64 clientId, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    refresh_ = iconButton(ledgericons::refresh, u"telegramRefresh"_s, this);
+    refresh_ = iconButton(icons::refresh, u"telegramRefresh"_s, this);
     main_ = new AppButton(QString(), AppButton::Variant::Filled, this);
     main_->setObjectName(u"telegramMain"_s);
     const QString blue = ledgercolors::telegram().name();
@@ -151,10 +150,10 @@ void TelegramActions::render() {
     const bool linked = info.hasValue() && info.value().isTelegramLinked();
     if (linked) {
         main_->setText(l10n::tr(u"Отправить сообщение в Telegram", u"Telegram xabar yuborish"));
-        main_->setIcon(glyphIcon(ledgericons::send, Qt::white, 18));
+        main_->setIcon(glyphIcon(icons::send, Qt::white, 18));
     } else {
         main_->setText(container_.read(clientBotHandleProvider));
-        main_->setIcon(glyphIcon(ledgericons::add, Qt::white, 18));
+        main_->setIcon(glyphIcon(icons::add, Qt::white, 18));
     }
     main_->setEnabled(info.hasValue());
 }
@@ -174,7 +173,7 @@ TelegramHistoryView::TelegramHistoryView(ProviderContainer& container, qint64 cl
     emptyColumn->addStretch(1);
     QLabel* icon = plainLabel(u"hint"_s, empty);
     icon->setFont(theme::iconFont(48));
-    icon->setText(QString(QChar(ledgericons::send)));
+    icon->setText(QString(QChar(icons::send)));
     icon->setAlignment(Qt::AlignCenter);
     emptyText_ = plainLabel(u"hint"_s, empty, true);
     emptyText_->setAlignment(Qt::AlignCenter);
@@ -278,7 +277,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     auto* head = new QHBoxLayout;
     QLabel* icon = plainLabel({}, this);
     icon->setFont(theme::iconFont(22));
-    icon->setText(QString(QChar(ledgericons::send)));
+    icon->setText(QString(QChar(icons::send)));
     icon->setStyleSheet(u"color: %1;"_s.arg(ledgercolors::telegram().name()));
     QLabel* title = plainLabel(u"dialogTitle"_s, this);
     title->setText(telegramTitle(item_));
@@ -292,7 +291,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll->setProperty("role", u"clearScroll"_s);
     auto* inner = new QWidget(scroll);
     auto* body = new QVBoxLayout(inner);
     body->setContentsMargins(0, 0, 0, 0);
@@ -317,7 +316,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     body->addWidget(box);
     if (const std::optional<QString> reason = item_.failureReason(); reason && !reason->isEmpty()) {
         const QString text = l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz") + u": "_s + *reason;
-        body->addWidget(NoteBox::text(text, AppColors::errorColor(), ledgericons::warning, inner));
+        body->addWidget(NoteBox::text(text, AppColors::errorColor(), icons::warningFilled, inner));
         texts_ << text;
     }
     body->addStretch(1);

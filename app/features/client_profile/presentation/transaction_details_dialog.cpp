@@ -37,6 +37,7 @@
 #include <cmath>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,7 +103,7 @@ TransactionDetailsBody::TransactionDetailsBody(ProviderContainer& container, con
     QFont f = theme::uiFont(26, QFont::Bold);
     f.setStrikeOut(details.isCancelled);
     head->setFont(f);
-    head->setStyleSheet(u"color: %1;"_s.arg((isDebt ? AppColors::errorColor() : ledgercolors::green()).name()));
+    setTone(head, isDebt ? u"danger"_s : u"positive"_s);
     column->addWidget(head);
     rows_ << head->text();
     auto* divider = new QFrame(this);
@@ -153,7 +154,7 @@ TransactionDetailsBody::TransactionDetailsBody(ProviderContainer& container, con
         rows_ << why->text() + u" "_s + text->text();
     }
     if (details.voiceUrl && !details.voiceUrl->isEmpty()) {
-        voice_ = new AppButton(QString(QChar(ledgericons::play)) + u" "_s +
+        voice_ = new AppButton(QString(QChar(icons::play)) + u" "_s +
                                    l10n::tr(u"Прослушать голосовое сообщение", u"Ovozli xabarni tinglash"),
                                AppButton::Variant::Outlined, this);
         voice_->setObjectName(u"voiceNote"_s);
@@ -237,13 +238,13 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
         char16_t icon;
         void (TransactionDetailsDialog::*action)();
     };
-    const Spec specs[] = {{"cancel", ledgericons::undo, &TransactionDetailsDialog::cancelRecord},
-                          {"sms", ledgericons::sms, &TransactionDetailsDialog::resendSms},
-                          {"deadline", ledgericons::event, &TransactionDetailsDialog::editDeadline},
-                          {"description", ledgericons::editNote, &TransactionDetailsDialog::editDescription},
-                          {"photo", ledgericons::addPhoto, &TransactionDetailsDialog::attachPhoto},
-                          {"receipt", ledgericons::receipt, nullptr},
-                          {"print", ledgericons::print, nullptr}};
+    const Spec specs[] = {{"cancel", icons::undo, &TransactionDetailsDialog::cancelRecord},
+                          {"sms", icons::sms, &TransactionDetailsDialog::resendSms},
+                          {"deadline", icons::event, &TransactionDetailsDialog::editDeadline},
+                          {"description", icons::editNote, &TransactionDetailsDialog::editDescription},
+                          {"photo", icons::addPhoto, &TransactionDetailsDialog::attachPhoto},
+                          {"receipt", icons::receipt, nullptr},
+                          {"print", icons::print, nullptr}};
     int i = 0;
     for (const Spec& spec : specs) {
         auto* b = new AppButton(QString(), AppButton::Variant::Outlined, this);
@@ -307,7 +308,7 @@ void TransactionDetailsDialog::retranslate() {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
         it.value()->setText(QString(QChar(char16_t(it.value()->property("glyph").toInt()))) + u" "_s +
                             labels[it.key()]);
-    buttons_[u"cancel"_s]->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    setTone(buttons_[u"cancel"_s], u"danger"_s);
     close_->setText(l10n::tr(u"Закрыть", u"Yopish"));
     shown_.reset();
     render();
@@ -568,7 +569,7 @@ QCoro::Task<void> showNetworkImageDialog(QWidget* context, ProviderContainer& co
     column->setContentsMargins(0, 0, 0, 0);
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
-    auto* close = new AppButton(QString(QChar(ledgericons::close)), AppButton::Variant::Text, content);
+    auto* close = new AppButton(QString(QChar(icons::close)), AppButton::Variant::Text, content);
     close->setFont(theme::iconFont(20));
     closeRow->addWidget(close);
     column->addLayout(closeRow);

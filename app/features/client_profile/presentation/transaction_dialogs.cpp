@@ -40,6 +40,7 @@
 #include <cmath>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,10 +55,6 @@ const Provider<QString> smsShortNumberProvider([](Ref) {
 
 namespace {
 namespace txdialog {
-
-QColor dialogColor(bool isDebt) { return isDebt ? AppColors::errorColor() : ledgercolors::green(); }
-
-void setColor(QLabel* label, const QColor& c) { label->setStyleSheet(u"color: %1;"_s.arg(c.name())); }
 
 bool truthyFlag(const Json& v) {
     if (v.is_boolean()) return v.get<bool>();
@@ -82,7 +79,7 @@ public:
         auto* remove = new QToolButton(this);
         remove->setObjectName(u"draftRemove"_s);
         remove->setFont(theme::iconFont(14));
-        remove->setText(QString(QChar(ledgericons::close)));
+        remove->setText(QString(QChar(icons::close)));
         remove->setGeometry(50, 2, 20, 20);
         remove->setStyleSheet(u"QToolButton { background: rgba(0,0,0,150); color: white; border-radius: 10px; }"_s);
         connect(remove, &QToolButton::clicked, this, std::move(onRemove));
@@ -108,7 +105,7 @@ protected:
         if (draft_.failed) {
             p.setPen(Qt::white);
             p.setFont(theme::iconFont(24));
-            p.drawText(rect(), Qt::AlignCenter, QString(QChar(ledgericons::warning)));
+            p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::warningFilled)));
         }
     }
 
@@ -142,8 +139,8 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     titleRow->setSpacing(8);
     icon_ = new QLabel(this);
     icon_->setFont(theme::iconFont(24));
-    icon_->setText(QString(QChar(isDebt ? ledgericons::minusCircle : ledgericons::plusCircle)));
-    txdialog::setColor(icon_, txdialog::dialogColor(isDebt));
+    icon_->setText(QString(QChar(isDebt ? icons::removeCircle : icons::plusCircle)));
+    setTone(icon_, isDebt ? u"danger"_s : u"positive"_s);
     title_ = plainLabel(u"dialogTitle"_s, this);
     titleRow->addWidget(icon_);
     titleRow->addWidget(title_, 1);
@@ -193,7 +190,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     column->addWidget(total_);
 
     limitLabel_ = plainLabel({}, nullptr, true);
-    limitBox_ = new NoteBox(limitLabel_, AppColors::errorColor(), ledgericons::warning, body);
+    limitBox_ = new NoteBox(limitLabel_, AppColors::errorColor(), icons::warningFilled, body);
     limitBox_->setObjectName(u"limitWarning"_s);
     column->addWidget(limitBox_);
 
@@ -239,7 +236,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     voiceRemove_ = new QToolButton(body);
     voiceRemove_->setObjectName(u"voiceRemove"_s);
     voiceRemove_->setFont(theme::iconFont(18));
-    voiceRemove_->setText(QString(QChar(ledgericons::close)));
+    voiceRemove_->setText(QString(QChar(icons::close)));
     voiceRemove_->setAutoRaise(true);
     connect(voiceRemove_, &QToolButton::clicked, this, [this] {
         voiceId_.reset();
@@ -269,7 +266,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     daysLeft_ = plainLabel(u"secondary"_s, deadlineSection_);
     daysLeft_->setObjectName(u"daysLeft"_s);
     smsTimeLabel_ = plainLabel({}, nullptr, true);
-    smsTimeNote_ = new NoteBox(smsTimeLabel_, AppColors::primaryColor(), ledgericons::info, deadlineSection_);
+    smsTimeNote_ = new NoteBox(smsTimeLabel_, AppColors::primaryColor(), icons::info, deadlineSection_);
     deadlineColumn->addWidget(deadlineField_);
     deadlineColumn->addWidget(daysLeft_);
     deadlineColumn->addWidget(smsTimeNote_);
@@ -296,7 +293,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
     submit_ = new AppButton(QString(), isDebt ? AppButton::Variant::Danger : AppButton::Variant::Filled, this);
     submit_->setObjectName(u"submitButton"_s);
-    if (!isDebt) submit_->setStyleSheet(u"QPushButton { background: #17B26A; border-color: #17B26A; color: white; }"_s);
+    if (!isDebt) setTone(submit_, u"positiveFill"_s);
     connect(submit_, &QPushButton::clicked, this, &TransactionDialog::submit);
     actions->addWidget(cancel_);
     actions->addWidget(submit_);
@@ -393,7 +390,7 @@ QString TransactionDialog::titleText() const { return title_->text(); }
 void TransactionDialog::retranslate() {
     title_->setText(debtId_ ? l10n::tr(u"Закрыть долг", u"Qarzni yopish") : transactionTitle(isDebt_));
     productSale_->setText(l10n::tr(u"Из товаров", u"Mahsulotlardan"));
-    productSale_->setIcon(glyphIcon(ledgericons::inventory, AppColors::primaryColor(), 18));
+    productSale_->setIcon(glyphIcon(icons::inventory, AppColors::primaryColor(), 18));
     amountLabel_->setText((isDebt_ ? l10n::tr(u"Сумма", u"Miqdori") : l10n::tr(u"Текущий долг", u"Joriy qarz")) +
                           u" *"_s);
     amount_->setPlaceholderText(isDebt_ ? l10n::tr(u"введите сумму", u"miqdorni kiriting")
@@ -424,7 +421,7 @@ void TransactionDialog::render() {
         balance_->setText(
             (left >= 0 ? l10n::tr(u"Предоплата", u"Oldindan to'lov") : l10n::tr(u"Остаток долга", u"Qoldiq qarz")) +
             u": "_s + format::formatMoney(left, s->currencyCode.value_or(QString())));
-        txdialog::setColor(balance_, left >= 0 ? ledgercolors::green() : AppColors::errorColor());
+        setTone(balance_, left >= 0 ? u"positive"_s : u"danger"_s);
     }
     balance_->setVisible(s.has_value());
 
@@ -461,12 +458,12 @@ void TransactionDialog::render() {
     }
 
     const int limit = imageLimit();
-    photo_->setIcon(glyphIcon(ledgericons::addPhoto, palette().color(QPalette::ButtonText), 18));
+    photo_->setIcon(glyphIcon(icons::addPhoto, palette().color(QPalette::ButtonText), 18));
     photo_->setText(l10n::tr(u"Прикрепить фото", u"Rasm biriktirish") + u" ("_s + QString::number(drafts_.size()) +
                     u"/"_s + QString::number(limit) + u")"_s);
     photo_->setEnabled(!saving_ && drafts_.size() < limit);
     voice_->setText(voiceName_.value_or(l10n::tr(u"Голосовое сообщение (файл)", u"Ovozli xabar (fayl)")));
-    voice_->setIcon(voiceUploading_ ? QIcon() : glyphIcon(ledgericons::mic, palette().color(QPalette::ButtonText), 18));
+    voice_->setIcon(voiceUploading_ ? QIcon() : glyphIcon(icons::mic, palette().color(QPalette::ButtonText), 18));
     voice_->setBusy(voiceUploading_);
     voice_->setEnabled(!saving_ && !voiceUploading_);
     voiceRemove_->setVisible(voiceId_.has_value());
@@ -522,8 +519,8 @@ void TransactionDialog::renderSmsBox() {
     head->setSpacing(6);
     auto* icon = new QLabel(smsBox_);
     icon->setFont(theme::iconFont(16));
-    icon->setText(QString(QChar(ledgericons::sms)));
-    txdialog::setColor(icon, AppColors::primaryColor());
+    icon->setText(QString(QChar(icons::sms)));
+    setTone(icon, u"primary"_s);
     QLabel* heading = plainLabel(u"strong"_s, smsBox_);
     heading->setText(l10n::tr(u"Предпросмотр SMS", u"SMS ko'rinishi"));
     head->addWidget(icon);

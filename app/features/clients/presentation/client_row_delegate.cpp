@@ -9,7 +9,6 @@
 #include <QtGui/QPainter>
 
 namespace {
-const QColor clientRowGreen(0x17, 0xB2, 0x6A);
 constexpr int clientRowPadding = 16;
 constexpr int clientAvatar = 36;
 }  // namespace
@@ -30,7 +29,7 @@ QString ClientRowDelegate::balanceText(const QString& balance, const QString& cu
 QColor ClientRowDelegate::balanceColor(const QString& balance) {
     const double v = format::parseAmount(balance);
     if (v < 0) return AppColors::errorColor();
-    if (v > 0) return clientRowGreen;
+    if (v > 0) return AppColors::positive();
     return AppTheme::colors().onSurface;
 }
 

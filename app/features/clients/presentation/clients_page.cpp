@@ -40,12 +40,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t clientsUploadGlyph = 0xe2c6;     // file_upload
-constexpr char16_t clientsPersonAddGlyph = 0xe7fe;  // person_add
-constexpr char16_t clientsFirstGlyph = 0xe5dc;      // first_page
-constexpr char16_t clientsPreviousGlyph = 0xe5cb;   // chevron_left
-constexpr char16_t clientsNextGlyph = 0xe5cc;       // chevron_right
-constexpr char16_t clientsLastGlyph = 0xe5dd;       // last_page
 
 std::optional<QString> currencyCodeOf(const std::optional<UserShop>& shop) {
     if (!shop || !shop->currency) return std::nullopt;
@@ -144,12 +138,12 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
     auto* pagerRow = new QHBoxLayout(pager_);
     pagerRow->setContentsMargins(16, 8, 16, 8);
     pagerRow->addStretch(1);
-    first_ = iconButton(clientsFirstGlyph, u"clientsFirstPage"_s, pager_);
-    previous_ = iconButton(clientsPreviousGlyph, u"clientsPreviousPage"_s, pager_);
+    first_ = iconButton(icons::firstPage, u"clientsFirstPage"_s, pager_);
+    previous_ = iconButton(icons::chevronLeft, u"clientsPreviousPage"_s, pager_);
     pageText_ = plainLabel(u"body"_s, pager_);
     pageText_->setObjectName(u"clientsPageText"_s);
-    next_ = iconButton(clientsNextGlyph, u"clientsNextPage"_s, pager_);
-    last_ = iconButton(clientsLastGlyph, u"clientsLastPage"_s, pager_);
+    next_ = iconButton(icons::chevronRight, u"clientsNextPage"_s, pager_);
+    last_ = iconButton(icons::lastPage, u"clientsLastPage"_s, pager_);
     for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageText_, next_, last_})
         pagerRow->addWidget(w);
     card->body()->addWidget(pager_);
@@ -193,8 +187,8 @@ void ClientsPage::retranslate() {
     title_->setText(l10n::tr(u"Клиенты", u"Mijozlar"));
     import_->setText(l10n::tr(u"Импорт клиентов", u"Mijozlarni import qilish"));
     add_->setText(l10n::tr(u"Добавить клиента", u"Mijoz qo'shish"));
-    import_->setIcon(glyphIcon(clientsUploadGlyph, AppColors::primaryColor(), 18));
-    add_->setIcon(glyphIcon(clientsPersonAddGlyph, Qt::white, 18));
+    import_->setIcon(glyphIcon(icons::upload, AppColors::primaryColor(), 18));
+    add_->setIcon(glyphIcon(icons::personAdd, Qt::white, 18));
     search_->setPlaceholderText(l10n::tr(u"Поиск контактов", u"Kontaktlarni qidirish"));
     if (search_->actions().isEmpty())
         search_->addAction(glyphIcon(icons::search, AppTheme::colors().secondaryText, 18), QLineEdit::LeadingPosition);

@@ -46,16 +46,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t importUploadGlyph = 0xe2c6;    // file_upload
-constexpr char16_t importPlayGlyph = 0xe037;      // play_arrow
-constexpr char16_t importDownloadGlyph = 0xe2c4;  // file_download
-constexpr char16_t importOpenGlyph = 0xe89e;      // open_in_new
-constexpr char16_t importFileGlyph = 0xe873;      // description
 constexpr qint64 importPollMs = 2000;
 constexpr int importMaxRowsStated = 1000;
 constexpr int resultErrorLines = 20;
 constexpr int failureErrorLines = 10;
-const QColor importGreen(0x17, 0xB2, 0x6A);
 
 QString rowErrorLine(const ImportRowError& e) {
     return u"• "_s + l10n::tr(u"Строка "_s + QString::number(e.row) + u": "_s + e.message,
@@ -171,7 +165,7 @@ private:
         col->setSpacing(10);
         auto* fileRow = new QHBoxLayout();
         fileRow->addWidget(new IconWidget(
-            importFileGlyph, 22, [] { return AppColors::primaryColor(); }, view));
+            icons::document, 22, [] { return AppColors::primaryColor(); }, view));
         fileName_ = importLabel(u"strong"_s, view, u"importFileName"_s, false);
         fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         fileRow->addWidget(fileName_, 1);
@@ -356,10 +350,10 @@ private:
     }
 
     void refreshIcons() {
-        pick_->setIcon(glyphIcon(importUploadGlyph, Qt::white, 18));
-        start_->setIcon(glyphIcon(importPlayGlyph, Qt::white, 18));
-        saveTemplate_->setIcon(glyphIcon(importDownloadGlyph, AppColors::primaryColor(), 18));
-        openExample_->setIcon(glyphIcon(importOpenGlyph, AppColors::primaryColor(), 18));
+        pick_->setIcon(glyphIcon(icons::upload, Qt::white, 18));
+        start_->setIcon(glyphIcon(icons::play, Qt::white, 18));
+        saveTemplate_->setIcon(glyphIcon(icons::download, AppColors::primaryColor(), 18));
+        openExample_->setIcon(glyphIcon(icons::openInNew, AppColors::primaryColor(), 18));
     }
 
     void showState() {
@@ -446,11 +440,11 @@ private:
         const int imported = r.successfulRows.value_or(processed_);
         if (failed == 0) {
             resultIcon_->setGlyph(icons::checkCircle);
-            resultIcon_->setColor([] { return importGreen; });
+            resultIcon_->setColor([] { return AppColors::positive(); });
             resultTitle_->setText(l10n::tr(u"Импорт завершен", u"Import yakunlandi"));
         } else {
             resultIcon_->setGlyph(icons::warning);
-            resultIcon_->setColor([] { return QColor(0xF7, 0x90, 0x09); });
+            resultIcon_->setColor([] { return AppColors::warning(); });
             resultTitle_->setText(l10n::tr(u"Импорт завершён, но некоторые строки не импортированы",
                                            u"Import tugadi, lekin ba'zi qatorlar import qilinmadi"));
         }

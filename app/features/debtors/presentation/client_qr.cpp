@@ -19,6 +19,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -30,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t qrScannerGlyph = 0xf206;
 // Where the service shows a business's own code; the hint of the field shows that form.
 const QString qrShopLinkBase = u"https://bexlora.uz"_s;
 
@@ -101,7 +101,7 @@ public:
         auto* titleRow = new QHBoxLayout();
         titleRow->setSpacing(10);
         titleRow->addWidget(new IconWidget(
-            qrScannerGlyph, 24, [] { return AppColors::primaryColor(); }, this));
+            icons::qrScanner, 24, [] { return AppColors::primaryColor(); }, this));
         title_ = plainLabel(u"dialogTitle"_s, this);
         titleRow->addWidget(title_, 1);
         column->addLayout(titleRow);

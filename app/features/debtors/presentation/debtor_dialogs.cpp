@@ -56,10 +56,8 @@ const Provider<ExportSavePathChooser> exportSavePathProvider([](Ref) {
 
 namespace {
 
-constexpr char16_t filterCalendarGlyph = 0xe935;
 constexpr char16_t filterBookmarkGlyph = 0xe866;
 constexpr char16_t exportDownloadGlyph = 0xf090;
-constexpr char16_t exportHourglassGlyph = 0xe88b;
 
 QString filterNewDebtorsLabel() { return l10n::tr(u"Последние должники", u"Oxirgi qarzdorlar"); }
 QString filterOldDebtorsLabel() { return l10n::tr(u"Старые должники", u"Eski qarzdorlar"); }
@@ -239,7 +237,7 @@ private:
         auto* inner = new QHBoxLayout(button);
         inner->setContentsMargins(10, 0, 0, 0);
         inner->addWidget(new IconWidget(
-                             filterCalendarGlyph, 18, [] { return AppColors::primaryColor(); }, button),
+                             icons::calendar, 18, [] { return AppColors::primaryColor(); }, button),
                          0, Qt::AlignVCenter);
         inner->addStretch(1);
         return button;
@@ -422,11 +420,11 @@ public:
             p->setPen(theme.outline);
             p->drawLine(r.left(), r.top(), r.right(), r.top());
         }
-        char16_t glyph = exportHourglassGlyph;
+        char16_t glyph = icons::hourglass;
         QColor mark(0xFF, 0x98, 0x00);
         if (ExportsListModel::finished(e)) {
             glyph = icons::checkCircle;
-            mark = QColor(0x17, 0xB2, 0x6A);
+            mark = AppColors::positive();
         } else if (e.status == u"failed"_s) {
             glyph = icons::error;
             mark = AppColors::errorColor();

@@ -11,14 +11,17 @@
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTextBoundaryFinder>
@@ -43,13 +46,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t verifiedGlyph = 0xef76;
-constexpr char16_t blockGlyph = 0xe14b;
-constexpr char16_t handGlyph = 0xe925;
-constexpr char16_t firstPageGlyph = 0xe5dc;
-constexpr char16_t previousGlyph = 0xe5cb;
-constexpr char16_t nextGlyph = 0xe5cc;
-constexpr char16_t lastPageGlyph = 0xe5dd;
 
 constexpr int listSidePadding = 16;
 constexpr int listCellGap = 12;
@@ -90,20 +86,20 @@ DebtorNameCell nameCellOf(const Debtor& row, const QRect& cell) {
     QList<DebtorBadge> badges;
     if (row.isBexloraUser)
         badges.push_back({{},
-                          verifiedGlyph,
+                          icons::verified,
                           AppTheme::colors().primary,
                           l10n::tr(u"Пользователь Bexlora", u"Bexlora foydalanuvchisi")});
     if (row.isClientBlocked)
         badges.push_back({{},
-                          blockGlyph,
+                          icons::block,
                           AppTheme::colors().error,
                           l10n::tr(u"Этот пользователь заблокирован", u"Bu foydalanuvchi bloklangan")});
     if (row.isDebtLimitOver)
         badges.push_back({{},
-                          handGlyph,
-                          debtorlist::orange(),
+                          icons::hand,
+                          AppColors::warning(),
                           l10n::tr(u"Лимит этого пользователя превышен", u"Bu foydalanuvchining limiti tugagan")});
-    if (row.hasOpenOrder()) badges.push_back({{}, 0, debtorlist::orange(), QString()});
+    if (row.hasOpenOrder()) badges.push_back({{}, 0, AppColors::warning(), QString()});
 
     int badgesWidth = 0;
     const QFontMetrics tagMetrics(debtorTagFont());
@@ -139,8 +135,6 @@ QString debtorInitial(const std::optional<QString>& name) {
 
 namespace debtorlist {
 
-QColor orange() { return QColor(0xF7, 0x90, 0x09); }
-QColor green() { return QColor(0x17, 0xB2, 0x6A); }
 QColor grey() { return QColor(0x86, 0x86, 0x86); }
 
 ShownBalance shownBalance(const Debtor& row, const std::optional<QString>& fallbackCurrency) {
@@ -167,7 +161,7 @@ ShownBalance shownBalance(const Debtor& row, const std::optional<QString>& fallb
 
 QColor amountColor(const QString& amount) {
     const double value = format::parseAmount(amount);
-    return value < 0 ? AppTheme::colors().error : (value > 0 ? green() : AppTheme::colors().onSurface);
+    return value < 0 ? AppTheme::colors().error : (value > 0 ? AppColors::positive() : AppTheme::colors().onSurface);
 }
 
 std::optional<DeadlineLook> deadlineLook(std::optional<qint64> overdueDays, const std::optional<QDateTime>& deadline,
@@ -176,7 +170,7 @@ std::optional<DeadlineLook> deadlineLook(std::optional<qint64> overdueDays, cons
     if (!deadline || !deadline->isValid()) return std::nullopt;
     const qint64 days = today.daysTo(deadline->toLocalTime().date());
     if (days < 0) return DeadlineLook{int(-days), AppTheme::colors().error};
-    if (days <= 3) return DeadlineLook{int(days), orange()};
+    if (days <= 3) return DeadlineLook{int(days), AppColors::warning()};
     return DeadlineLook{int(days), grey()};
 }
 
@@ -417,12 +411,8 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
             p->setPen(b.color);
             p->drawText(b.rect, Qt::AlignCenter, QString(QChar(b.glyph)));
         } else {
-            p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(b.color, 0.14));
-            p->drawRoundedRect(b.rect, 6, 6);
-            p->setPen(b.color);
-            p->setFont(debtorTagFont());
-            p->drawText(b.rect, Qt::AlignCenter, openOrderText());
+            paintChip(*p, b.rect, openOrderText(),
+                      {.color = b.color, .font = debtorTagFont(), .fillAlpha = 0.14, .elide = false});
         }
     }
 
@@ -450,7 +440,7 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     if (shown.instalment && format::parseAmount(*shown.instalment) != 0)
         lines.push_back({l10n::tr(u"Рассрочка", u"Bo'lib to'lash") + u": "_s +
                              format::formatMoney(*shown.instalment, shown.currency.value_or(QString())),
-                         theme::uiFont(12), debtorlist::orange()});
+                         theme::uiFont(12), AppColors::warning()});
     int total = 0;
     for (const Line& l : lines) total += QFontMetrics(l.font).height();
     int y = c.amount.center().y() - total / 2;
@@ -466,15 +456,9 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     // Due-date chip.
     if (const auto look = debtorlist::deadlineLook(row->overdueDays, row->nearestDeadline, clock_.now().date())) {
         const QString text = debtorlist::deadlineText(look->days);
-        const QFont font = theme::uiFont(12, QFont::DemiBold);
-        const int width = std::min(c.deadline.width(), QFontMetrics(font).horizontalAdvance(text) + 16);
+        const int width = std::min(c.deadline.width(), QFontMetrics(chipFont()).horizontalAdvance(text) + 16);
         const QRect chip(c.deadline.center().x() - width / 2, c.deadline.center().y() - 12, width, 24);
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(look->color, 0.12));
-        p->drawRoundedRect(chip, 12, 12);
-        p->setFont(font);
-        p->setPen(look->color);
-        p->drawText(chip, Qt::AlignCenter, text);
+        paintChip(*p, chip, text, {.color = look->color, .radius = 12, .elide = false});
     }
 
     // Last action.
@@ -704,11 +688,11 @@ DebtorsPager::DebtorsPager(ProviderContainer& container, QWidget* parent) : QWid
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(4);
     row->addStretch(1);
-    first_ = iconButton(firstPageGlyph, u"firstPage"_s, this);
-    previous_ = iconButton(previousGlyph, u"previousPage"_s, this);
+    first_ = iconButton(icons::firstPage, u"firstPage"_s, this);
+    previous_ = iconButton(icons::chevronLeft, u"previousPage"_s, this);
     label_ = plainLabel(u"body"_s, this);
-    next_ = iconButton(nextGlyph, u"nextPage"_s, this);
-    last_ = iconButton(lastPageGlyph, u"lastPage"_s, this);
+    next_ = iconButton(icons::chevronRight, u"nextPage"_s, this);
+    last_ = iconButton(icons::lastPage, u"lastPage"_s, this);
     for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, label_, next_, last_}) row->addWidget(w);
     auto go = [this](auto target) {
         return [this, target] { container_.notifier(debtorsQueryProvider).setPage(target(page_)); };

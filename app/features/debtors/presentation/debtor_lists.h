@@ -29,8 +29,6 @@ class Spinner;
 namespace debtorlist {
 
 // The colours the Parts fix beside the theme's roles.
-QColor orange();
-QColor green();
 QColor grey();
 
 // The balance a row shows: the preferred currency's when the client has several, else the

@@ -5,6 +5,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "testkit/test_registry.h"
+#include "theme/app_colors.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(look.has_value(), days >= 0);
         if (!look) return;
         QCOMPARE(look->days, days);
-        const QColor expected = colour == u"orange" ? debtorlist::orange()
+        const QColor expected = colour == u"orange" ? AppColors::warning()
                                 : colour == u"grey" ? debtorlist::grey()
                                                     : AppTheme::colors().error;
         QCOMPARE(look->color, expected);
@@ -138,7 +139,7 @@ private slots:
     void theBalanceColourFollowsItsSign() {
         const QList<std::pair<QString, QColor>> cases{{u"0"_s, AppTheme::colors().onSurface},
                                                       {u"-0.01"_s, AppTheme::colors().error},
-                                                      {u"250"_s, debtorlist::green()},
+                                                      {u"250"_s, AppColors::positive()},
                                                       {QString(), AppTheme::colors().onSurface}};
         for (const auto& [amount, colour] : cases) QCOMPARE(debtorlist::amountColor(amount), colour);
     }

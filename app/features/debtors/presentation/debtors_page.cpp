@@ -35,13 +35,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t qrScanGlyph = 0xf206;    // qr_code_scanner
-constexpr char16_t downloadGlyph = 0xe2c4;  // file_download
-constexpr char16_t boltGlyph = 0xe3e7;      // flash_on
-constexpr char16_t clockGlyph = 0xe8b5;     // schedule
-constexpr char16_t moneyGlyph = 0xe227;     // attach_money
-constexpr char16_t alphaGlyph = 0xe053;     // sort_by_alpha
-constexpr char16_t tuneGlyph = 0xe429;      // tune
+constexpr char16_t boltGlyph = 0xe3e7;   // flash_on
+constexpr char16_t moneyGlyph = 0xe227;  // attach_money
+constexpr char16_t alphaGlyph = 0xe053;  // sort_by_alpha
 
 // The dot on the filter button while a filter is active.
 class FilterDot : public QWidget {
@@ -225,7 +221,7 @@ void DebtorsToolbar::refresh() {
         char16_t glyph;
         QString label;
     };
-    const Pill pills[] = {{activity_, u"activity"_s, clockGlyph, l10n::tr(u"Акт.", u"Faol")},
+    const Pill pills[] = {{activity_, u"activity"_s, icons::schedule, l10n::tr(u"Акт.", u"Faol")},
                           {deadline_, u"deadline"_s, icons::warning, debtors_texts::deadline()},
                           {amount_, u"amount"_s, moneyGlyph, l10n::tr(u"Сумма", u"Summa")}};
     for (const Pill& pill : pills) {
@@ -239,12 +235,12 @@ void DebtorsToolbar::refresh() {
     directory_->setText(view.directoryMode ? debtors_texts::lastActivity() : u"A\u2013Z"_s);
     directory_->setToolTip(view.directoryMode ? debtors_texts::lastActivity()
                                               : l10n::tr(u"Просмотр по алфавиту", u"Alifbo tartibida ko'rish"));
-    directory_->setIcon(glyphIcon(view.directoryMode ? clockGlyph : alphaGlyph,
+    directory_->setIcon(glyphIcon(view.directoryMode ? icons::schedule : alphaGlyph,
                                   view.directoryMode ? colors.primary : colors.onSurface, 18));
     const bool active = isDebtorFilterActive(query, view);
     dot_->setVisible(active);
     clear_->setVisible(active);
-    filter_->setIcon(glyphIcon(tuneGlyph, colors.onSurface, 18));
+    filter_->setIcon(glyphIcon(icons::tune, colors.onSurface, 18));
     clear_->setIcon(glyphIcon(icons::close, colors.primary, 18));
 }
 
@@ -288,8 +284,8 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     actionFlow->setAlignment(Qt::AlignRight);
     total_ = new TotalDebtCard(container_, actions);
     actionFlow->addWidget(total_);
-    qr_ = iconButton(qrScanGlyph, u"qrButton"_s, actions);
-    export_ = iconButton(downloadGlyph, u"exportButton"_s, actions);
+    qr_ = iconButton(icons::qrScanner, u"qrButton"_s, actions);
+    export_ = iconButton(icons::download, u"exportButton"_s, actions);
     refresh_ = iconButton(icons::refresh, u"refreshButton"_s, actions);
     for (QToolButton* b : {qr_, export_, refresh_}) actionFlow->addWidget(b);
     quick_ = new AppButton(AppButton::Variant::Filled, actions);

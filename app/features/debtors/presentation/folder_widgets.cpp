@@ -19,6 +19,7 @@
 #include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/icons.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QEvent>
@@ -45,14 +46,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t folderAddGlyph = 0xe145;
-constexpr char16_t folderReorderGlyph = 0xe8d5;
-constexpr char16_t folderMoreGlyph = 0xe5d4;
-constexpr char16_t folderEditGlyph = 0xe3c9;
-constexpr char16_t folderDeleteGlyph = 0xe872;
-constexpr char16_t folderChevronGlyph = 0xe5cc;
 constexpr char16_t folderLabelGlyph = 0xe892;
-constexpr char16_t folderDragGlyph = 0xe945;
 
 const QString& fallbackFolderIcon() {
     static const QString icon = u"📁"_s;
@@ -369,7 +363,7 @@ public:
         if (role == Qt::UserRole) return f.id;
         if (role == Qt::SizeHintRole) return QSize(0, 40);
         // The handle says the rows can be dragged.
-        if (role == Qt::DecorationRole) return glyphIcon(folderDragGlyph, AppTheme::colors().secondaryText);
+        if (role == Qt::DecorationRole) return glyphIcon(icons::dragHandle, AppTheme::colors().secondaryText);
         return {};
     }
 
@@ -725,7 +719,7 @@ public:
             line->addWidget(new Spinner(18, 2, {}, this));
         else
             line->addWidget(new IconWidget(
-                folderChevronGlyph, 20, [] { return AppTheme::colors().secondaryText; }, this));
+                icons::chevronRight, 20, [] { return AppTheme::colors().secondaryText; }, this));
     }
 
 protected:
@@ -862,9 +856,9 @@ FolderTabsBar::FolderTabsBar(ProviderContainer& container, QWidget* parent) : QW
     chips_->setSpacing(8);
     scroll->setWidget(strip_);
     row->addWidget(scroll, 1);
-    create_ = iconButton(folderAddGlyph, u"createFolderButton"_s, this);
-    reorder_ = iconButton(folderReorderGlyph, u"reorderFoldersButton"_s, this);
-    menu_ = iconButton(folderMoreGlyph, u"folderMenuButton"_s, this);
+    create_ = iconButton(icons::add, u"createFolderButton"_s, this);
+    reorder_ = iconButton(icons::swapVert, u"reorderFoldersButton"_s, this);
+    menu_ = iconButton(icons::moreVert, u"folderMenuButton"_s, this);
     row->addWidget(create_);
     row->addWidget(reorder_);
     row->addWidget(menu_);
@@ -931,9 +925,9 @@ void FolderTabsBar::openMenu(qint64 folderId, const QPoint& globalPos) {
     auto* menu = new QMenu(this);
     menu->setObjectName(u"folderMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(glyphIcon(folderEditGlyph, AppTheme::colors().onSurface), editFolderText());
+    QAction* edit = menu->addAction(glyphIcon(icons::edit, AppTheme::colors().onSurface), editFolderText());
     edit->setObjectName(u"editFolderAction"_s);
-    QAction* remove = menu->addAction(glyphIcon(folderDeleteGlyph, AppColors::errorColor()), deleteFolderText());
+    QAction* remove = menu->addAction(glyphIcon(icons::deleteOutline, AppColors::errorColor()), deleteFolderText());
     remove->setObjectName(u"deleteFolderAction"_s);
     QPointer<FolderTabsBar> self(this);
     connect(edit, &QAction::triggered, this, [self, folderId] {

@@ -9,6 +9,7 @@
 #include "shared/widgets/spinner.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
@@ -21,8 +22,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t playGlyph = 0xe038;       // play_circle_filled
-constexpr char16_t openInNewGlyph = 0xe89e;  // open_in_new
+constexpr char16_t playGlyph = 0xe038;  // play_circle_filled
 }  // namespace
 
 // ---- GuidanceVideoRow ----
@@ -49,7 +49,7 @@ GuidanceVideoRow::GuidanceVideoRow(const GuidanceVideo& video, const QString& la
     row->addWidget(new IconWidget(
         playGlyph, 22, [] { return QColor(0xFF, 0, 0); }, this));
     row->addWidget(new IconWidget(
-        openInNewGlyph, 14, [] { return AppTheme::colors().secondaryText; }, this));
+        icons::openInNew, 14, [] { return AppTheme::colors().secondaryText; }, this));
 }
 
 void GuidanceVideoRow::paintEvent(QPaintEvent*) {

@@ -29,7 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t switcherAddGlyph = 0xe7fe;
 constexpr char16_t switcherManageGlyph = 0xf02e;
 
 // A row with an icon and a text in the primary colour that reacts to a click.
@@ -96,7 +95,7 @@ public:
         column->addWidget(dividerLine(this));
 
         add_ = new SwitcherActionRow(
-            switcherAddGlyph, u"addAccountEntry"_s, [this] { openAdd(); }, this);
+            icons::personAdd, u"addAccountEntry"_s, [this] { openAdd(); }, this);
         column->addWidget(add_);
         manage_ = new SwitcherActionRow(
             switcherManageGlyph, u"manageAccountsEntry"_s, [this] { openManage(); }, this);

@@ -109,7 +109,7 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
         row->addWidget(trailing);
     } else if (active_) {
         check_ = new IconWidget(
-            icons::checkCircle, 22, [] { return QColor(0xFF17B26A); }, this);
+            icons::checkCircle, 22, [] { return AppColors::positive(); }, this);
         check_->setObjectName(u"activeMark"_s);
         row->addWidget(check_);
     }

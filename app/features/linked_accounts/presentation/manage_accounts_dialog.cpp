@@ -13,6 +13,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
+#include "theme/icons.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -23,8 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr char16_t manageRemoveGlyph = 0xe15d;
 
 class ManageContent final : public DialogContent {
 public:
@@ -75,7 +74,7 @@ private:
         for (const SavedAccount& a : list) {
             QToolButton* remove = nullptr;
             if (a.userId != active) {
-                remove = iconButton(manageRemoveGlyph, u"removeButton"_s, nullptr, IconButtonTone::destructive);
+                remove = iconButton(icons::removeCircle, u"removeButton"_s, nullptr, IconButtonTone::destructive);
                 remove->setToolTip(l10n::tr(u"Удалить", u"Olib tashlash"));
                 connect(remove, &QToolButton::clicked, this, [this, a] { removeAccount(a); });
             }

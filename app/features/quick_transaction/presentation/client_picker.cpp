@@ -34,8 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t pickerPersonAddGlyph = 0xe7fe;
-constexpr QRgb pickerGreen = 0xFF17B26A;
 constexpr int pickerRowHeight = 60;
 constexpr int pickerAmountLine = 18;
 
@@ -144,9 +142,7 @@ void ClientTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     qreal y = r.center().y() - amounts.size() * pickerAmountLine / 2.0;
     p->setFont(amountFont);
     for (const ClientTileAmount& a : amounts) {
-        p->setPen(a.sign == 0  ? colors.secondaryText
-                  : a.sign > 0 ? QColor::fromRgba(pickerGreen)
-                               : AppColors::errorColor());
+        p->setPen(a.sign == 0 ? colors.secondaryText : a.sign > 0 ? AppColors::positive() : AppColors::errorColor());
         p->drawText(QRectF(right - amountWidth, y, amountWidth, pickerAmountLine), Qt::AlignRight | Qt::AlignVCenter,
                     a.text);
         y += pickerAmountLine;
@@ -372,7 +368,7 @@ ClientPickerView::ClientPickerView(ProviderContainer& container, PickedFn onPick
     column->addWidget(divider);
     add_ = new AppButton(AppButton::Variant::Text, body);
     add_->setObjectName(u"pickerAdd"_s);
-    add_->setIcon(glyphIcon(pickerPersonAddGlyph, AppColors::primaryColor()));
+    add_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor()));
     column->addWidget(add_, 0, Qt::AlignLeft);
     column->addStretch(1);
     stack_->addWidget(body);

@@ -48,12 +48,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t quickImageGlyph = 0xe3f4;
 constexpr char16_t quickAudioGlyph = 0xeb82;
 constexpr char16_t quickRepaymentGlyph = 0xe0b5;  // an arrow down and to the left
 constexpr char16_t quickDebtGlyph = 0xe0b2;       // an arrow up and to the right
-constexpr char16_t quickRemoveGlyph = 0xe5c9;
-constexpr QRgb quickGreen = 0xFF17B26A;
 
 QString quickWholeOrDecimal(double amount) {
     if (amount == std::trunc(amount) && std::fabs(amount) < 9e15) return QString::number(qint64(amount));
@@ -209,7 +206,7 @@ private:
         repayment_->setMinimumHeight(40);
         repayment_->setObjectName(u"quickRepayment"_s);
         repayment_->setCheckable(true);
-        repayment_->setIcon(glyphIcon(quickRepaymentGlyph, QColor::fromRgba(quickGreen)));
+        repayment_->setIcon(glyphIcon(quickRepaymentGlyph, AppColors::positive()));
         debt_ = new AppButton(AppButton::Variant::Chip, form);
         debt_->setMinimumHeight(40);
         debt_->setObjectName(u"quickDebt"_s);
@@ -263,7 +260,7 @@ private:
         attachments->setSpacing(8);
         photo_ = new AppButton(AppButton::Variant::Outlined, form);
         photo_->setObjectName(u"quickPhoto"_s);
-        photo_->setIcon(glyphIcon(quickImageGlyph, AppColors::primaryColor()));
+        photo_->setIcon(glyphIcon(icons::image, AppColors::primaryColor()));
         voice_ = new AppButton(AppButton::Variant::Outlined, form);
         voice_->setObjectName(u"quickVoice"_s);
         attachments->addWidget(photo_);
@@ -295,7 +292,7 @@ private:
         removeImage_->setObjectName(u"quickRemoveImage"_s);
         removeImage_->setProperty("role", u"roundSmall"_s);
         removeImage_->setFixedWidth(36);
-        removeImage_->setIcon(glyphIcon(quickRemoveGlyph, AppTheme::colors().secondaryText));
+        removeImage_->setIcon(glyphIcon(icons::cancel, AppTheme::colors().secondaryText));
         chipLayout->addWidget(removeImage_);
         column->addWidget(imageChip_, 0, Qt::AlignLeft);
         connect(removeImage_, &QPushButton::clicked, this, [this] { removePhoto(); });
@@ -544,7 +541,7 @@ private:
             name_->setText(client_->name);
             const double b = client_->balance;
             balance_->setText(format::formatMoney(b, client_->currencyCode, true));
-            const QColor tone = b > 0   ? QColor::fromRgba(quickGreen)
+            const QColor tone = b > 0   ? AppColors::positive()
                                 : b < 0 ? AppColors::errorColor()
                                         : AppTheme::colors().secondaryText;
             balance_->setStyleSheet(u"color: %1;"_s.arg(tone.name()));
@@ -578,7 +575,7 @@ private:
         save_->setVariant(type_ == QuickTxType::debt ? AppButton::Variant::Danger : AppButton::Variant::Filled);
         save_->setProperty("tone", type_ == QuickTxType::debt ? u"debt"_s : u"repayment"_s);
         // Green for a repayment; the theme's danger colour serves a debt.
-        const QColor green = QColor::fromRgba(quickGreen);
+        const QColor green = AppColors::positive();
         save_->setStyleSheet(type_ == QuickTxType::repayment
                                  ? u"QPushButton { background: %1; border-color: %1; color: white; }"
                                    u" QPushButton:disabled { background: %2; border-color: transparent; }"_s.arg(

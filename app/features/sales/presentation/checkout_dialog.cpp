@@ -51,9 +51,6 @@ namespace sales {
 
 namespace {
 
-constexpr char16_t checkoutPrintGlyph = 0xe8ad;
-constexpr char16_t checkoutPersonAddGlyph = 0xe7fe;
-constexpr QRgb checkoutOrange = 0xFFF79009;
 QString checkoutWithCode(const QString& amount, const QString& code) { return (amount + u' ' + code).trimmed(); }
 
 QString checkoutWholeOrPlain(double value) {
@@ -76,7 +73,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor orange = QColor::fromRgba(checkoutOrange);
+        const QColor orange = AppColors::warning();
         QColor fill = orange;
         fill.setAlphaF(0.14);
         QColor border = orange;
@@ -118,7 +115,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     header->setSpacing(4);
     title_ = plainLabel(u"dialogTitle"_s, this);
     header->addWidget(title_, 1);
-    print_ = iconButton(checkoutPrintGlyph, u"checkoutPrint"_s, this);
+    print_ = iconButton(icons::print, u"checkoutPrint"_s, this);
     header->addWidget(print_);
     close_ = iconButton(icons::close, u"checkoutClose"_s, this);
     header->addWidget(close_);
@@ -150,7 +147,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     leftColumn->addWidget(pill_);
     newClient_ = new AppButton(AppButton::Variant::Text, left);
     newClient_->setObjectName(u"checkoutNewClient"_s);
-    newClient_->setIcon(glyphIcon(checkoutPersonAddGlyph, AppColors::primaryColor()));
+    newClient_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor()));
     leftColumn->addWidget(newClient_, 0, Qt::AlignLeft);
     auto* itemsHeader = new QHBoxLayout();
     itemsHeader->setSpacing(8);

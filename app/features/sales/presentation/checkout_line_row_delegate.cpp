@@ -22,7 +22,6 @@ namespace sales {
 
 namespace {
 
-constexpr char16_t checkoutEditGlyph = 0xe3c9;
 constexpr int checkoutLineNumberWidth = 30;
 
 // The first line of text in width, then the rest elided onto a second.
@@ -119,7 +118,7 @@ void CheckoutLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const bool busy = model && model->isEditing();
         QColor tone = AppColors::primaryColor();
         if (busy) tone.setAlphaF(0.35);
-        glyphIcon(checkoutEditGlyph, tone, 20).paint(painter, editRect(option.rect));
+        glyphIcon(icons::edit, tone, 20).paint(painter, editRect(option.rect));
     }
     if (index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(QPen(colors.outline, 1));

@@ -39,7 +39,6 @@ namespace sales {
 namespace {
 constexpr char16_t panelPersonFilled = 0xe7fd;
 constexpr char16_t panelPersonOutlined = 0xe7ff;
-constexpr QRgb panelOrange = 0xFFFF9800;
 constexpr qint64 panelFrameMs = 16;
 // Room around the pill's box for its shift and its glow.
 constexpr int panelPillMarginX = 14;
@@ -78,7 +77,7 @@ QString panelBalance(double amount, const QString& currencyCode) {
 
 QColor panelBalanceColor(double amount) {
     if (std::abs(amount) < 0.005) return panelSecondary();
-    return amount > 0 ? QColor::fromRgba(panelPositiveGreen) : AppColors::errorColor();
+    return amount > 0 ? AppColors::positive() : AppColors::errorColor();
 }
 
 double paidFromInput(QStringView text, double total) { return parseDecimalInput(text).value_or(total); }
@@ -175,18 +174,18 @@ void ClientPill::frame() {
 QColor ClientPill::boxBackground() const {
     if (client_) return withAlpha(AppColors::primaryColor(), 0.08);
     if (attention_) return withAlpha(AppColors::errorColor(), 0.14);
-    return withAlpha(QColor::fromRgba(panelOrange), 0.12);
+    return withAlpha(AppColors::attention(), 0.12);
 }
 
 QColor ClientPill::boxBorder() const {
     if (client_) return withAlpha(AppColors::primaryColor(), 0.40);
     if (attention_) return AppColors::errorColor();
-    return withAlpha(QColor::fromRgba(panelOrange), 0.40);
+    return withAlpha(AppColors::attention(), 0.40);
 }
 
 qreal ClientPill::boxBorderWidth() const { return !client_ && attention_ ? 2 : 1; }
 
-QColor ClientPill::iconColor() const { return client_ ? AppColors::primaryColor() : QColor::fromRgba(panelOrange); }
+QColor ClientPill::iconColor() const { return client_ ? AppColors::primaryColor() : AppColors::attention(); }
 
 void ClientPill::refresh() {
     icon_->setGlyph(client_ ? panelPersonFilled : panelPersonOutlined);
@@ -442,7 +441,7 @@ DeadlinePicker::DeadlinePicker(QWidget* parent) : QFrame(parent) {
     row->setContentsMargins(12, 4, 6, 4);
     row->setSpacing(10);
     auto* icon = new IconWidget(
-        ledgericons::calendar, 20, [] { return panelSecondary(); }, this);
+        icons::calendar, 20, [] { return panelSecondary(); }, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     text_ = panelLabel(this, 15, QFont::Medium);

@@ -35,7 +35,6 @@ QString panelBalance(double amount, const QString& currencyCode);
 // Grey (settled) below 0.005 in magnitude, green when the shop holds the client's money, the
 // error colour when the client owes.
 QColor panelBalanceColor(double amount);
-inline constexpr QRgb panelPositiveGreen = 0xFF17B26A;
 
 // The paid amount typed into a payment field: a comma is the decimal point ("12,50" is 12.5),
 // spaces are ignored; an empty or unreadable text pays the total itself.

@@ -36,7 +36,7 @@ QColor panelsTextColour(const QLabel* label) { return label->palette().color(QPa
 
 bool panelsShown(const QWidget* w) { return w && w->isVisibleTo(w->window()); }
 
-const QColor panelsGreen = QColor::fromRgba(sales::panelPositiveGreen);
+const QColor panelsGreen(0x17B26A);
 
 }  // namespace
 

@@ -56,10 +56,7 @@ using namespace Qt::StringLiterals;
 namespace sales {
 
 namespace {
-constexpr char16_t posScannerGlyph = 0xf206;
-constexpr char16_t posLockGlyph = 0xe897;
 constexpr char16_t posCartGlyph = 0xe8cc;
-constexpr char16_t posSellGlyph = 0xf1cc;
 // A scanner types its keys at most this far apart; typed digits wait as long before they count.
 constexpr qint64 posKeyGapMs = 80;
 constexpr qint64 posSearchDebounceMs = 350;
@@ -184,18 +181,8 @@ SalesPage::SalesPage(ProviderContainer& container, SalesPageArgs args, QWidget* 
     column->addWidget(help_);
     stack_->addWidget(page);
 
-    noPermission_ = new QWidget(stack_);
+    noPermission_ = new NoAccessView(stack_);
     noPermission_->setObjectName(u"posNoPermission"_s);
-    auto* lockColumn = new QVBoxLayout(noPermission_);
-    lockColumn->addStretch(1);
-    lockColumn->addWidget(new IconWidget(posLockGlyph, 48, noPermission_), 0, Qt::AlignHCenter);
-    noPermissionTitle_ = plainLabel(u"heading"_s, noPermission_, true);
-    noPermissionText_ = plainLabel(u"secondaryBody"_s, noPermission_, true);
-    noPermissionTitle_->setAlignment(Qt::AlignCenter);
-    noPermissionText_->setAlignment(Qt::AlignCenter);
-    lockColumn->addWidget(noPermissionTitle_);
-    lockColumn->addWidget(noPermissionText_);
-    lockColumn->addStretch(1);
     stack_->addWidget(noPermission_);
     stockHint_ = new FlashHint(this);
 
@@ -317,7 +304,7 @@ QWidget* SalesPage::buildProducts() {
     search_->setObjectName(u"posSearch"_s);
     search_->addAction(glyphIcon(icons::search, QColor(0x86, 0x86, 0x86), 18), QLineEdit::LeadingPosition);
     searchClear_ =
-        search_->addAction(glyphIcon(posScannerGlyph, QColor(0x86, 0x86, 0x86), 18), QLineEdit::TrailingPosition);
+        search_->addAction(glyphIcon(icons::qrScanner, QColor(0x86, 0x86, 0x86), 18), QLineEdit::TrailingPosition);
     connect(searchClear_, &QAction::triggered, this, [this] {
         if (!search_->text().isEmpty()) resetSearch();
     });
@@ -487,7 +474,7 @@ QWidget* SalesPage::buildCart() {
     cartEmpty_ = new QWidget(cartStack_);
     auto* emptyColumn = new QVBoxLayout(cartEmpty_);
     emptyColumn->addStretch(1);
-    cartEmptyIcon_ = new IconWidget(posScannerGlyph, 48, cartEmpty_);
+    cartEmptyIcon_ = new IconWidget(icons::qrScanner, 48, cartEmpty_);
     emptyColumn->addWidget(cartEmptyIcon_, 0, Qt::AlignHCenter);
     cartEmptyText_ = plainLabel(u"secondaryBody"_s, cartEmpty_, true);
     cartEmptyText_->setObjectName(u"posCartEmpty"_s);
@@ -544,8 +531,7 @@ QWidget* SalesPage::buildCart() {
 }
 
 void SalesPage::retranslate() {
-    noPermissionTitle_->setText(SS::noPermission());
-    noPermissionText_->setText(SS::askOwner());
+    noPermission_->setTexts(SS::noPermission(), SS::askOwner());
     search_->setPlaceholderText(SS::searchProducts() + u"  (F2)"_s);
     inStock_->setText(SS::inStockOnly());
     frequentLabel_->setText(SS::frequent() + u':');
@@ -750,7 +736,7 @@ void SalesPage::refreshCart() {
     }
     for (qsizetype i = 0; i < lines.size(); ++i) totals_[i]->setText(lines[i]);
     sell_->setText(vk ? SS::sell() : SS::sell() + u"  (Ctrl+Enter)"_s);
-    sell_->setIcon(glyphIcon(posSellGlyph, Qt::white, 20));
+    sell_->setIcon(glyphIcon(icons::shoppingBag, Qt::white, 20));
     sell_->setBusy(state.preparing);
     sell_->setEnabled(!state.lines.isEmpty() && !state.preparing);
 }
@@ -766,7 +752,7 @@ QStringList SalesPage::totalLines() const {
 void SalesPage::onSearchChanged() {
     highlight_ = 0;
     searchClear_->setIcon(
-        glyphIcon(search_->text().isEmpty() ? posScannerGlyph : icons::close, QColor(0x86, 0x86, 0x86), 18));
+        glyphIcon(search_->text().isEmpty() ? icons::qrScanner : icons::close, QColor(0x86, 0x86, 0x86), 18));
     searchTimer_.cancel();
     searchTimer_ = OverlayHost::clockFor(this).after(
         posSearchDebounceMs, this, [this] { container_.notifier(posProductsProvider).setSearch(search_->text()); });
@@ -778,7 +764,7 @@ void SalesPage::resetSearch() {
     search_->clear();
     searchTimer_.cancel();
     highlight_ = 0;
-    searchClear_->setIcon(glyphIcon(posScannerGlyph, QColor(0x86, 0x86, 0x86), 18));
+    searchClear_->setIcon(glyphIcon(icons::qrScanner, QColor(0x86, 0x86, 0x86), 18));
     container_.notifier(posProductsProvider).setSearch(QString());
     search_->setFocus(Qt::OtherFocusReason);
     refreshProducts();

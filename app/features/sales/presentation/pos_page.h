@@ -9,6 +9,7 @@
 #include "features/sales/data/pos_cart.h"
 #include "features/sales/data/pos_product.h"
 #include "features/sales/presentation/checkout_dialog.h"
+#include "shared/widgets/no_access_view.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QHash>
@@ -189,9 +190,7 @@ private:
     QHash<PosLineKey, double> preDiscount_;
 
     QStackedWidget* stack_ = nullptr;
-    QWidget* noPermission_ = nullptr;
-    QLabel* noPermissionTitle_ = nullptr;
-    QLabel* noPermissionText_ = nullptr;
+    NoAccessView* noPermission_ = nullptr;
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     PriceTierSwitch* tier_ = nullptr;

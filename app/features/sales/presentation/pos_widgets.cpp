@@ -27,7 +27,6 @@ using namespace Qt::StringLiterals;
 namespace sales {
 
 namespace {
-constexpr char16_t posEditGlyph = 0xe3c9;
 }  // namespace
 
 PriceTierSwitch::PriceTierSwitch(QWidget* parent) : QWidget(parent) {
@@ -107,7 +106,7 @@ PosCartRow::PosCartRow(QWidget* parent) : QWidget(parent) {
     total_->setObjectName(u"posLineTotal"_s);
     total_->setFont(theme::uiFont(15, QFont::Bold));
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit_ = iconButton(posEditGlyph, u"posLineEdit"_s, this, IconButtonTone::normal, 18);
+    edit_ = iconButton(icons::edit, u"posLineEdit"_s, this, IconButtonTone::normal, 18);
     remove_ = iconButton(icons::close, u"posLineRemove"_s, this, IconButtonTone::destructive, 18);
     connect(minus_, &QAbstractButton::clicked, this, [this] { emit quantityChanged(line_.quantity - 1); });
     connect(plus_, &QAbstractButton::clicked, this, [this] { emit quantityChanged(line_.quantity + 1); });

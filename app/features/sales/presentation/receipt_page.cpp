@@ -38,7 +38,6 @@ using namespace Qt::StringLiterals;
 namespace sales {
 
 namespace {
-constexpr char16_t receiptPrintGlyph = 0xe8ad;
 constexpr int receiptDialogWidth = 760;
 constexpr int receiptColumnWidth = 640;
 }  // namespace
@@ -143,7 +142,7 @@ SalesReceiptPage::SalesReceiptPage(ProviderContainer& container, qint64 debtId, 
     top->addStretch(1);
     print_ = new AppButton(AppButton::Variant::Filled, this);
     print_->setObjectName(u"receiptPrint"_s);
-    print_->setIcon(glyphIcon(receiptPrintGlyph, Qt::white, 20));
+    print_->setIcon(glyphIcon(icons::print, Qt::white, 20));
     connect(print_, &QPushButton::clicked, this, [this] { spawn(print(), this); });
     top->addWidget(print_);
     close_ = iconButton(icons::close, u"receiptClose"_s, this);

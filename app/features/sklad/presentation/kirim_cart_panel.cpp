@@ -10,6 +10,7 @@
 #include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/qty_input.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
@@ -26,8 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr char16_t cartInboxGlyph = 0xe168;
-constexpr char16_t cartHistoryGlyph = 0xe889;
-constexpr char16_t cartDeleteGlyph = 0xe872;
 constexpr char16_t cartAddGlyph = 0xe854;
 
 QString cartMoney(double amount, const QString& code) {
@@ -170,7 +169,7 @@ KirimCartPanel::KirimCartPanel(Callbacks callbacks, QWidget* parent)
         headerRow->addWidget(history_);
         connect(history_, &QPushButton::clicked, this, [this] { callbacks_.history(); });
     }
-    clear_ = iconButton(cartDeleteGlyph, u"kirimClear"_s, header, IconButtonTone::destructive, 20);
+    clear_ = iconButton(icons::deleteOutline, u"kirimClear"_s, header, IconButtonTone::destructive, 20);
     headerRow->addWidget(clear_);
     connect(clear_, &QToolButton::clicked, this, [this] { callbacks_.clear(); });
     column->addWidget(header);

@@ -23,6 +23,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -38,8 +39,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace labelprint {
-
-constexpr char16_t printGlyph = 0xe8ad;
 
 // The black runs of a one-row barcode as (first module, modules), and the modules across.
 struct Bars {
@@ -340,7 +339,7 @@ public:
         auto* printer = new QHBoxLayout();
         printer->setSpacing(10);
         printer->addWidget(new IconWidget(
-            labelprint::printGlyph, 20, [] { return AppTheme::colors().secondaryText; }, this));
+            icons::print, 20, [] { return AppTheme::colors().secondaryText; }, this));
         printerText_ = plainLabel(u"secondary"_s, this);
         printerText_->setObjectName(u"labelPrinter"_s);
         printer->addWidget(printerText_, 1);
@@ -353,7 +352,7 @@ public:
         DialogActionRow actions = dialogActionRow(this, u"labelPrint"_s);
         cancel_ = actions.cancel;
         print_ = actions.primary;
-        print_->setIcon(glyphIcon(labelprint::printGlyph, Qt::white, 18));
+        print_->setIcon(glyphIcon(icons::print, Qt::white, 18));
         column->addLayout(actions.row);
         connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
         connect(print_, &QPushButton::clicked, this, [this] { spawn(print(), this); });

@@ -14,6 +14,7 @@
 #include "shared/widgets/long_press.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/text_field.h"
+#include "theme/icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -25,7 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t folderTuneGlyph = 0xe429;
 
 class FolderNameContent : public DialogContent {
 public:
@@ -358,7 +358,7 @@ ProductFolderBar::ProductFolderBar(ProviderContainer& container, QWidget* parent
     line_->addStretch(1);
     scroll->setWidget(strip);
     row->addWidget(scroll, 1);
-    settings_ = iconButton(folderTuneGlyph, u"folderSettings"_s, this);
+    settings_ = iconButton(icons::tune, u"folderSettings"_s, this);
     row->addWidget(settings_);
     connect(settings_, &QToolButton::clicked, this, &ProductFolderBar::settingsRequested);
 }

@@ -4,6 +4,7 @@
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -14,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t skladBasketGlyph = 0xe8cb;
-constexpr char16_t skladEyeGlyph = 0xe8f4;
 
 QColor skladMuted() { return QColor(0x86, 0x86, 0x86); }
 
@@ -110,7 +109,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             p->fillPath(path, withAlpha(skladMuted(), 0.15));
             p->setFont(theme::iconFont(22));
             p->setPen(skladMuted());
-            p->drawText(thumb, Qt::AlignCenter, QString(QChar(skladBasketGlyph)));
+            p->drawText(thumb, Qt::AlignCenter, QString(QChar(icons::basket)));
         }
         const int textLeft = thumb.right() + 12;
         const QString secondary = index.data(ProductTableModel::SecondaryRole).toString();
@@ -129,7 +128,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             p->setFont(theme::iconFont(16));
             p->setPen(AppColors::primaryColor());
             p->drawText(QRect(textLeft + fm.horizontalAdvance(name) + 6, nameRect.top(), 18, nameRect.height()),
-                        Qt::AlignCenter, QString(QChar(skladEyeGlyph)));
+                        Qt::AlignCenter, QString(QChar(icons::visibility)));
         }
         if (!secondary.isEmpty()) {
             QFont small = font;

@@ -50,11 +50,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t skladScannerGlyph = 0xf206;
-constexpr char16_t skladLockGlyph = 0xe897;
-constexpr char16_t skladFirstGlyph = 0xe5dc;
-constexpr char16_t skladPreviousGlyph = 0xe5cb;
-constexpr char16_t skladLastGlyph = 0xe5dd;
 
 // The menu's order, which is not the enum's.
 const QList<SkladSort>& skladSortMenu() {
@@ -112,17 +107,7 @@ SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     spinnerColumn->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
     content_->addWidget(spinnerBox);
 
-    noPermission_ = new QWidget(content_);
-    auto* lockColumn = new QVBoxLayout(noPermission_);
-    lockColumn->addStretch(1);
-    lockColumn->addWidget(new IconWidget(skladLockGlyph, 48, noPermission_), 0, Qt::AlignHCenter);
-    noPermissionTitle_ = plainLabel(u"heading"_s, noPermission_, true);
-    noPermissionText_ = plainLabel(u"secondaryBody"_s, noPermission_, true);
-    noPermissionTitle_->setAlignment(Qt::AlignCenter);
-    noPermissionText_->setAlignment(Qt::AlignCenter);
-    lockColumn->addWidget(noPermissionTitle_);
-    lockColumn->addWidget(noPermissionText_);
-    lockColumn->addStretch(1);
+    noPermission_ = new NoAccessView(content_);
     content_->addWidget(noPermission_);
 
     auto* main = new QWidget(content_);
@@ -214,7 +199,7 @@ void SkladPage::buildHeader(QWidget* into) {
     row->addWidget(title_);
     row->addWidget(count_);
     row->addStretch(1);
-    scannerIcon_ = new IconWidget(skladScannerGlyph, 22, into);
+    scannerIcon_ = new IconWidget(icons::qrScanner, 22, into);
     row->addWidget(scannerIcon_);
     catalogImport_ = new AppButton(AppButton::Variant::Outlined, into);
     connect(catalogImport_, &QPushButton::clicked, this,
@@ -339,17 +324,10 @@ QWidget* SkladPage::buildBody() {
     error_ = new ErrorView(
         QString(), [this] { container_.invalidate(skladProductsProvider); }, tableBody_);
     tableBody_->addWidget(error_);
-    empty_ = new QWidget(tableBody_);
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new IconWidget(icons::inventory, 48, empty_), 0, Qt::AlignHCenter);
-    emptyTitle_ = plainLabel(u"heading"_s, empty_, true);
-    emptyHint_ = plainLabel(u"secondaryBody"_s, empty_, true);
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyHint_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle_);
-    emptyColumn->addWidget(emptyHint_);
-    emptyColumn->addStretch(1);
+    auto* empty = new GlyphNotice(icons::inventory, tableBody_);
+    empty_ = empty;
+    emptyTitle_ = empty->title();
+    emptyHint_ = empty->text();
     tableBody_->addWidget(empty_);
 
     model_ = new ProductTableModel(this);
@@ -405,12 +383,12 @@ QWidget* SkladPage::buildBody() {
     auto* pagerRow = new QHBoxLayout(pager_);
     pagerRow->setContentsMargins(20, 6, 20, 6);
     pagerRow->addStretch(1);
-    first_ = iconButton(skladFirstGlyph, u"skladFirstPage"_s, pager_);
-    previous_ = iconButton(skladPreviousGlyph, u"skladPreviousPage"_s, pager_);
+    first_ = iconButton(icons::firstPage, u"skladFirstPage"_s, pager_);
+    previous_ = iconButton(icons::chevronLeft, u"skladPreviousPage"_s, pager_);
     pageOf_ = plainLabel(u"body"_s, pager_);
     pageOf_->setObjectName(u"skladPageOf"_s);
     next_ = iconButton(icons::chevronRight, u"skladNextPage"_s, pager_);
-    last_ = iconButton(skladLastGlyph, u"skladLastPage"_s, pager_);
+    last_ = iconButton(icons::lastPage, u"skladLastPage"_s, pager_);
     for (QWidget* w : {static_cast<QWidget*>(first_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(pageOf_),
                        static_cast<QWidget*>(next_), static_cast<QWidget*>(last_)})
         pagerRow->addWidget(w);
@@ -450,9 +428,8 @@ void SkladPage::retranslate() {
                                         u"Отсканируйте штрихкод USB-сканером — откроется товар"));
     catalogImport_->setText(l10n::uzRu(u"Tokchadan mahsulot qo‘shish", u"Добавить товары с полки"));
     create_->setText(l10n::uzRu(u"Mahsulot yaratish", u"Создать товар"));
-    noPermissionTitle_->setText(
-        l10n::uzRu(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"));
-    noPermissionText_->setText(
+    noPermission_->setTexts(
+        l10n::uzRu(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"),
         l10n::uzRu(u"Ruxsatni do'kon egasi berishi mumkin.", u"Доступ может выдать владелец магазина."));
     search_->setPlaceholderText(l10n::uzRu(u"Mahsulot qidirish", u"Поиск товаров"));
     inStock_->setText(l10n::uzRu(u"Mavjud", u"В наличии"));

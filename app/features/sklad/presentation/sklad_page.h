@@ -6,6 +6,7 @@
 #include "core/time/clock.h"
 #include "features/sklad/data/sklad_models.h"
 #include "features/sklad/sklad_controller.h"
+#include "shared/widgets/no_access_view.h"
 
 #include <QtWidgets/QWidget>
 
@@ -112,9 +113,7 @@ private:
     AppButton* create_ = nullptr;
     QWidget* banner_ = nullptr;
     QStackedWidget* content_ = nullptr;
-    QWidget* noPermission_ = nullptr;
-    QLabel* noPermissionTitle_ = nullptr;
-    QLabel* noPermissionText_ = nullptr;
+    NoAccessView* noPermission_ = nullptr;
     QLineEdit* search_ = nullptr;
     AppButton* inStock_ = nullptr;
     AppButton* outOfStock_ = nullptr;

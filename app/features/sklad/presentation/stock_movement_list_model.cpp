@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor movementGreen(0xFF17B26A);
-
 // A number the reply must send as a JSON number; absent or null gives none.
 std::optional<double> movementNumber(const Json& o, const char* key) {
     const auto it = o.find(key);
@@ -82,12 +80,12 @@ QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct&
     return l10n::uzRu(u"Tahrirlangan ", u"Изменено ") + when + l10n::uzRu(u": miqdor ", u": количество ") + values;
 }
 
-QColor StockMovementRowView::colour() const { return incoming ? movementGreen : AppColors::errorColor(); }
+QColor StockMovementRowView::colour() const { return incoming ? AppColors::positive() : AppColors::errorColor(); }
 
 QColor StockMovementRowView::profitColour() const {
     switch (profitTone) {
     case Tone::negative: return AppColors::errorColor();
-    case Tone::positive: return movementGreen;
+    case Tone::positive: return AppColors::positive();
     case Tone::neutral: break;
     }
     return AppTheme::colors().secondaryText;

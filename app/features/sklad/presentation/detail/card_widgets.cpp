@@ -13,6 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -188,7 +189,7 @@ ProductDetailRow::ProductDetailRow(const QString& label, const QString& value, s
     }
     if (onTap_) {
         row->addWidget(new IconWidget(
-            cardglyph::edit, 16, [] { return AppColors::primaryColor(); }, this));
+            icons::edit, 16, [] { return AppColors::primaryColor(); }, this));
         setCursor(Qt::PointingHandCursor);
     }
 }

@@ -19,27 +19,12 @@ class QVBoxLayout;
 class QHBoxLayout;
 
 namespace cardglyph {
-inline constexpr char16_t edit = 0xe3c9;
-inline constexpr char16_t swapVert = 0xe8d5;
 inline constexpr char16_t swapHoriz = 0xe8d4;
-inline constexpr char16_t removeCircle = 0xe15d;
 inline constexpr char16_t tag = 0xe54e;
 inline constexpr char16_t timeline = 0xe922;
 inline constexpr char16_t ruler = 0xe41c;
-inline constexpr char16_t visibility = 0xe8f4;
-inline constexpr char16_t visibilityOff = 0xe8f5;
-inline constexpr char16_t print = 0xe8ad;
-inline constexpr char16_t copy = 0xe14d;
-inline constexpr char16_t deleteOutline = 0xe872;
-inline constexpr char16_t addPhoto = 0xe439;
 inline constexpr char16_t sparkles = 0xe65f;
 inline constexpr char16_t magicWand = 0xe663;
-inline constexpr char16_t basket = 0xe8cb;
-inline constexpr char16_t image = 0xe3f4;
-inline constexpr char16_t add = 0xe145;
-inline constexpr char16_t arrowDown = 0xe5db;
-inline constexpr char16_t arrowUp = 0xe5d8;
-inline constexpr char16_t undo = 0xe166;
 }  // namespace cardglyph
 
 // (price - cost) / cost × 100, halves away from zero; none without a positive price and cost.

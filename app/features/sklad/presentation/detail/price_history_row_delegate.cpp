@@ -1,5 +1,6 @@
 #include "features/sklad/presentation/detail/price_history_row_delegate.h"
 
+#include "shared/widgets/chip_painter.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -16,7 +17,6 @@ constexpr int gap = 12;
 constexpr int chipWidth = 110;
 constexpr int chipHeight = 26;
 
-QFont chipFont() { return theme::uiFont(12, QFont::DemiBold); }
 QFont valueFont() { return theme::uiFont(14); }
 QFont newValueFont() { return theme::uiFont(14, QFont::Bold); }
 QFont smallFont() { return theme::uiFont(12); }
@@ -69,17 +69,13 @@ void PriceHistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->setPen(colors.outline);
         p->drawLine(option.rect.topLeft(), option.rect.topRight());
     }
-    const QColor type = v.typeColour();
-    p->setPen(Qt::NoPen);
-    p->setBrush(withAlpha(type, 0.12));
-    p->drawRoundedRect(QRectF(at.chip), 8, 8);
+    paintChip(*p, at.chip, v.type, {.color = v.typeColour(), .radius = 8});
     const auto text = [p](const QRect& r, const QString& s, const QFont& f, const QColor& c,
                           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
         p->setFont(f);
         p->setPen(c);
         p->drawText(r, align, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
     };
-    text(at.chip, v.type, chipFont(), type, Qt::AlignCenter);
     text(at.oldValue, v.oldValue, valueFont(), colors.secondaryText);
     text(at.arrow, arrowText, valueFont(), colors.secondaryText);
     text(at.newValue, v.newValue, newValueFont(), colors.onSurface);

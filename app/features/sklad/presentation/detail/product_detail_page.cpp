@@ -93,14 +93,14 @@ QWidget* detailBarcodeCard(const SkladProduct& product, std::function<void()> pr
     QLabel* heading = plainLabel(u"emphasis"_s, card);
     heading->setText(l10n::uzRu(u"Shtrix-kod", u"Штрих-код"));
     head->addWidget(heading, 1);
-    QToolButton* copy = iconButton(cardglyph::copy, u"copyCode"_s, card, IconButtonTone::normal, 18);
+    QToolButton* copy = iconButton(icons::copy, u"copyCode"_s, card, IconButtonTone::normal, 18);
     copy->setToolTip(l10n::uzRu(u"Nusxa olindi", u"Скопирован"));
     QObject::connect(copy, &QToolButton::clicked, card, [card, code] {
         QGuiApplication::clipboard()->setText(code);
         showSuccess(card, l10n::uzRu(u"Nusxa olindi", u"Скопировано"));
     });
     head->addWidget(copy);
-    QToolButton* print = iconButton(cardglyph::print, u"barcodePrint"_s, card, IconButtonTone::normal, 18);
+    QToolButton* print = iconButton(icons::print, u"barcodePrint"_s, card, IconButtonTone::normal, 18);
     print->setToolTip(l10n::uzRu(u"Yorliq chop etish", u"Печать этикетки"));
     QObject::connect(print, &QToolButton::clicked, card, std::move(printLabels));
     head->addWidget(print);
@@ -225,15 +225,15 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
     header->addWidget(refreshButton_);
     labelButton_ = new AppButton(AppButton::Variant::Outlined, this);
     labelButton_->setObjectName(u"labelButton"_s);
-    labelButton_->setIcon(glyphIcon(cardglyph::print, AppColors::primaryColor(), 18));
+    labelButton_->setIcon(glyphIcon(icons::print, AppColors::primaryColor(), 18));
     connect(labelButton_, &QPushButton::clicked, this, [this] { spawn(printLabels(), this); });
     header->addWidget(labelButton_);
     editButton_ = new AppButton(AppButton::Variant::Outlined, this);
     editButton_->setObjectName(u"editInfoButton"_s);
-    editButton_->setIcon(glyphIcon(cardglyph::edit, AppColors::primaryColor(), 18));
+    editButton_->setIcon(glyphIcon(icons::edit, AppColors::primaryColor(), 18));
     connect(editButton_, &QPushButton::clicked, this, [this] { spawn(editInfo(), this); });
     header->addWidget(editButton_);
-    deleteButton_ = iconButton(cardglyph::deleteOutline, u"deleteButton"_s, this, IconButtonTone::destructive);
+    deleteButton_ = iconButton(icons::deleteOutline, u"deleteButton"_s, this, IconButtonTone::destructive);
     connect(deleteButton_, &QToolButton::clicked, this, [this] { spawn(deleteProduct(), this); });
     header->addWidget(deleteButton_);
     deleteSpinner_ = new Spinner(
@@ -481,7 +481,7 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
     name->setText(p.displayName());
     titleLayout->addWidget(name, 1);
     if (!readOnly_) {
-        QToolButton* edit = iconButton(cardglyph::edit, u"titleEdit"_s, titleRow, IconButtonTone::normal, 18);
+        QToolButton* edit = iconButton(icons::edit, u"titleEdit"_s, titleRow, IconButtonTone::normal, 18);
         connect(edit, &QToolButton::clicked, this, [this] { spawn(editInfo(), this); });
         titleLayout->addWidget(edit, 0, Qt::AlignTop);
     }
@@ -547,7 +547,7 @@ void ProductDetailPage::buildLinks(QVBoxLayout* into) {
     const std::optional<ShopInfo> shop = detailShopInfo(container_);
     const SkladHooks& hooks = container_.read(skladHooksProvider);
     if (SkladCaps::canSeeStockHistory(caps)) {
-        auto* card = new SkladLinkCard(cardglyph::swapVert, rightDynamic_);
+        auto* card = new SkladLinkCard(icons::swapVert, rightDynamic_);
         card->setObjectName(u"inventoryCard"_s);
         card->setTitle(l10n::uzRu(u"Ombor boshqaruvi", u"Управление запасами"));
         card->setAction([this] {
@@ -556,7 +556,7 @@ void ProductDetailPage::buildLinks(QVBoxLayout* into) {
         into->addWidget(card);
     }
     if ((caps.isOwner || caps.permissions.manageWriteOffs) && hooks.writeOffProductHook) {
-        auto* card = new SkladLinkCard(cardglyph::removeCircle, rightDynamic_);
+        auto* card = new SkladLinkCard(icons::removeCircle, rightDynamic_);
         card->setObjectName(u"writeOffCard"_s);
         card->setTitle(l10n::uzRu(u"Hisobdan chiqarish", u"Списание"));
         card->setAction([this] { spawn(writeOff(), this); });

@@ -31,6 +31,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 #include <cmath>
 
@@ -140,7 +141,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         const bool shows = e.url && !failed_;
         picture_ = new ProductPicture(container, shows ? e.url : std::nullopt, 10,
-                                      failed_ ? char16_t(0xe000) : cardglyph::image, 28, this);
+                                      failed_ ? char16_t(0xe000) : icons::image, 28, this);
         picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(picture_);
         if (e.priceUzs >= 1) {
@@ -375,7 +376,7 @@ ProductImagePanel::ProductImagePanel(ProviderContainer& container, SkladProduct 
                               36, 4, [] { return QColor(Qt::white); }, veil_),
                           0, Qt::AlignCenter);
     veil_->hide();
-    upload_ = imageRoundButton(cardglyph::addPhoto, u"uploadImage"_s, square_);
+    upload_ = imageRoundButton(icons::addPhoto, u"uploadImage"_s, square_);
     enhance_ = imageRoundButton(cardglyph::sparkles, u"enhanceImage"_s, square_);
     generate_ = imageRoundButton(cardglyph::magicWand, u"generateImage"_s, square_);
     connect(upload_, &QToolButton::clicked, this, [this] { spawn(upload(), this); });
@@ -427,7 +428,7 @@ void ProductImagePanel::showPicture() {
     if (picture_ && url == shownUrl_) return;
     shownUrl_ = url;
     delete picture_;
-    picture_ = new ProductPicture(container_, url, 12, cardglyph::basket, 80, square_);
+    picture_ = new ProductPicture(container_, url, 12, icons::basket, 80, square_);
     picture_->setObjectName(u"productPicture"_s);
     picture_->show();
     placeButtons();

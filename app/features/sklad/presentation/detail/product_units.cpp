@@ -21,6 +21,7 @@
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -217,8 +218,8 @@ public:
         unit_->setObjectName(u"unitChoice"_s);
         unitColumn->addWidget(unit_);
         unitRow->addLayout(unitColumn, 1);
-        add_ = iconButton(cardglyph::add, u"addUnit"_s, this);
-        edit_ = iconButton(cardglyph::edit, u"editUnit"_s, this);
+        add_ = iconButton(icons::add, u"addUnit"_s, this);
+        edit_ = iconButton(icons::edit, u"editUnit"_s, this);
         unitRow->addWidget(add_, 0, Qt::AlignBottom);
         unitRow->addWidget(edit_, 0, Qt::AlignBottom);
         add_->setVisible(shopId_.has_value());

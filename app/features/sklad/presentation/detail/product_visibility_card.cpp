@@ -25,6 +25,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,7 @@ ProductVisibilityCard::ProductVisibilityCard(ProviderContainer& container, Sklad
     : QWidget(parent), container_(container), product_(std::move(product)), onUpdate_(std::move(onUpdate)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    card_ = new SkladLinkCard(cardglyph::visibility, this);
+    card_ = new SkladLinkCard(icons::visibility, this);
     card_->setObjectName(u"visibilityCard"_s);
     layout->addWidget(card_);
     trailing_ = new QWidget(this);
@@ -54,7 +55,7 @@ ProductVisibilityCard::ProductVisibilityCard(ProviderContainer& container, Sklad
 
 void ProductVisibilityCard::setProduct(const SkladProduct& product) {
     product_ = product;
-    card_->setGlyph(product_.isVisibleToClients ? cardglyph::visibility : cardglyph::visibilityOff);
+    card_->setGlyph(product_.isVisibleToClients ? icons::visibility : icons::visibilityOff);
     const QSignalBlocker block(switch_);
     switch_->setChecked(product_.isVisibleToClients);
 }
