@@ -293,8 +293,12 @@ void PrinterSettingsPanel::refresh() {
     auto run = [](QPointer<PrinterSettingsPanel> self, ProviderContainer& c) -> QCoro::Task<void> {
         Clock& clock = c.clock();
         PrinterDevices& devices = c.read(printerDevicesProvider);
+        // Each list comes from a worker: the page (and the container with it) may be gone when
+        // it lands, so nothing of either is touched before the page is known to be there.
         const QStringList printers = co_await devices.printers(clock);
+        if (!self) co_return;
         const QStringList ports = co_await devices.ports(clock);
+        if (!self) co_return;
         const std::optional<QString> fallback = co_await devices.defaultPrinter(clock);
         if (!self) co_return;
         const qint64 shopId = c.read(localStorageProvider).getSelectedShopId();

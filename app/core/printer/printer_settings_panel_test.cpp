@@ -35,6 +35,21 @@ public:
     QStringList portNames;
 };
 
+// A printer list that the test releases by hand; the port list takes hold of the clock it is
+// given, as the real one does for its worker.
+class HeldDevices : public PanelDevices {
+public:
+    QCoro::Task<QStringList> printers(Clock&) override {
+        const QStringList names = co_await held.wait();
+        co_return names;
+    }
+    QCoro::Task<QStringList> ports(Clock& clock) override {
+        const QPointer<Clock> guard(&clock);
+        co_return QStringList(guard ? portNames : QStringList());
+    }
+    testkit::Gate<QStringList> held;
+};
+
 struct PanelRig {
     explicit PanelRig(const PrinterSettings& stored = {}, qint64 shopId = 0) {
         rig.extraOverrides = {printerDevicesProvider.overrideWithInstance(devices)};
@@ -83,6 +98,22 @@ class PrinterSettingsPanelTest : public QObject {
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // The page and the program end while the printers are still being listed; the listing that
+    // lands afterwards touches neither.
+    void aListingThatLandsAfterThePageEnded() {
+        HeldDevices devices;
+        auto rig = std::make_unique<shoptest::Rig>(shoptest::RigOptions{.start = false});
+        rig->extraOverrides = {printerDevicesProvider.overrideWithInstance(devices)};
+        rig->start();
+        rig->signIn();
+        auto* panel = new PrinterSettingsPanel(rig->container());
+        QVERIFY(panel->isRefreshing());
+        delete panel;
+        rig.reset();
+        devices.held.open({u"Kassa XP-80"_s});
+        testkit::settle(20);
+    }
 
     void theTestButtonFollowsTheHost() {
         PanelRig r(networkSettings());

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "shared/models/json_io.h"
+
 namespace {
 namespace profilestate {
 

@@ -5,6 +5,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
+#include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/client_extras_dialogs.h"
 #include "features/client_profile/presentation/debt_settings_dialog.h"
 #include "features/client_profile/presentation/transaction_details_dialog.h"

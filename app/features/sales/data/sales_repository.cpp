@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/parse_error.h"
 #include "core/shop/strict_json.h"
+#include "features/client_profile/client_profile_controller.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -170,7 +171,9 @@ QCoro::Task<ApiResult<Unit>> SalesCalcRepository::setListClient(qint64 shopId, q
 }
 
 QCoro::Task<ApiResult<qint64>> SaleDebtRepository::addDebtFromCalculator(SaleDebtRequest r) {
-    Json body = Json::object();
+    // The sale form of the ledger's one debt body.
+    DebtStoreRequest debt;
+    debt.shopId = r.shopId;
     if (r.currencies) {
         Json amounts = Json::array();
         Json payments = Json::array();
@@ -178,26 +181,20 @@ QCoro::Task<ApiResult<qint64>> SaleDebtRepository::addDebtFromCalculator(SaleDeb
             amounts.push_back(c.amountJson());
             if (c.hasPayment()) payments.push_back(c.paymentJson());
         }
-        body["amounts"] = std::move(amounts);
-        body["payments"] = std::move(payments);
+        debt.amounts = std::make_shared<const Json>(std::move(amounts));
+        debt.payments = std::make_shared<const Json>(std::move(payments));
     } else {
-        body["base_amount"] = r.baseAmount;
+        debt.baseAmount = r.baseAmount;
     }
-    if (r.clientId) body["client_id"] = *r.clientId;
-    body["currency_id"] = r.currencyId;
-    if (r.listId) body["sales_calc_list_id"] = *r.listId;
-    if (r.description && !r.description->isEmpty()) body["description"] = r.description->toStdString();
-    if (r.deadline) body["deadline"] = r.deadline->toString(u"yyyy-MM-dd"_s).toStdString();
-    if (!r.currencies && r.paymentType != u"nasiya") {
-        body["payment_type"] = r.paymentType.toStdString();
-        if (r.paidAmount)
-            body["paid_amount"] = *r.paidAmount;
-        else
-            body["paid_amount"] = nullptr;
-    }
-    const qint64 shopId = r.shopId;
-    auto request = [shopId, body](RequestClient& c) {
-        return c.post(u"api/mobile/debts/store/"_s + QString::number(shopId), body);
+    debt.clientId = r.clientId;
+    debt.currencyId = r.currencyId;
+    debt.salesListId = r.listId;
+    debt.description = r.description.value_or(QString());
+    if (r.deadline) debt.deadline = r.deadline->toString(u"yyyy-MM-dd"_s);
+    if (!r.currencies && r.paymentType != u"nasiya")
+        debt.payment = DebtStoreRequest::Payment{r.paymentType, r.paidAmount};
+    auto request = [path = debtStoreEndpoint(r.shopId), body = debtStoreBody(debt)](RequestClient& c) {
+        return c.post(path, body);
     };
     auto parse = [](const Json& answer) -> qint64 {
         const Json* data = answer.is_object() ? strictjson::find(answer, "data") : nullptr;

@@ -26,8 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace sales {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 PriceTierSwitch::PriceTierSwitch(QWidget* parent) : QWidget(parent) {
     setObjectName(u"priceTierSwitch"_s);
