@@ -50,6 +50,11 @@ struct Seller {
     }
     PermissionsWatcher* watcher() { return rig.container().read(permissionsWatcherProvider).get(); }
     int asked(qint64 shop = 3) { return rig.service.count("GET", permissionsPath(shop)); }
+    // Until every request is answered. settle() alone may return while one is still on the wire
+    // (the network runs on its own thread); no virtual time passes.
+    void landed() {
+        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
+    }
     // Whether the capabilities were invalidated (they went loading) since the last call.
     bool invalidated() {
         rig.tc->settle();
@@ -127,17 +132,18 @@ private slots:
         focus(a);
         focus(b);
         focus(a);
-        s.rig.tc->settle();
+        // The delayed answer keeps the request in flight: wait until the service has it.
+        s.rig.tc->runUntil([&] { return s.asked() >= 2; }, 0);
         QCOMPARE(s.asked(), 2);
         QVERIFY(s.watcher()->isBusy());
         s.grant(3, Json{{"add-debt", false}});  // later answers come at once
         s.rig.serviceClock.advance(1000);
-        s.rig.tc->settle();
+        s.landed();
         QVERIFY(!s.watcher()->isBusy());
         QVERIFY(s.invalidated());
         QCOMPARE(s.asked(), 3);
         focus(b);
-        s.rig.tc->settle();
+        s.landed();
         QCOMPARE(s.asked(), 4);
         QVERIFY(!s.invalidated());
     }
@@ -191,7 +197,7 @@ private slots:
         s.reloads->clear();
 
         s.rig.serviceClock.advance(1000);
-        s.rig.tc->settle();
+        s.landed();
         QVERIFY(!s.invalidated());
         QCOMPARE(s.rig.container().read(capabilitiesProvider).value().shopId, std::optional<qint64>(7));
     }
