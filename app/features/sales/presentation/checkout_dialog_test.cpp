@@ -7,7 +7,7 @@
 #include "features/debtors/debtors_controller.h"
 #include "features/sales/presentation/checkout_panels.h"
 #include "features/sales/presentation/sales_common.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "features/sales/sales_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

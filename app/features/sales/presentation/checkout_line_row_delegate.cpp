@@ -1,7 +1,7 @@
 #include "features/sales/presentation/checkout_line_row_delegate.h"
 
 #include "features/sales/presentation/checkout_line_list_model.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/widgets/glyph_icon.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

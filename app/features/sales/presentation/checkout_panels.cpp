@@ -3,7 +3,7 @@
 #include "core/state/spawn.h"
 #include "features/sales/data/pos_cart.h"
 #include "features/sales/presentation/sales_common.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"

@@ -1,6 +1,6 @@
 #include "features/sales/presentation/checkout_panels.h"
 
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/switch_toggle.h"

@@ -1,6 +1,6 @@
 #include "features/sales/presentation/pos_widgets.h"
 
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_button.h"

@@ -7,7 +7,7 @@
 #include "core/state/spawn.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_routes.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "router/navigator.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"

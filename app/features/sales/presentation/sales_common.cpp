@@ -3,7 +3,7 @@
 #include "core/currency/currency_providers.h"
 #include "core/state/container.h"
 #include "features/quick_transaction/presentation/client_picker.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/number_text.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/icon_button.h"

@@ -1,7 +1,7 @@
 #include "features/sales/presentation/trade_picker_dialog.h"
 
 #include "features/sales/presentation/sales_common.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/labels.h"

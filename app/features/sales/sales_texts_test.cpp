@@ -1,4 +1,4 @@
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-class SalesStringsTest : public QObject {
+class SalesTextsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
@@ -49,5 +49,5 @@ private slots:
     }
 };
 
-BEXLORA_TEST(SalesStringsTest)
-#include "sales_strings_test.moc"
+BEXLORA_TEST(SalesTextsTest)
+#include "sales_texts_test.moc"

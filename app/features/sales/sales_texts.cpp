@@ -1,4 +1,4 @@
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 
 #include "shared/l10n/l10n.h"
 
