@@ -1,6 +1,6 @@
 #pragma once
 // The sales texts: every label, hint and message of the point of sale, the checkout and the
-// sales pages that share them, in Uzbek and Russian. Each getter answers in the current
+// sales pages that share them, in Uzbek and Russian. Each function answers in the current
 // language; nothing is cached, so a language change shows at the next call.
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -8,163 +8,161 @@
 
 #include <utility>
 
-namespace sales {
+namespace sales_texts {
 
-struct SS {
-    // With parameters.
-    static QString discountApplied(const QString& amount, const QString& percent);
-    static QString syncFailedCode(const QString& code);
-    static QString soldAgainBody(const QString& saleNumber);
-    // Empty for an unknown or missing reason.
-    static QString tgReason(QStringView reason);
-    // The type itself when it is unknown.
-    static QString paymentLabel(QStringView type);
-    // cash, card, terminal, bank_account, transfer, mixed (no "nasiya"), in this order.
-    static QList<std::pair<QString, QString>> paymentLabels();
-    // The client bot's handle, with its at sign.
-    static QString clientBotHandle();
+// With parameters.
+QString discountApplied(const QString& amount, const QString& percent);
+QString syncFailedCode(const QString& code);
+QString soldAgainBody(const QString& saleNumber);
+// Empty for an unknown or missing reason.
+QString tgReason(QStringView reason);
+// The type itself when it is unknown.
+QString paymentLabel(QStringView type);
+// cash, card, terminal, bank_account, transfer, mixed (no "nasiya"), in this order.
+QList<std::pair<QString, QString>> paymentLabels();
+// The client bot's handle, with its at sign.
+QString clientBotHandle();
 
-    static QString allDays();
-    static QString alreadySold();
-    static QString apply();
-    static QString askOwner();
-    static QString balanceAfter();
-    static QString balanceBefore();
-    static QString calcShortcuts();
-    static QString calcTitle();
-    static QString cancel();
-    static QString checkoutBeforeAfter();
-    static QString checkoutClientBalance();
-    static QString cart();
-    static QString cartCleared();
-    static QString cartEmpty();
-    static QString changeClient();
-    static QString choose();
-    static QString clearCart();
-    static QString cloneFailed();
-    static QString completeSale();
-    static QString currency();
-    static QString currentBalance();
-    static QString deadline();
-    static QString deductStock();
-    static QString deleteSheet();
-    static QString deleteSheetConfirm();
-    static QString description();
-    static QString discount();
-    static QString discountAmountInvalid();
-    static QString discountFailed();
-    static QString discountInvalid();
-    static QString discountPercent();
-    static QString done();
-    static QString edit();
-    static QString editSale();
-    static QString editSaleFailed();
-    static QString editSyncClient();
-    static QString errorOccurred();
-    static QString expression();
-    static QString filterInStockHint();
-    static QString frequent();
-    static QString generalClient();
-    static QString generalClientOff();
-    static QString generalClientOn();
-    static QString hintExact();
-    static QString hintLess();
-    static QString hintMore();
-    static QString inStockOnly();
-    static QString invalidAmount();
-    static QString invalidQuantity();
-    static QString itemsLabel();
-    static QString lastPrice();
-    static QString listDays();
-    static QString loadMore();
-    static QString name();
-    static QString negativeStockBanner();
-    static QString newClient();
-    static QString newLineHint();
-    static QString newSheet();
-    static QString noClient();
-    static QString noItems();
-    static QString noPermission();
-    static QString noProducts();
-    static QString notFound();
-    static QString offline();
-    static QString openClient();
-    static QString openSalesCalc();
-    static QString overpayToBalance();
-    static QString paidAmount();
-    static QString paymentTypeLabel();
-    static QString pickClient();
-    static QString price();
-    static QString priceCatalogFailed();
-    static QString priceEditHint();
-    static QString priceEditTitle();
-    static QString priceInvalid();
-    static QString priceUpdateCatalog();
-    static QString print();
-    static QString printA4();
-    static QString printerSettings();
-    static QString product();
-    static QString proformaNumber();
-    static QString quantity();
-    static QString receiptClient();
-    static QString receiptDate();
-    static QString receiptName();
-    static QString receiptNumber();
-    static QString receiptPaid();
-    static QString receiptQty();
-    static QString receiptTitle();
-    static QString remainingDebt();
-    static QString remove();
-    static QString rename();
-    static QString requiredPrice();
-    static QString result();
-    static QString retail();
-    static QString sales();
-    static QString save();
-    static QString saveImage();
-    static QString savePdf();
-    static QString saved();
-    static QString scanAdded();
-    static QString scanHint();
-    static QString scanNotFound();
-    static QString searchProducts();
-    static QString sell();
-    static QString sellAgain();
-    static QString seller();
-    static QString sessionExpired();
-    static QString settings();
-    static QString shortcuts();
-    static QString showAll();
-    static QString showLabels();
-    static QString soldAgainTitle();
-    static QString soldChip();
-    static QString stock();
-    static QString stockBlocked();
-    static QString stockLock();
-    static QString structuredEditUnsupported();
-    static QString structuredReadOnly();
-    static QString sum();
-    static QString sync();
-    static QString syncFailed();
-    static QString syncOffline();
-    static QString tgConnectedNotSent();
-    static QString tgNotSent();
-    static QString tgOff();
-    static QString tgResend();
-    static QString tgSend();
-    static QString tgSending();
-    static QString tgSent();
-    static QString total();
-    static QString uncertain();
-    // The way out of an uncertain sale, and its warning.
-    static QString uncertainClose();
-    static QString uncertainCloseTitle();
-    static QString uncertainCloseBody();
-    static QString undo();
-    static QString unit();
-    static QString unitPrice();
-    static QString unitStale();
-    static QString wholesaleTier();
-};
+QString allDays();
+QString alreadySold();
+QString apply();
+QString askOwner();
+QString balanceAfter();
+QString balanceBefore();
+QString calcShortcuts();
+QString calcTitle();
+QString cancel();
+QString checkoutBeforeAfter();
+QString checkoutClientBalance();
+QString cart();
+QString cartCleared();
+QString cartEmpty();
+QString changeClient();
+QString choose();
+QString clearCart();
+QString cloneFailed();
+QString completeSale();
+QString currency();
+QString currentBalance();
+QString deadline();
+QString deductStock();
+QString deleteSheet();
+QString deleteSheetConfirm();
+QString description();
+QString discount();
+QString discountAmountInvalid();
+QString discountFailed();
+QString discountInvalid();
+QString discountPercent();
+QString done();
+QString edit();
+QString editSale();
+QString editSaleFailed();
+QString editSyncClient();
+QString errorOccurred();
+QString expression();
+QString filterInStockHint();
+QString frequent();
+QString generalClient();
+QString generalClientOff();
+QString generalClientOn();
+QString hintExact();
+QString hintLess();
+QString hintMore();
+QString inStockOnly();
+QString invalidAmount();
+QString invalidQuantity();
+QString itemsLabel();
+QString lastPrice();
+QString listDays();
+QString loadMore();
+QString name();
+QString negativeStockBanner();
+QString newClient();
+QString newLineHint();
+QString newSheet();
+QString noClient();
+QString noItems();
+QString noPermission();
+QString noProducts();
+QString notFound();
+QString offline();
+QString openClient();
+QString openSalesCalc();
+QString overpayToBalance();
+QString paidAmount();
+QString paymentTypeLabel();
+QString pickClient();
+QString price();
+QString priceCatalogFailed();
+QString priceEditHint();
+QString priceEditTitle();
+QString priceInvalid();
+QString priceUpdateCatalog();
+QString print();
+QString printA4();
+QString printerSettings();
+QString product();
+QString proformaNumber();
+QString quantity();
+QString receiptClient();
+QString receiptDate();
+QString receiptName();
+QString receiptNumber();
+QString receiptPaid();
+QString receiptQty();
+QString receiptTitle();
+QString remainingDebt();
+QString remove();
+QString rename();
+QString requiredPrice();
+QString result();
+QString retail();
+QString sales();
+QString save();
+QString saveImage();
+QString savePdf();
+QString saved();
+QString scanAdded();
+QString scanHint();
+QString scanNotFound();
+QString searchProducts();
+QString sell();
+QString sellAgain();
+QString seller();
+QString sessionExpired();
+QString settings();
+QString shortcuts();
+QString showAll();
+QString showLabels();
+QString soldAgainTitle();
+QString soldChip();
+QString stock();
+QString stockBlocked();
+QString stockLock();
+QString structuredEditUnsupported();
+QString structuredReadOnly();
+QString sum();
+QString sync();
+QString syncFailed();
+QString syncOffline();
+QString tgConnectedNotSent();
+QString tgNotSent();
+QString tgOff();
+QString tgResend();
+QString tgSend();
+QString tgSending();
+QString tgSent();
+QString total();
+QString uncertain();
+// The way out of an uncertain sale, and its warning.
+QString uncertainClose();
+QString uncertainCloseTitle();
+QString uncertainCloseBody();
+QString undo();
+QString unit();
+QString unitPrice();
+QString unitStale();
+QString wholesaleTier();
 
-}  // namespace sales
+}  // namespace sales_texts

@@ -161,7 +161,7 @@ bool CheckoutLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                      const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && index.data(CheckoutLinesModel::EditableRole).toBool() &&
         editRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), SS::priceEditTitle(), view);
+        QToolTip::showText(event->globalPos(), sales_texts::priceEditTitle(), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -63,8 +63,8 @@ void PriceTierSwitch::setWholesale(bool wholesale) {
 }
 
 void PriceTierSwitch::retranslate() {
-    retail_->setText(SS::retail());
-    wholesaleButton_->setText(SS::wholesaleTier());
+    retail_->setText(sales_texts::retail());
+    wholesaleButton_->setText(sales_texts::wholesaleTier());
 }
 
 double posLineTotal(const PosCartLine& line) { return round2(line.unitPrice() * line.quantity); }
@@ -119,8 +119,8 @@ PosCartRow::PosCartRow(QWidget* parent) : QWidget(parent) {
 }
 
 void PosCartRow::retranslate() {
-    edit_->setToolTip(SS::edit());
-    remove_->setToolTip(SS::remove());
+    edit_->setToolTip(sales_texts::edit());
+    remove_->setToolTip(sales_texts::remove());
 }
 
 bool PosCartRow::isOverStock() const { return posLineOverStock(line_); }

@@ -261,9 +261,9 @@ void SalesReceiptPage::render() {
 }
 
 void SalesReceiptPage::retranslate() {
-    title_->setText(SS::receiptTitle());
-    print_->setText(SS::print() + u" (Ctrl+P)"_s);
-    done_->setText(SS::done());
+    title_->setText(sales_texts::receiptTitle());
+    print_->setText(sales_texts::print() + u" (Ctrl+P)"_s);
+    done_->setText(sales_texts::done());
     // The receipt's own words are in the language of the moment too.
     if (!loading_ && !errorText_ && receipt_) render();
 }

@@ -113,7 +113,7 @@ public:
     ClientPickerView* picker() const { return picker_; }
 
 protected:
-    void retranslate() override { title_->setText(SS::changeClient()); }
+    void retranslate() override { title_->setText(sales_texts::changeClient()); }
 
 private:
     std::shared_ptr<std::optional<RecentClient>> picked_;
