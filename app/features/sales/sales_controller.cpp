@@ -1,6 +1,5 @@
 #include "features/sales/sales_controller.h"
 
-#include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -29,16 +28,6 @@ const Provider<qint64> salesDefaultCurrencyIdProvider([](Ref ref) -> qint64 {
     const std::optional<UserShop> shop = ref.watch(selectedShopProvider);
     if (shop && shop->currency) return shop->currency->id;
     return 1;
-});
-
-const ServiceProvider<PosProductRepository> posProductRepositoryProvider([](Ref ref) {
-    return std::make_unique<PosProductRepository>(ref.read(apiClientProvider));
-});
-const ServiceProvider<SaleDebtRepository> saleDebtRepositoryProvider([](Ref ref) {
-    return std::make_unique<SaleDebtRepository>(ref.read(apiClientProvider));
-});
-const ServiceProvider<SalesCalcRepository> salesCalcRepositoryProvider([](Ref ref) {
-    return std::make_unique<SalesCalcRepository>(ref.read(apiClientProvider));
 });
 
 // ---- product list ----

@@ -1,8 +1,9 @@
 #pragma once
-// The point of sale's shared state: the shop and default currency it sells in, its REST
-// clients, the product list with search and the in-stock filter (the newest load wins), a
-// client's purchase statistics and frequent products, and one cart per client id (0: walk-in);
-// and its writes, each with a typed outcome: prices changed on a prepared sheet, and the sale.
+// The point of sale's shared state: the shop and default currency it sells in (its REST
+// clients and their providers come with data/sales_repository.h), the product list with search
+// and the in-stock filter (the newest load wins), a client's purchase statistics and frequent
+// products, and one cart per client id (0: walk-in); and its writes, each with a typed outcome:
+// prices changed on a prepared sheet, and the sale.
 #include "core/network/api_result.h"
 #include "core/state/notifier.h"
 #include "features/sales/data/pos_cart.h"
@@ -26,9 +27,6 @@ namespace sales {
 extern const Provider<qint64> salesShopIdProvider;
 // The shop information's currency, else the selected shop's, else 1.
 extern const Provider<qint64> salesDefaultCurrencyIdProvider;
-extern const ServiceProvider<PosProductRepository> posProductRepositoryProvider;
-extern const ServiceProvider<SaleDebtRepository> saleDebtRepositoryProvider;
-extern const ServiceProvider<SalesCalcRepository> salesCalcRepositoryProvider;
 
 struct PosProductsState {
     QList<PosProduct> items;

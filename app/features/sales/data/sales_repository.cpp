@@ -1,8 +1,10 @@
 #include "features/sales/data/sales_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
 #include "core/shop/strict_json.h"
+#include "core/state/container.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "shared/models/json_read.h"
 
@@ -11,6 +13,16 @@
 using namespace Qt::StringLiterals;
 
 namespace sales {
+
+const ServiceProvider<PosProductRepository> posProductRepositoryProvider([](Ref ref) {
+    return std::make_unique<PosProductRepository>(ref.read(apiClientProvider));
+});
+const ServiceProvider<SaleDebtRepository> saleDebtRepositoryProvider([](Ref ref) {
+    return std::make_unique<SaleDebtRepository>(ref.read(apiClientProvider));
+});
+const ServiceProvider<SalesCalcRepository> salesCalcRepositoryProvider([](Ref ref) {
+    return std::make_unique<SalesCalcRepository>(ref.read(apiClientProvider));
+});
 
 namespace {
 

@@ -2,8 +2,10 @@
 // The point of sale's REST clients: products and their catalogs, the client's purchase
 // statistics and the price edit (PosProductRepository); the sales sheets a sale is written to
 // (SalesCalcRepository); the sale recorded as a debt (SaleDebtRepository). Failures are values.
+// Each has its provider over the container's ApiClient.
 #include "core/network/api_result.h"
 #include "core/printer/receipt_models.h"
+#include "core/state/provider.h"
 #include "features/sales/data/pos_product.h"
 #include "features/sales/data/sale_models.h"
 
@@ -88,5 +90,9 @@ public:
 private:
     ApiClient& api_;
 };
+
+extern const ServiceProvider<PosProductRepository> posProductRepositoryProvider;
+extern const ServiceProvider<SaleDebtRepository> saleDebtRepositoryProvider;
+extern const ServiceProvider<SalesCalcRepository> salesCalcRepositoryProvider;
 
 }  // namespace sales

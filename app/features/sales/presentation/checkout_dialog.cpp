@@ -11,7 +11,7 @@
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/presentation/trade_picker_dialog.h"
 #include "features/sales/sales_controller.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -389,13 +389,13 @@ bool SaleCheckoutDialog::needsClient() const {
 }
 
 QString SaleCheckoutDialog::errorMessage(const QString& code, const std::optional<QString>& serverMessage) {
-    if (code == u"no_client") return SS::noClient();
-    if (code == u"invalid_amount") return SS::invalidAmount();
-    if (code == u"clone_failed") return SS::cloneFailed();
-    if (code == u"no_internet") return SS::offline();
-    if (code == u"unauthorised") return SS::sessionExpired();
+    if (code == u"no_client") return sales_texts::noClient();
+    if (code == u"invalid_amount") return sales_texts::invalidAmount();
+    if (code == u"clone_failed") return sales_texts::cloneFailed();
+    if (code == u"no_internet") return sales_texts::offline();
+    if (code == u"unauthorised") return sales_texts::sessionExpired();
     if (code == u"server" && serverMessage && !serverMessage->trimmed().isEmpty()) return *serverMessage;
-    return SS::errorOccurred();
+    return sales_texts::errorOccurred();
 }
 
 bool SaleCheckoutDialog::isOpen() const {
@@ -427,7 +427,7 @@ void SaleCheckoutDialog::submit() {
     if (structured) {
         payments = currencyCheckout();
         if (!payments) {
-            showError(this, SS::invalidAmount());
+            showError(this, sales_texts::invalidAmount());
             return;
         }
     }
@@ -529,7 +529,8 @@ void SaleCheckoutDialog::closeUncertain() {
 
 QCoro::Task<void> SaleCheckoutDialog::closeUncertainFlow() {
     QPointer<SaleCheckoutDialog> self(this);
-    auto asking = confirm(this, SS::uncertainCloseTitle(), SS::uncertainCloseBody(), SS::uncertainClose(), true);
+    auto asking = confirm(this, sales_texts::uncertainCloseTitle(), sales_texts::uncertainCloseBody(),
+                          sales_texts::uncertainClose(), true);
     const bool confirmed = co_await std::move(asking);
     if (!self || !self->isOpen() || !confirmed || !uncertain_ || submitting_) co_return;
     qDebug().noquote() << "Checkout closed uncertain: sheet copy"
@@ -658,7 +659,7 @@ QCoro::Task<void> SaleCheckoutDialog::editItemFlow(SalesCalcItem line) {
     if (resync)
         applyResync(*resync);
     else
-        showError(this, SS::errorOccurred());
+        showError(this, sales_texts::errorOccurred());
     refresh();
 }
 
@@ -670,12 +671,12 @@ void SaleCheckoutDialog::applyDiscount() {
     const bool byAmount = discountByAmount_ && options_.allowDiscountAmount;
     if (byAmount) {
         if (!value || *value < 0) {
-            showError(this, SS::discountAmountInvalid());
+            showError(this, sales_texts::discountAmountInvalid());
             return;
         }
     } else if (!value || *value < 0 || *value >= 100) {
         // 100 % would price every line at 0, which no line takes.
-        showError(this, SS::discountInvalid());
+        showError(this, sales_texts::discountInvalid());
         return;
     }
     spawn(applyDiscountFlow(byAmount ? value : std::nullopt, byAmount ? std::nullopt : value), this);
@@ -720,8 +721,8 @@ void SaleCheckoutDialog::printProforma() {
     }
     std::optional<ReceiptClient> client;
     if (client_) client = ReceiptClient{client_->id, client_->name, client_->phoneNumber, false};
-    ReceiptData receipt = proformaReceipt(client, code(), codes(), currencyId_, items_, SS::proformaNumber(), total_,
-                                          shop, container_.clock().now());
+    ReceiptData receipt = proformaReceipt(client, code(), codes(), currencyId_, items_, sales_texts::proformaNumber(),
+                                          total_, shop, container_.clock().now());
     spawn(printReceipt(container_, this, std::move(receipt), false), this);
 }
 
@@ -775,17 +776,17 @@ void SaleCheckoutDialog::keyPressEvent(QKeyEvent* event) {
 // ---- drawing ----
 
 void SaleCheckoutDialog::retranslate() {
-    title_->setText(SS::completeSale());
-    print_->setToolTip(SS::print());
-    bannerText_->setText(SS::uncertain());
-    bannerClose_->setText(SS::uncertainClose());
-    newClient_->setText(SS::newClient());
-    itemsLabel_->setText(SS::itemsLabel());
-    noItems_->setText(SS::noItems());
-    descriptionLabel_->setText(SS::description());
-    discountApply_->setToolTip(SS::apply());
-    invalidSummary_->setText(SS::invalidAmount());
-    noClient_->setText(SS::noClient());
+    title_->setText(sales_texts::completeSale());
+    print_->setToolTip(sales_texts::print());
+    bannerText_->setText(sales_texts::uncertain());
+    bannerClose_->setText(sales_texts::uncertainClose());
+    newClient_->setText(sales_texts::newClient());
+    itemsLabel_->setText(sales_texts::itemsLabel());
+    noItems_->setText(sales_texts::noItems());
+    descriptionLabel_->setText(sales_texts::description());
+    discountApply_->setToolTip(sales_texts::apply());
+    invalidSummary_->setText(sales_texts::invalidAmount());
+    noClient_->setText(sales_texts::noClient());
     reloadLines();
     refresh();
 }
@@ -866,7 +867,7 @@ void SaleCheckoutDialog::rebuildPaymentSections() {
     };
     if (!structured) {
         if (!totalRows_.isEmpty()) {
-            totalRows_.first()->setLabel(SS::total());
+            totalRows_.first()->setLabel(sales_texts::total());
             totalRows_.first()->setValue(checkoutWithCode(format::formatTradeMoney(total_, defaultCode), defaultCode));
         }
         if (PaymentSection* s = sections_.value(currencyId_)) {
@@ -880,14 +881,14 @@ void SaleCheckoutDialog::rebuildPaymentSections() {
     if (!totalRows_.isEmpty()) {
         QStringList values;
         for (const auto& [currency, total] : totals) values << money(total, currency);
-        totalRows_.first()->setLabel(SS::total());
+        totalRows_.first()->setLabel(sales_texts::total());
         totalRows_.first()->setValue(values.join(u'\n'));
     }
     for (const auto& [currency, total] : totals) {
         PaymentSection* s = sections_.value(currency);
         if (!s) continue;
         s->setTitle(totals.size() >= 2
-                        ? std::optional<QString>(SS::paymentTypeLabel() + u" · "_s + money(total, currency))
+                        ? std::optional<QString>(sales_texts::paymentTypeLabel() + u" · "_s + money(total, currency))
                         : std::nullopt);
         s->setTotal(total);
         s->setPaymentType(paymentTypes_.value(currency, u"cash"_s));
@@ -953,7 +954,8 @@ void SaleCheckoutDialog::refresh() {
     discountRow_->setVisible(bool(options_.onApplyDiscount));
     if (options_.onApplyDiscount) {
         const bool byAmount = discountByAmount_ && options_.allowDiscountAmount;
-        discountLabel_->setText(options_.allowDiscountAmount ? SS::discount() : SS::discountPercent());
+        discountLabel_->setText(options_.allowDiscountAmount ? sales_texts::discount()
+                                                             : sales_texts::discountPercent());
         const QString discountCode = options_.discountCurrencyCode.value_or(QString()).trimmed();
         discountAmount_->setText(discountCode.isEmpty() ? u"∑"_s : discountCode);
         discountPercent_->setVisible(options_.allowDiscountAmount);
@@ -975,7 +977,7 @@ void SaleCheckoutDialog::refresh() {
         if (shown) {
             const QString amount = checkoutWithCode(format::formatTradeMoney(d, discountCode), discountCode);
             const QString percent = format::formatTradeQuantity(round2(d / *before * 100));
-            discountApplied_->setText(SS::discountApplied(amount, percent));
+            discountApplied_->setText(sales_texts::discountApplied(amount, percent));
         }
     }
 
@@ -993,7 +995,7 @@ void SaleCheckoutDialog::refresh() {
                                 parseDecimalInput(paidText_->text()).has_value();
     const bool somethingToSell = structured ? !totalsByCurrency().isEmpty() : total_ > 0;
     complete_->setBusy(submitting_);
-    complete_->setText(submitting_ ? QString() : SS::completeSale() + u"  (Ctrl+Enter)"_s);
+    complete_->setText(submitting_ ? QString() : sales_texts::completeSale() + u"  (Ctrl+Enter)"_s);
     complete_->setEnabled(!submitting_ && paidAcceptable && somethingToSell && !editingItem_ && !applyingDiscount_);
     const bool muted = needs && !submitting_;
     if (complete_->property("muted").toBool() != muted) {

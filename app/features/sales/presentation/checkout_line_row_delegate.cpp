@@ -1,7 +1,7 @@
 #include "features/sales/presentation/checkout_line_row_delegate.h"
 
 #include "features/sales/presentation/checkout_line_list_model.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/widgets/glyph_icon.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -160,7 +160,7 @@ bool CheckoutLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                      const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && index.data(CheckoutLinesModel::EditableRole).toBool() &&
         editRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), SS::priceEditTitle(), view);
+        QToolTip::showText(event->globalPos(), sales_texts::priceEditTitle(), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

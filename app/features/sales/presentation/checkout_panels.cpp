@@ -3,7 +3,7 @@
 #include "core/state/spawn.h"
 #include "features/sales/data/pos_cart.h"
 #include "features/sales/presentation/sales_common.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -192,7 +192,7 @@ void ClientPill::refresh() {
     if (client_) {
         name_->setText(client_->name);
         QString html = u"<span style=\"color:%1\">"_s.arg(panelColourName(panelSecondary())) +
-                       (SS::currentBalance() + u": "_s).toHtmlEscaped() + u"</span>"_s;
+                       (sales_texts::currentBalance() + u": "_s).toHtmlEscaped() + u"</span>"_s;
         bool first = true;
         for (const ClientBalance& b : client_->allBalances()) {
             if (!first) html += u"&nbsp;&nbsp;\u00B7&nbsp;&nbsp;"_s;
@@ -203,10 +203,10 @@ void ClientPill::refresh() {
         }
         balances_->setText(html);
     } else {
-        name_->setText(SS::pickClient());
+        name_->setText(sales_texts::pickClient());
     }
     balances_->setVisible(client_.has_value());
-    choose_->setText(SS::choose() + u" (F4)"_s);
+    choose_->setText(sales_texts::choose() + u" (F4)"_s);
     panelTint(choose_, AppColors::primaryColor());
     choose_->setVisible(isTappable());
     chevron_->setVisible(isTappable());
@@ -401,27 +401,29 @@ AppButton* PaymentSection::chip(const QString& paymentType) const {
 }
 
 void PaymentSection::refresh() {
-    title_->setText(titleText_.value_or(SS::paymentTypeLabel()));
+    title_->setText(titleText_.value_or(sales_texts::paymentTypeLabel()));
     for (qsizetype i = 0; i < chips_.size(); ++i) {
-        chips_[i]->setText(SS::paymentLabel(paymentTypes().at(i)));
+        chips_[i]->setText(sales_texts::paymentLabel(paymentTypes().at(i)));
         chips_[i]->setChecked(paymentTypes().at(i) == type_);
     }
     const bool onCredit = type_ == u"nasiya";
     amountBox_->setVisible(!onCredit);
     if (onCredit) return;
-    amountLabel_->setText(SS::paidAmount());
+    amountLabel_->setText(sales_texts::paidAmount());
     field_->setPlaceholderText(format::formatTradeMoney(total_, code_));
     field_->setSuffix(code_);
     const double paidNow = paid();
     // Compared exactly: the hint tells what was typed, not what the sale will count as paid.
-    hint_->setText(paidNow < total_ ? SS::hintLess() : paidNow > total_ ? SS::hintMore() : SS::hintExact());
+    hint_->setText(paidNow < total_   ? sales_texts::hintLess()
+                   : paidNow > total_ ? sales_texts::hintMore()
+                                      : sales_texts::hintExact());
     panelTint(hint_, panelSecondary());
     const double debt = remainingDebt();
     debtLine_->setVisible(debt > 0);
-    debtLine_->setText(SS::remainingDebt() + u": "_s + panelMoney(debt, code_));
+    debtLine_->setText(sales_texts::remainingDebt() + u": "_s + panelMoney(debt, code_));
     panelTint(debtLine_, AppColors::red());
     overpayLine_->setVisible(paidNow > total_);
-    overpayLine_->setText(SS::overpayToBalance() + u": "_s + panelMoney(paidNow - total_, code_));
+    overpayLine_->setText(sales_texts::overpayToBalance() + u": "_s + panelMoney(paidNow - total_, code_));
     panelTint(overpayLine_, AppColors::primaryColor());
 }
 
@@ -476,7 +478,7 @@ DeadlinePicker::Range DeadlinePicker::pickerRange(const QDateTime& now) const {
 }
 
 void DeadlinePicker::refresh() {
-    text_->setText(deadline_ ? format::formatDate(QDateTime(*deadline_, QTime(0, 0))) : SS::deadline());
+    text_->setText(deadline_ ? format::formatDate(QDateTime(*deadline_, QTime(0, 0))) : sales_texts::deadline());
     panelTint(text_, deadline_ ? std::nullopt : std::optional<QColor>(panelSecondary()));
     clear_->setVisible(deadline_.has_value());
     update();
@@ -559,8 +561,8 @@ void GeneralClientSwitch::setOnChanged(std::function<void(bool)> onChanged) { on
 
 void GeneralClientSwitch::refresh() {
     toggle_->setChecked(value_);
-    title_->setText(SS::generalClient());
-    explanation_->setText(value_ ? SS::generalClientOn() : SS::generalClientOff());
+    title_->setText(sales_texts::generalClient());
+    explanation_->setText(value_ ? sales_texts::generalClientOn() : sales_texts::generalClientOff());
     panelTint(explanation_, panelSecondary());
 }
 
@@ -601,11 +603,11 @@ QColor ConfirmationSummary::resultColor() const {
 }
 
 void ConfirmationSummary::refresh() {
-    totalLine_->setText(SS::total() + u": "_s + panelMoney(total_, code_));
-    paidLine_->setText(SS::paidAmount() + u": "_s + panelMoney(paid_, code_));
+    totalLine_->setText(sales_texts::total() + u": "_s + panelMoney(total_, code_));
+    paidLine_->setText(sales_texts::paidAmount() + u": "_s + panelMoney(paid_, code_));
     const bool over = showsOverpayment();
-    resultLine_->setText(over ? SS::overpayToBalance() + u": "_s + panelMoney(paid_ - total_, code_)
-                              : SS::remainingDebt() + u": "_s + panelMoney(remainingDebt(), code_));
+    resultLine_->setText(over ? sales_texts::overpayToBalance() + u": "_s + panelMoney(paid_ - total_, code_)
+                              : sales_texts::remainingDebt() + u": "_s + panelMoney(remainingDebt(), code_));
     panelTint(resultLine_, !over && remainingDebt() > 0 ? std::optional<QColor>(AppColors::red()) : std::nullopt);
 }
 
@@ -706,8 +708,8 @@ QLabel* BalancePreview::afterLabel(int row) const {
 }
 
 void BalancePreview::retranslate() {
-    heading_->setText(SS::checkoutClientBalance());
-    columns_->setText(SS::checkoutBeforeAfter());
+    heading_->setText(sales_texts::checkoutClientBalance());
+    columns_->setText(sales_texts::checkoutBeforeAfter());
     panelTint(columns_, panelSecondary());
     showRows();
 }

@@ -1,6 +1,6 @@
 #include "features/sales/presentation/checkout_panels.h"
 
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/switch_toggle.h"
@@ -55,17 +55,17 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("debtLine");  // empty: hidden
         QTest::addColumn<QString>("overpayLine");
-        QTest::newRow("decimal comma") << u"12,50"_s << 100.0 << 12.5 << sales::SS::hintLess()
+        QTest::newRow("decimal comma") << u"12,50"_s << 100.0 << 12.5 << sales_texts::hintLess()
                                        << u"Qarzga qoladi: 87.50 USD"_s << QString();
-        QTest::newRow("grouped by a space") << u"1 000,50"_s << 1000.0 << 1000.5 << sales::SS::hintMore() << QString()
+        QTest::newRow("grouped by a space") << u"1 000,50"_s << 1000.0 << 1000.5 << sales_texts::hintMore() << QString()
                                             << u"Balansga o'tadi: 0.50 USD"_s;
-        QTest::newRow("overpayment") << u"120"_s << 100.0 << 120.0 << sales::SS::hintMore() << QString()
+        QTest::newRow("overpayment") << u"120"_s << 100.0 << 120.0 << sales_texts::hintMore() << QString()
                                      << u"Balansga o'tadi: 20.00 USD"_s;
         QTest::newRow("only a point pays the total")
-            << u"."_s << 100.0 << 100.0 << sales::SS::hintExact() << QString() << QString();
+            << u"."_s << 100.0 << 100.0 << sales_texts::hintExact() << QString() << QString();
         QTest::newRow("empty pays the total")
-            << QString() << 100.0 << 100.0 << sales::SS::hintExact() << QString() << QString();
-        QTest::newRow("zero") << u"0"_s << 100.0 << 0.0 << sales::SS::hintLess() << u"Qarzga qoladi: 100.00 USD"_s
+            << QString() << 100.0 << 100.0 << sales_texts::hintExact() << QString() << QString();
+        QTest::newRow("zero") << u"0"_s << 100.0 << 0.0 << sales_texts::hintLess() << u"Qarzga qoladi: 100.00 USD"_s
                               << QString();
     }
     void paidAmountIsReadWithADecimalComma() {
@@ -362,7 +362,7 @@ private slots:
 
     void totalRow() {
         sales::TotalRow row;
-        row.setLabel(sales::SS::total());
+        row.setLabel(sales_texts::total());
         row.setValue(sales::panelMoney(120000, u"UZS"_s));
         QCOMPARE(row.valueLabel()->text(), u"120 000 UZS"_s);
         QCOMPARE(panelsTextColour(row.valueLabel()), AppColors::primaryColor());

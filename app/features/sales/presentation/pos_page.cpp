@@ -10,7 +10,7 @@
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/presentation/trade_picker_dialog.h"
 #include "features/sales/sales_controller.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "router/navigator.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
@@ -531,20 +531,20 @@ QWidget* SalesPage::buildCart() {
 }
 
 void SalesPage::retranslate() {
-    noPermission_->setTexts(SS::noPermission(), SS::askOwner());
-    search_->setPlaceholderText(SS::searchProducts() + u"  (F2)"_s);
-    inStock_->setText(SS::inStockOnly());
-    frequentLabel_->setText(SS::frequent() + u':');
-    headStock_->setText(SS::stock());
-    headPrice_->setText(SS::price());
-    headQty_->setText(SS::quantity());
-    loadMore_->setText(SS::loadMore());
-    sync_->setText(SS::sync());
-    showAll_->setText(SS::showAll());
-    cartEmptyText_->setText(SS::cartEmpty());
-    scanHint_->setText(SS::scanHint());
-    totalLabel_->setText(SS::total());
-    help_->setText(SS::shortcuts());
+    noPermission_->setTexts(sales_texts::noPermission(), sales_texts::askOwner());
+    search_->setPlaceholderText(sales_texts::searchProducts() + u"  (F2)"_s);
+    inStock_->setText(sales_texts::inStockOnly());
+    frequentLabel_->setText(sales_texts::frequent() + u':');
+    headStock_->setText(sales_texts::stock());
+    headPrice_->setText(sales_texts::price());
+    headQty_->setText(sales_texts::quantity());
+    loadMore_->setText(sales_texts::loadMore());
+    sync_->setText(sales_texts::sync());
+    showAll_->setText(sales_texts::showAll());
+    cartEmptyText_->setText(sales_texts::cartEmpty());
+    scanHint_->setText(sales_texts::scanHint());
+    totalLabel_->setText(sales_texts::total());
+    help_->setText(sales_texts::shortcuts());
     tier_->retranslate();
     for (PosCartRow* r : rows_) r->retranslate();
     refresh();
@@ -566,7 +566,7 @@ void SalesPage::refresh() {
 
 void SalesPage::refreshHeader() {
     const PosCartState state = cartNow();
-    QString title = SS::sales();
+    QString title = sales_texts::sales();
     const QString name = args_.clientName.value_or(QString()).trimmed();
     if (!name.isEmpty()) title += u" · "_s + name;
     const bool compact = container_.read(vkDockedShownProvider);
@@ -580,7 +580,7 @@ void SalesPage::refreshHeader() {
     tier_->setWholesale(state.wholesale);
     stockWarn_->setVisible(state.hasNegativeForecast());
     // Not a hover tooltip: the hint opens when the icon is pressed.
-    stockWarn_->setAccessibleName(SS::negativeStockBanner());
+    stockWarn_->setAccessibleName(sales_texts::negativeStockBanner());
     if (!state.hasNegativeForecast()) stockHint_->hide();
 }
 
@@ -594,11 +594,11 @@ void SalesPage::refreshProducts() {
     const PosCartState cartState = cartNow();
     const QList<PosProduct> visible = posVisibleProducts(s.items, search_->text());
     inStock_->setChecked(s.inStockOnly);
-    headProduct_->setText(SS::product() + u" ("_s + QString::number(visible.size()) + u')');
+    headProduct_->setText(sales_texts::product() + u" ("_s + QString::number(visible.size()) + u')');
     const bool wide = !cartState.lines.isEmpty();
     headQty_->setFixedWidth(wide ? 168 : 48);
     headQty_->setVisible(true);
-    headQty_->setText(wide ? SS::quantity() : QString());
+    headQty_->setText(wide ? sales_texts::quantity() : QString());
     progress_->setVisible(s.loading);
     highlight_ = visible.isEmpty() ? 0 : std::clamp(highlight_, 0, int(visible.size()) - 1);
     const bool searchFocused = search_->hasFocus();
@@ -637,8 +637,9 @@ void SalesPage::refreshProducts() {
     } else {
         listStack_->setCurrentIndex(2);
         showAll_->setVisible(s.inStockOnly);
-        listMessage_->setText(s.inStockOnly ? SS::filterInStockHint()
-                                            : (s.items.isEmpty() ? SS::noProducts() : SS::notFound()));
+        listMessage_->setText(s.inStockOnly
+                                  ? sales_texts::filterInStockHint()
+                                  : (s.items.isEmpty() ? sales_texts::noProducts() : sales_texts::notFound()));
     }
 
     // The client's frequent products, as chips.
@@ -676,11 +677,12 @@ void SalesPage::refreshCart() {
     const PosCartState state = cartNow();
     const bool compact = container_.read(vkDockedShownProvider);
     const bool vk = container_.read(vkOpenProvider) || compact;
-    cartTitle_->setText(SS::cart() + u" ("_s + QString::number(state.count()) + u')');
+    cartTitle_->setText(sales_texts::cart() + u" ("_s + QString::number(state.count()) + u')');
     clear_->setVisible(!state.lines.isEmpty());
     clear_->setEnabled(!state.preparing);
-    clear_->setToolTip(SS::clearCart() + u" (Shift+Del)"_s);
-    clear_->setText(compact || vk || width() * 9 / 20 < 460 ? SS::clearCart() : SS::clearCart() + u"  (Shift+Del)"_s);
+    clear_->setToolTip(sales_texts::clearCart() + u" (Shift+Del)"_s);
+    clear_->setText(compact || vk || width() * 9 / 20 < 460 ? sales_texts::clearCart()
+                                                            : sales_texts::clearCart() + u"  (Shift+Del)"_s);
 
     // Rows are kept by line key, so a quantity field being typed into survives a change.
     const bool cartFocused = cartList_->hasFocus();
@@ -723,8 +725,8 @@ void SalesPage::refreshCart() {
     if (lines.isEmpty()) lines << u"0"_s;
     fullFooter_->setVisible(!compact);
     compactFooter_->setVisible(compact);
-    compactTotal_->setText(SS::total() + u": "_s + lines.join(u"  ·  "_s));
-    compactSell_->setText(SS::sell());
+    compactTotal_->setText(sales_texts::total() + u": "_s + lines.join(u"  ·  "_s));
+    compactSell_->setText(sales_texts::sell());
     compactSell_->setEnabled(!state.lines.isEmpty() && !state.preparing);
     while (totals_.size() > lines.size()) delete totals_.takeLast();
     while (totals_.size() < lines.size()) {
@@ -735,7 +737,7 @@ void SalesPage::refreshCart() {
         totals_ << l;
     }
     for (qsizetype i = 0; i < lines.size(); ++i) totals_[i]->setText(lines[i]);
-    sell_->setText(vk ? SS::sell() : SS::sell() + u"  (Ctrl+Enter)"_s);
+    sell_->setText(vk ? sales_texts::sell() : sales_texts::sell() + u"  (Ctrl+Enter)"_s);
     sell_->setIcon(glyphIcon(icons::shoppingBag, Qt::white, 20));
     sell_->setBusy(state.preparing);
     sell_->setEnabled(!state.lines.isEmpty() && !state.preparing);
@@ -854,10 +856,10 @@ QCoro::Task<bool> SalesPage::lookupAndAdd(QString code) {
     if (found.isSuccess()) {
         const PosProduct product = found.data();
         const bool added = co_await add(product);
-        if (self && added) showSuccess(this, product.label() + u' ' + SS::scanAdded());
+        if (self && added) showSuccess(this, product.label() + u' ' + sales_texts::scanAdded());
         co_return true;
     }
-    showError(this, SS::scanNotFound() + u": "_s + code);
+    showError(this, sales_texts::scanNotFound() + u": "_s + code);
     co_return false;
 }
 
@@ -885,7 +887,7 @@ QCoro::Task<> SalesPage::onScan(QString code) {
         }
     if (hit) {
         const bool added = co_await add(*hit);
-        if (self && added) showSuccess(this, hit->label() + u' ' + SS::scanAdded());
+        if (self && added) showSuccess(this, hit->label() + u' ' + sales_texts::scanAdded());
     } else {
         co_await lookupAndAdd(code);
     }
@@ -1037,7 +1039,7 @@ void SalesPage::setQty(PosLineKey key, double quantity) {
     refreshCart();
 }
 
-void SalesPage::warnOutOfStock() { showError(this, SS::stockBlocked()); }
+void SalesPage::warnOutOfStock() { showError(this, sales_texts::stockBlocked()); }
 
 QCoro::Task<> SalesPage::editLine(PosLineKey key) {
     QPointer<SalesPage> self(this);
@@ -1063,7 +1065,7 @@ QCoro::Task<> SalesPage::updateCatalogPrice(qint64 productId, double price) {
     QPointer<SalesPage> self(this);
     auto updating = updateProductPrice(container_, productId, price);
     const bool updated = co_await std::move(updating);
-    if (self && !updated) showError(this, SS::priceCatalogFailed());
+    if (self && !updated) showError(this, sales_texts::priceCatalogFailed());
 }
 
 QCoro::Task<bool> SalesPage::pickTrade(PosProduct product, ProductTradeCatalog catalog,
@@ -1090,7 +1092,7 @@ QCoro::Task<bool> SalesPage::pickTrade(PosProduct product, ProductTradeCatalog c
     if (!self || !chosen) co_return false;
     const std::optional<QString> refused = cart().selectTrade(product, *chosen, catalog, lineKey);
     if (refused) {
-        showError(this, SS::invalidQuantity());
+        showError(this, sales_texts::invalidQuantity());
         co_return false;
     }
     const PosCartState now = cartNow();
@@ -1109,7 +1111,7 @@ void SalesPage::clearCart() {
     if (auto* host = OverlayHost::of(this)) host->hideToast();
     QPointer<SalesPage> self(this);
     showActionToast(
-        this, SS::cartCleared(), SS::undo(),
+        this, sales_texts::cartCleared(), sales_texts::undo(),
         [self, kept] {
             if (self) self->cart().restore(kept);
         },
@@ -1123,7 +1125,7 @@ void SalesPage::setWholesale(bool on) {
 
 void SalesPage::flashStockHint() {
     QToolTip::hideText();
-    stockHint_->showUnder(stockWarn_, SS::negativeStockBanner());
+    stockHint_->showUnder(stockWarn_, sales_texts::negativeStockBanner());
     // A new press restarts the time the hint stays.
     stockHintTimer_.cancel();
     stockHintTimer_ = OverlayHost::clockFor(this).after(posStockHintMs, this, [this] {
@@ -1148,13 +1150,13 @@ QCoro::Task<> SalesPage::runSale() {
     case SalePreparationResult::ready: break;
     case SalePreparationResult::none: co_return;
     case SalePreparationResult::unitStale:
-        showError(this, SS::unitStale());
+        showError(this, sales_texts::unitStale());
         // Units and prices are read afresh; the cart stays as it is.
         catalogCache_.clear();
         spawn(container_.notifier(posProductsProvider).load(), this);
         co_return;
-    case SalePreparationResult::offline: showError(this, SS::offline()); co_return;
-    case SalePreparationResult::failed: showError(this, SS::errorOccurred()); co_return;
+    case SalePreparationResult::offline: showError(this, sales_texts::offline()); co_return;
+    case SalePreparationResult::failed: showError(this, sales_texts::errorOccurred()); co_return;
     }
 
     const SaleCheckoutLauncher launch = container_.read(saleCheckoutLauncherProvider);
@@ -1226,7 +1228,7 @@ QCoro::Task<std::optional<SaleResync>> SalesPage::editUnitPrice(QPointer<SalesPa
     auto setting = setSalePrice(page->container_, page->cartKey_, listId, productId, price, updateCatalog);
     const SalePriceOutcome outcome = co_await std::move(setting);
     if (!page) co_return std::nullopt;
-    if (outcome.catalogFailed) showError(page, SS::priceCatalogFailed());
+    if (outcome.catalogFailed) showError(page, sales_texts::priceCatalogFailed());
     co_return outcome.resync;
 }
 
@@ -1254,7 +1256,7 @@ QCoro::Task<std::optional<SaleResync>> SalesPage::editStructuredPrice(QPointer<S
 QCoro::Task<SaleDiscountAnswer> SalesPage::applySaleDiscount(QPointer<SalesPage> page, qint64 listId,
                                                              std::optional<double> amount,
                                                              std::optional<double> percent) {
-    if (!page) co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    if (!page) co_return SaleDiscountAnswer{std::nullopt, sales_texts::discountFailed()};
     // The prices before any discount are kept, so that discounts replace each other.
     QList<SaleDiscountLine> lines;
     for (const auto& [key, line] : page->cartNow().lines) {
@@ -1263,15 +1265,15 @@ QCoro::Task<SaleDiscountAnswer> SalesPage::applySaleDiscount(QPointer<SalesPage>
     }
     auto discounting = discountSale(page->container_, page->cartKey_, listId, std::move(lines), amount, percent);
     const SaleDiscountOutcome outcome = co_await std::move(discounting);
-    if (!page) co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    if (!page) co_return SaleDiscountAnswer{std::nullopt, sales_texts::discountFailed()};
     switch (outcome.result) {
     case SaleDiscountResult::applied: co_return SaleDiscountAnswer{outcome.resync, std::nullopt};
     case SaleDiscountResult::invalid:
-        co_return SaleDiscountAnswer{std::nullopt,
-                                     amount && !percent ? SS::discountAmountInvalid() : SS::discountInvalid()};
+        co_return SaleDiscountAnswer{
+            std::nullopt, amount && !percent ? sales_texts::discountAmountInvalid() : sales_texts::discountInvalid()};
     case SaleDiscountResult::failed: break;
     }
-    co_return SaleDiscountAnswer{std::nullopt, SS::discountFailed()};
+    co_return SaleDiscountAnswer{std::nullopt, sales_texts::discountFailed()};
 }
 
 // ---- cart keys -------------------------------------------------------------------------------

@@ -134,7 +134,7 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         p->setFont(small);
         p->setPen(posMuted());
         p->drawText(QRect(priceRect.left(), r.top() + 30, priceRect.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
-                    SS::lastPrice() + u": "_s + *row->lastPriceText);
+                    sales_texts::lastPrice() + u": "_s + *row->lastPriceText);
     }
 
     if (row->inCartQuantity > 0 && row->quantityEditable) {

@@ -1,6 +1,6 @@
 #include "features/sales/presentation/pos_widgets.h"
 
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_button.h"
@@ -61,8 +61,8 @@ void PriceTierSwitch::setWholesale(bool wholesale) {
 }
 
 void PriceTierSwitch::retranslate() {
-    retail_->setText(SS::retail());
-    wholesaleButton_->setText(SS::wholesaleTier());
+    retail_->setText(sales_texts::retail());
+    wholesaleButton_->setText(sales_texts::wholesaleTier());
 }
 
 double posLineTotal(const PosCartLine& line) { return round2(line.unitPrice() * line.quantity); }
@@ -117,8 +117,8 @@ PosCartRow::PosCartRow(QWidget* parent) : QWidget(parent) {
 }
 
 void PosCartRow::retranslate() {
-    edit_->setToolTip(SS::edit());
-    remove_->setToolTip(SS::remove());
+    edit_->setToolTip(sales_texts::edit());
+    remove_->setToolTip(sales_texts::remove());
 }
 
 bool PosCartRow::isOverStock() const { return posLineOverStock(line_); }

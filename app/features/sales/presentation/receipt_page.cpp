@@ -7,7 +7,7 @@
 #include "core/state/spawn.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_routes.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "router/navigator.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -260,9 +260,9 @@ void SalesReceiptPage::render() {
 }
 
 void SalesReceiptPage::retranslate() {
-    title_->setText(SS::receiptTitle());
-    print_->setText(SS::print() + u" (Ctrl+P)"_s);
-    done_->setText(SS::done());
+    title_->setText(sales_texts::receiptTitle());
+    print_->setText(sales_texts::print() + u" (Ctrl+P)"_s);
+    done_->setText(sales_texts::done());
     // The receipt's own words are in the language of the moment too.
     if (!loading_ && !errorText_ && receipt_) render();
 }

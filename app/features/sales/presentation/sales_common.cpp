@@ -3,7 +3,7 @@
 #include "core/currency/currency_providers.h"
 #include "core/state/container.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/number_text.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/icon_button.h"
@@ -113,7 +113,7 @@ public:
     ClientPickerView* picker() const { return picker_; }
 
 protected:
-    void retranslate() override { title_->setText(SS::changeClient()); }
+    void retranslate() override { title_->setText(sales_texts::changeClient()); }
 
 private:
     std::shared_ptr<std::optional<RecentClient>> picked_;

@@ -1,7 +1,7 @@
 #include "features/sales/presentation/trade_picker_dialog.h"
 
 #include "features/sales/presentation/sales_common.h"
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/labels.h"
@@ -166,13 +166,13 @@ void TradePickerDialog::refreshSuffixes() {
 }
 
 void TradePickerDialog::retranslate() {
-    unitLabel_->setText(SS::unit());
-    currencyLabel_->setText(SS::currency());
-    qtyLabel_->setText(SS::quantity());
-    priceLabel_->setText(SS::price());
-    cancel_->setText(SS::cancel());
-    save_->setText(SS::save());
-    if (hasError_) error_->setText(quantityError_ ? SS::invalidQuantity() : SS::requiredPrice());
+    unitLabel_->setText(sales_texts::unit());
+    currencyLabel_->setText(sales_texts::currency());
+    qtyLabel_->setText(sales_texts::quantity());
+    priceLabel_->setText(sales_texts::price());
+    cancel_->setText(sales_texts::cancel());
+    save_->setText(sales_texts::save());
+    if (hasError_) error_->setText(quantityError_ ? sales_texts::invalidQuantity() : sales_texts::requiredPrice());
     refreshSuffixes();
 }
 
@@ -190,7 +190,7 @@ void TradePickerDialog::submit() {
         closeDialog(QVariant::fromValue(selection));
         return;
     }
-    error_->setText(quantityError_ ? SS::invalidQuantity() : SS::requiredPrice());
+    error_->setText(quantityError_ ? sales_texts::invalidQuantity() : sales_texts::requiredPrice());
     error_->show();
 }
 
@@ -228,12 +228,12 @@ PriceEditDialog::PriceEditDialog(QString initialText, QString currencyCode, QWid
 }
 
 void PriceEditDialog::retranslate() {
-    titleLabel_->setText(SS::priceEditTitle());
-    price_->setPlaceholderText(SS::priceEditHint());
-    updateCatalog_->setText(SS::priceUpdateCatalog());
-    cancel_->setText(SS::cancel());
-    save_->setText(SS::save());
-    if (hasError_) error_->setText(SS::priceInvalid());
+    titleLabel_->setText(sales_texts::priceEditTitle());
+    price_->setPlaceholderText(sales_texts::priceEditHint());
+    updateCatalog_->setText(sales_texts::priceUpdateCatalog());
+    cancel_->setText(sales_texts::cancel());
+    save_->setText(sales_texts::save());
+    if (hasError_) error_->setText(sales_texts::priceInvalid());
 }
 
 void PriceEditDialog::submit() {
@@ -243,7 +243,7 @@ void PriceEditDialog::submit() {
         return;
     }
     hasError_ = true;
-    error_->setText(SS::priceInvalid());
+    error_->setText(sales_texts::priceInvalid());
     error_->show();
 }
 

@@ -1,4 +1,4 @@
-#include "features/sales/sales_strings.h"
+#include "features/sales/sales_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-class SalesStringsTest : public QObject {
+class SalesTextsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
@@ -30,24 +30,24 @@ private slots:
         QFETCH(QString, scanNotFound);
         QFETCH(QString, applied);
         l10n::setLanguage(language);
-        QCOMPARE(sales::SS::stockBlocked(), stockBlocked);
-        QCOMPARE(sales::SS::scanNotFound(), scanNotFound);
-        QCOMPARE(sales::SS::discountApplied(u"500"_s, u"5"_s), applied);
+        QCOMPARE(sales_texts::stockBlocked(), stockBlocked);
+        QCOMPARE(sales_texts::scanNotFound(), scanNotFound);
+        QCOMPARE(sales_texts::discountApplied(u"500"_s, u"5"_s), applied);
     }
 
     void parameterTexts() {
         l10n::setLanguage(u"ru");
-        QCOMPARE(sales::SS::paymentLabel(u"nasiya"), u"В долг"_s);
-        QCOMPARE(sales::SS::paymentLabel(u"crypto"), u"crypto"_s);
-        QCOMPARE(sales::SS::tgReason(u"other"), QString());
-        QCOMPARE(sales::SS::tgReason(u"not_connected"), u"Клиент не подключён к "_s + sales::SS::clientBotHandle());
+        QCOMPARE(sales_texts::paymentLabel(u"nasiya"), u"В долг"_s);
+        QCOMPARE(sales_texts::paymentLabel(u"crypto"), u"crypto"_s);
+        QCOMPARE(sales_texts::tgReason(u"other"), QString());
+        QCOMPARE(sales_texts::tgReason(u"not_connected"), u"Клиент не подключён к "_s + sales_texts::clientBotHandle());
         QStringList types;
-        for (const auto& [type, label] : sales::SS::paymentLabels()) types << type;
+        for (const auto& [type, label] : sales_texts::paymentLabels()) types << type;
         QCOMPARE(types,
                  (QStringList{u"cash"_s, u"card"_s, u"terminal"_s, u"bank_account"_s, u"transfer"_s, u"mixed"_s}));
-        QCOMPARE(sales::SS::syncFailedCode(u"E1"_s), u"Не сохранено (ошибка E1). Попробуйте снова."_s);
+        QCOMPARE(sales_texts::syncFailedCode(u"E1"_s), u"Не сохранено (ошибка E1). Попробуйте снова."_s);
     }
 };
 
-BEXLORA_TEST(SalesStringsTest)
-#include "sales_strings_test.moc"
+BEXLORA_TEST(SalesTextsTest)
+#include "sales_texts_test.moc"
