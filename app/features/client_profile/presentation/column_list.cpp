@@ -1,152 +1,17 @@
 #include "features/client_profile/presentation/column_list.h"
 
 #include "shared/widgets/card_frame.h"
-#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
-#include "theme/app_colors.h"
-#include "theme/fonts.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-namespace columnlist {
-
-constexpr int sidePadding = 12;
-constexpr int columnGap = 8;
-
-QColor muted(const QWidget* w) {
-    return w ? w->palette().color(QPalette::Dark) : QApplication::palette().color(QPalette::Dark);
-}
-
-// Lays text out in at most maxLines lines of the width; the last one shown is cut with an
-// ellipsis when text remains.
-void drawLines(QPainter* p, const QRect& r, const QString& text, const QFont& font, int maxLines) {
-    const QFontMetrics fm(font);
-    QString flat = text;
-    if (maxLines == 1) flat.replace(u'\n', u' ');
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    QStringList lines;
-    int consumed = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(r.width());
-        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (consumed < flat.size() && !lines.isEmpty())
-        lines.last() = fm.elidedText(lines.last() + flat.mid(consumed), Qt::ElideRight, r.width());
-    const int total = int(lines.size()) * fm.lineSpacing();
-    int y = r.top() + (r.height() - total) / 2;
-    p->setFont(font);
-    for (const QString& line : lines) {
-        p->drawText(QRect(r.left(), y, r.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(line, Qt::ElideRight, r.width()));
-        y += fm.lineSpacing();
-    }
-}
-
-void drawChip(QPainter* p, const QRect& cell, const StatusLabel& chip) {
-    if (chip.label.isEmpty()) return;
-    const ChipLook look{.color = chip.color, .leading = true, .glyph = chip.icon};
-    const QRect r(cell.left(), cell.center().y() - 11, std::min(chipWidthFor(chip.label, look), cell.width()), 22);
-    paintChip(*p, r, chip.label, look);
-}
-
-}  // namespace columnlist
-}  // namespace
-
-void ColumnRowsModel::setRows(QList<ColumnRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int ColumnRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-QVariant ColumnRowsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const ColumnRow& row = rows_[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return QStringList(row.cells + QStringList{row.chip.label}).join(u" · "_s);
-    case RowRole: return index.row();
-    default: return {};
-    }
-}
-
-ColumnRowDelegate::ColumnRowDelegate(QList<ColumnSpec> columns, int chipStretch, QObject* parent)
-    : QStyledItemDelegate(parent), columns_(std::move(columns)), chipStretch_(chipStretch) {}
-
-QList<QRect> ColumnRowDelegate::columnRects(const QRect& row) const {
-    int total = chipStretch_;
-    for (const ColumnSpec& c : columns_) total += c.stretch;
-    const int count = int(columns_.size()) + 1;
-    const int width = row.width() - 2 * columnlist::sidePadding - (count - 1) * columnlist::columnGap;
-    QList<QRect> out;
-    int x = row.left() + columnlist::sidePadding;
-    for (int i = 0; i < count; ++i) {
-        const int stretch = i < columns_.size() ? columns_[i].stretch : chipStretch_;
-        const int w = i == count - 1 ? row.right() - columnlist::sidePadding - x + 1 : width * stretch / total;
-        out << QRect(x, row.top(), std::max(0, w), row.height());
-        x += w + columnlist::columnGap;
-    }
-    return out;
-}
-
-void ColumnRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = static_cast<const ColumnRowsModel*>(index.model());
-    const ColumnRow& row = model->rows()[index.row()];
-    const QWidget* view = option.widget;
-    p->save();
-    if (row.clickable && (option.state & QStyle::State_MouseOver))
-        p->fillRect(option.rect, withAlpha(AppColors::primaryColor(), 0.04));
-    const QList<QRect> cells = columnRects(option.rect.adjusted(0, 6, 0, -6));
-    const QColor text =
-        view ? view->palette().color(QPalette::WindowText) : QApplication::palette().color(QPalette::WindowText);
-    for (int i = 0; i < columns_.size(); ++i) {
-        QRect cell = cells[i];
-        if (i == 0 && row.leadIcon) {
-            p->setPen(AppColors::primaryColor());
-            p->setFont(theme::iconFont(18));
-            p->drawText(QRect(cell.left(), cell.top(), 18, cell.height()), Qt::AlignCenter,
-                        QString(QChar(row.leadIcon)));
-            cell.setLeft(cell.left() + 26);
-        }
-        const ColumnSpec& spec = columns_[i];
-        p->setPen(spec.muted ? columnlist::muted(view) : text);
-        columnlist::drawLines(p, cell, i < row.cells.size() ? row.cells[i] : QString(), theme::uiFont(spec.pixelSize),
-                              spec.lines);
-    }
-    columnlist::drawChip(p, cells.last(), row.chip);
-    p->setPen(withAlpha(columnlist::muted(view), 0.3));
-    p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    p->restore();
-}
-
-QSize ColumnRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    int lines = 1;
-    int pixel = 14;
-    for (const ColumnSpec& c : columns_) {
-        lines = std::max(lines, c.lines);
-        pixel = std::max(pixel, c.pixelSize);
-    }
-    const int h = QFontMetrics(theme::uiFont(pixel)).lineSpacing() * lines + 24;
-    return {option.rect.width(), std::max(48, h)};
-}
 
 ColumnListCard::ColumnListCard(QList<ColumnSpec> columns, int chipStretch, QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);

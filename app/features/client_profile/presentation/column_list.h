@@ -2,11 +2,10 @@
 // The card list the side tabs share (SMS and Telegram notices, reports): a header of columns in
 // fixed ratios, a thin reload strip, and one painted row per record whose last column is a
 // status chip; a spinner, an error with retry or an empty text instead while there are no rows.
-#include "features/client_profile/client_profile_texts.h"
+#include "features/client_profile/presentation/column_row_delegate.h"
+#include "features/client_profile/presentation/column_rows_list_model.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -17,51 +16,6 @@ class ProgressLine;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
-
-// How one text column is drawn.
-struct ColumnSpec {
-    int stretch = 1;
-    bool muted = false;
-    int lines = 1;  // cut with an ellipsis after this many lines
-    int pixelSize = 14;
-};
-
-// One record as shown: a text per text column, then the chip.
-struct ColumnRow {
-    QStringList cells;
-    StatusLabel chip;
-    char16_t leadIcon = 0;  // drawn before the first cell in the primary colour
-    bool clickable = true;
-};
-
-class ColumnRowsModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { RowRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<ColumnRow> rows);
-    const QList<ColumnRow>& rows() const { return rows_; }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    QList<ColumnRow> rows_;
-};
-
-class ColumnRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    // The text columns, then the chip column's stretch.
-    ColumnRowDelegate(QList<ColumnSpec> columns, int chipStretch, QObject* parent = nullptr);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // The column rectangles of a row, the chip's last.
-    QList<QRect> columnRects(const QRect& row) const;
-
-private:
-    QList<ColumnSpec> columns_;
-    int chipStretch_;
-};
 
 class ColumnListCard : public QWidget {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "features/client_profile/presentation/history_entries.h"
 
+#include "features/client_profile/client_profile_texts.h"
 #include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
 
 #include <QtCore/QSet>
 
@@ -120,3 +122,23 @@ QList<std::optional<double>> runningBalances(const QList<HistoryItem>& rows, con
     }
     return out;
 }
+
+namespace historyview {
+
+double absAmount(const HistoryItem& item) { return std::fabs(item.amount ? format::parseAmount(*item.amount) : 0.0); }
+
+QString rowTitle(const HistoryItem& item) {
+    if (item.sale) {
+        const QString name = item.sale->name.value_or(QString());
+        return name.isEmpty() ? l10n::tr(u"Продажа", u"Sotuv") : name;
+    }
+    if (isReturnItem(item)) return l10n::tr(u"Возврат", u"Qaytarish");
+    return transactionTitle(item.type == u"debt");
+}
+
+QString rowAmountText(const HistoryItem& item) {
+    const double value = item.sale ? item.sale->totalAmount : absAmount(item);
+    return (item.type == u"debt" ? u"-"_s : u"+"_s) + format::formatMoney(value, item.currencyCode.value_or(QString()));
+}
+
+}  // namespace historyview

@@ -33,3 +33,10 @@ std::optional<qint64> runningBalanceCurrency(const QList<HistoryItem>& rows);
 // missing from the walk).
 QList<std::optional<double>> runningBalances(const QList<HistoryItem>& rows, const HistoryQuery& query,
                                              const ClientSummary* summary);
+
+// What a row shows of an operation: its title, its signed amount, and the amount without sign.
+namespace historyview {
+QString rowTitle(const HistoryItem& item);
+QString rowAmountText(const HistoryItem& item);
+double absAmount(const HistoryItem& item);
+}  // namespace historyview

@@ -14,7 +14,6 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
-#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
@@ -26,8 +25,6 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -42,14 +39,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
 namespace historyview {
-
-constexpr int lineHeight = 48;
-constexpr int saleItemHeight = 24;
-constexpr int saleFooterHeight = 40;
-constexpr int saleIndentLeft = 48;
-constexpr int saleIndentRight = 20;
+namespace {
 
 QString isoOrEmpty(const std::optional<QDate>& d) { return d ? d->toString(Qt::ISODate) : QString(); }
 
@@ -59,71 +50,8 @@ std::optional<QDate> dateOf(const QString& iso) {
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-QColor mutedColor(const QWidget* w) {
-    return w ? w->palette().color(QPalette::Dark) : QApplication::palette().color(QPalette::Dark);
-}
-
-double absAmount(const HistoryItem& item) { return std::fabs(item.amount ? format::parseAmount(*item.amount) : 0.0); }
-
-QColor rowColor(const HistoryItem& item) {
-    if (item.isCancelled) return QApplication::palette().color(QPalette::Dark);
-    return item.type == u"debt" ? AppColors::errorColor() : AppColors::positive();
-}
-
-QString rowTitle(const HistoryItem& item) {
-    if (item.sale) {
-        const QString name = item.sale->name.value_or(QString());
-        return name.isEmpty() ? l10n::tr(u"Продажа", u"Sotuv") : name;
-    }
-    if (isReturnItem(item)) return l10n::tr(u"Возврат", u"Qaytarish");
-    return transactionTitle(item.type == u"debt");
-}
-
-char16_t rowIcon(const HistoryItem& item) {
-    if (item.sale) return icons::shoppingBag;
-    if (isReturnItem(item)) return icons::assignmentReturn;
-    return item.type == u"debt" ? icons::arrowUp : icons::arrowDown;
-}
-
-QString rowAmountText(const HistoryItem& item) {
-    const double value = item.sale ? item.sale->totalAmount : absAmount(item);
-    return (item.type == u"debt" ? u"-"_s : u"+"_s) + format::formatMoney(value, item.currencyCode.value_or(QString()));
-}
-
-QString closeDebtText() { return l10n::tr(u"Закрыть долг", u"Qarzni yopish"); }
-
-// The chips of a row: cancelled or the SMS status, then the client's confirmation.
-QList<StatusLabel> rowChips(const HistoryItem& item) {
-    QList<StatusLabel> chips;
-    if (item.isCancelled)
-        chips << StatusLabel{l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), 0};
-    else if (item.smsStatus && !item.smsStatus->isEmpty())
-        chips << smsStatusInfo(item.smsStatus);
-    if (const auto confirmation = confirmationStatusInfo(item.clientConfirmationStatus)) chips << *confirmation;
-    return chips;
-}
-
-ChipLook chipLook(const StatusLabel& chip) { return {.color = chip.color, .leading = true, .glyph = chip.icon}; }
-
-int chipWidth(const StatusLabel& chip) { return chipWidthFor(chip.label, chipLook(chip)); }
-
-QString saleQuantityText(const HistorySaleItem& item) {
-    QString text = format::formatMoney(*item.quantity) + u" × "_s + format::formatMoney(item.unitPrice.value_or(0));
-    if (item.discountPercent > 0) text += u" (-"_s + format::formatMoney(item.discountPercent) + u"%)"_s;
-    return text;
-}
-
-QList<QString> saleButtonLabels(const HistoryEntry& entry) {
-    QList<QString> labels;
-    for (const HistorySalePair& line : entry.saleLines) {
-        labels << transactionTitle(true);
-        if (line.repayment) labels << transactionTitle(false);
-    }
-    return labels;
-}
-
-}  // namespace historyview
 }  // namespace
+}  // namespace historyview
 
 // ---- the table-view flag
 
@@ -233,213 +161,6 @@ PeriodSummaryCard::PeriodSummaryCard(const QList<HistoryItem>& items, const Hist
     }
 }
 
-// ---- the list model
-
-HistoryListModel::HistoryListModel(QObject* parent) : QAbstractListModel(parent) {}
-
-void HistoryListModel::setEntries(QList<HistoryEntry> entries) {
-    beginResetModel();
-    entries_ = std::move(entries);
-    endResetModel();
-}
-
-void HistoryListModel::setCanAddRepayment(bool can) {
-    if (can == canAddRepayment_) return;
-    canAddRepayment_ = can;
-    if (!entries_.isEmpty()) emit dataChanged(index(0), index(int(entries_.size()) - 1), {CanCloseRole});
-}
-
-void HistoryListModel::toggleExpanded(int row) {
-    if (row < 0 || row >= entries_.size() || !entries_[row].isSale()) return;
-    const qint64 sale = entries_[row].head.sale->id;
-    // The row's height changes: the view lays its rows out again.
-    emit layoutAboutToBeChanged();
-    if (!expandedSales_.remove(sale)) expandedSales_.insert(sale);
-    emit layoutChanged();
-}
-
-int HistoryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
-
-QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= entries_.size()) return {};
-    const HistoryEntry& e = entries_[index.row()];
-    switch (role) {
-    case Qt::DisplayRole: return historyview::rowTitle(e.head) + u" "_s + historyview::rowAmountText(e.head);
-    case ExpandedRole: return e.isSale() && expandedSales_.contains(e.head.sale->id);
-    case CanCloseRole: return canAddRepayment_ && e.head.canCloseDebt();
-    default: return {};
-    }
-}
-
-// ---- the row delegate
-
-QList<QRect> HistoryRowDelegate::columns(const QRect& line) {
-    const int unit = line.width() / 15;
-    QList<QRect> out;
-    int x = line.left() + 12;
-    const int weights[] = {3, 4, 3, 3, 2};
-    for (int i = 0; i < 5; ++i) {
-        const int w = i == 4 ? line.right() - 12 - x : unit * weights[i];
-        out << QRect(x, line.top(), w, line.height());
-        x += w;
-    }
-    return out;
-}
-
-QRect HistoryRowDelegate::closeButtonRect(const QRect& line, const HistoryEntry&) {
-    const QRect column = columns(line)[1];
-    const int w = QFontMetrics(theme::uiFont(12, QFont::DemiBold)).horizontalAdvance(historyview::closeDebtText()) + 16;
-    return QRect(column.right() - w - 4, line.top() + (line.height() - 26) / 2, w, 26);
-}
-
-QList<QRect> HistoryRowDelegate::saleButtonRects(const QRect& rowRect, const HistoryEntry& entry) {
-    const QList<QString> labels = historyview::saleButtonLabels(entry);
-    const QFontMetrics fm(theme::uiFont(13, QFont::Medium));
-    int total = 0;
-    QList<int> widths;
-    for (const QString& l : labels) {
-        widths << fm.horizontalAdvance(l) + 20;
-        total += widths.last() + 4;
-    }
-    const int top = rowRect.bottom() - historyview::saleFooterHeight + 6;
-    int x = rowRect.right() - historyview::saleIndentRight - total;
-    QList<QRect> out;
-    for (int w : widths) {
-        out << QRect(x, top, w, 28);
-        x += w + 4;
-    }
-    return out;
-}
-
-QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = static_cast<const HistoryListModel*>(index.model());
-    const HistoryEntry& e = model->entries()[index.row()];
-    int h = historyview::lineHeight;
-    if (index.data(HistoryListModel::ExpandedRole).toBool())
-        h += int(e.head.sale->items.size()) * historyview::saleItemHeight + 1 + historyview::saleFooterHeight;
-    return {option.rect.width(), h};
-}
-
-void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = static_cast<const HistoryListModel*>(index.model());
-    const HistoryEntry& e = model->entries()[index.row()];
-    const HistoryItem& item = e.head;
-    const QWidget* view = option.widget;
-    const QColor muted = historyview::mutedColor(view);
-    const QColor text = view ? view->palette().color(QPalette::WindowText) : Qt::black;
-    const QColor colour = historyview::rowColor(item);
-    p->save();
-    if (option.state & QStyle::State_MouseOver) p->fillRect(option.rect, withAlpha(AppColors::primaryColor(), 0.04));
-    const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), historyview::lineHeight);
-    const QList<QRect> cols = columns(line);
-
-    p->setFont(theme::uiFont(13));
-    p->setPen(muted);
-    p->drawText(cols[0], Qt::AlignVCenter | Qt::AlignLeft, format::formatDateTime(item.date));
-
-    p->setPen(colour);
-    p->setFont(theme::iconFont(16));
-    p->drawText(QRect(cols[1].left(), line.top(), 18, line.height()), Qt::AlignCenter,
-                QString(QChar(historyview::rowIcon(item))));
-    const bool canClose = index.data(HistoryListModel::CanCloseRole).toBool();
-    QRect titleRect = cols[1].adjusted(24, 0, -4, 0);
-    if (canClose) titleRect.setRight(closeButtonRect(line, e).left() - 6);
-    const QFont titleFont = theme::uiFont(14, QFont::Medium);
-    p->setFont(titleFont);
-    p->setPen(text);
-    p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(titleFont).elidedText(historyview::rowTitle(item), Qt::ElideRight, titleRect.width()));
-    if (canClose) {
-        p->setRenderHint(QPainter::Antialiasing);
-        paintChip(*p, closeButtonRect(line, e), historyview::closeDebtText(),
-                  {.color = AppColors::positive(), .elide = false});
-    }
-
-    p->setFont(theme::uiFont(13));
-    p->setPen(muted);
-    const QString seller = item.sellerName && !item.sellerName->isEmpty() ? *item.sellerName : format::missingValue();
-    p->drawText(cols[2], Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(p->font()).elidedText(seller, Qt::ElideRight, cols[2].width() - 6));
-
-    int x = cols[3].left();
-    for (const StatusLabel& chip : historyview::rowChips(item)) {
-        const int w = std::min(historyview::chipWidth(chip), cols[3].right() - x);
-        if (w < 24) break;
-        paintChip(*p, QRect(x, line.top() + 12, w, 24), chip.label, historyview::chipLook(chip));
-        x += w + 4;
-    }
-
-    QFont amountFont = theme::uiFont(14, QFont::DemiBold);
-    amountFont.setStrikeOut(item.isCancelled);
-    p->setFont(amountFont);
-    p->setPen(colour);
-    p->drawText(cols[4], Qt::AlignVCenter | Qt::AlignRight, historyview::rowAmountText(item));
-
-    if (index.data(HistoryListModel::ExpandedRole).toBool()) {
-        const HistorySale& sale = *item.sale;
-        const QString code = item.currencyCode.value_or(QString());
-        int y = line.bottom() + 1;
-        const int left = option.rect.left() + historyview::saleIndentLeft;
-        const int right = option.rect.right() - historyview::saleIndentRight;
-        for (const HistorySaleItem& saleItem : sale.items) {
-            const QRect r(left, y, right - left, historyview::saleItemHeight);
-            p->setFont(theme::uiFont(13));
-            p->setPen(text);
-            p->drawText(r.adjusted(0, 0, -280, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                        saleItem.label && !saleItem.label->isEmpty() ? *saleItem.label : format::missingValue());
-            if (saleItem.quantity) {
-                p->setFont(theme::uiFont(12));
-                p->setPen(muted);
-                p->drawText(QRect(r.right() - 270, y, 140, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                            historyview::saleQuantityText(saleItem));
-            }
-            p->setFont(theme::uiFont(13));
-            p->setPen(text);
-            p->drawText(QRect(r.right() - 130, y, 130, r.height()), Qt::AlignVCenter | Qt::AlignRight,
-                        format::formatMoney(saleItem.amount, code));
-            y += historyview::saleItemHeight;
-        }
-        p->setPen(withAlpha(muted, 0.3));
-        p->drawLine(left, y, right, y);
-        y += 1;
-        const QRect footer(left, y, right - left, historyview::saleFooterHeight);
-        p->setFont(theme::uiFont(13));
-        p->setPen(AppColors::positive());
-        const QString paid = l10n::tr(u"Оплачено", u"To'langan") + u": "_s + format::formatMoney(sale.paidAmount, code);
-        p->drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, paid);
-        p->setPen(AppColors::errorColor());
-        const int owedX = left + QFontMetrics(p->font()).horizontalAdvance(paid) + 20;
-        p->drawText(QRect(owedX, y, right - owedX, footer.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                    l10n::tr(u"В долг", u"Qarzga") + u": "_s + format::formatMoney(sale.remainingAmount, code));
-        const QList<QString> labels = historyview::saleButtonLabels(e);
-        const QList<QRect> rects = saleButtonRects(option.rect, e);
-        p->setFont(theme::uiFont(13, QFont::Medium));
-        p->setPen(AppColors::primaryColor());
-        for (qsizetype i = 0; i < labels.size(); ++i) p->drawText(rects[i], Qt::AlignCenter, labels[i]);
-    }
-    p->setPen(withAlpha(muted, 0.25));
-    p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    p->restore();
-}
-
-HistoryRowDelegate::Hit HistoryRowDelegate::hitTest(const QRect& rowRect, const QModelIndex& index,
-                                                    const QPoint& pos) const {
-    const auto* model = static_cast<const HistoryListModel*>(index.model());
-    const HistoryEntry& e = model->entries()[index.row()];
-    const QRect line(rowRect.left(), rowRect.top(), rowRect.width(), historyview::lineHeight);
-    if (index.data(HistoryListModel::CanCloseRole).toBool() && closeButtonRect(line, e).contains(pos))
-        return {Hit::CloseDebt, -1};
-    if (index.data(HistoryListModel::ExpandedRole).toBool()) {
-        const QList<QRect> rects = saleButtonRects(rowRect, e);
-        int r = 0;
-        for (int lineNo = 0; lineNo < e.saleLines.size(); ++lineNo) {
-            if (rects[r++].contains(pos)) return {Hit::SaleDebt, lineNo};
-            if (e.saleLines[lineNo].repayment && rects[r++].contains(pos)) return {Hit::SaleRepayment, lineNo};
-        }
-    }
-    return {Hit::Row, -1};
-}
-
 // ---- the list view
 
 HistoryListView::HistoryListView(QWidget* parent)
@@ -479,74 +200,6 @@ void HistoryListView::mouseReleaseEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) return;
     activateAt(index.row(), event->position().toPoint() - visualRect(index).topLeft());
-}
-
-// ---- the table model
-
-HistoryTableModel::HistoryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void HistoryTableModel::setRows(QList<HistoryItem> rows, QList<std::optional<double>> balances) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    balances_ = std::move(balances);
-    endResetModel();
-}
-
-QString HistoryTableModel::balanceText(int row) const {
-    const std::optional<double> b = balances_.value(row);
-    return b ? format::formatMoney(*b, rows_[row].currencyCode.value_or(QString())) : format::missingValue();
-}
-
-int HistoryTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-int HistoryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
-
-QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const HistoryItem& item = rows_[index.row()];
-    const bool repayment = item.type == u"repayment";
-    const bool amountColumn = (index.column() == 1 && repayment) || (index.column() == 2 && !repayment);
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0: return format::formatDateTime(item.date);
-        case 1:
-        case 2:
-            return amountColumn
-                       ? format::formatMoney(historyview::absAmount(item), item.currencyCode.value_or(QString()))
-                       : QString();
-        case 3: return balanceText(index.row());
-        }
-        return {};
-    case Qt::TextAlignmentRole:
-        return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-        if (index.column() == 0 || (amountColumn && item.isCancelled))
-            return QApplication::palette().color(QPalette::Dark);
-        if (index.column() == 1) return AppColors::positive();
-        if (index.column() == 2) return AppColors::errorColor();
-        return {};
-    case Qt::FontRole: {
-        QFont f = theme::uiFont(13, index.column() == 3 ? QFont::DemiBold : QFont::Normal);
-        f.setStrikeOut(amountColumn && item.isCancelled);
-        return f;
-    }
-    default: return {};
-    }
-}
-
-QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole)
-        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    switch (section) {
-    case 0: return l10n::tr(u"Дата", u"Sana");
-    case 1: return l10n::tr(u"Приход", u"Kirim");
-    case 2: return l10n::tr(u"Расход", u"Chiqim");
-    case 3: return l10n::tr(u"Остаток", u"Balans");
-    }
-    return {};
 }
 
 // ---- the tab

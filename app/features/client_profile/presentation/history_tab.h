@@ -5,12 +5,11 @@
 #include "core/state/notifier.h"
 #include "core/state/subscription.h"
 #include "features/client_profile/presentation/history_entries.h"
+#include "features/client_profile/presentation/history_list_model.h"
+#include "features/client_profile/presentation/history_row_delegate.h"
+#include "features/client_profile/presentation/history_table_model.h"
 
-#include <QtCore/QAbstractListModel>
-#include <QtCore/QAbstractTableModel>
-#include <QtCore/QSet>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -53,49 +52,6 @@ private:
     QStringList lines_;
 };
 
-// The entries of the loaded page for the list view; a sale row can be expanded.
-class HistoryListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { EntryRole = Qt::UserRole + 1, ExpandedRole, CanCloseRole };
-
-    explicit HistoryListModel(QObject* parent = nullptr);
-    void setEntries(QList<HistoryEntry> entries);
-    void setCanAddRepayment(bool can);
-    const QList<HistoryEntry>& entries() const { return entries_; }
-    void toggleExpanded(int row);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    QList<HistoryEntry> entries_;
-    QSet<qint64> expandedSales_;
-    bool canAddRepayment_ = false;
-};
-
-// Paints one history row; for an expanded sale also its goods, the paid and owed parts and a
-// button per debt and repayment of the sale.
-class HistoryRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    // What a click at a point of a row means.
-    struct Hit {
-        enum Kind { Row, CloseDebt, SaleDebt, SaleRepayment } kind = Row;
-        int line = -1;  // the sale line of SaleDebt / SaleRepayment
-    };
-
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    Hit hitTest(const QRect& rowRect, const QModelIndex& index, const QPoint& pos) const;
-
-    // The five columns 3 : 4 : 3 : 3 : 2 over a width.
-    static QList<QRect> columns(const QRect& line);
-    static QRect closeButtonRect(const QRect& line, const HistoryEntry& entry);
-    static QList<QRect> saleButtonRects(const QRect& rowRect, const HistoryEntry& entry);
-};
-
 // The list view of the history: clicks go through the delegate's hit test.
 class HistoryListView : public QListView {
     Q_OBJECT
@@ -116,26 +72,6 @@ protected:
 private:
     HistoryListModel* model_;
     HistoryRowDelegate* delegate_;
-};
-
-// The table view's rows: date, income, expense and the balance after the row.
-class HistoryTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit HistoryTableModel(QObject* parent = nullptr);
-    void setRows(QList<HistoryItem> rows, QList<std::optional<double>> balances);
-    const QList<HistoryItem>& rows() const { return rows_; }
-    // The "Balans" cell of a row as shown.
-    QString balanceText(int row) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<HistoryItem> rows_;
-    QList<std::optional<double>> balances_;
 };
 
 class HistoryTab : public QWidget {

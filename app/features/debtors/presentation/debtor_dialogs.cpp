@@ -8,6 +8,8 @@
 #include "core/uploads/file_pickers.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
+#include "features/debtors/presentation/export_row_delegate.h"
+#include "features/debtors/presentation/exports_list_model.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -25,13 +27,9 @@
 #include "theme/fonts.h"
 #include "theme/icons.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
-#include <QtGui/QHelpEvent>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QHBoxLayout>
@@ -39,9 +37,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -57,7 +53,6 @@ const Provider<ExportSavePathChooser> exportSavePathProvider([](Ref) {
 namespace {
 
 constexpr char16_t filterBookmarkGlyph = 0xe866;
-constexpr char16_t exportDownloadGlyph = 0xf090;
 
 QString filterNewDebtorsLabel() { return l10n::tr(u"Последние должники", u"Oxirgi qarzdorlar"); }
 QString filterOldDebtorsLabel() { return l10n::tr(u"Старые должники", u"Eski qarzdorlar"); }
@@ -361,127 +356,6 @@ private:
 };
 
 // ---- the exports dialog ----
-
-// The earlier exports, one painted row each: status mark, "#id · created", the reason or the
-// status, and a download mark on finished ones.
-class ExportsListModel final : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void setExports(const QList<ShopExport>& exports) {
-        beginResetModel();
-        exports_ = exports;
-        endResetModel();
-    }
-    void setBusy(bool busy) {
-        busy_ = busy;
-        if (!exports_.isEmpty()) emit dataChanged(index(0), index(rowCount() - 1));
-    }
-    bool busy() const { return busy_; }
-    const ShopExport& at(int row) const { return exports_[row]; }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(exports_.size()); }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-        const ShopExport& e = exports_[index.row()];
-        if (role == Qt::DisplayRole)
-            return u"#"_s + QString::number(e.id) + u" · "_s + format::formatDateTime(e.createdAt);
-        if (role == Qt::ToolTipRole) return subtitle(e);
-        if (role == Qt::UserRole) return e.id;
-        return {};
-    }
-    static QString subtitle(const ShopExport& e) {
-        if (e.errorMessage && !e.errorMessage->isEmpty()) return *e.errorMessage;
-        return e.status.value_or(QString());
-    }
-    static bool finished(const ShopExport& e) { return e.status == u"completed"_s; }
-
-private:
-    QList<ShopExport> exports_;
-    bool busy_ = false;
-};
-
-class ExportRowDelegate final : public QStyledItemDelegate {
-public:
-    ExportRowDelegate(ExportsListModel* model, std::function<void(qint64)> onDownload, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model), onDownload_(std::move(onDownload)) {}
-
-    static QRect downloadRect(const QRect& row) { return QRect(row.right() - 40, row.center().y() - 18, 36, 36); }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {320, 60}; }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const ShopExport& e = model_->at(index.row());
-        const ThemeColors& theme = AppTheme::colors();
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect;
-        if (index.row() > 0) {
-            p->setPen(theme.outline);
-            p->drawLine(r.left(), r.top(), r.right(), r.top());
-        }
-        char16_t glyph = icons::hourglass;
-        QColor mark(0xFF, 0x98, 0x00);
-        if (ExportsListModel::finished(e)) {
-            glyph = icons::checkCircle;
-            mark = AppColors::positive();
-        } else if (e.status == u"failed"_s) {
-            glyph = icons::error;
-            mark = AppColors::errorColor();
-        }
-        QFont iconFont = theme::iconFont(22);
-        p->setFont(iconFont);
-        p->setPen(mark);
-        p->drawText(QRect(r.left() + 4, r.top(), 28, r.height()), Qt::AlignCenter, QString(QChar(glyph)));
-        const int textLeft = r.left() + 44;
-        const int textRight = ExportsListModel::finished(e) ? downloadRect(r).left() - 8 : r.right() - 8;
-        QFont title = option.font;
-        title.setPixelSize(14);
-        title.setWeight(QFont::Medium);
-        p->setFont(title);
-        p->setPen(theme.onSurface);
-        p->drawText(QRect(textLeft, r.top() + 10, textRight - textLeft, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(Qt::DisplayRole).toString());
-        QFont small = option.font;
-        small.setPixelSize(12);
-        p->setFont(small);
-        p->setPen(theme.secondaryText);
-        const QString sub =
-            QFontMetrics(small).elidedText(ExportsListModel::subtitle(e), Qt::ElideRight, textRight - textLeft);
-        p->drawText(QRect(textLeft, r.top() + 32, textRight - textLeft, 18), Qt::AlignLeft | Qt::AlignVCenter, sub);
-        if (ExportsListModel::finished(e)) {
-            p->setFont(theme::iconFont(22));
-            p->setPen(model_->busy() ? theme.hint : AppColors::primaryColor());
-            p->drawText(downloadRect(r), Qt::AlignCenter, QString(QChar(exportDownloadGlyph)));
-        }
-        p->restore();
-    }
-
-    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (event->type() != QEvent::MouseButtonRelease) return false;
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const ShopExport& e = model_->at(index.row());
-        if (mouse->button() != Qt::LeftButton || !ExportsListModel::finished(e) || model_->busy()) return false;
-        if (!downloadRect(option.rect).contains(mouse->position().toPoint())) return false;
-        if (onDownload_) onDownload_(e.id);
-        return true;
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event->type() == QEvent::ToolTip && ExportsListModel::finished(model_->at(index.row())) &&
-            downloadRect(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), l10n::tr(u"Скачать", u"Yuklab olish"), view);
-            return true;
-        }
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    }
-
-private:
-    ExportsListModel* model_;
-    std::function<void(qint64)> onDownload_;
-};
 
 // The chosen path always ends in the extension the export is, whatever was typed.
 QString exportPathWithExtension(QString path) {

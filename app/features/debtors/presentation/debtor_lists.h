@@ -6,12 +6,11 @@
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 #include "features/debtors/debtors_controller.h"
+#include "features/debtors/presentation/debtor_list_model.h"
+#include "features/debtors/presentation/debtor_row_delegate.h"
 
-#include <QtCore/QAbstractListModel>
-#include <QtCore/QSet>
 #include <QtGui/QColor>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -62,6 +61,9 @@ QString firstGrapheme(const std::optional<QString>& name);
 // The last action's date: the action, the row's date, else the last purchase.
 std::optional<QDateTime> lastActionDate(const Debtor& row);
 
+// The room a row (and the table header) leaves on each side of its cells.
+inline constexpr int sidePadding = 16;
+
 // The cells of a row (and of the table header) inside its rectangle, by the columns' weights.
 struct Columns {
     QRect check, name, phone, amount, deadline, last;
@@ -69,76 +71,6 @@ struct Columns {
 Columns columnsIn(const QRect& rect);
 
 }  // namespace debtorlist
-
-// The rows a list shows, each optionally preceded by a letter header (the directory in
-// alphabetical order).
-class DebtorListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { IdRole = Qt::UserRole + 1, LetterRole };
-
-    explicit DebtorListModel(QObject* parent = nullptr);
-
-    // Replaces the rows in place: rows that stay are changed, the rest inserted or removed at
-    // the end, so a view keeps its scroll position.
-    void setRows(QList<Debtor> rows, bool letterHeaders, std::optional<QString> fallbackCurrency = std::nullopt);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    // Null for a letter header.
-    const Debtor* debtorAt(int item) const;
-    QString letterAt(int item) const;
-    bool isLetter(int item) const { return debtorAt(item) == nullptr; }
-    // Whether the next item is a row (a divider is drawn under this one).
-    bool dividerBelow(int item) const;
-    const QList<Debtor>& rows() const { return rows_; }
-    QList<qint64> ids() const;
-    bool containsId(qint64 id) const;
-    const std::optional<QString>& fallbackCurrency() const { return fallback_; }
-
-private:
-    struct Item {
-        int row = -1;  // into rows_; -1: a letter header
-        QString letter;
-    };
-    QList<Debtor> rows_;
-    QList<Item> items_;
-    std::optional<QString> fallback_;
-};
-
-// Paints one row or letter header; the view asks it where the check box and badges are.
-class DebtorRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int rowHeight = 64;
-    static constexpr int letterHeight = 32;
-    static constexpr int fadeMs = 200;
-
-    DebtorRowDelegate(Clock& clock, QObject* parent = nullptr);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-
-    // The selection as now; ids that changed fade their background in or out.
-    void setSelection(const QSet<qint64>& ids);
-    bool isSelected(qint64 id) const { return selected_.contains(id); }
-    bool isFading() const;
-    // The tooltip at pos in a row painted in rect ("" where there is none).
-    QString tooltipAt(const Debtor& row, const QRect& rect, const QPoint& pos) const;
-    // Rows painted since the last call.
-    int takePainted() { return std::exchange(painted_, 0); }
-
-private:
-    qreal tintOf(qint64 id) const;
-
-    Clock& clock_;
-    QSet<qint64> selected_;
-    QHash<qint64, qint64> fadeStart_;  // id -> when its change began
-    mutable int painted_ = 0;
-};
 
 // The list view: a click on the check box (or anywhere while rows are selected) toggles the
 // row, a long press toggles it, a click elsewhere opens it, the right button asks for its menu.

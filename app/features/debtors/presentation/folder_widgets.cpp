@@ -6,6 +6,7 @@
 #include "core/state/spawn.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
+#include "features/debtors/presentation/folder_order_list_model.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -21,9 +22,7 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtCore/QEvent>
-#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -52,8 +51,6 @@ const QString& fallbackFolderIcon() {
     static const QString icon = u"📁"_s;
     return icon;
 }
-
-QString folderIconOf(const ClientFolder& f) { return f.icon && !f.icon->isEmpty() ? *f.icon : fallbackFolderIcon(); }
 
 std::optional<QString> clientsCountLine(const ClientFolder& f) {
     if (!f.clientsCount) return std::nullopt;
@@ -342,74 +339,6 @@ private:
 };
 
 // ---- the reorder dialog ----
-
-// The working order of the reorder dialog. A drag arrives as moveRows with the target counted
-// with the dragged row still in place, which is what the list view reports.
-QString folderRowMime() { return u"application/x-bexlora-folder-row"_s; }
-
-class FolderOrderModel final : public QAbstractListModel {
-public:
-    explicit FolderOrderModel(QList<ClientFolder> folders, QObject* parent)
-        : QAbstractListModel(parent), folders_(std::move(folders)) {}
-
-    const QList<ClientFolder>& folders() const { return folders_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(folders_.size()); }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-        const ClientFolder& f = folders_[index.row()];
-        if (role == Qt::DisplayRole) return folderIconOf(f) + u"  "_s + f.name.value_or(QString());
-        if (role == Qt::UserRole) return f.id;
-        if (role == Qt::SizeHintRole) return QSize(0, 40);
-        // The handle says the rows can be dragged.
-        if (role == Qt::DecorationRole) return glyphIcon(icons::dragHandle, AppTheme::colors().secondaryText);
-        return {};
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        // Rows are dragged and dropped between, never onto one another.
-        if (!index.isValid()) return Qt::ItemIsDropEnabled;
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    }
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
-
-    // The dragged row's position; a view that does not move rows itself drops it back here.
-    QStringList mimeTypes() const override { return {folderRowMime()}; }
-    QMimeData* mimeData(const QModelIndexList& indexes) const override {
-        if (indexes.size() != 1 || !indexes.first().isValid()) return nullptr;
-        auto* data = new QMimeData();
-        data->setData(folderRowMime(), QByteArray::number(indexes.first().row()));
-        return data;
-    }
-    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) override {
-        if (action != Qt::MoveAction || !data || !data->hasFormat(folderRowMime()) || parent.isValid()) return false;
-        bool ok = false;
-        const int source = data->data(folderRowMime()).toInt(&ok);
-        if (!ok) return false;
-        moveRows({}, source, 1, {}, row < 0 ? rowCount() : row);
-        // The move is done: the view must not remove the source row afterwards.
-        return false;
-    }
-
-    bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count, const QModelIndex& destinationParent,
-                  int destinationChild) override {
-        if (sourceParent.isValid() || destinationParent.isValid() || count != 1) return false;
-        if (sourceRow < 0 || sourceRow >= rowCount() || destinationChild < 0 || destinationChild > rowCount())
-            return false;
-        if (destinationChild == sourceRow || destinationChild == sourceRow + 1) return false;
-        const int target = sourceRow < destinationChild ? destinationChild - 1 : destinationChild;
-        beginMoveRows({}, sourceRow, sourceRow, {}, destinationChild);
-        ClientFolder moved = folders_.takeAt(sourceRow);
-        folders_.insert(target, std::move(moved));
-        endMoveRows();
-        return true;
-    }
-
-private:
-    QList<ClientFolder> folders_;
-};
 
 class ReorderContent final : public DialogContent {
 public:
@@ -824,6 +753,8 @@ const QStringList& folderColorPalette() {
                                     u"#2E90FA"_s, u"#EE46BC"_s, u"#667085"_s, u"#0BA5EC"_s};
     return colors;
 }
+
+QString folderIconOf(const ClientFolder& f) { return f.icon && !f.icon->isEmpty() ? *f.icon : fallbackFolderIcon(); }
 
 std::optional<QColor> folderColor(const std::optional<QString>& text) {
     QString hex = text.value_or(QString());

@@ -24,6 +24,8 @@ const QStringList& folderIconPalette();
 const QStringList& folderColorPalette();
 // The opaque colour of a folder's "#rrggbb" (the "#" optional); none for anything else.
 std::optional<QColor> folderColor(const std::optional<QString>& text);
+// What a folder shows as its icon: its own, else the plain folder.
+QString folderIconOf(const ClientFolder& f);
 
 // One row: the all-clients chip with the total, one chip per folder, create and reorder buttons.
 class FolderTabsBar : public QWidget {

@@ -6,7 +6,6 @@
 #include "core/state/spawn.h"
 #include "features/quick_transaction/data/quick_transaction_repository.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
-#include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/glyph_icon.h"
@@ -20,28 +19,19 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int pickerRowHeight = 60;
-constexpr int pickerAmountLine = 18;
-
 qint64 pickerShopId(ProviderContainer& container) {
     return selectedShopId(container.read(selectedShopProvider)).value_or(0);
 }
-
-QString pickerAvatarLetter(const QString& name) { return name.isEmpty() ? u"?"_s : name.left(1).toUpper(); }
 
 QString pickerDigits(const QString& text) {
     QString digits;
@@ -51,132 +41,6 @@ QString pickerDigits(const QString& text) {
 }
 
 }  // namespace
-
-// ---- model ----
-
-int ClientPickerModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-QVariant ClientPickerModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const RecentClient& c = rows_.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole: return c.name;
-    case PhoneRole: return c.phoneNumber.value_or(QString());
-    case HighlightedRole: return index.row() == highlighted_;
-    case BalancesRole: {
-        QStringList lines;
-        for (const ClientTileAmount& a : clientTileAmounts(c)) lines << a.text;
-        return lines;
-    }
-    default: return {};
-    }
-}
-
-void ClientPickerModel::setRows(QList<RecentClient> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void ClientPickerModel::setHighlighted(int row) {
-    if (row == highlighted_) return;
-    const int old = highlighted_;
-    highlighted_ = row;
-    for (int r : {old, row})
-        if (r >= 0 && r < rows_.size()) emit dataChanged(index(r), index(r), {HighlightedRole});
-}
-
-QList<ClientTileAmount> clientTileAmounts(const RecentClient& client) {
-    const QList<ClientBalance> all = client.allBalances();
-    QList<ClientBalance> shown;
-    for (const ClientBalance& b : all)
-        if (std::fabs(b.amount) >= 0.005) shown.push_back(b);
-    if (shown.isEmpty()) shown.push_back(all.first());
-    QList<ClientTileAmount> out;
-    for (const ClientBalance& b : shown) {
-        const int sign = std::fabs(b.amount) < 0.005 ? 0 : (b.amount > 0 ? 1 : -1);
-        out.push_back({format::formatMoney(b.amount, b.currencyCode, true), sign});
-    }
-    return out;
-}
-
-// ---- row ----
-
-void ClientTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = qobject_cast<const ClientPickerModel*>(index.model());
-    if (!model) return;
-    const RecentClient& c = model->rows().at(index.row());
-    const ThemeColors& colors = AppTheme::colors();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(option.rect).adjusted(2, 2, -2, -2);
-    if (index.data(ClientPickerModel::HighlightedRole).toBool()) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(AppColors::primaryColor(), 0.10));
-        p->drawRoundedRect(r, 10, 10);
-    } else if (option.state & QStyle::State_MouseOver) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(colors.onSurface, 0.04));
-        p->drawRoundedRect(r, 10, 10);
-    }
-    const qreal avatar = 36;
-    const QRectF circle(r.left() + 10, r.center().y() - avatar / 2, avatar, avatar);
-    p->setPen(Qt::NoPen);
-    p->setBrush(withAlpha(AppColors::primaryColor(), 0.15));
-    p->drawEllipse(circle);
-    QFont letterFont = option.font;
-    letterFont.setPixelSize(15);
-    letterFont.setWeight(QFont::DemiBold);
-    p->setFont(letterFont);
-    p->setPen(AppColors::primaryColor());
-    p->drawText(circle, Qt::AlignCenter, pickerAvatarLetter(c.name));
-
-    const QList<ClientTileAmount> amounts = clientTileAmounts(c);
-    QFont amountFont = option.font;
-    amountFont.setPixelSize(13);
-    amountFont.setWeight(QFont::DemiBold);
-    const QFontMetricsF am(amountFont);
-    qreal amountWidth = 0;
-    for (const ClientTileAmount& a : amounts) amountWidth = std::max(amountWidth, am.horizontalAdvance(a.text));
-    const qreal right = r.right() - 12;
-    qreal y = r.center().y() - amounts.size() * pickerAmountLine / 2.0;
-    p->setFont(amountFont);
-    for (const ClientTileAmount& a : amounts) {
-        p->setPen(a.sign == 0 ? colors.secondaryText : a.sign > 0 ? AppColors::positive() : AppColors::errorColor());
-        p->drawText(QRectF(right - amountWidth, y, amountWidth, pickerAmountLine), Qt::AlignRight | Qt::AlignVCenter,
-                    a.text);
-        y += pickerAmountLine;
-    }
-
-    const qreal textLeft = circle.right() + 12;
-    const qreal textWidth = std::max<qreal>(0, right - amountWidth - 12 - textLeft);
-    QFont nameFont = option.font;
-    nameFont.setPixelSize(14);
-    nameFont.setWeight(QFont::Medium);
-    const QFontMetricsF nm(nameFont);
-    const QString phone = c.phoneNumber.value_or(QString());
-    const qreal nameTop = phone.isEmpty() ? r.center().y() - nm.height() / 2 : r.center().y() - nm.height();
-    p->setFont(nameFont);
-    p->setPen(colors.onSurface);
-    p->drawText(QRectF(textLeft, nameTop, textWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                nm.elidedText(c.name, Qt::ElideRight, textWidth));
-    if (!phone.isEmpty()) {
-        QFont phoneFont = option.font;
-        phoneFont.setPixelSize(12);
-        const QFontMetricsF pm(phoneFont);
-        p->setFont(phoneFont);
-        p->setPen(colors.secondaryText);
-        p->drawText(QRectF(textLeft, r.center().y() + 1, textWidth, pm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    pm.elidedText(phone, Qt::ElideRight, textWidth));
-    }
-    p->restore();
-}
-
-QSize ClientTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = qobject_cast<const ClientPickerModel*>(index.model());
-    const qsizetype lines = model ? clientTileAmounts(model->rows().at(index.row())).size() : 1;
-    return {option.rect.width(), std::max<int>(pickerRowHeight, int(lines) * pickerAmountLine + 16)};
-}
 
 // ---- inline form ----
 

@@ -6,9 +6,9 @@
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 #include "features/quick_transaction/data/recent_client.h"
+#include "features/quick_transaction/presentation/client_picker_list_model.h"
+#include "features/quick_transaction/presentation/client_tile_row_delegate.h"
 
-#include <QtCore/QAbstractListModel>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -25,45 +25,6 @@ class Spinner;
 class TextField;
 template <class T>
 class ApiResult;
-
-// The rows the picker shows, and which of them the keyboard points at.
-class ClientPickerModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { ClientRole = Qt::UserRole + 1, PhoneRole, BalancesRole, HighlightedRole };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    const QList<RecentClient>& rows() const { return rows_; }
-    void setRows(QList<RecentClient> rows);
-    // May lie past the rows: then no row looks highlighted.
-    int highlighted() const { return highlighted_; }
-    void setHighlighted(int row);
-
-private:
-    QList<RecentClient> rows_;
-    int highlighted_ = 0;
-};
-
-// One balance as a row shows it.
-struct ClientTileAmount {
-    QString text;  // "-50 000 UZS"
-    int sign = 0;  // -1 owes, 1 paid ahead, 0 nothing (muted)
-};
-// The balances worth showing (at least 0.005 either way), else the first one alone.
-QList<ClientTileAmount> clientTileAmounts(const RecentClient& client);
-
-// Paints a row: avatar letter, name and phone, the balances right-aligned at the end.
-class ClientTileDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
 
 // A client made with a name and a nine-digit phone, picked at once.
 class InlineCreateClientForm : public QWidget {
