@@ -35,7 +35,13 @@ TestContainer::TestContainer(std::vector<Override> overrides)
 
 TestContainer::~TestContainer() = default;
 
-void TestContainer::settle() { testkit::settle(); }
+void TestContainer::settle() {
+    testkit::settle();
+    // A request on the wire answers in real time, and on a busy machine its network thread can
+    // stay quiet for longer than settle's idle period: a test looking right after would see no
+    // answer yet.
+    testkit::awaitRealWork(clock_);
+}
 
 void TestContainer::advance(qint64 ms) { testkit::advance(clock_, ms); }
 

@@ -29,6 +29,11 @@ void prepare(shoptest::Rig& rig) {
     rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
                       Reply::json(200, Json{{"data", {{{"id", 3}, {"currency", {{"id", 2}, {"code", "USD"}}}}}}}));
     rig.service.reply("GET", u"api/mobile/currencies"_s, Reply::json(200, catalogueBody()));
+    // Selected before the currencies are asked for: a catalogue answering before the shop list
+    // would be narrowed to no shop at all.
+    rig.tc->waitForSettled(userShopsProvider);
+    (void)rig.container().read(selectedShopProvider);
+    rig.tc->settle();
 }
 }  // namespace
 
