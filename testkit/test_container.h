@@ -50,7 +50,8 @@ public:
     ProviderContainer* operator->() { return &container_; }
     operator ProviderContainer&() { return container_; }  // NOLINT: pages take ProviderContainer&
 
-    // Real events until quiet (queued work, deferred disposal); no virtual time passes.
+    // Real events until quiet (queued work, deferred disposal) and until the requests on the wire
+    // have ended (see awaitRealWork); no virtual time passes.
     void settle();
     // Settles, then runs ms of virtual time, timer by timer.
     void advance(qint64 ms);
