@@ -13,6 +13,8 @@ QColor AppColors::positive() { return QColor(0x17B26A); }
 QColor AppColors::warning() { return QColor(0xF79009); }
 QColor AppColors::attention() { return QColor(0xFF9800); }
 QColor AppColors::caution() { return QColor(0xFB8C00); }
+QColor AppColors::muted() { return QColor(0x868686); }
+QColor AppColors::telegram() { return QColor(0x0088CC); }
 
 Brightness AppColors::brightness() { return dark ? Brightness::Dark : Brightness::Light; }
 void AppColors::setBrightness(Brightness brightness) { dark = brightness == Brightness::Dark; }

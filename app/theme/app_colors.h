@@ -16,11 +16,15 @@ public:
     static QColor errorColor();
     // Tones that mean the same in both themes: money in and success, a warning (stock running
     // out, a due date close), something awaiting the user (a pending order, no client chosen), and
-    // a caution (a limit reached, a message still on its way).
+    // a caution (a limit reached, a message still on its way), and the muted grey of what is
+    // inactive or unknown (a placeholder, a cancelled status, a minus button).
     static QColor positive();
     static QColor warning();
     static QColor attention();
     static QColor caution();
+    static QColor muted();
+    // Telegram's own blue, for what opens or shows the bot.
+    static QColor telegram();
 
     static Brightness brightness();
     static void setBrightness(Brightness brightness);

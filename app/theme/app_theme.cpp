@@ -106,6 +106,9 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@caution", AppColors::caution()},
         {"@positiveFaded", withAlpha(AppColors::positive(), 90 / 255.0)},
         {"@positive", AppColors::positive()},
+        {"@muted", AppColors::muted()},
+        {"@telegramFaint", withAlpha(AppColors::telegram(), 0.06)},
+        {"@telegram", AppColors::telegram()},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
         // 12 % of the disabled text colour.
         {"@faintFill", withAlpha(c.onSurface, 0.38 * 0.12)},

@@ -100,6 +100,16 @@ private slots:
         QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
     }
 
+    // Tones painted widgets read; they must not follow the brightness.
+    void fixedTonesKeepTheirValuesInBothThemes() {
+        for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+            AppTheme::apply(b);
+            QCOMPARE(AppColors::muted(), QColor(0x868686));
+            QCOMPARE(AppColors::telegram(), QColor(0x0088CC));
+            QCOMPARE(AppColors::caution(), QColor(0xFB8C00));
+        }
+    }
+
     // What the sheet does to real widgets, read back from their pixels.
     void theSheetStylesTheWidgets_data() {
         QTest::addColumn<bool>("dark");

@@ -56,12 +56,12 @@ StatusLabel smsStatusInfo(const std::optional<QString>& status) {
     if (s == u"new") return {l10n::tr(u"Новое", u"Yangi"), ledgercolors::blue(), icons::fresh};
     if (s == u"scheduled")
         return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), AppColors::primaryColor(), icons::time};
-    if (s == u"sent") return {l10n::tr(u"Отправлено", u"Jo'natildi"), ledgercolors::grey(), icons::send};
+    if (s == u"sent") return {l10n::tr(u"Отправлено", u"Jo'natildi"), AppColors::muted(), icons::send};
     if (s == u"delivered") return {l10n::tr(u"Доставлено", u"Yetkazildi"), AppColors::positive(), icons::doneAll};
     if (s == u"error" || s == u"failed")
         return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor(), icons::warningFilled};
     if (s == u"cancelled") return {l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), icons::cancel};
-    return {status && !status->isEmpty() ? *status : u"—"_s, ledgercolors::grey(), icons::help};
+    return {status && !status->isEmpty() ? *status : u"—"_s, AppColors::muted(), icons::help};
 }
 
 std::optional<StatusLabel> confirmationStatusInfo(const std::optional<QString>& status) {

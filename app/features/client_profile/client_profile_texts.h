@@ -38,8 +38,6 @@ QString formatClientPhone(const std::optional<QString>& phone);
 
 // Ledger colours that do not follow the theme.
 namespace ledgercolors {
-inline QColor grey() { return QColor(0xFF868686); }
 inline QColor amber() { return QColor(0xFFFF8F00); }
 inline QColor blue() { return QColor(0xFF2F80ED); }
-inline QColor telegram() { return QColor(0xFF0088CC); }
 }  // namespace ledgercolors

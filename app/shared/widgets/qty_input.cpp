@@ -89,7 +89,7 @@ QtyRoundButton::QtyRoundButton(Sign sign, QWidget* parent) : QAbstractButton(par
 void QtyRoundButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = sign_ == Sign::plus ? AppColors::primaryColor() : QColor(0x86, 0x86, 0x86);
+    QColor fill = sign_ == Sign::plus ? AppColors::primaryColor() : AppColors::muted();
     if (!isEnabled())
         fill = withAlpha(fill, 0.4);
     else if (isDown())

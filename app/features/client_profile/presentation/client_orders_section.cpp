@@ -33,7 +33,7 @@ StatusLabel orderStatusInfo(const std::optional<QString>& status) {
     if (s == u"accepted") return {l10n::tr(u"Принят", u"Qabul qilingan"), AppColors::primaryColor(), 0};
     if (s == u"rejected" || s == u"cancelled")
         return {l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::errorColor(), 0};
-    return {s, ledgercolors::grey(), 0};
+    return {s, AppColors::muted(), 0};
 }
 
 QString orderItemsText(const ClientOrder& order) {

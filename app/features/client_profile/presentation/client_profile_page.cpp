@@ -58,7 +58,7 @@ namespace profilepage {
 QColor balanceColor(double left) {
     if (left > 0) return AppColors::positive();
     if (left < 0) return AppColors::errorColor();
-    return ledgercolors::grey();
+    return AppColors::muted();
 }
 
 QToolButton* roundAction(char16_t glyph, QColor color, const QString& name, QWidget* parent) {
@@ -704,7 +704,7 @@ void ClientProfilePage::render() {
             if (c.isDigit()) digits += c;
         if (!digits.isEmpty()) {
             QToolButton* tg =
-                profilepage::roundAction(icons::send, ledgercolors::telegram(), u"contactTelegramPhone"_s, contacts_);
+                profilepage::roundAction(icons::send, AppColors::telegram(), u"contactTelegramPhone"_s, contacts_);
             tg->setToolTip(l10n::tr(u"Написать в Telegram", u"Telegramda yozish"));
             connect(tg, &QToolButton::clicked, this,
                     [this, digits] { container_.read(profileUrlOpenerProvider)(QUrl(u"https://t.me/+"_s + digits)); });

@@ -42,7 +42,6 @@ namespace clientsettings {
 
 constexpr char16_t layersGlyph = 0xe53b;
 constexpr char16_t unlockGlyph = 0xe898;
-const QColor telegramBlue(0x00, 0x88, 0xCC);
 
 QFrame* borderedBox(QWidget* parent, const QString& name) {
     auto* box = new QFrame(parent);
@@ -231,7 +230,7 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     businessTexts->addWidget(businessTitle_);
     businessTexts->addWidget(businessName_);
     businessLayout->addLayout(businessTexts, 1);
-    businessLayout->addWidget(clientsettings::glyph(icons::chevronRight, ledgercolors::grey(), businessRow));
+    businessLayout->addWidget(clientsettings::glyph(icons::chevronRight, AppColors::muted(), businessRow));
     businessRow_ = businessRow;
     column->addWidget(businessRow_);
 
@@ -258,13 +257,13 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     smsChildren->addWidget(debtSettings_, 0, Qt::AlignLeft);
 
     QVBoxLayout* telegramChildren = nullptr;
-    telegram_ = clientsettings::section(content, column, u"telegramSwitch"_s, icons::send, clientsettings::telegramBlue,
+    telegram_ = clientsettings::section(content, column, u"telegramSwitch"_s, icons::send, AppColors::telegram(),
                                         telegramTitle_, telegramSpinner_, telegramChildren);
     connect(telegram_, &QAbstractButton::clicked, this, [this](bool on) { toggleNotification(true, on); });
     telegramText_ = plainLabel(u"body"_s, content, true);
     telegramChildren->addWidget(telegramText_);
     telegramNote_ = plainLabel({}, nullptr, true);
-    telegramChildren->addWidget(new NoteBox(telegramNote_, clientsettings::telegramBlue, icons::info, content));
+    telegramChildren->addWidget(new NoteBox(telegramNote_, AppColors::telegram(), icons::info, content));
     auto* botRow = new QHBoxLayout;
     botHandle_ = plainLabel(u"strong"_s, content);
     botHandle_->setText(container_.read(clientBotLinkProvider).handle);

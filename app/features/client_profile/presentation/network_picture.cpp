@@ -66,9 +66,9 @@ void NetworkPicture::paintEvent(QPaintEvent*) {
         p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
         return;
     }
-    p.fillRect(rect(), withAlpha(ledgercolors::grey(), 0.2));
+    p.fillRect(rect(), withAlpha(AppColors::muted(), 0.2));
     if (failed_) {
-        p.setPen(ledgercolors::grey());
+        p.setPen(AppColors::muted());
         p.setFont(theme::iconFont(std::min(width(), 48) / 2));
         p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::brokenImage)));
     }

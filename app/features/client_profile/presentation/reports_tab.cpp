@@ -47,12 +47,12 @@ QString reportTypeName(const std::optional<QString>& type) {
 }
 
 StatusLabel reportStatusInfo(const std::optional<QString>& status) {
-    if (!status) return {format::missingValue(), ledgercolors::grey(), 0};
+    if (!status) return {format::missingValue(), AppColors::muted(), 0};
     if (*status == u"creating") return {l10n::tr(u"Создаётся", u"Yaratilmoqda"), ledgercolors::amber(), 0};
     if (*status == u"ready") return {l10n::tr(u"Готов", u"Tayyor"), AppColors::positive(), 0};
     if (*status == u"error") return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor(), 0};
-    if (*status == u"created") return {l10n::tr(u"Создано", u"Yaratildi"), ledgercolors::grey(), 0};
-    return {*status, ledgercolors::grey(), 0};
+    if (*status == u"created") return {l10n::tr(u"Создано", u"Yaratildi"), AppColors::muted(), 0};
+    return {*status, AppColors::muted(), 0};
 }
 
 std::optional<QString> reportFileExtension(const ClientReport& report) {

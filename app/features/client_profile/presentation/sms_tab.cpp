@@ -102,7 +102,7 @@ QList<SmsTimelineStep> smsTimelineSteps(const SmsJob& job) {
     QList<SmsTimelineStep> steps;
     if (job.createdAt)
         steps << SmsTimelineStep{l10n::tr(u"Создано", u"Yaratildi"), *job.createdAt, icons::editNote,
-                                 ledgercolors::grey()};
+                                 AppColors::muted()};
     if (job.scheduledAt)
         steps << SmsTimelineStep{l10n::tr(u"Запланировано", u"Rejalashtirilgan"), *job.scheduledAt, icons::schedule,
                                  AppColors::primaryColor()};

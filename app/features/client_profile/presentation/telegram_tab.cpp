@@ -73,7 +73,7 @@ StatusLabel telegramStatusInfo(const QString& status) {
         return {l10n::tr(u"Отправлено", u"Jo'natildi"), AppColors::positive(), icons::checkCircle};
     if (status == u"failed")
         return {l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"), AppColors::errorColor(), icons::warningFilled};
-    if (status == u"cancelled") return {l10n::tr(u"Отменен", u"Bekor qilingan"), ledgercolors::grey(), icons::cancel};
+    if (status == u"cancelled") return {l10n::tr(u"Отменен", u"Bekor qilingan"), AppColors::muted(), icons::cancel};
     if (status == u"in_progress") return {l10n::tr(u"В процессе", u"Jarayonda"), AppColors::caution(), icons::refresh};
     return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), AppColors::caution(), icons::schedule};
 }
@@ -125,7 +125,7 @@ TelegramActions::TelegramActions(ProviderContainer& container, qint64 clientId, 
     refresh_ = iconButton(icons::refresh, u"telegramRefresh"_s, this);
     main_ = new AppButton(QString(), AppButton::Variant::Filled, this);
     main_->setObjectName(u"telegramMain"_s);
-    const QString blue = ledgercolors::telegram().name();
+    const QString blue = AppColors::telegram().name();
     main_->setStyleSheet(u"QPushButton { background: %1; border-color: %1; color: white; }"_s.arg(blue));
     row->addWidget(refresh_);
     row->addWidget(main_);
@@ -278,7 +278,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     QLabel* icon = plainLabel({}, this);
     icon->setFont(theme::iconFont(22));
     icon->setText(QString(QChar(icons::send)));
-    icon->setStyleSheet(u"color: %1;"_s.arg(ledgercolors::telegram().name()));
+    icon->setStyleSheet(u"color: %1;"_s.arg(AppColors::telegram().name()));
     QLabel* title = plainLabel(u"dialogTitle"_s, this);
     title->setText(telegramTitle(item_));
     const StatusLabel status = telegramStatusInfo(item_.status());
@@ -307,7 +307,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     auto* box = new QFrame(inner);
     box->setObjectName(u"telegramBox"_s);
     box->setStyleSheet(u"QFrame#telegramBox { background: %1; border-radius: 8px; }"_s.arg(
-        withAlpha(ledgercolors::telegram(), 0.06).name(QColor::HexArgb)));
+        withAlpha(AppColors::telegram(), 0.06).name(QColor::HexArgb)));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(10, 8, 10, 8);
     message_ = new TelegramMessageText(item_.content(), box);

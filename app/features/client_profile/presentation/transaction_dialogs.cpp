@@ -100,7 +100,7 @@ protected:
         if (!pixmap_.isNull())
             p.drawPixmap((width() - pixmap_.width()) / 2, (height() - pixmap_.height()) / 2, pixmap_);
         else
-            p.fillRect(rect(), withAlpha(ledgercolors::grey(), 0.2));
+            p.fillRect(rect(), withAlpha(AppColors::muted(), 0.2));
         if (draft_.uploading() || draft_.failed) p.fillRect(rect(), QColor(0, 0, 0, 110));
         if (draft_.failed) {
             p.setPen(Qt::white);

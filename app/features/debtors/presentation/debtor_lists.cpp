@@ -64,8 +64,6 @@ QString digitsOnly(const QString& text) {
 
 namespace debtorlist {
 
-QColor grey() { return QColor(0x86, 0x86, 0x86); }
-
 ShownBalance shownBalance(const Debtor& row, const std::optional<QString>& fallbackCurrency) {
     ShownBalance s;
     s.amount = row.balance.value_or(QString());
@@ -100,7 +98,7 @@ std::optional<DeadlineLook> deadlineLook(std::optional<qint64> overdueDays, cons
     const qint64 days = today.daysTo(deadline->toLocalTime().date());
     if (days < 0) return DeadlineLook{int(-days), AppTheme::colors().error};
     if (days <= 3) return DeadlineLook{int(days), AppColors::warning()};
-    return DeadlineLook{int(days), grey()};
+    return DeadlineLook{int(days), AppColors::muted()};
 }
 
 QString deadlineText(int days) { return QString::number(days) + u' ' + l10n::tr(u"дней", u"kun"); }

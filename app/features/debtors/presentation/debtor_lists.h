@@ -27,9 +27,6 @@ class Spinner;
 
 namespace debtorlist {
 
-// The colours the Parts fix beside the theme's roles.
-QColor grey();
-
 // The balance a row shows: the preferred currency's when the client has several, else the
 // row's own; the second line is another visible currency, preferably not zero.
 struct ShownBalance {

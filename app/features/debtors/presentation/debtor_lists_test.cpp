@@ -92,7 +92,7 @@ private slots:
         if (!look) return;
         QCOMPARE(look->days, days);
         const QColor expected = colour == u"orange" ? AppColors::warning()
-                                : colour == u"grey" ? debtorlist::grey()
+                                : colour == u"grey" ? AppColors::muted()
                                                     : AppTheme::colors().error;
         QCOMPARE(look->color, expected);
     }

@@ -302,9 +302,9 @@ QWidget* SalesPage::buildProducts() {
     auto* searchRow = new QHBoxLayout();
     search_ = new QLineEdit(panel);
     search_->setObjectName(u"posSearch"_s);
-    search_->addAction(glyphIcon(icons::search, QColor(0x86, 0x86, 0x86), 18), QLineEdit::LeadingPosition);
+    search_->addAction(glyphIcon(icons::search, AppColors::muted(), 18), QLineEdit::LeadingPosition);
     searchClear_ =
-        search_->addAction(glyphIcon(icons::qrScanner, QColor(0x86, 0x86, 0x86), 18), QLineEdit::TrailingPosition);
+        search_->addAction(glyphIcon(icons::qrScanner, AppColors::muted(), 18), QLineEdit::TrailingPosition);
     connect(searchClear_, &QAction::triggered, this, [this] {
         if (!search_->text().isEmpty()) resetSearch();
     });
@@ -754,7 +754,7 @@ QStringList SalesPage::totalLines() const {
 void SalesPage::onSearchChanged() {
     highlight_ = 0;
     searchClear_->setIcon(
-        glyphIcon(search_->text().isEmpty() ? icons::qrScanner : icons::close, QColor(0x86, 0x86, 0x86), 18));
+        glyphIcon(search_->text().isEmpty() ? icons::qrScanner : icons::close, AppColors::muted(), 18));
     searchTimer_.cancel();
     searchTimer_ = OverlayHost::clockFor(this).after(
         posSearchDebounceMs, this, [this] { container_.notifier(posProductsProvider).setSearch(search_->text()); });
@@ -766,7 +766,7 @@ void SalesPage::resetSearch() {
     search_->clear();
     searchTimer_.cancel();
     highlight_ = 0;
-    searchClear_->setIcon(glyphIcon(icons::qrScanner, QColor(0x86, 0x86, 0x86), 18));
+    searchClear_->setIcon(glyphIcon(icons::qrScanner, AppColors::muted(), 18));
     container_.notifier(posProductsProvider).setSearch(QString());
     search_->setFocus(Qt::OtherFocusReason);
     refreshProducts();

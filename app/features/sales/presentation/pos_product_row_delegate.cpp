@@ -18,7 +18,6 @@ namespace sales {
 
 namespace {
 
-QColor posMuted() { return QColor(0x86, 0x86, 0x86); }
 
 // The violet of the quantity buttons is fixed, not the theme's.
 void posDrawRound(QPainter* p, const QRect& r, bool plus) {
@@ -40,9 +39,9 @@ void posDrawThumb(QPainter* p, const QRect& r) {
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(r, 6, 6);
-    p->fillPath(path, withAlpha(posMuted(), 0.12));
+    p->fillPath(path, withAlpha(AppColors::muted(), 0.12));
     p->setFont(theme::iconFont(18));
-    p->setPen(posMuted());
+    p->setPen(AppColors::muted());
     p->drawText(r, Qt::AlignCenter, QString(QChar(icons::inventory)));
     p->restore();
 }
@@ -81,7 +80,7 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QRect r = option.rect;
     p->save();
     if (row->selected || row->inCartQuantity > 0) p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.07));
-    p->setPen(withAlpha(posMuted(), 0.25));
+    p->setPen(withAlpha(AppColors::muted(), 0.25));
     p->drawLine(r.bottomLeft(), r.bottomRight());
 
     const QRect thumb(r.left() + 8, r.center().y() - 18, 36, 36);
@@ -107,7 +106,7 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     if (!second.isEmpty()) {
         const QFont small = theme::uiFont(12);
         p->setFont(small);
-        p->setPen(posMuted());
+        p->setPen(AppColors::muted());
         const QRect line(left, r.top() + 31, labelW - 8, 18);
         p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(small).elidedText(second, Qt::ElideRight, line.width()));
@@ -116,7 +115,7 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QRect stockRect(left + labelW, r.top(), stockW - 8, r.height());
     const bool noStock = row->product.tracksStock && row->product.stock <= 0;
     p->setFont(theme::uiFont(14));
-    p->setPen(noStock ? AppColors::errorColor() : (row->product.tracksStock ? pal.color(QPalette::Text) : posMuted()));
+    p->setPen(noStock ? AppColors::errorColor() : (row->product.tracksStock ? pal.color(QPalette::Text) : AppColors::muted()));
     p->drawText(stockRect, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(posStockText(row->product), Qt::ElideRight, stockRect.width()));
 
@@ -132,7 +131,7 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     if (row->lastPriceText) {
         const QFont small = theme::uiFont(11);
         p->setFont(small);
-        p->setPen(posMuted());
+        p->setPen(AppColors::muted());
         p->drawText(QRect(priceRect.left(), r.top() + 30, priceRect.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
                     sales_texts::lastPrice() + u": "_s + *row->lastPriceText);
     }
@@ -141,7 +140,7 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         posDrawRound(p, minusRect(r, row->wideControls), false);
         const QRect qty = qtyRect(r, row->wideControls);
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(withAlpha(posMuted(), 0.5));
+        p->setPen(withAlpha(AppColors::muted(), 0.5));
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(qty).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         p->setFont(theme::uiFont(15, QFont::DemiBold));

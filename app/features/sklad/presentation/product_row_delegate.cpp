@@ -16,13 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor skladMuted() { return QColor(0x86, 0x86, 0x86); }
 
 void drawRound(QPainter* p, const QRect& r, bool plus, bool enabled = true) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
-    QColor fill = plus ? AppColors::primaryColor() : skladMuted();
+    QColor fill = plus ? AppColors::primaryColor() : AppColors::muted();
     if (!enabled) fill = withAlpha(fill, 0.4);
     p->setBrush(fill);
     p->drawEllipse(r.adjusted(1, 1, -1, -1));
@@ -85,7 +84,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                                                                                   : ProductTableModel::CheckColumn;
     if (highlighted && column == firstColumn)
         p->fillRect(QRect(r.left(), r.top(), 3, r.height()), AppColors::primaryColor());
-    p->setPen(withAlpha(skladMuted(), 0.25));
+    p->setPen(withAlpha(AppColors::muted(), 0.25));
     p->drawLine(r.bottomLeft(), r.bottomRight());
 
     const QPalette& pal = option.palette;
@@ -106,9 +105,9 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         if (!picture.isNull()) {
             drawFilledImage(p, QRectF(thumb), picture, 8);
         } else {
-            p->fillPath(path, withAlpha(skladMuted(), 0.15));
+            p->fillPath(path, withAlpha(AppColors::muted(), 0.15));
             p->setFont(theme::iconFont(22));
-            p->setPen(skladMuted());
+            p->setPen(AppColors::muted());
             p->drawText(thumb, Qt::AlignCenter, QString(QChar(icons::basket)));
         }
         const int textLeft = thumb.right() + 12;
@@ -134,7 +133,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             QFont small = font;
             small.setPixelSize(12);
             p->setFont(small);
-            p->setPen(skladMuted());
+            p->setPen(AppColors::muted());
             const QRect line(textLeft, r.top() + 29, r.right() - textLeft - 8, 18);
             p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(small).elidedText(secondary, Qt::ElideRight, line.width()));
@@ -154,7 +153,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     } else {
         const QRect text = r.adjusted(8, 4, -12, -4);
         QColor color = pal.color(QPalette::Text);
-        if (index.data(ProductTableModel::MutedRole).toBool()) color = skladMuted();
+        if (index.data(ProductTableModel::MutedRole).toBool()) color = AppColors::muted();
         if (index.data(ProductTableModel::AlertRole).toBool()) color = AppColors::errorColor();
         if (column == ProductTableModel::FoldersColumn) color = AppColors::primaryColor();
         QFont f = font;

@@ -27,6 +27,7 @@
 #include "shared/widgets/long_press.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -227,7 +228,7 @@ QWidget* SkladPage::buildBody() {
     search_->setObjectName(u"skladSearch"_s);
     search_->setFixedWidth(340);
     search_->setClearButtonEnabled(true);
-    search_->addAction(glyphIcon(icons::search, QColor(0x86, 0x86, 0x86), 18), QLineEdit::LeadingPosition);
+    search_->addAction(glyphIcon(icons::search, AppColors::muted(), 18), QLineEdit::LeadingPosition);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textEdited, this, &SkladPage::searchEdited);
     // The clear button empties the field programmatically: search at once.

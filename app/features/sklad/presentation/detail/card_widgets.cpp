@@ -242,7 +242,7 @@ void ProductPicture::paintEvent(QPaintEvent*) {
         p.drawImage((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
         return;
     }
-    p.fillRect(rect(), withAlpha(QColor(0xFF868686), 0.15));
+    p.fillRect(rect(), withAlpha(AppColors::muted(), 0.15));
     if (loading_) return;
     p.setPen(AppTheme::colors().secondaryText);
     p.setFont(theme::iconFont(placeholderSize_));
