@@ -89,6 +89,8 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@primaryHover", withAlpha(c.primary, 0.08)},
         {"@primarySoft", withAlpha(c.primary, dark ? 0.18 : 0.10)},
         {"@primaryTint", withAlpha(c.primary, 0.12)},
+        {"@primaryFaint", withAlpha(c.primary, 0.06)},
+        {"@primaryWash", withAlpha(c.primary, 0.10)},
         {"@primary", c.primary},
         {"@error", c.error},
         {"@inputBorder", c.inputBorder},
@@ -100,14 +102,22 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@filled", c.filledButton},
         {"@dangerHover", mix(white, danger, 0.10)},
         {"@dangerPressed", mix(QColor(Qt::black), danger, 0.12)},
+        {"@dangerFaint", withAlpha(danger, 0.06)},
+        {"@dangerWash", withAlpha(danger, 0.10)},
         {"@danger", danger},
         {"@attention", AppColors::attention()},
         {"@warning", AppColors::warning()},
+        {"@cautionSoft", withAlpha(AppColors::caution(), 30 / 255.0)},
         {"@caution", AppColors::caution()},
         {"@positiveFaded", withAlpha(AppColors::positive(), 90 / 255.0)},
+        {"@positiveFaint", withAlpha(AppColors::positive(), 0.06)},
+        {"@positiveWash", withAlpha(AppColors::positive(), 0.10)},
+        {"@positiveDim", withAlpha(AppColors::positive(), 0.4)},
         {"@positive", AppColors::positive()},
+        {"@mutedFaint", withAlpha(AppColors::muted(), 0.06)},
         {"@muted", AppColors::muted()},
         {"@telegramFaint", withAlpha(AppColors::telegram(), 0.06)},
+        {"@telegramWash", withAlpha(AppColors::telegram(), 0.10)},
         {"@telegram", AppColors::telegram()},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
         // 12 % of the disabled text colour.
@@ -313,6 +323,10 @@ QLabel[tone="danger"] { color: @danger; }
 QLabel[tone="positive"] { color: @positive; }
 QLabel[tone="caution"] { color: @caution; }
 QLabel[tone="primary"] { color: @primary; }
+QLabel[tone="warning"] { color: @warning; }
+QLabel[tone="muted"] { color: @muted; }
+QLabel[tone="secondary"] { color: @secondaryText; }
+QLabel[tone="telegram"] { color: @telegram; }
 QPushButton[tone="danger"], QPushButton[tone="danger"]:disabled { color: @danger; }
 QPushButton[tone="caution"], QPushButton[tone="caution"]:disabled { color: @caution; }
 QPushButton[tone="dangerOutline"], QPushButton[tone="dangerOutline"]:focus, QPushButton[tone="dangerOutline"]:disabled {
@@ -326,6 +340,54 @@ QPushButton[variant="filled"][tone="positiveFill"][busy="true"]:disabled {
 QPushButton[fadeDisabled="true"]:disabled, QPushButton[variant="filled"][tone="positiveFill"][fadeDisabled="true"][busy="true"]:disabled {
     background: @positiveFaded;
 }
+QPushButton[tone="dangerFill"], QPushButton[tone="dangerFill"]:hover, QPushButton[tone="dangerFill"]:pressed,
+QPushButton[tone="dangerFill"]:disabled, QPushButton[tone="dangerFill"][focusRing="true"]:focus,
+QPushButton[tone="dangerFill"][busy="true"]:disabled {
+    background: @danger; border-color: @danger; color: @white;
+}
+QPushButton[tone="telegramFill"], QPushButton[tone="telegramFill"]:hover, QPushButton[tone="telegramFill"]:pressed,
+QPushButton[tone="telegramFill"]:disabled, QPushButton[tone="telegramFill"][focusRing="true"]:focus,
+QPushButton[tone="telegramFill"][busy="true"]:disabled {
+    background: @telegram; border-color: @telegram; color: @white;
+}
+/* A repayment's save button: green, and faded without a border while it cannot save. */
+QPushButton[tone="repayment"], QPushButton[tone="repayment"]:hover, QPushButton[tone="repayment"]:pressed,
+QPushButton[tone="repayment"][focusRing="true"]:focus {
+    background: @positive; border-color: @positive; color: @white;
+}
+QPushButton[tone="repayment"]:disabled, QPushButton[tone="repayment"][busy="true"]:disabled {
+    background: @positiveDim; border-color: transparent; color: @white;
+}
+/* A sale that still needs a client: drawn muted but left enabled, so a press says why. */
+QPushButton[muted="true"], QPushButton[muted="true"]:hover, QPushButton[muted="true"]:pressed,
+QPushButton[muted="true"]:disabled, QPushButton[muted="true"][focusRing="true"]:focus,
+QPushButton[muted="true"][busy="true"]:disabled {
+    background: #5C3B8D; border-color: #5C3B8D; color: #B5B5B5;
+}
+
+/* Boxes on a faint tint of a tone. */
+QFrame[tint="primary"] { background: @primaryFaint; border-radius: 8px; }
+QFrame[tint="telegram"] { background: @telegramFaint; border-radius: 8px; }
+QFrame[tint="caution"] { background: @cautionSoft; border-radius: 8px; }
+CardFrame[tint="positive"] { background: @positiveFaint; border: none; }
+CardFrame[tint="danger"] { background: @dangerFaint; border: none; }
+CardFrame[tint="muted"] { background: @mutedFaint; border: none; }
+CardFrame[current="true"] { border: 1px solid @primary; }
+
+/* Round glyph buttons on a wash of their tone. */
+QToolButton[role="roundAction"] { border: none; border-radius: 17px; }
+QToolButton[role="roundAction"][tone="primary"] { color: @primary; background: @primaryWash; }
+QToolButton[role="roundAction"][tone="telegram"] { color: @telegram; background: @telegramWash; }
+QToolButton[role="roundAction"][tone="positive"] { color: @positive; background: @positiveWash; }
+QToolButton[role="roundAction"][tone="danger"] { color: @danger; background: @dangerWash; }
+QToolButton[role="avatar"] { border: none; border-radius: 26px; color: @primary; background: @primaryWash; }
+QToolButton[role="avatar"]::menu-indicator { image: none; width: 0; }
+QToolButton[role="imageRemove"] { background: rgba(0, 0, 0, 150); color: @white; border-radius: 10px; }
+
+/* Bare views inside a card: no fill, frame or padding of their own. */
+QTextEdit[role="bareText"], QTextEdit[role="bareText"]:focus { background: transparent; border: none; padding: 0; }
+QListView[role="clearList"] { background: transparent; }
+QWidget[role="orderCard"] { border: 1px solid palette(midlight); border-radius: 10px; }
 )"_s;
     for (const auto& [token, colour] : tokens) sheet.replace(QLatin1StringView(token), css(colour));
     return sheet;

@@ -184,6 +184,12 @@ private slots:
         QTest::newRow("destructive icon button")
             << u"tool"_s << u"iconButton"_s << u"destructive"_s << -1 << -1 << QColor(0xF04438);
         QTest::newRow("password eye") << u"tool"_s << u"inputEye"_s << QString() << -1 << -1 << c.secondaryText;
+        // A tone wins over the colour of the label's role.
+        QTest::newRow("muted tone") << u"label"_s << u"body"_s << u"muted"_s << 14 << -1 << QColor(0x868686);
+        QTest::newRow("warning tone") << u"label"_s << u"caption"_s << u"warning"_s << 12 << -1 << QColor(0xF79009);
+        QTest::newRow("secondary tone") << u"label"_s << u"heading"_s << u"secondary"_s << 16 << 600 << c.secondaryText;
+        QTest::newRow("telegram tone") << u"label"_s << QString() << u"telegram"_s << -1 << -1 << QColor(0x0088CC);
+        QTest::newRow("round action") << u"tool"_s << u"roundAction"_s << u"danger"_s << -1 << -1 << QColor(0xF04438);
     }
     void rolesStyleTheWidgetsThatCarryThem() {
         QFETCH(QString, kind);
@@ -207,6 +213,34 @@ private slots:
             const QPalette::ColorRole fg = kind == u"tool" ? QPalette::ButtonText : QPalette::WindowText;
             QCOMPARE(w->palette().color(fg), colour);
         }
+    }
+
+    // Filled buttons that take a tone's colour in place of the variant's, read back from pixels.
+    void fillTonesPaintFilledButtons_data() {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("danger") << QByteArray("tone") << u"dangerFill"_s << QColor(0xF04438) << QColor(Qt::white);
+        QTest::newRow("telegram") << QByteArray("tone") << u"telegramFill"_s << QColor(0x0088CC) << QColor(Qt::white);
+        QTest::newRow("repayment") << QByteArray("tone") << u"repayment"_s << QColor(0x17B26A) << QColor(Qt::white);
+        QTest::newRow("muted") << QByteArray("muted") << u"true"_s << QColor(0x5C3B8D) << QColor(0xB5B5B5);
+    }
+    void fillTonesPaintFilledButtons() {
+        QFETCH(QByteArray, property);
+        QFETCH(QString, value);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, text);
+        AppTheme::apply(Brightness::Light);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* button = new AppButton(u"Saqlash"_s, AppButton::Variant::Filled);
+        button->setProperty(property.constData(), value == u"true" ? QVariant(true) : QVariant(value));
+        column->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(near(button->grab().toImage().pixelColor(6, button->height() / 2), fill));
+        QCOMPARE(button->palette().color(QPalette::ButtonText), text);
     }
 
     void aLiveSwitchKeepsWhatWasTyped() {

@@ -7,7 +7,6 @@
 #include <QtGui/QPainter>
 
 namespace {
-constexpr int padX = 6;
 constexpr int glyphPx = 14;
 constexpr int glyphAdvance = 18;
 }  // namespace
@@ -24,7 +23,7 @@ void paintChip(QPainter& p, const QRect& r, const QString& text, const ChipLook&
     QRect textRect = r;
     Qt::Alignment align = Qt::AlignCenter;
     if (look.leading) {
-        int x = r.left() + padX;
+        int x = r.left() + look.inset;
         if (look.glyph) {
             p.setFont(theme::iconFont(glyphPx));
             p.drawText(QRect(x, r.top(), glyphPx, r.height()), Qt::AlignCenter, QString(QChar(look.glyph)));
@@ -40,5 +39,5 @@ void paintChip(QPainter& p, const QRect& r, const QString& text, const ChipLook&
 }
 
 int chipWidthFor(const QString& text, const ChipLook& look) {
-    return 2 * padX + (look.glyph ? glyphAdvance : 0) + QFontMetrics(look.font).horizontalAdvance(text);
+    return 2 * look.inset + (look.glyph ? glyphAdvance : 0) + QFontMetrics(look.font).horizontalAdvance(text);
 }

@@ -21,6 +21,7 @@ struct ChipLook {
     qreal fillAlpha = 0.12;
     qreal radius = 6;
     bool elide = true;  // elide the text to the chip; else it may run over the edge
+    int inset = 6;      // a leading chip's space before its glyph, and after its text in chipWidthFor
 };
 
 void paintChip(QPainter& p, const QRect& r, const QString& text, const ChipLook& look);

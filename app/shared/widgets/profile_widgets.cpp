@@ -3,6 +3,7 @@
 #include "core/state/spawn.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
@@ -24,9 +25,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int chipIconPx = 14;
 constexpr int chipPadX = 8;
+constexpr int chipGlyphAdvance = 18;
 constexpr int chipHeight = 24;
+
+ChipLook statusChipLook(QColor color, std::optional<char16_t> icon) {
+    return {.color = color, .leading = true, .glyph = icon.value_or(0), .inset = chipPadX};
+}
 
 QToolButton* pagerButton(char16_t glyph, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -54,32 +59,13 @@ void StatusChip::setLabel(const QString& label) {
     update();
 }
 
-QSize StatusChip::sizeHint() const {
-    const QFontMetrics fm(theme::uiFont(12, QFont::DemiBold));
-    const int icon = icon_ ? chipIconPx + 4 : 0;
-    return {chipPadX * 2 + icon + fm.horizontalAdvance(label_) + 1, chipHeight};
-}
+QSize StatusChip::sizeHint() const { return {chipWidthFor(label_, statusChipLook(color_, icon_)) + 1, chipHeight}; }
 
-QSize StatusChip::minimumSizeHint() const { return {chipPadX * 2 + (icon_ ? chipIconPx + 4 : 0) + 16, chipHeight}; }
+QSize StatusChip::minimumSizeHint() const { return {chipPadX * 2 + (icon_ ? chipGlyphAdvance : 0) + 16, chipHeight}; }
 
 void StatusChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    p.fillPath(path, withAlpha(color_, 0.12));
-    int x = chipPadX;
-    p.setPen(color_);
-    if (icon_) {
-        p.setFont(theme::iconFont(chipIconPx));
-        p.drawText(QRect(x, 0, chipIconPx, height()), Qt::AlignCenter, QString(QChar(*icon_)));
-        x += chipIconPx + 4;
-    }
-    const QFont font = theme::uiFont(12, QFont::DemiBold);
-    p.setFont(font);
-    const QRect textRect(x, 0, width() - x - chipPadX + 1, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width()));
+    paintChip(p, rect(), label_, statusChipLook(color_, icon_));
 }
 
 // ---- InfoRow
@@ -101,7 +87,6 @@ InfoRow::InfoRow(const QString& label, const QString& value, std::optional<QColo
         QPalette pal = value_->palette();
         pal.setColor(QPalette::WindowText, *valueColor);
         value_->setPalette(pal);
-        value_->setStyleSheet(QStringLiteral("color: %1;").arg(valueColor->name(QColor::HexArgb)));
     }
     row->addWidget(label_, 0, Qt::AlignTop);
     row->addWidget(value_, 1, Qt::AlignTop);

@@ -156,7 +156,7 @@ OrderCard::OrderCard(ProviderContainer& container, qint64 clientId, ClientOrder 
     : QWidget(parent), container_(container), clientId_(clientId), order_(std::move(order)) {
     setObjectName(u"orderCard"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#orderCard { border: 1px solid palette(midlight); border-radius: 10px; }"_s);
+    setProperty("role", u"orderCard"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);

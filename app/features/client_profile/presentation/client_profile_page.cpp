@@ -55,27 +55,27 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace profilepage {
 
-QColor balanceColor(double left) {
-    if (left > 0) return AppColors::positive();
-    if (left < 0) return AppColors::errorColor();
-    return AppColors::muted();
+QString balanceTone(double left) {
+    if (left > 0) return u"positive"_s;
+    if (left < 0) return u"danger"_s;
+    return u"muted"_s;
 }
 
-QToolButton* roundAction(char16_t glyph, QColor color, const QString& name, QWidget* parent) {
+QToolButton* roundAction(char16_t glyph, const QString& tone, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setFont(theme::iconFont(18));
     b->setText(QString(QChar(glyph)));
     b->setFixedSize(34, 34);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(u"QToolButton { border: none; border-radius: 17px; color: %1; background: %2; }"_s.arg(
-        color.name(), withAlpha(color, 0.1).name(QColor::HexArgb)));
+    b->setProperty("role", u"roundAction"_s);
+    b->setProperty("tone", tone);
     return b;
 }
 
-QLabel* coloured(const QString& role, const QColor& color, QWidget* parent) {
+QLabel* coloured(const QString& role, const QString& tone, QWidget* parent) {
     QLabel* l = plainLabel(role, parent);
-    l->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    setTone(l, tone);
     return l;
 }
 
@@ -111,8 +111,7 @@ NotificationToggles::NotificationToggles(ProviderContainer& container, qint64 cl
     const auto chip = [this, row](const QString& label, char16_t glyph, bool telegram) {
         auto* frame = new QFrame(this);
         frame->setObjectName(telegram ? u"telegramToggle"_s : u"smsToggle"_s);
-        frame->setStyleSheet(
-            u"QFrame#%1 { border: 1px solid palette(mid); border-radius: 8px; }"_s.arg(frame->objectName()));
+        frame->setProperty("role", u"outlinedRow"_s);
         auto* inner = new QHBoxLayout(frame);
         inner->setContentsMargins(8, 4, 8, 4);
         inner->setSpacing(6);
@@ -238,14 +237,14 @@ void BalanceCard::render() {
             container_.listen(clientSummaryProvider(ClientCurrencyKey{clientId_, currency}), [this] { render(); });
         return container_.read(clientSummaryProvider(ClientCurrencyKey{clientId_, currency}));
     };
-    const auto item = [this](const QString& label, const QString& value, const QColor& color, bool large) {
+    const auto item = [this](const QString& label, const QString& value, const QString& tone, bool large) {
         auto* w = new QWidget(main_);
         auto* col = new QVBoxLayout(w);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
         QLabel* l = plainLabel(u"caption"_s, w);
         l->setText(label);
-        QLabel* v = profilepage::coloured(large ? u"largeTitle"_s : u"emphasis"_s, color, w);
+        QLabel* v = profilepage::coloured(large ? u"largeTitle"_s : u"emphasis"_s, tone, w);
         v->setText(value);
         col->addWidget(l);
         col->addWidget(v);
@@ -260,15 +259,13 @@ void BalanceCard::render() {
             tile->setClickable(true);
             const double left =
                 s.hasValue() && s.value().leftBalance ? format::parseAmount(*s.value().leftBalance) : 0.0;
-            tile->setStyleSheet(u"CardFrame { background: %1; %2 }"_s.arg(
-                withAlpha(profilepage::balanceColor(left), 0.06).name(QColor::HexArgb),
-                c.id == effective ? u"border: 1px solid %1;"_s.arg(AppColors::primaryColor().name())
-                                  : u"border: none;"_s));
+            tile->setProperty("tint", profilepage::balanceTone(left));
+            tile->setProperty("current", c.id == effective);
             QLabel* head = plainLabel(u"strong"_s, tile);
             head->setText((info && info->preferredCurrencyId == c.id ? u"★ "_s : QString()) +
                           c.code.value_or(QString()).toUpper());
             tile->body()->addWidget(head);
-            QLabel* balance = profilepage::coloured(u"heading"_s, profilepage::balanceColor(left), tile);
+            QLabel* balance = profilepage::coloured(u"heading"_s, profilepage::balanceTone(left), tile);
             balance->setText(s.hasValue() ? format::formatMoney(left, s.value().currencyCode.value_or(QString()))
                                           : u"…"_s);
             tile->body()->addWidget(balance);
@@ -313,19 +310,17 @@ void BalanceCard::render() {
             const QString code = sum.currencyCode.value_or(QString());
             const double left = sum.leftBalance ? format::parseAmount(*sum.leftBalance) : 0.0;
             item(left >= 0 ? l10n::tr(u"Предоплата", u"Oldindan to'lov") : l10n::tr(u"Остаток долга", u"Qoldiq qarz"),
-                 format::formatMoney(left, code), profilepage::balanceColor(left), true);
+                 format::formatMoney(left, code), profilepage::balanceTone(left), true);
             item(l10n::tr(u"Расход", u"Chiqim"),
-                 format::formatMoney(QStringView(sum.totalDebts.value_or(u"0"_s)), code), AppColors::errorColor(),
-                 false);
+                 format::formatMoney(QStringView(sum.totalDebts.value_or(u"0"_s)), code), u"danger"_s, false);
             item(l10n::tr(u"Приход", u"Kirim"),
-                 format::formatMoney(QStringView(sum.totalRepayments.value_or(u"0"_s)), code), AppColors::positive(),
-                 false);
+                 format::formatMoney(QStringView(sum.totalRepayments.value_or(u"0"_s)), code), u"positive"_s, false);
             const double instalment = sum.installmentBalance ? format::parseAmount(*sum.installmentBalance) : 0.0;
             if (instalment != 0)
                 item(l10n::tr(u"Остаток рассрочки", u"Bo'lib to'lash qoldig'i"), format::formatMoney(instalment, code),
-                     AppColors::caution(), false);
+                     u"caution"_s, false);
         } else if (s.hasError()) {
-            QLabel* error = profilepage::coloured(u"body"_s, AppColors::errorColor(), main_);
+            QLabel* error = profilepage::coloured(u"body"_s, u"danger"_s, main_);
             error->setText(s.error().message);
             mainLayout_->addWidget(error);
             auto* retry = new AppButton(l10n::tr(u"Обновить", u"Yangilash"), AppButton::Variant::Text, main_);
@@ -420,10 +415,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     avatar_->setObjectName(u"profileAvatar"_s);
     avatar_->setFixedSize(52, 52);
     avatar_->setFont(theme::uiFont(20, QFont::DemiBold));
-    avatar_->setStyleSheet(
-        u"QToolButton { border: none; border-radius: 26px; color: %1; background: %2; }"
-        u"QToolButton::menu-indicator { image: none; width: 0; }"_s.arg(
-            AppColors::primaryColor().name(), withAlpha(AppColors::primaryColor(), 0.1).name(QColor::HexArgb)));
+    avatar_->setProperty("role", u"avatar"_s);
     avatar_->setPopupMode(QToolButton::InstantPopup);
     header->addWidget(avatar_, 0, Qt::AlignTop);
 
@@ -434,7 +426,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     name_ = plainLabel(u"largeTitle"_s, this);
     name_->setObjectName(u"profileName"_s);
     titleRow->addWidget(name_);
-    verified_ = profilepage::coloured({}, AppColors::primaryColor(), this);
+    verified_ = profilepage::coloured({}, u"primary"_s, this);
     verified_->setFont(theme::iconFont(20));
     verified_->setText(QString(QChar(icons::verified)));
     titleRow->addWidget(verified_);
@@ -694,8 +686,7 @@ void ClientProfilePage::render() {
     }
     contacts_->setVisible(info.has_value());
     if (info) {
-        QToolButton* copy =
-            profilepage::roundAction(icons::copy, AppColors::primaryColor(), u"contactCopy"_s, contacts_);
+        QToolButton* copy = profilepage::roundAction(icons::copy, u"primary"_s, u"contactCopy"_s, contacts_);
         copy->setToolTip(l10n::tr(u"Скопировать номер", u"Raqamni nusxalash"));
         connect(copy, &QToolButton::clicked, this, [this] { copyPhone(); });
         contactsLayout_->addWidget(copy);
@@ -704,20 +695,19 @@ void ClientProfilePage::render() {
             if (c.isDigit()) digits += c;
         if (!digits.isEmpty()) {
             QToolButton* tg =
-                profilepage::roundAction(icons::send, AppColors::telegram(), u"contactTelegramPhone"_s, contacts_);
+                profilepage::roundAction(icons::send, u"telegram"_s, u"contactTelegramPhone"_s, contacts_);
             tg->setToolTip(l10n::tr(u"Написать в Telegram", u"Telegramda yozish"));
             connect(tg, &QToolButton::clicked, this,
                     [this, digits] { container_.read(profileUrlOpenerProvider)(QUrl(u"https://t.me/+"_s + digits)); });
             contactsLayout_->addWidget(tg);
         }
-        QToolButton* share =
-            profilepage::roundAction(icons::share, AppColors::positive(), u"contactShare"_s, contacts_);
+        QToolButton* share = profilepage::roundAction(icons::share, u"positive"_s, u"contactShare"_s, contacts_);
         share->setToolTip(l10n::tr(u"Поделиться", u"Ulashish"));
         connect(share, &QToolButton::clicked, this, [this] { shareInvitation(); });
         contactsLayout_->addWidget(share);
         if (info->latitude && info->longitude) {
             QToolButton* place =
-                profilepage::roundAction(icons::location, AppColors::errorColor(), u"contactLocation"_s, contacts_);
+                profilepage::roundAction(icons::location, u"danger"_s, u"contactLocation"_s, contacts_);
             place->setToolTip(l10n::tr(u"Местоположение", u"Joylashuvi"));
             const ClientInfo shown = *info;
             connect(place, &QToolButton::clicked, this, [this, shown] {

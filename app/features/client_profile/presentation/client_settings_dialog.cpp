@@ -50,11 +50,11 @@ QFrame* borderedBox(QWidget* parent, const QString& name) {
     return box;
 }
 
-QLabel* glyph(char16_t g, const QColor& color, QWidget* parent, int size = 20) {
+QLabel* glyph(char16_t g, const QString& tone, QWidget* parent, int size = 20) {
     QLabel* l = plainLabel({}, parent);
     l->setFont(theme::iconFont(size));
     l->setText(QString(QChar(g)));
-    l->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    setTone(l, tone);
     return l;
 }
 
@@ -63,7 +63,7 @@ QAbstractButton* switchCard(QWidget* parent, QVBoxLayout* column, const QString&
                             QLabel*& subtitle) {
     QFrame* card = borderedBox(parent, name + u"Card"_s);
     auto* row = new QHBoxLayout(card);
-    row->addWidget(glyph(icon, AppColors::primaryColor(), card), 0, Qt::AlignTop);
+    row->addWidget(glyph(icon, u"primary"_s, card), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     title = plainLabel(u"strong"_s, card, true);
     subtitle = plainLabel(u"caption"_s, card, true);
@@ -80,12 +80,12 @@ QAbstractButton* switchCard(QWidget* parent, QVBoxLayout* column, const QString&
 
 // A section: a header with the icon in the section's colour, the title, a spinner while busy and
 // a switch; the children below.
-QAbstractButton* section(QWidget* parent, QVBoxLayout* column, const QString& name, char16_t icon, const QColor& color,
+QAbstractButton* section(QWidget* parent, QVBoxLayout* column, const QString& name, char16_t icon, const QString& tone,
                          QLabel*& title, QWidget*& spinner, QVBoxLayout*& children) {
     QFrame* box = borderedBox(parent, name + u"Section"_s);
     auto* inner = new QVBoxLayout(box);
     auto* head = new QHBoxLayout;
-    head->addWidget(glyph(icon, color, box));
+    head->addWidget(glyph(icon, tone, box));
     title = plainLabel(u"strong"_s, box);
     head->addWidget(title, 1);
     spinner = new Spinner(16, 2, {}, box);
@@ -222,7 +222,7 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     businessRow->setProperty("role", u"outlinedBox"_s);
     businessRow->onClick = [this] { pickTarget(); };
     auto* businessLayout = new QHBoxLayout(businessRow);
-    businessLayout->addWidget(clientsettings::glyph(icons::storefront, AppColors::primaryColor(), businessRow));
+    businessLayout->addWidget(clientsettings::glyph(icons::storefront, u"primary"_s, businessRow));
     auto* businessTexts = new QVBoxLayout;
     businessTitle_ = plainLabel(u"strong"_s, businessRow);
     businessName_ = plainLabel(u"caption"_s, businessRow);
@@ -230,13 +230,13 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     businessTexts->addWidget(businessTitle_);
     businessTexts->addWidget(businessName_);
     businessLayout->addLayout(businessTexts, 1);
-    businessLayout->addWidget(clientsettings::glyph(icons::chevronRight, AppColors::muted(), businessRow));
+    businessLayout->addWidget(clientsettings::glyph(icons::chevronRight, u"muted"_s, businessRow));
     businessRow_ = businessRow;
     column->addWidget(businessRow_);
 
     QVBoxLayout* smsChildren = nullptr;
-    sms_ = clientsettings::section(content, column, u"smsSwitch"_s, icons::sms, AppColors::primaryColor(), smsTitle_,
-                                   smsSpinner_, smsChildren);
+    sms_ = clientsettings::section(content, column, u"smsSwitch"_s, icons::sms, u"primary"_s, smsTitle_, smsSpinner_,
+                                   smsChildren);
     connect(sms_, &QAbstractButton::clicked, this, [this](bool on) { toggleNotification(false, on); });
     reminder_ = new QLabel(content);
     reminder_->setObjectName(u"reminderLine"_s);
@@ -257,7 +257,7 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     smsChildren->addWidget(debtSettings_, 0, Qt::AlignLeft);
 
     QVBoxLayout* telegramChildren = nullptr;
-    telegram_ = clientsettings::section(content, column, u"telegramSwitch"_s, icons::send, AppColors::telegram(),
+    telegram_ = clientsettings::section(content, column, u"telegramSwitch"_s, icons::send, u"telegram"_s,
                                         telegramTitle_, telegramSpinner_, telegramChildren);
     connect(telegram_, &QAbstractButton::clicked, this, [this](bool on) { toggleNotification(true, on); });
     telegramText_ = plainLabel(u"body"_s, content, true);
@@ -269,7 +269,7 @@ ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 
     botHandle_->setText(container_.read(clientBotLinkProvider).handle);
     openBot_ = new AppButton(AppButton::Variant::Filled, content);
     openBot_->setObjectName(u"openBotButton"_s);
-    openBot_->setStyleSheet(u"QPushButton { background: #0088CC; border-color: #0088CC; color: white; }"_s);
+    setTone(openBot_, u"telegramFill"_s);
     connect(openBot_, &QPushButton::clicked, this, [this] {
         (void)container_.read(profileUrlOpenerProvider)(QUrl(container_.read(clientBotLinkProvider).url));
     });
@@ -387,8 +387,7 @@ void ClientSettingsDialog::render() {
     block_->setIcon(glyphIcon(blocked ? clientsettings::unlockGlyph : icons::block, Qt::white, 18));
     block_->setText(blocked ? l10n::tr(u"Разблокировать", u"Blokdan chiqarish")
                             : l10n::tr(u"Заблокировать клиента", u"Mijozni blok qilish"));
-    const QColor color = blocked ? AppColors::positive() : AppColors::errorColor();
-    block_->setStyleSheet(u"QPushButton { background: %1; border-color: %1; color: white; }"_s.arg(color.name()));
+    setTone(block_, blocked ? u"positiveFill"_s : u"dangerFill"_s);
     block_->setBusy(blockBusy_);
 }
 

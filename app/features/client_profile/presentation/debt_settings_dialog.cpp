@@ -434,7 +434,7 @@ void TransactionSettingsSection::render() {
     if (settings->hasPendingRequest()) {
         auto* box = new QFrame(card);
         box->setObjectName(u"pendingRequest"_s);
-        box->setStyleSheet(u"QFrame#pendingRequest { background: rgba(251,140,0,30); border-radius: 8px; }"_s);
+        box->setProperty("tint", u"caution"_s);
         auto* boxColumn = new QVBoxLayout(box);
         QLabel* head = plainLabel(u"strong"_s, box);
         head->setText(l10n::tr(u"Ожидает подтверждения клиента", u"Mijoz tasdig'i kutilmoqda"));

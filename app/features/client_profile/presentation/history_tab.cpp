@@ -135,20 +135,20 @@ PeriodSummaryCard::PeriodSummaryCard(const QList<HistoryItem>& items, const Hist
         const Totals& t = totals[code];
         auto* line = new QHBoxLayout;
         line->setSpacing(20);
-        const auto part = [&](const QString& text, std::optional<QColor> color) {
+        const auto part = [&](const QString& text, const QString& tone) {
             QLabel* l = plainLabel(u"body"_s, frame);
             l->setText(text);
-            if (color) l->setStyleSheet(u"color: %1;"_s.arg(color->name()));
+            setTone(l, tone);
             line->addWidget(l);
             return text;
         };
         const QString in =
-            part(l10n::tr(u"Приход", u"Kirim") + u": "_s + format::formatMoney(t.income, code), AppColors::positive());
-        const QString out = part(l10n::tr(u"Расход", u"Chiqim") + u": "_s + format::formatMoney(t.expense, code),
-                                 AppColors::errorColor());
+            part(l10n::tr(u"Приход", u"Kirim") + u": "_s + format::formatMoney(t.income, code), u"positive"_s);
+        const QString out =
+            part(l10n::tr(u"Расход", u"Chiqim") + u": "_s + format::formatMoney(t.expense, code), u"danger"_s);
         const QString net = part(
             l10n::tr(u"Чистый итог", u"Sof natija") + u": "_s + format::formatMoney(t.income - t.expense, code, true),
-            std::nullopt);
+            QString());
         line->addStretch(1);
         body->addLayout(line);
         lines_ << in + u" | "_s + out + u" | "_s + net;

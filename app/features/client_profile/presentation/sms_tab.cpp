@@ -43,11 +43,10 @@ QString typeLabel(const SmsAction& a) {
 }
 
 // A tinted box holding selectable plain text.
-QWidget* tintedText(const QString& text, const QColor& tint, QWidget* parent) {
+QWidget* tintedText(const QString& text, const QString& tint, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(u"tintedText"_s);
-    box->setStyleSheet(u"QFrame#tintedText { background: %1; border-radius: 8px; }"_s.arg(
-        withAlpha(tint, 0.06).name(QColor::HexArgb)));
+    box->setProperty("tint", tint);
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(12, 10, 12, 10);
     QLabel* label = plainLabel({}, box, true);
@@ -317,7 +316,7 @@ void SmsDetailsDialog::render() {
     const QString text = shown.content && !shown.content->isEmpty()                 ? *shown.content
                          : shown.previewContent && !shown.previewContent->isEmpty() ? *shown.previewContent
                                                                                     : format::missingValue();
-    column->addWidget(smstab::tintedText(text, AppColors::primaryColor(), bodyContent_));
+    column->addWidget(smstab::tintedText(text, u"primary"_s, bodyContent_));
     if (shown.errorMessage && !shown.errorMessage->isEmpty())
         column->addWidget(NoteBox::text(l10n::tr(u"Ошибка", u"Xatolik") + u": "_s + *shown.errorMessage,
                                         AppColors::errorColor(), icons::warningFilled, bodyContent_));

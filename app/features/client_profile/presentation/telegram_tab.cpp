@@ -125,8 +125,7 @@ TelegramActions::TelegramActions(ProviderContainer& container, qint64 clientId, 
     refresh_ = iconButton(icons::refresh, u"telegramRefresh"_s, this);
     main_ = new AppButton(QString(), AppButton::Variant::Filled, this);
     main_->setObjectName(u"telegramMain"_s);
-    const QString blue = AppColors::telegram().name();
-    main_->setStyleSheet(u"QPushButton { background: %1; border-color: %1; color: white; }"_s.arg(blue));
+    setTone(main_, u"telegramFill"_s);
     row->addWidget(refresh_);
     row->addWidget(main_);
     connect(refresh_, &QToolButton::clicked, this,
@@ -232,7 +231,7 @@ TelegramMessageText::TelegramMessageText(const QString& text, QWidget* parent) :
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"QTextEdit { background: transparent; border: none; padding: 0; }"_s);
+    setProperty("role", u"bareText"_s);
     document()->setDocumentMargin(2);
     QTextCursor cursor(document());
     for (const TelegramSpan& span : telegramSpans(text)) {
@@ -278,7 +277,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     QLabel* icon = plainLabel({}, this);
     icon->setFont(theme::iconFont(22));
     icon->setText(QString(QChar(icons::send)));
-    icon->setStyleSheet(u"color: %1;"_s.arg(AppColors::telegram().name()));
+    setTone(icon, u"telegram"_s);
     QLabel* title = plainLabel(u"dialogTitle"_s, this);
     title->setText(telegramTitle(item_));
     const StatusLabel status = telegramStatusInfo(item_.status());
@@ -306,8 +305,7 @@ TelegramDetailsDialog::TelegramDetailsDialog(TelegramHistoryItem item, QWidget* 
     if (item_.messageId() && !item_.messageId()->isEmpty()) info(u"Message ID"_s, *item_.messageId());
     auto* box = new QFrame(inner);
     box->setObjectName(u"telegramBox"_s);
-    box->setStyleSheet(u"QFrame#telegramBox { background: %1; border-radius: 8px; }"_s.arg(
-        withAlpha(AppColors::telegram(), 0.06).name(QColor::HexArgb)));
+    box->setProperty("tint", u"telegram"_s);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(10, 8, 10, 8);
     message_ = new TelegramMessageText(item_.content(), box);

@@ -81,7 +81,7 @@ public:
         remove->setFont(theme::iconFont(14));
         remove->setText(QString(QChar(icons::close)));
         remove->setGeometry(50, 2, 20, 20);
-        remove->setStyleSheet(u"QToolButton { background: rgba(0,0,0,150); color: white; border-radius: 10px; }"_s);
+        remove->setProperty("role", u"imageRemove"_s);
         connect(remove, &QToolButton::clicked, this, std::move(onRemove));
         if (draft.uploading()) {
             auto* spin = new Spinner(
@@ -274,8 +274,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
 
     smsBox_ = new QFrame(body);
     smsBox_->setObjectName(u"smsPreview"_s);
-    smsBox_->setStyleSheet(u"QFrame#smsPreview { border-radius: 8px; background: %1; }"_s.arg(
-        withAlpha(AppColors::primaryColor(), 0.06).name(QColor::HexArgb)));
+    smsBox_->setProperty("tint", u"primary"_s);
     smsLayout_ = new QVBoxLayout(smsBox_);
     smsLayout_->setContentsMargins(10, 10, 10, 10);
     smsLayout_->setSpacing(6);

@@ -219,7 +219,7 @@ ClientPickerView::ClientPickerView(ProviderContainer& container, PickedFn onPick
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(u"QListView { background: transparent; }"_s);
+    list_->setProperty("role", u"clearList"_s);
     column->addWidget(list_);
     empty_ = plainLabel(u"secondary"_s, body);
     empty_->setObjectName(u"pickerEmpty"_s);

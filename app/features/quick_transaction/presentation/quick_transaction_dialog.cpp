@@ -541,10 +541,7 @@ private:
             name_->setText(client_->name);
             const double b = client_->balance;
             balance_->setText(format::formatMoney(b, client_->currencyCode, true));
-            const QColor tone = b > 0   ? AppColors::positive()
-                                : b < 0 ? AppColors::errorColor()
-                                        : AppTheme::colors().secondaryText;
-            balance_->setStyleSheet(u"color: %1;"_s.arg(tone.name()));
+            setTone(balance_, b > 0 ? u"positive"_s : b < 0 ? u"danger"_s : u"secondary"_s);
         }
         repayment_->setChecked(type_ == QuickTxType::repayment);
         debt_->setChecked(type_ == QuickTxType::debt);
@@ -574,13 +571,7 @@ private:
         errorLabel_->setVisible(!error_.isEmpty());
         save_->setVariant(type_ == QuickTxType::debt ? AppButton::Variant::Danger : AppButton::Variant::Filled);
         save_->setProperty("tone", type_ == QuickTxType::debt ? u"debt"_s : u"repayment"_s);
-        // Green for a repayment; the theme's danger colour serves a debt.
-        const QColor green = AppColors::positive();
-        save_->setStyleSheet(type_ == QuickTxType::repayment
-                                 ? u"QPushButton { background: %1; border-color: %1; color: white; }"
-                                   u" QPushButton:disabled { background: %2; border-color: transparent; }"_s.arg(
-                                       green.name(), withAlpha(green, 0.4).name(QColor::HexArgb))
-                                 : QString());
+        // The sheet paints a repayment green; the danger variant serves a debt. setBusy restyles.
         save_->setBusy(saving_);
         save_->setEnabled(!saving_ && !uploadingImage_ && parseQuickAmount(amount_->edit()->text()).has_value());
         // The error line and the chips change what the form needs.

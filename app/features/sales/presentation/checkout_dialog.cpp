@@ -1001,8 +1001,7 @@ void SaleCheckoutDialog::refresh() {
     if (complete_->property("muted").toBool() != muted) {
         complete_->setProperty("muted", muted);
         // The sale still needs a client: drawn muted but left enabled, so a press says why.
-        complete_->setStyleSheet(
-            muted ? u"QPushButton { background: #5C3B8D; border-color: #5C3B8D; color: #B5B5B5; }"_s : QString());
+        repolish(complete_);
     }
     relayoutColumns();
 }

@@ -303,8 +303,7 @@ QWidget* SalesPage::buildProducts() {
     search_ = new QLineEdit(panel);
     search_->setObjectName(u"posSearch"_s);
     search_->addAction(glyphIcon(icons::search, AppColors::muted(), 18), QLineEdit::LeadingPosition);
-    searchClear_ =
-        search_->addAction(glyphIcon(icons::qrScanner, AppColors::muted(), 18), QLineEdit::TrailingPosition);
+    searchClear_ = search_->addAction(glyphIcon(icons::qrScanner, AppColors::muted(), 18), QLineEdit::TrailingPosition);
     connect(searchClear_, &QAction::triggered, this, [this] {
         if (!search_->text().isEmpty()) resetSearch();
     });

@@ -18,7 +18,6 @@ namespace sales {
 
 namespace {
 
-
 // The violet of the quantity buttons is fixed, not the theme's.
 void posDrawRound(QPainter* p, const QRect& r, bool plus) {
     p->save();
@@ -115,7 +114,8 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QRect stockRect(left + labelW, r.top(), stockW - 8, r.height());
     const bool noStock = row->product.tracksStock && row->product.stock <= 0;
     p->setFont(theme::uiFont(14));
-    p->setPen(noStock ? AppColors::errorColor() : (row->product.tracksStock ? pal.color(QPalette::Text) : AppColors::muted()));
+    p->setPen(noStock ? AppColors::errorColor()
+                      : (row->product.tracksStock ? pal.color(QPalette::Text) : AppColors::muted()));
     p->drawText(stockRect, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(posStockText(row->product), Qt::ElideRight, stockRect.width()));
 

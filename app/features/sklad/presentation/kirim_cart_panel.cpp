@@ -206,7 +206,7 @@ KirimCartPanel::KirimCartPanel(Callbacks callbacks, QWidget* parent)
     totalRow->addWidget(totals_, 1);
     footerColumn->addLayout(totalRow);
     warning_ = plainLabel(u"caption"_s, footer, true);
-    warning_->setStyleSheet(u"color: #F79009;"_s);
+    setTone(warning_, u"warning"_s);
     footerColumn->addWidget(warning_);
     submit_ = new AppButton(AppButton::Variant::Filled, footer);
     submit_->setObjectName(u"kirimSubmit"_s);

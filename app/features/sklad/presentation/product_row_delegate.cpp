@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 void drawRound(QPainter* p, const QRect& r, bool plus, bool enabled = true) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
