@@ -140,6 +140,67 @@ QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, 
 QCoro::Task<TransactionOutcome> cancelTransaction(ProviderContainer& container, TransactionKey transaction,
                                                   qint64 clientId);
 
+// Writes of messages, reports, limits and orders. Each sends one request and, once the service
+// took it, reloads what it changed; a refusal reloads nothing.
+struct ProfileWriteOutcome {
+    enum class Status { done, noShop, refused };
+    Status status = Status::done;
+    std::optional<ApiFailure> failure;  // refused: the service's answer
+    bool done() const { return status == Status::done; }
+};
+
+// The most the client may owe in one currency, in the selected shop (0 without one); 0 removes
+// the limit. Once set, reloads the client's card.
+QCoro::Task<ProfileWriteOutcome> setClientDebtLimit(ProviderContainer& container, qint64 clientId, qint64 currencyId,
+                                                    double amount);
+
+enum class OrderDecision { accept, reject, fulfil };
+
+struct OrderDecisionDraft {
+    qint64 clientId = 0;
+    qint64 orderId = 0;
+    OrderDecision decision = OrderDecision::accept;
+    std::optional<QString> paymentType;  // a fulfilled order's
+    std::optional<QString> comment;
+};
+
+// Answers one of the client's orders in the selected shop (0 without one). Once answered,
+// reloads the client's orders and, after a fulfilled one (paid or owed), the ledger.
+QCoro::Task<ProfileWriteOutcome> decideClientOrder(ProviderContainer& container, OrderDecisionDraft draft);
+
+// When the selected shop reminds its debtors by SMS.
+struct DebtSmsSettingsDraft {
+    bool beforeDeadline = false;
+    bool onDeadline = false;
+    bool afterDeadline = false;
+    std::optional<qint64> daysToDeadline;
+    std::optional<qint64> daysPassed;
+    std::optional<QTime> smsTime;  // none: no time chosen
+};
+
+// Saves the selected shop's reminders (noShop without one: nothing is sent); once saved,
+// reloads them.
+QCoro::Task<ProfileWriteOutcome> saveDebtSmsSettings(ProviderContainer& container, DebtSmsSettingsDraft draft);
+// Sends the client an SMS about the target; once sent, reloads the client's SMS actions.
+QCoro::Task<ProfileWriteOutcome> sendClientSms(ProviderContainer& container, qint64 clientId, SmsTarget target);
+// Cancel or resend one of the client's SMS actions; once done, reloads the client's actions and
+// that action's details and jobs.
+QCoro::Task<ProfileWriteOutcome> cancelClientSmsAction(ProviderContainer& container, SmsActionKey action);
+QCoro::Task<ProfileWriteOutcome> resendClientSmsAction(ProviderContainer& container, SmsActionKey action);
+
+struct ReportDraft {
+    qint64 clientId = 0;
+    QDate fromDate;
+    QDate toDate;
+    QString type = QStringLiteral("all");  // "all", "debt" or "repayment"
+    std::optional<qint64> currencyId;
+    QString format = QStringLiteral("pdf");  // "pdf" or "xlsx"
+};
+
+// Orders a report of the client in the selected shop (0 without one); once ordered, the
+// client's report list goes back to its first page and reloads.
+QCoro::Task<ProfileWriteOutcome> createClientReport(ProviderContainer& container, ReportDraft draft);
+
 // After a change of the client's card: the card. After a debt or repayment of a client: the
 // card, every summary of every client, the client's balances, history and SMS debts and every
 // details view.

@@ -1,7 +1,6 @@
 #include "features/client_profile/presentation/client_limit_dialog.h"
 
 #include "core/currency/widgets/currency_dropdown.h"
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
@@ -22,7 +21,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
 #include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
@@ -128,18 +126,15 @@ void ClientLimitDialog::save() {
         return fail(l10n::tr(u"Введите правильную сумму лимита", u"To'g'ri limit miqdorini kiriting"));
     setSaving(true);
     error_->hide();
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
     const double value = *amount;
-    spawn(repository.setDebtLimit(clientId_, currencyId_, shop ? shop->id : 0, value), this,
-          [this, value](ApiResult<Json> result) {
-              if (result.isFailure()) {
+    spawn(setClientDebtLimit(container_, clientId_, currencyId_, value), this,
+          [this, value](const ProfileWriteOutcome& outcome) {
+              if (!outcome.done()) {
                   setSaving(false);
-                  error_->setText(result.failure().message);
+                  error_->setText(outcome.failure ? outcome.failure->message : QString());
                   error_->show();
                   return;
               }
-              invalidateClientInfo(container_, clientId_);
               QWidget* anchorWidget = anchor();
               closeDialog();
               showSuccess(anchorWidget ? anchorWidget : this,

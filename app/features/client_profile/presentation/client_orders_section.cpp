@@ -1,13 +1,11 @@
 #include "features/client_profile/presentation/client_orders_section.h"
 
 #include "core/permissions/capabilities.h"
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
-#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
@@ -250,9 +248,12 @@ void OrderCard::act(const QString& status) {
 QCoro::Task<void> OrderCard::runAct(QPointer<OrderCard> self, QString status) {
     ProviderContainer& container = self->container_;
     const qint64 clientId = self->clientId_;
-    OrderStatusChange change;
-    change.status = status;
-    change.orderId = self->order_.id.value_or(0);
+    OrderDecisionDraft draft;
+    draft.clientId = clientId;
+    draft.orderId = self->order_.id.value_or(0);
+    draft.decision = status == u"accepted"   ? OrderDecision::accept
+                     : status == u"rejected" ? OrderDecision::reject
+                                             : OrderDecision::fulfil;
     if (status == u"rejected") {
         const bool sure = co_await confirm(self, l10n::tr(u"Отклонить заказ?", u"Buyurtmani rad etasizmi?"),
                                            l10n::tr(u"Заказ будет отменён. Это действие нельзя отменить.",
@@ -263,25 +264,20 @@ QCoro::Task<void> OrderCard::runAct(QPointer<OrderCard> self, QString status) {
     if (status == u"fulfilled") {
         const std::optional<OrderFulfilment> paid = co_await showFulfilOrderDialog(self);
         if (!paid || !self) co_return;
-        change.paymentType = paid->paymentType;
-        change.comment = paid->comment;
+        draft.paymentType = paid->paymentType;
+        draft.comment = paid->comment;
     }
     self->busy_ = true;
     self->render();
-    const std::optional<UserShop> shop = container.read(selectedShopProvider);
-    change.shopId = shop ? shop->id : 0;
-    ClientProfileRepository& repo = container.read(clientProfileRepositoryProvider);
-    const ApiResult<Json> result = co_await repo.setOrderStatus(change);
+    const ProfileWriteOutcome outcome = co_await decideClientOrder(container, std::move(draft));
     if (!self) co_return;
     self->busy_ = false;
     self->render();
-    if (result.isFailure()) {
-        showError(self, result.failure().message);
+    if (!outcome.done()) {
+        showError(self, outcome.failure ? outcome.failure->message : QString());
         co_return;
     }
     QWidget* anchor = self->window();
-    container.invalidate(clientOrdersProvider(clientId));
-    if (status == u"fulfilled") invalidateAfterTransaction(container, clientId);
     showSuccess(anchor, status == u"accepted"   ? l10n::tr(u"Заказ принят", u"Buyurtma qabul qilindi")
                         : status == u"rejected" ? l10n::tr(u"Заказ отклонён", u"Buyurtma rad etildi")
                                                 : l10n::tr(u"Заказ выполнен", u"Buyurtma bajarildi"));

@@ -284,29 +284,27 @@ void DebtSettingsDialog::render() {
 }
 
 void DebtSettingsDialog::save() {
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    if (!shop || !loaded_ || saving_) return;
+    if (!container_.read(selectedShopProvider) || !loaded_ || saving_) return;
     saving_ = true;
     error_->hide();
     render();
-    ShopSmsSettingsUpdate update;
-    update.shopId = shop->id;
-    update.sendSmsBeforeDeadline = before_->isChecked();
-    update.sendSmsOnDeadline = on_->isChecked();
-    update.sendSmsAfterDeadline = after_->isChecked();
-    update.daysToDeadline = debtsettings::dayCount(daysBefore_->text());
-    update.daysPassed = debtsettings::dayCount(daysAfter_->text());
-    if (chosenTime_) update.smsTime = smsTimeText(chosenTime_);
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
-    spawn(repository.updateShopSmsSettings(update), this, [this](ApiResult<Json> result) {
-        if (result.isFailure()) {
+    DebtSmsSettingsDraft draft;
+    draft.beforeDeadline = before_->isChecked();
+    draft.onDeadline = on_->isChecked();
+    draft.afterDeadline = after_->isChecked();
+    draft.daysToDeadline = debtsettings::dayCount(daysBefore_->text());
+    draft.daysPassed = debtsettings::dayCount(daysAfter_->text());
+    draft.smsTime = chosenTime_;
+    spawn(saveDebtSmsSettings(container_, std::move(draft)), this, [this](const ProfileWriteOutcome& outcome) {
+        if (!outcome.done()) {
             saving_ = false;
-            error_->setText(result.failure().message);
-            error_->show();
+            if (outcome.failure) {
+                error_->setText(outcome.failure->message);
+                error_->show();
+            }
             render();
             return;
         }
-        container_.invalidate(shopSmsSettingsProvider);
         QWidget* anchorWidget = anchor();
         closeDialog();
         showSuccess(anchorWidget ? anchorWidget : this,

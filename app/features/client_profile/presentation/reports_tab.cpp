@@ -2,14 +2,12 @@
 
 #include "core/currency/currency_providers.h"
 #include "core/desktop/url_opener.h"
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/uploads/file_pickers.h"
 #include "features/client_profile/client_profile_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
-#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
@@ -319,32 +317,26 @@ void CreateReportDialog::submit() {
     busy_ = true;
     errorText_.reset();
     render();
-    NewReport report;
+    ReportDraft report;
     report.clientId = clientId_;
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    report.shopId = shop ? shop->id : 0;
-    report.fromDate = from_->toString(u"yyyy-MM-dd"_s);
-    report.toDate = to_->toString(u"yyyy-MM-dd"_s);
+    report.fromDate = *from_;
+    report.toDate = *to_;
     report.type = type_;
     report.currencyId = currencyId_;
     report.format = format_;
     spawn(runSubmit(QPointer<CreateReportDialog>(this), std::move(report)), this);
 }
 
-QCoro::Task<void> CreateReportDialog::runSubmit(QPointer<CreateReportDialog> self, NewReport report) {
+QCoro::Task<void> CreateReportDialog::runSubmit(QPointer<CreateReportDialog> self, ReportDraft report) {
     ProviderContainer& container = self->container_;
-    const qint64 clientId = self->clientId_;
-    ClientProfileRepository& repo = container.read(clientProfileRepositoryProvider);
-    const ApiResult<Json> result = co_await repo.createReport(report);
+    const ProfileWriteOutcome outcome = co_await createClientReport(container, std::move(report));
     if (!self) co_return;
-    if (result.isFailure()) {
+    if (!outcome.done()) {
         self->busy_ = false;
-        self->errorText_ = result.failure().message;
+        if (outcome.failure) self->errorText_ = outcome.failure->message;
         self->render();
         co_return;
     }
-    container.notifier(reportsPageProvider(clientId)).setPage(1);
-    container.invalidate(clientReportsProvider(clientId));
     QWidget* anchor = self->anchor();
     self->closeDialog();
     showSuccess(anchor, l10n::tr(u"Отчёт успешно создан", u"Hisobot mavaffaqiyatli yaratildi"));

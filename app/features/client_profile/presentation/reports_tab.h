@@ -95,7 +95,7 @@ protected:
     void retranslate() override;
 
 private:
-    static QCoro::Task<void> runSubmit(QPointer<CreateReportDialog> self, NewReport report);
+    static QCoro::Task<void> runSubmit(QPointer<CreateReportDialog> self, ReportDraft report);
     void render();
 
     ProviderContainer& container_;

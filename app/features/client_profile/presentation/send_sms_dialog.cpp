@@ -7,7 +7,6 @@
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
-#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
@@ -403,16 +402,14 @@ void SendSmsDialog::send() {
 QCoro::Task<void> SendSmsDialog::runSend(QPointer<SendSmsDialog> self) {
     ProviderContainer& container = self->container_;
     const qint64 clientId = self->clientId_;
-    ClientProfileRepository& repo = container.read(clientProfileRepositoryProvider);
-    const ApiResult<Json> result = co_await repo.sendSms(clientId, self->target());
+    const ProfileWriteOutcome outcome = co_await sendClientSms(container, clientId, self->target());
     if (!self) co_return;
-    if (result.isFailure()) {
+    if (!outcome.done()) {
         self->sending_ = false;
-        self->error_ = result.failure().message;
+        if (outcome.failure) self->error_ = outcome.failure->message;
         self->render();
         co_return;
     }
-    container.invalidate(smsActionsProvider(clientId));
     QWidget* anchor = self->anchor();
     self->closeDialog();
     showSuccess(anchor, l10n::tr(u"SMS успешно отправлено", u"SMS muvaffaqiyatli yuborildi"));

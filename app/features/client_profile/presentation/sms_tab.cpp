@@ -7,7 +7,6 @@
 #include "features/client_profile/presentation/telegram_tab.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
-#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
@@ -360,16 +359,13 @@ void SmsDetailsDialog::cancelAction() {
             co_await confirm(self, l10n::tr(u"Отменить отправку SMS?", u"SMS yuborishni bekor qilasizmi?"), {},
                              l10n::tr(u"Да", u"Ha"), true);
         if (!sure || !self) co_return;
-        ClientProfileRepository& repo = container.read(clientProfileRepositoryProvider);
-        const ApiResult<Json> result = co_await withLoading(self.data(), repo.cancelSmsAction(actionId, clientId));
+        const ProfileWriteOutcome outcome =
+            co_await withLoading(self.data(), cancelClientSmsAction(container, SmsActionKey{actionId, clientId}));
         if (!self) co_return;
-        if (result.isFailure()) {
-            showError(self, result.failure().message);
+        if (!outcome.done()) {
+            showError(self, outcome.failure ? outcome.failure->message : QString());
             co_return;
         }
-        container.invalidate(smsActionsProvider(clientId));
-        container.invalidate(smsActionDetailsProvider(SmsActionKey{actionId, clientId}));
-        container.invalidate(smsActionJobsProvider(SmsActionKey{actionId, clientId}));
         QWidget* anchor = self->anchor();
         self->closeDialog();
         showSuccess(anchor, smstab::doneText());
@@ -385,16 +381,13 @@ void SmsDetailsDialog::resendAction() {
             l10n::tr(u"Хотите ли вы снова отправлять SMS-уведомления?", u"Qayta sms-bildirishnoma yubormoqchimisiz?"),
             {}, l10n::tr(u"Да", u"Ha"));
         if (!sure || !self) co_return;
-        ClientProfileRepository& repo = container.read(clientProfileRepositoryProvider);
-        const ApiResult<Json> result = co_await withLoading(self.data(), repo.resendSmsAction(actionId, clientId));
+        const ProfileWriteOutcome outcome =
+            co_await withLoading(self.data(), resendClientSmsAction(container, SmsActionKey{actionId, clientId}));
         if (!self) co_return;
-        if (result.isFailure()) {
-            showError(self, result.failure().message);
+        if (!outcome.done()) {
+            showError(self, outcome.failure ? outcome.failure->message : QString());
             co_return;
         }
-        container.invalidate(smsActionsProvider(clientId));
-        container.invalidate(smsActionDetailsProvider(SmsActionKey{actionId, clientId}));
-        container.invalidate(smsActionJobsProvider(SmsActionKey{actionId, clientId}));
         showSuccess(self, smstab::sentText());
     };
     spawn(run(QPointer<SmsDetailsDialog>(this), container_, clientId_, actionId_), this);
