@@ -41,14 +41,20 @@ bool printerStopped(const std::string& printerName) {
     return stopped;
 }
 
-// The job's state as the server reports it; none when the server no longer lists it.
-std::optional<ipp_jstate_t> jobState(const std::string& printerName, int job) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printerName.c_str(), 0, CUPS_WHICHJOBS_ALL);
+// The job's state as the server reports it; none when the server does not know the job.
+std::optional<ipp_jstate_t> jobState(int job) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const char* const wanted[] = {"job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     std::optional<ipp_jstate_t> state;
-    for (int i = 0; i < count; ++i)
-        if (jobs[i].id == job) state = jobs[i].state;
-    cupsFreeJobs(count, jobs);
+    if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        state = ipp_jstate_t(ippGetInteger(found, 0));
+    ippDelete(response);
     return state;
 }
 
@@ -58,7 +64,7 @@ std::optional<winprint::Failure> awaitJob(const std::string& printerName, int jo
     const std::string name = "job " + std::to_string(job) + " on \"" + printerName + "\"";
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(waitMs);
     while (true) {
-        const std::optional<ipp_jstate_t> state = jobState(printerName, job);
+        const std::optional<ipp_jstate_t> state = jobState(job);
         if (!state) return winprint::Failure{"write_failed", name + " is gone, error " + cupsError()};
         switch (*state) {
         case IPP_JSTATE_COMPLETED: return std::nullopt;
