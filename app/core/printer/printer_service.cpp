@@ -19,6 +19,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/feedback.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -28,9 +29,11 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +65,26 @@ PrinterError builderError(const QString& error) { return PrinterError{{}, error}
 QString describe(const PrinterError& e) { return e.code.isEmpty() ? e.detail : e.toString(); }
 
 QString receiptPrintedText() { return l10n::tr(u"Чек напечатан", u"Chek chop etildi"); }
+
+// A raster picture of a long receipt takes about a second to draw: it is drawn on a worker, as
+// the transports' blocking calls run, and what the worker throws becomes a failed picture.
+QCoro::Task<PrintBytes> rasterOnWorker(ProviderContainer& container, ReceiptData receipt, int paperWidthMm,
+                                       ReceiptPrintTexts texts, ReceiptLayout layout) {
+    const ReceiptRasterizer* rasterizer = &container.read(receiptRasterizerProvider);
+    Clock::RealWork busy = container.clock().realWork();
+    QFuture<PrintBytes> drawing =
+        QtConcurrent::run([rasterizer, receipt = std::move(receipt), paperWidthMm, texts = std::move(texts), layout] {
+            try {
+                return rasterizer->build(receipt, paperWidthMm, texts, layout);
+            } catch (const std::exception& e) {
+                return PrintBytes{{}, QString::fromUtf8(e.what())};
+            } catch (...) {
+                return PrintBytes{{}, u"unknown exception"_s};
+            }
+        });
+    PrintBytes picture = co_await drawing;
+    co_return picture;
+}
 
 }  // namespace
 
@@ -98,14 +121,15 @@ QCoro::Task<bool> printPdf(PdfDocument document, QString jobName) {
     co_return true;
 }
 
-PrintBytes receiptBytes(const ReceiptRasterizer& rasterizer, const ReceiptData& receipt, const ReceiptPrintTexts& texts,
-                        ReceiptLayout layout, bool raster, int paperWidthMm) {
+QCoro::Task<PrintBytes> receiptBytes(ProviderContainer& container, ReceiptData receipt, ReceiptPrintTexts texts,
+                                     ReceiptLayout layout, bool raster, int paperWidthMm) {
     if (raster) {
-        PrintBytes picture = rasterizer.build(receipt, paperWidthMm, texts, layout);
-        if (picture.ok()) return picture;
+        QCoro::Task<PrintBytes> drawing = rasterOnWorker(container, receipt, paperWidthMm, texts, layout);
+        PrintBytes picture = co_await std::move(drawing);
+        if (picture.ok()) co_return picture;
         qDebug().noquote() << u"ReceiptRasterBuilder failed, printing text receipt: "_s + picture.error;
     }
-    return ReceiptEscposBuilder::build(receipt, paperWidthMm, texts);
+    co_return ReceiptEscposBuilder::build(receipt, paperWidthMm, texts);
 }
 
 QCoro::Task<PrintOutcome> sendBytes(Clock& clock, QByteArray bytes, PrinterSettings settings) {
@@ -118,8 +142,10 @@ QCoro::Task<PrintOutcome> sendBytes(Clock& clock, QByteArray bytes, PrinterSetti
 
 QCoro::Task<PrintOutcome> printReceiptThermal(ProviderContainer& container, ReceiptData receipt,
                                               ReceiptPrintTexts texts, PrinterSettings settings) {
-    const PrintBytes bytes = receiptBytes(container.read(receiptRasterizerProvider), receipt, texts,
-                                          settings.receiptLayout, settings.rasterReceipt, settings.paperWidthMm);
+    QCoro::Task<PrintBytes> building =
+        receiptBytes(container, std::move(receipt), std::move(texts), settings.receiptLayout, settings.rasterReceipt,
+                     settings.paperWidthMm);
+    const PrintBytes bytes = co_await std::move(building);
     if (!bytes.ok()) co_return builderError(bytes.error);
     const PrintOutcome outcome = co_await sendBytes(container.clock(), bytes.bytes, settings);
     co_return outcome;
@@ -165,8 +191,9 @@ QCoro::Task<PrintOutcome> printTestPage(ProviderContainer& container, TestReceip
     if (settings.rasterReceipt) {
         const ReceiptData sample =
             TestReceiptSample::build(clock.now(), testTexts.title, testTexts.paperWidth, settings.paperWidthMm);
-        const PrintBytes picture = container.read(receiptRasterizerProvider)
-                                       .build(sample, settings.paperWidthMm, receiptTexts, settings.receiptLayout);
+        QCoro::Task<PrintBytes> drawing =
+            rasterOnWorker(container, sample, settings.paperWidthMm, receiptTexts, settings.receiptLayout);
+        const PrintBytes picture = co_await std::move(drawing);
         if (picture.ok())
             bytes = picture.bytes;
         else
@@ -197,8 +224,10 @@ QCoro::Task<int> shopA4ReceiptCopies(ProviderContainer& container) {
 }
 
 namespace {
+// A job the spooler holds is not a fault, but it is not printed either: the user hears which.
 void reportFailure(const char* operation, const PrinterError& error, const QPointer<QWidget>& context) {
-    qDebug().noquote() << QString::fromLatin1(operation) + u" failed: "_s + describe(error);
+    const QString what = error.queued() ? u" queued, not printed: "_s : u" failed: "_s;
+    qDebug().noquote() << QString::fromLatin1(operation) + what + describe(error);
     if (context) showError(context, printerErrorText(error.code));
 }
 }  // namespace

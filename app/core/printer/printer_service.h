@@ -32,7 +32,8 @@ public:
 };
 extern const ServiceProvider<PdfPrinter> pdfPrinterProvider;
 
-// Draws raster receipts. Tests put in one that fails, to see the text receipt take over.
+// Draws raster receipts, on a worker thread (a long receipt takes about a second). Tests put in
+// one that fails, to see the text receipt take over.
 class ReceiptRasterizer {
 public:
     virtual ~ReceiptRasterizer();
@@ -53,9 +54,10 @@ namespace PrinterService {
 // dialog was cancelled.
 QCoro::Task<bool> printPdf(PdfDocument document, QString jobName);
 
-// The raster receipt when asked for and it can be drawn, else the text receipt.
-PrintBytes receiptBytes(const ReceiptRasterizer& rasterizer, const ReceiptData& receipt, const ReceiptPrintTexts& texts,
-                        ReceiptLayout layout, bool raster, int paperWidthMm);
+// The raster receipt when asked for and it can be drawn (off the UI thread), else the text
+// receipt. The container must outlive the task.
+QCoro::Task<PrintBytes> receiptBytes(ProviderContainer& container, ReceiptData receipt, ReceiptPrintTexts texts,
+                                     ReceiptLayout layout, bool raster, int paperWidthMm);
 // "not_supported" for the system kind, "not_configured" without a target, else the transport's
 // answer.
 QCoro::Task<PrintOutcome> sendBytes(Clock& clock, QByteArray bytes, PrinterSettings settings);

@@ -18,6 +18,8 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 
@@ -31,6 +33,25 @@ public:
     PrintBytes build(const ReceiptData&, int, const ReceiptPrintTexts&, ReceiptLayout) const override {
         return {{}, u"no picture today"_s};
     }
+};
+
+// The threads pictures were drawn on.
+struct DrawnOn {
+    QMutex mutex;
+    QList<QThread*> threads;
+};
+
+class ThreadRecordingRasterizer : public ReceiptRasterizer {
+public:
+    explicit ThreadRecordingRasterizer(std::shared_ptr<DrawnOn> record) : record_(std::move(record)) {}
+    PrintBytes build(const ReceiptData&, int, const ReceiptPrintTexts&, ReceiptLayout) const override {
+        const QMutexLocker lock(&record_->mutex);
+        record_->threads << QThread::currentThread();
+        return {QByteArrayLiteral("\x1b@picture"), {}};
+    }
+
+private:
+    std::shared_ptr<DrawnOn> record_;
 };
 
 class RecordingPdfPrinter : public PdfPrinter {
@@ -121,6 +142,32 @@ private slots:
         QCOMPARE(overlaytest::toastTexts(*r.host.host), QStringList{printerErrorText(u"connect_failed")});
         QVERIFY(r.pdf.jobs.isEmpty());
         l10n::setLanguage(u"uz");
+    }
+
+    void aPrinterThatResetsTheConnectionPrintedNothing() {
+        ServiceRig r;
+        printertest::BadPrinter printer(printertest::BadPrinter::resetsAfter64);
+        r.store(r.network(printer.port()).copyWith({.rasterReceipt = false}));
+        QVERIFY(!r.rig.run(printReceipt(r.container(), r.host.page, serviceSampleReceipt())).value());
+        QCOMPARE(overlaytest::toastTexts(*r.host.host), QStringList{printerErrorText(u"write_failed")});
+        QCOMPARE(printer.resets.load(), 1);
+    }
+
+    // A long raster receipt takes about a second to draw: never on the UI thread.
+    void rastersAreDrawnOffTheUiThread() {
+        ServiceRig r;
+        auto drawn = std::make_shared<DrawnOn>();
+        r.rig.extraOverrides.push_back(receiptRasterizerProvider.overrideWith(
+            [drawn](Ref) { return std::make_unique<ThreadRecordingRasterizer>(drawn); }));
+        r.rig.start();
+        r.store(r.network(r.sink.port()));
+        QVERIFY(r.rig.run(printReceipt(r.container(), r.host.page, serviceSampleReceipt())).value());
+        QVERIFY(r.rig.run(printTestPage(r.container(), r.host.page, r.network(r.sink.port()))).value());
+        QVERIFY(r.waitForJob(2));
+        QCOMPARE(r.sink.received, QByteArrayLiteral("\x1b@picture\x1b@picture"));
+        const QMutexLocker lock(&drawn->mutex);
+        QCOMPARE(drawn->threads.size(), 2);
+        for (QThread* t : drawn->threads) QVERIFY(t != QThread::currentThread());
     }
 
     void sendBytesRefusals() {

@@ -5,6 +5,15 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 namespace printertest {
 
 // Keeps every byte of every job; jobs counts connections, closed the ones the sender hung up.
@@ -32,6 +41,72 @@ public:
 
 private:
     QTcpServer server_;
+};
+
+// A printer that takes bytes badly, served by the kernel and a thread of its own, so that no
+// event loop of the test helps it along. neverReads: connections wait in the listen queue and
+// are never read, on a receive buffer of about a kilobyte. resetsAfter64: takes 64 bytes of each
+// connection, then resets it.
+class BadPrinter {
+public:
+    enum Mode { neverReads, resetsAfter64 };
+    explicit BadPrinter(Mode mode) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (mode == neverReads) {
+            const int smallest = 1;
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        if (mode == resetsAfter64) serving_ = std::thread([this] { serve(); });
+    }
+    ~BadPrinter() {
+        stop_ = true;
+        if (serving_.joinable()) serving_.join();
+        ::close(fd_);
+    }
+    BadPrinter(const BadPrinter&) = delete;
+    BadPrinter& operator=(const BadPrinter&) = delete;
+
+    quint16 port() const { return port_; }
+    std::atomic<int> resets{0};
+
+private:
+    bool readable(int fd) const {
+        pollfd ready{fd, POLLIN, 0};
+        return ::poll(&ready, 1, 20) > 0;
+    }
+    void serve() {
+        while (!stop_) {
+            if (!readable(fd_)) continue;
+            const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
+            char taken[64];
+            size_t got = 0;
+            while (got < sizeof taken && !stop_) {
+                if (!readable(connection)) continue;
+                const ssize_t n = ::read(connection, taken + got, sizeof taken - got);
+                if (n <= 0) break;
+                got += size_t(n);
+            }
+            // Closed with no lingering: a reset, not a goodbye.
+            const linger hard{1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            ::close(connection);
+            ++resets;
+        }
+    }
+
+    int fd_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread serving_;
 };
 
 }  // namespace printertest

@@ -60,6 +60,12 @@ QString printerErrorText(QStringView code) {
     if (code == u"connect_failed")
         return l10n::tr(u"Не удалось подключиться к принтеру. Проверьте IP и сеть.",
                         u"Printerga ulanib bo'lmadi. IP manzil va tarmoqni tekshiring.");
+    if (code == u"queued")
+        return l10n::tr(
+            u"Задание в очереди печати, но ещё не напечатано. Проверьте, что принтер включён и очередь не "
+            u"остановлена.",
+            u"Vazifa chop etish navbatida, lekin hali chop etilmadi. Printer yoqilgani va navbat "
+            u"to'xtatilmaganini tekshiring.");
     if (code == u"write_failed")
         return l10n::tr(u"Данные не дошли до принтера полностью. Повторите.",
                         u"Ma'lumot printerga to'liq yetmadi. Qayta urinib ko'ring.");

@@ -34,8 +34,9 @@ struct TestReceiptTexts {
 
 ReceiptPrintTexts receiptPrintTexts();
 TestReceiptTexts testReceiptTexts();
-// The text for a failed print by its short code ("not_configured", "write_failed", ...); any
-// other code, or a failure that is not the printer's own (empty code), gets the generic text.
+// The text for a failed print by its short code ("not_configured", "write_failed", ...), and for
+// a job the spooler holds unprinted ("queued"); any other code, or a failure that is not the
+// printer's own (empty code), gets the generic text.
 QString printerErrorText(QStringView code);
 
 namespace printsites {

@@ -44,6 +44,11 @@ private slots:
         QTest::newRow("connect_failed") << u"connect_failed"_s
                                         << u"Printerga ulanib bo'lmadi. IP manzil va tarmoqni tekshiring."_s
                                         << u"Не удалось подключиться к принтеру. Проверьте IP и сеть."_s;
+        QTest::newRow("queued") << u"queued"_s
+                                << u"Vazifa chop etish navbatida, lekin hali chop etilmadi. Printer yoqilgani va "
+                                   u"navbat to'xtatilmaganini tekshiring."_s
+                                << u"Задание в очереди печати, но ещё не напечатано. Проверьте, что принтер включён и "
+                                   u"очередь не остановлена."_s;
         QTest::newRow("unknown code") << u"paper_out"_s << u"Chop etishda xatolik yuz berdi"_s << u"Ошибка печати"_s;
         QTest::newRow("not a printer failure")
             << QString() << u"Chop etishda xatolik yuz berdi"_s << u"Ошибка печати"_s;

@@ -75,13 +75,17 @@ void setQueued(OneShot<T> shot, T value) {
 
 // ---- spooler ----
 
-SpoolerTransport::SpoolerTransport(Clock& clock, QString printerName, QString documentName)
-    : clock_(&clock), printerName_(std::move(printerName)), documentName_(std::move(documentName)) {}
+SpoolerTransport::SpoolerTransport(Clock& clock, QString printerName, QString documentName, int jobWaitMs)
+    : clock_(&clock),
+      printerName_(std::move(printerName)),
+      documentName_(std::move(documentName)),
+      jobWaitMs_(jobWaitMs) {}
 
 QCoro::Task<PrintOutcome> SpoolerTransport::send(QByteArray bytes) {
     if (printerName_.isEmpty()) co_return PrinterError{u"not_configured"_s, {}};
-    auto work = [name = printerName_.toStdString(), doc = documentName_.toStdString(), data = copyOfBytes(bytes)] {
-        return std::optional<PrintOutcome>(outcomeOf(winprint::rawPrint(name, doc, data)));
+    auto work = [name = printerName_.toStdString(), doc = documentName_.toStdString(), data = copyOfBytes(bytes),
+                 waitMs = jobWaitMs_] {
+        return std::optional<PrintOutcome>(outcomeOf(winprint::rawPrint(name, doc, data, waitMs)));
     };
     auto thrown = std::make_shared<std::optional<QString>>();
     const std::optional<PrintOutcome> result = co_await onWorker<PrintOutcome>(clock_, std::move(work), thrown.get());
@@ -205,6 +209,23 @@ QCoro::Task<PrintOutcome> NetworkPrinterTransport::send(QByteArray bytes) {
             check();
         writeError = co_await flushed;
         QObject::disconnect(raw, nullptr, raw, nullptr);
+    }
+
+    // Flushed means the network stack has the bytes, not that the printer took them: the end is
+    // read from the connection itself, on a worker, where the platform tells.
+    if (!writeError) {
+        if (const std::optional<std::intptr_t> own = winprint::takeOverTcpSocket(raw->socketDescriptor())) {
+            // Qt lets go of its handle; the connection lives on in ours, untouched by Qt's reads.
+            raw->abort();
+            auto work = [socket = *own, drainMs = timings.flushMs, closeMs = timings.closeMs] {
+                return std::optional<PrintOutcome>(outcomeOf(winprint::finishTcpJob(socket, drainMs, closeMs)));
+            };
+            auto thrown = std::make_shared<std::optional<QString>>();
+            const std::optional<PrintOutcome> result =
+                co_await onWorker<PrintOutcome>(clock, std::move(work), thrown.get());
+            if (!result) co_return PrinterError{{}, thrown->value_or(QString())};
+            co_return *result;
+        }
     }
 
     co_await closeSocket();

@@ -2,6 +2,8 @@
 // What carries one finished ESC/POS stream to a thermal printer: a spooler queue fed raw bytes,
 // a raw TCP port, or a serial port. A failure is a value with a short code ("not_configured",
 // "open_failed", "connect_failed", "write_failed"); the printing service turns codes into texts.
+// The code "queued" is the spooler holding the job unprinted (its queue is stopped, or the job
+// still waits): not a fault of the bytes, but nothing is printed yet either.
 #include <QtCore/QByteArray>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -18,10 +20,12 @@ struct PrinterError {
     QString detail;  // for the debug log only
     // "PrinterException(code)" or "PrinterException(code): detail".
     QString toString() const;
+    bool queued() const { return code == u"queued"; }
     bool operator==(const PrinterError&) const = default;
 };
 
-// None: every byte was handed to the printer or its driver.
+// None: the printer took every byte, as far as the transport can know (the peer acknowledged
+// them, the line drained, the spooler completed the job).
 using PrintOutcome = std::optional<PrinterError>;
 
 class PrinterTransport {
@@ -37,7 +41,8 @@ public:
 
 class SpoolerTransport final : public PrinterTransport {
 public:
-    SpoolerTransport(Clock& clock, QString printerName, QString documentName);
+    // jobWaitMs: how long a written job may take to complete before it counts as queued.
+    SpoolerTransport(Clock& clock, QString printerName, QString documentName, int jobWaitMs = 20000);
     QCoro::Task<PrintOutcome> send(QByteArray bytes) override;
     QString connectionType() const override { return QStringLiteral("usb"); }
     QString identifier() const override { return printerName_; }
@@ -52,12 +57,13 @@ private:
     QPointer<Clock> clock_;
     QString printerName_;
     QString documentName_;
+    int jobWaitMs_;
 };
 
 // Every wait of the TCP transport, on the clock.
 struct NetworkTimings {
     int connectMs = 5000;
-    int flushMs = 20000;  // all bytes handed to the network stack
+    int flushMs = 20000;  // all bytes handed to the network stack, and again for the peer to take them
     int closeMs = 2000;
 };
 

@@ -4,6 +4,7 @@
 #include "core/printer/transport/printer_transport.h"
 
 #include "core/network/network_test_support.h"
+#include "core/printer/printer_test_support.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/printer/receipt_models.h"
 #include "core/printer/test_receipt_sample.h"
@@ -21,8 +22,11 @@
 #include <QtTest/QTest>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -80,10 +84,10 @@ quint16 refusedPort() {
 }
 
 // A CUPS server in a folder of its own, listening on a loopback port; its one raw queue
-// "bexraw" prints to socket://127.0.0.1:<devicePort>.
+// "bexraw" prints to socket://127.0.0.1:<devicePort>, or holds its jobs when stopped.
 class TestCupsd {
 public:
-    TestCupsd(quint16 devicePort) {
+    explicit TestCupsd(quint16 devicePort, bool stopped = false) {
         const QString cupsd = QStandardPaths::findExecutable(u"cupsd"_s, {u"/usr/sbin"_s, u"/usr/local/sbin"_s});
         if (cupsd.isEmpty() || !dir_.isValid()) {
             why = u"cupsd is not installed"_s;
@@ -111,7 +115,8 @@ public:
         write(u"etc/cups-files.conf"_s, files);
         write(u"etc/printers.conf"_s,
               u"<Printer bexraw>\nInfo raw test queue\nDeviceURI socket://127.0.0.1:%1\n"
-              u"State Idle\nAccepting Yes\n</Printer>\n"_s.arg(devicePort));
+              u"State %2\nAccepting Yes\n</Printer>\n"_s.arg(devicePort)
+                  .arg(stopped ? u"Stopped"_s : u"Idle"_s));
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(cupsd,
                        {u"-f"_s, u"-c"_s, root + u"/etc/cupsd.conf"_s, u"-s"_s, root + u"/etc/cups-files.conf"_s});
@@ -206,6 +211,34 @@ private slots:
         QVERIFY2(outcome->detail.contains(u"unsent"_s), qPrintable(outcome->detail));
     }
 
+    // Handing the stream to the kernel is not printing it: the peer must take every byte.
+    void tcpPrinterThatDoesNotTakeTheBytesFails_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("detail");
+        // Far less than our own socket buffers hold, far more than the printer's.
+        QTest::newRow("never reads") << int(printertest::BadPrinter::neverReads) << 256 * 1024
+                                     << u"not taken by the printer"_s;
+        QTest::newRow("resets after 64 bytes")
+            << int(printertest::BadPrinter::resetsAfter64) << int(transportReceiptBytes().size()) << u"reset"_s;
+    }
+    void tcpPrinterThatDoesNotTakeTheBytesFails() {
+        QFETCH(int, mode);
+        QFETCH(int, size);
+        printertest::BadPrinter printer{printertest::BadPrinter::Mode(mode)};
+        QVERIFY(printer.port() != 0);
+        ManualClock clock;
+        NetworkTimings timings;
+        timings.flushMs = 300;
+        NetworkPrinterTransport transport(clock, u"127.0.0.1"_s, printer.port(), timings);
+        const QByteArray bytes = transportReceiptBytes().leftJustified(size, '\n');
+        const PrintOutcome outcome = nettest::finish(transport.send(bytes), clock).value();
+        QVERIFY(outcome);
+        QCOMPARE(outcome->code, u"write_failed"_s);
+        QFETCH(QString, detail);
+        QVERIFY2(outcome->detail.contains(detail), qPrintable(outcome->detail));
+    }
+
     void tcpFailsToConnect_data() {
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
@@ -258,6 +291,26 @@ private slots:
         QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
     }
 
+    void serialFailsWhenTheOtherEndLeaves() {
+        int master = -1;
+        int slave = -1;
+        char name[128] = {};
+        QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        ::close(slave);
+        ManualClock clock;
+        SerialPortTransport transport(clock, QString::fromLocal8Bit(name), 9600);
+        // More than the terminal buffers, so the writer is still at it when the other end leaves.
+        const QByteArray bytes(1024 * 1024, 'x');
+        std::thread leaving([master] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::close(master);
+        });
+        const PrintOutcome outcome = nettest::finish(transport.send(bytes), clock).value();
+        leaving.join();
+        QVERIFY(outcome);
+        QCOMPARE(outcome->code, u"write_failed"_s);
+    }
+
     void serialFailures() {
         ManualClock clock;
         SerialPortTransport blank(clock, u"  "_s, 9600);
@@ -291,6 +344,21 @@ private slots:
         SpoolerTransport unnamed(clock, QString(), u"Bexlora"_s);
         QCOMPARE(nettest::finish(unnamed.send(bytes), clock).value()->code, u"not_configured"_s);
         qunsetenv("CUPS_SERVER");
+    }
+
+    void spoolerSaysQueuedWhileTheQueueIsStopped() {
+        TransportSink device;
+        TestCupsd cups(device.port(), true);
+        if (!cups.why.isEmpty()) QSKIP(qPrintable(cups.why));
+        qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(cups.port));
+        ManualClock clock;
+        SpoolerTransport transport(clock, u"bexraw"_s, u"Bexlora"_s);
+        const PrintOutcome outcome = nettest::finish(transport.send(transportReceiptBytes()), clock).value();
+        qunsetenv("CUPS_SERVER");
+        QVERIFY(outcome);
+        QCOMPARE(outcome->code, u"queued"_s);
+        QVERIFY(outcome->queued());
+        QCOMPARE(device.accepted, 0);
     }
 
     void portsListInNaturalOrder() {

@@ -1,5 +1,5 @@
 // The device calls on Linux: raw jobs and the queue list through CUPS, serial ports as tty
-// devices (listed by QSerialPortInfo).
+// devices (listed by QSerialPortInfo), and a TCP job's end read from the socket's send queue.
 #include "core/printer/transport/windows_printing.h"
 
 #include <QtCore/QString>
@@ -8,24 +8,83 @@
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 std::string cupsError() { return std::string(cupsLastErrorString() ? cupsLastErrorString() : "unknown"); }
+
+using SteadyClock = std::chrono::steady_clock;
+
+int msLeft(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+bool printerStopped(const std::string& printerName) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
+    if (!dest) return false;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
+    cupsFreeDests(1, dest);
+    return stopped;
+}
+
+// The job's state as the server reports it; none when the server does not know the job.
+std::optional<ipp_jstate_t> jobState(int job) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const char* const wanted[] = {"job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    std::optional<ipp_jstate_t> state;
+    if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        state = ipp_jstate_t(ippGetInteger(found, 0));
+    ippDelete(response);
+    return state;
+}
+
+// Printed only once the server says the job completed: a queue that is stopped, or a job that
+// still waits at the limit, has printed nothing yet.
+std::optional<winprint::Failure> awaitJob(const std::string& printerName, int job, int waitMs) {
+    const std::string name = "job " + std::to_string(job) + " on \"" + printerName + "\"";
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+    while (true) {
+        const std::optional<ipp_jstate_t> state = jobState(job);
+        if (!state) return winprint::Failure{"write_failed", name + " is gone, error " + cupsError()};
+        switch (*state) {
+        case IPP_JSTATE_COMPLETED: return std::nullopt;
+        case IPP_JSTATE_CANCELED: return winprint::Failure{"write_failed", name + " was cancelled"};
+        case IPP_JSTATE_ABORTED: return winprint::Failure{"write_failed", name + " was aborted"};
+        case IPP_JSTATE_STOPPED: return winprint::Failure{"queued", name + " is stopped"};
+        default: break;
+        }
+        if (printerStopped(printerName)) return winprint::Failure{"queued", name + " waits: the queue is stopped"};
+        if (msLeft(deadline) == 0)
+            return winprint::Failure{"queued", name + " not done after " + std::to_string(waitMs) + " ms"};
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, msLeft(deadline))));
+    }
+}
 }  // namespace
 
 namespace winprint {
 
 std::optional<Failure> rawPrint(const std::string& printerName, const std::string& documentName,
-                                const std::vector<unsigned char>& bytes) {
+                                const std::vector<unsigned char>& bytes, int jobWaitMs) {
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
     if (job == 0) return Failure{"open_failed", "cupsCreateJob(\"" + printerName + "\") error " + cupsError()};
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), job, documentName.c_str(), CUPS_FORMAT_RAW, 1) !=
@@ -43,7 +102,7 @@ std::optional<Failure> rawPrint(const std::string& printerName, const std::strin
     if (!written || finished > IPP_STATUS_OK_CONFLICTING)
         return Failure{"write_failed", "cupsWriteRequestData wrote " + std::string(written ? "all" : "part") + " of " +
                                            std::to_string(bytes.size()) + ", error " + cupsError()};
-    return std::nullopt;
+    return awaitJob(printerName, job, jobWaitMs);
 }
 
 namespace {
@@ -110,11 +169,85 @@ std::optional<Failure> serialWrite(const std::string& portName, int baudRate, co
         pollfd ready{fd, POLLOUT, 0};
         ::poll(&ready, 1, int(left.count()));
     }
-    if (written == bytes.size()) ::tcdrain(fd);
+    if (written == bytes.size()) {
+        // Handed to the driver is not yet sent: the line must drain, and must not have hung up
+        // meanwhile (a pseudo-terminal whose other end left).
+        if (::tcdrain(fd) != 0) {
+            error = "drain error " + errnoText();
+        } else {
+            pollfd line{fd, POLLOUT, 0};
+            if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR))) error = "the line hung up";
+        }
+    }
     ::close(fd);
-    if (written != bytes.size())
+    if (written != bytes.size() || !error.empty())
         return Failure{"write_failed", "write(" + portName + ") wrote " + std::to_string(written) + "/" +
                                            std::to_string(bytes.size()) + ", error " + error};
+    return std::nullopt;
+}
+
+std::optional<std::intptr_t> takeOverTcpSocket(std::intptr_t descriptor) {
+    const int own = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return std::nullopt;
+    return own;
+}
+
+namespace {
+// Takes what the peer sent (a printer's status bytes) without blocking; false once the peer
+// reset the connection, with why in error.
+bool readPeer(int fd, bool& peerClosed, std::string& error) {
+    char scratch[512];
+    while (true) {
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0) continue;
+        if (n == 0) {
+            peerClosed = true;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+        error = errnoText();
+        return false;
+    }
+}
+
+int unsentBytes(int fd) {
+    int unsent = 0;
+    return ::ioctl(fd, SIOCOUTQ, &unsent) == 0 ? unsent : -1;
+}
+}  // namespace
+
+// Until the peer acknowledged it, a byte may sit in our own send queue for ever: a printer
+// that takes no data, or one that reset the connection, still leaves the stream "written".
+std::optional<Failure> finishTcpJob(std::intptr_t socket, int drainMs, int closeMs) {
+    const int fd = int(socket);
+    auto fail = [fd](std::string detail) {
+        ::close(fd);
+        return Failure{"write_failed", std::move(detail)};
+    };
+    bool peerClosed = false;
+    std::string error;
+    const auto drainBy = SteadyClock::now() + std::chrono::milliseconds(drainMs);
+    while (true) {
+        if (!readPeer(fd, peerClosed, error)) return fail("the printer reset the connection: " + error);
+        const int unsent = unsentBytes(fd);
+        if (unsent < 0) return fail("send queue unreadable: " + errnoText());
+        if (unsent == 0) break;
+        if (msLeft(drainBy) == 0)
+            return fail(std::to_string(unsent) + " bytes not taken by the printer after " + std::to_string(drainMs) +
+                        " ms");
+        // After the peer's own close its end stays readable: wait on errors alone then.
+        pollfd wake{fd, short(peerClosed ? 0 : POLLIN), 0};
+        ::poll(&wake, 1, std::min(10, msLeft(drainBy)));
+    }
+    if (::shutdown(fd, SHUT_WR) != 0) return fail("the printer reset the connection: " + errnoText());
+    const auto closeBy = SteadyClock::now() + std::chrono::milliseconds(closeMs);
+    while (!peerClosed && msLeft(closeBy) > 0) {
+        pollfd wake{fd, POLLIN, 0};
+        ::poll(&wake, 1, msLeft(closeBy));
+        if (!readPeer(fd, peerClosed, error)) return fail("the printer reset the connection: " + error);
+    }
+    ::close(fd);
     return std::nullopt;
 }
 

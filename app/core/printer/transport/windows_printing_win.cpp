@@ -42,8 +42,9 @@ std::wstring lower(std::wstring s) {
 
 namespace winprint {
 
+// The spooler's job states are not read here: the job counts as printed once written.
 std::optional<Failure> rawPrint(const std::string& printerName, const std::string& documentName,
-                                const std::vector<unsigned char>& bytes) {
+                                const std::vector<unsigned char>& bytes, int /*jobWaitMs*/) {
     std::wstring name = widen(printerName);
     std::wstring doc = widen(documentName);
     std::wstring dataType = L"RAW";
@@ -109,6 +110,13 @@ std::optional<Failure> serialWrite(const std::string& portName, int baudRate, co
     CloseHandle(port);
     return failure;
 }
+
+// Winsock does not say how much of a stream the peer acknowledged: the socket's own flush and
+// close decide.
+std::optional<std::intptr_t> takeOverTcpSocket(std::intptr_t) { return std::nullopt; }
+
+// Never handed a socket, as takeOverTcpSocket gives none.
+std::optional<Failure> finishTcpJob(std::intptr_t, int, int) { return std::nullopt; }
 
 std::vector<std::string> enumPrinters() {
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;

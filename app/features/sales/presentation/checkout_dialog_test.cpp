@@ -570,6 +570,8 @@ private slots:
         QVERIFY(d->printButton()->isEnabled());
         QTest::mouseClick(d->printButton(), Qt::LeftButton);
         QVERIFY(testkit::waitFor([&] { return printer.closed > 0; }));
+        // The print ends only once the printer closed its side too: the fixture outlives it.
+        QVERIFY(testkit::waitFor([&] { return f.toasts.contains(u"Chek chop etildi"_s); }));
         QVERIFY(printer.received.contains("Ro'yxat"));
         QVERIFY(printer.received.contains("Tea"));
         QCOMPARE(f.clones() + f.sales(), 0);
