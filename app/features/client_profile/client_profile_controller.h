@@ -140,6 +140,64 @@ QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, 
 QCoro::Task<TransactionOutcome> cancelTransaction(ProviderContainer& container, TransactionKey transaction,
                                                   qint64 clientId);
 
+// ---- Writes of the client's own record
+// Each is sent in the selected shop (0 without one) and, once accepted, reloads what it changed;
+// a refused one reloads nothing.
+
+struct ClientWriteOutcome {
+    enum class Status { done, refused };
+    Status status = Status::done;
+    std::optional<ApiFailure> failure;  // refused: the service's answer
+    bool done() const { return status == Status::done; }
+};
+
+// Which notices the service sends the client.
+enum class ClientNotice { sms, telegram };
+
+// Turns the client's SMS or Telegram notices on or off; reloads the card.
+QCoro::Task<ClientWriteOutcome> setClientNotice(ProviderContainer& container, qint64 clientId, ClientNotice notice,
+                                                bool on);
+// Blocks or unblocks the client; reloads the card and the history.
+QCoro::Task<ClientWriteOutcome> setClientBlocked(ProviderContainer& container, qint64 clientId, bool blocked);
+// The business of the client's own account that entries go to (none: asked each time); reloads
+// the card.
+QCoro::Task<ClientWriteOutcome> setClientTargetShop(ProviderContainer& container, qint64 clientId,
+                                                    std::optional<qint64> targetShopId);
+// Uploads the picture file as the client's photo; reloads the card. An unreadable file is
+// refused before anything is sent.
+QCoro::Task<ClientWriteOutcome> uploadClientPhoto(ProviderContainer& container, qint64 clientId, QString filePath);
+// Deletes the client from the shop; reloads the client lists.
+QCoro::Task<ClientWriteOutcome> removeClient(ProviderContainer& container, qint64 clientId);
+
+// The one display setting updateClientSetting changes.
+struct ClientFieldChange {
+    std::optional<bool> showMultiBalance;
+    // Sends the client's address and coordinates along, as the service wants for this one.
+    std::optional<bool> sendMultipleBalancesInSms;
+    std::optional<qint64> preferredCurrencyId;
+    bool clearPreferredCurrency = false;
+};
+// Writes the card back with its current contact data and the one changed setting; reloads the
+// card and the client's balances.
+QCoro::Task<ClientWriteOutcome> updateClientSetting(ProviderContainer& container, ClientInfo card,
+                                                    ClientFieldChange change);
+
+// The edited contact data of a card.
+struct ClientCardEdit {
+    QString name;
+    QString phone;  // as sent
+    QString about;  // sent trimmed
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+};
+// Writes the edit over the stored card (whose language it keeps); a point the card had and the
+// edit removed is sent as null, since leaving it out keeps the stored one. Reloads the card.
+QCoro::Task<ClientWriteOutcome> saveClientCard(ProviderContainer& container, qint64 clientId, ClientInfo stored,
+                                               ClientCardEdit edit);
+// The name (trimmed, maybe empty) of another client of the shop with this phone as sent; none
+// when there is none or the check failed.
+QCoro::Task<std::optional<QString>> otherClientWithPhone(ProviderContainer& container, qint64 clientId, QString phone);
+
 // After a change of the client's card: the card. After a debt or repayment of a client: the
 // card, every summary of every client, the client's balances, history and SMS debts and every
 // details view.
