@@ -140,8 +140,8 @@ QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, 
 QCoro::Task<TransactionOutcome> cancelTransaction(ProviderContainer& container, TransactionKey transaction,
                                                   qint64 clientId);
 
-// Writes of messages, reports, limits and orders. Each sends one request and, once the service
-// took it, reloads what it changed; a refusal reloads nothing.
+// Writes of messages, reports, limits and orders, and of the client's own record. Each sends one
+// request and, once the service took it, reloads what it changed; a refusal reloads nothing.
 struct ProfileWriteOutcome {
     enum class Status { done, noShop, refused };
     Status status = Status::done;
@@ -200,6 +200,55 @@ struct ReportDraft {
 // Orders a report of the client in the selected shop (0 without one); once ordered, the
 // client's report list goes back to its first page and reloads.
 QCoro::Task<ProfileWriteOutcome> createClientReport(ProviderContainer& container, ReportDraft draft);
+
+// ---- Writes of the client's own record: sent in the selected shop (0 without one).
+
+// Which notices the service sends the client.
+enum class ClientNotice { sms, telegram };
+
+// Turns the client's SMS or Telegram notices on or off; reloads the card.
+QCoro::Task<ProfileWriteOutcome> setClientNotice(ProviderContainer& container, qint64 clientId, ClientNotice notice,
+                                                bool on);
+// Blocks or unblocks the client; reloads the card and the history.
+QCoro::Task<ProfileWriteOutcome> setClientBlocked(ProviderContainer& container, qint64 clientId, bool blocked);
+// The business of the client's own account that entries go to (none: asked each time); reloads
+// the card.
+QCoro::Task<ProfileWriteOutcome> setClientTargetShop(ProviderContainer& container, qint64 clientId,
+                                                    std::optional<qint64> targetShopId);
+// Uploads the picture file as the client's photo; reloads the card. An unreadable file is
+// refused before anything is sent.
+QCoro::Task<ProfileWriteOutcome> uploadClientPhoto(ProviderContainer& container, qint64 clientId, QString filePath);
+// Deletes the client from the shop; reloads the client lists.
+QCoro::Task<ProfileWriteOutcome> removeClient(ProviderContainer& container, qint64 clientId);
+
+// The one display setting updateClientSetting changes.
+struct ClientFieldChange {
+    std::optional<bool> showMultiBalance;
+    // Sends the client's address and coordinates along, as the service wants for this one.
+    std::optional<bool> sendMultipleBalancesInSms;
+    std::optional<qint64> preferredCurrencyId;
+    bool clearPreferredCurrency = false;
+};
+// Writes the card back with its current contact data and the one changed setting; reloads the
+// card and the client's balances.
+QCoro::Task<ProfileWriteOutcome> updateClientSetting(ProviderContainer& container, ClientInfo card,
+                                                    ClientFieldChange change);
+
+// The edited contact data of a card.
+struct ClientCardEdit {
+    QString name;
+    QString phone;  // as sent
+    QString about;  // sent trimmed
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+};
+// Writes the edit over the stored card (whose language it keeps); a point the card had and the
+// edit removed is sent as null, since leaving it out keeps the stored one. Reloads the card.
+QCoro::Task<ProfileWriteOutcome> saveClientCard(ProviderContainer& container, qint64 clientId, ClientInfo stored,
+                                               ClientCardEdit edit);
+// The name (trimmed, maybe empty) of another client of the shop with this phone as sent; none
+// when there is none or the check failed.
+QCoro::Task<std::optional<QString>> otherClientWithPhone(ProviderContainer& container, qint64 clientId, QString phone);
 
 // After a change of the client's card: the card. After a debt or repayment of a client: the
 // card, every summary of every client, the client's balances, history and SMS debts and every

@@ -23,7 +23,6 @@
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
-#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
@@ -156,21 +155,16 @@ void NotificationToggles::toggle(bool telegram, bool value) {
     busy_ = true;
     (telegram ? telegramOverride_ : smsOverride_) = value;
     render();
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
-    const qint64 shopId = shop ? shop->id : 0;
-    auto task =
-        telegram ? repository.toggleTelegram(clientId_, shopId, value) : repository.toggleSms(clientId_, shopId, value);
-    spawn(std::move(task), this, [this, telegram, value](ApiResult<std::optional<bool>> result) {
-        busy_ = false;
-        if (result.isFailure()) {
-            showError(this, result.failure().message);
-            (telegram ? telegramOverride_ : smsOverride_) = !value;
-        } else {
-            invalidateClientInfo(container_, clientId_);
-        }
-        render();
-    });
+    const ClientNotice notice = telegram ? ClientNotice::telegram : ClientNotice::sms;
+    spawn(setClientNotice(container_, clientId_, notice, value), this,
+          [this, telegram, value](const ProfileWriteOutcome& outcome) {
+              busy_ = false;
+              if (!outcome.done()) {
+                  showError(this, outcome.failure->message);
+                  (telegram ? telegramOverride_ : smsOverride_) = !value;
+              }
+              render();
+          });
 }
 
 // ---- the balance card
@@ -780,15 +774,8 @@ void ClientProfilePage::changePhoto() {
     auto run = [](auto self, auto c, auto clientId) -> QCoro::Task<void> {
         const QStringList picked = co_await c->read(profileFilePickersProvider).images(self, false);
         if (picked.isEmpty() || !self) co_return;
-        const std::optional<UserShop> shop = c->read(selectedShopProvider);
-        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
-        const ApiResult<Json> result =
-            co_await withLoading(self, repository.uploadClientImage(clientId, picked.first(), shop ? shop->id : 0));
-        if (!self) co_return;
-        if (result.isFailure())
-            showError(self, result.failure().message);
-        else
-            invalidateClientInfo(*c, clientId);
+        const ProfileWriteOutcome outcome = co_await withLoading(self, uploadClientPhoto(*c, clientId, picked.first()));
+        if (self && !outcome.done()) showError(self, outcome.failure->message);
     };
     spawn(run(self, c, clientId), this);
 }
@@ -804,16 +791,12 @@ void ClientProfilePage::deleteClient() {
                                       u"Agar mijozni o'chirsangiz, u haqida barcha ma'lumotlar o'chiriladi!"),
                              l10n::tr(u"Удалить", u"O'chirish"), true);
         if (!yes || !self) co_return;
-        const std::optional<UserShop> shop = c->read(selectedShopProvider);
-        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
-        const ApiResult<Json> result =
-            co_await withLoading(self, repository.deleteClient(clientId, shop ? shop->id : 0));
+        const ProfileWriteOutcome outcome = co_await withLoading(self, removeClient(*c, clientId));
         if (!self) co_return;
-        if (result.isFailure()) {
-            showError(self, result.failure().message);
+        if (!outcome.done()) {
+            showError(self, outcome.failure->message);
             co_return;
         }
-        invalidateClientLists(*c);
         showSuccess(self, l10n::tr(u"Клиент успешно удален", u"Mijoz muvaffaqiyatli o'chirildi"));
         c->read(navigatorProvider).backOrReplace(u"/home"_s);
     };

@@ -1,7 +1,6 @@
 #include "features/client_profile/presentation/client_settings_dialog.h"
 
 #include "core/permissions/capabilities.h"
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
@@ -32,7 +31,6 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
 #include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
@@ -127,55 +125,6 @@ const Provider<ClientBotLink> clientBotLinkProvider([](Ref) {
     return ClientBotLink{qEnvironmentVariable("BEXLORA_CLIENT_BOT_HANDLE", u"@bexlora_bot"_s),
                          qEnvironmentVariable("BEXLORA_CLIENT_BOT_URL", u"https://t.me/bexlora_bot"_s)};
 });
-
-QCoro::Task<bool> toggleClientNotification(QWidget* context, ProviderContainer& container, qint64 clientId,
-                                           bool telegram, bool value) {
-    QPointer<QWidget> screen(context);
-    const std::optional<UserShop> shop = container.read(selectedShopProvider);
-    const qint64 shopId = shop ? shop->id : 0;
-    ClientProfileRepository& repository = container.read(clientProfileRepositoryProvider);
-    auto task =
-        telegram ? repository.toggleTelegram(clientId, shopId, value) : repository.toggleSms(clientId, shopId, value);
-    const ApiResult<std::optional<bool>> result = co_await std::move(task);
-    if (!screen) co_return false;
-    if (result.isFailure()) {
-        showError(screen, result.failure().message);
-        co_return false;
-    }
-    container.invalidate(clientInfoProvider(clientId));
-    co_return true;
-}
-
-QCoro::Task<bool> updateClientField(QWidget* context, ProviderContainer& container, ClientInfo info,
-                                    ClientFieldChange change) {
-    QPointer<QWidget> screen(context);
-    const std::optional<UserShop> shop = container.read(selectedShopProvider);
-    const qint64 shopId = shop ? shop->id : 0;
-    ClientUpdateExtras extras;
-    extras.showMultiBalance = change.showMultiBalance;
-    extras.sendMultipleBalancesInSms = change.sendMultipleBalancesInSms;
-    extras.preferredCurrencyId = change.preferredCurrencyId;
-    extras.clearPreferredCurrency = change.clearPreferredCurrency;
-    std::optional<double> latitude;
-    std::optional<double> longitude;
-    if (change.sendMultipleBalancesInSms) {
-        latitude = info.latitude;
-        longitude = info.longitude;
-        extras.address = info.address;
-    }
-    ClientProfileRepository& repository = container.read(clientProfileRepositoryProvider);
-    const ApiResult<Json> result =
-        co_await repository.updateClient(info.id, latitude, info.localeId.value_or(QString()), longitude,
-                                         info.name.value_or(QString()), info.phone.value_or(QString()), shopId, extras);
-    if (!screen) co_return false;
-    if (result.isFailure()) {
-        showError(screen, result.failure().message);
-        co_return false;
-    }
-    invalidateClientInfo(container, info.id);
-    container.invalidate(clientBalancesProvider(info.id));
-    co_return true;
-}
 
 ClientSettingsDialog::ClientSettingsDialog(ProviderContainer& container, qint64 clientId, QWidget* parent)
     : DialogContent(parent), container_(container), clientId_(clientId) {
@@ -395,10 +344,14 @@ void ClientSettingsDialog::toggleNotification(bool telegram, bool value) {
     (telegram ? telegramShown_ : smsShown_) = value;
     (telegram ? telegramBusy_ : smsBusy_) = true;
     render();
-    spawn(toggleClientNotification(this, container_, clientId_, telegram, value), this,
-          [this, telegram, value](bool ok) {
+    const ClientNotice notice = telegram ? ClientNotice::telegram : ClientNotice::sms;
+    spawn(setClientNotice(container_, clientId_, notice, value), this,
+          [this, telegram, value](const ProfileWriteOutcome& outcome) {
               (telegram ? telegramBusy_ : smsBusy_) = false;
-              if (!ok) (telegram ? telegramShown_ : smsShown_) = !value;
+              if (!outcome.done()) {
+                  showError(this, outcome.failure->message);
+                  (telegram ? telegramShown_ : smsShown_) = !value;
+              }
               render();
           });
 }
@@ -412,13 +365,15 @@ void ClientSettingsDialog::saveDisplaySwitch(bool smsBalances, bool value) {
         change.sendMultipleBalancesInSms = value;
     else
         change.showMultiBalance = value;
-    spawn(updateClientField(this, container_, *last_, change), this, [this, smsBalances](bool ok) {
-        displayBusy_ = false;
-        if (smsBalances && !ok)
-            showError(this, l10n::tr(u"Не удалось сохранить настройку. Попробуйте ещё раз.",
-                                     u"Sozlamani saqlab bo‘lmadi. Qayta urinib ko‘ring."));
-        render();  // the switches follow the stored value
-    });
+    spawn(updateClientSetting(container_, *last_, change), this,
+          [this, smsBalances](const ProfileWriteOutcome& outcome) {
+              displayBusy_ = false;
+              if (!outcome.done()) showError(this, outcome.failure->message);
+              if (smsBalances && !outcome.done())
+                  showError(this, l10n::tr(u"Не удалось сохранить настройку. Попробуйте ещё раз.",
+                                           u"Sozlamani saqlab bo‘lmadi. Qayta urinib ko‘ring."));
+              render();  // the switches follow the stored value
+          });
 }
 
 void ClientSettingsDialog::pickTarget() {
@@ -428,15 +383,8 @@ void ClientSettingsDialog::pickTarget() {
                   QList<BexloraUserShop> shops, std::optional<qint64> selected) -> QCoro::Task<void> {
         const std::optional<qint64> chosen = co_await pickClientBusiness(self, shops, selected);
         if (!chosen || !self) co_return;
-        const std::optional<UserShop> shop = c->read(selectedShopProvider);
-        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
-        const ApiResult<Json> result =
-            co_await withLoading(self, repository.setTargetShop(clientId, shop ? shop->id : 0, chosen));
-        if (!self) co_return;
-        if (result.isFailure())
-            showError(self, result.failure().message);
-        else
-            invalidateClientInfo(*c, clientId);
+        const ProfileWriteOutcome outcome = co_await withLoading(self, setClientTargetShop(*c, clientId, chosen));
+        if (self && !outcome.done()) showError(self, outcome.failure->message);
     };
     spawn(run(self, &container_, clientId_, businesses(*last_), last_->preferredTransactionShopId), this);
 }
@@ -456,18 +404,14 @@ void ClientSettingsDialog::toggleBlock() {
         if (!yes || !self) co_return;
         self->blockBusy_ = true;
         self->render();
-        const std::optional<UserShop> shop = c->read(selectedShopProvider);
-        ClientProfileRepository& repository = c->read(clientProfileRepositoryProvider);
-        const ApiResult<Json> result = co_await repository.toggleBlock(blocking, clientId, shop ? shop->id : 0);
+        const ProfileWriteOutcome outcome = co_await setClientBlocked(*c, clientId, blocking);
         if (!self) co_return;
         self->blockBusy_ = false;
         self->render();
-        if (result.isFailure()) {
-            showError(self, result.failure().message);
+        if (!outcome.done()) {
+            showError(self, outcome.failure->message);
             co_return;
         }
-        invalidateClientInfo(*c, clientId);
-        c->invalidate(clientHistoryProvider(clientId));
         showSuccess(self, blocking ? l10n::tr(u"Клиент успешно заблокирован", u"Mijoz muvafiyatli block qilindi")
                                    : l10n::tr(u"Клиент разблокирован", u"Mijoz blokdan chiqarildi"));
     };

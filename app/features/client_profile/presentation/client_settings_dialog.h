@@ -28,23 +28,6 @@ struct ClientBotLink {
 };
 extern const Provider<ClientBotLink> clientBotLinkProvider;
 
-// Switches the client's SMS (or Telegram) notices in the selected shop. True on success, after
-// reloading the client's card; a failure is shown as an error toast while context lives.
-QCoro::Task<bool> toggleClientNotification(QWidget* context, ProviderContainer& container, qint64 clientId,
-                                           bool telegram, bool value);
-
-// Which one setting updateClientField changes.
-struct ClientFieldChange {
-    std::optional<bool> showMultiBalance;
-    // Sends the client's address and coordinates along, as the service wants for this one.
-    std::optional<bool> sendMultipleBalancesInSms;
-    std::optional<qint64> preferredCurrencyId;
-    bool clearPreferredCurrency = false;
-};
-// Writes the client's record back with its current contact data and the one changed setting.
-QCoro::Task<bool> updateClientField(QWidget* context, ProviderContainer& container, ClientInfo info,
-                                    ClientFieldChange change);
-
 class ClientSettingsDialog : public DialogContent {
     Q_OBJECT
 public:

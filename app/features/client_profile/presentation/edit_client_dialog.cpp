@@ -1,6 +1,5 @@
 #include "features/client_profile/presentation/edit_client_dialog.h"
 
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
@@ -27,7 +26,6 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
 #include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
@@ -251,14 +249,9 @@ void EditClientDialog::runCheck() {
         render();
         return;
     }
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
-    spawn(repository.clientCheck(typed, shop ? shop->id : 0), this, [this, mine](ApiResult<ClientCheck> result) {
+    spawn(otherClientWithPhone(container_, clientId_, typed), this, [this, mine](std::optional<QString> other) {
         if (mine != checks_) return;  // a newer check started meanwhile
-        if (result.isSuccess() && result.data().id && *result.data().id != clientId_)
-            warning_name_ = result.data().name.value_or(QString()).trimmed();
-        else
-            warning_name_.reset();
+        warning_name_ = std::move(other);
         render();
     });
 }
@@ -275,26 +268,21 @@ void EditClientDialog::submit() {
     saving_ = true;
     error_->hide();
     render();
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
-    const QString phone = isPhoneLocked() ? info_.phone.value_or(QString()) : reformatClientPhone(phone_->text());
-    ClientUpdateExtras extras;
-    extras.about = about_->toPlainText().trimmed();
-    // A removed point is sent as null: leaving the keys out would keep the stored one, and the
-    // success toast would claim a change that was never made.
-    const bool hadPoint = info_.latitude || info_.longitude;
-    extras.clearLocation = hadPoint && !latitude_ && !longitude_;
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
-    spawn(repository.updateClient(clientId_, latitude_, info_.localeId.value_or(QString()), longitude_, name, phone,
-                                  shop ? shop->id : 0, extras),
-          this, [this](ApiResult<Json> result) {
-              if (result.isFailure()) {
+    ClientCardEdit edit;
+    edit.name = name;
+    edit.phone = isPhoneLocked() ? info_.phone.value_or(QString()) : reformatClientPhone(phone_->text());
+    edit.about = about_->toPlainText();
+    edit.latitude = latitude_;
+    edit.longitude = longitude_;
+    spawn(saveClientCard(container_, clientId_, info_, std::move(edit)), this,
+          [this](const ProfileWriteOutcome& outcome) {
+              if (!outcome.done()) {
                   saving_ = false;
-                  error_->setText(result.failure().message);
+                  error_->setText(outcome.failure->message);
                   error_->show();
                   render();
                   return;
               }
-              invalidateClientInfo(container_, clientId_);
               QWidget* anchorWidget = anchor();
               closeDialog();
               showSuccess(anchorWidget ? anchorWidget : this,
