@@ -1,10 +1,10 @@
 #include "core/network/transport.h"
 
+#include "core/network/reply_watchdog.h"
 #include "core/time/clock.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QPointer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
@@ -133,42 +133,19 @@ namespace {
 // Where the exchange is, for the time-out that applies.
 enum class Phase { connecting, sending, receiving };
 
+// The exchange's watchdog and what it needs to pick the time-out of each phase.
 struct Watch {
-    // The clock may go with its container while the reply is still answering.
-    QPointer<Clock> clock;
+    Watch(Clock& clock, QNetworkReply* reply, Timeouts t) : dog(clock, reply), timeouts(t) {}
+    ReplyWatchdog dog;
     Timeouts timeouts;
     bool uploadDone = false;
     bool answered = false;  // a byte of the answer arrived
-    RequestErrorKind reason = RequestErrorKind::none;
-    QPointer<QNetworkReply> reply;
-    Timer timer;
-    Clock::RealWork onTheWire;
-
-    // Aborts once, queued: QNetworkReply::abort() resumes the awaiting coroutine inside it.
-    void abortWith(RequestErrorKind why) {
-        if (reason != RequestErrorKind::none || !reply) return;
-        reason = why;
-        timer.cancel();
-        QPointer<QNetworkReply> r = reply;
-        QMetaObject::invokeMethod(
-            r,
-            [r] {
-                if (r && !r->isFinished()) r->abort();
-            },
-            Qt::QueuedConnection);
-    }
-
-    void arm(qint64 ms, RequestErrorKind why) {
-        timer.cancel();
-        if (ms <= 0 || reason != RequestErrorKind::none || !clock) return;
-        timer = clock->after(ms, [this, why] { abortWith(why); });
-    }
 
     void enter(Phase p) {
         switch (p) {
-        case Phase::connecting: arm(timeouts.connectMs, RequestErrorKind::connectionTimeout); break;
-        case Phase::sending: arm(timeouts.sendMs, RequestErrorKind::sendTimeout); break;
-        case Phase::receiving: arm(timeouts.receiveMs, RequestErrorKind::receiveTimeout); break;
+        case Phase::connecting: dog.arm(timeouts.connectMs, RequestErrorKind::connectionTimeout); break;
+        case Phase::sending: dog.arm(timeouts.sendMs, RequestErrorKind::sendTimeout); break;
+        case Phase::receiving: dog.arm(timeouts.receiveMs, RequestErrorKind::receiveTimeout); break;
         }
     }
 };
@@ -337,11 +314,7 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     }
     }
 
-    auto watch = std::make_shared<Watch>();
-    watch->clock = &clock;
-    watch->timeouts = ex.timeouts;
-    watch->reply = reply;
-    watch->onTheWire = clock.realWork();
+    auto watch = std::make_shared<Watch>(clock, reply, ex.timeouts);
     watch->uploadDone = ex.body.isEmpty();
     watch->enter(Phase::connecting);
 
@@ -376,28 +349,25 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [watch, reply, limit] {
             bool known = false;
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && length > limit) watch->abortWith(RequestErrorKind::tooLarge);
+            if (known && length > limit) watch->dog.abortWith(RequestErrorKind::tooLarge);
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [watch, reply, limit] {
-            if (reply->bytesAvailable() > limit) watch->abortWith(RequestErrorKind::tooLarge);
+            if (reply->bytesAvailable() > limit) watch->dog.abortWith(RequestErrorKind::tooLarge);
         });
     }
 
-    CancelToken cancel = ex.cancel;
-    const int cancelId = cancel.subscribe([watch] { watch->abortWith(RequestErrorKind::cancel); });
+    watch->dog.follow(ex.cancel);
 
     co_await reply;
 
-    cancel.unsubscribe(cancelId);
-    watch->timer.cancel();
-    watch->onTheWire.release();
+    watch->dog.finish();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError qtError = reply->error();
-    if (watch->reason != RequestErrorKind::none) {
-        out.error = watch->reason;
-        out.errorText = abortText(watch->reason, ex.maxAnswerBytes);
+    if (const RequestErrorKind reason = watch->dog.reason(); reason != RequestErrorKind::none) {
+        out.error = reason;
+        out.errorText = abortText(reason, ex.maxAnswerBytes);
         co_return out;
     }
     if (statusAttr.isValid() && !isTransportError(qtError)) {
