@@ -56,9 +56,7 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
                      });
     watchdog->follow(request.cancel);
 
-    co_await reply;
-
-    watchdog->finish();
+    co_await watchdog->ended();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
     RequestErrorKind reason = watchdog->reason();
     if (reason == RequestErrorKind::none && reply->error() == QNetworkReply::NoError) {

@@ -2,6 +2,11 @@
 
 #include <QtNetwork/QNetworkReply>
 
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 namespace network {
 
 ReplyWatchdog::ReplyWatchdog(Clock& clock, QNetworkReply* reply)
@@ -36,6 +41,13 @@ void ReplyWatchdog::follow(CancelToken token) {
     cancel_ = token;
     cancelId_ = cancel_->subscribe([this] { abortWith(RequestErrorKind::cancel); });
     if (token.isCancelled()) abortWith(RequestErrorKind::cancel);
+}
+
+QCoro::Task<void> ReplyWatchdog::ended() {
+    if (QNetworkReply* reply = reply_.data()) co_await reply;
+    // Set before the queued abort runs, so a reply that ends through it is always seen here.
+    if (reason_ != RequestErrorKind::none) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    finish();
 }
 
 void ReplyWatchdog::finish() {

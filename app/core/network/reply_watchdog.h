@@ -2,8 +2,9 @@
 // Watches one QNetworkReply: a time-out on the Clock or a cancel breaks it off, and the reason
 // is recorded, since Qt reports its own abort and a deliberate one alike (OperationCanceledError).
 //
-// The abort is queued, never run inside the caller's code: QNetworkReply::abort() resumes the
-// coroutine awaiting the reply inside abort(). The clock is held through a QPointer, because a
+// The abort is queued, never run inside the caller's code, and the end of an aborted reply is
+// handed on from the event loop: QNetworkReply::abort() emits finished() and then goes on using
+// the reply, so a coroutine resumed there must not delete the reply or its manager. The clock is held through a QPointer, because a
 // reply can outlive the container whose clock watches it (a download of a closed list); when the
 // clock goes first, the reply is broken off as cancelled rather than left without time-outs.
 #include "core/network/http_response.h"
@@ -12,6 +13,8 @@
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -37,6 +40,9 @@ public:
     void follow(CancelToken token);
     // The reply has finished: no time-out, cancel or real work is held any longer.
     void finish();
+    // Waits for the reply's end, then finish(). After an abort of the watchdog's, it resumes from
+    // the event loop, once abort() has returned.
+    QCoro::Task<void> ended();
 
     // Why the watchdog aborted the reply; none when it did not.
     RequestErrorKind reason() const { return reason_; }
