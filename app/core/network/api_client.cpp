@@ -48,13 +48,29 @@ ApiFailureKind kindOfStatus(std::optional<int> status) {
 
 }  // namespace
 
+namespace {
+struct FixedText {
+    QStringView ru, uz;
+    QString now() const { return l10n::tr(ru, uz); }
+    bool is(const QString& text) const { return text == ru || text == uz; }
+};
+constexpr FixedText timeoutText{u"Сервер не ответил. Проверьте интернет",
+                                u"Server javob bermadi. Internetni tekshiring"};
+constexpr FixedText networkText{u"Не удалось подключиться к интернету", u"Internetga ulanib bo'lmadi"};
+constexpr FixedText genericText{u"Извините, произошла неизвестная ошибка", u"Kechirasiz, noma'lum xatolik yuz berdi"};
+}  // namespace
+
+QString ApiFailure::genericMessage() { return genericText.now(); }
+ApiFailure ApiFailure::timeoutFailure() { return {ApiFailureKind::timeout, timeoutText.now(), {}, {}}; }
+ApiFailure ApiFailure::networkFailure() { return {ApiFailureKind::network, networkText.now(), {}, {}}; }
+
 QString localizedMessage(const ApiFailure& failure) {
-    if (failure.message == ApiFailure::timeoutFailure().message)
-        return l10n::tr(u"Сервер не ответил. Проверьте интернет", u"Server javob bermadi. Internetni tekshiring");
-    if (failure.message == ApiFailure::networkFailure().message)
-        return l10n::tr(u"Не удалось подключиться к интернету", u"Internetga ulanib bo'lmadi");
-    if (failure.message == ApiFailure::genericMessage())
-        return l10n::tr(u"Извините, произошла неизвестная ошибка", u"Kechirasiz, noma'lum xatolik yuz berdi");
+    if (failure.uncertain)
+        return l10n::tr(u"Ответ сервера не пришёл: запрос мог быть выполнен. Проверьте историю, прежде чем повторить.",
+                        u"Server javobi kelmadi: so'rov bajarilgan bo'lishi mumkin. Qayta yuborishdan oldin "
+                        u"tarixni tekshiring.");
+    for (const FixedText& fixed : {timeoutText, networkText, genericText})
+        if (fixed.is(failure.message)) return fixed.now();
     return failure.message;
 }
 
@@ -89,11 +105,20 @@ QString ApiClient::errorMessage(const Json& body) {
 }
 
 ApiFailure ApiClient::failureOf(const HttpResponse& r) {
+    // Only a write can have been recorded; a cancel was the user's own.
+    const bool uncertain = r.requestSent && r.method != "GET" && r.method != "HEAD";
+    const auto lost = [uncertain](ApiFailure f) {
+        f.uncertain = uncertain;
+        return f;
+    };
     switch (r.error) {
     case RequestErrorKind::connectionTimeout:
     case RequestErrorKind::sendTimeout:
-    case RequestErrorKind::receiveTimeout: return ApiFailure::timeoutFailure();
-    case RequestErrorKind::connectionError: return ApiFailure::networkFailure();
+    case RequestErrorKind::receiveTimeout: return lost(ApiFailure::timeoutFailure());
+    case RequestErrorKind::connectionError: return lost(ApiFailure::networkFailure());
+    case RequestErrorKind::unknown:
+        if (!r.status) return lost(ApiFailure::unknownFailure());
+        break;
     case RequestErrorKind::tooLarge:
         // What was read of it is no body to keep.
         return ApiFailure{ApiFailureKind::unknown,

@@ -22,7 +22,7 @@ using testkit::Reply;
 Q_DECLARE_METATYPE(ApiFailureKind)
 
 namespace {
-const QString generic = ApiFailure::genericMessage();
+const QString generic = u"Kechirasiz, noma'lum xatolik yuz berdi"_s;
 constexpr qint64 sizeLimit = 64 * 1024;
 
 Json parsed(const char* text) { return Json::parse(text); }
@@ -245,6 +245,7 @@ private slots:
         QTest::newRow("strict reader") << 2;
         QTest::newRow("answer is not JSON") << 3;
         QTest::newRow("request step throws") << 4;
+        QTest::newRow("answer nested too deep") << 5;
     }
     void parseStepFailures() {
         QFETCH(int, which);
@@ -252,16 +253,22 @@ private slots:
         rig.service.reply("GET", u"api/mobile/p"_s,
                           Reply::json(200, parsed(R"({"data":"text","meta":{"total":"12"}})")));
         rig.service.reply("GET", u"api/mobile/broken"_s, Reply::text(200, "{\"data\":", "application/json"));
+        rig.service.reply("GET", u"api/mobile/deep"_s,
+                          Reply::text(200, QByteArray(100'000, '[') + QByteArray(100'000, ']'), "application/json"));
         const std::function<int(const Json&)> parses[] = {
             [](const Json& b) { return b.at("data").get<int>(); },
             [](const Json& b) { return b.at("nope").get<int>(); },
             [](const Json& b) { return Paginator::fromJson(b.at("meta")).total; },
             [](const Json& b) { return static_cast<int>(b.size()); },
             [](const Json& b) { return static_cast<int>(b.size()); },
+            [](const Json& b) { return static_cast<int>(b.size()); },
         };
         RequestStep request = [which](RequestClient& c) {
             if (which == 4) throw std::runtime_error("bad request step");
-            return c.get(which == 3 ? u"api/mobile/broken"_s : u"api/mobile/p"_s, {}, RequestOptions{.retry = false});
+            const QString path = which == 3   ? u"api/mobile/broken"_s
+                                 : which == 5 ? u"api/mobile/deep"_s
+                                              : u"api/mobile/p"_s;
+            return c.get(path, {}, RequestOptions{.retry = false});
         };
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Parse error: "_s));
         QCoro::Task<ApiResult<int>> task = rig.api.call(request, parses[which]);

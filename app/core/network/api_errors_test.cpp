@@ -2,6 +2,7 @@
 #include "core/network/paginator.h"
 #include "core/network/parse_date.h"
 #include "core/network/parse_error.h"
+#include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -11,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString genericText = ApiFailure::genericMessage();
+const QString genericText = u"Kechirasiz, noma'lum xatolik yuz berdi"_s;
 
 Json parsed(const QByteArray& text) { return Json::parse(text.toStdString()); }
 }  // namespace
@@ -56,6 +57,23 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(ApiClient::errorMessage(parsed(body)), expected);
     }
+
+    // The fixed texts are made in the language of the interface (a parse failure included), and
+    // one kept across a change of language is shown in the new one.
+    void fixedTextsFollowTheLanguage() {
+        const ApiFailure uzTimeout = ApiFailure::timeoutFailure();
+        l10n::setLanguage(u"ru");
+        const ApiFailure ruTimeout = ApiFailure::timeoutFailure();
+        QCOMPARE(ruTimeout.message, u"Сервер не ответил. Проверьте интернет"_s);
+        QCOMPARE(ApiFailure::networkFailure().message, u"Не удалось подключиться к интернету"_s);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Parse error: "_s));
+        QCOMPARE(apidetail::parseFailure("bad").message, u"Извините, произошла неизвестная ошибка"_s);
+        QCOMPARE(localizedMessage(uzTimeout), ruTimeout.message);
+        l10n::setLanguage(u"uz");
+        QCOMPARE(localizedMessage(ruTimeout), u"Server javob bermadi. Internetni tekshiring"_s);
+        QCOMPARE(ApiFailure::genericMessage(), u"Kechirasiz, noma'lum xatolik yuz berdi"_s);
+    }
+    void cleanup() { l10n::setLanguage(u"uz"); }
 };
 
 class PaginatorTest : public QObject {

@@ -17,14 +17,14 @@ struct ApiFailure {
     std::optional<int> statusCode;
     // The decoded error body, or the error text of a parse failure (as a JSON string).
     std::shared_ptr<const Json> raw;
+    // A write that went out and got no answer (a time-out or a broken connection): the service
+    // may have recorded it, so a retry may record it twice.
+    bool uncertain = false;
 
-    static QString genericMessage() { return QStringLiteral("Kechirasiz, noma'lum xatolik yuz berdi"); }
-    static ApiFailure timeoutFailure() {
-        return {ApiFailureKind::timeout, QStringLiteral("Server javob bermadi. Internetni tekshiring"), {}, {}};
-    }
-    static ApiFailure networkFailure() {
-        return {ApiFailureKind::network, QStringLiteral("Internetga ulanib bo'lmadi"), {}, {}};
-    }
+    // The fixed texts, in the language of the interface at the time of the failure.
+    static QString genericMessage();
+    static ApiFailure timeoutFailure();
+    static ApiFailure networkFailure();
     static ApiFailure unknownFailure(QString message = genericMessage()) {
         return {ApiFailureKind::unknown, std::move(message), {}, {}};
     }
@@ -35,9 +35,10 @@ struct ApiFailure {
     }
 };
 
-// The failure's message in the language of the interface: the fixed texts of a time-out, a
-// connection error and an unknown failure exist in both languages; a message of the service
-// (sent in the language of the request) stays as it is.
+// The failure's message in the language of the interface now: the fixed texts of a time-out, a
+// connection error and an unknown failure exist in both languages (a failure kept across a
+// change of language is shown in the new one); a message of the service (sent in the language
+// of the request) stays as it is. An uncertain failure says that the write may have been done.
 QString localizedMessage(const ApiFailure& failure);
 
 // "no value" for calls whose answer carries nothing the caller needs.

@@ -38,6 +38,9 @@ struct HttpResponse {
     std::shared_ptr<const Json> body;  // the decoded body: JSON, a JSON string for text, or null
     QString errorText;                 // why it failed, for the debug log
     QString decodeError;               // a success whose JSON body did not decode (the body is then null)
+    // The request went out (its head at least). Without an answer, the service may still have
+    // acted on it.
+    bool requestSent = false;
 
     bool isSuccess() const { return error == RequestErrorKind::none; }
     // The decoded body; a null JSON value when there is none.

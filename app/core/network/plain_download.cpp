@@ -1,7 +1,7 @@
 #include "core/network/plain_download.h"
 
 #include "core/network/api_client.h"
-#include "core/update/update_download.h"
+#include "core/network/file_download.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -12,8 +12,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-ApiFailure plainDownloadFailure(const update::DownloadOutcome& outcome) {
-    if (outcome.errorText == u"timed out") return ApiFailure::timeoutFailure();
+ApiFailure plainDownloadFailure(const network::DownloadOutcome& outcome) {
+    if (outcome.timedOut) return ApiFailure::timeoutFailure();
     if (!outcome.webFailure) return ApiFailure::unknownFailure();
     if (outcome.status) {
         HttpResponse answer;
@@ -26,14 +26,14 @@ ApiFailure plainDownloadFailure(const update::DownloadOutcome& outcome) {
 }  // namespace
 
 QCoro::Task<ApiResult<QString>> plainDownload(Clock& clock, QString url, QString targetPath) {
-    auto network = std::make_unique<QNetworkAccessManager>();
-    update::DownloadRequest download;
+    auto access = std::make_unique<QNetworkAccessManager>();
+    network::DownloadRequest download;
     download.url = QUrl(url);
     download.targetPath = targetPath;
     download.headers = {{"Accept", "*/*"}};
     download.connectTimeoutMs = RequestClient::timeouts.connectMs;
     download.receiveTimeoutMs = RequestClient::timeouts.receiveMs;
-    const update::DownloadOutcome outcome = co_await update::downloadToFile(*network, clock, download);
+    const network::DownloadOutcome outcome = co_await network::downloadToFile(*access, clock, download);
     if (!outcome.ok) {
         // A signed address carries its secret in the query: the log keeps only the path.
         const QString shown = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();

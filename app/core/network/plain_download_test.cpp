@@ -98,6 +98,23 @@ private slots:
         QVERIFY(refused->isFailure());
         QCOMPARE(rig.service.count("GET", u"files/r.pdf"_s), 0);
     }
+
+    // A stall fails as the REST client's own time-out does: kind timeout, after its connect
+    // time-out.
+    void aStalledDownloadFailsAsATimeOut() {
+        nettest::Rig rig;
+        rig.service.reply(
+            "GET", u"files/slow.pdf"_s,
+            testkit::Reply::text(200, "LATE", "application/pdf").after(RequestClient::timeouts.connectMs + 1));
+        QTemporaryDir dir;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: .*files/slow.pdf -> - timed out$"_s));
+        const qint64 start = rig.clock.nowMs();
+        const auto r =
+            rig.run(plainDownload(rig.clock, rig.service.baseUrl() + u"files/slow.pdf"_s, dir.filePath(u"slow.pdf"_s)));
+        QVERIFY(r && r->isFailure());
+        QCOMPARE(r->failure(), ApiFailure::timeoutFailure());
+        QCOMPARE(rig.clock.nowMs() - start, RequestClient::timeouts.connectMs);
+    }
 };
 
 BEXLORA_TEST(PlainDownloadTest)

@@ -1,18 +1,19 @@
 #include "core/network/transport.h"
 
+#include "core/network/one_shot_body.h"
+#include "core/network/reply_watchdog.h"
 #include "core/time/clock.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QPointer>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_parse.h"
 
 #include <map>
 
@@ -133,80 +134,23 @@ namespace {
 // Where the exchange is, for the time-out that applies.
 enum class Phase { connecting, sending, receiving };
 
+// The exchange's watchdog and what it needs to pick the time-out of each phase.
 struct Watch {
-    // The clock may go with its container while the reply is still answering.
-    QPointer<Clock> clock;
+    Watch(Clock& clock, QNetworkReply* reply, Timeouts t) : dog(clock, reply), timeouts(t) {}
+    ReplyWatchdog dog;
     Timeouts timeouts;
     bool uploadDone = false;
     bool answered = false;  // a byte of the answer arrived
-    RequestErrorKind reason = RequestErrorKind::none;
-    QPointer<QNetworkReply> reply;
-    Timer timer;
-    Clock::RealWork onTheWire;
-
-    // Aborts once, queued: QNetworkReply::abort() resumes the awaiting coroutine inside it.
-    void abortWith(RequestErrorKind why) {
-        if (reason != RequestErrorKind::none || !reply) return;
-        reason = why;
-        timer.cancel();
-        QPointer<QNetworkReply> r = reply;
-        QMetaObject::invokeMethod(
-            r,
-            [r] {
-                if (r && !r->isFinished()) r->abort();
-            },
-            Qt::QueuedConnection);
-    }
-
-    void arm(qint64 ms, RequestErrorKind why) {
-        timer.cancel();
-        if (ms <= 0 || reason != RequestErrorKind::none || !clock) return;
-        timer = clock->after(ms, [this, why] { abortWith(why); });
-    }
+    bool sent = false;      // the request went out
 
     void enter(Phase p) {
         switch (p) {
-        case Phase::connecting: arm(timeouts.connectMs, RequestErrorKind::connectionTimeout); break;
-        case Phase::sending: arm(timeouts.sendMs, RequestErrorKind::sendTimeout); break;
-        case Phase::receiving: arm(timeouts.receiveMs, RequestErrorKind::receiveTimeout); break;
+        case Phase::connecting: dog.arm(timeouts.connectMs, RequestErrorKind::connectionTimeout); break;
+        case Phase::sending: dog.arm(timeouts.sendMs, RequestErrorKind::sendTimeout); break;
+        case Phase::receiving: dog.arm(timeouts.receiveMs, RequestErrorKind::receiveTimeout); break;
         }
     }
 };
-
-QHttpMultiPart* buildMultipart(const MultipartForm& form, QString* error) {
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const MultipartForm::Part& p : form.parts()) {
-        QHttpPart part;
-        // Quotes and line breaks in a name would break the header: they cannot come from the
-        // service's own field names, so they are dropped.
-        const auto clean = [](QString s) {
-            s.remove(u'"');
-            s.remove(u'\r');
-            s.remove(u'\n');
-            return s.toUtf8();
-        };
-        QByteArray disposition = "form-data; name=\"" + clean(p.name) + '"';
-        if (p.isFile()) {
-            disposition += "; filename=\"" + clean(p.fileName) + '"';
-            part.setHeader(QNetworkRequest::ContentTypeHeader, p.contentType);
-        }
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-        if (!p.isFile()) {
-            part.setBody(p.value.toUtf8());
-        } else if (!p.filePath.isEmpty()) {
-            auto* file = new QFile(p.filePath, multipart.get());
-            if (!file->open(QIODevice::ReadOnly)) {
-                *error = u"cannot read "_s + p.filePath + u": "_s + file->errorString();
-                return nullptr;
-            }
-            part.setBodyDevice(file);
-        } else {
-            part.setBody(p.data);
-        }
-        multipart->append(part);
-    }
-    return multipart.release();
-}
 
 bool isJsonType(const QByteArray& contentType) {
     const qsizetype semicolon = contentType.indexOf(';');
@@ -219,6 +163,7 @@ RequestErrorKind kindOf(QNetworkReply::NetworkError e) {
     switch (e) {
     case E::ConnectionRefusedError:
     case E::RemoteHostClosedError:
+    case E::ContentReSendError:  // closed before any answer; a write is not sent twice
     case E::HostNotFoundError:
     case E::TemporaryNetworkFailureError:
     case E::NetworkSessionFailedError:
@@ -248,14 +193,14 @@ void decodeBody(HttpResponse& out, bool bytesOnly) {
         return;
     }
     if (isJsonType(out.header("Content-Type"))) {
-        Json value = Json::parse(out.bytes.constBegin(), out.bytes.constEnd(), nullptr, false);
-        if (!value.is_discarded()) {
-            out.body = std::make_shared<const Json>(std::move(value));
+        QString why;
+        if (std::optional<Json> value = parseJson(std::string_view(out.bytes.constData(), out.bytes.size()), &why)) {
+            out.body = std::make_shared<const Json>(std::move(*value));
             return;
         }
         if (out.isSuccess()) {
             // Left to the parse step's caller: it fails like a parse error.
-            out.decodeError = u"the answer is not valid JSON"_s;
+            out.decodeError = u"the answer is "_s + why;
             out.body = std::make_shared<const Json>(nullptr);
             return;
         }
@@ -298,56 +243,44 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
 
     QNetworkReply* reply = nullptr;
     const QByteArray& verb = ex.method;
-    switch (ex.body.kind()) {
-    case RequestBody::Kind::none:
-        if (verb == "GET")
-            reply = network.get(request);
-        else if (verb == "DELETE")
-            reply = network.deleteResource(request);
-        else if (verb == "HEAD")
-            reply = network.head(request);
-        else
-            reply = network.sendCustomRequest(request, verb, QByteArray());
-        break;
-    case RequestBody::Kind::json:
-    case RequestBody::Kind::raw: {
-        QByteArray data;
-        if (ex.body.kind() == RequestBody::Kind::json) {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-            data = QByteArray::fromStdString(ex.body.json().dump());
+    if (verb == "GET" || verb == "HEAD") {
+        // Safe to repeat: Qt may send these again when a kept-alive connection had closed.
+        if (ex.body.isEmpty()) {
+            reply = verb == "GET" ? network.get(request) : network.head(request);
         } else {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, ex.body.contentType());
-            data = ex.body.rawBytes();
+            QByteArray contentType;
+            QString unused;
+            std::unique_ptr<OneShotBody> body(OneShotBody::of(ex.body, &contentType, &unused, nullptr));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+            reply = network.sendCustomRequest(request, verb, body ? body->readAll() : QByteArray());
         }
-        // GET and DELETE have no body in QNetworkAccessManager's own calls.
-        reply = network.sendCustomRequest(request, verb, data);
-        break;
-    }
-    case RequestBody::Kind::form: {
+    } else {
+        // Anything else goes out at most once: its body cannot be rewound for a resend.
+        QByteArray contentType;
         QString error;
-        QHttpMultiPart* multipart = buildMultipart(ex.body.form(), &error);
-        if (!multipart) {
+        auto* body = OneShotBody::of(ex.body, &contentType, &error, nullptr);
+        if (!body) {
             out.error = RequestErrorKind::unknown;
             out.errorText = error;
             co_return out;
         }
-        reply = network.sendCustomRequest(request, verb, multipart);
-        multipart->setParent(reply);
-        break;
-    }
+        if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        reply = network.sendCustomRequest(request, verb, body);
+        body->setParent(reply);
     }
 
-    auto watch = std::make_shared<Watch>();
-    watch->clock = &clock;
-    watch->timeouts = ex.timeouts;
-    watch->reply = reply;
-    watch->onTheWire = clock.realWork();
+    auto watch = std::make_shared<Watch>(clock, reply, ex.timeouts);
     watch->uploadDone = ex.body.isEmpty();
     watch->enter(Phase::connecting);
 
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [watch] {
+        watch->sent = true;
         if (!watch->answered) watch->enter(watch->uploadDone ? Phase::receiving : Phase::sending);
     });
+    // Over TLS the request follows the handshake at once; an empty body reports no progress.
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [watch] { watch->sent = true; });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                      [watch, progress = ex.onSendProgress](qint64 sent, qint64 total) {
                          if (progress) progress(sent, total);
@@ -376,28 +309,26 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [watch, reply, limit] {
             bool known = false;
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && length > limit) watch->abortWith(RequestErrorKind::tooLarge);
+            if (known && length > limit) watch->dog.abortWith(RequestErrorKind::tooLarge);
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [watch, reply, limit] {
-            if (reply->bytesAvailable() > limit) watch->abortWith(RequestErrorKind::tooLarge);
+            if (reply->bytesAvailable() > limit) watch->dog.abortWith(RequestErrorKind::tooLarge);
         });
     }
 
-    CancelToken cancel = ex.cancel;
-    const int cancelId = cancel.subscribe([watch] { watch->abortWith(RequestErrorKind::cancel); });
+    watch->dog.follow(ex.cancel);
 
-    co_await reply;
-
-    cancel.unsubscribe(cancelId);
-    watch->timer.cancel();
-    watch->onTheWire.release();
+    co_await watch->dog.ended();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // A connection that closed before any answer had carried the request (Qt resends only then).
+    out.requestSent = watch->sent || reply->error() == QNetworkReply::RemoteHostClosedError ||
+                      reply->error() == QNetworkReply::ContentReSendError;
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError qtError = reply->error();
-    if (watch->reason != RequestErrorKind::none) {
-        out.error = watch->reason;
-        out.errorText = abortText(watch->reason, ex.maxAnswerBytes);
+    if (const RequestErrorKind reason = watch->dog.reason(); reason != RequestErrorKind::none) {
+        out.error = reason;
+        out.errorText = abortText(reason, ex.maxAnswerBytes);
         co_return out;
     }
     if (statusAttr.isValid() && !isTransportError(qtError)) {

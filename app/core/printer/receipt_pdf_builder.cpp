@@ -1,8 +1,8 @@
 #include "core/printer/receipt_pdf_builder.h"
 
+#include "core/network/file_download.h"
 #include "core/printer/pdf_kit.h"
 #include "core/time/clock.h"
-#include "core/update/update_download.h"
 #include "shared/format/trade_decimal.h"
 
 #include <QtCore/QDebug>
@@ -403,7 +403,7 @@ QCoro::Task<QImage> receiptLogo(Clock& clock, OptText image) {
     if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s)) co_return QImage();
     QTemporaryDir dir;
     if (!dir.isValid()) co_return QImage();
-    update::DownloadRequest request;
+    network::DownloadRequest request;
     request.url = url;
     request.targetPath = dir.filePath(u"logo"_s);
     request.headers = {{"Accept", "image/*"}};
@@ -414,7 +414,7 @@ QCoro::Task<QImage> receiptLogo(Clock& clock, OptText image) {
         if (received > kLogoMaxBytes) cancel.cancel();
     };
     QNetworkAccessManager network;
-    const update::DownloadOutcome outcome = co_await update::downloadToFile(network, clock, request);
+    const network::DownloadOutcome outcome = co_await network::downloadToFile(network, clock, request);
     if (!outcome.ok) co_return QImage();
     QFile file(request.targetPath);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kLogoMaxBytes) co_return QImage();

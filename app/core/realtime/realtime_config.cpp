@@ -6,6 +6,7 @@
 #include <QtCore/QRegularExpression>
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_parse.h"
 
 #include <stdexcept>
 
@@ -101,8 +102,7 @@ Json decodeRealtimePayload(const Json& data) {
     const std::string& text = data.get_ref<const std::string&>();
     const QString trimmed = QString::fromStdString(text).trimmed();
     if (trimmed.startsWith(u'{') || trimmed.startsWith(u'[')) {
-        Json parsed = Json::parse(text, nullptr, false);
-        if (!parsed.is_discarded()) return parsed;
+        if (std::optional<Json> parsed = parseJson(text)) return std::move(*parsed);
     }
     return data;
 }

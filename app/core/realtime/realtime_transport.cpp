@@ -7,6 +7,7 @@
 #include <QtWebSockets/QWebSocket>
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_parse.h"
 
 using namespace Qt::StringLiterals;
 
@@ -144,7 +145,7 @@ void RealtimeTransport::restartActivityTimer() {
 
 void RealtimeTransport::onText(const QString& text) {
     if (disposed_ || failed_) return;
-    const Json frame = Json::parse(text.toStdString(), nullptr, false);
+    const Json frame = parseJson(text.toStdString()).value_or(Json());
     if (!frame.is_object()) {
         qDebug().noquote() << "Realtime frame ignored: not a JSON object";
         return;

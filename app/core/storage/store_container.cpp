@@ -9,6 +9,7 @@
 #include <QtCore/QSaveFile>
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_parse.h"
 
 using namespace Qt::StringLiterals;
 
@@ -117,7 +118,7 @@ QCoro::Task<void> StoreContainer::Impl::load(std::shared_ptr<Impl> d) {
         if (readable) bytes = file.readAll();
         if (readable && file.error() != QFileDevice::NoError) readable = false;
         file.close();
-        Json value = readable ? Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false) : Json();
+        Json value = readable ? parseJson(std::string_view(bytes.constData(), bytes.size())).value_or(Json()) : Json();
         if (readable && value.is_object()) {
             parsed = std::move(value);
         } else {
@@ -146,9 +147,10 @@ QCoro::Task<void> StoreContainer::Impl::load(std::shared_ptr<Impl> d) {
             if (d->keys) key = co_await d->keys->key();
             for (const auto& k : sealedKeys) {
                 const auto plain = sealing::open(QString::fromStdString(parsed[k].get<std::string>()), key);
-                Json value = plain ? Json::parse(plain->constBegin(), plain->constEnd(), nullptr, false) : Json();
-                if (plain && !value.is_discarded()) {
-                    parsed[k] = std::move(value);
+                const std::optional<Json> value =
+                    plain ? parseJson(std::string_view(plain->constData(), plain->size())) : std::nullopt;
+                if (value) {
+                    parsed[k] = std::move(*value);
                 } else {
                     qCDebug(lcStore).noquote() << u"Store "_s + d->name +
                                                       u": a sealed value does not open, treated as absent: "_s +

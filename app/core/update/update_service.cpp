@@ -1,12 +1,12 @@
 #include "core/update/update_service.h"
 
 #include "core/config/env_provider.h"
+#include "core/network/file_download.h"
 #include "core/network/transport.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/update/resume_location.h"
-#include "core/update/update_download.h"
 #include "core/update/update_files.h"
 #include "core/update/update_host.h"
 
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<UpdateService::Failure>> UpdateService::download(Updat
     setState(state().copyWith({.phase = UpdatePhase::downloading, .progress = 0.0}));
 
     const QString part = path + u".part"_s;
-    update::DownloadRequest request;
+    network::DownloadRequest request;
     request.url = QUrl(manifest.url);
     request.targetPath = part;
     request.headers = clientHeaders();
@@ -158,9 +158,9 @@ QCoro::Task<std::optional<UpdateService::Failure>> UpdateService::download(Updat
         const double p = std::clamp(static_cast<double>(received) / static_cast<double>(whole), 0.0, 1.0);
         setState(state().copyWith({.progress = p}));
     };
-    QCoro::Task<update::DownloadOutcome> fetching =
-        update::downloadToFile(*network_, r.read(clockProvider), std::move(request));
-    const update::DownloadOutcome outcome = co_await std::move(fetching);
+    QCoro::Task<network::DownloadOutcome> fetching =
+        network::downloadToFile(*network_, r.read(clockProvider), std::move(request));
+    const network::DownloadOutcome outcome = co_await std::move(fetching);
     if (!outcome.ok) {
         QFile::remove(part);
         co_return Failure{outcome.webFailure, outcome.status, outcome.errorText};

@@ -246,6 +246,12 @@ QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, 
         repayment.voiceId = draft.voiceId;
         result = co_await repository.addRepayment(std::move(repayment));
     }
+    if (result.isFailure() && result.failure().uncertain) {
+        // It may be on the ledger: the history and balances show whether it is, before a retry.
+        invalidateAfterTransaction(container, draft.clientId);
+        container.invalidate(capabilitiesProvider);
+        co_return TransactionOutcome{TransactionOutcome::Status::uncertain, result.failure()};
+    }
     if (result.isFailure()) co_return TransactionOutcome{TransactionOutcome::Status::refused, result.failure()};
     if (draft.rememberCurrency) container.notifier(selectedCurrencyProvider(draft.clientId)).set(draft.currencyId);
     invalidateAfterTransaction(container, draft.clientId);

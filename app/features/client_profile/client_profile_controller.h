@@ -126,14 +126,16 @@ struct TransactionDraft {
 };
 
 struct TransactionOutcome {
-    enum class Status { recorded, noShop, refused };
+    // uncertain: it went out and its answer was lost, so the service may have recorded it.
+    enum class Status { recorded, noShop, refused, uncertain };
     Status status = Status::recorded;
-    std::optional<ApiFailure> failure;  // refused: the service's answer
+    std::optional<ApiFailure> failure;  // refused, uncertain: why
     bool recorded() const { return status == Status::recorded; }
 };
 
 // Sends the draft; once recorded, remembers its currency for the client's page and reloads the
-// ledger and the user's capabilities (a seller's limits). Nothing is kept on a failure.
+// ledger and the user's capabilities (a seller's limits). Nothing is kept on a failure; an
+// uncertain one reloads the same, so that the user sees whether it was recorded.
 QCoro::Task<TransactionOutcome> recordTransaction(ProviderContainer& container, TransactionDraft draft);
 // Cancels the client's debt or repayment in the selected shop (0 without one) and, once
 // cancelled, reloads the ledger.

@@ -469,6 +469,34 @@ private slots:
         QCOMPARE(watched.loads(), before);
     }
 
+    // The answer broke off after the write went out: it may be recorded, so nothing is kept for
+    // a retry and the ledger reloads to show whether it was.
+    void aWriteWhoseAnswerIsLostIsUncertainAndReloadsTheLedger_data() {
+        QTest::addColumn<bool>("isDebt");
+        QTest::newRow("debt") << true;
+        QTest::newRow("repayment") << false;
+    }
+    void aWriteWhoseAnswerIsLostIsUncertainAndReloadsTheLedger() {
+        QFETCH(bool, isDebt);
+        profiletest::Rig rig;
+        const QString path = QString::fromLatin1(isDebt ? debtStore : repaymentStore);
+        rig.service.reply("POST", path, Reply::disconnect());
+        Watched watched(rig);
+        const QList<int> before = watched.loads();
+        TransactionDraft draft = debtDraft();
+        draft.isDebt = isDebt;
+
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
+        const TransactionOutcome outcome = *rig.run(recordTransaction(rig.container(), draft));
+        QCOMPARE(outcome.status, TransactionOutcome::Status::uncertain);
+        QVERIFY(outcome.failure && outcome.failure->uncertain);
+        QCOMPARE(rig.service.count("POST", path), 1);
+        QCOMPARE(rig.container().read(selectedCurrencyProvider(clientId)), std::nullopt);
+        QList<int> once;
+        for (int n : before) once << n + 1;
+        QCOMPARE(watched.loads(), once);
+    }
+
     void withoutAShopNothingIsSent() {
         profiletest::Rig rig(false);
         rig.selectShop();

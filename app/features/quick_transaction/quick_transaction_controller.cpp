@@ -31,7 +31,8 @@ QCoro::Task<QuickTxOutcome> recordQuickTransaction(ProviderContainer& container,
     QCoro::Task<ApiResult<Json>> sending =
         type == QuickTxType::debt ? repository.addDebt(std::move(record)) : repository.addRepayment(std::move(record));
     const ApiResult<Json> result = co_await std::move(sending);
+    if (result.isFailure() && !result.failure().uncertain) co_return QuickTxOutcome{result.failure()};
+    invalidateAfterClientTransaction(container, clientId);  // an uncertain one too: may be recorded
     if (result.isFailure()) co_return QuickTxOutcome{result.failure()};
-    invalidateAfterClientTransaction(container, clientId);
     co_return QuickTxOutcome{};
 }

@@ -22,8 +22,10 @@ extern const Provider<qint64> quickTxDefaultCurrencyIdProvider;
 struct QuickTxOutcome {
     std::optional<ApiFailure> failure;  // none: saved
     bool saved() const { return !failure; }
+    // It went out and its answer was lost: the service may have recorded it.
+    bool uncertain() const { return failure && failure->uncertain; }
 };
 
-// Sends the debt or repayment and, once saved, reloads the ledger of the client.
+// Sends the debt or repayment and, once saved or uncertain, reloads the ledger of the client.
 QCoro::Task<QuickTxOutcome> recordQuickTransaction(ProviderContainer& container, QuickTxType type,
                                                    QuickTxRecord record);

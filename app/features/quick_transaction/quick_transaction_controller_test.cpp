@@ -136,9 +136,20 @@ private slots:
         rig.service.reply("POST", path, Reply::json(422, Json{{"message", "Yopiq"}}));
         const QuickTxOutcome refused = *rig.run(recordQuickTransaction(c, QuickTxType(type), record));
         QVERIFY(!refused.saved());
+        QVERIFY(!refused.uncertain());
         QCOMPARE(refused.failure->message, u"Yopiq"_s);
         rig.tc->advance(1000);
         QCOMPARE(loads(), (QList<int>{2, 2}));
+
+        // An answer lost on its way back: it may be recorded, so the ledger shows whether it is.
+        rig.service.reply("POST", path, Reply::disconnect());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
+        const QuickTxOutcome lost = *rig.run(recordQuickTransaction(c, QuickTxType(type), record));
+        QVERIFY(!lost.saved());
+        QVERIFY(lost.uncertain());
+        QCOMPARE(rig.count("POST", path), 3);
+        rig.tc->advance(1000);
+        QCOMPARE(loads(), (QList<int>{3, 3}));
     }
 
     void defaultCurrency_data() {

@@ -2,6 +2,7 @@
 // behaviour" it checks what the readers promise: an integer read from a number is that number
 // truncated toward zero, a whole number keeps its value, and an integer that has to fit a
 // smaller type does fit it.
+#include "shared/models/json_parse.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -79,12 +80,13 @@ void walk(const Json& v, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Json value = Json::parse(data, data + size, nullptr, false);
-    if (value.is_discarded()) {
+    // Parsed as every answer is: a value nested too deep is refused, not built.
+    const std::optional<Json> parsed = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!parsed) {
         // Not JSON: the bytes as the text of a field, as a service may send any text.
         walk(Json(std::string(reinterpret_cast<const char*>(data), size)), 0);
         return 0;
     }
-    walk(value, 0);
+    walk(*parsed, 0);
     return 0;
 }

@@ -679,7 +679,7 @@ QCoro::Task<void> TransactionDialog::uploadDrafts(QList<int> rows) {
                 d.failed = true;
             break;
         }
-        if (result.isFailure()) showError(self, result.failure().message);
+        if (result.isFailure()) showError(self, localizedMessage(result.failure()));
         self->renderDrafts();
         self->render();
     }
@@ -714,7 +714,7 @@ QCoro::Task<void> TransactionDialog::uploadVoice(QString path) {
             self->description_->setPlainText(self->description_->toPlainText() + result.data().text);
     } else {
         self->voiceName_.reset();
-        showError(self, result.failure().message);
+        showError(self, localizedMessage(result.failure()));
     }
     self->render();
 }
@@ -766,8 +766,16 @@ QCoro::Task<void> TransactionDialog::runSubmit(double amount) {
     draft.debtId = debtId_;
     const TransactionOutcome outcome = co_await recordTransaction(container_, std::move(draft));
     if (!self) co_return;
+    if (outcome.status == TransactionOutcome::Status::uncertain) {
+        // Saving again could record it twice: the page's history shows whether it went in.
+        QWidget* anchor = self->anchor();
+        const QString text = localizedMessage(*outcome.failure);
+        self->closeDialog(false);
+        showError(anchor, text);
+        co_return;
+    }
     if (!outcome.recorded()) {
-        if (outcome.failure) self->errorText_ = outcome.failure->message;
+        if (outcome.failure) self->errorText_ = localizedMessage(*outcome.failure);
         self->setSaving(false);
         co_return;
     }

@@ -443,6 +443,13 @@ private:
     }
 
     void saved(const QuickTxOutcome& outcome) {
+        if (outcome.uncertain()) {
+            // Saving again could record it twice: the client's history shows whether it went in.
+            QWidget* at = anchor();
+            closeDialog(false);
+            showError(at, localizedMessage(*outcome.failure));
+            return;
+        }
         if (!outcome.saved()) {
             saving_ = false;
             showErrorLine(localizedMessage(*outcome.failure));

@@ -1,6 +1,7 @@
 #pragma once
 // Streams one file from the network into a file on disk, with progress and time-outs on the
-// Clock. The installer can be large: it never sits in memory whole.
+// Clock. Used by the update (the installer can be large: it never sits in memory whole), by the
+// plain download of service files and by the receipt's logo.
 #include "core/network/request_types.h"
 
 #include <QtCore/QString>
@@ -14,11 +15,12 @@
 class Clock;
 class QNetworkAccessManager;
 
-namespace update {
+namespace network {
 
 struct DownloadOutcome {
     bool ok = false;
     bool webFailure = true;     // false: a local failure (the file could not be written)
+    bool timedOut = false;      // a time-out broke the transfer off
     std::optional<int> status;  // the answer's status, when there was one
     QString errorText;
 };
@@ -35,4 +37,4 @@ struct DownloadRequest {
 
 QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Clock& clock, DownloadRequest request);
 
-}  // namespace update
+}  // namespace network
