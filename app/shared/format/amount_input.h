@@ -36,7 +36,8 @@ struct TypedAmount {
 // shape's column cannot hold (more whole or fraction digits) is refused too.
 TypedAmount readTypedAmount(QStringView text, AmountShape shape = moneyAmount);
 // A number being typed: what readTypedAmount takes with any number of fraction digits and of
-// any size, the empty text or a lone point. Amount fields refuse every other edit.
+// any size, the empty text or a lone point. MoneyInputFormatter formats only these; any other
+// text stays as typed, for the form to refuse.
 bool isAmountDraft(QStringView text);
 // "Refused" in the user's language, for an error line under the field; empty for `empty`.
 QString amountRefusalText(AmountRefusal refusal, AmountShape shape = moneyAmount);
