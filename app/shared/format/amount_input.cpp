@@ -52,12 +52,12 @@ TypedAmount readTypedAmount(QStringView text, AmountShape shape) {
                 ++fractionDigits;
             else if (wholeDigits > 0 || c != u'0')
                 ++wholeDigits;
-        } else if (c == u'.' || c == u',') {
+        } else if (c == u'.' || (c == u',' && shape.comma == AmountComma::point)) {
             if (point || afterSpace) return refused(AmountRefusal::notANumber);
             point = true;
             plain += '.';
-        } else if (isGroupSpace(c)) {
-            // Spaces group the whole part's digits, nothing else.
+        } else if (isGroupSpace(c) || c == u',') {
+            // Spaces (and a grouping comma) group the whole part's digits, nothing else.
             const bool afterDigit = plain.size() > 1 && plain.back() != '.';
             if (point || (!afterDigit && !afterSpace)) return refused(AmountRefusal::notANumber);
             afterSpace = true;

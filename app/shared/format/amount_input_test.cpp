@@ -26,8 +26,13 @@ private slots:
         QTest::newRow("lone point") << "." << std::optional<double>();
         QTest::newRow("letters") << "12a" << std::optional<double>();
         QTest::newRow("grouped") << "1 500" << std::optional<double>(1500);
-        QTest::newRow("comma is the point") << "1,5" << std::optional<double>(1.5);
-        QTest::newRow("so 1,500 has three decimals") << "1,500" << std::optional<double>();
+        QTest::newRow("comma is dropped, not a point") << "1,500" << std::optional<double>(1500);
+        QTest::newRow("commas and a point") << "1,234,567.50" << std::optional<double>(1234567.5);
+        QTest::newRow("lone comma") << "," << std::optional<double>();
+        QTest::newRow("comma in the fraction") << "1.5,0" << std::optional<double>();
+        QTest::newRow("comma and an exponent") << "1,5e3" << std::optional<double>();
+        QTest::newRow("comma and a line break") << "1,\n500" << std::optional<double>();
+        QTest::newRow("commas hide no digits") << "1,000,000,000,000,000" << std::optional<double>();
         QTest::newRow("fraction") << "1 234.5" << std::optional<double>(1234.5);
         QTest::newRow("no-break and thin spaces") << "1\u00a0000\u202f000" << std::optional<double>(1000000);
         QTest::newRow("a tab is no grouping space") << "1\t000" << std::optional<double>();
@@ -95,7 +100,11 @@ private slots:
                  u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s);
         QCOMPARE(format::typedAmountError(u"1.2345678", format::tradeAmount),
                  u"Verguldan keyin ko'pi bilan 6 ta raqam"_s);
-        for (const QString& quiet : {u""_s, u"."_s, u"1 500"_s}) QCOMPARE(format::typedAmountError(quiet), QString());
+        for (const QString& quiet : {u""_s, u"."_s, u"1 500"_s, u"1,500"_s})
+            QCOMPARE(format::typedAmountError(quiet), QString());
+        // The catalog's comma is its point.
+        QCOMPARE(format::typedAmountError(u"1,2345678", format::tradeAmount),
+                 u"Verguldan keyin ko'pi bilan 6 ta raqam"_s);
         l10n::setLanguage(u"ru");
         QCOMPARE(format::typedAmountError(u"1e308"), u"Введите только цифры и один десятичный знак"_s);
         QCOMPARE(format::typedAmountError(u"1234567890123456"),

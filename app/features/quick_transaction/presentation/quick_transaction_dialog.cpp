@@ -60,7 +60,7 @@ QString quickWholeOrDecimal(double amount) {
 
 // A number the service cannot hold is named as such; any other refused text is "Summa noto'g'ri".
 QString quickRangeError(const QString& text) {
-    const format::AmountRefusal why = format::readTypedAmount(text).refusal;
+    const format::AmountRefusal why = format::readTypedAmount(text, format::moneyAmount).refusal;
     const bool outOfRange = why == format::AmountRefusal::tooLarge || why == format::AmountRefusal::tooManyDecimals;
     return outOfRange ? format::amountRefusalText(why) : QString();
 }
@@ -655,7 +655,7 @@ const Provider<QuickTxFilePickers> quickTxFilePickersProvider([](Ref) {
 });
 
 std::optional<double> parseQuickAmount(const QString& text) {
-    const std::optional<double> value = format::parseInputAmount(text);
+    const std::optional<double> value = format::readTypedAmount(text, format::moneyAmount).value;
     if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }
