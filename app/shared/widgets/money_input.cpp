@@ -1,8 +1,13 @@
 #include "shared/widgets/money_input.h"
 
+#include "shared/format/amount_input.h"
+
 #include <QtWidgets/QLineEdit>
 
 QString MoneyInputFormatter::formatEditUpdate(const QString&, const QString& newValue) const {
+    // A text that is no number (a letter, an exponent, a sign, a line break, a second point)
+    // stays as typed for the form to refuse: stripping it would turn "1e308" into 1308.
+    if (!format::isAmountDraft(newValue)) return newValue;
     QString text;
     text.reserve(newValue.size());
     for (QChar c : newValue) {

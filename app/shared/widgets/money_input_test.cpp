@@ -16,8 +16,8 @@ private slots:
                                            << "1 234 567.89";
         QTest::newRow("comma is the point") << 2 << "12,5"
                                             << "12.5";
-        QTest::newRow("later points dropped") << 2 << "1.2.3"
-                                              << "1.23";
+        QTest::newRow("a second point stays, refused") << 2 << "1.2.3"
+                                                       << "1.2.3";
         QTest::newRow("point kept while typing") << 2 << "5."
                                                  << "5.";
         QTest::newRow("leading point") << 2 << ".5"
@@ -30,15 +30,23 @@ private slots:
                                      << "0";
         QTest::newRow("two zeros") << 2 << "00"
                                    << "";
-        QTest::newRow("letters") << 2 << "abc"
-                                 << "";
-        QTest::newRow("letters between") << 2 << "1a2"
-                                         << "12";
+        QTest::newRow("letters stay, refused") << 2 << "abc"
+                                               << "abc";
+        QTest::newRow("an exponent is not stripped to 1308") << 2 << "1e308"
+                                                             << "1e308";
+        QTest::newRow("a pasted line break stays") << 2 << "12\n34"
+                                                   << "12\n34";
+        QTest::newRow("a sign stays") << 2 << "-5"
+                                      << "-5";
+        QTest::newRow("40 digits are a number, grouped") << 2 << "1111111111111111111111111111111111111111"
+                                                         << "1 111 111 111 111 111 111 111 111 111 111 111 111 111";
         QTest::newRow("whole amounts") << 0 << "12.34"
                                        << "12";
         QTest::newRow("pasted groups") << 2 << "1 000 000"
                                        << "1 000 000";
-        QTest::newRow("other digits") << 2 << QStringLiteral("\u0661\u0662") << "";
+        QTest::newRow("other digits stay") << 2 << QStringLiteral("\u0661\u0662") << QStringLiteral("\u0661\u0662");
+        QTest::newRow("no-break spaces regrouped") << 2 << "1\u00a0000\u00a0000"
+                                                   << "1 000 000";
     }
     void formatsWhatIsTyped() {
         QFETCH(int, decimals);

@@ -7,6 +7,7 @@
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
 #include "core/uploads/upload_repository.h"
+#include "shared/format/amount_input.h"
 #include "shared/models/json_read.h"
 
 #include <QtCore/QDebug>
@@ -126,7 +127,7 @@ QCoro::Task<ApiResult<Json>> ClientProfileRepository::setDebtLimit(qint64 client
     const QString path = api + u"/clients/"_s + id(shopId) + u'/' + id(clientId) + u"/debt-limit"_s;
     Json body = Json::object();
     body["currency_id"] = currencyId;
-    body["debt_limit_amount"] = amount;
+    body["debt_limit_amount"] = format::amountJson(amount);
     auto request = [path, body](RequestClient& c) { return c.put(path, body); };
     ApiResult<Json> result = co_await api_.call(request, &rawAnswer);
     co_return result;
@@ -288,7 +289,7 @@ QCoro::Task<ApiResult<TransactionDetails>> ClientProfileRepository::repaymentDet
 
 Json debtStoreBody(const DebtStoreRequest& d) {
     Json body = Json::object();
-    if (d.baseAmount) body["base_amount"] = *d.baseAmount;
+    if (d.baseAmount) body["base_amount"] = format::amountJson(*d.baseAmount);
     if (d.pageForm) body["deadline"] = d.deadline.value_or(QString()).toStdString();
     if (d.amounts) body["amounts"] = *d.amounts ? **d.amounts : Json::array();
     if (d.payments) body["payments"] = *d.payments ? **d.payments : Json::array();
@@ -303,7 +304,7 @@ Json debtStoreBody(const DebtStoreRequest& d) {
     if (d.payment) {
         body["payment_type"] = d.payment->type.toStdString();
         if (d.payment->paidAmount)
-            body["paid_amount"] = *d.payment->paidAmount;
+            body["paid_amount"] = format::amountJson(*d.payment->paidAmount);
         else
             body["paid_amount"] = nullptr;
     }
@@ -347,7 +348,7 @@ QCoro::Task<ApiResult<Json>> ClientProfileRepository::addRepayment(NewRepayment 
     const QString path = api + u"/repayments/store/"_s + id(repayment.shopId);
     Json body = Json::object();
     body["shop_id"] = repayment.shopId;
-    body["amount"] = repayment.amount;
+    body["amount"] = format::amountJson(repayment.amount);
     body["client_id"] = repayment.clientId;
     body["description"] = repayment.description.toStdString();
     body["currency_id"] = repayment.currencyId;

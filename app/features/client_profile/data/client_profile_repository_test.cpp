@@ -4,6 +4,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -117,6 +118,18 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(debtStoreBody(debt).dump()), sent);
         QCOMPARE(debtStoreEndpoint(3), u"api/mobile/debts/store/3"_s);
+    }
+
+    // A JSON double of 1e39 is written "1.1e+39", which the service does not read as that amount.
+    void amountsGoOutWithoutAnExponent() {
+        DebtStoreRequest debt;
+        debt.shopId = 3;
+        debt.currencyId = 1;
+        debt.baseAmount = 1.1111111111111112e39;
+        debt.payment = DebtStoreRequest::Payment{u"cash"_s, 1e18};
+        const QString sent = QString::fromStdString(debtStoreBody(debt).dump());
+        QVERIFY2(!sent.contains(QRegularExpression(u"\\d[eE][-+]?\\d"_s)), qPrintable(sent));
+        QVERIFY(sent.contains(u"\"paid_amount\":1000000000000000000"_s));
     }
 
     void addRepaymentLeavesOutWhatIsNotGiven() {

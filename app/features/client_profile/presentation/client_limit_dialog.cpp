@@ -122,6 +122,7 @@ void ClientLimitDialog::save() {
     };
     if (text.isEmpty()) return fail(l10n::tr(u"Введите сумму лимита", u"Limit miqdorini kiriting"));
     const std::optional<double> amount = format::parseInputAmount(text);
+    if (const QString range = format::typedAmountError(text); !range.isEmpty()) return fail(range);
     if (!amount || *amount < 0)
         return fail(l10n::tr(u"Введите правильную сумму лимита", u"To'g'ri limit miqdorini kiriting"));
     setSaving(true);

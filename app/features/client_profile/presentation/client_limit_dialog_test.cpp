@@ -59,6 +59,18 @@ private slots:
         QVERIFY(rig.host->dialogs().isEmpty());
         QCOMPARE(rig.host->toast()->text(), u"Limit muvafiyatli bekor qilindi"_s);
     }
+
+    // Here a comma groups thousands: a limit set as "1,500" is 1500, not 1.5 nor refused.
+    void aCommaInTheLimitGroupsThousands() {
+        profilepagetest::PageRig rig;
+        rig.answer("PUT", limittest::limitPath, Json{{"message", "ok"}});
+        ClientLimitDialog* dialog = limittest::open(rig);
+        dialog->amountField()->setText(u"1,500"_s);
+        dialog->save();
+        rig.settle();
+        QCOMPARE(QString::fromStdString(rig.lastBody("PUT", limittest::limitPath).dump()),
+                 uR"({"currency_id":1,"debt_limit_amount":1500.0})"_s);
+    }
 };
 
 BEXLORA_TEST(ClientLimitDialogTest)

@@ -487,8 +487,10 @@ void TransactionDialog::render() {
     }
     smsTimeNote_->setVisible(smsTime);
 
-    error_->setText(errorText_.value_or(QString()));
-    error_->setVisible(errorText_.has_value());
+    // An amount that is no number says so while it is typed.
+    const QString typedError = format::typedAmountError(amount_->text());
+    error_->setText(typedError.isEmpty() ? errorText_.value_or(QString()) : typedError);
+    error_->setVisible(!typedError.isEmpty() || errorText_.has_value());
     currency_->setEditable(!saving_ && !fixedCurrencyId_);
     cancel_->setEnabled(!saving_);
     submit_->setBusy(saving_);
@@ -726,6 +728,7 @@ void TransactionDialog::submit() {
         errorText_ = text;
         render();
     };
+    if (const QString range = format::typedAmountError(amount_->text()); !range.isEmpty()) return fail(range);
     if (!amount || *amount <= 0)
         return fail(
             isDebt_ ? l10n::tr(u"Это поле является обязательным.", u"Bu maydon to'ldirilishi shart.")

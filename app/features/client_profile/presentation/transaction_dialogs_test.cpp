@@ -194,6 +194,33 @@ private slots:
             0);
     }
 
+    // "1e308" typed or pasted stays as entered and is refused with its reason, never saved as 1308.
+    void anAmountThatIsNoNumberIsRefusedNotStripped() {
+        profilepagetest::PageRig rig;
+        rig.summary("0", "0", "0");
+        rig.selectShop();
+        TransactionDialog* dialog = openAddDebtDialog(rig.window.get(), rig.container(), profilepagetest::clientId);
+        rig.settle();
+        dialogtest::type(dialog->amountField(), u"1e308"_s);
+        QCOMPARE(dialog->amountField()->text(), u"1e308"_s);
+        QVERIFY(dialog->errorLine()->isVisibleTo(dialog));
+        QCOMPARE(dialog->errorLine()->text(), u"Faqat raqamlar va bitta kasr belgisi kiriting"_s);
+        dialog->amountField()->selectAll();
+        dialog->amountField()->insert(u"1e308"_s);  // a paste
+        QCOMPARE(dialog->amountField()->text(), u"1e308"_s);
+        dialog->submit();
+        rig.settle();
+        QCOMPARE(dialog->errorLine()->text(), u"Faqat raqamlar va bitta kasr belgisi kiriting"_s);
+
+        dialogtest::type(dialog->amountField(), QString(40, u'1'));
+        dialog->submit();
+        rig.settle();
+        QCOMPARE(dialog->errorLine()->text(), u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s);
+        QCOMPARE(rig.count("POST", dialogtest::storeDebt), 0);
+        rig.advance(2000);
+        QCOMPARE(rig.count("POST", dialogtest::preCalc), 0);
+    }
+
     // The file is gone before it is sent: its thumbnail fails, the toast names it, and the
     // record is still saved without it.
     void anUnreadablePhotoLeavesTheDialogUsable() {

@@ -6,6 +6,7 @@
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
 #include "features/client_profile/client_profile_controller.h"
+#include "shared/format/amount_input.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -35,7 +36,7 @@ const ServiceProvider<QuickTransactionRepository> quickTransactionRepositoryProv
 Json QuickTransactionRepository::repaymentBody(const QuickTxRecord& r) {
     Json body = Json::object();
     body["shop_id"] = r.shopId;
-    body["amount"] = r.amount;
+    body["amount"] = format::amountJson(r.amount);
     body["client_id"] = r.clientId;
     body["currency_id"] = r.currencyId;
     addQuickExtras(body, r);

@@ -12,6 +12,7 @@
 #include "features/quick_transaction/data/quick_transaction_repository.h"
 #include "features/quick_transaction/presentation/client_picker.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/money_format.h"
 #include "shared/format/number_text.h"
 #include "shared/l10n/l10n.h"
@@ -55,6 +56,13 @@ constexpr char16_t quickDebtGlyph = 0xe0b2;       // an arrow up and to the righ
 QString quickWholeOrDecimal(double amount) {
     if (amount == std::trunc(amount) && std::fabs(amount) < 9e15) return QString::number(qint64(amount));
     return format::doubleText(amount);
+}
+
+// A number the service cannot hold is named as such; any other refused text is "Summa noto'g'ri".
+QString quickRangeError(const QString& text) {
+    const format::AmountRefusal why = format::readTypedAmount(text, format::moneyAmount).refusal;
+    const bool outOfRange = why == format::AmountRefusal::tooLarge || why == format::AmountRefusal::tooManyDecimals;
+    return outOfRange ? format::amountRefusalText(why) : QString();
 }
 
 // The client's round letter, as the picker's rows show it.
@@ -235,7 +243,8 @@ private:
         amountRow->addWidget(currency_, 0, Qt::AlignBottom);
         column->addLayout(amountRow);
         connect(amount_->edit(), &QLineEdit::textChanged, this, [this] {
-            error_.clear();
+            // Too large an amount says so at once: the save button stays off for it.
+            error_ = quickRangeError(amount_->edit()->text());
             refresh();
         });
         connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -412,7 +421,8 @@ private:
         if (!client_ || saving_) return;
         const std::optional<double> amount = parseQuickAmount(amount_->edit()->text());
         if (!amount) {
-            showErrorLine(l10n::tr(u"Неверная сумма", u"Summa noto'g'ri"));
+            const QString range = quickRangeError(amount_->edit()->text());
+            showErrorLine(!range.isEmpty() ? range : l10n::tr(u"Неверная сумма", u"Summa noto'g'ri"));
             return;
         }
         const Capabilities c = rights();
@@ -643,12 +653,7 @@ const Provider<QuickTxFilePickers> quickTxFilePickersProvider([](Ref) {
 });
 
 std::optional<double> parseQuickAmount(const QString& text) {
-    QString cleaned;
-    for (QChar c : text) {
-        if (c.isSpace()) continue;
-        cleaned.append(c == u',' ? u'.' : c);
-    }
-    const std::optional<double> value = format::parseNumberLiteral(cleaned);
+    const std::optional<double> value = format::readTypedAmount(text, format::moneyAmount).value;
     if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }

@@ -20,7 +20,7 @@ struct RecentClient;
 // True when a transaction was saved; false when the dialog was closed without one.
 QCoro::Task<bool> showQuickTransactionDialog(QWidget* context, ProviderContainer& container);
 
-// The amount as typed: blanks removed and "," read as "."; none unless it is a number above 0.
+// The amount as typed, "," read as "." (format::readTypedAmount); none unless it is above 0.
 std::optional<double> parseQuickAmount(const QString& text);
 
 struct QuickTxChip {

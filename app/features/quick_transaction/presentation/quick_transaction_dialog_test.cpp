@@ -154,6 +154,9 @@ private slots:
         QTest::newRow("negative") << u"-5"_s << std::optional<double>();
         QTest::newRow("empty") << u""_s << std::optional<double>();
         QTest::newRow("blanks around") << u" 2 000.25 "_s << std::optional<double>(2000.25);
+        QTest::newRow("exponent") << u"1e308"_s << std::optional<double>();
+        QTest::newRow("line break inside") << u"12\n34"_s << std::optional<double>();
+        QTest::newRow("40 digits") << QString(40, u'1') << std::optional<double>();
     }
     void amounts() {
         QFETCH(QString, text);
@@ -259,9 +262,10 @@ private slots:
         QuickDialogRig rig;
         rig.open();
         rig.pickAli();
-        // Typed, the formatter keeps one point; a text set otherwise is still read by the rule.
+        // Typed, a second point stays as typed (never 1.50); a text set otherwise is read by the rule.
         QTest::keyClicks(rig.amount(), u"1,500.50"_s);
-        QCOMPARE(rig.amount()->text(), u"1.50"_s);
+        QCOMPARE(rig.amount()->text(), u"1.50.50"_s);
+        QVERIFY(!rig.button(u"quickSave"_s)->isEnabled());
         rig.amount()->setText(u"1,500.50"_s);
         QVERIFY(!rig.button(u"quickSave"_s)->isEnabled());
         rig.ctrlEnter();

@@ -6,6 +6,7 @@
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
 #include "features/client_profile/client_profile_controller.h"
+#include "shared/format/amount_input.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -116,7 +117,7 @@ QCoro::Task<ApiResult<QList<ClientProductStat>>> PosProductRepository::clientSta
 
 QCoro::Task<ApiResult<std::shared_ptr<const Json>>> PosProductRepository::updatePrice(qint64 productId, double price) {
     Json body = Json::object();
-    body["price"] = price;
+    body["price"] = format::amountJson(price);
     auto request = [productId, body](RequestClient& c) {
         return c.patch(u"api/mobile/shops/products/"_s + QString::number(productId), body);
     };

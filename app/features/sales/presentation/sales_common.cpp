@@ -4,7 +4,7 @@
 #include "core/state/container.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/sales/sales_texts.h"
-#include "shared/format/number_text.h"
+#include "shared/format/amount_input.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
@@ -40,21 +40,14 @@ QMap<qint64, QString> currencyCodesOf(ProviderContainer& container) {
 }
 
 namespace {
-// Drops what is not a digit, ".", "," or " ", keeping the cursor on the same character.
+// Refuses a whole edit with anything but digits, points, commas and spaces (a letter, a sign,
+// an exponent, a line break): dropping those would turn a pasted "1e308" into 1308. A second
+// point stays as typed, for the form to refuse.
 class DecimalInputFilter : public QValidator {
 public:
-    State validate(QString& input, int& pos) const override {
-        QString kept;
-        int cursor = pos;
-        for (int i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u' ')
-                kept += c;
-            else if (i < pos)
-                --cursor;
-        }
-        input = kept;
-        pos = cursor;
+    State validate(QString& input, int&) const override {
+        for (const QChar c : input)
+            if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u' ' || c == u'\u00a0')) return Invalid;
         return Acceptable;
     }
 };
@@ -67,11 +60,7 @@ QValidator* decimalInputFormatter() {
 }
 
 std::optional<double> parseDecimalInput(QStringView text) {
-    QString t = text.trimmed().toString();
-    t.remove(u' ');
-    t.replace(u',', u'.');
-    if (t.isEmpty()) return std::nullopt;
-    return format::parseNumberLiteral(t);
+    return format::readTypedAmount(text, format::tradeAmount).value;
 }
 
 namespace {

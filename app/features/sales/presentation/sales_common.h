@@ -23,12 +23,12 @@ namespace sales {
 extern const Provider<QMap<qint64, QString>> salesCurrencyCodesProvider;
 QMap<qint64, QString> currencyCodesOf(ProviderContainer& container);
 
-// The one input filter of amount, price and quantity fields: digits, ".", "," and " " pass,
-// every other typed or pasted character is dropped and the rest kept.
+// The one input filter of amount, price and quantity fields: an edit with anything but digits,
+// ".", "," and spaces is refused as a whole; parseDecimalInput refuses the rest.
 QValidator* decimalInputFormatter();
 
-// Trimmed, spaces removed, every "," read as the decimal point; none when that is no number
-// ("1.2.3", "1,234.5").
+// The typed number as format::readTypedAmount reads it (spaces group, "," or "." is the point):
+// none when it is refused ("1.2.3", "1,234.5", "1e5", "-5", 16 whole digits).
 std::optional<double> parseDecimalInput(QStringView text);
 
 // The client picker in a dialog over context: a client chosen from the recent ones or the

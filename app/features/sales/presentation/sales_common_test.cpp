@@ -33,6 +33,8 @@ private slots:
         QTest::newRow("spaces only") << u"   "_s << false << 0.0;
         QTest::newRow("two points") << u"1.2.3"_s << false << 0.0;
         QTest::newRow("comma never groups") << u"1,234.5"_s << false << 0.0;
+        QTest::newRow("exponent") << u"1e5"_s << false << 0.0;
+        QTest::newRow("15 whole digits") << u"100000000000000"_s << false << 0.0;
     }
     void parseDecimalInput() {
         QFETCH(QString, text);
@@ -49,9 +51,16 @@ private slots:
         field.show();
         QTest::keyClicks(&field, u"12a,5"_s);
         QCOMPARE(field.text(), u"12,5"_s);
-        field.clear();
-        field.insert(u"x1 000.5y"_s);  // a paste keeps what is allowed
-        QCOMPARE(field.text(), u"1 000.5"_s);
+        // A paste that is no number is refused whole, never stripped to another number.
+        for (const QString& pasted : {u"x1 000.5y"_s, u"1e308"_s, u"12\n34"_s, u"-5"_s}) {
+            field.setText(u"7"_s);
+            field.selectAll();
+            field.insert(pasted);
+            QCOMPARE(field.text(), u"7"_s);
+        }
+        field.selectAll();
+        field.insert(u"1.2.3"_s);  // stays as typed, for the form to refuse
+        QCOMPARE(field.text(), u"1.2.3"_s);
     }
 
     void shopCurrencyCodeWins() {

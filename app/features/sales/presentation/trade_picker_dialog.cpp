@@ -2,6 +2,7 @@
 
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_texts.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/labels.h"
@@ -233,7 +234,13 @@ void PriceEditDialog::retranslate() {
     updateCatalog_->setText(sales_texts::priceUpdateCatalog());
     cancel_->setText(sales_texts::cancel());
     save_->setText(sales_texts::save());
-    if (hasError_) error_->setText(sales_texts::priceInvalid());
+    if (hasError_) error_->setText(priceErrorText());
+}
+
+QString PriceEditDialog::priceErrorText() const {
+    const format::AmountRefusal why = format::readTypedAmount(price_->text(), format::tradeAmount).refusal;
+    const bool outOfRange = why == format::AmountRefusal::tooLarge || why == format::AmountRefusal::tooManyDecimals;
+    return outOfRange ? format::amountRefusalText(why, format::tradeAmount) : sales_texts::priceInvalid();
 }
 
 void PriceEditDialog::submit() {
@@ -243,7 +250,7 @@ void PriceEditDialog::submit() {
         return;
     }
     hasError_ = true;
-    error_->setText(sales_texts::priceInvalid());
+    error_->setText(priceErrorText());
     error_->show();
 }
 

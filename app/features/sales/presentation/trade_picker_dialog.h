@@ -104,6 +104,9 @@ protected:
     void retranslate() override;
 
 private:
+    // "Too large" for a price the catalog cannot hold, else the plain "enter a price".
+    QString priceErrorText() const;
+
     QLabel* titleLabel_ = nullptr;
     QLineEdit* price_ = nullptr;
     QLabel* suffix_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/network/parse_error.h"
 #include "core/shop/strict_json.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/models/json_read.h"
@@ -280,12 +281,5 @@ QString skladMoney(std::optional<double> amount, const std::optional<QString>& c
 }
 
 std::optional<double> parseSkladDecimal(QStringView text) {
-    QString t = text.toString();
-    t.remove(u' ');
-    t.replace(u',', u'.');
-    t = t.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    const std::optional<double> v = format::parseNumberLiteral(t);
-    if (v && !std::isfinite(*v)) return std::nullopt;
-    return v;
+    return format::readTypedAmount(text, format::tradeAmount).value;
 }

@@ -160,7 +160,8 @@ struct SkladKirimItem {
 QString skladCostText(std::optional<double> lastPurchasePrice);
 // "—" for none; else the money text and the code.
 QString skladMoney(std::optional<double> amount, const std::optional<QString>& currencyCode);
-// Spaces removed, "," read as "."; none for an empty or unreadable text.
+// A price or quantity as typed (format::readTypedAmount with the catalog's 6 fraction and 14
+// whole digits); none for an empty text and for a refused one ("1e5", 40 digits).
 std::optional<double> parseSkladDecimal(QStringView text);
 // What warehouse number fields let the user type.
 inline constexpr QStringView skladDecimalChars = u"[0-9.,]";

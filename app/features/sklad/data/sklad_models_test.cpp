@@ -164,6 +164,9 @@ private slots:
         QTest::newRow("lone comma") << u","_s << u"none"_s;
         QTest::newRow("empty") << u""_s << u"none"_s;
         QTest::newRow("letters") << u"12a"_s << u"none"_s;
+        QTest::newRow("exponent") << u"1e5"_s << u"none"_s;
+        QTest::newRow("line break inside") << u"12\n34"_s << u"none"_s;
+        QTest::newRow("40 digits") << QString(40, u'1') << u"none"_s;
     }
     void decimalsMoneyAndCostTexts() {
         QFETCH(QString, input);

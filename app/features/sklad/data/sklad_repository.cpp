@@ -6,6 +6,7 @@
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
 #include "core/uploads/upload_repository.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/number_text.h"
 #include "shared/models/json_read.h"
 
@@ -55,7 +56,7 @@ const Json& metaOf(const Json& body) {
     return meta && meta->is_object() ? *meta : empty;
 }
 
-Json amountJson(double v) { return Json(v); }
+Json amountJson(double v) { return format::amountJson(v); }
 
 }  // namespace
 

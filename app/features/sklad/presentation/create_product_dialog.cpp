@@ -11,6 +11,7 @@
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
@@ -229,12 +230,14 @@ private:
         const QString priceText = price_->text().trimmed();
         const std::optional<double> price = parseSkladDecimal(priceText);
         if (!priceText.isEmpty() && (!price || *price < 0)) {
-            price_->setError(invalid);
+            const QString range = format::typedAmountError(priceText, format::tradeAmount);
+            price_->setError(range.isEmpty() ? invalid : range);
             co_return;
         }
+        // Grouping spaces go; a line break or tab stays and makes the text no price.
         QString costText;
-        for (QChar c : cost_->text())
-            if (!c.isSpace()) costText += c == u',' ? QChar(u'.') : c;
+        for (QChar c : cost_->text().trimmed())
+            if (c != u' ' && c != u'\u00a0') costText += c == u',' ? QChar(u'.') : c;
         if (!costText.isEmpty() && !format::requireTradeDecimal(costText).isOk()) {
             cost_->setError(invalid);
             co_return;

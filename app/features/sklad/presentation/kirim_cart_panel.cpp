@@ -1,5 +1,6 @@
 #include "features/sklad/presentation/kirim_cart_panel.h"
 
+#include "shared/format/amount_input.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
@@ -35,11 +36,7 @@ QString cartMoney(double amount, const QString& code) {
 }  // namespace
 
 std::optional<double> parseKirimCost(QStringView cost) {
-    QString t;
-    for (QChar c : cost)
-        if (!c.isSpace()) t += c == u',' ? QChar(u'.') : c;
-    const std::optional<double> v = format::parseNumberLiteral(t);
-    return v && std::isfinite(*v) ? v : std::nullopt;
+    return format::readTypedAmount(cost, format::tradeAmount).value;
 }
 
 KirimTotals kirimTotals(const QList<SkladKirimItem>& items) {

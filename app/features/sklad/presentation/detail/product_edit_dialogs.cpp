@@ -7,6 +7,7 @@
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_texts.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -33,10 +34,11 @@ QString cardNumberField(std::optional<double> value) {
 
 namespace {
 
+// Grouping spaces go, a line break or tab stays and makes the text no price.
 QString editPriceNormalised(const QString& text) {
     QString out;
     for (QChar c : text)
-        if (!c.isSpace()) out += c == u',' ? QChar(u'.') : c;
+        if (c != u' ' && c != u'\u00a0') out += c == u',' ? QChar(u'.') : c;
     return out.trimmed();
 }
 
@@ -266,6 +268,9 @@ private:
     QCoro::Task<> save() {
         if (saving_) co_return;
         const QString invalid = l10n::uzRu(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
+        for (const TextField* f : {sale_, credit_, wholesale_})
+            if (const QString range = format::typedAmountError(f->text(), format::tradeAmount); !range.isEmpty())
+                co_return setError(range);
         const std::optional<double> sale = parseSkladDecimal(editPriceNormalised(sale_->text()));
         if (!sale || !(*sale > 0)) co_return setError(invalid);
         const QString creditText = editPriceNormalised(credit_->text());

@@ -165,9 +165,10 @@ bool unitsPositiveInteger(const QString& text) {
 }
 
 QString unitsCleanPrice(const QString& text) {
+    // Grouping spaces go, a line break or tab stays and makes the text no price.
     QString out;
     for (QChar c : text)
-        if (!c.isSpace()) out += c == u',' ? QChar(u'.') : c;
+        if (c != u' ' && c != u'\u00a0') out += c == u',' ? QChar(u'.') : c;
     return out.trimmed();
 }
 
