@@ -747,18 +747,21 @@ private slots:
         sales::SalePlan plan = salePlan(structured);
         plan.clientName = u"Aziz"_s;
         plan.totalText = u"100 UZS"_s;
-        std::optional<sales::SaleOutcome> outcome;
+        auto outcome = std::make_shared<std::optional<sales::SaleOutcome>>();
         spawn(sales::recordSale(f.rig.container(), plan), nullptr,
-              [&outcome](const sales::SaleOutcome& o) { outcome = o; });
-        QVERIFY(f.rig.tc->runUntil([&] { return f.rig.service.pendingReplies() == 1; }, 5000));
-        QVERIFY(!outcome);
-        QCOMPARE(f.kept().size(), std::size_t(1));
-        QCOMPARE(f.kept()[0]["sales_calc_list_id"].get<qint64>(), 77);
-        QCOMPARE(f.kept()[0]["client_name"].get<std::string>(), std::string("Aziz"));
-        QCOMPARE(f.kept()[0]["total_text"].get<std::string>(), std::string("100 UZS"));
-        f.rig.serviceClock.advance(31'000);
-        QVERIFY(f.rig.tc->runUntil([&] { return outcome.has_value(); }, 5000));
-        QCOMPARE(outcome->result, status == 201 ? sales::SaleResult::recorded : sales::SaleResult::refused);
+              [outcome](const sales::SaleOutcome& o) { *outcome = o; });
+        const bool out = f.rig.tc->runUntil([&] { return f.rig.service.pendingReplies() == 1; }, 5000);
+        const bool answered = outcome->has_value();
+        const Json whileOut = f.kept();
+        // The answer comes before any check, so that a failing one leaves no sale running.
+        f.rig.serviceClock.advance(21'000);
+        QVERIFY(f.rig.tc->runUntil([&] { return outcome->has_value(); }, 5000));
+        QVERIFY(out && !answered);
+        QCOMPARE(whileOut.size(), std::size_t(1));
+        QCOMPARE(whileOut[0]["sales_calc_list_id"].get<qint64>(), 77);
+        QCOMPARE(whileOut[0]["client_name"].get<std::string>(), std::string("Aziz"));
+        QCOMPARE(whileOut[0]["total_text"].get<std::string>(), std::string("100 UZS"));
+        QCOMPARE((*outcome)->result, status == 201 ? sales::SaleResult::recorded : sales::SaleResult::refused);
         f.rig.settle();
         QCOMPARE(f.kept().size(), std::size_t(0));
     }
