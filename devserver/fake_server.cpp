@@ -191,6 +191,24 @@ struct FakeServer::Impl {
     std::map<quint64, Pending> pending;
     quint64 nextPending = 1;
     QList<QPointer<QTcpSocket>> sockets;
+    // Answers to be cut off after their handler ran (loseAnswers).
+    struct Loss {
+        QByteArray method;
+        QStringList segments;
+        int left = 0;
+    };
+    QList<Loss> losses;
+
+    // Whether this answer is one to lose; counts it.
+    bool takeLoss(const Request& request) {
+        const QStringList path = segmentsOf(request.path);
+        for (Loss& l : losses)
+            if (l.left > 0 && sameMethod(l.method, request.method) && matches(l.segments, path, nullptr)) {
+                --l.left;
+                return true;
+            }
+        return false;
+    }
 
     const Route* find(const Request& request, QHash<QString, QString>* params) const {
         const QStringList path = segmentsOf(request.path);
@@ -239,6 +257,7 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
             }
         }
 
+        if (route && d->takeLoss(r)) answer.hangUp = true;
         if (answer.hangUp) {
             // Part of an answer, then the connection closes. (A connection closed before any
             // byte makes Qt's client quietly send the request again on a new one.) Queued: the
@@ -331,6 +350,10 @@ void FakeServer::removeRoute(QByteArrayView method, const QString& pattern) {
 }
 
 void FakeServer::clearRoutes() { d->routes.clear(); }
+
+void FakeServer::loseAnswers(QByteArray method, const QString& pattern, int count) {
+    d->losses.append({std::move(method), segmentsOf(pattern), count});
+}
 
 QList<Request> FakeServer::requests() const { return d->log; }
 

@@ -80,6 +80,10 @@ public:
     void reply(QByteArray method, const QString& pattern, Reply reply);
     // Each request takes the next answer; the last one repeats.
     void sequence(QByteArray method, const QString& pattern, QList<Reply> replies);
+    // The next count answers of requests this method and pattern match are worked out as usual
+    // (the handler runs, so what was asked is done) and then cut off in the middle: the answer
+    // of a request that was carried out is lost on its way back.
+    void loseAnswers(QByteArray method, const QString& pattern, int count = 1);
     void removeRoute(QByteArrayView method, const QString& pattern);
     void clearRoutes();
 

@@ -162,6 +162,27 @@ private slots:
         QCOMPARE(refused.error, QNetworkReply::ConnectionRefusedError);
     }
 
+    // A lost answer: the handler did its work, the client hears a broken connection; only the
+    // counted answers of the matching route are lost.
+    void loseAnswersRunsTheHandler() {
+        ManualClock clock;
+        testkit::FakeService service(clock);
+        int done = 0;
+        service.handle("POST", u"api/mobile/items/{id}"_s, [&done](const Request&) {
+            ++done;
+            return Reply::json(201, Json{{"data", done}});
+        });
+        service.loseAnswers("POST", u"api/mobile/items/{id}"_s);
+        Client client;
+        QCOMPARE(client.send("GET", service.baseUrl() + u"api/mobile/items/1"_s).status, 404);
+        QCOMPARE(client.send("POST", service.baseUrl() + u"api/mobile/items/1"_s).error,
+                 QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(done, 1);
+        const Answer next = client.send("POST", service.baseUrl() + u"api/mobile/items/2"_s);
+        QCOMPARE(next.status, 201);
+        QCOMPARE(next.body, QByteArray(R"({"data":2})"));
+    }
+
     void demoAnswersTheProbe() {
         ManualClock clock;
         testkit::FakeService service(clock);

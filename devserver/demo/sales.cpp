@@ -395,6 +395,25 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         book->sheets.insert(sheet.id, sheet);
         return Reply::json(201, Json{{"data", salesSheetJson(sheet)}});
     });
+    // The shop's sheets, oldest first, each with the sale made from it: a checkout that lost its
+    // answer finds out this way whether its copy was sold.
+    kit.inShop("GET", lists, [book](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
+        QList<const DemoSalesSheet*> own;
+        for (const DemoSalesSheet& sheet : std::as_const(book->sheets))
+            if (sheet.shopId == shop.id) own << &sheet;
+        std::sort(own.begin(), own.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+        Json data = Json::array();
+        for (const DemoSalesSheet* sheet : own) {
+            Json json = salesSheetJson(*sheet);
+            json["last_sale"] = nullptr;
+            if (const DemoEntry* sold = salesSoldFrom(w, shop.id, sheet->id)) {
+                json["last_sale"] = Json{{"debt_id", sold->id}, {"reference", "#" + std::to_string(sold->id)}};
+                if (sold->clientId) json["last_sale"]["client_id"] = sold->clientId;
+            }
+            data.push_back(std::move(json));
+        }
+        return Reply::json(200, Json{{"data", data}});
+    });
     kit.inShop("PUT", lists + u"/{listId}/items/batch"_s,
                [book, warehouse](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);

@@ -192,6 +192,31 @@ private slots:
         QCOMPARE(r.items.size(), 1);
     }
 
+    // A one-currency sale sent again on its copy is answered with the first one, and the sheet
+    // list marks the sold copy (what a checkout that lost its answer looks up).
+    void theSheetListMarksTheSoldCopy() {
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Javob Yo'q"_s, u"+998901112297"_s);
+        const auto [live, copy] = rig.sheetWith(Json::array({saleSimpleLine(100000)}));
+        const Json sale{{"base_amount", 100000.0},    {"client_id", client},    {"currency_id", 1},
+                        {"sales_calc_list_id", copy}, {"payment_type", "cash"}, {"paid_amount", 40000}};
+        const qint64 debtId =
+            rig.send("POST", u"api/mobile/debts/store/1"_s, sale).body["data"]["debt_id"].get<qint64>();
+        const DemoAnswer again = rig.send("POST", u"api/mobile/debts/store/1"_s, sale);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body["data"]["debt_id"].get<qint64>(), debtId);
+        QCOMPARE(rig.leftBalance(client, 1), std::string("-60000.00"));
+
+        const DemoAnswer lists = rig.get(u"api/mobile/shops/1/sales-calc-lists"_s);
+        QCOMPARE(lists.status, 200);
+        QHash<qint64, Json> marks;
+        for (const Json& l : lists.body["data"]) marks.insert(l["id"].get<qint64>(), l["last_sale"]);
+        QCOMPARE(marks.size(), 2);
+        QVERIFY(marks.value(live).is_null());
+        QCOMPARE(marks.value(copy)["debt_id"].get<qint64>(), debtId);
+        QCOMPARE(marks.value(copy)["client_id"].get<qint64>(), client);
+    }
+
     // Sheets start afresh with the service while sold ones are kept with the demo's state: a
     // sale on a new sheet after a restart is a new sale, not the kept one answered again.
     void aSaleAfterARestartIsANewSale() {

@@ -12,6 +12,7 @@
 
 #include <QtCore/QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -474,14 +475,20 @@ void reloadAfterSale(ProviderContainer& container, std::optional<qint64> clientI
 
 }  // namespace
 
+bool saleAnswerMayBeLost(const ApiFailure& failure) {
+    return failure.kind == ApiFailureKind::timeout || failure.kind == ApiFailureKind::network;
+}
+
 QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan) {
     const qint64 shopId = container.read(salesShopIdProvider);
     SalesCalcRepository& calc = container.read(salesCalcRepositoryProvider);
     SaleDebtRepository& debts = container.read(saleDebtRepositoryProvider);
+    LocalStorage& store = container.read(localStorageProvider);
 
-    // The sale goes against a copy, so that the live sheet stays editable.
+    // The sale goes against a copy, so that the live sheet stays editable; a retry goes against
+    // the copy of the attempt it retries, which the service answers with its first sale.
     std::optional<qint64> sheet;
-    if (plan.structured && plan.sheetCopy) {
+    if (plan.sheetCopy) {
         sheet = plan.sheetCopy;
     } else if (plan.listId) {
         auto cloning = calc.cloneList(shopId, *plan.listId);
@@ -491,6 +498,23 @@ QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan)
             co_return SaleOutcome{SaleResult::cloneFailed, std::nullopt, std::nullopt, copy.failure()};
         }
         sheet = copy.data();
+    }
+
+    // Kept before the request leaves: a program that dies while it is out still knows of it.
+    if (sheet) {
+        UncertainSale kept{
+            shopId,
+            sheet,
+            plan.listId,
+            plan.clientId,
+            plan.clientName,
+            plan.currencyId,
+            plan.structured ? plan.payments.value_or(QList<CurrencyCheckout>{}) : QList<CurrencyCheckout>{},
+            plan.baseAmount,
+            plan.totalText,
+            container.clock().now()};
+        auto keeping = keepUncertainSale(store, kept);
+        co_await std::move(keeping);
     }
 
     SaleDebtRequest request;
@@ -508,11 +532,9 @@ QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan)
         request.paidAmount = plan.paidAmount;
     auto sending = debts.addDebtFromCalculator(request);
     const ApiResult<qint64> result = co_await std::move(sending);
-    const std::optional<qint64> copy = plan.structured ? sheet : std::nullopt;
 
     if (result.isSuccess()) {
-        if (plan.wasUncertain && sheet)
-            forgetUncertainSale(container.read(localStorageProvider), container.read(salesShopIdProvider), *sheet);
+        if (sheet) forgetUncertainSale(store, shopId, *sheet);
         if (plan.listId && plan.clientId) {
             auto assigning = calc.setListClient(shopId, *plan.listId, *plan.clientId);
             spawn(std::move(assigning), nullptr, [](const ApiResult<Unit>& r) {
@@ -520,19 +542,60 @@ QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan)
             });
         }
         reloadAfterSale(container, plan.clientId);
-        co_return SaleOutcome{SaleResult::recorded, result.data(), copy, std::nullopt};
+        co_return SaleOutcome{SaleResult::recorded, result.data(), plan.structured ? sheet : std::nullopt,
+                              std::nullopt};
     }
 
     const ApiFailure& failure = result.failure();
     // After an uncertain attempt even a refusal proves nothing: the first may have gone through.
     const bool definite = !plan.wasUncertain && saleDefiniteStatus(failure.statusCode);
-    if (!plan.structured || definite) co_return SaleOutcome{SaleResult::refused, std::nullopt, std::nullopt, failure};
+    // A structured sale stays uncertain after any failure that is not definite; a simple one
+    // only when its answer may have been lost on the way back.
+    const bool uncertain = !definite && (plan.structured || plan.wasUncertain || saleAnswerMayBeLost(failure));
+    if (!uncertain) {
+        if (sheet) forgetUncertainSale(store, shopId, *sheet);
+        co_return SaleOutcome{SaleResult::refused, std::nullopt, std::nullopt, failure};
+    }
     qDebug().noquote() << "Checkout uncertain: shop" << shopId << "sheet copy"
                        << (sheet ? QString::number(*sheet) : u"none"_s);
-    keepUncertainSale(container.read(localStorageProvider),
-                      UncertainSale{shopId, sheet, plan.listId, plan.clientId, plan.currencyId,
-                                    plan.payments.value_or(QList<CurrencyCheckout>{}), container.clock().now()});
-    co_return SaleOutcome{SaleResult::uncertain, std::nullopt, copy, failure};
+    co_return SaleOutcome{SaleResult::uncertain, std::nullopt, sheet, failure};
+}
+
+// ---- uncertain sales left from before ----
+
+const NotifierProvider<UncertainSalesNotifier> uncertainSalesProvider;
+
+QList<UncertainSale> UncertainSalesNotifier::build(Ref ref) {
+    const qint64 shopId = ref.watch(salesShopIdProvider);
+    return readUncertainSales(ref.read(localStorageProvider), shopId);
+}
+
+void UncertainSalesNotifier::drop(qint64 sheetCopy) {
+    QList<UncertainSale> next = state();
+    next.removeIf([sheetCopy](const UncertainSale& s) { return s.sheetCopy == sheetCopy; });
+    setState(std::move(next));
+}
+
+void forgetUncertainSaleEntry(ProviderContainer& container, const UncertainSale& sale) {
+    if (!sale.sheetCopy) return;
+    qDebug().noquote() << "Uncertain sale forgotten: shop" << sale.shopId << "sheet copy" << *sale.sheetCopy;
+    forgetUncertainSale(container.read(localStorageProvider), sale.shopId, *sale.sheetCopy);
+    container.notifier(uncertainSalesProvider).drop(*sale.sheetCopy);
+}
+
+QCoro::Task<UncertainCheck> checkUncertainSale(ProviderContainer& container, UncertainSale sale) {
+    if (!sale.sheetCopy) co_return UncertainCheck{UncertainCheckResult::unknown, std::nullopt, std::nullopt};
+    auto listing = container.read(salesCalcRepositoryProvider).getLists(sale.shopId);
+    const ApiResult<QList<SalesCalcList>> lists = co_await std::move(listing);
+    if (lists.isFailure()) co_return UncertainCheck{UncertainCheckResult::failed, std::nullopt, lists.failure()};
+    const auto copy = std::find_if(lists.data().begin(), lists.data().end(),
+                                   [&](const SalesCalcList& l) { return l.id == *sale.sheetCopy; });
+    if (copy == lists.data().end()) co_return UncertainCheck{UncertainCheckResult::unknown, std::nullopt, std::nullopt};
+    forgetUncertainSale(container.read(localStorageProvider), sale.shopId, *sale.sheetCopy);
+    container.notifier(uncertainSalesProvider).drop(*sale.sheetCopy);
+    if (!copy->lastSale) co_return UncertainCheck{UncertainCheckResult::notRecorded, std::nullopt, std::nullopt};
+    reloadAfterSale(container, sale.clientId);
+    co_return UncertainCheck{UncertainCheckResult::recorded, copy->lastSale->debtId, std::nullopt};
 }
 
 }  // namespace sales

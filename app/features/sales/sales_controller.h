@@ -10,6 +10,7 @@
 #include "features/sales/data/pos_product.h"
 #include "features/sales/data/sale_models.h"
 #include "features/sales/data/sales_repository.h"
+#include "features/sales/data/uncertain_sales.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
@@ -173,6 +174,8 @@ struct SalePlan {
     std::optional<QList<CurrencyCheckout>> payments;
     std::optional<qint64> listId;  // the live sheet the sale was prepared on
     std::optional<qint64> clientId;
+    std::optional<QString> clientName;  // kept with an uncertain sale, to be named after a restart
+    QString totalText;                  // likewise: what the sale comes to, as shown
     qint64 currencyId = 0;
     double baseAmount = 0;
     std::optional<double> paidAmount;
@@ -185,21 +188,56 @@ enum class SaleResult {
     recorded,     // debtId holds the new debt
     cloneFailed,  // the sheet could not be copied: nothing was sent
     refused,      // surely not recorded: the next attempt is a new sale
-    uncertain,    // a structured sale that may have been recorded: kept, to be retried on its copy
+    uncertain,    // may have been recorded: kept, to be retried on its copy
 };
 
 struct SaleOutcome {
     SaleResult result = SaleResult::refused;
     std::optional<qint64> debtId;
-    // The sheet copy a structured sale went against; none once refused.
+    // The sheet copy a structured sale went against, or any uncertain sale; none once refused.
     std::optional<qint64> sheetCopy;
     // Why it was refused or is uncertain.
     std::optional<ApiFailure> failure;
 };
 
-// Records the sale: copies its sheet (unless retrying on a copy), stores the debt, then gives
-// the live sheet to the client, forgets a retried sale and reloads what the sale changed. An
-// uncertain sale is kept in the local store (see uncertain_sales.h).
+// Whether the sale's answer may have been lost after its body left: the service may then have
+// recorded it. The network layer does not yet tell a request that never reached the service
+// from one whose answer was lost, so every time-out and connection failure counts as lost.
+bool saleAnswerMayBeLost(const ApiFailure& failure);
+
+// Records the sale: copies its sheet (unless retrying on a copy), keeps the sale in the local
+// store (see uncertain_sales.h) before its request leaves, stores the debt, then gives the live
+// sheet to the client and reloads what the sale changed. The kept entry goes with a definite
+// answer and stays with an uncertain one.
 QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan);
+
+// ---- uncertain sales left from before ----
+
+// The selected shop's uncertain sales as the store held them when the shop was selected (or the
+// program started); an entry goes once checked to an end or forgotten.
+class UncertainSalesNotifier : public Notifier<QList<UncertainSale>> {
+public:
+    void drop(qint64 sheetCopy);
+
+protected:
+    QList<UncertainSale> build(Ref ref) override;
+};
+extern const NotifierProvider<UncertainSalesNotifier> uncertainSalesProvider;
+
+enum class UncertainCheckResult {
+    recorded,     // the service sold the copy: debtId holds its debt; the entry is gone
+    notRecorded,  // the copy is there and unsold: the sale never went through; the entry is gone
+    unknown,      // the service does not list the copy: kept
+    failed,       // the service could not be asked: kept
+};
+struct UncertainCheck {
+    UncertainCheckResult result = UncertainCheckResult::failed;
+    std::optional<qint64> debtId;
+    std::optional<ApiFailure> failure;
+};
+// Looks the sale's sheet copy up among the shop's sheets; resends nothing.
+QCoro::Task<UncertainCheck> checkUncertainSale(ProviderContainer& container, UncertainSale sale);
+// The seller settled it another way: the entry goes without asking the service.
+void forgetUncertainSaleEntry(ProviderContainer& container, const UncertainSale& sale);
 
 }  // namespace sales

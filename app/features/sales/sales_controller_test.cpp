@@ -1,5 +1,6 @@
 #include "features/sales/sales_controller.h"
 
+#include "core/state/spawn.h"
 #include "features/sales/sales_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -647,7 +648,8 @@ private slots:
         QTest::newRow("no answer") << true << u"ok"_s << 0 << R::uncertain << QList<int>{1, 1, 0, 1} << 1;
         QTest::newRow("server error") << true << u"ok"_s << 500 << R::uncertain << QList<int>{1, 1, 0, 1} << 1;
         QTest::newRow("simple sale without an answer")
-            << false << u"ok"_s << 0 << R::refused << QList<int>{1, 1, 0, 1} << 0;
+            << false << u"ok"_s << 0 << R::uncertain << QList<int>{1, 1, 0, 1} << 1;
+        QTest::newRow("simple sale refused") << false << u"ok"_s << 500 << R::refused << QList<int>{1, 1, 0, 1} << 0;
         QTest::newRow("copy fails") << true << u"fails"_s << 201 << R::cloneFailed << QList<int>{1, 0, 0, 1} << 0;
     }
     void recordSaleOutcomes() {
@@ -669,9 +671,9 @@ private slots:
         QCOMPARE(outcome.debtId, result == sales::SaleResult::recorded ? std::optional<qint64>(501) : std::nullopt);
         QCOMPARE(outcome.failure.has_value(), result != sales::SaleResult::recorded);
         if (store == 422) QCOMPARE(outcome.failure->message, u"Yopiq"_s);
-        // Only a structured sale still on its copy keeps it for a retry.
+        // A structured sale still on its copy, and any uncertain one, keeps it for a retry.
         const bool onCopy =
-            structured && (result == sales::SaleResult::recorded || result == sales::SaleResult::uncertain);
+            (structured && result == sales::SaleResult::recorded) || result == sales::SaleResult::uncertain;
         QCOMPARE(outcome.sheetCopy, onCopy ? std::optional<qint64>(77) : std::nullopt);
         QCOMPARE(f.settledCounts(counts), counts);
         QCOMPARE(f.kept().size(), std::size_t(kept));
@@ -691,9 +693,12 @@ private slots:
             QCOMPARE(entry["sales_calc_list_id"].get<qint64>(), 77);
             QCOMPARE(entry["source_list_id"].get<qint64>(), 11);
             QCOMPARE(entry["client_id"].get<qint64>(), 42);
-            QCOMPARE(entry["amounts"].size(), std::size_t(2));
-            QCOMPARE(entry["payments"].dump(),
-                     Json::array({{{"currency_id", 1}, {"amount", "120000.00"}, {"payment_type", "cash"}}}).dump());
+            QCOMPARE(entry["amounts"].size(), std::size_t(structured ? 2 : 0));
+            if (structured)
+                QCOMPARE(entry["payments"].dump(),
+                         Json::array({{{"currency_id", 1}, {"amount", "120000.00"}, {"payment_type", "cash"}}}).dump());
+            else
+                QCOMPARE(entry["base_amount"].get<double>(), 100.0);
         }
     }
 
@@ -722,6 +727,176 @@ private slots:
         QCOMPARE(f.rig.service.lastRequest("POST", saleStorePath)->json().dump(), sent.dump());
         QCOMPARE(f.settledCounts({1, 3, 1, 2}), (QList<int>{1, 3, 1, 2}));
         QCOMPARE(f.kept().size(), std::size_t(0));
+    }
+
+    // The sale is in the store before its request leaves: a program killed while the answer is
+    // out still knows of it. A definite answer then takes it out.
+    void saleIsKeptWhileItsAnswerIsOut_data() {
+        QTest::addColumn<bool>("structured");
+        QTest::addColumn<int>("status");
+        QTest::newRow("simple, recorded") << false << 201;
+        QTest::newRow("structured, recorded") << true << 201;
+        QTest::newRow("simple, refused") << false << 422;
+    }
+    void saleIsKeptWhileItsAnswerIsOut() {
+        QFETCH(bool, structured);
+        QFETCH(int, status);
+        SaleRig f;
+        f.rig.service.reply("POST", saleStorePath,
+                            salestest::Reply::json(status, Json{{"data", {{"debt_id", 501}}}}).after(20'000));
+        sales::SalePlan plan = salePlan(structured);
+        plan.clientName = u"Aziz"_s;
+        plan.totalText = u"100 UZS"_s;
+        auto outcome = std::make_shared<std::optional<sales::SaleOutcome>>();
+        spawn(sales::recordSale(f.rig.container(), plan), nullptr,
+              [outcome](const sales::SaleOutcome& o) { *outcome = o; });
+        const bool out = f.rig.tc->runUntil([&] { return f.rig.service.pendingReplies() == 1; }, 5000);
+        const bool answered = outcome->has_value();
+        const Json whileOut = f.kept();
+        // The answer comes before any check, so that a failing one leaves no sale running.
+        f.rig.serviceClock.advance(21'000);
+        QVERIFY(f.rig.tc->runUntil([&] { return outcome->has_value(); }, 5000));
+        QVERIFY(out && !answered);
+        QCOMPARE(whileOut.size(), std::size_t(1));
+        QCOMPARE(whileOut[0]["sales_calc_list_id"].get<qint64>(), 77);
+        QCOMPARE(whileOut[0]["client_name"].get<std::string>(), std::string("Aziz"));
+        QCOMPARE(whileOut[0]["total_text"].get<std::string>(), std::string("100 UZS"));
+        QCOMPARE((*outcome)->result, status == 201 ? sales::SaleResult::recorded : sales::SaleResult::refused);
+        f.rig.settle();
+        QCOMPARE(f.kept().size(), std::size_t(0));
+    }
+
+    // A simple sale whose answer is lost after the service recorded it: uncertain, and its retry
+    // goes on the same copy, which the service answers with the first sale.
+    void lostAnswerOfASimpleSaleIsRetriedOnItsCopy() {
+        salestest::Rig rig(true);
+        rig.selectShop(1);
+        salesFirstLoad(rig);
+        rig.cart().increment(rig.container().read(sales::posProductsProvider).items.at(1));
+        const auto args = rig.run(rig.cart().prepareSaleArgs(1));
+        QVERIFY(args && *args);
+        QVERIFY(!(*args)->items[0].isUnitLine());
+        const QString store = u"api/mobile/debts/store/1"_s;
+        rig.service.loseAnswers("POST", store);
+
+        sales::SalePlan plan;
+        plan.listId = (*args)->listId;
+        plan.currencyId = 1;
+        plan.baseAmount = (*args)->total;
+        plan.paymentType = u"cash"_s;
+        plan.paidAmount = (*args)->total;
+        const auto first = rig.run(sales::recordSale(rig.container(), plan));
+        QVERIFY(first);
+        QCOMPARE(first->result, sales::SaleResult::uncertain);
+        QVERIFY(first->sheetCopy);
+        const Json sent = rig.service.lastRequest("POST", store)->json();
+
+        plan.wasUncertain = true;
+        plan.sheetCopy = first->sheetCopy;
+        const auto retry = rig.run(sales::recordSale(rig.container(), plan));
+        QVERIFY(retry);
+        QCOMPARE(retry->result, sales::SaleResult::recorded);
+        QCOMPARE(rig.service.count("POST", u"api/mobile/shops/1/sales-calc-lists/{id}/clone"_s), 1);
+        QCOMPARE(rig.service.lastRequest("POST", store)->json().dump(), sent.dump());
+        // One sale on the service: the copy is sold once, with the retry's debt.
+        const auto lists = rig.run(rig.container().read(sales::salesCalcRepositoryProvider).getLists(1));
+        QVERIFY(lists && lists->isSuccess());
+        int sold = 0;
+        for (const sales::SalesCalcList& l : lists->data())
+            if (l.lastSale) {
+                ++sold;
+                QCOMPARE(l.id, *first->sheetCopy);
+                QCOMPARE(std::optional<qint64>(l.lastSale->debtId), retry->debtId);
+            }
+        QCOMPARE(sold, 1);
+        rig.settle();
+        QCOMPARE(rig.store().read<Json>(u"sales.uncertain_sales"_s).value_or(Json::array()).size(), std::size_t(0));
+    }
+
+    // After a restart the uncertain sales are listed: one the service sold is checked and goes,
+    // one it never got is forgotten.
+    void uncertainSalesAreListedAfterARestart() {
+        salestest::Rig rig(true);
+        rig.selectShop(1);
+        salesFirstLoad(rig);
+        const sales::PosProduct product = rig.container().read(sales::posProductsProvider).items.at(1);
+        const QString store = u"api/mobile/debts/store/1"_s;
+        const auto sell = [&](const QString& client) {
+            rig.cart().increment(product);
+            const auto args = rig.run(rig.cart().prepareSaleArgs(1));
+            sales::SalePlan plan;
+            plan.listId = (*args)->listId;
+            plan.clientName = client;
+            plan.totalText = u"12 000 UZS"_s;
+            plan.currencyId = 1;
+            plan.baseAmount = (*args)->total;
+            plan.paymentType = u"cash"_s;
+            plan.paidAmount = (*args)->total;
+            return rig.run(sales::recordSale(rig.container(), plan))->sheetCopy;
+        };
+        rig.service.loseAnswers("POST", store);
+        const std::optional<qint64> sold = sell(u"Sotilgan"_s);
+        rig.service.sequence("POST", store, {salestest::Reply::disconnect()});
+        const std::optional<qint64> lost = sell(u"Yetmagan"_s);
+        QVERIFY(sold && lost && *sold != *lost);
+        rig.settle();
+
+        rig.start();
+        rig.selectShop(1);
+        Subscription keep = rig.container().listen(sales::uncertainSalesProvider, [] {});
+        const QList<sales::UncertainSale> listed = rig.container().read(sales::uncertainSalesProvider);
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed[0].sheetCopy, sold);
+        QCOMPARE(listed[0].clientName, std::optional<QString>(u"Sotilgan"_s));
+        QCOMPARE(listed[0].totalText, u"12 000 UZS"_s);
+        QVERIFY(listed[0].at.isValid());
+        QCOMPARE(listed[1].sheetCopy, lost);
+
+        const auto checked = rig.run(sales::checkUncertainSale(rig.container(), listed[0]));
+        QVERIFY(checked);
+        QCOMPARE(checked->result, sales::UncertainCheckResult::recorded);
+        QVERIFY(checked->debtId);
+        sales::forgetUncertainSaleEntry(rig.container(), listed[1]);
+        QCOMPARE(rig.container().read(sales::uncertainSalesProvider).size(), 0);
+        rig.settle();
+        rig.start();
+        rig.selectShop(1);
+        QCOMPARE(rig.store().read<Json>(u"sales.uncertain_sales"_s).value_or(Json::array()).size(), std::size_t(0));
+    }
+
+    // What the sheet lookup answers for a kept copy.
+    void checkingAnUncertainSale_data() {
+        QTest::addColumn<QByteArray>("lists");  // the sheet list's answer; empty: the connection breaks
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("kept");
+        using C = sales::UncertainCheckResult;
+        QTest::newRow("sold") << QByteArray(R"({"data":[{"id":77,"last_sale":{"debt_id":501}}]})") << int(C::recorded)
+                              << 0;
+        QTest::newRow("not sold") << QByteArray(R"({"data":[{"id":77,"last_sale":null}]})") << int(C::notRecorded) << 0;
+        QTest::newRow("not listed") << QByteArray(R"({"data":[{"id":11}]})") << int(C::unknown) << 1;
+        QTest::newRow("no answer") << QByteArray() << int(C::failed) << 1;
+    }
+    void checkingAnUncertainSale() {
+        QFETCH(QByteArray, lists);
+        QFETCH(int, result);
+        QFETCH(int, kept);
+        SaleRig f;
+        f.rig.service.reply("POST", saleStorePath, salestest::Reply::disconnect());
+        QCOMPARE(f.record(salePlan(false)).result, sales::SaleResult::uncertain);
+        f.rig.service.reply("GET", salesListsPath,
+                            lists.isEmpty() ? salestest::Reply::disconnect()
+                                            : salestest::Reply::json(200, Json::parse(lists.toStdString())));
+        Subscription keep = f.rig.container().listen(sales::uncertainSalesProvider, [] {});
+        const QList<sales::UncertainSale> listed = f.rig.container().read(sales::uncertainSalesProvider);
+        QCOMPARE(listed.size(), 1);
+        const auto checked = f.rig.run(sales::checkUncertainSale(f.rig.container(), listed[0]));
+        QVERIFY(checked);
+        QCOMPARE(int(checked->result), result);
+        QCOMPARE(checked->debtId,
+                 result == int(sales::UncertainCheckResult::recorded) ? std::optional<qint64>(501) : std::nullopt);
+        f.rig.settle();
+        QCOMPARE(f.kept().size(), std::size_t(kept));
+        QCOMPARE(f.rig.container().read(sales::uncertainSalesProvider).size(), kept);
     }
 
     // The typed end of writing the cart to its sheet, as the page tells it apart.

@@ -269,6 +269,27 @@ QString uncertain() {
         u"o‘zgartirilmaydi.",
         u"Результат продажи неизвестен. Повторите запрос для проверки; строки и платежи пока нельзя изменять.");
 }
+QString uncertainLeft(int count) {
+    return l10n::uzRu(u"Natijasi noma’lum sotuvlar: ", u"Продажи с неизвестным результатом: ") + QString::number(count);
+}
+QString walkInClient() { return l10n::uzRu(u"Umumiy mijoz", u"Общий клиент"); }
+QString uncertainCheck() { return l10n::uzRu(u"Tekshirish", u"Проверить"); }
+QString uncertainForget() { return l10n::uzRu(u"Unutish", u"Забыть"); }
+QString uncertainRecorded(const QString& reference) {
+    return l10n::uzRu(u"Sotuv yozilgan: ", u"Продажа записана: ") + reference;
+}
+QString uncertainNotRecorded() {
+    return l10n::uzRu(u"Sotuv yozilmagan: uni qaytadan sotish mumkin", u"Продажа не записана: её можно продать заново");
+}
+QString uncertainNotFound() {
+    return l10n::uzRu(u"Serverda bu sotuv topilmadi. Mijoz tarixini tekshiring",
+                      u"Продажа не найдена на сервере. Проверьте историю клиента");
+}
+QString uncertainForgetTitle() { return l10n::uzRu(u"Sotuvni unutasizmi?", u"Забыть продажу?"); }
+QString uncertainForgetBody() {
+    return l10n::uzRu(u"Dastur bu sotuvni boshqa eslatmaydi. Uning natijasini mijoz tarixidan tekshiring.",
+                      u"Программа больше не напомнит об этой продаже. Проверьте её результат в истории клиента.");
+}
 QString uncertainClose() { return l10n::uzRu(u"Baribir yopish", u"Всё равно закрыть"); }
 QString uncertainCloseTitle() {
     return l10n::uzRu(u"Sotuv saqlangan bo'lishi mumkin", u"Продажа могла быть сохранена");

@@ -159,6 +159,16 @@ QString uncertain();
 QString uncertainClose();
 QString uncertainCloseTitle();
 QString uncertainCloseBody();
+// The point of sale's band of sales whose outcome stayed unknown.
+QString uncertainLeft(int count);
+QString walkInClient();
+QString uncertainCheck();
+QString uncertainForget();
+QString uncertainRecorded(const QString& reference);
+QString uncertainNotRecorded();
+QString uncertainNotFound();
+QString uncertainForgetTitle();
+QString uncertainForgetBody();
 QString undo();
 QString unit();
 QString unitPrice();

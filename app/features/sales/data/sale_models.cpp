@@ -27,9 +27,18 @@ std::optional<qint64> itemInt(const Json& o, const char* key) {
 }
 }  // namespace
 
+std::optional<SalesCalcSoldMark> SalesCalcSoldMark::fromJson(const Json& value) {
+    const Json* id = value.is_object() ? strictjson::find(value, "debt_id") : nullptr;
+    if (!id || !id->is_number_integer()) return std::nullopt;
+    SalesCalcSoldMark mark{id->get<qint64>(), itemText(value, "reference").value_or(QString())};
+    if (mark.reference.isEmpty()) mark.reference = u"#"_s + QString::number(mark.debtId);
+    return mark;
+}
+
 SalesCalcList SalesCalcList::fromJson(const Json& data) {
     strictjson::requireObject(data, "data");
-    return SalesCalcList{itemInt(data, "id").value_or(0)};
+    const Json* sold = strictjson::find(data, "last_sale");
+    return SalesCalcList{itemInt(data, "id").value_or(0), sold ? SalesCalcSoldMark::fromJson(*sold) : std::nullopt};
 }
 
 SalesCalcItem SalesCalcItem::fromJson(const Json& o) {

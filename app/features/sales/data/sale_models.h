@@ -15,8 +15,19 @@
 
 namespace sales {
 
+// The sale made from a sheet, as the service marks it.
+struct SalesCalcSoldMark {
+    qint64 debtId = 0;
+    QString reference;  // "#" and the debt id when the service sends none
+
+    // None unless "debt_id" is a JSON integer.
+    static std::optional<SalesCalcSoldMark> fromJson(const Json& value);
+    bool operator==(const SalesCalcSoldMark&) const = default;
+};
+
 struct SalesCalcList {
     qint64 id = 0;
+    std::optional<SalesCalcSoldMark> lastSale;  // "last_sale"
 
     static SalesCalcList fromJson(const Json& data);
     bool operator==(const SalesCalcList&) const = default;

@@ -164,6 +164,20 @@ QCoro::Task<ApiResult<QList<SalesCalcItem>>> SalesCalcRepository::getItems(qint6
     co_return co_await api_.call(request, parse);
 }
 
+QCoro::Task<ApiResult<QList<SalesCalcList>>> SalesCalcRepository::getLists(qint64 shopId) {
+    auto request = [shopId](RequestClient& c) { return c.get(salesShopPath(shopId, u"/sales-calc-lists")); };
+    auto parse = [](const Json& body) {
+        QList<SalesCalcList> lists;
+        const Json* data = body.is_object() ? strictjson::find(body, "data") : nullptr;
+        if (data && !data->is_array()) throw ParseError("\"data\" must be a list");
+        if (data)
+            for (const Json& e : *data)
+                if (e.is_object()) lists << SalesCalcList::fromJson(e);
+        return lists;
+    };
+    co_return co_await api_.call(request, parse);
+}
+
 QCoro::Task<ApiResult<qint64>> SalesCalcRepository::cloneList(qint64 shopId, qint64 listId) {
     auto request = [shopId, listId](RequestClient& c) { return c.post(salesListPath(shopId, listId, u"/clone")); };
     auto parse = [](const Json& body) -> qint64 {

@@ -55,6 +55,8 @@ public:
     QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, QList<SheetLine> lines,
                                            std::optional<QString> priceTier);
     QCoro::Task<ApiResult<QList<SalesCalcItem>>> getItems(qint64 shopId, qint64 listId);
+    // The shop's sheets, each with the sale made from it.
+    QCoro::Task<ApiResult<QList<SalesCalcList>>> getLists(qint64 shopId);
     // The id of the copy.
     QCoro::Task<ApiResult<qint64>> cloneList(qint64 shopId, qint64 listId);
     QCoro::Task<ApiResult<Unit>> setListClient(qint64 shopId, qint64 listId, qint64 clientId);

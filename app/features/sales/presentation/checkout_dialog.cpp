@@ -8,6 +8,7 @@
 #include "features/quick_transaction/quick_transaction_controller.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/sales/presentation/checkout_panels.h"
+#include "features/sales/presentation/pos_widgets.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/presentation/trade_picker_dialog.h"
 #include "features/sales/sales_controller.h"
@@ -64,26 +65,6 @@ void checkoutSetRole(QWidget* w, const QString& role) {
     repolish(w);
 }
 
-// The orange band shown while the outcome of a sale is unknown.
-class CheckoutBanner final : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor orange = AppColors::warning();
-        QColor fill = orange;
-        fill.setAlphaF(0.14);
-        QColor border = orange;
-        border.setAlphaF(0.6);
-        p.setPen(QPen(border, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
-
 // A thin vertical rule between the columns.
 class CheckoutDivider final : public QWidget {
 public:
@@ -121,7 +102,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     header->addWidget(close_);
     root->addLayout(header);
 
-    banner_ = new CheckoutBanner(this);
+    banner_ = new SaleWarningBand(this);
     banner_->setObjectName(u"checkoutUncertain"_s);
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(14, 10, 10, 10);
@@ -269,12 +250,18 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     generalSwitch_ = new GeneralClientSwitch(right_);
     generalSwitch_->setObjectName(u"checkoutGeneralClient"_s);
     rightColumn->addWidget(generalSwitch_);
-    complete_ = new AppButton(AppButton::Variant::Filled, right_);
-    complete_->setObjectName(u"checkoutComplete"_s);
-    complete_->setFixedHeight(50);
-    rightColumn->addWidget(complete_);
     columns->addWidget(right_);
     root->addWidget(body_, 1);
+    // Under the right column but outside the body: after an uncertain outcome the body is inert
+    // and this button is the retry.
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->addStretch(1);
+    complete_ = new AppButton(AppButton::Variant::Filled, this);
+    complete_->setObjectName(u"checkoutComplete"_s);
+    complete_->setFixedHeight(50);
+    footer->addWidget(complete_);
+    root->addLayout(footer);
 
     // Inputs.
     paidText_ = new AmountTextController(this);
@@ -466,10 +453,18 @@ void SaleCheckoutDialog::submit() {
     SalePlan plan;
     plan.structured = structured;
     plan.wasUncertain = wasUncertain;
-    if (structured) plan.sheetCopy = cloneListId_;
+    plan.sheetCopy = cloneListId_;
     plan.payments = payments;
     plan.listId = args_.listId;
     plan.clientId = client_ ? std::optional<qint64>(client_->id) : std::nullopt;
+    if (client_) plan.clientName = client_->name;
+    QStringList amounts;
+    if (structured)
+        for (const CurrencyCheckout& p : *payments)
+            amounts << checkoutWithCode(format::formatTradeMoney(p.total, codeOf(p.currencyId)), codeOf(p.currencyId));
+    else
+        amounts << checkoutWithCode(format::formatTradeMoney(total_, code()), code());
+    plan.totalText = amounts.join(u" + "_s);
     plan.currencyId = structured ? payments->first().currencyId : currencyId_;
     plan.baseAmount = structured ? payments->first().total : total_;
     plan.paymentType = paymentType_;
@@ -500,9 +495,9 @@ QCoro::Task<void> SaleCheckoutDialog::send(SalePlan plan) {
         closeDialog(QVariant::fromValue<qint64>(outcome.debtId.value_or(0)));
         co_return;
     }
-    // The retry of an uncertain sale sends the same copy with the same payments.
+    // The retry of an uncertain sale sends the same copy (a structured one with the same payments).
+    cloneListId_ = outcome.sheetCopy;
     if (plan.structured) {
-        cloneListId_ = outcome.sheetCopy;
         if (outcome.result == SaleResult::uncertain)
             sentPayments_ = plan.payments;
         else
@@ -535,6 +530,8 @@ QCoro::Task<void> SaleCheckoutDialog::closeUncertainFlow() {
     if (!self || !self->isOpen() || !confirmed || !uncertain_ || submitting_) co_return;
     qDebug().noquote() << "Checkout closed uncertain: sheet copy"
                        << (cloneListId_ ? QString::number(*cloneListId_) : u"none"_s);
+    // Still kept: the point of sale lists it from now on.
+    container_.invalidate(uncertainSalesProvider);
     closeDialog();
 }
 
@@ -810,6 +807,7 @@ void SaleCheckoutDialog::fitDescription() {
 void SaleCheckoutDialog::relayoutColumns() {
     const QWidget* w = window();
     right_->setFixedWidth(w && w->width() >= 1280 ? 440 : 380);
+    complete_->setFixedWidth(right_->width() - right_->layout()->contentsMargins().left());
 }
 
 AmountTextController* SaleCheckoutDialog::paidFieldFor(qint64 currencyId) {

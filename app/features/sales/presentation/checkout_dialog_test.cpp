@@ -340,10 +340,41 @@ private slots:
         QTRY_COMPARE(f.kept().size(), std::size_t(0));
     }
 
+    // A simple sale whose answer is lost is uncertain too: Complete stays the one live button and
+    // resends the same copy; it is kept in the store until the success.
+    void lostAnswerOfASimpleSaleIsRetriedByComplete() {
+        CheckoutFixture f;
+        f.rig.service.sequence("POST", checkoutStorePath,
+                               {Reply::disconnect(), Reply::json(201, Json{{"data", {{"debt_id", 502}}}})});
+        SaleCheckoutDialog* d = f.open(simpleSale(100, 42));
+        QTest::mouseClick(d->completeButton(), Qt::LeftButton);
+        f.rig.settle();
+        QTRY_VERIFY(d->isUncertain());
+        QVERIFY(d->uncertainBanner()->isVisible());
+        QVERIFY(!d->body()->isEnabled());
+        QVERIFY(!d->closeButton()->isEnabled());
+        QVERIFY(d->completeButton()->isEnabled());
+        QCOMPARE(d->cloneListId(), std::optional<qint64>(77));
+        QTRY_COMPARE(f.kept().size(), std::size_t(1));
+        QCOMPARE(f.kept()[0]["client_name"].get<std::string>(), std::string("Aziz"));
+        QCOMPARE(f.kept()[0]["total_text"].get<std::string>(), std::string("100 UZS"));
+        const Json first = f.lastSale();
+
+        QTest::mouseClick(d->completeButton(), Qt::LeftButton);
+        f.rig.settle();
+        QTRY_VERIFY(f.answer->has_value());
+        QCOMPARE(**f.answer, std::optional<qint64>(502));
+        QCOMPARE(f.sales(), 2);
+        QCOMPARE(f.clones(), 1);
+        QCOMPARE(f.lastSale().dump(), first.dump());
+        QTRY_COMPARE(f.kept().size(), std::size_t(0));
+    }
+
     // After an uncertain outcome the seller may still leave, once warned.
     void uncertainSaleClosesOnlyWhenWarned() {
         CheckoutFixture f;
         f.rig.service.reply("POST", checkoutStorePath, Reply::disconnect());
+        Subscription listed = f.rig.container().listen(sales::uncertainSalesProvider, [] {});
         SaleCheckoutDialog* d = f.open(twoCurrencySale(42));
         f.submit();
         QTRY_VERIFY(d->isUncertain());
@@ -361,6 +392,8 @@ private slots:
         QTRY_VERIFY(f.answer->has_value());
         QVERIFY(!f.answer->value());
         QCOMPARE(f.kept().size(), std::size_t(1));
+        // The point of sale lists it from then on.
+        QCOMPARE(f.rig.container().read(sales::uncertainSalesProvider).size(), 1);
     }
 
     // A refusal of the service is definite: its message shows, and the next attempt is a new sale

@@ -9,6 +9,7 @@
 #include "features/sales/presentation/receipt_page.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/presentation/trade_picker_dialog.h"
+#include "features/sales/presentation/uncertain_sales_banner.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_texts.h"
 #include "router/navigator.h"
@@ -171,6 +172,8 @@ SalesPage::SalesPage(ProviderContainer& container, SalesPageArgs args, QWidget* 
     column->setContentsMargins(24, 20, 24, 12);
     column->setSpacing(12);
     column->addWidget(buildHeader());
+    uncertain_ = new UncertainSalesBanner(container_, page);
+    column->addWidget(uncertain_);
     auto* panels = new QHBoxLayout();
     panels->setSpacing(16);
     panels->addWidget(buildProducts(), 11);

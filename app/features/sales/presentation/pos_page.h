@@ -44,6 +44,7 @@ class PosCartRow;
 class PosProductListModel;
 class PosProductRowDelegate;
 class PriceTierSwitch;
+class UncertainSalesBanner;
 struct PosProductsState;
 
 struct SalesPageArgs {
@@ -97,6 +98,7 @@ public:
     std::optional<PosLineKey> selectedLine() const { return selected_; }
     QList<PosProduct> visibleProducts() const;
     qint64 cartKey() const { return cartKey_; }
+    UncertainSalesBanner* uncertainSales() const { return uncertain_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -190,6 +192,7 @@ private:
     QHash<PosLineKey, double> preDiscount_;
 
     QStackedWidget* stack_ = nullptr;
+    UncertainSalesBanner* uncertain_ = nullptr;
     NoAccessView* noPermission_ = nullptr;
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;

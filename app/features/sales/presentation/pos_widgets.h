@@ -7,6 +7,7 @@
 #include "features/sales/presentation/pos_product_list_model.h"
 #include "features/sales/presentation/pos_product_row_delegate.h"
 
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
@@ -21,6 +22,15 @@ class QtyInput;
 class QtyRoundButton;
 
 namespace sales {
+
+// The orange band shown while the outcome of a sale is unknown.
+class SaleWarningBand : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
 
 class PriceTierSwitch : public QWidget {
     Q_OBJECT
