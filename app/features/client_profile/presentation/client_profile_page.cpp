@@ -21,6 +21,7 @@
 #include "features/debtors/debtors_controller.h"
 #include "router/navigator.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -655,7 +656,7 @@ void ClientProfilePage::render() {
     QString name =
         info && info->name && !info->name->trimmed().isEmpty() ? *info->name : routeName_.value_or(QString());
     if (name.trimmed().isEmpty()) name = u"—"_s;
-    name_->setText(name);
+    name_->setText(format::displayText(name));
     const QString trimmed = name.trimmed();
     avatar_->setText(trimmed.isEmpty() || trimmed == u"—"
                          ? u"?"_s

@@ -1,6 +1,7 @@
 #include "features/client_profile/presentation/column_row_delegate.h"
 
 #include "features/client_profile/presentation/column_rows_list_model.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/chip_painter.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -22,7 +23,7 @@ QColor muted(const QWidget* w) {
 // ellipsis when text remains.
 void drawLines(QPainter* p, const QRect& r, const QString& text, const QFont& font, int maxLines) {
     const QFontMetrics fm(font);
-    QString flat = text;
+    QString flat = format::displayText(text);
     if (maxLines == 1) flat.replace(u'\n', u' ');
     QTextLayout layout(flat, font);
     layout.beginLayout();

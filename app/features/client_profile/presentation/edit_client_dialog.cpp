@@ -4,6 +4,7 @@
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/presentation/location_picker.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -97,7 +98,7 @@ EditClientDialog::EditClientDialog(ProviderContainer& container, qint64 clientId
     nameLabel_ = plainLabel(u"inputLabel"_s, this);
     name_ = new QLineEdit(this);
     name_->setObjectName(u"clientName"_s);
-    name_->setText(info_.name.value_or(QString()));
+    name_->setText(format::displayText(info_.name.value_or(QString())));
     column->addWidget(nameLabel_);
     column->addWidget(name_);
 
@@ -204,9 +205,10 @@ QString EditClientDialog::warningText() const { return warningLabel_->text(); }
 void EditClientDialog::render() {
     warning_->setVisible(warning_name_.has_value());
     if (warning_name_)
-        warningLabel_->setText(l10n::tr(u"С этим номером уже сохранён другой ваш клиент!",
-                                        u"Bu raqam bilan boshqa mijozingiz ham saqlangan!") +
-                               (warning_name_->isEmpty() ? QString() : u" ("_s + *warning_name_ + u')'));
+        warningLabel_->setText(
+            l10n::tr(u"С этим номером уже сохранён другой ваш клиент!",
+                     u"Bu raqam bilan boshqa mijozingiz ham saqlangan!") +
+            (warning_name_->isEmpty() ? QString() : u" ("_s + format::displayText(*warning_name_) + u')'));
     const bool hasPoint = latitude_ && longitude_;
     locationIcon_->setText(QString(QChar(hasPoint ? icons::location : editclient::addLocationGlyph)));
     setTone(locationIcon_, hasPoint ? u"danger"_s : QString());
@@ -258,7 +260,9 @@ void EditClientDialog::runCheck() {
 
 void EditClientDialog::submit() {
     if (saving_) return;
-    const QString name = name_->text().trimmed();
+    // A long name is shown cut; left as shown, the stored one is kept.
+    const QString stored = info_.name.value_or(QString());
+    const QString name = (name_->text() == format::displayText(stored) ? stored : name_->text()).trimmed();
     const QString required = l10n::tr(u"Это поле является обязательным.", u"Bu maydon to'ldirilishi shart.");
     if (name.isEmpty() || (!isPhoneLocked() && phone_->text().trimmed().size() < 9)) {
         error_->setText(required);

@@ -3,6 +3,7 @@
 #include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/history_list_model.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/chip_painter.h"
@@ -149,7 +150,8 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setFont(titleFont);
     p->setPen(text);
     p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(titleFont).elidedText(historyview::rowTitle(item), Qt::ElideRight, titleRect.width()));
+                QFontMetrics(titleFont).elidedText(format::displayText(historyview::rowTitle(item)), Qt::ElideRight,
+                                                   titleRect.width()));
     if (canClose) {
         p->setRenderHint(QPainter::Antialiasing);
         paintChip(*p, closeButtonRect(line, e), historyview::closeDebtText(),
@@ -160,7 +162,7 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setPen(muted);
     const QString seller = item.sellerName && !item.sellerName->isEmpty() ? *item.sellerName : format::missingValue();
     p->drawText(cols[2], Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(p->font()).elidedText(seller, Qt::ElideRight, cols[2].width() - 6));
+                QFontMetrics(p->font()).elidedText(format::displayText(seller), Qt::ElideRight, cols[2].width() - 6));
 
     int x = cols[3].left();
     for (const StatusLabel& chip : historyview::rowChips(item)) {
@@ -187,7 +189,8 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             p->setFont(theme::uiFont(13));
             p->setPen(text);
             p->drawText(r.adjusted(0, 0, -280, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                        saleItem.label && !saleItem.label->isEmpty() ? *saleItem.label : format::missingValue());
+                        saleItem.label && !saleItem.label->isEmpty() ? format::displayText(*saleItem.label)
+                                                                     : format::missingValue());
             if (saleItem.quantity) {
                 p->setFont(theme::uiFont(12));
                 p->setPen(muted);

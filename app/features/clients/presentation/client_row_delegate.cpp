@@ -1,6 +1,7 @@
 #include "features/clients/presentation/client_row_delegate.h"
 
 #include "features/clients/presentation/clients_list_model.h"
+#include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -62,16 +63,17 @@ void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect nameRect = cols[0].adjusted(clientAvatar + 12, 0, -8, 0);
     painter->setPen(colors.onSurface);
     painter->setFont(theme::uiFont(14, QFont::Medium));
-    const QString name = index.data(ClientsListModel::NameRole).toString();
+    const QString name = format::displayText(index.data(ClientsListModel::NameRole).toString());
     painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                       painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
 
     painter->setPen(colors.secondaryText);
     painter->setFont(theme::uiFont(14));
     const QRect phoneRect = cols[1].adjusted(0, 0, -8, 0);
-    painter->drawText(phoneRect, Qt::AlignVCenter | Qt::AlignLeft,
-                      painter->fontMetrics().elidedText(index.data(ClientsListModel::PhoneRole).toString(),
-                                                        Qt::ElideRight, phoneRect.width()));
+    painter->drawText(
+        phoneRect, Qt::AlignVCenter | Qt::AlignLeft,
+        painter->fontMetrics().elidedText(format::displayText(index.data(ClientsListModel::PhoneRole).toString()),
+                                          Qt::ElideRight, phoneRect.width()));
 
     const QString balance = index.data(ClientsListModel::BalanceRole).toString();
     painter->setPen(balanceColor(balance));

@@ -5,6 +5,7 @@
 
 #include "core/currency/party_balance.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/chip_painter.h"
@@ -79,7 +80,7 @@ DebtorNameCell nameCellOf(const Debtor& row, const QRect& cell) {
         badgesWidth += w + 4;
     }
     const int nameLeft = out.avatar.right() + 1 + 10;
-    const QString name = row.name.value_or(format::missingValue());
+    const QString name = format::displayText(row.name.value_or(format::missingValue()));
     const int nameWant = QFontMetrics(debtorNameFont()).horizontalAdvance(name) + 2;
     const int nameWidth = std::max(0, std::min(nameWant, cell.right() + 1 - nameLeft - badgesWidth));
     out.name = QRect(nameLeft, cell.top(), nameWidth, cell.height());
@@ -168,7 +169,7 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->drawText(name.avatar, Qt::AlignCenter, debtorInitial(row->name));
     p->setFont(debtorNameFont());
     p->setPen(colors.onSurface);
-    const QString nameText = row->name.value_or(format::missingValue());
+    const QString nameText = format::displayText(row->name.value_or(format::missingValue()));
     p->drawText(name.name, Qt::AlignVCenter | Qt::AlignLeft,
                 p->fontMetrics().elidedText(nameText, Qt::ElideRight, name.name.width()));
     for (const DebtorBadge& b : name.badges) {
@@ -185,9 +186,9 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     // Phone.
     p->setFont(theme::uiFont(13));
     p->setPen(colors.secondaryText);
-    p->drawText(
-        c.phone, Qt::AlignVCenter | Qt::AlignLeft,
-        p->fontMetrics().elidedText(row->phone.value_or(format::missingValue()), Qt::ElideRight, c.phone.width()));
+    p->drawText(c.phone, Qt::AlignVCenter | Qt::AlignLeft,
+                p->fontMetrics().elidedText(format::displayText(row->phone.value_or(format::missingValue())),
+                                            Qt::ElideRight, c.phone.width()));
 
     // Balance, the second currency, the instalment.
     const debtorlist::ShownBalance shown = debtorlist::shownBalance(*row, model->fallbackCurrency());

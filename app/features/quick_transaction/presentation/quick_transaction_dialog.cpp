@@ -13,6 +13,7 @@
 #include "features/quick_transaction/presentation/client_picker.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
 #include "shared/format/amount_input.h"
+#include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "shared/format/number_text.h"
 #include "shared/l10n/l10n.h"
@@ -555,7 +556,7 @@ private:
         close_->setEnabled(!saving_);
         if (client_) {
             avatar_->setLetter(client_->name.isEmpty() ? u"?"_s : client_->name.left(1).toUpper());
-            name_->setText(client_->name);
+            name_->setText(format::displayText(client_->name));
             const double b = client_->balance;
             balance_->setText(format::formatMoney(b, client_->currencyCode, true));
             setTone(balance_, b > 0 ? u"positive"_s : b < 0 ? u"danger"_s : u"secondary"_s);

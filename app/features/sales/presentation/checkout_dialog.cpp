@@ -13,6 +13,7 @@
 #include "features/sales/presentation/trade_picker_dialog.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -160,7 +161,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     description_ = new QPlainTextEdit(left);
     description_->setObjectName(u"checkoutDescription"_s);
     description_->setTabChangesFocus(true);
-    description_->setPlainText(generatedDescription_);
+    description_->setPlainText(format::displayText(generatedDescription_, format::displayNoteLimit));
     leftColumn->addWidget(description_);
     columns->addWidget(left, 1);
     columns->addWidget(new CheckoutDivider(body_));
@@ -469,7 +470,7 @@ void SaleCheckoutDialog::submit() {
     plan.baseAmount = structured ? payments->first().total : total_;
     plan.paymentType = paymentType_;
     if (paymentType_ != u"nasiya") plan.paidAmount = semantics.paidAmount.value_or(total_);
-    const QString description = description_->toPlainText().trimmed();
+    const QString description = descriptionToSend();
     if (!description.isEmpty()) plan.description = description;
     plan.deadline = deadline_;
 
@@ -697,11 +698,11 @@ void SaleCheckoutDialog::applyResync(const SaleResync& resync) {
     cloneListId_.reset();
     sentPayments_.reset();
     const QString generated = formatItemsAsDescription(resync.items);
-    const bool edited = description_->toPlainText().trimmed() != generatedDescription_;
+    const bool edited = descriptionToSend() != generatedDescription_;
     generatedDescription_ = generated;
     items_ = resync.items;
     total_ = resync.total;
-    if (!edited) description_->setPlainText(generated);
+    if (!edited) description_->setPlainText(format::displayText(generated, format::displayNoteLimit));
     reloadLines();
     refresh();
 }
@@ -796,6 +797,14 @@ void SaleCheckoutDialog::reloadLines() {
 }
 
 // One to three lines high; the frame and padding the style gives it are kept as they are.
+// The field shows a long generated description cut; unedited, the full one is sent.
+QString SaleCheckoutDialog::descriptionToSend() const {
+    const QString typed = description_->toPlainText();
+    if (typed == format::displayText(generatedDescription_, format::displayNoteLimit))
+        return generatedDescription_.trimmed();
+    return typed.trimmed();
+}
+
 void SaleCheckoutDialog::fitDescription() {
     const int lines = std::clamp(int(description_->document()->size().height()), 1, 3);
     const int chrome = std::max(0, description_->height() - description_->viewport()->height());

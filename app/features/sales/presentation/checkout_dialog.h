@@ -196,6 +196,7 @@ private:
     void refresh();
     void relayoutColumns();
     void fitDescription();
+    QString descriptionToSend() const;
 
     ProviderContainer& container_;
     SalesCalcSaveDebtArgs args_;

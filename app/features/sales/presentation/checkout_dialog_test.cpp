@@ -9,6 +9,7 @@
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_test_support.h"
 #include "features/sales/sales_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_host.h"
@@ -26,6 +27,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -167,6 +169,38 @@ class CheckoutDialogTest : public QObject {
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // A 10 MB product and client name: every label and the description field show them cut; the
+    // description goes out whole unless the user edits the cut one, which then goes as typed.
+    void hugeNamesAreShownCutAndSentWhole_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("unedited") << false;
+        QTest::newRow("edited") << true;
+    }
+    void hugeNamesAreShownCutAndSentWhole() {
+        QFETCH(bool, edited);
+        CheckoutFixture f;
+        const QString huge = u"Choy "_s + QString(10'000'000, u'x');
+        SalesCalcSaveDebtArgs sale = simpleSale(100, 42);
+        sale.items.first().label = huge;
+        sale.clientName = huge;
+        SaleCheckoutDialog* d = f.open(sale);
+        for (const QLabel* label : d->findChildren<QLabel*>())
+            QVERIFY2(label->text().size() <= format::displayTextLimit + 200, qPrintable(label->objectName()));
+        auto* description = d->findChild<QPlainTextEdit*>(u"checkoutDescription"_s);
+        QVERIFY(description);
+        QCOMPARE(description->toPlainText().size(), format::displayNoteLimit);
+        const QString full = sales::formatItemsAsDescription(sale.items);
+        QVERIFY(full.size() > 10'000'000);
+        if (edited) {
+            description->moveCursor(QTextCursor::End);
+            QTest::keyClicks(description, u"!"_s);
+        }
+        f.submit();
+        QCOMPARE(f.sales(), 1);
+        const QString sent = QString::fromStdString(f.lastSale().at("description").get<std::string>());
+        QCOMPARE(sent, edited ? format::displayText(full, format::displayNoteLimit) + u"!"_s : full);
+    }
 
     void lineTexts_data() {
         QTest::addColumn<SalesCalcItem>("line");

@@ -2,6 +2,7 @@
 
 #include "features/sales/presentation/checkout_line_list_model.h"
 #include "features/sales/sales_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/glyph_icon.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -25,7 +26,8 @@ namespace {
 constexpr int checkoutLineNumberWidth = 30;
 
 // The first line of text in width, then the rest elided onto a second.
-QStringList checkoutTwoLines(const QString& text, const QFont& font, int width) {
+QStringList checkoutTwoLines(const QString& fullText, const QFont& font, int width) {
+    const QString text = format::displayText(fullText);
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine first = layout.createLine();

@@ -5,6 +5,7 @@
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_texts.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_widget.h"
@@ -190,7 +191,7 @@ QColor ClientPill::iconColor() const { return client_ ? AppColors::primaryColor(
 void ClientPill::refresh() {
     icon_->setGlyph(client_ ? panelPersonFilled : panelPersonOutlined);
     if (client_) {
-        name_->setText(client_->name);
+        name_->setText(format::displayText(client_->name));
         QString html = u"<span style=\"color:%1\">"_s.arg(panelColourName(panelSecondary())) +
                        (sales_texts::currentBalance() + u": "_s).toHtmlEscaped() + u"</span>"_s;
         bool first = true;

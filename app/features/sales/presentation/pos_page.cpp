@@ -13,6 +13,7 @@
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_texts.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/virtual_keyboard/vk_settings.h"
@@ -570,7 +571,7 @@ void SalesPage::refreshHeader() {
     const PosCartState state = cartNow();
     QString title = sales_texts::sales();
     const QString name = args_.clientName.value_or(QString()).trimmed();
-    if (!name.isEmpty()) title += u" · "_s + name;
+    if (!name.isEmpty()) title += u" · "_s + format::displayText(name);
     const bool compact = container_.read(vkDockedShownProvider);
     title_->setProperty("role", compact ? u"boldTitle"_s : u"largeTitle"_s);
     repolish(title_);
@@ -660,7 +661,7 @@ void SalesPage::refreshProducts() {
         for (const PosProduct& p : frequent_) {
             auto* chip = new AppButton(AppButton::Variant::Chip, frequentBox_);
             chip->setFocusPolicy(Qt::NoFocus);
-            chip->setText(p.label());
+            chip->setText(format::displayText(p.label()));
             chip->setProperty("productId", p.id);
             connect(chip, &QPushButton::clicked, this, [this, p] { addFromRow(p); });
             frequentFlow_->addWidget(chip);

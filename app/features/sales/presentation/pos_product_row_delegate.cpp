@@ -1,6 +1,7 @@
 #include "features/sales/presentation/pos_product_row_delegate.h"
 
 #include "features/sales/presentation/pos_product_list_model.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
@@ -100,15 +101,16 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
                          second.isEmpty() ? r.height() - 8 : 24);
     p->setFont(nameFont);
     p->setPen(pal.color(QPalette::Text));
-    p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(nameFont).elidedText(row->product.label(), Qt::ElideRight, nameRect.width()));
+    p->drawText(
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(nameFont).elidedText(format::displayText(row->product.label()), Qt::ElideRight, nameRect.width()));
     if (!second.isEmpty()) {
         const QFont small = theme::uiFont(12);
         p->setFont(small);
         p->setPen(AppColors::muted());
         const QRect line(left, r.top() + 31, labelW - 8, 18);
         p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(small).elidedText(second, Qt::ElideRight, line.width()));
+                    QFontMetrics(small).elidedText(format::displayText(second), Qt::ElideRight, line.width()));
     }
 
     const QRect stockRect(left + labelW, r.top(), stockW - 8, r.height());

@@ -1,6 +1,7 @@
 #include "features/sales/presentation/pos_widgets.h"
 
 #include "features/sales/sales_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_button.h"
@@ -138,7 +139,7 @@ bool PosCartRow::isOverStock() const { return posLineOverStock(line_); }
 
 void PosCartRow::setLine(const PosCartLine& line, bool selected, bool active, bool editable) {
     line_ = line;
-    label_->setText(line.product.label());
+    label_->setText(format::displayText(line.product.label()));
     priceLine_->setText(posUnitPriceLine(line));
     // Orange: the line asks more than the stock holds.
     if (priceLine_->property("overStock").toBool() != isOverStock()) {
@@ -266,7 +267,7 @@ void FlashHint::paintEvent(QPaintEvent*) {
     p.setBrush(palette().color(QPalette::ToolTipBase));
     p.drawRoundedRect(box, 6, 6);
     p.setPen(palette().color(QPalette::ToolTipText));
-    const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width() - 20);
+    const QString shown = fontMetrics().elidedText(format::displayText(text_), Qt::ElideRight, width() - 20);
     p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 

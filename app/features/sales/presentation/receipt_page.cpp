@@ -9,6 +9,7 @@
 #include "features/sales/sales_routes.h"
 #include "features/sales/sales_texts.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -55,16 +56,18 @@ ReceiptPreview::ReceiptPreview(const ReceiptData& r, QWidget* parent) : QWidget(
     column_->setSpacing(6);
 
     const ReceiptPrintTexts texts = receiptPrintTexts();
-    if (r.shop && !r.shop->name.trimmed().isEmpty()) line(r.shop->name, u"heading"_s, Qt::AlignHCenter);
+    if (r.shop && !r.shop->name.trimmed().isEmpty())
+        line(format::displayText(r.shop->name), u"heading"_s, Qt::AlignHCenter);
     if (r.shop && r.shop->phoneNumber && !r.shop->phoneNumber->trimmed().isEmpty())
         line(*r.shop->phoneNumber, u"secondary"_s, Qt::AlignHCenter);
     rule();
     const QString number =
-        texts.number + u": "_s + (r.name && !r.name->isEmpty() ? *r.name : u"#"_s + QString::number(r.id));
+        texts.number + u": "_s +
+        (r.name && !r.name->isEmpty() ? format::displayText(*r.name) : u"#"_s + QString::number(r.id));
     pair(number, r.date ? r.date->toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s) : QString(), u"strong"_s);
     if (r.showsClient()) {
-        QString client = texts.client + u": "_s + r.client->name;
-        if (r.client->phone && !r.client->phone->isEmpty()) client += u"  "_s + *r.client->phone;
+        QString client = texts.client + u": "_s + format::displayText(r.client->name);
+        if (r.client->phone && !r.client->phone->isEmpty()) client += u"  "_s + format::displayText(*r.client->phone);
         line(client, u"strong"_s);
     }
     rule();
@@ -76,11 +79,13 @@ ReceiptPreview::ReceiptPreview(const ReceiptData& r, QWidget* parent) : QWidget(
             const ReceiptItem& item = r.items.at(i);
             const QString sum =
                 item.formatResult(format::formatTradeMoney(item.result, r.currencyCode.value_or(QString())), multi);
-            pair(QString::number(i + 1) + u". "_s + item.displayName(i, r.currencyCode), sum, u"strong"_s);
-            if (const OptText breakdown = item.breakdown(i, r.currencyCode)) line(*breakdown, u"secondary"_s);
+            pair(QString::number(i + 1) + u". "_s + format::displayText(item.displayName(i, r.currencyCode)), sum,
+                 u"strong"_s);
+            if (const OptText breakdown = item.breakdown(i, r.currencyCode))
+                line(format::displayText(*breakdown), u"secondary"_s);
         }
     } else if (r.description && !r.description->trimmed().isEmpty()) {
-        line(r.description->trimmed(), u"body"_s);
+        line(format::displayText(r.description->trimmed(), format::displayNoteLimit), u"body"_s);
     }
     rule();
 
@@ -89,7 +94,7 @@ ReceiptPreview::ReceiptPreview(const ReceiptData& r, QWidget* parent) : QWidget(
     for (const QString& total : money.totalLines) pair(texts.total, total, u"boldTitle"_s);
     for (const auto& [label, value] : money.rows) pair(label, value, u"body"_s);
     rule();
-    line(texts.seller + u": "_s + (r.createdBy ? r.createdBy->name : u"-"_s), u"secondary"_s);
+    line(texts.seller + u": "_s + (r.createdBy ? format::displayText(r.createdBy->name) : u"-"_s), u"secondary"_s);
 }
 
 QLabel* ReceiptPreview::line(const QString& text, const QString& role, Qt::Alignment align) {

@@ -6,12 +6,14 @@
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/state/spawn.h"
 #include "features/sklad/sklad_test_support.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -119,6 +121,31 @@ private slots:
         f.settle();
         QVERIFY(f.closed);
         QVERIFY(!f.window->host->topDialog());
+    }
+
+    // Megabyte names of the shop, the client, a line and the seller reach the labels cut.
+    void hugeNamesReachTheLabelsCut() {
+        ReceiptFixture f;
+        // Under the answer's cap of 32 MB in all.
+        const std::string huge = "Baraka " + std::string(10'000'000, 'x');
+        const std::string long_ = "Baraka " + std::string(4'000'000, 'x');
+        Json fixture = receiptFixture();
+        fixture["data"]["shop"]["name"] = huge;
+        fixture["data"]["client"]["name"] = long_;
+        fixture["data"]["created_by"]["name"] = long_;
+        fixture["data"]["sales_calc_list"]["items"][0]["label"] = long_;
+        f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
+        SalesReceiptPage* page = f.open();
+        QVERIFY(page);
+        f.settle();
+        QVERIFY(page->preview());
+        const QStringList texts = page->preview()->texts();
+        QCOMPARE(texts.size(), 13);
+        for (const QString& text : texts)
+            QVERIFY2(text.size() < format::displayTextLimit + 40, qPrintable(text.left(60)));
+        for (const QLabel* label : page->preview()->findChildren<QLabel*>())
+            QVERIFY(label->text().size() < format::displayTextLimit + 40);
+        QCOMPARE(texts.first(), format::displayText(QString::fromStdString(huge)));
     }
 
     void printingSendsTheReceiptToANetworkPrinter() {

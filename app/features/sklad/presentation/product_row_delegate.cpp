@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/product_row_delegate.h"
 
 #include "features/sklad/presentation/product_table_model.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -67,7 +68,13 @@ QRect ProductRowDelegate::plusRect(const QRect& cell) {
 }
 
 QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    // Measured over the shown text: a name can be megabytes long.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text = format::displayText(opt.text);
+    const QWidget* widget = opt.widget;
+    QSize s =
+        (widget ? widget->style() : QApplication::style())->sizeFromContents(QStyle::CT_ItemViewItem, &opt, {}, widget);
     s.setHeight(56);
     return s;
 }
@@ -118,7 +125,8 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const int eyeRoom = visible ? 22 : 0;
         const QRect nameRect(textLeft, secondary.isEmpty() ? r.top() : r.top() + 8, r.right() - textLeft - 8 - eyeRoom,
                              secondary.isEmpty() ? r.height() : 20);
-        const QString name = fm.elidedText(index.data().toString(), Qt::ElideRight, nameRect.width());
+        const QString name =
+            fm.elidedText(format::displayText(index.data().toString()), Qt::ElideRight, nameRect.width());
         p->setFont(nameFont);
         p->setPen(pal.color(QPalette::Text));
         p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -135,7 +143,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             p->setPen(AppColors::muted());
             const QRect line(textLeft, r.top() + 29, r.right() - textLeft - 8, 18);
             p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(small).elidedText(secondary, Qt::ElideRight, line.width()));
+                        QFontMetrics(small).elidedText(format::displayText(secondary), Qt::ElideRight, line.width()));
         }
     } else if (column == ProductTableModel::KirimColumn) {
         const double qty = index.data(ProductTableModel::CartQuantityRole).toDouble();
@@ -163,9 +171,11 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(color);
         const int align = index.data(Qt::TextAlignmentRole).toInt();
         if (column == ProductTableModel::FoldersColumn)
-            p->drawText(text, align | Qt::TextWordWrap, index.data().toString());
+            p->drawText(text, align | Qt::TextWordWrap, format::displayText(index.data().toString()));
         else
-            p->drawText(text, align, QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideLeft, text.width()));
+            p->drawText(
+                text, align,
+                QFontMetrics(f).elidedText(format::displayText(index.data().toString()), Qt::ElideLeft, text.width()));
     }
     p->restore();
 }

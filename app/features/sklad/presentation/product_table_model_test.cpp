@@ -1,11 +1,15 @@
 #include "features/sklad/presentation/product_table_model.h"
 
+#include "core/time/clock.h"
+#include "features/sklad/presentation/product_row_delegate.h"
 #include "features/sklad/presentation/sklad_paged_list.h"
+#include "shared/format/display_text.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +89,24 @@ private slots:
         QCOMPARE(at(model, 2, stock, Qt::DisplayRole).toString(), u"—"_s);
         // The barcode equal to the code is not repeated.
         QCOMPARE(at(model, 0, ProductTableModel::NameColumn, ProductTableModel::SecondaryRole).toString(), u"C1"_s);
+    }
+
+    // A 10 MB name is measured only as far as it is shown: its size is that of the cut name.
+    void hugeNameIsMeasuredCut() {
+        QTableView view;
+        ProductTableModel model;
+        view.setModel(&model);
+        auto* delegate = new ProductRowDelegate(&view, Clock::system());
+        SkladProduct huge = product(1);
+        huge.name = u"Choy "_s + QString(10'000'000, u'x');
+        SkladProduct cut = product(2);
+        cut.name = format::displayText(*huge.name);
+        model.setProducts({huge, cut});
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = QRect(0, 0, 300, 56);
+        const int name = ProductTableModel::NameColumn;
+        QCOMPARE(delegate->sizeHint(option, model.index(0, name)), delegate->sizeHint(option, model.index(1, name)));
     }
 
     void pagedRowsGrowPageByPage() {

@@ -346,6 +346,7 @@ QWidget* SkladPage::buildBody() {
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(56);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* head = view_->horizontalHeader();
     head->setSectionResizeMode(QHeaderView::Fixed);
