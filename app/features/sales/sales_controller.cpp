@@ -475,9 +475,7 @@ void reloadAfterSale(ProviderContainer& container, std::optional<qint64> clientI
 
 }  // namespace
 
-bool saleAnswerMayBeLost(const ApiFailure& failure) {
-    return failure.kind == ApiFailureKind::timeout || failure.kind == ApiFailureKind::network;
-}
+bool saleAnswerMayBeLost(const ApiFailure& failure) { return failure.uncertain; }
 
 QCoro::Task<SaleOutcome> recordSale(ProviderContainer& container, SalePlan plan) {
     const qint64 shopId = container.read(salesShopIdProvider);

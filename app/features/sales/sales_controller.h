@@ -201,8 +201,7 @@ struct SaleOutcome {
 };
 
 // Whether the sale's answer may have been lost after its body left: the service may then have
-// recorded it. The network layer does not yet tell a request that never reached the service
-// from one whose answer was lost, so every time-out and connection failure counts as lost.
+// recorded it. A request that never reached the service (refused, no such host) is no sale.
 bool saleAnswerMayBeLost(const ApiFailure& failure);
 
 // Records the sale: copies its sheet (unless retrying on a copy), keeps the sale in the local
