@@ -1,11 +1,11 @@
 #include "core/network/reply_watchdog.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtNetwork/QNetworkReply>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotimer.h>
 
-#include <chrono>
+#include <coroutine>
 
 namespace network {
 
@@ -43,10 +43,22 @@ void ReplyWatchdog::follow(CancelToken token) {
     if (token.isCancelled()) abortWith(RequestErrorKind::cancel);
 }
 
+namespace {
+// Resumes the awaiting coroutine from the event loop, on its next turn.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace
+
 QCoro::Task<void> ReplyWatchdog::ended() {
     if (QNetworkReply* reply = reply_.data()) co_await reply;
     // Set before the queued abort runs, so a reply that ends through it is always seen here.
-    if (reason_ != RequestErrorKind::none) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (reason_ != RequestErrorKind::none) co_await NextTurn{};
     finish();
 }
 
