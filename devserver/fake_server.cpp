@@ -12,7 +12,6 @@
 #include "shared/models/json_io.h"
 
 #include <map>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -174,25 +173,12 @@ struct FakeServer::Impl {
         QStringList segments;
         Handler handler;
     };
-    // Counted in heldReplies() from the moment it is held until its timer fires or it is dropped.
-    struct Held {
-        bool counted = true;
-        Held() { ++heldCount; }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-        ~Held() { release(); }
-        void release() {
-            if (std::exchange(counted, false)) --heldCount;
-        }
-    };
     // A delayed answer: the responder is kept so the connection stays claimed until then.
     struct Pending {
         std::unique_ptr<QHttpServerResponder> responder;
         QPointer<QTcpSocket> socket;
         Timer timer;
-        Held held;
     };
-    static inline int heldCount = 0;  // the main thread's, like the servers
 
     explicit Impl(Clock& c) : clock(c) {}
 
@@ -275,15 +261,9 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
         auto& p = d->pending[id];
         p.responder = std::make_unique<QHttpServerResponder>(std::move(responder));
         p.socket = socket;
-        // A client that gave up waits for nothing: its answer no longer counts as held.
-        if (socket)
-            connect(socket, &QTcpSocket::disconnected, this, [this, id] {
-                if (auto it = d->pending.find(id); it != d->pending.end()) it->second.held.release();
-            });
         p.timer = d->clock.after(answer.delayMs, this, [this, id, answer] {
             auto it = d->pending.find(id);
             if (it == d->pending.end()) return;
-            it->second.held.release();  // from here on the answer is real work
             writeReply(it->second.socket, answer);
             // The timer is running this callback: erase the entry once it has returned.
             QMetaObject::invokeMethod(
@@ -369,7 +349,5 @@ int FakeServer::count(QByteArrayView method, const QString& pattern) const {
 void FakeServer::clearRequests() { d->log.clear(); }
 
 int FakeServer::pendingReplies() const { return static_cast<int>(d->pending.size()); }
-
-int FakeServer::heldReplies() { return Impl::heldCount; }
 
 }  // namespace devserver

@@ -93,9 +93,6 @@ public:
 
     // Replies scheduled with a delay and not sent yet.
     int pendingReplies() const;
-    // The same, over every server in the process: exchanges that wait on a clock, not on real
-    // work (a test driving a manual clock moves it rather than wait for them).
-    static int heldReplies();
 
     // "api/mobile/x", "/api/x" -> "api/x": the form routes are compared in.
     static QString normalisedPath(QStringView path);

@@ -2,7 +2,6 @@
 
 #include "devserver/demo/service.h"
 #include "devserver/realtime_server.h"
-#include "testkit/pump.h"
 
 #include <QtNetwork/QTcpServer>
 
@@ -15,8 +14,6 @@ struct FakeService::Demo {
 };
 
 FakeService::FakeService(Clock& clock) : devserver::FakeServer(clock) {
-    // A delayed answer waits on the service's clock: the pump moves time rather than wait for it.
-    [[maybe_unused]] static const bool counted = registerHeldOnClock(&devserver::FakeServer::heldReplies);
     if (!listen()) qFatal("FakeService: cannot listen on 127.0.0.1");
 }
 

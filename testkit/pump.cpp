@@ -5,8 +5,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
 
-#include <vector>
-
 namespace testkit {
 namespace {
 // Counts every event delivered on the main thread, so settle() can tell a quiet loop.
@@ -26,19 +24,6 @@ ActivityCounter& counter() {
         return a;
     }();
     return *c;
-}
-
-int unseenPeers = 0;  // UnseenPeer instances alive
-
-std::vector<int (*)()>& heldSources() {
-    static std::vector<int (*)()> sources;
-    return sources;
-}
-
-int heldOnClock() {
-    int n = 0;
-    for (auto count : heldSources()) n += count();
-    return n;
 }
 
 int defaultIdleMs() {
@@ -70,41 +55,29 @@ void settle(int idleMs, int maxMs) {
     }
 }
 
-void awaitRealWork(ManualClock& clock, int capMs, int maxMs) {
+void awaitRealWork(ManualClock& clock, int capMs) {
     static quint64 fruitlessAt = ~quint64(0);  // the event count when a wait last ran out
     auto& c = counter();
-    // Ends on the work ending, not on a quiet spell: on a loaded machine the network thread can
-    // stay silent for longer than any idle period while the answer is still coming.
-    const auto moving = [&clock] { return clock.realWorkInFlight() > heldOnClock(); };
-    if (!moving() || c.count == fruitlessAt) return;
+    if (clock.realWorkInFlight() == 0 || c.count == fruitlessAt) return;
     QElapsedTimer total;
     total.start();
     QElapsedTimer quiet;
     quiet.start();
     quint64 seen = c.count;
-    while (moving()) {
-        if (total.elapsed() >= maxMs || (unseenPeers > 0 && quiet.elapsed() >= capMs)) {
-            fruitlessAt = c.count;
-            return;
-        }
+    while (clock.realWorkInFlight() > 0 && total.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (c.count != seen) {
             seen = c.count;
             quiet.restart();
-        } else if (moving()) {
+        } else if (quiet.elapsed() >= capMs) {
+            fruitlessAt = c.count;
+            return;
+        } else {
             QThread::msleep(1);
         }
     }
     settle();
-}
-
-UnseenPeer::UnseenPeer() { ++unseenPeers; }
-UnseenPeer::~UnseenPeer() { --unseenPeers; }
-
-bool registerHeldOnClock(int (*count)()) {
-    heldSources().push_back(count);
-    return true;
 }
 
 void advance(ManualClock& clock, qint64 ms) {

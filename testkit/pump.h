@@ -12,24 +12,10 @@ namespace testkit {
 void settle(int idleMs = -1, int maxMs = 5000);
 
 // While the clock has real work in flight (a request on the wire), processes events until it
-// ends, so that a busy machine's slower threads do not let a virtual timeout fire first. Answers
-// the fake service holds on its clock are not waited for. While an UnseenPeer lives, a wait also
-// ends after capMs with nothing happening. Any wait ends after maxMs, and one that ran out is not
-// repeated until something happens: a request that never ends costs one wait, not one per timer.
-void awaitRealWork(ManualClock& clock, int capMs = 250, int maxMs = 5000);
-
-// Held by a test whose own peer answers on the manual clock (a raw server writing on timers): the
-// pump cannot tell that peer's silence from a slow answer, so it gives up on a quiet spell.
-class UnseenPeer {
-public:
-    UnseenPeer();
-    ~UnseenPeer();
-    UnseenPeer(const UnseenPeer&) = delete;
-    UnseenPeer& operator=(const UnseenPeer&) = delete;
-};
-
-// Adds a count of requests that wait on a clock (the fake service registers its held answers).
-bool registerHeldOnClock(int (*count)());
+// ends or nothing has happened for capMs, so that a busy machine's slower threads do not let a
+// virtual timeout fire first. A wait that ran out with nothing happening is not repeated until
+// something happens: a request that never ends costs one wait, not one per timer.
+void awaitRealWork(ManualClock& clock, int capMs = 250);
 
 // Settles, then fires the due timers of the next ms of virtual time one at a time, settling
 // after each.

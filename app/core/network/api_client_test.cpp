@@ -321,7 +321,6 @@ private slots:
         Rig rig([&url](const testkit::FakeService&) { return EnvUrls{QString(), QString(), url}; });
         QPointer<QTcpSocket> peer;
         connect(&raw, &QTcpServer::newConnection, this, [&] { peer = raw.nextPendingConnection(); });
-        const testkit::UnseenPeer byTheClock;  // its bytes wait on the clock's timers
 
         const RequestStep request = [](RequestClient& c) {
             return c.get(u"api/mobile/trickle"_s, {}, RequestOptions{.retry = false});
