@@ -45,9 +45,11 @@ bool FlagNotifier::build(Ref ref) {
 const NotifierProvider<RevisionNotifier> devicePrefsRevisionProvider;
 const NotifierProvider<FlagNotifier> onboardingQuizDoneProvider;
 
-// The user info follows the session, so this follows it too; signed out it is empty.
+// Signed out it is empty. It follows the user itself: awaiting the user info does not build it
+// again while that reloads, so the last user's answer would stand until the next one differs.
 const FutureProvider<OnboardingGateInfo> onboardingGateProvider(
     [](Ref ref) -> QCoro::Task<ApiResult<OnboardingGateInfo>> {
+        ref.watch(sessionProvider.select(&Session::id));
         const ApiResult<UserInfo> info = co_await ref.future(userInfoProvider);
         // Nothing is shown: a gate that cannot be asked lets the user in.
         if (info.isFailure()) co_return OnboardingGateInfo{};

@@ -214,6 +214,26 @@ private slots:
         QCOMPARE(rig.service.count("GET", u"api/mobile/users/info"_s), asked + 1);
     }
 
+    // The next user's gate waits for their own answer: the last user's does not stand meanwhile.
+    void theNextUserWaitsForTheirOwnAnswer() {
+        authtest::Rig rig(false);
+        rig.service.reply("GET", u"api/mobile/users/info"_s,
+                          Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", true}}}}}}));
+        QVERIFY(rig.run(signInAs(rig, 5)));
+        QCOMPARE(redirect(rig, u"/home"_s), std::optional<QString>(u"/onboarding-quiz"_s));
+        rig.service.reply(
+            "GET", u"api/mobile/users/info"_s,
+            Reply::json(200, Json{{"data", {{"onboarding_quiz", {{"should_show_quiz", false}}}}}}).after(1000));
+
+        QVERIFY(rig.run(signInAs(rig, 6)));
+        Subscription gate = rig.container().listen(onboardingGateProvider, [] {});
+        QVERIFY(testkit::waitFor([&] { return rig.service.pendingReplies() == 1; }));
+        QVERIFY(rig.container().read(onboardingGateProvider).isLoading());
+        QVERIFY(testkit::runUntil(
+            rig.serviceClock, [&] { return !rig.container().read(onboardingGateProvider).isLoading(); }, 10'000));
+        QCOMPARE(redirect(rig, u"/home"_s), std::nullopt);
+    }
+
     // While the gate loads, nobody is redirected; its answer takes effect when it arrives.
     void noRedirectWhileTheGateLoads() {
         authtest::Rig rig(false);
