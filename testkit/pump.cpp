@@ -97,7 +97,8 @@ bool runUntil(ManualClock& clock, const std::function<bool()>& pred, qint64 maxV
     real.start();
     while (real.elapsed() < realTimeoutMs) {
         settle();
-        if (pred()) return true;
+        // A request still on the wire can change what pred sees: a value loaded before its
+        // answer (a list not there yet) is not the settled one.
         awaitRealWork(clock);
         if (pred()) return true;
         if (!clock.fireNext(limit)) {

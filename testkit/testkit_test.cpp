@@ -92,6 +92,32 @@ private slots:
         QCOMPARE(clock.realWorkInFlight(), 0);
     }
 
+    // A value read while a request is still on the wire (a list not loaded yet) is not the
+    // settled one: runUntil lets the work end before it asks, even when pred holds at once.
+    void runUntilAsksOnceRealWorkEnded() {
+        ManualClock clock(0);
+        bool answered = false;
+        auto work = std::make_shared<Clock::RealWork>(clock.realWork());
+        std::thread slow([&answered, work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            QMetaObject::invokeMethod(
+                qApp,
+                [&answered, work] {
+                    answered = true;
+                    work->release();
+                },
+                Qt::QueuedConnection);
+        });
+        bool answeredWhenAsked = false;
+        QVERIFY(testkit::runUntil(clock, [&] {
+            answeredWhenAsked = answered;
+            return true;
+        }));
+        slow.join();
+        testkit::settle();
+        QVERIFY(answeredWhenAsked);
+    }
+
     // Work that never ends does not hold the clock for ever.
     void unendingRealWorkLetsTimersFire() {
         ManualClock clock(0);
