@@ -199,6 +199,12 @@ struct ReportDraft {
     QString format = QStringLiteral("pdf");  // "pdf" or "xlsx"
 };
 
+// Changes one of the linked client's transaction settings (key and value of the change), or
+// cancels a pending request of them, in the selected shop (0 without one); once done, reloads
+// the settings.
+QCoro::Task<ProfileWriteOutcome> changeClientTransactionSettings(ProviderContainer& container, qint64 clientId,
+                                                                 TransactionSettingsChange change);
+
 // Orders a report of the client in the selected shop (0 without one); once ordered, the
 // client's report list goes back to its first page and reloads.
 QCoro::Task<ProfileWriteOutcome> createClientReport(ProviderContainer& container, ReportDraft draft);
@@ -210,13 +216,13 @@ enum class ClientNotice { sms, telegram };
 
 // Turns the client's SMS or Telegram notices on or off; reloads the card.
 QCoro::Task<ProfileWriteOutcome> setClientNotice(ProviderContainer& container, qint64 clientId, ClientNotice notice,
-                                                bool on);
+                                                 bool on);
 // Blocks or unblocks the client; reloads the card and the history.
 QCoro::Task<ProfileWriteOutcome> setClientBlocked(ProviderContainer& container, qint64 clientId, bool blocked);
 // The business of the client's own account that entries go to (none: asked each time); reloads
 // the card.
 QCoro::Task<ProfileWriteOutcome> setClientTargetShop(ProviderContainer& container, qint64 clientId,
-                                                    std::optional<qint64> targetShopId);
+                                                     std::optional<qint64> targetShopId);
 // Uploads the picture file as the client's photo; reloads the card. An unreadable file is
 // refused before anything is sent.
 QCoro::Task<ProfileWriteOutcome> uploadClientPhoto(ProviderContainer& container, qint64 clientId, QString filePath);
@@ -234,7 +240,7 @@ struct ClientFieldChange {
 // Writes the card back with its current contact data and the one changed setting; reloads the
 // card and the client's balances.
 QCoro::Task<ProfileWriteOutcome> updateClientSetting(ProviderContainer& container, ClientInfo card,
-                                                    ClientFieldChange change);
+                                                     ClientFieldChange change);
 
 // The edited contact data of a card.
 struct ClientCardEdit {
@@ -247,7 +253,7 @@ struct ClientCardEdit {
 // Writes the edit over the stored card (whose language it keeps); a point the card had and the
 // edit removed is sent as null, since leaving it out keeps the stored one. Reloads the card.
 QCoro::Task<ProfileWriteOutcome> saveClientCard(ProviderContainer& container, qint64 clientId, ClientInfo stored,
-                                               ClientCardEdit edit);
+                                                ClientCardEdit edit);
 // The name (trimmed, maybe empty) of another client of the shop with this phone as sent; none
 // when there is none or the check failed.
 QCoro::Task<std::optional<QString>> otherClientWithPhone(ProviderContainer& container, qint64 clientId, QString phone);

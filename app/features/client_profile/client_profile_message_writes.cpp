@@ -46,6 +46,17 @@ QCoro::Task<ProfileWriteOutcome> setClientDebtLimit(ProviderContainer& container
     co_return messagewrites::outcomeOf(result);
 }
 
+QCoro::Task<ProfileWriteOutcome> changeClientTransactionSettings(ProviderContainer& container, qint64 clientId,
+                                                                 TransactionSettingsChange change) {
+    const qint64 shopId = messagewrites::shopIdOrZero(container);
+    ClientProfileRepository& repository = container.read(clientProfileRepositoryProvider);
+    const ApiResult<ClientTransactionSettings> result =
+        co_await repository.transactionSettings(clientId, shopId, std::move(change));
+    if (result.isFailure()) co_return ProfileWriteOutcome{ProfileWriteOutcome::Status::refused, result.failure()};
+    container.invalidate(clientTransactionSettingsProvider(clientId));
+    co_return ProfileWriteOutcome{};
+}
+
 QCoro::Task<ProfileWriteOutcome> decideClientOrder(ProviderContainer& container, OrderDecisionDraft draft) {
     OrderStatusChange change;
     change.status = messagewrites::orderStatusOf(draft.decision);

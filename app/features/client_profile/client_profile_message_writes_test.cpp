@@ -239,6 +239,34 @@ private slots:
         QCOMPARE(rig.service.lastRequest("GET", reportsPath)->query.toString(), u"page=1"_s);
     }
 
+    // A linked client's setting goes out as its key and value; only a done change reloads them.
+    void aTransactionSettingChangeReloadsTheSettings() {
+        profiletest::Rig rig;
+        const QString path = u"api/mobile/shops/5/clients/7/transaction-settings"_s;
+        rig.answer("GET", path, Json{{"data", {{"is_linked_client", true}}}});
+        rig.selectShop();
+        const Subscription shown = rig.container().listen(clientTransactionSettingsProvider(clientId), [] {});
+        rig.tc->advance(1000);
+        QCOMPARE(rig.service.count("GET", path), 1);
+        TransactionSettingsChange change;
+        change.key = u"client_income_enabled"_s;
+        change.value = true;
+
+        rig.service.reply("PATCH", path, Reply::json(422, Json{{"message", "Refused"}}));
+        const ProfileWriteOutcome refused =
+            *rig.run(changeClientTransactionSettings(rig.container(), clientId, change));
+        QCOMPARE(refused.status, ProfileWriteOutcome::Status::refused);
+        QCOMPARE(refused.failure->message, u"Refused"_s);
+        rig.tc->advance(1000);
+        QCOMPARE(rig.service.count("GET", path), 1);
+
+        rig.answer("PATCH", path, Json{{"data", {{"is_linked_client", true}}}});
+        QVERIFY(rig.run(changeClientTransactionSettings(rig.container(), clientId, change))->done());
+        QCOMPARE(rig.lastBody("PATCH", path).dump(), std::string(R"({"client_income_enabled":true})"));
+        rig.tc->advance(1000);
+        QCOMPARE(rig.service.count("GET", path), 2);
+    }
+
     void withoutAShopTheRemindersAreNotSent() {
         using namespace messagewritestest;
         profiletest::Rig rig(false);

@@ -469,21 +469,13 @@ void TransactionSettingsSection::change(std::optional<QString> key, std::optiona
     if (running_) return;
     running_ = cancel ? u"cancel"_s : key.value_or(QString());
     render();
-    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
     TransactionSettingsChange request;
     request.cancelRequest = cancel;
     request.key = key;
     request.value = value;
-    ClientProfileRepository& repository = container_.read(clientProfileRepositoryProvider);
-    spawn(repository.transactionSettings(clientId_, shop ? shop->id : 0, request), this,
-          [this](ApiResult<ClientTransactionSettings> result) {
-              running_.reset();
-              if (result.isFailure()) {
-                  showError(this, result.failure().message);
-                  render();
-                  return;
-              }
-              container_.invalidate(clientTransactionSettingsProvider(clientId_));
-              render();
-          });
+    spawn(changeClientTransactionSettings(container_, clientId_, request), this, [this](ProfileWriteOutcome outcome) {
+        running_.reset();
+        if (!outcome.done() && outcome.failure) showError(this, outcome.failure->message);
+        render();
+    });
 }
