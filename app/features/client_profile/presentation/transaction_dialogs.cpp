@@ -302,7 +302,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     setMinimumHeight(640);
 
     if (initialAmount_ && *initialAmount_ > 0) {
-        amount_->setText(format::formatInputAmount(*initialAmount_));
+        showPrefilled(format::formatInputAmount(*initialAmount_));
         prefilled_ = true;
     }
     connect(amount_, &QLineEdit::textChanged, this, [this] {
@@ -326,6 +326,12 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
 }
 
 TransactionDialog::~TransactionDialog() = default;
+
+// Selected, so that an amount typed over it replaces it instead of running on from its digits.
+void TransactionDialog::showPrefilled(const QString& amount) {
+    amount_->setText(amount);
+    amount_->selectAll();
+}
 
 void TransactionDialog::watchSummary() {
     summarySubscription_ =
@@ -430,7 +436,7 @@ void TransactionDialog::render() {
         const double left = s->leftBalance ? format::parseAmount(*s->leftBalance) : 0.0;
         if (left < 0)
             prefillTimer_ = container_.clock().after(0, this, [this, left] {
-                if (amount_->text().isEmpty()) amount_->setText(format::formatInputAmount(left));
+                if (amount_->text().isEmpty()) showPrefilled(format::formatInputAmount(left));
             });
     }
 

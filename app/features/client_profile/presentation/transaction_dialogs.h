@@ -101,6 +101,7 @@ protected:
 
 private:
     void render();
+    void showPrefilled(const QString& amount);
     void watchSummary();
     void scheduleSms();
     void sendSmsPreCalc();

@@ -96,6 +96,10 @@ private slots:
         rig.settle();
         QCOMPARE(dialog->amountField()->text(), u"150 000"_s);
         QCOMPARE(dialog->titleText(), u"Kirim"_s);
+        // What the seller types replaces the whole debt rather than running on from its digits.
+        dialog->amountField()->setFocus();
+        QTest::keyClicks(dialog->amountField(), u"2000"_s);
+        QCOMPARE(dialog->amountField()->text(), u"2 000"_s);
 
         // A given amount wins over the debt, and a debt to close names itself in the title.
         TransactionDialog* closing = openRepaymentDialog(rig.window.get(), rig.container(), profilepagetest::clientId,
@@ -103,6 +107,7 @@ private slots:
         rig.settle();
         QCOMPARE(closing->amountField()->text(), u"40 000"_s);
         QCOMPARE(closing->titleText(), u"Qarzni yopish"_s);
+        QVERIFY(closing->amountField()->hasSelectedText());
     }
 
     void textTypedBeforeTheDebtIsKnownIsKept() {
