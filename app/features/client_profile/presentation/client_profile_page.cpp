@@ -26,6 +26,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
@@ -418,7 +419,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     lines->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    name_ = plainLabel(u"largeTitle"_s, this);
+    name_ = elidedLabel(u"largeTitle"_s, this);
     name_->setObjectName(u"profileName"_s);
     titleRow->addWidget(name_);
     verified_ = profilepage::coloured({}, u"primary"_s, this);

@@ -1,4 +1,5 @@
 #include "features/client_profile/presentation/client_profile_page.h"
+#include "shared/format/display_text.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QToolButton>
@@ -123,6 +124,28 @@ private slots:
         QCOMPARE(rig.count("GET", pagetest::history), histories + 1);
         QVERIFY(rig.count("GET", pagetest::summary) > summaries);
         QCOMPARE(rig.count("GET", pagetest::debtors), lists + 1);
+    }
+
+    // A name far wider than the window is cut and ends in an ellipsis: the header's buttons and
+    // the ledger's actions stay inside a window of the smallest size.
+    void aLongNameStaysInsideTheWindow() {
+        profilepagetest::PageRig rig;
+        const QString longName = u"Mirzo "_s + QString(1'000'000, u'x');
+        rig.client(Json{{"name", longName.toStdString()}});
+        rig.selectShop();
+        rig.window->resize(1024, 640);
+        auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId, u"Mirzo"_s));
+        rig.settle();
+        QVERIFY(page->shownName().startsWith(u"Mirzo xxx"_s));
+        QVERIFY(page->shownName().size() <= format::displayTextLimit + 1);
+        QVERIFY(page->width() <= 1024);
+        for (QAbstractButton* button :
+             {static_cast<QAbstractButton*>(page->saleButton()), static_cast<QAbstractButton*>(page->debtButton())}) {
+            const QRect shown(button->mapTo(page, QPoint(0, 0)), button->size());
+            QVERIFY2(page->rect().contains(shown), qPrintable(button->text()));
+        }
+        auto* name = page->findChild<QLabel*>(u"profileName"_s);
+        QVERIFY(name && !name->toolTip().isEmpty());
     }
 
     void aPendingAddDebtOpensOnce() {

@@ -1,0 +1,20 @@
+#pragma once
+// A one-line label that shows what fits and ends in "…": a long name never widens its layout
+// past the window. text() stays the whole text; the tooltip shows it when cut.
+#include <QtWidgets/QLabel>
+
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    // Whether the text is cut at the label's present width.
+    bool isElided() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// As plainLabel, but an ElidedLabel.
+ElidedLabel* elidedLabel(const QString& role, QWidget* parent);
