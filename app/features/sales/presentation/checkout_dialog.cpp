@@ -40,6 +40,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -221,6 +222,9 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     discountSpinner_ = new Spinner(18, 2, {}, discountRow_);
     discountLine->addWidget(discountSpinner_);
     discountColumn->addLayout(discountLine);
+    discountRefusal_ = plainLabel(u"error"_s, discountRow_, true);
+    discountRefusal_->setObjectName(u"checkoutDiscountRefusal"_s);
+    discountColumn->addWidget(discountRefusal_);
     discountApplied_ = plainLabel(u"caption"_s, discountRow_);
     discountApplied_->setObjectName(u"checkoutDiscountApplied"_s);
     discountColumn->addWidget(discountApplied_);
@@ -228,6 +232,16 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     upperColumn->addStretch(1);
     scroll->setWidget(upper);
     rightColumn->addWidget(scroll, 1);
+    // A refusal that appears under the field being typed in grows the column: kept in view,
+    // even under a field at the foot of it.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, scroll] {
+        const QWidget* focus = QApplication::focusWidget();
+        QList<QLabel*> refusals{discountRefusal_};
+        for (const PaymentSection* s : std::as_const(sections_)) refusals << s->refusalLabel();
+        for (QLabel* refusal : refusals)
+            if (focus && refusal->isVisible() && refusal->parentWidget()->isAncestorOf(focus))
+                scroll->ensureWidgetVisible(refusal, 0, 0);
+    });
 
     auto* rule = new QFrame(right_);
     rule->setProperty("role", u"divider"_s);
@@ -283,6 +297,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
         discountByAmount_ = true;
         refresh();
     });
+    connect(discountEdit_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(discountEdit_, &QLineEdit::returnPressed, this, [this] { applyDiscount(); });
     connect(discountApply_, &QToolButton::clicked, this, [this] { applyDiscount(); });
     deadlinePicker_->setOnChanged([this](std::optional<QDate> date) {
@@ -386,6 +401,20 @@ QString SaleCheckoutDialog::errorMessage(const QString& code, const std::optiona
     return sales_texts::errorOccurred();
 }
 
+QString SaleCheckoutDialog::typedDiscount() const {
+    QString text = discountEdit_->text().trimmed();
+    text.remove(u' ');
+    return text;
+}
+
+bool SaleCheckoutDialog::typedAmountsRead() const {
+    // A structured sale reads its fields per currency when sent, and says so with a toast.
+    const bool paidRead = isStructured() || paymentType_ == u"nasiya" || paidText_->text().trimmed().isEmpty() ||
+                          parseDecimalInput(paidText_->text()).has_value();
+    const bool discountRead = !options_.onApplyDiscount || decimalInputError(typedDiscount()).isEmpty();
+    return paidRead && discountRead;
+}
+
 bool SaleCheckoutDialog::isOpen() const {
     const OverlayDialog* d = dialog();
     return d && !d->isFinished();
@@ -410,6 +439,8 @@ void SaleCheckoutDialog::submit() {
     if (submitting_) return;
     // Lines about to change under a running price edit or discount are not sold as they stand.
     if (editingItem_ || applyingDiscount_) return;
+    // The keys too: the button is off, and the line under the refused field says why.
+    if (!typedAmountsRead()) return;
     const bool structured = isStructured();
     std::optional<QList<CurrencyCheckout>> payments;
     if (structured) {
@@ -663,8 +694,7 @@ QCoro::Task<void> SaleCheckoutDialog::editItemFlow(SalesCalcItem line) {
 
 void SaleCheckoutDialog::applyDiscount() {
     if (!options_.onApplyDiscount || applyingDiscount_) return;
-    QString text = discountEdit_->text().trimmed();
-    text.remove(u' ');
+    const QString text = typedDiscount();
     const std::optional<double> value = text.isEmpty() ? std::optional<double>(0.0) : parseDecimalInput(text);
     const bool byAmount = discountByAmount_ && options_.allowDiscountAmount;
     if (byAmount) {
@@ -987,6 +1017,9 @@ void SaleCheckoutDialog::refresh() {
             discountApplied_->setText(sales_texts::discountApplied(amount, percent));
         }
     }
+    const QString discountRefusal = options_.onApplyDiscount ? decimalInputError(typedDiscount()) : QString();
+    discountRefusal_->setText(discountRefusal);
+    discountRefusal_->setVisible(!discountRefusal.isEmpty());
 
     rebuildSummary();
     error_->setVisible(errorCode_ && *errorCode_ != u"no_client");
@@ -998,12 +1031,10 @@ void SaleCheckoutDialog::refresh() {
     generalSwitch_->setVisible(!client_);
     generalSwitch_->setValue(generalClient_);
 
-    const bool paidAcceptable = paymentType_ == u"nasiya" || paidText_->text().trimmed().isEmpty() ||
-                                parseDecimalInput(paidText_->text()).has_value();
     const bool somethingToSell = structured ? !totalsByCurrency().isEmpty() : total_ > 0;
     complete_->setBusy(submitting_);
     complete_->setText(submitting_ ? QString() : sales_texts::completeSale() + u"  (Ctrl+Enter)"_s);
-    complete_->setEnabled(!submitting_ && paidAcceptable && somethingToSell && !editingItem_ && !applyingDiscount_);
+    complete_->setEnabled(!submitting_ && typedAmountsRead() && somethingToSell && !editingItem_ && !applyingDiscount_);
     const bool muted = needs && !submitting_;
     if (complete_->property("muted").toBool() != muted) {
         complete_->setProperty("muted", muted);

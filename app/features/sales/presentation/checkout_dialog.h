@@ -150,6 +150,8 @@ public:
     AppButton* discountPercentButton() const { return discountPercent_; }
     AppButton* discountAmountButton() const { return discountAmount_; }
     QToolButton* discountApplyButton() const { return discountApply_; }
+    // Why the typed discount is refused, under its field; hidden while it reads.
+    QLabel* discountRefusalLabel() const { return discountRefusal_; }
     QLabel* discountAppliedLabel() const { return discountApplied_; }
     QList<ConfirmationSummary*> summaries() const { return summaries_; }
     BalancePreview* balancePreview() const { return preview_; }
@@ -186,6 +188,10 @@ private:
     void openNewClientForm();
     void bindClient(const RecentClient& client);
     void setErrorCode(std::optional<QString> code);
+    // The discount as applyDiscount reads it: trimmed, without spaces.
+    QString typedDiscount() const;
+    // The paid amount and the discount read as typed (or are blank): else nothing is sent.
+    bool typedAmountsRead() const;
     bool isCurrent() const;
     bool handleKey(QKeyEvent* event);
     QString codeOf(std::optional<qint64> currencyId) const;
@@ -260,6 +266,7 @@ private:
     QLabel* discountSuffix_ = nullptr;
     QToolButton* discountApply_ = nullptr;
     Spinner* discountSpinner_ = nullptr;
+    QLabel* discountRefusal_ = nullptr;
     QLabel* discountApplied_ = nullptr;
     // Right column, lower part.
     QWidget* summary_ = nullptr;

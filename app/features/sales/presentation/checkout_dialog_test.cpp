@@ -28,6 +28,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -623,6 +624,75 @@ private slots:
         QCOMPARE(asked->size(), sent ? 1 : 0);
         if (sent) QCOMPARE(asked->first(), sales::parseDecimalInput(typed.isEmpty() ? u"0"_s : typed));
         QCOMPARE(f.toasts, sent ? QStringList() : QStringList{u"Chegirma 0 dan 100 gacha bo'lishi kerak"_s});
+    }
+
+    // A paid amount or a discount the reader refuses says why right under its field, in the
+    // language of the moment, shown whole at the smallest window; neither the button nor the
+    // keys sell. Once the text reads again the line goes and the sale does.
+    void refusedAmountSaysWhyUnderItsField_data() {
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("uz");
+        QTest::addColumn<QString>("ru");
+        const QString tooLarge = u"Son juda katta: verguldan oldin ko'pi bilan 14 ta raqam"_s;
+        const QString tooLargeRu = u"Слишком большое число: не более 14 цифр до запятой"_s;
+        const QString twoPoints = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        const QString twoPointsRu = u"Введите только цифры и один десятичный знак"_s;
+        QTest::newRow("paid: 20 digits") << false << u"12345678901234567890"_s << tooLarge << tooLargeRu;
+        QTest::newRow("paid: a second point") << false << u"12,5.5"_s << twoPoints << twoPointsRu;
+        QTest::newRow("paid: 7 decimals") << false << u"1.1234567"_s << u"Verguldan keyin ko'pi bilan 6 ta raqam"_s
+                                          << u"Не более 6 знаков после запятой"_s;
+        QTest::newRow("discount: 15 digits") << true << u"123456789012345"_s << tooLarge << tooLargeRu;
+        QTest::newRow("discount: a second point") << true << u"1.2.3"_s << twoPoints << twoPointsRu;
+    }
+    void refusedAmountSaysWhyUnderItsField() {
+        QFETCH(bool, discount);
+        QFETCH(QString, typed);
+        QFETCH(QString, uz);
+        QFETCH(QString, ru);
+        CheckoutFixture f({1024, 640});
+        auto asked = std::make_shared<int>(0);
+        sales::SaleCheckoutOptions options;
+        options.allowDiscountAmount = true;
+        options.onApplyDiscount = [asked](std::optional<double>, std::optional<double>) {
+            ++*asked;
+            return checkoutNoDiscount();
+        };
+        SaleCheckoutDialog* d = f.open(simpleSale(100, 42), options);
+        if (discount) QTest::mouseClick(d->discountAmountButton(), Qt::LeftButton);
+        QLineEdit* field = discount ? d->discountEdit() : d->paymentSection(1)->amountField();
+        QLabel* line = discount ? d->discountRefusalLabel() : d->paymentSection(1)->refusalLabel();
+        // Typed in with the field at the foot of the column, as far down as it shows.
+        auto* column = d->findChild<QScrollArea*>();
+        field->setFocus();
+        column->ensureWidgetVisible(field, 0, 0);
+        QTest::keyClicks(field, typed);
+        f.rig.settle();
+        const auto shownWhole = [&] {
+            const int below = line->mapTo(d, QPoint()).y() - field->mapTo(d, QPoint(0, field->height())).y();
+            return line->isVisible() && below >= 0 && below <= 12 && line->visibleRegion() == QRegion(line->rect()) &&
+                   line->height() >= line->heightForWidth(line->width());
+        };
+        QCOMPARE(line->text(), uz);
+        QVERIFY(shownWhole());
+        QVERIFY(!d->completeButton()->isEnabled());
+        f.key(Qt::Key_F9);
+        f.key(Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Return);
+        f.rig.settle();
+        QCOMPARE(f.clones() + f.sales(), 0);
+        QCOMPARE(*asked, 0);
+        l10n::setLanguage(u"ru");
+        QTRY_COMPARE(line->text(), ru);
+        QTRY_VERIFY(shownWhole());
+
+        field->selectAll();
+        QTest::keyClicks(field, u"50"_s);
+        QVERIFY(line->isHidden());
+        f.submit();
+        QTRY_VERIFY(f.answer->has_value());
+        QCOMPARE(f.sales(), 1);
+        QCOMPARE(f.lastSale()["paid_amount"].get<double>(), discount ? 100.0 : 50.0);
     }
 
     // The list as it stands goes to the shop's printer before anything is recorded.

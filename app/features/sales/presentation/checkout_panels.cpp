@@ -8,6 +8,7 @@
 #include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
@@ -310,10 +311,11 @@ PaymentSection::PaymentSection(QWidget* parent) : QWidget(parent) {
     column->setSpacing(10);
     title_ = panelLabel(this, 15, QFont::DemiBold);
     column->addWidget(title_);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    // The chips wrap onto a second row in the narrow column of a window under 1280 wide.
+    auto* chipBox = new QWidget(this);
+    auto* chips = new FlowLayout(chipBox, 6, 6);
     for (const QString& type : paymentTypes()) {
-        auto* chip = new AppButton(AppButton::Variant::Chip, this);
+        auto* chip = new AppButton(AppButton::Variant::Chip, chipBox);
         chip->setObjectName(u"paymentChip_"_s + type);
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, chip, type] {
@@ -324,8 +326,7 @@ PaymentSection::PaymentSection(QWidget* parent) : QWidget(parent) {
         chips_ << chip;
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chipBox);
 
     amountBox_ = new QWidget(this);
     auto* amount = new QVBoxLayout(amountBox_);
@@ -338,6 +339,9 @@ PaymentSection::PaymentSection(QWidget* parent) : QWidget(parent) {
     field_->setValidator(decimalInputFormatter());
     field_->setFont(theme::uiFont(17, QFont::DemiBold));
     amount->addWidget(field_);
+    refusal_ = plainLabel(u"error"_s, amountBox_, true);
+    refusal_->setObjectName(u"paidAmountRefusal"_s);
+    amount->addWidget(refusal_);
     hint_ = panelLabel(amountBox_, 13, QFont::Normal, true);
     amount->addWidget(hint_);
     debtLine_ = panelLabel(amountBox_, 15, QFont::Bold, true);
@@ -413,6 +417,9 @@ void PaymentSection::refresh() {
     amountLabel_->setText(sales_texts::paidAmount());
     field_->setPlaceholderText(format::formatTradeMoney(total_, code_));
     field_->setSuffix(code_);
+    const QString refusal = decimalInputError(controller_ ? controller_->text() : QString());
+    refusal_->setText(refusal);
+    refusal_->setVisible(!refusal.isEmpty());
     const double paidNow = paid();
     // Compared exactly: the hint tells what was typed, not what the sale will count as paid.
     hint_->setText(paidNow < total_   ? sales_texts::hintLess()

@@ -183,6 +183,8 @@ public:
     QWidget* amountBox() const { return amountBox_; }
     QLabel* amountLabel() const { return amountLabel_; }
     PrefixLineEdit* amountField() const { return field_; }
+    // Why the typed text is refused, right under the field; hidden while it reads.
+    QLabel* refusalLabel() const { return refusal_; }
     QLabel* hintLabel() const { return hint_; }
     QLabel* debtLine() const { return debtLine_; }
     QLabel* overpayLine() const { return overpayLine_; }
@@ -205,6 +207,7 @@ private:
     QWidget* amountBox_ = nullptr;
     QLabel* amountLabel_ = nullptr;
     PrefixLineEdit* field_ = nullptr;
+    QLabel* refusal_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* debtLine_ = nullptr;
     QLabel* overpayLine_ = nullptr;

@@ -63,6 +63,8 @@ std::optional<double> parseDecimalInput(QStringView text) {
     return format::readTypedAmount(text, format::tradeAmount).value;
 }
 
+QString decimalInputError(QStringView text) { return format::typedAmountError(text, format::tradeAmount); }
+
 namespace {
 
 class PickClientContent final : public DialogContent {

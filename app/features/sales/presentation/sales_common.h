@@ -30,6 +30,9 @@ QValidator* decimalInputFormatter();
 // The typed number as format::readTypedAmount reads it (spaces group, "," or "." is the point):
 // none when it is refused ("1.2.3", "1,234.5", "1e5", "-5", 16 whole digits).
 std::optional<double> parseDecimalInput(QStringView text);
+// Why parseDecimalInput refuses a text, for the line under its field, in the user's language;
+// empty for a number, a blank text and a lone point (an amount still being typed).
+QString decimalInputError(QStringView text);
 
 // The client picker in a dialog over context: a client chosen from the recent ones or the
 // search, or one made in its form; none when the dialog was closed.

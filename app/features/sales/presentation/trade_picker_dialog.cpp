@@ -3,6 +3,7 @@
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_texts.h"
 #include "shared/format/amount_input.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/labels.h"
@@ -24,7 +25,7 @@ namespace sales {
 QString trimTradeZeros(const QString& text) { return text.isEmpty() ? text : format::tradeInputDecimal(text); }
 
 QString tradeUnitEntry(const ProductUnitOption& unit) {
-    const QString label = unit.label();
+    const QString label = format::displayText(unit.label());
     if (unit.baseUnitsNumerator == unit.baseUnitsDenominator) return label;
     return label + u" ("_s + trimTradeZeros(unit.baseUnitsNumerator) + u'/' +
            trimTradeZeros(unit.baseUnitsDenominator) + u')';
@@ -75,7 +76,7 @@ TradePickerDialog::TradePickerDialog(TradePickerInput input, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     titleLabel_ = plainLabel(u"dialogTitle"_s, this, true);
-    titleLabel_->setText(input_.title);
+    titleLabel_->setText(format::displayText(input_.title));
     column->addWidget(titleLabel_);
 
     auto* grid = new QGridLayout();
@@ -90,7 +91,8 @@ TradePickerDialog::TradePickerDialog(TradePickerInput input, QWidget* parent)
     currencyBox_ = new QComboBox(this);
     currencyBox_->setObjectName(u"tradeCurrency"_s);
     currencyBox_->setFixedWidth(130);
-    for (auto it = currencies.begin(); it != currencies.end(); ++it) currencyBox_->addItem(it.value(), it.key());
+    for (auto it = currencies.begin(); it != currencies.end(); ++it)
+        currencyBox_->addItem(format::displayText(it.value()), it.key());
     if (currency_) currencyBox_->setCurrentIndex(currencyBox_->findData(*currency_));
     grid->addWidget(unitLabel_, 0, 0);
     grid->addWidget(currencyLabel_, 0, 1);
@@ -162,8 +164,8 @@ void TradePickerDialog::requote() {
 }
 
 void TradePickerDialog::refreshSuffixes() {
-    qtySuffix_->setText(unit_ ? unit_->label() : QString());
-    priceSuffix_->setText(currency_ ? input_.catalog.currencies.value(*currency_) : QString());
+    qtySuffix_->setText(unit_ ? format::displayText(unit_->label()) : QString());
+    priceSuffix_->setText(currency_ ? format::displayText(input_.catalog.currencies.value(*currency_)) : QString());
 }
 
 void TradePickerDialog::retranslate() {

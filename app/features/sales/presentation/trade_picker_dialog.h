@@ -38,7 +38,7 @@ struct PriceEditResult {
 
 // "12.500" -> "12.5", "7.000" -> "7"; a text without a point stays as it is.
 QString trimTradeZeros(const QString& text);
-// The unit's label, followed by " (12/1)" when its two base-unit texts differ.
+// The unit's label, cut for display, followed by " (12/1)" when its two base-unit texts differ.
 QString tradeUnitEntry(const ProductUnitOption& unit);
 
 class TradePickerDialog : public DialogContent {

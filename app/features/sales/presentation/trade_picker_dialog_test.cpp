@@ -1,5 +1,6 @@
 #include "features/sales/presentation/trade_picker_dialog.h"
 
+#include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/screenshot.h"
@@ -99,6 +100,28 @@ private slots:
         QCOMPARE(d->quantityEdit()->text(), u"2"_s);
         QCOMPARE(d->priceEdit()->text(), price);
         QVERIFY(d->saveButton()->isEnabled());
+    }
+
+    // Long names from the service (product, unit, currency) are shown cut wherever they show;
+    // the chosen unit keeps its whole name.
+    void longNamesAreShownCut() {
+        PickerFixture f;
+        const QString huge(100'000, u'x');
+        TradePickerInput in;
+        in.title = u"Cola "_s + huge;
+        in.catalog = pickerCatalog();
+        in.catalog.units.first().name = huge;
+        in.catalog.currencies[1] = huge;
+        in.initialUnitOptionId = 1;
+        in.initialCurrencyId = 1;
+        auto* d = f.open(new TradePickerDialog(in));
+        for (const QLabel* label : d->findChildren<QLabel*>())
+            QVERIFY2(label->text().size() <= format::displayTextLimit, qPrintable(label->text().left(40)));
+        QVERIFY(d->findChild<QLabel*>()->text().startsWith(u"Cola x"_s));
+        for (const QComboBox* box : {d->unitBox(), d->currencyBox()})
+            for (int i = 0; i < box->count(); ++i) QVERIFY(box->itemText(i).size() <= format::displayTextLimit);
+        d->submit();
+        QCOMPARE(f.result().value<sales::ProductTradeSelection>().unitOption.name, huge);
     }
 
     void withoutUnitsOrCurrenciesSaveIsOff() {
