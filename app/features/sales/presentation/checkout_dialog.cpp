@@ -541,6 +541,9 @@ QCoro::Task<void> SaleCheckoutDialog::send(SalePlan plan) {
                  : failure.kind == ApiFailureKind::unauthorized                                     ? u"unauthorised"_s
                                                                                                     : u"server"_s;
     serverMessage_ = localizedMessage(failure);
+    // The request went out and its answer was lost: the banner says what is known, and "no
+    // internet" under it would claim the sale did not go through.
+    if (uncertain_ && errorCode_ == u"no_internet") errorCode_.reset();
     refresh();
 }
 

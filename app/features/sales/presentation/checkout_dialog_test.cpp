@@ -341,7 +341,7 @@ private slots:
         QTRY_VERIFY(d->isUncertain());
         QVERIFY(!d->isSubmitting());
         QVERIFY(d->uncertainBanner()->isVisible());
-        QCOMPARE(d->errorLabel()->text(), u"Internet aloqasi yo'q"_s);
+        QVERIFY(!d->errorLabel()->isVisible());  // the banner says it; "no internet" would mislead
         QVERIFY(!d->body()->isEnabled());
         QVERIFY(!d->closeButton()->isEnabled());
         QCOMPARE(d->cloneListId(), std::optional<qint64>(77));
@@ -386,6 +386,7 @@ private slots:
         f.rig.settle();
         QTRY_VERIFY(d->isUncertain());
         QVERIFY(d->uncertainBanner()->isVisible());
+        QVERIFY(!d->errorLabel()->isVisible());
         QVERIFY(!d->body()->isEnabled());
         QVERIFY(!d->closeButton()->isEnabled());
         QVERIFY(d->completeButton()->isEnabled());

@@ -813,6 +813,31 @@ private slots:
         QVERIFY(!f.page->compactSellButton()->isEnabled());
     }
 
+    // A name with no break in it stays inside the cart: the line's quantity, total and remove
+    // button remain in view, and the cart never scrolls sideways.
+    void aLongNameStaysInsideTheCart() {
+        const std::string longName = "Pepsi " + std::string(1'000'000, 'y');
+        PosPageFixture f(
+            1,
+            [&](skladtest::Rig& rig) {
+                Json products = posFixtureProducts();
+                products["data"][1]["name"] = longName;
+                rig.service.reply("GET", posProductsPath, testkit::Reply::json(200, products));
+            },
+            {}, {}, QSize(1024, 640));
+        f.page->searchField()->setFocus();
+        f.page->searchField()->setText(u"4780000000002"_s);
+        f.key(Qt::Key_Return);
+        f.rig.settle();
+        QCOMPARE(f.page->cartRows().size(), 1);
+        sales::PosCartRow* row = f.page->cartRows().first();
+        QWidget* viewport = f.page->cartList()->parentWidget();
+        QVERIFY(row->width() <= viewport->width());
+        auto* total = row->findChild<QLabel*>(u"posLineTotal"_s);
+        QVERIFY(total && total->isVisible());
+        QVERIFY(viewport->rect().contains(QRect(total->mapTo(viewport, QPoint(0, 0)), total->size())));
+    }
+
     // A page closed while its sale is being prepared goes no further and shows nothing.
     void aPageClosedDuringPreparationStops() {
         FakeCheckout checkout;
