@@ -161,8 +161,7 @@ void ShopPicker::changeEvent(QEvent* event) {
 void ShopPicker::render() {
     const std::optional<UserShop> selected = container_.read(selectedShopProvider);
     const bool named = selected && selected->name && !selected->name->isEmpty();
-    button_->setText(named ? format::displayText(*selected->name)
-                           : l10n::tr(u"Выберите магазин", u"Do'konni tanlang"));
+    button_->setText(named ? format::displayText(*selected->name) : l10n::tr(u"Выберите магазин", u"Do'konni tanlang"));
     button_->updateGeometry();
 }
 

@@ -300,8 +300,7 @@ private:
         if (saving_) return;
         // A long name is shown cut; left as shown, the stored one is kept.
         const QString typed = name_->text();
-        const QString name =
-            (folder_ && typed == shownName_ ? folder_->name.value_or(QString()) : typed).trimmed();
+        const QString name = (folder_ && typed == shownName_ ? folder_->name.value_or(QString()) : typed).trimmed();
         if (name.isEmpty()) {
             setError(l10n::tr(u"Это поле является обязательным.", u"Bu maydon to'ldirilishi shart."));
             return;

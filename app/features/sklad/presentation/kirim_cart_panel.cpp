@@ -136,7 +136,8 @@ void KirimCartRow::update(const SkladKirimItem& item) {
     const SkladProduct& p = item.product;
     name_->setText(format::displayText(p.displayName()));
     stock_->setText((l10n::tr(u"Остаток", u"Qoldiq") + u": "_s +
-                     format::formatTradeQuantity(format::TradeValue(p.quantity)) + u' ' + format::displayText(p.unitLabel()))
+                     format::formatTradeQuantity(format::TradeValue(p.quantity)) + u' ' +
+                     format::displayText(p.unitLabel()))
                         .trimmed());
     stepper_->setQuantity(item.quantity);
     // The field keeps what the user is typing; the cart holds the same text.

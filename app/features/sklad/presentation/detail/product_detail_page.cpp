@@ -407,7 +407,7 @@ void ProductDetailPage::back() { container_.read(navigatorProvider).backOrReplac
 
 void ProductDetailPage::rebuild() {
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
-    title_->setText(product_ ? product_->displayName() : l10n::uzRu(u"Mahsulot", u"Товары"));
+    title_->setText(product_ ? format::displayText(product_->displayName()) : l10n::uzRu(u"Mahsulot", u"Товары"));
     refreshButton_->setVisible(product_.has_value());
     labelButton_->setVisible(product_ && !product_->code.value_or(QString()).isEmpty());
     editButton_->setVisible(product_ && !readOnly_);

@@ -76,7 +76,8 @@ public:
         descriptionLabel_ = plainLabel(u"inputLabel"_s, this);
         description_ = new QPlainTextEdit(this);
         description_->setObjectName(u"editDescription"_s);
-        description_->setPlainText(format::displayText(product_.description.value_or(QString()), format::displayNoteLimit));
+        description_->setPlainText(
+            format::displayText(product_.description.value_or(QString()), format::displayNoteLimit));
         const int line = description_->fontMetrics().lineSpacing();
         description_->setMinimumHeight(line * 3 + 24);
         description_->setMaximumHeight(line * 6 + 24);
@@ -143,9 +144,9 @@ private:
         ProductDetailsChange change;
         change.name = name;
         change.title = keptOrTyped(clientTitle_->text(), product_.title.value_or(QString())).trimmed();
-        change.description = keptOrTyped(description_->toPlainText(), product_.description.value_or(QString()),
-                                         format::displayNoteLimit)
-                                 .trimmed();
+        change.description =
+            keptOrTyped(description_->toPlainText(), product_.description.value_or(QString()), format::displayNoteLimit)
+                .trimmed();
         const QString code = keptOrTyped(code_->text(), product_.code.value_or(QString())).trimmed();
         if (!code.isEmpty() && code != product_.code.value_or(QString()).trimmed()) change.code = code;
         QPointer<EditInfoContent> self(this);

@@ -449,10 +449,9 @@ private:
         price_->setVisible(shows);
         const std::optional<qint64> currency = pricing().currencyId();
         const QString code = currency ? catalog_.currencies.value(*currency) : QString();
-        price_->setLabel(
-            (l10n::isRussian() ? u"Цена продажи за 1 "_s + format::displayText(unitName())
-                               : u"1 "_s + format::displayText(unitName()) + u" sotuv narxi"_s) +
-            (code.isEmpty() ? QString() : u", "_s + code));
+        price_->setLabel((l10n::isRussian() ? u"Цена продажи за 1 "_s + format::displayText(unitName())
+                                            : u"1 "_s + format::displayText(unitName()) + u" sotuv narxi"_s) +
+                         (code.isEmpty() ? QString() : u", "_s + code));
         priceHint_->setVisible(shows && !priceEdited_ && !price_->text().isEmpty());
         error_->setVisible(!error_->text().isEmpty());
         save_->setBusy(saving_);
