@@ -14,6 +14,7 @@
 #include "features/shell/sidebar.h"
 #include "features/shop/shop_feature.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 #include "shared/widgets/app_button.h"
@@ -54,7 +55,7 @@ QToolButton* barButton(QWidget* parent) {
 }
 
 QString shopLabel(const UserShop& shop) {
-    if (shop.name && !shop.name->isEmpty()) return *shop.name;
+    if (shop.name && !shop.name->isEmpty()) return format::displayText(*shop.name);
     return u"#"_s + QString::number(shop.id);
 }
 
@@ -160,7 +161,7 @@ void ShopPicker::changeEvent(QEvent* event) {
 void ShopPicker::render() {
     const std::optional<UserShop> selected = container_.read(selectedShopProvider);
     const bool named = selected && selected->name && !selected->name->isEmpty();
-    button_->setText(named ? *selected->name : l10n::tr(u"Выберите магазин", u"Do'konni tanlang"));
+    button_->setText(named ? format::displayText(*selected->name) : l10n::tr(u"Выберите магазин", u"Do'konni tanlang"));
     button_->updateGeometry();
 }
 

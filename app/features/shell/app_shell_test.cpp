@@ -8,6 +8,7 @@
 #include "features/shell/sidebar.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/empty_state.h"
@@ -200,6 +201,31 @@ private slots:
         QVERIFY(
             rig.tc->runUntil([&] { return rig.service.count("GET", u"api/mobile/shops/user-shops"_s) == before + 1; }));
         QCOMPARE(bar->refreshButton()->toolTip(), u"Qayta urinish"_s);
+    }
+
+    // A megabyte shop or user name is shown cut: on the picker, in its menu and in the sidebar.
+    void longNamesAreShownCut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("huge") << u"Markaz "_s + QString(1'000'000, u'x');
+        // The pair's high half is the last unit the cut keeps.
+        QTest::newRow("pair at the cut") << QString(format::displayTextLimit - 2, u'a') + u"\U0001F600 tail"_s;
+    }
+    void longNamesAreShownCut() {
+        QFETCH(QString, name);
+        ShellRig rig(Session{.isLoggedIn = true, .id = 7, .name = name, .phone = u"+998 90 123 45 67"_s});
+        Json shops = shelltest::shopsBody({{1, "Markaz"}});
+        shops["data"][0]["name"] = name.toStdString();
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, shops));
+        rig.show(1500);
+        TopBar* bar = rig.scaffold()->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
+        const QString shown = format::displayText(name);
+        QCOMPARE(bar->picker()->buttonText(), shown);
+        bar->picker()->button()->click();
+        QCOMPARE(bar->picker()->menu()->actions().front()->text(), shown);
+        bar->picker()->menu()->close();
+        QVERIFY(rig.scaffold()->sidebar()->footer());
+        QCOMPARE(rig.scaffold()->sidebar()->footer()->nameLabel()->text(), shown);
     }
 
     // The list loaded before the shell was built (the questionnaire came first): the picker

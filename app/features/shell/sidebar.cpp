@@ -13,6 +13,7 @@
 #include "features/shell/nav_prefs.h"
 #include "features/shop_chat/chat_counts.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
@@ -247,8 +248,8 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
     subscriptions_ += container_.listen(sessionProvider,
                                         [this](const Session& s) {
                                             avatar_->setName(s.name);
-                                            name_->setText(s.name);
-                                            phone_->setText(s.phone);
+                                            name_->setText(format::displayText(s.name));
+                                            phone_->setText(format::displayText(s.phone));
                                         },
                                         {.fireImmediately = true});
     QIcon icon = glyphIcon(icons::moreVert, AppTheme::colors().secondaryText);

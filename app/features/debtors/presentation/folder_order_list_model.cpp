@@ -1,6 +1,7 @@
 #include "features/debtors/presentation/folder_order_list_model.h"
 
 #include "features/debtors/presentation/folder_widgets.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/glyph_icon.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -22,7 +23,7 @@ int FolderOrderModel::rowCount(const QModelIndex& parent) const { return parent.
 QVariant FolderOrderModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const ClientFolder& f = folders_[index.row()];
-    if (role == Qt::DisplayRole) return folderIconOf(f) + u"  "_s + f.name.value_or(QString());
+    if (role == Qt::DisplayRole) return folderIconOf(f) + u"  "_s + format::displayText(f.name.value_or(QString()));
     if (role == Qt::UserRole) return f.id;
     if (role == Qt::SizeHintRole) return QSize(0, 40);
     // The handle says the rows can be dragged.

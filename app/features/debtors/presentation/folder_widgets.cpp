@@ -7,6 +7,7 @@
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/debtors/presentation/folder_order_list_model.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -210,7 +211,8 @@ public:
         name_ = new TextField(this);
         name_->edit()->setObjectName(u"folderName"_s);
         name_->edit()->setMaxLength(50);
-        if (folder_) name_->edit()->setText(folder_->name.value_or(QString()));
+        if (folder_) name_->edit()->setText(format::displayText(folder_->name.value_or(QString())));
+        shownName_ = name_->text();
         column->addWidget(name_);
 
         iconHeading_ = plainLabel(u"inputLabel"_s, this);
@@ -296,7 +298,9 @@ private:
 
     void save() {
         if (saving_) return;
-        const QString name = name_->text().trimmed();
+        // A long name is shown cut; left as shown, the stored one is kept.
+        const QString typed = name_->text();
+        const QString name = (folder_ && typed == shownName_ ? folder_->name.value_or(QString()) : typed).trimmed();
         if (name.isEmpty()) {
             setError(l10n::tr(u"Это поле является обязательным.", u"Bu maydon to'ldirilishi shart."));
             return;
@@ -324,6 +328,7 @@ private:
 
     ProviderContainer& container_;
     std::optional<ClientFolder> folder_;
+    QString shownName_;
     std::optional<QString> icon_;
     std::optional<QString> color_;
     bool saving_ = false;
@@ -430,7 +435,7 @@ QWidget* membershipFolderTexts(const ClientFolder& f, QWidget* parent) {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
     QLabel* name = plainLabel(u"body"_s, box);
-    name->setText(f.name.value_or(QString()));
+    name->setText(format::displayText(f.name.value_or(QString())));
     texts->addWidget(name);
     if (const std::optional<QString> count = clientsCountLine(f)) {
         QLabel* line = plainLabel(u"caption"_s, box);
@@ -515,7 +520,7 @@ public:
     AddToFolderContent(ProviderContainer& container, qint64 clientId, QString clientName)
         : MembershipContent(container), clientId_(clientId), clientName_(std::move(clientName)) {
         setObjectName(u"addToFolderDialog"_s);
-        hint_->setText(clientName_);
+        hint_->setText(format::displayText(clientName_));
         hint_->setVisible(!clientName_.isEmpty());
         retranslate();
         load();
@@ -730,7 +735,7 @@ private:
                   container->invalidate(debtorsProvider);
                   QPointer<QWidget> where(self->anchor());
                   self->closeDialog(true);
-                  if (where) showSuccess(where, debtors_texts::clientsAddedToFolder(name, n));
+                  if (where) showSuccess(where, debtors_texts::clientsAddedToFolder(format::displayText(name), n));
               });
     }
 
@@ -754,7 +759,9 @@ const QStringList& folderColorPalette() {
     return colors;
 }
 
-QString folderIconOf(const ClientFolder& f) { return f.icon && !f.icon->isEmpty() ? *f.icon : fallbackFolderIcon(); }
+QString folderIconOf(const ClientFolder& f) {
+    return f.icon && !f.icon->isEmpty() ? format::displayText(*f.icon) : fallbackFolderIcon();
+}
 
 std::optional<QColor> folderColor(const std::optional<QString>& text) {
     QString hex = text.value_or(QString());
@@ -832,8 +839,8 @@ void FolderTabsBar::rebuild() {
     chips_->addWidget(allChip);
     bool selectedLoaded = false;
     for (const ClientFolder& f : folders) {
-        QString label = f.name.value_or(QString());
-        if (f.icon && !f.icon->isEmpty()) label = *f.icon + u' ' + label;
+        QString label = format::displayText(f.name.value_or(QString()));
+        if (f.icon && !f.icon->isEmpty()) label = format::displayText(*f.icon) + u' ' + label;
         if (f.clientsCount) label += u" ("_s + QString::number(*f.clientsCount) + u')';
         const bool isSelected = selected == f.id;
         selectedLoaded = selectedLoaded || isSelected;

@@ -3,6 +3,7 @@
 #include "core/state/spawn.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/debtors/debtors_test_support.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
@@ -38,8 +39,8 @@ Json threeFolders() {
 }
 
 struct FolderUi {
-    FolderUi() {
-        rig.service.reply("GET", shopFolders, Reply::json(200, threeFolders()));
+    explicit FolderUi(const Json& folders = threeFolders()) {
+        rig.service.reply("GET", shopFolders, Reply::json(200, folders));
         rig.selectShop();
         keepFolders = rig.container().listen(clientFoldersProvider, [] {});
         rig.tc->waitForSettled(clientFoldersProvider);
@@ -283,6 +284,60 @@ private slots:
                 (Json{{"name", "Doimiylar"}, {"icon", "⭐"}, {"color", "#2E90FA"}}));
         // Choosing a folder is not the menu: the query follows the chip.
         QCOMPARE(ui.c().read(debtorsQueryProvider).folderId, std::optional<qint64>());
+    }
+
+    // A megabyte folder name is shown cut on its chip, in the order list and the membership
+    // dialog; the edit dialog saved untouched sends it whole.
+    void longFolderNamesAreShownCutAndSentWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        const QString huge = u"Doimiy "_s + QString(1'000'000, u'x');
+        // The pair's high half is the last unit the cut keeps.
+        QTest::newRow("huge") << huge << QString();
+        QTest::newRow("pair at the cut") << QString(format::displayTextLimit - 2, u'a') + u"\U0001F600 tail"_s
+                                         << QString();
+        QTest::newRow("huge, edited") << huge << u"Doimiylar"_s;
+    }
+    void longFolderNamesAreShownCutAndSentWhole() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        Json folder = folderJson(3, "", "⭐", 12);
+        folder["name"] = name.toStdString();
+        FolderUi ui(Json{{"data", {folder, folderJson(4, "VIP", "💎", 3)}}});
+        const QString shown = format::displayText(name);
+        auto* bar = ui.window.setContent(new FolderTabsBar(ui.c()));
+        ui.rig.tc->settle();
+        QCOMPARE(overlaytest::button(bar, u"folderChip_3"_s)->text(), u"⭐ "_s + shown + u" (12)"_s);
+
+        spawn(showReorderFoldersDialog(ui.window.page, ui.c(), ui.folders()));
+        ui.rig.tc->settle();
+        QCOMPARE(ui.top()->findChild<QListView*>(u"folderOrderList"_s)->model()->index(0, 0).data().toString(),
+                 u"⭐  "_s + shown);
+        ui.top()->dismiss();
+        QVERIFY(ui.rig.tc->runUntil([&] { return !ui.top(); }));
+
+        ui.rig.service.reply("GET", shopFolders + u"/client/42"_s, Reply::json(200, Json{{"data", Json::array({3})}}));
+        spawn(showAddToFolderDialog(ui.window.page, ui.c(), 42, name));
+        QVERIFY(ui.rig.tc->runUntil([&] { return ui.checkboxes().size() == 2; }));
+        const QStringList texts = overlaytest::labelTexts(ui.top());
+        QCOMPARE(texts.count(shown), 2);  // the client's name above, the folder's in the list
+        for (const QString& text : texts) QVERIFY(text.size() <= format::displayTextLimit);
+        ui.top()->dismiss();
+        QVERIFY(ui.rig.tc->runUntil([&] { return !ui.top(); }));
+
+        ui.rig.service.reply("PUT", shopFolders + u"/{id}"_s, Reply::json(200, threeFolders()));
+        spawn(showFolderDialog(ui.window.page, ui.c(), ui.folders().front()));
+        ui.rig.tc->settle();
+        auto* field = ui.top()->findChild<QLineEdit*>(u"folderName"_s);
+        QCOMPARE(field->text(), shown.left(field->maxLength()));
+        if (!typed.isEmpty()) {
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(ui.rig.tc->runUntil([&] { return !ui.top(); }));
+        QCOMPARE(QString::fromStdString(ui.lastBody("PUT", shopFolders + u"/3"_s)["name"].get<std::string>()),
+                 typed.isEmpty() ? name : typed);
     }
 
     void theSelectionTextsInRussian() {

@@ -3,6 +3,7 @@
 #include "core/state/spawn.h"
 #include "features/linked_accounts/linked_accounts_test_support.h"
 #include "features/linked_accounts/presentation/account_tile.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/screens.h"
@@ -160,6 +161,33 @@ private slots:
         QVERIFY(d.rig.tc->runUntil([&] { return d.tiles().size() == 1; }));
         QVERIFY(!d.rig.vault().find(firstId));
         QVERIFY(!overlaytest::button(dialog, u"logoutAllButton"_s));
+    }
+
+    // A megabyte account name is shown cut on its tile and in the question before removing it.
+    void longAccountNamesAreShownCut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("huge") << u"Demo "_s + QString(1'000'000, u'x');
+        // The pair's high half is the last unit the cut keeps.
+        QTest::newRow("pair at the cut") << QString(format::displayTextLimit - 2, u'a') + u"\U0001F600 tail"_s;
+    }
+    void longAccountNamesAreShownCut() {
+        QFETCH(QString, name);
+        DialogRig d;
+        d.rig.addSecond();
+        SavedAccount waiting = *d.rig.vault().find(firstId);
+        waiting.name = name;
+        d.rig.run(d.rig.vault().upsert(waiting));
+        showManageAccounts(d.window.page, d.rig.container(), d.goHome());
+        OverlayDialog* dialog = overlaytest::topDialog(*d.window.host);
+        d.rig.tc->settle();
+        const QString shown = format::displayText(name);
+        QStringList titles;
+        for (AccountTile* tile : d.tiles()) titles << tile->titleLabel()->text();
+        QVERIFY(titles.contains(shown));
+        dialog->findChild<QToolButton*>(u"removeButton"_s)->click();
+        d.rig.tc->settle();
+        QVERIFY(overlaytest::labelTexts(overlaytest::topDialog(*d.window.host))
+                    .contains(shown + u" hisobini olib tashlaysizmi?"_s));
     }
 
     void signingOutHandsTheDeviceOver() {

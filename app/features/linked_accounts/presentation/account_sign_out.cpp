@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/state/container.h"
 #include "features/linked_accounts/account_switcher.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/feedback.h"
 
@@ -30,7 +31,7 @@ QCoro::Task<bool> signOutActiveAccount(QWidget* context, ProviderContainer& cont
     QPointer<QWidget> ctx(context);
     AccountSwitcher& switcher = container.read(accountSwitcherProvider);
     if (!switcher.hasOtherAccounts()) co_return false;
-    const QString name = switcher.activeSnapshot().name;
+    const QString name = format::displayText(switcher.activeSnapshot().name);
     QCoro::Task<bool> leaving = switcher.logoutActive();
     const bool handedOver = co_await withLoading(context, std::move(leaving));
     if (!handedOver) co_return false;

@@ -3,6 +3,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/data/linked_accounts_repository.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
@@ -90,7 +91,7 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
     titleRow->setSpacing(8);
     title_ = plainLabel(u"strong"_s, this);
     title_->setObjectName(u"accountName"_s);
-    title_->setText(account_.name.isEmpty() ? account_.phoneMasked : account_.name);
+    title_->setText(format::displayText(account_.name.isEmpty() ? account_.phoneMasked : account_.name));
     titleRow->addWidget(title_);
     if (account_.isPrimary) {
         badge_ = new AccountBadge(l10n::tr(u"Основной", u"Asosiy"), this);
@@ -100,7 +101,7 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
     texts->addLayout(titleRow);
     auto* phone = plainLabel(u"secondary"_s, this);
     phone->setObjectName(u"accountPhone"_s);
-    phone->setText(account_.phoneMasked);
+    phone->setText(format::displayText(account_.phoneMasked));
     texts->addWidget(phone);
     row->addLayout(texts, 1);
 

@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/account_switcher.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -117,7 +118,7 @@ private:
             self->setBusy(false);
             switch (r.outcome) {
             case AddOutcome::added: {
-                const QString name = r.name.value_or(QString());
+                const QString name = format::displayText(r.name.value_or(QString()));
                 self->closeDialog();
                 if (where)
                     showSuccess(where, l10n::tr(u"Аккаунт "_s + name + u" добавлен"_s, name + u" hisobi qo'shildi"_s));

@@ -5,6 +5,7 @@
 #include "core/state/spawn.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/linked_accounts/presentation/account_tile.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -88,7 +89,7 @@ private:
     void removeAccount(SavedAccount account) {
         QPointer<ManageContent> self(this);
         ProviderContainer* container = &container_;
-        const QString name = account.name;
+        const QString name = format::displayText(account.name);
         auto asked =
             confirm(this, l10n::tr(u"Удалить аккаунт "_s + name + u"?"_s, name + u" hisobini olib tashlaysizmi?"_s),
                     l10n::tr(u"Аккаунт будет удалён с этого устройства. Его данные останутся на сервере.",

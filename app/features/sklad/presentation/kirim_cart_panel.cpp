@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/kirim_cart_panel.h"
 
 #include "shared/format/amount_input.h"
+#include "shared/format/display_text.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
@@ -133,9 +134,10 @@ KirimCartRow::KirimCartRow(const SkladKirimItem& item, QWidget* parent) : QWidge
 
 void KirimCartRow::update(const SkladKirimItem& item) {
     const SkladProduct& p = item.product;
-    name_->setText(p.displayName());
+    name_->setText(format::displayText(p.displayName()));
     stock_->setText((l10n::tr(u"Остаток", u"Qoldiq") + u": "_s +
-                     format::formatTradeQuantity(format::TradeValue(p.quantity)) + u' ' + p.unitLabel())
+                     format::formatTradeQuantity(format::TradeValue(p.quantity)) + u' ' +
+                     format::displayText(p.unitLabel()))
                         .trimmed());
     stepper_->setQuantity(item.quantity);
     // The field keeps what the user is typing; the cart holds the same text.

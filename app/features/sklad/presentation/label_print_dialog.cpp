@@ -12,6 +12,7 @@
 #include "core/state/subscription.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
@@ -131,9 +132,9 @@ private:
 // accessible name holds the lines it shows.
 class Preview : public QWidget {
 public:
-    Preview(QString name, QString code, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), code_(std::move(code)) {
-        if (const std::optional<QString> svg = productBarcodeSvg(code_))
+    Preview(const QString& name, const QString& code, QWidget* parent)
+        : QWidget(parent), name_(format::displayText(name)), code_(format::displayText(code)) {
+        if (const std::optional<QString> svg = productBarcodeSvg(code))
             barcode_ = std::make_unique<QSvgRenderer>(svg->toUtf8());
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setPrice(std::nullopt);

@@ -6,6 +6,7 @@
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -37,7 +38,8 @@ public:
         field_ = new TextField(this);
         field_->setFixedWidth(400);
         field_->edit()->setMaxLength(100);
-        field_->edit()->setText(initial);
+        field_->edit()->setText(format::displayText(initial));
+        shown_ = field_->text();
         column->addWidget(field_);
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
@@ -65,10 +67,12 @@ protected:
 
 private:
     void submit() {
-        const QString name = field_->text().trimmed();
+        // A long name is shown cut; left as shown, the stored one is kept.
+        const QString name = (field_->text() == shown_ ? initial_ : field_->text()).trimmed();
         if (!name.isEmpty()) closeDialog(name);
     }
     QString initial_;
+    QString shown_;
     SkladDialogTitle* title_;
     TextField* field_;
     AppButton* cancel_;
@@ -142,7 +146,7 @@ private:
         };
         if (const QList<ProductFolder>* list = folders.valueIf())
             for (const ProductFolder& f : *list) {
-                auto* chip = new AppButton(u'#' + f.name, AppButton::Variant::Chip, chipsBox_);
+                auto* chip = new AppButton(u'#' + format::displayText(f.name), AppButton::Variant::Chip, chipsBox_);
                 chip->setChecked(chosen_.contains(f.id));
                 const qint64 id = f.id;
                 connect(chip, &QPushButton::toggled, this, [this, id](bool on) {
@@ -229,7 +233,7 @@ private:
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 2, 0, 2);
             auto* texts = new QVBoxLayout();
-            auto* name = new QLabel(f.name, row);
+            auto* name = new QLabel(format::displayText(f.name), row);
             name->setTextFormat(Qt::PlainText);
             name->setProperty("role", u"body"_s);
             auto* count = new QLabel(sklad_texts::statProductsCount(f.productsCount), row);
@@ -272,7 +276,7 @@ private:
         if (!shopId) co_return;
         QPointer<FolderManageContent> self(this);
         const bool yes = co_await confirm(this, l10n::uzRu(u"Kategoriyalarni sozlash", u"Настроить категории"),
-                                          sklad_texts::productFolderDeleteConfirm(folder.name),
+                                          sklad_texts::productFolderDeleteConfirm(format::displayText(folder.name)),
                                           l10n::uzRu(u"O'chirish", u"Удалить"), true);
         if (!yes || !self) co_return;
         ApiResult<Unit> removed = co_await container_.read(productFolderRepositoryProvider).remove(*shopId, folder.id);
@@ -391,5 +395,5 @@ void ProductFolderBar::setFolders(const QList<ProductFolder>& folders, std::opti
     };
     add(l10n::uzRu(u"Barchasi", u"Все"), !selected, std::nullopt);
     for (const ProductFolder& f : folders)
-        add(f.name + u" · "_s + QString::number(f.productsCount), selected == f.id, f.id);
+        add(format::displayText(f.name) + u" · "_s + QString::number(f.productsCount), selected == f.id, f.id);
 }

@@ -12,6 +12,7 @@
 #include "features/sklad/sklad_routes.h"
 #include "features/sklad/sklad_texts.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -257,7 +258,7 @@ void ProductInventoryPage::showProduct() {
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
     const SkladHooks& hooks = container_.read(skladHooksProvider);
     subtitle_->setVisible(product_.has_value());
-    if (product_) subtitle_->setText(product_->displayName());
+    if (product_) subtitle_->setText(format::displayText(product_->displayName()));
     const SellerPermissions& perm = caps.permissions;
     returns_->setVisible(product_ && hooks.returnProductHook &&
                          (caps.isOwner || perm.manageCustomerReturns || perm.manageSupplierReturns ||

@@ -1,5 +1,6 @@
 #include "features/sklad/presentation/sklad_dialog_title.h"
 
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/icon_button.h"
@@ -30,7 +31,8 @@ SkladDialogTitle::SkladDialogTitle(QWidget* parent) : QWidget(parent) {
 }
 
 void SkladDialogTitle::setTexts(const QString& title, const QString& subtitle) {
-    title_->setText(title);
-    subtitle_->setText(subtitle);
+    // The subtitle is mostly a product's or folder's name.
+    title_->setText(format::displayText(title));
+    subtitle_->setText(format::displayText(subtitle));
     subtitle_->setVisible(!subtitle.isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "features/sklad/sklad_routes.h"
 #include "features/sklad/sklad_texts.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings.h"
 #include "shared/widgets/app_button.h"
@@ -810,7 +811,7 @@ QCoro::Task<> SkladPage::onScan(QString code) {
         const SkladProduct product = found.data();
         if (cartMode_) {
             setKirimQty(product, cartQuantity(product.id) + 1);
-            showSuccess(this, product.displayName() + u" +1"_s);
+            showSuccess(this, format::displayText(product.displayName()) + u" +1"_s);
         } else {
             openProduct(product);
         }

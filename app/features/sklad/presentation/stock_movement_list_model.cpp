@@ -4,6 +4,7 @@
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -70,7 +71,7 @@ QString stockMovementEditLine(const StockMovementEdit& edit, const SkladProduct&
         if (!v) return u"\u2014"_s;
         bool ok = false;
         v->trimmed().toDouble(&ok);
-        if (!ok) return *v;
+        if (!ok) return format::displayText(*v);
         return cost ? format::formatTradeMoney(v->trimmed(), code) : format::formatTradeQuantity(v->trimmed());
     };
     const QString values = shown(edit.oldValue) + u" → "_s + shown(edit.newValue);
@@ -96,15 +97,16 @@ StockMovementRowView stockMovementRowView(const StockMovementItem& item, const S
     v.incoming = item.quantity >= 0;
     v.when = movementWhen(item.createdAt);
     if (!item.clientName.value_or(QString()).isEmpty()) {
-        v.client = *item.clientName;
-        if (!item.clientPhone.value_or(QString()).isEmpty()) v.client += u" · "_s + *item.clientPhone;
+        v.client = format::displayText(*item.clientName);
+        if (!item.clientPhone.value_or(QString()).isEmpty())
+            v.client += u" · "_s + format::displayText(*item.clientPhone);
     }
     v.cancelled = item.isCancelled;
-    v.note = item.note.value_or(QString());
+    v.note = format::displayText(item.note.value_or(QString()));
     for (const StockMovementEdit& edit : item.edits) v.edits << stockMovementEditLine(edit, product);
     // A negative quantity carries its own minus.
     v.quantity = ((v.incoming ? u"+"_s : QString()) + format::formatTradeQuantity(format::TradeValue(item.quantity)) +
-                  u' ' + movementUnit(product))
+                  u' ' + format::displayText(movementUnit(product)))
                      .trimmed();
     if (item.unitPrice && *item.unitPrice > 0) {
         const QString code = product.currencyCode.value_or(QString());
@@ -138,7 +140,10 @@ QVariant StockMovementListModel::itemData(const StockMovementItem& item, int rol
         parts.removeAll(QString());
         return parts.join(u" · "_s);
     }
-    case Qt::ToolTipRole: return item.note.value_or(QString()).isEmpty() ? QVariant() : QVariant(*item.note);
+    case Qt::ToolTipRole:
+        return item.note.value_or(QString()).isEmpty()
+                   ? QVariant()
+                   : QVariant(format::displayText(*item.note, format::displayNoteLimit));
     default: return {};
     }
 }

@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sklad/sklad_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -123,10 +124,10 @@ SkladLinkCard::SkladLinkCard(char16_t glyph, QWidget* parent) : QWidget(parent) 
     tile->installEventFilter(new TilePaint(tile));
 }
 
-void SkladLinkCard::setTitle(const QString& title) { title_->setText(title); }
+void SkladLinkCard::setTitle(const QString& title) { title_->setText(format::displayText(title)); }
 
 void SkladLinkCard::setSubtitle(const QString& subtitle, const QString& role) {
-    subtitle_->setText(subtitle);
+    subtitle_->setText(format::displayText(subtitle));
     subtitle_->setProperty("role", role.isEmpty() ? u"secondary"_s : role);
     repolish(subtitle_);
     subtitle_->setVisible(!subtitle.isEmpty());
@@ -180,7 +181,7 @@ ProductDetailRow::ProductDetailRow(const QString& label, const QString& value, s
     label_->setText(label);
     row->addWidget(label_, 1);
     value_ = plainLabel(u"strong"_s, this);
-    value_->setText(value);
+    value_->setText(format::displayText(value));
     row->addWidget(value_);
     if (note) {
         note_ = plainLabel(noteNegative ? u"negativeNote"_s : u"positiveNote"_s, this);

@@ -9,6 +9,7 @@
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/icon_widget.h"
@@ -173,7 +174,7 @@ private:
                     if (!e.is_object()) continue;
                     const auto id = e.find("id");
                     if (id == e.end() || !id->is_number()) continue;
-                    box->addItem(skladjson::text(e, "name").value_or(u"\u2014"_s),
+                    box->addItem(format::displayText(skladjson::text(e, "name").value_or(u"\u2014"_s)),
                                  QVariant::fromValue(id->get<qint64>()));
                 }
             int index = 0;

@@ -2,6 +2,7 @@
 
 #include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
+#include "shared/format/display_text.h"
 #include "theme/app_colors.h"
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,9 @@ PriceHistoryRowView priceHistoryRowView(const PriceHistoryItem& item) {
     v.oldValue = priceHistoryValue(item.oldPrice, item.oldPriceExact, item.currencyCode);
     v.newValue = priceHistoryValue(item.newPrice, item.newPriceExact, item.currencyCode);
     v.unitLine = item.unitName && !item.unitName->isEmpty()
-                     ? *item.unitName
+                     ? format::displayText(*item.unitName)
                      : l10n::uzRu(u"Birlik: eski yozuvda ko‘rsatilmagan", u"Единица не указана в старой записи");
-    if (!item.changedBy.value_or(QString()).isEmpty()) v.unitLine += u" · "_s + *item.changedBy;
+    if (!item.changedBy.value_or(QString()).isEmpty()) v.unitLine += u" · "_s + format::displayText(*item.changedBy);
     v.when = item.createdAt ? format::formatDateTime(*item.createdAt) : u"\u2014"_s;
     return v;
 }

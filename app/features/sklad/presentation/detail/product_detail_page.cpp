@@ -18,6 +18,7 @@
 #include "features/sklad/sklad_routes.h"
 #include "features/sklad/sklad_texts.h"
 #include "router/navigator.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
@@ -62,7 +63,7 @@ std::optional<ProductTradeCatalog> detailCatalog(ProviderContainer& container, q
 // The code in bold black on white, where no barcode can be drawn.
 class DetailCodeText : public QWidget {
 public:
-    DetailCodeText(QString code, QWidget* parent) : QWidget(parent), code_(std::move(code)) {
+    DetailCodeText(const QString& code, QWidget* parent) : QWidget(parent), code_(format::displayText(code)) {
         setFixedHeight(84);
         setMinimumWidth(std::min(272, QFontMetrics(theme::uiFont(16, QFont::Bold)).horizontalAdvance(code_) + 24));
         setAccessibleName(code_);
@@ -125,7 +126,8 @@ QWidget* detailBarcodeCard(const SkladProduct& product, std::function<void()> pr
     const QString barcode = product.barcode.value_or(QString());
     if (!barcode.isEmpty() && barcode != code) {
         QLabel* maker = plainLabel(u"caption"_s, card, true);
-        maker->setText(l10n::uzRu(u"Ishlab chiqaruvchi shtrix-kodi", u"Штрихкод производителя") + u": "_s + barcode);
+        maker->setText(l10n::uzRu(u"Ishlab chiqaruvchi shtrix-kodi", u"Штрихкод производителя") + u": "_s +
+                       format::displayText(barcode));
         card->body()->addWidget(maker);
     }
     return card;
@@ -405,7 +407,7 @@ void ProductDetailPage::back() { container_.read(navigatorProvider).backOrReplac
 
 void ProductDetailPage::rebuild() {
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
-    title_->setText(product_ ? product_->displayName() : l10n::uzRu(u"Mahsulot", u"Товары"));
+    title_->setText(product_ ? format::displayText(product_->displayName()) : l10n::uzRu(u"Mahsulot", u"Товары"));
     refreshButton_->setVisible(product_.has_value());
     labelButton_->setVisible(product_ && !product_->code.value_or(QString()).isEmpty());
     editButton_->setVisible(product_ && !readOnly_);
@@ -478,7 +480,7 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
     titleLayout->setContentsMargins(0, 0, 0, 0);
     QLabel* name = plainLabel(u"largeTitle"_s, titleRow, true);
     name->setObjectName(u"cardName"_s);
-    name->setText(p.displayName());
+    name->setText(format::displayText(p.displayName()));
     titleLayout->addWidget(name, 1);
     if (!readOnly_) {
         QToolButton* edit = iconButton(icons::edit, u"titleEdit"_s, titleRow, IconButtonTone::normal, 18);
@@ -490,13 +492,13 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
     const QString productName = p.name.value_or(QString()).trimmed();
     if (!productTitle.isEmpty() && !productName.isEmpty() && productTitle != productName) {
         QLabel* l = plainLabel(u"caption"_s, rightDynamic_, true);
-        l->setText(l10n::uzRu(u"Nomi", u"Название") + u": "_s + productName);
+        l->setText(l10n::uzRu(u"Nomi", u"Название") + u": "_s + format::displayText(productName));
         into->addWidget(l);
     }
     if (!p.description.value_or(QString()).trimmed().isEmpty()) {
         QLabel* l = plainLabel(u"secondary"_s, rightDynamic_, true);
         l->setObjectName(u"cardDescription"_s);
-        l->setText(*p.description);
+        l->setText(format::displayText(*p.description, format::displayNoteLimit));
         into->addWidget(l);
     }
 

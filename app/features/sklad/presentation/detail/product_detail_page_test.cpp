@@ -8,8 +8,10 @@
 #include "features/sklad/presentation/detail/product_image_panel.h"
 #include "features/sklad/presentation/detail/product_units.h"
 #include "features/sklad/presentation/detail/product_visibility_card.h"
+#include "features/sklad/presentation/kirim_cart_panel.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_test_support.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/toast.h"
@@ -22,6 +24,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -389,6 +392,63 @@ private slots:
         f.click(u"confirmButton"_s);
         QVERIFY(f.rig.tc->runUntil([&] { return *done; }, 10'000));
         QVERIFY(*result && **result);
+    }
+
+    // Megabyte texts from the service are shown cut, on the card, in its edit dialog and in the
+    // receipt cart; the dialog saved untouched sends them whole.
+    void longTextsAreShownCutAndSentWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("typedName");
+        const QString huge = u"Choy "_s + QString(1'000'000, u'x');
+        // The pair's high half is the last unit the cut keeps.
+        const QString pair = QString(format::displayTextLimit - 2, u'a') + u"\U0001F600 tail"_s;
+        QTest::newRow("huge name") << huge << u"Shisha"_s << QString();
+        QTest::newRow("pair at the cut") << pair << u"Shisha"_s << QString();
+        QTest::newRow("huge description") << u"Choy"_s << huge << QString();
+        QTest::newRow("huge name, edited") << huge << huge << u"Yangi choy"_s;
+    }
+    void longTextsAreShownCutAndSentWhole() {
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, typedName);
+        CardFixture f;
+        SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
+        QVERIFY(f.rig
+                    .run(repository.updateProductDetails(cardProductId,
+                                                         {.name = name, .title = name, .description = description}))
+                    ->isSuccess());
+        f.openPage();
+        // The labels whose text is longer than any cut one, by their start.
+        const auto uncut = [](const QWidget* root) {
+            QStringList out;
+            for (const QLabel* l : root->findChildren<QLabel*>())
+                if (l->text().size() > format::displayNoteLimit + 40) out << l->text().left(40);
+            return out;
+        };
+        QCOMPARE(f.page->findChild<QLabel*>(u"cardName"_s)->text(), format::displayText(name));
+        QCOMPARE(f.page->findChild<QLabel*>(u"cardDescription"_s)->text(),
+                 format::displayText(description, format::displayNoteLimit));
+        QVERIFY2(uncut(f.page).isEmpty(), qPrintable(uncut(f.page).join(u" | "_s)));
+        KirimCartRow cartRow(SkladKirimItem{.product = *f.page->product()});
+        QVERIFY2(uncut(&cartRow).isEmpty(), qPrintable(uncut(&cartRow).join(u" | "_s)));
+        QVERIFY(cartRow.findChildren<QLabel*>().front()->text().size() <= format::displayTextLimit);
+
+        QTest::mouseClick(f.page->findChild<QAbstractButton*>(u"editInfoButton"_s), Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.top());
+        QCOMPARE(f.field(u"editName"_s)->text(), format::displayText(name));
+        QCOMPARE(f.field(u"editTitle"_s)->text(), format::displayText(name));
+        QCOMPARE(f.top()->findChild<QPlainTextEdit*>(u"editDescription"_s)->toPlainText(),
+                 format::displayText(description, format::displayNoteLimit));
+        if (!typedName.isEmpty()) f.type(u"editName"_s, typedName);
+        f.click(u"saveButton"_s);
+        QVERIFY(f.rig.tc->runUntil([&] { return f.rig.service.count("PATCH", u"api/mobile/shops/products/1"_s) == 2; },
+                                   10'000));
+        const Json body = cardBody(*f.rig.service.lastRequest("PATCH", u"api/mobile/shops/products/1"_s));
+        QCOMPARE(QString::fromStdString(body["name"].get<std::string>()), typedName.isEmpty() ? name : typedName);
+        QCOMPARE(QString::fromStdString(body["title"].get<std::string>()), name);
+        QCOMPARE(QString::fromStdString(body["description"].get<std::string>()), description);
     }
 
     // An empty credit field sends null; an untouched wholesale field sends no key.

@@ -8,6 +8,7 @@
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_texts.h"
 #include "shared/format/amount_input.h"
+#include "shared/format/display_text.h"
 #include "shared/format/number_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
@@ -42,6 +43,11 @@ QString editPriceNormalised(const QString& text) {
     return out.trimmed();
 }
 
+// A long stored text is shown cut; left as shown, the stored one is kept.
+QString keptOrTyped(const QString& typed, const QString& stored, qsizetype limit = format::displayTextLimit) {
+    return typed == format::displayText(stored, limit) ? stored : typed;
+}
+
 class EditInfoContent : public DialogContent {
 public:
     EditInfoContent(ProviderContainer& container, SkladProduct product, std::optional<QString> titleText,
@@ -59,18 +65,19 @@ public:
         column->addWidget(title_);
         name_ = new TextField(this);
         name_->setObjectName(u"editName"_s);
-        name_->edit()->setText(product_.name.value_or(QString()));
+        name_->edit()->setText(format::displayText(product_.name.value_or(QString())));
         clientTitle_ = new TextField(this);
         clientTitle_->setObjectName(u"editTitle"_s);
-        clientTitle_->edit()->setText(product_.title.value_or(QString()));
+        clientTitle_->edit()->setText(format::displayText(product_.title.value_or(QString())));
         clientTitle_->setPlaceholder(u"Coca-Cola 1.5L PET"_s);
         code_ = new TextField(this);
         code_->setObjectName(u"editCode"_s);
-        code_->edit()->setText(product_.code.value_or(QString()));
+        code_->edit()->setText(format::displayText(product_.code.value_or(QString())));
         descriptionLabel_ = plainLabel(u"inputLabel"_s, this);
         description_ = new QPlainTextEdit(this);
         description_->setObjectName(u"editDescription"_s);
-        description_->setPlainText(product_.description.value_or(QString()));
+        description_->setPlainText(
+            format::displayText(product_.description.value_or(QString()), format::displayNoteLimit));
         const int line = description_->fontMetrics().lineSpacing();
         description_->setMinimumHeight(line * 3 + 24);
         description_->setMaximumHeight(line * 6 + 24);
@@ -127,7 +134,7 @@ private:
 
     QCoro::Task<> save() {
         if (saving_) co_return;
-        const QString name = name_->text().trimmed();
+        const QString name = keptOrTyped(name_->text(), product_.name.value_or(QString())).trimmed();
         if (name.isEmpty()) {
             name_->setError(l10n::uzRu(u"Nomi", u"Название"));
             co_return;
@@ -136,9 +143,11 @@ private:
         setSaving(true);
         ProductDetailsChange change;
         change.name = name;
-        change.title = clientTitle_->text().trimmed();
-        change.description = description_->toPlainText().trimmed();
-        const QString code = code_->text().trimmed();
+        change.title = keptOrTyped(clientTitle_->text(), product_.title.value_or(QString())).trimmed();
+        change.description =
+            keptOrTyped(description_->toPlainText(), product_.description.value_or(QString()), format::displayNoteLimit)
+                .trimmed();
+        const QString code = keptOrTyped(code_->text(), product_.code.value_or(QString())).trimmed();
         if (!code.isEmpty() && code != product_.code.value_or(QString()).trimmed()) change.code = code;
         QPointer<EditInfoContent> self(this);
         ApiResult<SkladProduct> saved =

@@ -10,6 +10,7 @@
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
+#include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -103,7 +104,7 @@ ProductUnitSettingsCard::ProductUnitSettingsCard(ProviderContainer& container, S
     }
     for (const QString& line : unitConversionLines(product_, catalog_)) {
         QLabel* l = plainLabel(u"strong"_s, card_);
-        l->setText(line);
+        l->setText(format::displayText(line));
         card_->extra()->addWidget(l);
     }
     card_->setAction([this] { spawn(openConversion(), this); });
@@ -361,7 +362,7 @@ private:
         int current = -1;
         for (const ShopUnit& u : units_) {
             if (selected_ && u.id == *selected_) current = unit_->count();
-            unit_->addItem(u.fullLabel(), QVariant::fromValue(u.id));
+            unit_->addItem(format::displayText(u.fullLabel()), QVariant::fromValue(u.id));
         }
         unit_->setCurrentIndex(current);
     }
@@ -426,11 +427,11 @@ private:
             w->setEnabled(!saving_);
         ratioRow_->setVisible(!packaging_);
         perBox_->setVisible(packaging_.has_value());
-        unitCount_->setLabel(unitName());
-        baseCount_->setLabel(baseUnitName());
+        unitCount_->setLabel(format::displayText(unitName()));
+        baseCount_->setLabel(format::displayText(baseUnitName()));
         const bool piece = packaging_ && packaging_->firstIsPiece;
-        const QString pieceName = piece ? baseUnitName() : unitName();
-        const QString boxName = piece ? unitName() : baseUnitName();
+        const QString pieceName = format::displayText(piece ? baseUnitName() : unitName());
+        const QString boxName = format::displayText(piece ? unitName() : baseUnitName());
         if (!l10n::isRussian())
             perBox_->setLabel(u"1 "_s + boxName + u"da nechta "_s + pieceName + u"?"_s);
         else
@@ -448,9 +449,9 @@ private:
         price_->setVisible(shows);
         const std::optional<qint64> currency = pricing().currencyId();
         const QString code = currency ? catalog_.currencies.value(*currency) : QString();
-        price_->setLabel(
-            (l10n::isRussian() ? u"Цена продажи за 1 "_s + unitName() : u"1 "_s + unitName() + u" sotuv narxi"_s) +
-            (code.isEmpty() ? QString() : u", "_s + code));
+        price_->setLabel((l10n::isRussian() ? u"Цена продажи за 1 "_s + format::displayText(unitName())
+                                            : u"1 "_s + format::displayText(unitName()) + u" sotuv narxi"_s) +
+                         (code.isEmpty() ? QString() : u", "_s + code));
         priceHint_->setVisible(shows && !priceEdited_ && !price_->text().isEmpty());
         error_->setVisible(!error_->text().isEmpty());
         save_->setBusy(saving_);
@@ -677,7 +678,7 @@ private:
         const std::optional<ProductUnitOption> b = base();
         if (b) {
             QLabel* l = plainLabel(u"secondary"_s, body_);
-            l->setText(l10n::uzRu(u"Asosiy birlik", u"Базовая единица") + u": "_s + b->label());
+            l->setText(l10n::uzRu(u"Asosiy birlik", u"Базовая единица") + u": "_s + format::displayText(b->label()));
             body->addWidget(l);
         }
         const QList<ProductUnitOption> list = candidates();
@@ -686,16 +687,16 @@ private:
             heading->setText(l10n::uzRu(u"Yangi asosiy birlik", u"Новая базовая единица"));
             body->addWidget(heading);
             for (const ProductUnitOption& option : list) {
-                auto* radio = new QRadioButton(option.label(), body_);
+                auto* radio = new QRadioButton(format::displayText(option.label()), body_);
                 radio->setObjectName(u"candidate_"_s + QString::number(option.id));
                 radio->setChecked(selected_ && selected_->id == option.id);
                 radio->setEnabled(!confirming_);
                 body->addWidget(radio);
                 if (b) {
                     QLabel* sub = plainLabel(u"caption"_s, body_);
-                    sub->setText(unitConversionLabel(b->label(), option.baseUnitsDenominator, option.baseUnitsNumerator,
-                                                     option.label())
-                                     .value_or(QString()));
+                    sub->setText(format::displayText(unitConversionLabel(b->label(), option.baseUnitsDenominator,
+                                                                         option.baseUnitsNumerator, option.label())
+                                                         .value_or(QString())));
                     body->addWidget(sub);
                 }
                 connect(radio, &QRadioButton::clicked, this, [this, option] { spawn(pick(option), this); });
@@ -726,8 +727,8 @@ private:
     }
 
     void addPreview(QVBoxLayout* body, const ProductBaseUnitChange& change) {
-        const QString& from = change.fromUnit;
-        const QString& to = change.toUnit;
+        const QString from = format::displayText(change.fromUnit);
+        const QString to = format::displayText(change.toUnit);
         QLabel* ratio = plainLabel(u"strong"_s, body_);
         ratio->setObjectName(u"previewRatio"_s);
         ratio->setText(unitConversionLabel(to, change.denominator, change.numerator, from).value_or(QString()));
