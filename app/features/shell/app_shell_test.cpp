@@ -226,6 +226,10 @@ private slots:
         bar->picker()->menu()->close();
         QVERIFY(rig.scaffold()->sidebar()->footer());
         QCOMPARE(rig.scaffold()->sidebar()->footer()->nameLabel()->text(), shown);
+        // Nor does a long name widen the shell past the smallest window.
+        QVERIFY2(rig.scaffold()->minimumSizeHint().width() <= 1024,
+                 qPrintable(QString::number(rig.scaffold()->minimumSizeHint().width())));
+        QVERIFY(bar->picker()->button()->width() <= bar->width());
     }
 
     // The list loaded before the shell was built (the questionnaire came first): the picker

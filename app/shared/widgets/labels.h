@@ -13,6 +13,14 @@ inline QLabel* plainLabel(const QString& role, QWidget* parent, bool wordWrap = 
     return label;
 }
 
+// A word-wrapped label for service text: a word wider than the line (a name with no spaces) is
+// clipped at the line's end instead of setting the layout's minimum width.
+inline QLabel* wrappedTextLabel(const QString& role, QWidget* parent) {
+    QLabel* label = plainLabel(role, parent, true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 // Gives a label or button one of the theme's tones (danger, positive, caution, primary; buttons
 // also dangerOutline and positiveFill), or none for an empty tone. Restyles a widget already shown.
 inline void setTone(QWidget* widget, const QString& tone) {

@@ -104,11 +104,9 @@ PosCartRow::PosCartRow(QWidget* parent) : QWidget(parent) {
     auto* labelColumn = new QVBoxLayout(labelBox_);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(2);
-    label_ = plainLabel(u"body"_s, labelBox_, true);
+    label_ = wrappedTextLabel(u"body"_s, labelBox_);
     label_->setFont(theme::uiFont(15, QFont::Medium));
     label_->setMaximumHeight(QFontMetrics(label_->font()).lineSpacing() * 2 + 2);
-    // A word wider than the line (a name with no spaces) is clipped rather than widening the cart.
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     priceLine_ = plainLabel(u"secondary"_s, labelBox_);
     priceLine_->setFont(theme::uiFont(12));
     labelColumn->addWidget(label_);

@@ -478,7 +478,7 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
     auto* titleRow = new QWidget(rightDynamic_);
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
-    QLabel* name = plainLabel(u"largeTitle"_s, titleRow, true);
+    QLabel* name = wrappedTextLabel(u"largeTitle"_s, titleRow);
     name->setObjectName(u"cardName"_s);
     name->setText(format::displayText(p.displayName()));
     titleLayout->addWidget(name, 1);
@@ -491,12 +491,12 @@ void ProductDetailPage::buildInfo(QVBoxLayout* into) {
     const QString productTitle = p.title.value_or(QString()).trimmed();
     const QString productName = p.name.value_or(QString()).trimmed();
     if (!productTitle.isEmpty() && !productName.isEmpty() && productTitle != productName) {
-        QLabel* l = plainLabel(u"caption"_s, rightDynamic_, true);
+        QLabel* l = wrappedTextLabel(u"caption"_s, rightDynamic_);
         l->setText(l10n::uzRu(u"Nomi", u"Название") + u": "_s + format::displayText(productName));
         into->addWidget(l);
     }
     if (!p.description.value_or(QString()).trimmed().isEmpty()) {
-        QLabel* l = plainLabel(u"secondary"_s, rightDynamic_, true);
+        QLabel* l = wrappedTextLabel(u"secondary"_s, rightDynamic_);
         l->setObjectName(u"cardDescription"_s);
         l->setText(format::displayText(*p.description, format::displayNoteLimit));
         into->addWidget(l);

@@ -430,6 +430,11 @@ private slots:
         QCOMPARE(f.page->findChild<QLabel*>(u"cardDescription"_s)->text(),
                  format::displayText(description, format::displayNoteLimit));
         QVERIFY2(uncut(f.page).isEmpty(), qPrintable(uncut(f.page).join(u" | "_s)));
+        // A word wider than the card (a name with no spaces) never pushes the card's values out of
+        // view: no scrolling column grows wider than what shows it.
+        for (const QScrollArea* area : f.page->findChildren<QScrollArea*>())
+            if (area->isVisible() && area->widget())
+                QVERIFY2(area->widget()->width() <= area->viewport()->width(), qPrintable(area->objectName()));
         KirimCartRow cartRow(SkladKirimItem{.product = *f.page->product()});
         QVERIFY2(uncut(&cartRow).isEmpty(), qPrintable(uncut(&cartRow).join(u" | "_s)));
         QVERIFY(cartRow.findChildren<QLabel*>().front()->text().size() <= format::displayTextLimit);
