@@ -34,6 +34,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -160,6 +161,12 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     column->setSpacing(12);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    scroll_ = scroll;
+    // The error line sits at the foot of the body, below what a small window shows.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (revealError_ && error_->isVisible()) scroll_->ensureWidgetVisible(error_, 0, 0);
+        revealError_ = false;
+    });
 
     balance_ = plainLabel(u"emphasis"_s, body);
     balance_->setObjectName(u"balanceLine"_s);
@@ -727,12 +734,19 @@ QCoro::Task<void> TransactionDialog::uploadVoice(QString path) {
     self->render();
 }
 
+void TransactionDialog::revealError() {
+    if (!error_->isVisible()) return;
+    revealError_ = true;  // for when the body grows to hold the line
+    scroll_->ensureWidgetVisible(error_, 0, 0);
+}
+
 void TransactionDialog::submit() {
     if (saving_) return;
     const std::optional<double> amount = format::parseInputAmount(amount_->text());
     const auto fail = [this](const QString& text) {
         errorText_ = text;
         render();
+        revealError();
     };
     if (const QString range = format::typedAmountError(amount_->text()); !range.isEmpty()) return fail(range);
     if (!amount || *amount <= 0)
@@ -786,6 +800,7 @@ QCoro::Task<void> TransactionDialog::runSubmit(double amount) {
     if (!outcome.recorded()) {
         if (outcome.failure) self->errorText_ = localizedMessage(*outcome.failure);
         self->setSaving(false);
+        self->revealError();
         co_return;
     }
     QWidget* anchor = self->anchor();

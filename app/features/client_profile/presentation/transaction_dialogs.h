@@ -25,6 +25,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -102,6 +103,7 @@ protected:
 private:
     void render();
     void showPrefilled(const QString& amount);
+    void revealError();
     void watchSummary();
     void scheduleSms();
     void sendSmsPreCalc();
@@ -168,6 +170,9 @@ private:
     QWidget* smsBox_ = nullptr;
     QVBoxLayout* smsLayout_ = nullptr;
     QLabel* error_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    // A new error is brought into view once the body has grown to hold it.
+    bool revealError_ = false;
     AppButton* cancel_ = nullptr;
     AppButton* submit_ = nullptr;
     Subscriptions subscriptions_;

@@ -10,6 +10,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -258,16 +259,36 @@ private slots:
 
     void aFailedSaveKeepsWhatWasTyped() {
         profilepagetest::PageRig rig;
+        // Long enough to take several lines under the SMS preview.
+        const QString refusal =
+            u"Summa noto'g'ri: bu mijoz uchun belgilangan chegaradan oshib ketdi, "
+            u"avval eski qarzlarni yoping yoki chegarani o'zgartiring"_s;
         rig.summary("0", "0", "0");
         rig.service.reply("POST", dialogtest::storeDebt,
-                          testkit::Reply::json(422, Json{{"message", "Summa noto'g'ri"}}));
+                          testkit::Reply::json(422, Json{{"message", refusal.toStdString()}}));
+        rig.answer("POST", dialogtest::preCalc,
+                   Json{{"data",
+                         {{"sms_disabled", false},
+                          {"preview_text",
+                           "Hurmatli mijoz, sizga 5 000 UZS qarz yozildi. Jami qarzingiz: 5 000 UZS. "
+                           "Qarzni o'z vaqtida to'lashingizni so'raymiz. Savollar bo'lsa, do'konga "
+                           "qo'ng'iroq qiling. Rahmat!"},
+                          {"money_charged", true},
+                          {"cash_amount", "150"}}}});
         rig.selectShop();
+        rig.window->resize(1024, 640);  // the smallest window: the error line is below the fold
         TransactionDialog* dialog = openAddDebtDialog(rig.window.get(), rig.container(), profilepagetest::clientId);
         rig.settle();
         dialogtest::type(dialog->amountField(), u"5000"_s);
+        rig.advance(500);
+        rig.settle();
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         rig.settle();
-        QCOMPARE(dialog->errorLine()->text(), u"Summa noto'g'ri"_s);
+        QCOMPARE(dialog->errorLine()->text(), refusal);
+        // Scrolled into view: the seller sees why nothing was saved.
+        QWidget* viewport = dialog->findChild<QScrollArea*>()->viewport();
+        QVERIFY(viewport->rect().contains(
+            QRect(dialog->errorLine()->mapTo(viewport, QPoint(0, 0)), dialog->errorLine()->size())));
         QCOMPARE(dialog->amountField()->text(), u"5 000"_s);
         QVERIFY(!dialog->isSaving());
         QVERIFY(dialog->submitButton()->isEnabled());
