@@ -132,7 +132,7 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
             for (const std::shared_ptr<const Json>& e : result.data().items)
                 received << StockMovementItem::fromJson(*e);
         } catch (const ParseError&) {
-            failure = l10n::uzRu(u"Nimadir xato ketdi", u"Что-то пошло не так");
+            failure = ApiFailure::genericMessage();  // an unreadable row, as the REST client names it
         }
     } else {
         failure = result.failure().message;

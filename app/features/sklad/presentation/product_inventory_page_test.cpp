@@ -20,6 +20,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "shared/models/json_io.h"
+#include "shared/widgets/error_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -212,6 +213,32 @@ private slots:
 
     // Price history: facets fill the filters, a filter reloads from page 1, and a further page
     // is asked once while it loads.
+    // A row that cannot be read (a text where a number stands) fails the page with the REST
+    // client's own text for an unreadable answer, in the movements and in the price history.
+    void anUnreadableRowSaysSo() {
+        MovementsFixture f;
+        f.rig.service.reply("GET", movementsPath,
+                            testkit::Reply::json(200, Json{{"data", Json::array({{{"id", "x"}, {"quantity", 2}}})}}));
+        f.rig.service.reply("GET", historyPath,
+                            testkit::Reply::json(200, Json{{"data", Json::array({{{"id", "x"}}})}}));
+        auto* page = f.window->setContent(new ProductInventoryPage(f.rig.container(), 1, f.product));
+        f.settle();
+        const QString unreadable = u"Kechirasiz, noma'lum xatolik yuz berdi"_s;
+        auto* shown = page->tab(0)->findChild<ErrorView*>();
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->message(), unreadable);
+
+        auto done = std::make_shared<bool>(false);
+        spawn(inventoryOpenHistory(f.rig.container(), f.window->page, done), f.window->page);
+        f.settle();
+        OverlayDialog* dialog = f.window->host->topDialog();
+        QVERIFY(dialog);
+        QStringList texts;
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->isVisible()) texts << l->text();
+        QVERIFY2(texts.contains(unreadable), qPrintable(texts.join(u" | "_s)));
+    }
+
     void priceHistoryPagesAndFilters() {
         MovementsFixture f;
         f.rig.service.handle("GET", historyPath, [](const devserver::Request& r) {

@@ -218,7 +218,7 @@ private:
                 for (const std::shared_ptr<const Json>& e : result.data().items)
                     items << PriceHistoryItem::fromJson(*e);
             } catch (const ParseError&) {
-                failure = cardSomethingWrong();
+                failure = ApiFailure::genericMessage();  // an unreadable row, as the REST client names it
             }
         } else {
             failure = result.failure().message;
