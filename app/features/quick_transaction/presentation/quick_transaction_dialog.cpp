@@ -293,6 +293,7 @@ private:
         chipLayout->setContentsMargins(6, 4, 4, 4);
         chipLayout->setSpacing(8);
         thumb_ = new QLabel(imageChip_);
+        thumb_->setObjectName(u"quickImageThumb"_s);
         thumb_->setFixedSize(32, 32);
         chipLayout->addWidget(thumb_);
         imageName_ = plainLabel(u"body"_s, imageChip_);
@@ -577,13 +578,16 @@ private:
         photoSpinner_->setVisible(uploadingImage_);
         voiceSpinner_->setVisible(uploadingVoice_);
         imageChip_->setVisible(imagePath_.has_value());
-        if (imagePath_) {
+        // Read once per photo, not on every key of the amount.
+        if (imagePath_ && imagePath_ != thumbPath_) {
+            thumbPath_ = imagePath_;
             imageName_->setText(fileNameOf(*imagePath_));
             const QPixmap pixmap(*imagePath_);
             thumb_->setPixmap(pixmap.isNull()
                                   ? QPixmap()
                                   : pixmap.scaled(32, 32, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         }
+        if (!imagePath_) thumbPath_.reset();
         removeImage_->setEnabled(!saving_ && !uploadingImage_);
         errorLabel_->setText(error_);
         errorLabel_->setVisible(!error_.isEmpty());
@@ -638,6 +642,7 @@ private:
     Spinner* voiceSpinner_;
     QFrame* imageChip_;
     QLabel* thumb_;
+    std::optional<QString> thumbPath_;  // the photo the thumbnail shows
     QLabel* imageName_;
     AppButton* removeImage_;
     QLabel* errorLabel_;

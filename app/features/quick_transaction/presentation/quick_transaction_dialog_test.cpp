@@ -11,6 +11,7 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -420,6 +421,25 @@ private slots:
         QVERIFY(rig.finished());
         QCOMPARE(rig.bodyKeys("POST", quickDebtPath),
                  (QStringList{u"base_amount"_s, u"client_id"_s, u"currency_id"_s}));
+    }
+
+    // The thumbnail is read once per photo: typing the amount does not read the file again.
+    void thePhotoIsReadOncePerPick() {
+        QuickDialogRig rig;
+        rig.open();
+        rig.pickAli();
+        QTest::mouseClick(rig.button(u"quickDebt"_s), Qt::LeftButton);
+        const QString path = rig.file(u"a.png"_s);
+        rig.images = {{path}};
+        rig.service.reply("POST", quickImagePath, Reply::json(200, Json{{"data", {{"image_id", 9}}}}));
+        QTest::mouseClick(rig.button(u"quickPhoto"_s), Qt::LeftButton);
+        rig.drain();
+        auto* thumb = rig.find<QLabel>(u"quickImageThumb"_s);
+        QVERIFY(!thumb->pixmap().isNull());
+        QVERIFY(QFile::remove(path));  // a second read would now find nothing
+        QTest::keyClicks(rig.amount(), u"300"_s);
+        rig.drain();
+        QVERIFY(!thumb->pixmap().isNull());
     }
 
     void closingGivesFalse() {
