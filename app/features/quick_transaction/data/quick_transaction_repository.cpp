@@ -85,7 +85,10 @@ QCoro::Task<ApiResult<Json>> QuickTransactionRepository::addDebt(QuickTxRecord r
 }
 
 QCoro::Task<ApiResult<QList<RecentClient>>> QuickTransactionRepository::searchClients(QString query, qint64 shopId) {
-    const Query params{{u"page"_s, u"1"_s}, {u"per_page"_s, u"20"_s}, {u"search"_s, query}};
+    // Balances in every currency, as the debtors list asks them: without them a client who owes
+    // only dollars reads "0 UZS".
+    const Query params{
+        {u"page"_s, u"1"_s}, {u"per_page"_s, u"20"_s}, {u"search"_s, query}, {u"include_balances"_s, u"true"_s}};
     auto request = [shopId, params](RequestClient& c) { return c.get(quickShopPath(shopId, u"shop-clients"), params); };
     co_return co_await api_.call(request, &shopClientsFromJson);
 }
@@ -108,7 +111,7 @@ QCoro::Task<ApiResult<QList<RecentClient>>> QuickTransactionRepository::recentCl
 }
 
 QCoro::Task<ApiResult<QList<RecentClient>>> QuickTransactionRepository::shopClientsPage(qint64 shopId) {
-    const Query params{{u"page"_s, u"1"_s}, {u"per_page"_s, u"50"_s}};
+    const Query params{{u"page"_s, u"1"_s}, {u"per_page"_s, u"50"_s}, {u"include_balances"_s, u"true"_s}};
     auto request = [shopId, params](RequestClient& c) { return c.get(quickShopPath(shopId, u"shop-clients"), params); };
     co_return co_await api_.call(request, &shopClientsFromJson);
 }

@@ -70,10 +70,10 @@ private slots:
 
         QVERIFY(rig.run(rig.repository().shopClientsPage(3))->isSuccess());
         QCOMPARE(rig.last("GET", quicktest::shopClientsPath)->query.queryItems(),
-                 (QuickQuery{{u"page"_s, u"1"_s}, {u"per_page"_s, u"50"_s}}));
+                 (QuickQuery{{u"page"_s, u"1"_s}, {u"per_page"_s, u"50"_s}, {u"include_balances"_s, u"true"_s}}));
         QVERIFY(rig.run(rig.repository().searchClients(u" Ali & 90 "_s, 3))->isSuccess());
         QCOMPARE(rig.last("GET", quicktest::shopClientsPath)->query.queryItems(QUrl::FullyDecoded),
-                 (QuickQuery{{u"page"_s, u"1"_s}, {u"per_page"_s, u"20"_s}, {u"search"_s, u" Ali & 90 "_s}}));
+                 (QuickQuery{{u"page"_s, u"1"_s}, {u"per_page"_s, u"20"_s}, {u"search"_s, u" Ali & 90 "_s}, {u"include_balances"_s, u"true"_s}}));
     }
 
     void aMalformedRowFailsTheWholeList() {

@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(rig.searches(), 1);
         QCOMPARE(
             rig.last("GET", quicktest::shopClientsPath)->query.queryItems(QUrl::FullyDecoded),
-            (QList<QPair<QString, QString>>{{u"page"_s, u"1"_s}, {u"per_page"_s, u"20"_s}, {u"search"_s, u"Alim"_s}}));
+            (QList<QPair<QString, QString>>{{u"page"_s, u"1"_s}, {u"per_page"_s, u"20"_s}, {u"search"_s, u"Alim"_s}, {u"include_balances"_s, u"true"_s}}));
         QCOMPARE(rig.names(), (QStringList{u"Alim 1"_s, u"Alim 2"_s, u"Alim 3"_s}));
         QVERIFY(!rig.picker->isLoading());
     }

@@ -11,6 +11,7 @@
 #include "core/uploads/upload_repository.h"
 #include "features/quick_transaction/data/quick_transaction_repository.h"
 #include "features/quick_transaction/presentation/client_picker.h"
+#include "features/quick_transaction/presentation/client_picker_list_model.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
 #include "shared/format/amount_input.h"
 #include "shared/format/display_text.h"
@@ -558,9 +559,18 @@ private:
         if (client_) {
             avatar_->setLetter(client_->name.isEmpty() ? u"?"_s : client_->name.left(1).toUpper());
             name_->setText(format::displayText(client_->name));
-            const double b = client_->balance;
-            balance_->setText(format::formatMoney(b, client_->currencyCode, true));
-            setTone(balance_, b > 0 ? u"positive"_s : b < 0 ? u"danger"_s : u"secondary"_s);
+            // Every currency the client has a balance in, as the picker's tile shows them.
+            QStringList amounts;
+            bool owes = false;
+            bool ahead = false;
+            for (const ClientTileAmount& a : clientTileAmounts(*client_)) {
+                amounts << a.text;
+                owes = owes || a.sign < 0;
+                ahead = ahead || a.sign > 0;
+            }
+            const int sign = owes ? -1 : ahead ? 1 : 0;
+            balance_->setText(amounts.join(u"  ·  "_s));
+            setTone(balance_, sign > 0 ? u"positive"_s : sign < 0 ? u"danger"_s : u"secondary"_s);
         }
         repayment_->setChecked(type_ == QuickTxType::repayment);
         debt_->setChecked(type_ == QuickTxType::debt);

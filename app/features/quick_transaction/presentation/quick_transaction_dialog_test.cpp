@@ -219,6 +219,26 @@ private slots:
                  (QStringList{u"Полностью: 2 000"_s, u"Половина: 1 000"_s, u"Последний долг: 5"_s, u"Средний: 7"_s}));
     }
 
+    // The client's card shows each currency the client has a balance in: a client who owes only
+    // dollars does not read "0 UZS".
+    void theCardShowsEveryCurrencyOwed() {
+        QuickDialogRig rig;
+        rig.service.reply(
+            "GET", quicktest::shopClientsPath,
+            Reply::json(200, quicktest::list(Json::array(
+                                 {Json{{"id", 41},
+                                       {"name", "Ali"},
+                                       {"balance", 0},
+                                       {"balances", Json::array({{{"currency_code", "UZS"}, {"balance", 0}},
+                                                                 {{"currency_code", "USD"}, {"balance", "-100.03"}},
+                                                                 {{"currency_code", "RUB"}, {"balance", 500}}})}}}))));
+        rig.open();
+        rig.pickAli();
+        auto* balance = rig.find<QLabel>(u"quickClientBalance"_s);
+        QCOMPARE(balance->text(), u"-100.03 USD  ·  +500 RUB"_s);
+        QCOMPARE(balance->property("tone").toString(), u"danger"_s);
+    }
+
     void aRepaymentAndADebtGoOut() {
         QuickDialogRig rig;
         rig.open();
