@@ -1105,7 +1105,7 @@ DemoWorld::DemoWorld() {
     owned.role = u"OWNER"_s;
     owned.mainCurrency = demoSumId;
     owned.enabled = {demoSumId, demoDollarId};
-    owned.suggested = demoRubleId;
+    // No currency suggestion: the service would not ask a Tashkent shop that keeps sums about roubles.
     owned.units = seededSystemUnits();
     owned.units.push_back({demoSackUnitId, u"qop"_s, QString(), false});
     owned.units.push_back({demoBlockUnitId, u"Blok"_s, u"blk"_s, false});
