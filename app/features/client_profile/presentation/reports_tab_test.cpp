@@ -218,7 +218,8 @@ private slots:
         QVERIFY(dialog->rows().contains(u"Holati: Tayyor"_s));
     }
 
-    // For review, not a check: the reports tab, the create dialog and one report.
+    // The reports tab, the create dialog refusing a reversed range and one report, each saved
+    // for review and checked for what it shows.
     void screenshots() {
         profilepagetest::PageRig rig;
         rig.answer("GET", u"api/mobile/clients/7/reports"_s,
@@ -232,16 +233,26 @@ private slots:
         auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
         page->tabs()->setCurrentIndex(1);
         rig.settle();
+        auto* tab = page->findChild<ReportsTab*>();
+        QVERIFY(tab && tab->isVisible());
+        QCOMPARE(tab->reports().size(), 3);
+        QVERIFY(tab->pagerLine()->isVisible());  // two pages
         testkit::saveScreenshot(rig.window.get(), u"reports_tab"_s);
         CreateReportDialog* create = openCreateReportDialog(page, rig.container(), profilepagetest::clientId);
         create->setFrom(QDate(2026, 11, 10));
         create->setTo(QDate(2026, 11, 9));
         create->submit();
         rig.settle();
+        QVERIFY(create->errorLabel()->isVisible() && !create->errorLabel()->text().isEmpty());
+        QCOMPARE(rig.count("POST", u"api/mobile/clients/reports/generate"_s), 0);
         testkit::saveScreenshot(rig.window.get(), u"reports_create"_s);
         rig.host->topDialog()->dismiss();
-        openReportDetails(page, rig.container(), ClientReport::fromJson(reporttest::report(2, {{"format", "xlsx"}})));
+        ReportDetailsDialog* details = openReportDetails(
+            page, rig.container(), ClientReport::fromJson(reporttest::report(2, {{"format", "xlsx"}})));
         rig.settle();
+        QVERIFY(details->isVisible());
+        QVERIFY2(details->rows().join(u'|').contains(u"xlsx"_s, Qt::CaseInsensitive),
+                 qPrintable(details->rows().join(u'|')));
         testkit::saveScreenshot(rig.window.get(), u"reports_details"_s);
     }
 };

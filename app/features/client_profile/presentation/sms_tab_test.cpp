@@ -333,22 +333,30 @@ private slots:
         auto* page = rig.show(new ClientProfilePage(rig.container(), profilepagetest::clientId));
         page->tabs()->setCurrentIndex(2);
         rig.settle();
+        auto* tab = page->findChild<SmsTab*>();
+        QVERIFY(tab && tab->isVisible());
         testkit::saveScreenshot(rig.window.get(), u"sms_tab"_s);
-        openSendSmsDialog(page, rig.container(), profilepagetest::clientId);
+        SendSmsDialog* send = openSendSmsDialog(page, rig.container(), profilepagetest::clientId);
         rig.settle();
+        QVERIFY(send->isVisible());
         testkit::saveScreenshot(rig.window.get(), u"sms_send_dialog"_s);
         rig.host->topDialog()->dismiss();
-        auto* tab = page->findChild<SmsTab*>();
-        openSmsDetails(page, rig.container(), profilepagetest::clientId,
-                       SmsAction::fromJson(smstest::action(6, "Failed", {{"error_message", "Abonent tarmoqda emas"}})));
+        SmsDetailsDialog* details = openSmsDetails(
+            page, rig.container(), profilepagetest::clientId,
+            SmsAction::fromJson(smstest::action(6, "Failed", {{"error_message", "Abonent tarmoqda emas"}})));
         rig.settle();
+        QVERIFY2(details->texts().join(u'|').contains(u"Abonent tarmoqda emas"_s),
+                 qPrintable(details->texts().join(u'|')));
         testkit::saveScreenshot(rig.window.get(), u"sms_details"_s);
         rig.host->topDialog()->dismiss();
         tab->setSegment(1);
         rig.settle();
+        QVERIFY(tab->telegramHistory()->isVisible());
+        QCOMPARE(tab->telegramHistory()->items().size(), 3);
         testkit::saveScreenshot(rig.window.get(), u"telegram_tab"_s);
-        openTelegramDetails(page, tab->telegramHistory()->items().first());
+        TelegramDetailsDialog* message = openTelegramDetails(page, tab->telegramHistory()->items().first());
         rig.settle();
+        QVERIFY(message->isVisible() && !message->texts().isEmpty());
         testkit::saveScreenshot(rig.window.get(), u"telegram_details"_s);
     }
 };
