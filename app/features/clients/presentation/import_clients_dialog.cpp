@@ -47,6 +47,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 importPollMs = 2000;
+// Two minutes of asking, as the export does; a larger import goes on at the service without the
+// dialog watching.
+constexpr int importMaxPolls = 60;
 constexpr int importMaxRowsStated = 1000;
 constexpr int resultErrorLines = 20;
 constexpr int failureErrorLines = 10;
@@ -587,6 +590,7 @@ private:
         self->busy_ = false;
         self->status_ = ImportStatus::importing;
         self->processed_ = 0;
+        self->polls_ = 0;
         self->showState();
         self->poll_ = self->container_.read(clockProvider).every(importPollMs, self, [self] {
             if (self) self->checkStatus();
@@ -595,6 +599,12 @@ private:
 
     void checkStatus() {
         if (!uploadId_ || pollInFlight_) return;
+        if (++polls_ > importMaxPolls) {
+            invalidateClientLists(container_);  // what is in by now shows
+            fail(l10n::tr(u"Импорт ещё идёт на сервере. Список клиентов обновится позже.",
+                          u"Import hali serverda davom etmoqda. Mijozlar ro'yxati keyinroq yangilanadi."));
+            return;
+        }
         pollInFlight_ = true;
         ClientsRepository& repository = container_.read(clientsRepositoryProvider);
         QPointer<ImportClientsContent> self(this);
@@ -605,7 +615,11 @@ private:
             if (r.isFailure()) {
                 // A lost or failed poll says nothing about the import itself: the next tick asks
                 // again. Only an import the service no longer knows has ended.
-                if (r.failure().kind == ApiFailureKind::notFound) self->fail(localizedMessage(r.failure()));
+                // Nor does asking again help when the service refuses to say.
+                const ApiFailureKind kind = r.failure().kind;
+                if (kind == ApiFailureKind::notFound || kind == ApiFailureKind::unauthorized ||
+                    kind == ApiFailureKind::forbidden)
+                    self->fail(localizedMessage(r.failure()));
                 return;
             }
             const ImportStatusResult& s = r.data();
@@ -688,6 +702,7 @@ private:
     QString errorMessageText_;
     Timer poll_;
     bool pollInFlight_ = false;
+    int polls_ = 0;
 
     QLabel* title_ = nullptr;
     QToolButton* closeX_ = nullptr;

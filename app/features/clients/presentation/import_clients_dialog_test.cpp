@@ -237,6 +237,8 @@ private slots:
             << true << QString();
         QTest::newRow("unknown import") << QList<Reply>{Reply::json(404, Json{{"message", "Import topilmadi"}})}
                                         << false << u"Import topilmadi"_s;
+        QTest::newRow("refused") << QList<Reply>{Reply::json(403, Json{{"message", "Ruxsat yo'q"}})} << false
+                                 << u"Ruxsat yo'q"_s;
         QTest::newRow("an error status") << QList<Reply>{Reply::json(
                                                 200, Json{{"data",
                                                            {{"status", "failed"},
@@ -282,6 +284,28 @@ private slots:
         const int polls = ui.count("GET", importStatusRoute);
         ui.tc().advance(10'000);
         QCOMPARE(ui.count("GET", importStatusRoute), polls);
+    }
+
+    // An import that never ends is asked about sixty times, then left to the service.
+    void pollingStopsAfterItsLimit() {
+        ImportUi<clientstest::Rig> ui;
+        scriptImport(ui.rig, Json{{"name", 0}, {"phone", 1}}, Json{"Ism", "Tel"});
+        ui.rig.service.reply("GET", importStatusRoute,
+                             Reply::json(200, Json{{"data", {{"status", "processing"}, {"processed_rows", 3}}}}));
+        QTemporaryDir dir;
+        ui.pick(writeFile(dir, u"a.csv"_s, "x\n"));
+        QVERIFY(ui.runUntil([&] { return ui.showing("importMapping"); }));
+        ui.button("importStart")->click();
+        QVERIFY(ui.runUntil([&] { return ui.showing("importProgress"); }));
+        ui.tc().advance(60 * 2000);
+        QCOMPARE(ui.count("GET", importStatusRoute), 60);
+        QVERIFY(ui.showing("importProgress"));
+        ui.tc().advance(2000);
+        QVERIFY(ui.runUntil([&] { return ui.showing("importError"); }));
+        QCOMPARE(ui.text("importErrorMessage"),
+                 u"Import hali serverda davom etmoqda. Mijozlar ro'yxati keyinroq yangilanadi."_s);
+        ui.tc().advance(10'000);
+        QCOMPARE(ui.count("GET", importStatusRoute), 60);
     }
 
     void closingWhileItRunsSaysTheImportGoesOn() {
