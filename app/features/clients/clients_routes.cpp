@@ -4,6 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
+QString clientsLocation() { return u"/clients"_s; }
+
 RouteDef clientsRoute() {
-    return {u"/clients"_s, [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new ClientsPage(c); }};
+    return {clientsLocation(), [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new ClientsPage(c); }};
 }

@@ -7,12 +7,14 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/clients/clients_routes.h"
 #include "features/debtors/presentation/client_qr.h"
 #include "features/debtors/presentation/debtor_dialogs.h"
 #include "features/debtors/presentation/debtor_lists.h"
 #include "features/debtors/presentation/folder_widgets.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/transaction_confirmation/pending_confirmations_banner.h"
+#include "router/navigator.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -35,9 +37,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t boltGlyph = 0xe3e7;   // flash_on
-constexpr char16_t moneyGlyph = 0xe227;  // attach_money
-constexpr char16_t alphaGlyph = 0xe053;  // sort_by_alpha
+constexpr char16_t boltGlyph = 0xe3e7;    // flash_on
+constexpr char16_t moneyGlyph = 0xe227;   // attach_money
+constexpr char16_t alphaGlyph = 0xe053;   // sort_by_alpha
+constexpr char16_t peopleGlyph = 0xe7fb;  // people
 
 // The dot on the filter button while a filter is active.
 class FilterDot : public QWidget {
@@ -286,8 +289,10 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     actionFlow->addWidget(total_);
     qr_ = iconButton(icons::qrScanner, u"qrButton"_s, actions);
     export_ = iconButton(icons::download, u"exportButton"_s, actions);
+    // The clients page and its import have no other way in from the shell.
+    clients_ = iconButton(peopleGlyph, u"clientsButton"_s, actions);
     refresh_ = iconButton(icons::refresh, u"refreshButton"_s, actions);
-    for (QToolButton* b : {qr_, export_, refresh_}) actionFlow->addWidget(b);
+    for (QToolButton* b : {qr_, export_, clients_, refresh_}) actionFlow->addWidget(b);
     quick_ = new AppButton(AppButton::Variant::Filled, actions);
     quick_->setObjectName(u"quickTransaction"_s);
     actionFlow->addWidget(quick_);
@@ -314,6 +319,8 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
 
     connect(qr_, &QToolButton::clicked, this, [this] { spawn(showEnterQrDialog(this, container_), this); });
     connect(export_, &QToolButton::clicked, this, [this] { spawn(showExportsDialog(this, container_), this); });
+    connect(clients_, &QToolButton::clicked, this,
+            [this] { container_.read(navigatorProvider).push(clientsLocation()); });
     connect(refresh_, &QToolButton::clicked, this, [this] { invalidateDebtorLists(container_); });
     connect(quick_, &QPushButton::clicked, this, [this] {
         spawn(showQuickTransactionDialog(this, container_), this, [this](bool saved) {
@@ -407,6 +414,7 @@ void DebtorsPage::showList() {
 void DebtorsPage::retranslate() {
     qr_->setToolTip(debtors_texts::scanQr());
     export_->setToolTip(debtors_texts::exportClients());
+    clients_->setToolTip(l10n::tr(u"Список клиентов и импорт", u"Mijozlar ro'yxati va import"));
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     quick_->setText(l10n::tr(u"Быстрая транзакция", u"Tezkor tranzaksiya"));
     quick_->setIcon(glyphIcon(boltGlyph, Qt::white, 18));

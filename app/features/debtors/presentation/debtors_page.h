@@ -106,6 +106,8 @@ public:
     TotalDebtCard* totalCard() const { return total_; }
     QToolButton* qrButton() const { return qr_; }
     QToolButton* exportButton() const { return export_; }
+    // Opens the clients page, where clients are also imported.
+    QToolButton* clientsButton() const { return clients_; }
     QToolButton* refreshButton() const { return refresh_; }
     AppButton* quickButton() const { return quick_; }
     FolderTabsBar* folderBar() const { return folders_; }
@@ -134,6 +136,7 @@ private:
     TotalDebtCard* total_;
     QToolButton* qr_;
     QToolButton* export_;
+    QToolButton* clients_;
     QToolButton* refresh_;
     AppButton* quick_;
     FolderTabsBar* folders_;

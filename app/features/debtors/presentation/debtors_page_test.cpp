@@ -2,6 +2,8 @@
 
 #include "core/desktop/barcode_scanner_listener.h"
 #include "core/permissions/capabilities.h"
+#include "features/clients/clients_routes.h"
+#include "features/clients/presentation/clients_page.h"
 #include "features/debtors/presentation/debtor_lists.h"
 #include "features/debtors/presentation/debtors_page_test_support.h"
 #include "features/debtors/presentation/home_tabs_page.h"
@@ -199,6 +201,28 @@ private slots:
         r.container().notifier(debtorsViewProvider).toggleDirectory();
         r.settle();
         QVERIFY(!page->countLabel()->isVisibleTo(page));
+    }
+
+    // The header is the way to the clients page and its import.
+    void theClientsButtonLeadsToTheImport() {
+        debtorspagetest::PageRig r;
+        r.rig.selectShop();
+        auto* page = r.open<DebtorsPage>(nullptr);
+        QToolButton* clients = page->clientsButton();
+        QVERIFY(clients->isVisibleTo(page));
+        QCOMPARE(clients->toolTip(), u"Mijozlar ro'yxati va import"_s);
+        QTest::mouseClick(clients, Qt::LeftButton);
+        QCOMPARE(r.nav.moves(), QStringList{u"push /clients"_s});
+        // What the router builds there.
+        const RouteDef route = clientsRoute();
+        QCOMPARE(route.pattern, r.nav.lastLocation());
+        auto* target = qobject_cast<ClientsPage*>(route.build(r.container(), RouteMatch{}));
+        QVERIFY(target);
+        r.host.setContent(target);
+        QVERIFY(r.until([&] { return target->importButton()->isEnabled(); }));
+        QTest::mouseClick(target->importButton(), Qt::LeftButton);
+        QVERIFY(r.until([&] { return overlaytest::topDialog(*r.host.host) != nullptr; }));
+        QCOMPARE(overlaytest::topDialog(*r.host.host)->content()->objectName(), u"importClientsDialog"_s);
     }
 
     void theHomeTabsSwitchPages() {

@@ -64,7 +64,8 @@ struct PageRig {
         return w;
     }
 
-    // Lets requests on the wire land and their answers reach the widgets; no timer fires.
+    // Lets requests on the wire land and their answers reach the widgets; no timer fires. A
+    // request still out after that fails the test: what it checks next would be stale.
     void settle() {
         for (int i = 0; i < 50; ++i) {
             rig.tc->settle();
@@ -74,6 +75,8 @@ struct PageRig {
             }
             QTest::qWait(5);
         }
+        QFAIL(qPrintable(
+            QStringLiteral("settle: %1 request(s) still on the wire").arg(rig.tc->clock().realWorkInFlight())));
     }
     bool until(const std::function<bool()>& pred) { return rig.tc->runUntil(pred, 60'000); }
     ProviderContainer& container() { return rig.container(); }
