@@ -319,9 +319,12 @@ void PrinterSettingsPanel::refresh() {
 
 void PrinterSettingsPanel::save() {
     auto run = [](QPointer<PrinterSettingsPanel> self, ProviderContainer& c, PrinterSettings s) -> QCoro::Task<void> {
-        const bool stored = co_await c.notifier(printerSettingsProvider).save(s);
-        if (!stored) qDebug().noquote() << u"Printer settings were not stored"_s;
+        // The shop hears of the printer as the write starts: once it lands, the page (and the
+        // container with it) may be gone.
+        QCoro::Task<bool> storing = c.notifier(printerSettingsProvider).save(s);
         PrinterService::rememberOnShop(c, s);
+        const bool stored = co_await std::move(storing);
+        if (!stored) qDebug().noquote() << u"Printer settings were not stored"_s;
         if (!self) co_return;
         showSuccess(self, l10n::tr(u"Сохранено", u"Saqlandi"));
         if (self->onSaved_) self->onSaved_();

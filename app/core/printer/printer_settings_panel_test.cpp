@@ -35,19 +35,35 @@ public:
     QStringList portNames;
 };
 
-// A printer list that the test releases by hand; the port list takes hold of the clock it is
-// given, as the real one does for its worker.
+// One of the three lookups waits until the test releases it. Each takes hold of the clock it is
+// given as it starts, as the real ones do for their workers, so a lookup started after the
+// program ended reads freed memory (seen under AddressSanitizer).
 class HeldDevices : public PanelDevices {
 public:
-    QCoro::Task<QStringList> printers(Clock&) override {
-        const QStringList names = co_await held.wait();
-        co_return names;
+    enum Lookup { printerList, portList, defaultQueue };
+    explicit HeldDevices(Lookup held) : held_(held) {}
+    QCoro::Task<QStringList> printers(Clock& clock) override {
+        co_await hold(clock, printerList);
+        co_return QStringList(printerNames);
     }
     QCoro::Task<QStringList> ports(Clock& clock) override {
-        const QPointer<Clock> guard(&clock);
-        co_return QStringList(guard ? portNames : QStringList());
+        co_await hold(clock, portList);
+        co_return QStringList(portNames);
     }
-    testkit::Gate<QStringList> held;
+    QCoro::Task<std::optional<QString>> defaultPrinter(Clock& clock) override {
+        co_await hold(clock, defaultQueue);
+        co_return std::optional<QString>(fallback);
+    }
+    void release() { gate_.open(true); }
+    bool holding() const { return gate_.waiting() == 1; }
+
+private:
+    QCoro::Task<void> hold(Clock& clock, Lookup lookup) {
+        const QPointer<Clock> guard(&clock);
+        if (lookup == held_) co_await gate_.wait();
+    }
+    Lookup held_;
+    testkit::Gate<bool> gate_;
 };
 
 struct PanelRig {
@@ -99,19 +115,27 @@ private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
-    // The page and the program end while the printers are still being listed; the listing that
-    // lands afterwards touches neither.
+    // The page and the program end while one of the lookups is still out; the answer that lands
+    // afterwards touches neither, nor starts the next lookup.
+    void aListingThatLandsAfterThePageEnded_data() {
+        QTest::addColumn<int>("held");
+        QTest::newRow("printers") << int(HeldDevices::printerList);
+        QTest::newRow("serial ports") << int(HeldDevices::portList);
+        QTest::newRow("default printer") << int(HeldDevices::defaultQueue);
+    }
     void aListingThatLandsAfterThePageEnded() {
-        HeldDevices devices;
+        QFETCH(int, held);
+        HeldDevices devices{HeldDevices::Lookup(held)};
         auto rig = std::make_unique<shoptest::Rig>(shoptest::RigOptions{.start = false});
         rig->extraOverrides = {printerDevicesProvider.overrideWithInstance(devices)};
         rig->start();
         rig->signIn();
         auto* panel = new PrinterSettingsPanel(rig->container());
         QVERIFY(panel->isRefreshing());
+        QVERIFY(devices.holding());
         delete panel;
         rig.reset();
-        devices.held.open({u"Kassa XP-80"_s});
+        devices.release();
         testkit::settle(20);
     }
 

@@ -46,10 +46,11 @@ private:
 // A printer that takes bytes badly, served by the kernel and a thread of its own, so that no
 // event loop of the test helps it along. neverReads: connections wait in the listen queue and
 // are never read, on a receive buffer of about a kilobyte. resetsAfter64: takes 64 bytes of each
-// connection, then resets it.
+// connection, then resets it. neverAccepts: a listen queue of one, filled by a connection of its
+// own, so the kernel drops every later handshake and a connect neither succeeds nor fails.
 class BadPrinter {
 public:
-    enum Mode { neverReads, resetsAfter64 };
+    enum Mode { neverReads, resetsAfter64, neverAccepts };
     explicit BadPrinter(Mode mode) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (mode == neverReads) {
@@ -60,15 +61,24 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, mode == neverAccepts ? 0 : 8) != 0 ||
             ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
+        if (mode == neverAccepts) {
+            // The port is given out only once the filler sits in the queue.
+            filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), length) != 0) return;
+            pollfd queued{fd_, POLLIN, 0};
+            if (::poll(&queued, 1, 2000) != 1) return;
+        }
         port_ = ntohs(address.sin_port);
         if (mode == resetsAfter64) serving_ = std::thread([this] { serve(); });
     }
     ~BadPrinter() {
         stop_ = true;
         if (serving_.joinable()) serving_.join();
+        if (filler_ >= 0) ::close(filler_);
         ::close(fd_);
     }
     BadPrinter(const BadPrinter&) = delete;
@@ -104,6 +114,7 @@ private:
     }
 
     int fd_ = -1;
+    int filler_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread serving_;

@@ -17,6 +17,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
@@ -138,6 +139,9 @@ public:
         process_.terminate();
         if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(2000);
+        // The spooler calls keep a connection per thread, to the server that thread first met:
+        // the workers end with this server, so that the next test's calls reach its own.
+        QThreadPool::globalInstance()->waitForDone();
     }
     QString errorLog() const {
         QFile f(dir_.filePath(u"log/error_log"_s));
@@ -237,6 +241,22 @@ private slots:
         QCOMPARE(outcome->code, u"write_failed"_s);
         QFETCH(QString, detail);
         QVERIFY2(outcome->detail.contains(detail), qPrintable(outcome->detail));
+    }
+
+    // A printer that never answers the handshake fails at the connect limit, not at the far
+    // longer one for the bytes.
+    void tcpPrinterThatNeverAnswersFailsAtTheConnectLimit() {
+        printertest::BadPrinter printer{printertest::BadPrinter::neverAccepts};
+        QVERIFY(printer.port() != 0);
+        ManualClock clock;
+        NetworkTimings timings;
+        QVERIFY(timings.connectMs < timings.flushMs);
+        NetworkPrinterTransport transport(clock, u"127.0.0.1"_s, printer.port(), timings);
+        const qint64 start = clock.nowMs();
+        const PrintOutcome outcome = nettest::finish(transport.send("\x1b@"), clock).value();
+        QVERIFY(outcome);
+        QCOMPARE(outcome->code, u"connect_failed"_s);
+        QCOMPARE(clock.nowMs() - start, qint64(timings.connectMs));
     }
 
     void tcpFailsToConnect_data() {

@@ -51,6 +51,23 @@ private slots:
         QCOMPARE(QrResolved::fromClientJson(qrJson(body)), client);
     }
 
+    // The safe set is exactly letters, digits, "-" and "_": the ASCII neighbours of each range
+    // ("[\\]^`" lie between "Z" and "a") and letters outside ASCII are refused.
+    void safeTokens_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("letters, digits, - and _") << u"AZaz09-_"_s << true;
+        QTest::newRow("one letter") << u"q"_s << true;
+        const QString refused = u"[\\]^`@{/:.~+ %\u00e9\u0430"_s;
+        for (QChar c : refused)
+            QTest::addRow("refuses U+%04X", unsigned(c.unicode())) << (u"ab"_s + c + u"9"_s) << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void safeTokens() {
+        QFETCH(QString, token);
+        QTEST(isSafeQrToken(token), "safe");
+    }
+
     // A token is one path segment of the safe set; anything else is refused unsent.
     void theTokenIsOnePathSegment() {
         debtorstest::Rig rig;
