@@ -21,6 +21,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/zoom_image_view.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
@@ -573,8 +574,21 @@ QCoro::Task<void> showNetworkImageDialog(QWidget* context, ProviderContainer& co
     close->setFont(theme::iconFont(20));
     closeRow->addWidget(close);
     column->addLayout(closeRow);
-    auto* picture = new NetworkPicture(container, url, box, 0, content);
-    column->addWidget(picture, 1, Qt::AlignCenter);
+    // Fetched by the hidden picture, shown whole by the viewer, which magnifies and pans it.
+    auto* view = new ZoomImageView(content);
+    view->setObjectName(u"networkImageView"_s);
+    view->setFixedSize(box);
+    column->addWidget(view, 1, Qt::AlignCenter);
+    auto* picture = new NetworkPicture(container, url, QSize(1, 1), 0, content);
+    picture->hide();
+    const auto shown = [view, picture] {
+        if (picture->isLoaded())
+            view->setPixmap(picture->pixmap());
+        else
+            view->setFailed();
+    };
+    if (picture->hasFailed()) shown();
+    QObject::connect(picture, &NetworkPicture::finished, view, shown);
     OverlayDialog* dialog =
         host->open(content, {.width = box.width() + 48, .maxWidth = box.width() + 48, .margin = 32});
     QObject::connect(close, &QPushButton::clicked, dialog, &OverlayDialog::dismiss);
