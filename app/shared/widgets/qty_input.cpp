@@ -4,6 +4,7 @@
 #include "shared/format/trade_decimal.h"
 #include "theme/app_colors.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
@@ -53,13 +54,16 @@ void QtyInput::setValue(double value) {
 void QtyInput::showValue() { setText(format::formatTradeQuantity(format::TradeValue(value_))); }
 
 void QtyInput::commit() {
-    const std::optional<double> typed = parseQtyText(text());
+    // A text not typed since it was shown is the value, rounded for show: nothing to commit.
+    const std::optional<double> typed = isModified() ? parseQtyText(text()) : std::nullopt;
     if (!typed || *typed == value_) {
         showValue();
         return;
     }
-    showValue();
+    const QPointer<QtyInput> self(this);
     emit valueEdited(*typed);
+    // By now the owner has answered: the new value, or the old one when it refused.
+    if (self) showValue();
 }
 
 void QtyInput::focusInEvent(QFocusEvent* event) {

@@ -22,7 +22,8 @@ public:
     void setValue(double value);
 
 signals:
-    // A committed value different from the current one. The owner answers with setValue.
+    // A committed value different from the current one. The owner answers with setValue before
+    // the signal returns; the field then shows the answer.
     void valueEdited(double value);
 
 protected:

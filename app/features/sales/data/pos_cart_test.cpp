@@ -83,6 +83,40 @@ private slots:
         QCOMPARE(l.subtotal(), subtotal);
     }
 
+    // The price a line charges at each tier: a simple line takes the product's wholesale price
+    // only at the wholesale tier and only when it has one; a structured line its own text; a
+    // hand-set price wins over both tiers.
+    void unitPriceByTier_data() {
+        QTest::addColumn<bool>("wholesaleTier");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("unitPrice");
+        for (bool tier : {false, true}) {
+            const char* name = tier ? "wholesale" : "retail";
+            QTest::addRow("simple with a wholesale price, %s", name)
+                << tier << u"wholesale price"_s << (tier ? 80.0 : 100.0);
+            QTest::addRow("simple without a wholesale price, %s", name) << tier << u"no wholesale price"_s << 100.0;
+            QTest::addRow("simple with a hand-set price, %s", name) << tier << u"override"_s << 90.0;
+            QTest::addRow("structured, %s", name) << tier << u"structured"_s << 55.5;
+        }
+    }
+    void unitPriceByTier() {
+        QFETCH(bool, wholesaleTier);
+        QFETCH(QString, kind);
+        QFETCH(double, unitPrice);
+        sales::PosProduct p = cartProduct(1, 100);
+        if (kind != u"no wholesale price") p.wholesalePrice = 80;
+        sales::PosCartLine l = simpleLine(p, 2);
+        if (kind == u"override") l.priceOverride = 90;
+        if (kind == u"structured") {
+            l.unitOption = sales::ProductUnitOption{};
+            l.currencyId = 1;
+            l.unitPriceText = u"55.5"_s;
+        }
+        l.wholesale = wholesaleTier;
+        QCOMPARE(l.unitPrice(), unitPrice);
+        QCOMPARE(l.subtotal(), unitPrice * 2);
+    }
+
     void totalsAcrossCurrencies() {
         const sales::PosCartState mixed =
             stateOf({simpleLine(cartProduct(1, 1000), 2), simpleLine(cartProduct(2, 500), 1),

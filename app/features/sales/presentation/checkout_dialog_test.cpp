@@ -352,7 +352,10 @@ private slots:
         QCOMPARE(f.kept()[0]["payments"].dump(), first["payments"].dump());
         testkit::saveScreenshot(f.window.get(), u"checkout_uncertain"_s);
 
-        // Neither Esc, F4 nor a changed amount moves it.
+        // Neither Esc, F4 nor a changed amount moves it. The body is disabled and holds no
+        // focus: the keys are pressed on Complete, the one live control, so Esc reaches the dialog.
+        d->completeButton()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), d->completeButton());
         f.key(Qt::Key_Escape);
         f.key(Qt::Key_F4);
         f.rig.settle();

@@ -1,6 +1,7 @@
 #include "features/sales/presentation/pos_page.h"
 
 #include "features/sales/presentation/checkout_dialog.h"
+#include "features/sales/presentation/pos_product_row_delegate.h"
 #include "features/sales/presentation/pos_widgets.h"
 #include "features/sales/presentation/receipt_page.h"
 #include "features/sales/sales_controller.h"
@@ -398,6 +399,79 @@ private slots:
         f.scan(u"4780000000001"_s);
         QCOMPARE(f.quantityOf(1), 1.0);
         QCOMPARE(f.page->searchField()->text(), QString());
+    }
+
+    // A quantity typed over the whole box and committed by Enter or Tab, in a cart line or in a
+    // product row, is the one the box then shows (rounded for show) and the one the checkout
+    // gets, however the seller goes on to Sell. One refused for the stock springs back.
+    void aTypedQuantityIsTheOneSold_data() {
+        QTest::addColumn<bool>("productRow");
+        QTest::addColumn<int>("commitKey");
+        QTest::addColumn<qint64>("productId");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expression");
+        for (bool productRow : {false, true}) {
+            const char* box = productRow ? "product row" : "cart line";
+            for (int key : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
+                const char* by = key == Qt::Key_Return ? "Enter" : "Tab";
+                QTest::addRow("%s, %s", box, by) << productRow << key << qint64(2) << u"5"_s << u"5"_s << u"5*9000"_s;
+                QTest::addRow("%s, %s, three decimals", box, by)
+                    << productRow << key << qint64(2) << u"2.125"_s << u"2.13"_s << u"2.125*9000"_s;
+            }
+            // Tea has 2 in stock.
+            QTest::addRow("%s, beyond the stock", box)
+                << productRow << int(Qt::Key_Return) << qint64(4) << u"5"_s << u"1"_s << u"1*5000"_s;
+        }
+    }
+    void aTypedQuantityIsTheOneSold() {
+        QFETCH(bool, productRow);
+        QFETCH(int, commitKey);
+        QFETCH(qint64, productId);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, expression);
+        FakeCheckout checkout;
+        PosPageFixture f(1, {}, {}, {checkout.override()});
+        f.colaAndTea();
+        f.rig.container().notifier(sales::posCartProvider(f.page->cartKey())).setLineQuantity(qint64(2), 3);
+        f.rig.tc->settle();
+        const double before = f.quantityOf(productId);
+        const double sold = parseQtyText(expression.section(u'*', 0, 0)).value_or(-1);
+
+        QListView* list = f.page->productList();
+        const QModelIndex row = f.page->productModel()->index(int(f.visibleIds().indexOf(productId)));
+        const int line = productId == 2 ? 0 : 1;
+        QtyInput* box = f.page->cartRows().at(line)->quantityInput();
+        if (productRow) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              sales::PosProductRowDelegate::qtyRect(list->visualRect(row), true).center());
+            box = qobject_cast<QtyInput*>(list->indexWidget(row));
+            QVERIFY(box);
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton);
+        }
+        QTRY_VERIFY(box->hasFocus());
+        QCOMPARE(parseQtyText(box->text()), std::optional(before));
+        // At a person's pace: a burst would be a scan.
+        f.typed(Qt::Key_A, Qt::ControlModifier);
+        f.type(typed);
+        const QPointer<QtyInput> alive(box);
+        f.typed(commitKey);
+        if (alive) QCOMPARE(box->text(), shown);
+        if (productRow) QCOMPARE(f.page->productModel()->data(row, Qt::EditRole).toDouble(), sold);
+        QCOMPARE(f.page->cartRows().at(line)->quantityInput()->text(), shown);
+        QCOMPARE(f.quantityOf(productId), sold);
+
+        QTest::mouseClick(f.page->sellButton(), Qt::LeftButton);
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(checkout.opened, 1);
+        QCOMPARE(checkout.args.items.size(), 2);
+        QCOMPARE(checkout.args.items.at(line).expression, expression);
+        QCOMPARE(f.quantityOf(productId), sold);
+        checkout.answer.open(std::nullopt);
+        f.rig.tc->settle();
     }
 
     void twoCurrenciesGiveTwoTotals() {

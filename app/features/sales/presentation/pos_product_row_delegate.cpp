@@ -180,6 +180,8 @@ QWidget* PosProductRowDelegate::createEditor(QWidget* parent, const QStyleOption
                                              const QModelIndex& index) const {
     auto* input = new QtyInput(index.data(Qt::EditRole).toDouble(), parent);
     input->setObjectName(u"posProductQty"_s);
+    // The editor answers its own commits: the view hands the value on when it closes it.
+    connect(input, &QtyInput::valueEdited, input, &QtyInput::setValue);
     return input;
 }
 
@@ -190,8 +192,9 @@ void PosProductRowDelegate::setEditorData(QWidget* editor, const QModelIndex& in
 void PosProductRowDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
     auto* input = qobject_cast<QtyInput*>(editor);
     if (!input) return;
-    // The field's own reading of what was typed; an unreadable text leaves the quantity.
-    const std::optional<double> typed = parseQtyText(input->text());
+    // Tab commits before the field does: its text as typed. After Enter the field has taken
+    // the number and shows it rounded, so its value. An unreadable text leaves the quantity.
+    const std::optional<double> typed = input->isModified() ? parseQtyText(input->text()) : input->value();
     if (typed && *typed != index.data(Qt::EditRole).toDouble())
         emit const_cast<PosProductRowDelegate*>(this)->quantityRequested(index.row(), *typed);
 }
