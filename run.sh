@@ -3,12 +3,13 @@
 # (optimized, in build-demo/), starts the service with the demo shop on 127.0.0.1:8765 in the
 # background, then the program against it; the service stops when the program ends.
 # BEXLORA_DEMO_PORT picks another port for the service, BEXLORA_DEMO_PRINTER_PORT another one
-# for its stand-in receipt printer (default: the service's port + 1000); neither rebuilds. Everything the demo keeps (the service's accounts and data, the program's
-# settings and store, its keyring) lives in the build folder, never in your own login, so a
-# second run goes on where the first stopped. ./run.sh --fresh starts again from the seeded demo
-# shop. ./run.sh --fresh --clients 10000 starts from a shop of that many generated clients (the
-# lists' benchmarks); --products 10000 gives its warehouse that many products (the point of
-# sale's benchmark). Other arguments go to the program (e.g. ./run.sh --minimized).
+# for its stand-in receipt printer (default: the service's port + 1000); neither rebuilds.
+# Everything the demo keeps (the service's accounts and data, the program's settings and store,
+# its keyring) lives in the build folder, never in your own login, so a second run goes on where
+# the first stopped. ./run.sh --fresh starts again from the seeded demo shop. ./run.sh --fresh
+# --clients 10000 starts from a shop of that many generated clients (the lists' benchmarks);
+# --products 10000 gives its warehouse that many products (the point of sale's benchmark).
+# Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
