@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The demo: builds the program and the fake service, starts the service with the demo shop on
-# 127.0.0.1:8765 in the background, then the program against it; the service stops when the
-# program ends. Everything the demo keeps (the service's accounts and data, the program's
-# settings and store, its keyring) lives in the build folder, never in your own login, so a
-# second run goes on where the first stopped. ./run.sh --fresh starts again from the seeded demo
-# shop. ./run.sh --fresh --clients 10000 starts from a shop of that many generated clients (the
-# lists' benchmarks); --products 10000 gives its warehouse that many products (the point of
-# sale's benchmark). Other arguments go to the program (e.g. ./run.sh --minimized).
+# The demo: installs what is missing (scripts/setup), builds the program and the fake service
+# (optimized, in build-demo/), starts the service with the demo shop on 127.0.0.1:8765 in the
+# background, then the program against it; the service stops when the program ends.
+# BEXLORA_DEMO_PORT picks another port for the service, BEXLORA_DEMO_PRINTER_PORT another one
+# for its stand-in receipt printer (default: the service's port + 1000); neither rebuilds.
+# Everything the demo keeps (the service's accounts and data, the program's settings and store,
+# its keyring) lives in the build folder, never in your own login, so a second run goes on where
+# the first stopped. ./run.sh --fresh starts again from the seeded demo shop. ./run.sh --fresh
+# --clients 10000 starts from a shop of that many generated clients (the lists' benchmarks);
+# --products 10000 gives its warehouse that many products (the point of sale's benchmark).
+# Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,6 +28,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+scripts/setup
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display (\$DISPLAY and \$WAYLAND_DISPLAY are empty)."
   echo "Run it under a virtual one:   xvfb-run -a -s '-screen 0 1920x1080x24' ./run.sh"
@@ -37,9 +42,13 @@ port=${BEXLORA_DEMO_PORT:-8765}
 # A stand-in network printer of the demo service: point the printer settings at 127.0.0.1 and
 # this port, and the receipts show up as hex in the service's log.
 printer_port=${BEXLORA_DEMO_PRINTER_PORT:-$((port + 1000))}
-build=${BEXLORA_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:${port}/" >/dev/null
+# A build of its own, optimized so that the demo shows the program's real speed (the tests' build
+# in build/ stays Debug), with line tables for a readable crash trace. It talks to a dev host and
+# has no production address; the port goes to the program at run time (BEXLORA_DEV_URL), so the
+# build does not depend on it.
+build=${BEXLORA_BUILD_DIR:-build-demo}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:8765/" >/dev/null
 cmake --build "$build" --target bexlora-devserver bexlora -j "$jobs"
 
 demo=$PWD/$build/demo-home
@@ -59,8 +68,14 @@ trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EX
 # Wait until the service listens (or has died).
 for _ in $(seq 1 50); do
   if ! kill -0 "$server" 2>/dev/null; then
-    echo "run.sh: the demo service did not start:"; cat "$demo/devserver.log"
-    echo "(./run.sh --fresh starts again from the seeded demo shop.)"
+    if grep -q "cannot listen on" "$demo/devserver.log"; then
+      echo "run.sh: the demo service did not start: port ${port} on 127.0.0.1 is taken (another program,"
+      echo "        or a demo still running). Pick another port; the build stays as it is:"
+      echo "        BEXLORA_DEMO_PORT=$((port + 100)) ./run.sh"
+    else
+      echo "run.sh: the demo service did not start:"; cat "$demo/devserver.log"
+      echo "(./run.sh --fresh starts again from the seeded demo shop.)"
+    fi
     exit 1
   fi
   if grep -q "serving the demo shop" "$demo/devserver.log" 2>/dev/null; then break; fi
@@ -69,7 +84,12 @@ done
 echo "run.sh: demo service at http://127.0.0.1:${port}/ (log: $demo/devserver.log)"
 echo "run.sh: sign in as 90 123 45 67 (+998901234567) with the password demo1234;"
 echo "        a second account to link: 90 765 43 21, demo1234; one-time codes: 1234"
-echo "run.sh: a network printer for receipts at 127.0.0.1:${printer_port} (what it gets goes to the log as hex)"
+if grep -q "printer off, cannot listen" "$demo/devserver.log"; then
+  echo "run.sh: no network printer for receipts: port ${printer_port} on 127.0.0.1 is taken. The demo runs"
+  echo "        without it; to have it, pick another port: BEXLORA_DEMO_PRINTER_PORT=$((printer_port + 100)) ./run.sh"
+else
+  echo "run.sh: a network printer for receipts at 127.0.0.1:${printer_port} (what it gets goes to the log as hex)"
+fi
 
 # The program runs in a D-Bus session of its own, with a Secret Service whose keyring lives in
 # the demo folder and is unlocked at start: the real credential-store path, without a prompt
@@ -85,6 +105,6 @@ dbus-run-session -- bash -c '
   exec "$@"' run-demo "$demo/keyring" \
   env XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache" \
   XDG_STATE_HOME="$demo/state" XDG_RUNTIME_DIR="$demo/run" BEXLORA_INSTANCE_KEY=bexlora-demo \
-  BEXLORA_MAP_TILE_URL="${BEXLORA_MAP_TILE_URL:-$tiles}" \
+  BEXLORA_DEV_URL="http://127.0.0.1:${port}/" BEXLORA_MAP_TILE_URL="${BEXLORA_MAP_TILE_URL:-$tiles}" \
   "$build"/runner/bexlora ${args[@]+"${args[@]}"} || rc=$?
 exit $rc

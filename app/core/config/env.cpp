@@ -36,8 +36,20 @@ QString hostOf(const QString& url) {
 }  // namespace
 
 EnvUrls EnvUrls::fromBuild() {
-    return EnvUrls{QString::fromUtf8(BEXLORA_PROD_URL), QString::fromUtf8(BEXLORA_BACKUP_URL),
-                   QString::fromUtf8(BEXLORA_DEV_URL)};
+    return withRunTimeDevUrl(EnvUrls{QString::fromUtf8(BEXLORA_PROD_URL), QString::fromUtf8(BEXLORA_BACKUP_URL),
+                                     QString::fromUtf8(BEXLORA_DEV_URL)},
+                             qEnvironmentVariable("BEXLORA_DEV_URL"));
+}
+
+EnvUrls EnvUrls::withRunTimeDevUrl(EnvUrls built, const QString& devUrl) {
+    if (devUrl.isEmpty() || !built.prod.isEmpty()) return built;
+    const QUrl u(devUrl, QUrl::StrictMode);
+    if (!u.isValid() || (u.scheme() != u"http" && u.scheme() != u"https") || u.host().isEmpty()) {
+        qWarning().noquote() << u"BEXLORA_DEV_URL is not an http(s) address, ignored: "_s + devUrl;
+        return built;
+    }
+    built.dev = devUrl;
+    return built;
 }
 
 Env::Env(EnvUrls urls)

@@ -9,14 +9,19 @@
 class Clock;
 class LocalStorage;
 
-// The three service addresses. The program takes them from the build settings; tests pass
-// their own (the fake service's address).
+// The three service addresses. The program takes them from the build settings, and a build that
+// talks to dev also takes that address from $BEXLORA_DEV_URL, so the demo picks its port at run
+// time; tests pass their own (the fake service's address).
 struct EnvUrls {
     QString prod;    // production desktop API host; empty: the build talks to dev with no probe
     QString backup;  // backup production API host
     QString dev;     // development API host
 
     static EnvUrls fromBuild();
+    // `built` with `devUrl` as its dev entry, when it has no production address and devUrl is
+    // an http(s) address with a host; else `built` as it is. A build with a production address
+    // never talks to dev, so nothing set at run time can point it elsewhere.
+    static EnvUrls withRunTimeDevUrl(EnvUrls built, const QString& devUrl);
 };
 
 class Env {

@@ -66,6 +66,51 @@ private slots:
         QCOMPARE(env.windowTitle(), title);
     }
 
+    // The dev address set at run time ($BEXLORA_DEV_URL) counts only in a build without a
+    // production address, and only as an http(s) address with a host.
+    void runTimeDevUrl_data() {
+        QTest::addColumn<QString>("prod");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("dev");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("warns");
+        const QString demo = u"http://127.0.0.1:8875/"_s;
+        const QString staging = u"https://staging.example.uz"_s;
+        QTest::newRow("dev build takes it") << QString() << demo << demo << demo << false;
+        QTest::newRow("https host") << QString() << staging << staging << staging + u'/' << false;
+        QTest::newRow("unset: the build's") << QString() << QString() << devUrl << devUrl << false;
+        QTest::newRow("production build ignores it") << prodUrl << demo << devUrl << prodUrl << false;
+        QTest::newRow("a bare port") << QString() << u"8875"_s << devUrl << devUrl << true;
+        QTest::newRow("other scheme") << QString() << u"ftp://127.0.0.1:8875/"_s << devUrl << devUrl << true;
+        QTest::newRow("no host") << QString() << u"http:///api/"_s << devUrl << devUrl << true;
+    }
+    void runTimeDevUrl() {
+        QFETCH(QString, prod);
+        QFETCH(QString, given);
+        QFETCH(QString, dev);
+        QFETCH(QString, base);
+        QFETCH(bool, warns);
+        if (warns) QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^BEXLORA_DEV_URL is not an http"_s));
+        const EnvUrls urls = EnvUrls::withRunTimeDevUrl(EnvUrls{prod, backupUrl, devUrl}, given);
+        QCOMPARE(urls.prod, prod);
+        QCOMPARE(urls.backup, backupUrl);
+        QCOMPARE(urls.dev, dev);
+        const Env env(urls);
+        QCOMPARE(env.baseUrl(), base);
+        QCOMPARE(env.isProd(), !prod.isEmpty());
+    }
+    // The program's own list reads the variable (this build has no production address unless
+    // configured with one, and then keeps its own).
+    void fromBuildReadsTheEnvironment() {
+        qunsetenv("BEXLORA_DEV_URL");
+        const EnvUrls built = EnvUrls::fromBuild();
+        qputenv("BEXLORA_DEV_URL", "http://127.0.0.1:8875/");
+        const EnvUrls urls = EnvUrls::fromBuild();
+        qunsetenv("BEXLORA_DEV_URL");
+        QCOMPARE(urls.dev, built.prod.isEmpty() ? u"http://127.0.0.1:8875/"_s : built.dev);
+        QCOMPARE(urls.prod, built.prod);
+    }
+
     // The probe of production at start-up: kept on a 200 object with "data", else the backup
     // host for the rest of the process, which still counts as production.
     void probe_data() {
