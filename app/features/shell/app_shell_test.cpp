@@ -69,6 +69,13 @@ struct ShellRig : shelltest::Rig {
         tc->settle();
     }
 
+    // The pointer moves to a point of the window, the system cursor with it.
+    void pointAt(QPoint at) {
+        QWindow* in = window->windowHandle();
+        QCursor::setPos(in->mapToGlobal(at));
+        QTest::mouseMove(in, at);
+    }
+
     AppShell* shell() const { return qobject_cast<AppShell*>(view->shell()); }
     ShellScaffold* scaffold() const { return shell()->scaffold(); }
     Router& router() { return container().read(routerProvider); }
@@ -415,18 +422,18 @@ private slots:
         QWindow* window = rig.window->windowHandle();
         const QPoint away(700, 400);
         auto moveAway = [&] {
-            QTest::mouseMove(window, away);
+            rig.pointAt(away);
             QVERIFY(!scaffold->isHovered());
             QVERIFY(sidebar->isCompact());
         };
-        QTest::mouseMove(window, away);
+        rig.pointAt(away);
         QCOMPARE(sidebar->width(), railWidth);
         // The list as the sidebar has it now.
         auto list = [&] { return sidebar->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly).last(); };
         QVERIFY(list()->verticalScrollBar()->maximum() > 0);  // the case of the scrolled list
         if (scrolled) {
             const QPoint over(36, 300);
-            QTest::mouseMove(window, over);
+            rig.pointAt(over);
             QVERIFY(scaffold->isHovered());
             QWidget* viewport = list()->viewport();
             const QPoint at = viewport->mapFrom(rig.window.get(), over);
@@ -451,12 +458,46 @@ private slots:
         if (scrolled) QVERIFY(!paths.contains(u"/home"_s));
         for (const auto& [path, centre] : icons) {
             rig.router().go(u"/clients"_s);
-            QTest::mouseMove(window, centre);
+            rig.pointAt(centre);
             QTest::mouseClick(window, Qt::LeftButton, {}, centre);
             QVERIFY2(rig.tc->runUntil([&] { return rig.router().location().section(u'?', 0, 0) == path; }),
                      qPrintable(path + u" opened "_s + rig.router().location()));
             moveAway();
         }
+    }
+
+    // The widened rail folds up when the pointer leaves, whatever was remade under it.
+    void leavingFoldsTheRail_data() {
+        QTest::addColumn<QPoint>("over");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("over an entry") << QPoint(36, 200) << QString();
+        QTest::newRow("over the logo") << QPoint(36, 30) << QString();
+        QTest::newRow("over the avatar") << QPoint(36, 830) << QString();
+        QTest::newRow("entry hidden") << QPoint(36, 200) << u"hide"_s;
+        QTest::newRow("language") << QPoint(36, 200) << u"language"_s;
+    }
+    void leavingFoldsTheRail() {
+        QFETCH(QPoint, over);
+        QFETCH(QString, change);
+        ShellRig rig;
+        rig.storePin(false);
+        rig.show(1200, 860);
+        ShellScaffold* scaffold = rig.scaffold();
+        rig.pointAt(QPoint(700, 400));
+        rig.pointAt(over);
+        QVERIFY(scaffold->isHovered());
+        if (change == u"hide") {
+            rig.run(rig.container().notifier(hiddenNavItemsProvider).setVisible(u"/suppliers"_s, false));
+            QVERIFY(!scaffold->sidebar()->tile(u"/suppliers"_s));
+        } else if (change == u"language") {
+            l10n::setLanguage(u"ru");
+        }
+        rig.tc->settle();
+        QVERIFY(scaffold->isHovered());
+        rig.pointAt(over + QPoint(0, 5));
+        rig.pointAt(QPoint(700, 400));
+        QVERIFY(!scaffold->isHovered());
+        QVERIFY(scaffold->sidebar()->isCompact());
     }
 
     // The user menu opens and runs its entries on the pinned sidebar and on the rail widened by
