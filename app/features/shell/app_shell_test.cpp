@@ -22,6 +22,8 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QEnterEvent>
+#include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -65,6 +67,13 @@ struct ShellRig : shelltest::Rig {
     void resize(int width) {
         window->resize(width, window->height());
         tc->settle();
+    }
+
+    // The pointer moves to a point of the window, the system cursor with it.
+    void pointAt(QPoint at) {
+        QWindow* in = window->windowHandle();
+        QCursor::setPos(in->mapToGlobal(at));
+        QTest::mouseMove(in, at);
     }
 
     AppShell* shell() const { return qobject_cast<AppShell*>(view->shell()); }
@@ -393,6 +402,102 @@ private slots:
         QVERIFY(!rig.view->shell());
         rig.tc->advance(240'000);
         QCOMPARE(count(), 3);
+    }
+
+    // A press at a rail icon's centre, the pointer arriving there first as a real one does,
+    // opens that icon's page: entries after the group titles too, and after the widened list
+    // was scrolled by the wheel. Leaving folds the rail up again.
+    void aRailIconOpensItsOwnPage_data() {
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("top") << false;
+        QTest::newRow("scrolled") << true;
+    }
+    void aRailIconOpensItsOwnPage() {
+        QFETCH(bool, scrolled);
+        ShellRig rig;
+        rig.storePin(false);
+        rig.show(1200, 860);
+        ShellScaffold* scaffold = rig.scaffold();
+        Sidebar* sidebar = scaffold->sidebar();
+        QWindow* window = rig.window->windowHandle();
+        const QPoint away(700, 400);
+        auto moveAway = [&] {
+            rig.pointAt(away);
+            QVERIFY(!scaffold->isHovered());
+            QVERIFY(sidebar->isCompact());
+        };
+        rig.pointAt(away);
+        QCOMPARE(sidebar->width(), railWidth);
+        // The list as the sidebar has it now.
+        auto list = [&] { return sidebar->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly).last(); };
+        QVERIFY(list()->verticalScrollBar()->maximum() > 0);  // the case of the scrolled list
+        if (scrolled) {
+            const QPoint over(36, 300);
+            rig.pointAt(over);
+            QVERIFY(scaffold->isHovered());
+            QWidget* viewport = list()->viewport();
+            const QPoint at = viewport->mapFrom(rig.window.get(), over);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QVERIFY(list()->verticalScrollBar()->value() > 0);
+            moveAway();
+        }
+        // What the rail shows where, read before the pointer comes.
+        QList<std::pair<QString, QPoint>> icons;
+        const QRect shown(list()->viewport()->mapTo(rig.window.get(), QPoint()), list()->viewport()->size());
+        for (NavTile* t : sidebar->tiles()) {
+            const QPoint centre = t->mapTo(rig.window.get(), t->rect().center());
+            if (t->path().startsWith(u'/') && t->path() != u"/ai-support" && shown.contains(centre))
+                icons.append({t->path(), centre});
+        }
+        QStringList paths;
+        for (const auto& [path, centre] : icons) paths << path;
+        QVERIFY(paths.contains(u"/sales-history"_s));      // below the first group title
+        QVERIFY(paths.contains(u"/operation-reports"_s));  // below the second
+        if (scrolled) QVERIFY(!paths.contains(u"/home"_s));
+        for (const auto& [path, centre] : icons) {
+            rig.router().go(u"/clients"_s);
+            rig.pointAt(centre);
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+            QVERIFY2(rig.tc->runUntil([&] { return rig.router().location().section(u'?', 0, 0) == path; }),
+                     qPrintable(path + u" opened "_s + rig.router().location()));
+            moveAway();
+        }
+    }
+
+    // The widened rail folds up when the pointer leaves, whatever was remade under it.
+    void leavingFoldsTheRail_data() {
+        QTest::addColumn<QPoint>("over");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("over an entry") << QPoint(36, 200) << QString();
+        QTest::newRow("over the logo") << QPoint(36, 30) << QString();
+        QTest::newRow("over the avatar") << QPoint(36, 830) << QString();
+        QTest::newRow("entry hidden") << QPoint(36, 200) << u"hide"_s;
+        QTest::newRow("language") << QPoint(36, 200) << u"language"_s;
+    }
+    void leavingFoldsTheRail() {
+        QFETCH(QPoint, over);
+        QFETCH(QString, change);
+        ShellRig rig;
+        rig.storePin(false);
+        rig.show(1200, 860);
+        ShellScaffold* scaffold = rig.scaffold();
+        rig.pointAt(QPoint(700, 400));
+        rig.pointAt(over);
+        QVERIFY(scaffold->isHovered());
+        if (change == u"hide") {
+            rig.run(rig.container().notifier(hiddenNavItemsProvider).setVisible(u"/suppliers"_s, false));
+            QVERIFY(!scaffold->sidebar()->tile(u"/suppliers"_s));
+        } else if (change == u"language") {
+            l10n::setLanguage(u"ru");
+        }
+        rig.tc->settle();
+        QVERIFY(scaffold->isHovered());
+        rig.pointAt(over + QPoint(0, 5));
+        rig.pointAt(QPoint(700, 400));
+        QVERIFY(!scaffold->isHovered());
+        QVERIFY(scaffold->sidebar()->isCompact());
     }
 
     // The user menu opens and runs its entries on the pinned sidebar and on the rail widened by

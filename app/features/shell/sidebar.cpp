@@ -33,6 +33,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -80,7 +81,7 @@ NavTile::NavTile(QString path, char16_t icon, QString label, bool compact, QWidg
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(label_);
-    if (compact_) setToolTip(label_);
+    setToolTip(compact_ ? label_ : QString());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     anim_ = new QVariantAnimation(this);
     anim_->setDuration(200);
@@ -91,6 +92,14 @@ NavTile::NavTile(QString path, char16_t icon, QString label, bool compact, QWidg
 }
 
 NavTile::~NavTile() = default;
+
+void NavTile::setCompact(bool compact) {
+    if (compact_ == compact) return;
+    compact_ = compact;
+    setToolTip(compact_ ? label_ : QString());
+    updateGeometry();
+    update();
+}
 
 QString NavTile::badgeText() const { return compact_ ? QString() : ::badgeText(badge_); }
 
@@ -275,7 +284,8 @@ void UserFooter::fillMenu() {
     ru->setChecked(settings.locale == u"ru");
     menu_->addSeparator();
     const bool dark = settings.themeMode == ThemeMode::dark;
-    QAction* theme = add(dark ? u"Light"_s : u"Dark"_s, u"theme"_s);
+    // The entry names the mode it switches to, in the words of the appearance settings.
+    QAction* theme = add(dark ? l10n::tr(u"Светлая", u"Yorqin") : l10n::tr(u"Темная", u"Qorong'u"), u"theme"_s);
     theme->setIcon(glyphIcon(dark ? navicons::lightMode : navicons::darkMode, colors.onSurface));
     QAction* accounts = add(l10n::tr(u"Аккаунты", u"Hisoblar"), u"accounts"_s);
     accounts->setIcon(glyphIcon(navicons::switchAccount, colors.onSurface));
@@ -298,6 +308,35 @@ void UserFooter::choose(const QString& value) {
     } else if (value == u"logout") {
         spawn(signOutFromFooter(context, &container_), context);
     }
+}
+
+// ---- NavGroupHead ----
+
+NavGroupHead::NavGroupHead(const QString& title, bool first, QWidget* parent) : QWidget(parent) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(title.toUpper(), this);
+    title_->setObjectName(u"navGroupTitle"_s);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setProperty("role", u"groupTitle"_s);
+    title_->setContentsMargins(12, first ? 4 : 14, 0, 4);
+    // Hidden on the rail, the title keeps its height there but asks for none of its width.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setRetainSizeWhenHidden(true);
+    title_->setSizePolicy(policy);
+    box->addWidget(title_);
+    line_ = dividerLine(this);
+    line_->hide();
+}
+
+void NavGroupHead::setCompact(bool compact) {
+    title_->setVisible(!compact);
+    line_->setVisible(compact);
+}
+
+void NavGroupHead::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    line_->setGeometry(0, height() / 2, width(), 1);
 }
 
 // ---- SidebarLogo ----
@@ -335,6 +374,8 @@ Sidebar::Sidebar(ProviderContainer& container, std::function<void()> onTogglePin
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
     root_->setSpacing(0);
+    // The shell sets the width; the footer, hidden on the rail, must not widen it.
+    root_->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto structural = [this] { rebuild(); };
     subscriptions_ += container_.listen(currentCapabilitiesProvider, structural);
@@ -360,7 +401,10 @@ void Sidebar::setMode(bool pinned, bool compact) {
     if (pinned_ == pinned && compact_ == compact) return;
     pinned_ = pinned;
     compact_ = compact;
-    rebuild();
+    // Only the header is made anew: a rebuilt list would put new entries under the pointer
+    // before they are laid out.
+    buildHeader();
+    applyCompact();
 }
 
 QList<NavTile*> Sidebar::tiles() const {
@@ -405,10 +449,91 @@ void Sidebar::rebuild() {
         delete item;
     }
     tiles_.clear();
+    heads_.clear();
     groupTitles_.clear();
+    header_ = nullptr;
     pin_ = nullptr;
     server_ = nullptr;
+    buildHeader();
 
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(u"sidebarScroll"_s);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setProperty("role", u"clearScroll"_s);
+    list_ = new QWidget(scroll_);
+    column_ = new QVBoxLayout(list_);
+    column_->setSpacing(2);
+
+    NavVisibility visibility{container_.read(currentCapabilitiesProvider), container_.read(hiddenNavItemsProvider)};
+    bool first = true;
+    for (const NavGroup& group : NavItems::groups()) {
+        QList<const NavItem*> shown;
+        for (const NavItem& item : group.items)
+            if (isShown(item, visibility, container_)) shown.append(&item);
+        if (shown.isEmpty()) continue;
+        const QString title = group.title();
+        if (!title.isEmpty()) {
+            groupTitles_.append(title);
+            auto* head = new NavGroupHead(title, first, list_);
+            column_->addWidget(head);
+            heads_.append(head);
+        }
+        first = false;
+        for (const NavItem* item : shown) {
+            auto* tile = new NavTile(item->path, item->icon, item->label(), compact_, list_);
+            const QString path = item->path;
+            connect(tile, &NavTile::clicked, this, [this, path] { tap(path); });
+            column_->addWidget(tile);
+            tiles_.append(tile);
+        }
+    }
+    column_->addStretch(1);
+    scroll_->setWidget(list_);
+    root_->addWidget(scroll_, 1);
+
+    const Env& env = container_.read(envProvider);
+    if (!env.isProd()) {
+        server_ = plainLabel(u"serverTag"_s, this);
+        server_->setObjectName(u"serverLabel"_s);
+        server_->setContentsMargins(20, 4, 20, 4);
+        const QString url = withoutScheme(env.baseUrl());
+        server_->setToolTip(url);
+        // The rail keeps the name's band empty: the list must end at the same line in both.
+        QSizePolicy policy = server_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        server_->setSizePolicy(policy);
+        server_->setText(QFontMetrics(server_->font()).elidedText(url, Qt::ElideRight, sidebarWidth - 48));
+        root_->addWidget(server_);
+    }
+    root_->addWidget(dividerLine(this));
+    // The footer and the rail's avatar share one height, so the list above keeps its height
+    // and its scroll when the rail widens.
+    bottom_ = new QStackedWidget(this);
+    footer_ = new UserFooter(container_, bottom_);
+    connect(footer_, &UserFooter::menuOpenChanged, this, &Sidebar::menuOpenChanged);
+    bottom_->addWidget(footer_);
+    auto* box = new QWidget(bottom_);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 10, 0, 12);
+    avatar_ = new Avatar(box);
+    avatar_->setName(container_.read(sessionProvider).name);
+    row->addWidget(avatar_, 0, Qt::AlignHCenter);
+    bottom_->addWidget(box);
+    root_->addWidget(bottom_);
+    applyCompact();
+    refreshTiles();
+}
+
+void Sidebar::buildHeader() {
+    int at = 0;
+    if (header_) {
+        at = root_->indexOf(header_);
+        header_->hide();
+        header_->deleteLater();
+    }
+    pin_ = nullptr;
     const ThemeColors& colors = AppTheme::colors();
     header_ = new QWidget(this);
     header_->setFixedHeight(68);
@@ -429,84 +554,20 @@ void Sidebar::rebuild() {
         });
         head->addWidget(pin_);
     }
-    root_->addWidget(header_);
+    root_->insertWidget(std::max(0, at), header_);
+}
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(u"sidebarScroll"_s);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+void Sidebar::applyCompact() {
+    if (!scroll_) return;
     // The rail is too narrow for a bar; the wheel still scrolls it.
-    if (compact_) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setProperty("role", u"clearScroll"_s);
-    list_ = new QWidget(scroll_);
-    auto* col = new QVBoxLayout(list_);
-    col->setContentsMargins(compact_ ? 8 : 12, 0, compact_ ? 8 : 12, 8);
-    col->setSpacing(2);
-
-    NavVisibility visibility{container_.read(currentCapabilitiesProvider), container_.read(hiddenNavItemsProvider)};
-    bool first = true;
-    for (const NavGroup& group : NavItems::groups()) {
-        QList<const NavItem*> shown;
-        for (const NavItem& item : group.items)
-            if (isShown(item, visibility, container_)) shown.append(&item);
-        if (shown.isEmpty()) continue;
-        const QString title = group.title();
-        if (!title.isEmpty()) {
-            groupTitles_.append(title);
-            if (compact_) {
-                col->addSpacing(6);
-                col->addWidget(dividerLine(list_));
-                col->addSpacing(6);
-            } else {
-                auto* label = new QLabel(title.toUpper(), list_);
-                label->setObjectName(u"navGroupTitle"_s);
-                label->setTextFormat(Qt::PlainText);
-                label->setProperty("role", u"groupTitle"_s);
-                label->setContentsMargins(12, first ? 4 : 14, 0, 4);
-                col->addWidget(label);
-            }
-        }
-        first = false;
-        for (const NavItem* item : shown) {
-            auto* tile = new NavTile(item->path, item->icon, item->label(), compact_, list_);
-            const QString path = item->path;
-            connect(tile, &NavTile::clicked, this, [this, path] { tap(path); });
-            col->addWidget(tile);
-            tiles_.append(tile);
-        }
-    }
-    col->addStretch(1);
-    scroll_->setWidget(list_);
-    root_->addWidget(scroll_, 1);
-
-    const Env& env = container_.read(envProvider);
-    if (!compact_ && !env.isProd()) {
-        server_ = plainLabel(u"serverTag"_s, list_);
-        server_->setObjectName(u"serverLabel"_s);
-        server_->setContentsMargins(20, 4, 20, 4);
-        const QString url = withoutScheme(env.baseUrl());
-        server_->setToolTip(url);
-        server_->setText(QFontMetrics(server_->font()).elidedText(url, Qt::ElideRight, sidebarWidth - 48));
-        root_->addWidget(server_);
-    }
-    root_->addWidget(dividerLine(this));
-    footer_ = nullptr;
-    avatar_ = nullptr;
-    if (compact_) {
-        auto* box = new QWidget(this);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 10, 0, 12);
-        avatar_ = new Avatar(box);
-        avatar_->setName(container_.read(sessionProvider).name);
-        row->addWidget(avatar_, 0, Qt::AlignHCenter);
-        root_->addWidget(box);
-    } else {
-        footer_ = new UserFooter(container_, this);
-        connect(footer_, &UserFooter::menuOpenChanged, this, &Sidebar::menuOpenChanged);
-        root_->addWidget(footer_);
-    }
-    refreshTiles();
+    scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    column_->setContentsMargins(compact_ ? 8 : 12, 0, compact_ ? 8 : 12, 8);
+    for (const auto& head : heads_)
+        if (head) head->setCompact(compact_);
+    for (const auto& t : tiles_)
+        if (t) t->setCompact(compact_);
+    if (server_) server_->setVisible(!compact_);
+    bottom_->setCurrentIndex(compact_ ? 1 : 0);
 }
 
 void Sidebar::refreshTiles() {

@@ -16,6 +16,7 @@ class ProviderContainer;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -33,6 +34,7 @@ public:
     QString path() const { return path_; }
     QString label() const { return label_; }
     bool isCompact() const { return compact_; }
+    void setCompact(bool compact);
     int badge() const { return badge_; }
     // What the counter reads ("99+" from 100); empty when none is drawn. The rail draws a dot.
     QString badgeText() const;
@@ -103,6 +105,22 @@ private:
     Subscriptions subscriptions_;
 };
 
+// A group's head: its title on the wide list, a thin line on the rail. Both take the same
+// height, so an entry keeps its place when the rail widens under the pointer.
+class NavGroupHead : public QWidget {
+    Q_OBJECT
+public:
+    NavGroupHead(const QString& title, bool first, QWidget* parent = nullptr);
+    void setCompact(bool compact);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* title_;
+    QWidget* line_;
+};
+
 class SidebarLogo : public QWidget {
     Q_OBJECT
 public:
@@ -133,10 +151,12 @@ public:
     QList<NavTile*> tiles() const;
     NavTile* tile(const QString& path) const;
     QStringList groupTitles() const;
-    QToolButton* pinButton() const { return pin_; }
-    QLabel* serverLabel() const { return server_; }
-    UserFooter* footer() const { return footer_; }
-    Avatar* avatar() const { return avatar_; }
+    // What the current mode shows: the rail has no pin button, server name or footer, and the
+    // wide list no lone avatar.
+    QToolButton* pinButton() const { return compact_ ? nullptr : pin_; }
+    QLabel* serverLabel() const { return compact_ ? nullptr : server_.data(); }
+    UserFooter* footer() const { return compact_ ? nullptr : footer_.data(); }
+    Avatar* avatar() const { return compact_ ? avatar_.data() : nullptr; }
 
 signals:
     // The user menu opened or closed: a hover-expanded rail stays open while it is.
@@ -148,6 +168,10 @@ protected:
 
 private:
     void rebuild();
+    void buildHeader();
+    // Shows the rail or the wide list over the same widgets: the entries, their places and the
+    // list's scroll stay, so the entry under the pointer is the one it was over.
+    void applyCompact();
     void refreshTiles();
     void tap(const QString& path);
 
@@ -162,7 +186,10 @@ private:
     QToolButton* pin_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;
-    QLabel* server_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QList<QPointer<NavGroupHead>> heads_;
+    QPointer<QLabel> server_;
+    QStackedWidget* bottom_ = nullptr;
     QPointer<UserFooter> footer_;
     QPointer<Avatar> avatar_;
     QList<QPointer<NavTile>> tiles_;

@@ -223,7 +223,8 @@ private slots:
         QStringList texts;
         for (QAction* a : footer->menu()->actions())
             if (!a->isSeparator()) texts << a->text();
-        QCOMPARE(texts, (QStringList{u"O'zbekcha"_s, u"Русский"_s, u"Dark"_s, u"Hisoblar"_s, u"Hisobdan chiqish"_s}));
+        QCOMPARE(texts,
+                 (QStringList{u"O'zbekcha"_s, u"Русский"_s, u"Qorong'u"_s, u"Hisoblar"_s, u"Hisobdan chiqish"_s}));
         QVERIFY(footer->menu()->actions().first()->isChecked());
         footer->menu()->close();
 
@@ -240,6 +241,33 @@ private slots:
         footer->choose(u"logout"_s);
         QVERIFY(rig.tc->runUntil([&] { return !rig.container().read(sessionProvider).isLoggedIn; }));
         QVERIFY(!sidebar.avatar() || sidebar.avatar()->initial() == u"?");
+    }
+
+    // The theme entry names the mode it switches to, in the language chosen.
+    void theThemeEntryNamesTheOtherMode_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("uz light") << u"uz"_s << ThemeMode::light << u"Qorong'u"_s;
+        QTest::newRow("uz dark") << u"uz"_s << ThemeMode::dark << u"Yorqin"_s;
+        QTest::newRow("ru system") << u"ru"_s << ThemeMode::system << u"Темная"_s;
+        QTest::newRow("ru dark") << u"ru"_s << ThemeMode::dark << u"Светлая"_s;
+    }
+    void theThemeEntryNamesTheOtherMode() {
+        QFETCH(QString, language);
+        QFETCH(ThemeMode, mode);
+        QFETCH(QString, text);
+        l10n::setLanguage(language);
+        Rig rig;
+        rig.run(rig.container().notifier(appSettingsProvider).setThemeMode(mode));
+        Sidebar sidebar(rig.container(), {});
+        UserFooter* footer = sidebar.footer();
+        footer->menuButton()->click();
+        QString shown;
+        for (QAction* a : footer->menu()->actions())
+            if (a->data().toString() == u"theme") shown = a->text();
+        footer->menu()->close();
+        QCOMPARE(shown, text);
     }
 
     void anEmptyNameShowsAQuestionMark() {
