@@ -60,9 +60,10 @@ struct SmsTemplateInfo {
     bool needsDays;
 };
 const SmsTemplateInfo* smsTemplate(const QString& type);
-// The text the service would send: Uzbek, as the shop's clients read it.
+// The text the service would send: Uzbek, as the shop's clients read it. pending: what an entry
+// not recorded yet adds to the client's balance (a debt takes from it, a repayment adds).
 QString smsText(const DemoWorld& w, const DemoShop& shop, const DemoClient& c, const QString& type, DemoCents amount,
-                const DemoEntry* debt, int days);
+                const DemoEntry* debt, int days, DemoCents pending = 0);
 // An SMS sent now to the client, kept with its actions.
 const DemoSmsAction& sendSms(DemoWorld& w, const DemoShop& shop, const DemoClient& c, const QString& type,
                              const QString& title, const QString& content, qint64 debtId);

@@ -38,9 +38,9 @@ const SmsTemplateInfo* smsTemplate(const QString& type) {
 
 // The text the service would send: Uzbek, as the shop's clients read it.
 QString smsText(const DemoWorld& w, const DemoShop& shop, const DemoClient& c, const QString& type, DemoCents amount,
-                const DemoEntry* debt, int days) {
+                const DemoEntry* debt, int days, DemoCents pending) {
     const qint64 currency = debt ? debt->currencyId : clientCurrency(shop, c);
-    const DemoCents balance = w.ledger.totals(c.id).byCurrency.value(currency).balance();
+    const DemoCents balance = w.ledger.totals(c.id).byCurrency.value(currency).balance() + pending;
     const QString owed = withCode(std::max<DemoCents>(0, -balance), currency);
     const QString head = shop.name + u": hurmatli "_s + c.name + u", "_s;
     if (type == u"debt_created"_s)
@@ -91,7 +91,10 @@ void installSms(DemoKit& kit) {
             return demoInvalid(r, "template_type", "Неизвестный шаблон", "Noma'lum shablon");
         const std::optional<DemoCents> amount = body.contains("amount") ? demoCents(body["amount"]) : std::nullopt;
         if (!amount || *amount < 0) return demoInvalid(r, "amount", "Неверная сумма", "Summa noto'g'ri");
-        const QString text = smsText(w, *b.shop, *b.client, type, *amount, nullptr, 0);
+        // The entry is not recorded yet: the text names the balance it would leave, as the SMS sent
+        // once it is recorded does.
+        const DemoCents pending = type == u"debt_created"_s ? -*amount : *amount;
+        const QString text = smsText(w, *b.shop, *b.client, type, *amount, nullptr, 0, pending);
         const int parts = b.client->sendingSms ? smsParts(text) : 0;
         return Reply::json(200, Json{{"data",
                                       {{"sms_disabled", !b.client->sendingSms},

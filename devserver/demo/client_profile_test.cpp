@@ -118,6 +118,53 @@ private slots:
         QCOMPARE(rig.world->ledger.entriesOf(id).size(), qsizetype(1));
     }
 
+    // The preview of a new entry's SMS names the balance the entry would leave, as the SMS sent
+    // once it is recorded does; asking records nothing.
+    void theSmsPreviewNamesTheBalanceAfterTheEntry_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a debt") << u"debt_created"_s << qint64(150'000) << u"Jami qarzingiz: 1 188 000 UZS."_s;
+        QTest::newRow("a repayment") << u"repayment_created"_s << qint64(50'000) << u"Qolgan qarz: 988 000 UZS."_s;
+        QTest::newRow("a repayment of more than is owed")
+            << u"repayment_created"_s << qint64(1'100'000) << u"Qolgan qarz: 0 UZS."_s;
+    }
+    void theSmsPreviewNamesTheBalanceAfterTheEntry() {
+        QFETCH(QString, type);
+        QFETCH(qint64, amount);
+        QFETCH(QString, line);
+        LedgerRig rig;
+        const qint64 id = rig.plantClient(u"Sinov Oldindan"_s, u"+998901112213"_s);
+        rig.plantEntry(id, true, 1'038'000, 3);
+        const auto preview = [&](const QString& t, qint64 sum) {
+            const DemoAnswer a = rig.send("POST", u"api/mobile/sms/pre-calculate"_s,
+                                          Json{{"shop_id", LedgerRig::shopId},
+                                               {"client_id", id},
+                                               {"template_type", t.toStdString()},
+                                               {"amount", sum}});
+            return a.status == 200 ? QString::fromStdString(a.body["data"]["preview_text"].get<std::string>())
+                                   : QString();
+        };
+        const QString text = preview(type, amount);
+        QVERIFY2(text.contains(line), qPrintable(text));
+        QCOMPARE(rig.world->ledger.entriesOf(id).size(), qsizetype(1));
+        // Recording the entry sends the same text.
+        const DemoAnswer stored =
+            type == u"debt_created"_s
+                ? rig.send("POST", u"api/mobile/debts/store/1"_s,
+                           Json{{"base_amount", amount}, {"client_id", id}, {"description", ""}, {"currency_id", 1}})
+                : rig.send("POST", u"api/mobile/repayments/store/1"_s,
+                           Json{{"shop_id", 1},
+                                {"amount", amount},
+                                {"client_id", id},
+                                {"description", ""},
+                                {"currency_id", 1}});
+        QCOMPARE(stored.status, 200);
+        const auto& actions = rig.world->ledger.data().smsActions;
+        QVERIFY(!actions.empty());
+        QCOMPARE(actions.rbegin()->second.content, text);
+    }
+
     // The history's filter travels in the body of its GET; pages run newest first.
     void historyFiltersByItsBody_data() {
         QTest::addColumn<QByteArray>("body");

@@ -2,9 +2,12 @@
 
 #include <QtWidgets/QToolButton>
 #include "features/client_profile/presentation/profile_page_test_support.h"
+#include "features/client_profile/presentation/transaction_details_dialog.h"
+#include "router/navigator.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/profile_widgets.h"
+#include "testkit/recording_navigator.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -118,6 +121,36 @@ private slots:
         QTest::mouseClick(tab->tableToggle(), Qt::LeftButton);
         rig.settle();
         QCOMPARE(tab->tableModel()->rowCount(), 5);
+    }
+
+    // A sale line's debt opens its details, whose receipt button opens the sale's receipt page.
+    void aSaleLineOpensItsReceipt() {
+        testkit::RecordingNavigator nav;
+        profilepagetest::PageRig rig;
+        rig.container().addOverride(navigatorProvider.overrideWithInstance(nav));
+        rig.history(Json::array({historytabtest::saleDebt(2, "200"), historytabtest::saleDebt(1, "300")}));
+        for (const char* id : {"1", "2"})
+            rig.answer("GET", u"api/mobile/debts/"_s + QLatin1StringView(id),
+                       Json{{"data", {{"id", std::stoi(id)}, {"is_cancelled", false}, {"sales_calc_list_id", 9}}}});
+        rig.selectShop();
+        auto* tab = rig.show(new HistoryTab(rig.container(), profilepagetest::clientId));
+        rig.settle();
+        HistoryListView* list = tab->listView();
+        list->activateAt(0, {10, 10});
+        rig.settle();
+        const HistoryEntry sale = list->historyModel()->entries().first();
+        const QList<QRect> buttons = HistoryRowDelegate::saleButtonRects(list->rowRect(0), sale);
+        QCOMPARE(buttons.size(), 2);
+        list->activateAt(0, buttons[1].center() - list->rowRect(0).topLeft());
+        rig.settle();
+        auto* details =
+            rig.host->topDialog() ? qobject_cast<TransactionDetailsDialog*>(rig.host->topDialog()->content()) : nullptr;
+        QVERIFY(details);
+        QVERIFY(details->visibleButtons().contains(u"receipt"_s));
+        QTest::mouseClick(details->button(u"receipt"_s), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(nav.moves(), QStringList{u"push /sales/receipt/"_s + QString::number(*sale.saleLines[1].debt.debtId)});
+        QVERIFY(rig.host->dialogs().isEmpty());
     }
 
     void theTableChoiceSurvivesARestart() {

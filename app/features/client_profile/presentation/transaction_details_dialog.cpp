@@ -2,6 +2,8 @@
 
 #include "core/network/parse_date.h"
 #include "core/permissions/capabilities.h"
+#include "core/printer/printer_service.h"
+#include "core/printer/receipt_models.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -10,6 +12,8 @@
 #include "features/client_profile/client_profile_texts.h"
 #include "features/client_profile/presentation/network_picture.h"
 #include "features/client_profile/presentation/transaction_dialogs.h"
+#include "features/sales/sales_routes.h"
+#include "router/navigator.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -244,8 +248,8 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
                           {"deadline", icons::event, &TransactionDetailsDialog::editDeadline},
                           {"description", icons::editNote, &TransactionDetailsDialog::editDescription},
                           {"photo", icons::addPhoto, &TransactionDetailsDialog::attachPhoto},
-                          {"receipt", icons::receipt, nullptr},
-                          {"print", icons::print, nullptr}};
+                          {"receipt", icons::receipt, &TransactionDetailsDialog::openSaleReceipt},
+                          {"print", icons::print, &TransactionDetailsDialog::printDebtReceipt}};
     int i = 0;
     for (const Spec& spec : specs) {
         auto* b = new AppButton(QString(), AppButton::Variant::Outlined, this);
@@ -257,7 +261,6 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
         wrap->addWidget(b, i / 2, i % 2);
         ++i;
     }
-    connect(buttons_[u"receipt"_s], &QPushButton::clicked, this, [this] { closeDialog(); });
     actions->addLayout(wrap);
     actions->addStretch(1);
     close_ = new AppButton(QString(), AppButton::Variant::Text, this);
@@ -465,6 +468,27 @@ void TransactionDetailsDialog::attachPhoto() {
         showSuccess(self, txdetails::doneText());
     };
     spawn(run(self, c, k), this);
+}
+
+void TransactionDetailsDialog::openSaleReceipt() {
+    Navigator& navigator = container_.read(navigatorProvider);
+    const QString location = SalesRoutes::receipt(id_);
+    closeDialog();
+    navigator.push(location);
+}
+
+void TransactionDetailsDialog::printDebtReceipt() {
+    const TransactionDetails* loaded = details();
+    if (!loaded || !loaded->raw) return;
+    std::optional<ReceiptData> receipt;
+    try {
+        receipt = ReceiptData::fromDebtJson(*loaded->raw);
+    } catch (const std::exception&) {
+        // An answer the receipt cannot be read from: say so rather than print half a receipt.
+        showError(this, ApiFailure::genericMessage());
+        return;
+    }
+    spawn(printReceipt(container_, this, std::move(*receipt)), this);
 }
 
 // ---- the openers and the two edit dialogs

@@ -61,6 +61,10 @@ public:
     void editDeadline();
     void editDescription();
     void attachPhoto();
+    // Closes the details and opens the receipt of the sale this debt came from.
+    void openSaleReceipt();
+    // Prints this debt's receipt from the loaded details.
+    void printDebtReceipt();
 
 protected:
     void retranslate() override;

@@ -1,5 +1,9 @@
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 
+#include "core/printer/printer_settings.h"
+#include "core/printer/printer_test_support.h"
+#include "core/printer/printer_texts.h"
+#include "core/printer/receipt_escpos_builder.h"
 #include "features/client_profile/presentation/profile_page_test_support.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/toast.h"
@@ -123,6 +127,46 @@ private slots:
         rig.settle();
         QVERIFY(dialog->isCancelled());
         QCOMPARE(dialog->visibleButtons(), QStringList{u"receipt"_s});
+    }
+
+    // "Chek" prints the debt's receipt from its details; details a receipt cannot be read from
+    // (a client without its id) are refused with a message and print nothing.
+    void chekPrintsTheDebtsReceipt() {
+        profilepagetest::PageRig rig;
+        printertest::PrinterSink sink;
+        const PrinterSettings settings = PrinterSettings{}.copyWith(
+            {.kind = PrinterKind::network, .host = u"127.0.0.1"_s, .port = sink.port(), .rasterReceipt = false});
+        rig.run(rig.store().setPrinterSettings(settings.toJson()));
+        const Json sold = detailstest::details("Un", Json{{"id", 31},
+                                                          {"base_amount", 25000},
+                                                          {"client_id", {{"id", 7}, {"name", "Mirzo"}}},
+                                                          {"created_by", {{"id", 2}, {"name", "Aziz"}}},
+                                                          {"sales_calc_list_id", 9}});
+        rig.answer("GET", u"api/mobile/debts/31"_s, sold);
+        rig.answer("GET", u"api/mobile/debts/32"_s, detailstest::details("Un", Json{{"id", 32}}));
+        rig.selectShop();
+
+        TransactionDetailsDialog* unreadable = openTransactionDetails(
+            rig.window.get(), rig.container(), profilepagetest::clientId, detailstest::debtItem(32));
+        rig.settle();
+        QTest::mouseClick(unreadable->button(u"print"_s), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(rig.host->toast());
+        QCOMPARE(rig.host->toast()->text(), ApiFailure::genericMessage());
+        QCOMPARE(sink.jobs, 0);
+        unreadable->closeDialog();
+        rig.settle();
+
+        TransactionDetailsDialog* dialog = openTransactionDetails(rig.window.get(), rig.container(),
+                                                                  profilepagetest::clientId, detailstest::debtItem(31));
+        rig.settle();
+        QTest::mouseClick(dialog->button(u"print"_s), Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil([&] { return sink.closed == 1; }, 5000));
+        QCOMPARE(sink.received,
+                 ReceiptEscposBuilder::build(ReceiptData::fromDebtJson(sold), 58, receiptPrintTexts()).bytes);
+        rig.settle();
+        QCOMPARE(rig.host->toast()->text(), u"Chek chop etildi"_s);
+        QCOMPARE(rig.host->topDialog()->content(), dialog);
     }
 
     void onlyWebAddressesAreOpened_data() {
