@@ -1,5 +1,6 @@
 #include "testkit/text_fit.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
@@ -84,5 +85,16 @@ QStringList textFitProblems(QWidget* root) {
     fitCheckSiblings(root, root, out);
     return out;
 }
+
+void addWindowRows() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("language");
+    for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
+        for (const QString& language : {u"uz"_s, u"ru"_s})
+            QTest::newRow(qPrintable(u"%1x%2 %3"_s.arg(window.width()).arg(window.height()).arg(language)))
+                << window << language;
+}
+
+QSize pageSizeIn(QSize window) { return {window.width() - (window.width() >= 1400 ? 303 : 73), window.height() - 61}; }
 
 }  // namespace testkit

@@ -2,10 +2,20 @@
 // Finds text that the layout cut off: a word-wrapped label shorter than its text needs at its
 // width, a label that reaches outside a parent, and widgets of one layout drawn over each
 // other. Each problem is one line naming the widgets; none means everything fits.
+#include <QtCore/QSize>
 #include <QtCore/QStringList>
 
 class QWidget;
 
 namespace testkit {
 QStringList textFitProblems(QWidget* root);
+
+// The windows every page and dialog is checked at: the smallest (1024 x 640) and a wide one
+// (1600 x 900), each in both languages. Adds the data columns "window" (QSize) and
+// "language" (QString) to the running test's data table.
+void addWindowRows();
+
+// The size the shell leaves a page in such a window: the rail below 1400 px, the pinned
+// sidebar above, and the title bar.
+QSize pageSizeIn(QSize window);
 }  // namespace testkit

@@ -25,15 +25,9 @@ private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
-    void noTextIsCutOff_data() {
-        QTest::addColumn<int>("window");
-        QTest::addColumn<QString>("language");
-        for (int w : {1024, 1600})
-            for (const QString& l : {u"uz"_s, u"ru"_s})
-                QTest::newRow(qPrintable(QString::number(w) + u' ' + l)) << w << l;
-    }
+    void noTextIsCutOff_data() { testkit::addWindowRows(); }
     void noTextIsCutOff() {
-        QFETCH(int, window);
+        QFETCH(QSize, window);
         QFETCH(QString, language);
         l10n::setLanguage(language);
         QTemporaryDir dir;
@@ -51,8 +45,7 @@ private slots:
         RouteMatch match;
         match.pattern = match.path = match.location = u"/settings"_s;
         std::unique_ptr<QWidget> page(makeSettingsPlaceholderPage(tc.container(), match));
-        // The width the shell leaves the page: the rail below 1400 px, the pinned sidebar above.
-        page->resize(window - (window >= 1400 ? 303 : 73), 900);
+        page->resize(testkit::pageSizeIn(window));
         page->show();
         testkit::settle(50);
         auto* scroll = qobject_cast<QScrollArea*>(page.get());
@@ -60,7 +53,7 @@ private slots:
         QWidget* body = scroll->widget();
         const QStringList problems = testkit::textFitProblems(body);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-        QVERIFY(!testkit::saveScreenshot(body, u"settings_%1_%2"_s.arg(window).arg(language)).isEmpty());
+        QVERIFY(!testkit::saveScreenshot(body, u"settings_%1_%2"_s.arg(window.width()).arg(language)).isEmpty());
     }
 };
 
