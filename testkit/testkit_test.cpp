@@ -13,6 +13,8 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <chrono>
@@ -179,6 +181,52 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         if (overlap) other->move(label->pos());
         const QStringList problems = testkit::textFitProblems(&box);
+        if (problem.isEmpty())
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        else
+            QVERIFY2(problems.join(u'\n').contains(problem), qPrintable(problems.join(u'\n')));
+    }
+
+    // A button narrower than its text, or pushed below its window's edge, is found; below the
+    // edge of a scroll area it is only scrolled away.
+    void aCutOrHiddenButtonIsFound_data() {
+        QTest::addColumn<int>("buttonWidth");  // 0: as the layout wants
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("room") << 0 << false << false << QString();
+        QTest::newRow("narrow") << 30 << false << false << QStringLiteral("\"Saqlash va yopish\": 30 px wide");
+        QTest::newRow("below the edge") << 0 << true << false
+                                        << QStringLiteral("\"Saqlash va yopish\": reaches outside");
+        QTest::newRow("scrolled away") << 0 << true << true << QString();
+    }
+    void aCutOrHiddenButtonIsFound() {
+        QFETCH(int, buttonWidth);
+        QFETCH(bool, below);
+        QFETCH(bool, scrolled);
+        QFETCH(QString, problem);
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* button = new QPushButton(QStringLiteral("Saqlash va yopish"));
+        if (buttonWidth) button->setFixedWidth(buttonWidth);
+        column->addWidget(button);
+        if (scrolled) {
+            auto* area = new QScrollArea;
+            area->setWidget(body);
+            outer->addWidget(area);
+        } else {
+            outer->addWidget(body);
+        }
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (below) {
+            if (scrolled) body->setMinimumHeight(1000);
+            button->move(button->x(), scrolled ? 900 : 400);
+        }
+        const QStringList problems = testkit::textFitProblems(&window);
         if (problem.isEmpty())
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         else

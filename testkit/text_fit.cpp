@@ -1,6 +1,8 @@
 #include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
@@ -27,6 +29,20 @@ bool fitShownUnder(const QWidget* w, const QWidget* root) {
     return false;
 }
 
+// The first parent up to the root that w reaches outside of, if any. What a scroll area's
+// viewport hides is reachable by scrolling, so the walk ends there.
+const QWidget* fitOutside(const QWidget* w, const QWidget* root) {
+    QRect r = w->rect();
+    while (w != root && w->parentWidget()) {
+        r.translate(w->pos());
+        w = w->parentWidget();
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            return nullptr;
+        if (!w->rect().contains(r)) return w;
+    }
+    return nullptr;
+}
+
 void fitCheckLabel(const QLabel* label, const QWidget* root, QStringList& out) {
     const QRect contents = label->contentsRect();
     if (label->wordWrap() && !label->text().isEmpty()) {
@@ -40,14 +56,23 @@ void fitCheckLabel(const QLabel* label, const QWidget* root, QStringList& out) {
         out << fitName(label) + u": "_s + QString::number(label->width()) + u" px wide, its text needs "_s +
                    QString::number(label->sizeHint().width());
     }
-    // Inside every parent up to the root.
-    QRect r = label->rect();
-    const QWidget* w = label;
-    while (w != root && w->parentWidget()) {
-        r.translate(w->pos());
-        w = w->parentWidget();
-        if (!w->rect().contains(r)) out << fitName(label) + u": reaches outside "_s + fitName(w);
-    }
+    if (const QWidget* outer = fitOutside(label, root))
+        out << fitName(label) + u": reaches outside "_s + fitName(outer);
+}
+
+// A button whose text is wider than the button, or that lies outside a parent (a save button
+// pushed below a dialog's edge).
+void fitCheckButton(const QAbstractButton* button, const QWidget* root, QStringList& out) {
+    // The text's own width (and the icon's beside it): a style's padding may be given up.
+    QString text = button->text();
+    text.remove(u'&');
+    int need = button->fontMetrics().horizontalAdvance(text);
+    if (!button->icon().isNull() && need > 0) need += button->iconSize().width() + 4;
+    if (need > button->width())
+        out << fitName(button) + u" \""_s + text.left(40) + u"\": "_s + QString::number(button->width()) +
+                   u" px wide, its text needs "_s + QString::number(need);
+    if (const QWidget* outer = fitOutside(button, root))
+        out << fitName(button) + u" \""_s + button->text().left(40) + u"\": reaches outside "_s + fitName(outer);
 }
 
 // Whether a layout of parent places w; a floating overlay lies over the rest on purpose.
@@ -79,7 +104,10 @@ QStringList textFitProblems(QWidget* root) {
     const QList<QWidget*> all = root->findChildren<QWidget*>();
     for (const QWidget* w : all) {
         if (w->isWindow() || !fitShownUnder(w, root)) continue;
-        if (auto* label = qobject_cast<const QLabel*>(w)) fitCheckLabel(label, root, out);
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            fitCheckLabel(label, root, out);
+        else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            fitCheckButton(button, root, out);
         fitCheckSiblings(w, root, out);
     }
     fitCheckSiblings(root, root, out);
