@@ -293,6 +293,8 @@ void installDemoClientImport(DemoKit& kit) {
             for (const ImportColumn& column : importColumns())
                 if (mapping->contains(QString::fromLatin1(column.mappingKey)))
                     cells[column.previewKey] = cellOf(row, *mapping, column.mappingKey).toStdString();
+            // A date cell of a workbook arrives as a day number: show the date it will be.
+            if (c.due && cells.contains("due_date")) cells["due_date"] = c.due->toString(Qt::ISODate).toStdString();
             rows.push_back(std::move(cells));
         }
         return Reply::json(

@@ -86,10 +86,19 @@ QStringList texts(const Json& list) {
 class DemoClientImportTest : public QObject {
     Q_OBJECT
 private slots:
-    // The fixture was written by xlwt, a writer that shares nothing with the program or FreeXL.
-    void anOldBinaryWorkbookIsReadImportedAndReported() {
+    // The fixtures were written by xlwt and libxlsxwriter, writers that share nothing with the
+    // program or the readers.
+    void aWorkbookIsReadImportedAndReported_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("fixtureName");
+        QTest::newRow("xls") << u"Mijozlar.XLS"_s << u"clients.xls"_s;
+        QTest::newRow("xlsx") << u"Mijozlar.xlsx"_s << u"clients.xlsx"_s;
+    }
+    void aWorkbookIsReadImportedAndReported() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, fixtureName);
         ImportRig rig;
-        const DemoAnswer up = rig.upload(u"Mijozlar.XLS"_s, fixture("clients.xls"));
+        const DemoAnswer up = rig.upload(fileName, fixture(fixtureName.toLatin1().constData()));
         QCOMPARE(up.status, 200);
         QVERIFY(up.body["success"] == Json(true));
         const Json& preview = up.body["data"]["preview"];
@@ -170,20 +179,25 @@ private slots:
         QCOMPARE(rig.get(u"api/mobile/clients/import/status/999999"_s).status, 404);
     }
 
-    void anOldBinaryWorkbookAndACsvAreRead_data() {
+    void workbooksAndACsvAreRead_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("xls by xlwt") << u"clients.xls"_s << fixture("clients.xls");
+        // A date cell of a workbook made by Excel's format is a day number; the import reads both.
+        QTest::addColumn<QString>("firstDue");
+        QTest::newRow("xls by xlwt") << u"clients.xls"_s << fixture("clients.xls") << u"2026-03-01"_s;
+        QTest::newRow("xlsx by libxlsxwriter") << u"clients.xlsx"_s << fixture("clients.xlsx") << u"46082"_s;
         QTest::newRow("csv") << u"clients.csv"_s
                              << QByteArray(
                                     "Mijoz,Izoh,Telefon,Qarz,Manzil,Muddat\n"
                                     "Aziza Karimova,doimiy,90 111 22 33,150000,Chilonzor,2026-03-01\n"
                                     "Bobur Toshmatov,,+998 91 222 33 44,0,,\n"
-                                    "\"Сергей Ким\",новый,998933334455,2500.5,Юнусабад,2026-04-15\n");
+                                    "\"Сергей Ким\",новый,998933334455,2500.5,Юнусабад,2026-04-15\n")
+                             << u"2026-03-01"_s;
     }
-    void anOldBinaryWorkbookAndACsvAreRead() {
+    void workbooksAndACsvAreRead() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, firstDue);
         QVERIFY(!bytes.isEmpty());
         const devserver::DemoSheetRead read = devserver::readDemoSheet(fileName, bytes);
         QVERIFY(read.sheet);
@@ -193,7 +207,7 @@ private slots:
         QCOMPARE(rows[1].value(0), u"Aziza Karimova"_s);
         QCOMPARE(rows[1].value(2), u"90 111 22 33"_s);
         QCOMPARE(rows[1].value(3), u"150000"_s);
-        QCOMPARE(rows[1].value(5), u"2026-03-01"_s);
+        QCOMPARE(rows[1].value(5), firstDue);
         QCOMPARE(rows[3].value(0), u"Сергей Ким"_s);
         QCOMPARE(rows[3].value(3), u"2500.5"_s);
     }
