@@ -223,6 +223,8 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent) : QWidget(parent),
     error_->setObjectName(u"shopsError"_s);
     error_->setProperty("role", u"alert"_s);
     error_->setTextFormat(Qt::PlainText);
+    // A long reason takes a second line rather than pushing the bar's buttons out.
+    error_->setWordWrap(true);
     retry_ = new AppButton(AppButton::Variant::Text, errorBox_);
     connect(retry_, &QPushButton::clicked, this, [this] { container_.invalidate(userShopsProvider); });
     errorRow->addWidget(error_);

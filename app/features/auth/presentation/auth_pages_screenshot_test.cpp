@@ -1,5 +1,5 @@
-// Pictures of the four pages in both languages at the usual and the smallest window size, for
-// review (written under the build folder, never committed).
+// The four pages and their dialogs in both languages at the smallest and a wide window: nothing
+// is cut off. Their pictures are for review (written under the build folder, never committed).
 #include "core/state/spawn.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_page_test_support.h"
@@ -10,12 +10,16 @@
 #include "features/auth/presentation/sign_in_page.h"
 #include "features/auth/presentation/sign_up_page.h"
 #include "shared/widgets/spinner.h"
+#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtCore/QFileInfo>
 
 using namespace Qt::StringLiterals;
+
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 class AuthPagesScreenshotTest : public QObject {
     Q_OBJECT
@@ -23,16 +27,11 @@ private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
-    void everyPageInBothLanguagesAndSizes_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        for (const QString& lang : {u"uz"_s, u"ru"_s})
-            for (const QSize& size : {QSize(1280, 800), QSize(1024, 640)})
-                QTest::newRow(qPrintable(u"%1 %2x%3"_s.arg(lang).arg(size.width()).arg(size.height()))) << lang << size;
-    }
+    void everyPageInBothLanguagesAndSizes_data() { testkit::addWindowRows(); }
     void everyPageInBothLanguagesAndSizes() {
         QFETCH(QString, language);
-        QFETCH(QSize, size);
+        QFETCH(QSize, window);
+        const QSize size = window;
         const auto shoot = [&](authpagetest::PageRig& r, QWidget* page, const QString& name) {
             r.waitFor([page] {
                 for (Spinner* s : page->findChildren<Spinner*>())
@@ -42,6 +41,8 @@ private slots:
             testkit::settle();
             auto* frame = page->findChild<AuthSplitLayout*>();
             QVERIFY(frame->isWide());  // both sizes are wider than 900
+            const QStringList problems = testkit::textFitProblems(r.host.window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             const QString file = testkit::saveScreenshot(
                 r.host.window.get(), u"auth_%1_%2_%3x%4"_s.arg(name, language).arg(size.width()).arg(size.height()));
             QVERIFY(QFileInfo::exists(file));
@@ -60,6 +61,7 @@ private slots:
             authpagetest::PageRig r(size);
             r.setLanguage(language);
             auto* page = r.open<SignUpPage>();
+            authpagetest::type(page->nameField()->edit(), u"Abdurashidxo'jayev Nurmuhammad Saidakbar o'g'li"_s);
             shoot(r, page, u"sign_up"_s);
             // The country picker over it.
             QTest::mouseClick(page->phoneField()->countryButton(), Qt::LeftButton);
