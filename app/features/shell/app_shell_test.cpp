@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "core/settings/app_settings.h"
 #include "core/shop/shop_providers.h"
+#include "core/update/update_test_support.h"
 #include "features/ai_support/ai_support_overlay.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/shell/nav_prefs.h"
@@ -577,6 +578,7 @@ private slots:
             Reply::json(200, shelltest::shopsBody({{1, "Abdurashid aka qurilish mollari do'koni (Chilonzor)"},
                                                    {2, "Markaz"},
                                                    {3, "Yunusobod 19-kvartal ulgurji savdo markazi"}})));
+        for (Override& o : updatetest::Rig::scripted()) rig.container().addOverride(std::move(o));
         rig.showInMainWindow(window);
         QCOMPARE(rig.window->size(), window);
         rig.router().go(u"/sales-history"_s);
@@ -604,9 +606,30 @@ private slots:
             auto* list = scaffold->sidebar()->findChild<QScrollArea*>();
             QVERIFY(list && list->isVisible());
             QVERIFY(inWindow.contains(QRect(list->mapTo(rig.window.get(), QPoint()), list->size())));
+            // Scrolled to its end, the last entry shows whole in the list.
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            testkit::settle(20);
+            NavTile* last = scaffold->sidebar()->tiles().back();
+            QVERIFY2(list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint()), last->size())),
+                     qPrintable(name + u": "_s + last->path()));
+            list->verticalScrollBar()->setValue(0);
             QVERIFY(!testkit::saveScreenshot(rig.window.get(), tag + u'_' + name).isEmpty());
         };
         check(wide ? u"pinned"_s : u"rail"_s);
+        // A page under another (the back button shows) with an update waiting to be installed, or
+        // to be installed by hand, crowds the top bar most.
+        rig.router().go(u"/kassa/balance-chart"_s);
+        QVERIFY(bar->backButton()->isVisible());
+        auto& updates =
+            static_cast<updatetest::ScriptedUpdateService&>(rig.container().notifier(updateServiceProvider));
+        UpdateState update;
+        update.manifest = UpdateManifest{.version = u"1.12.104"_s};
+        for (UpdatePhase phase : {UpdatePhase::ready, UpdatePhase::available}) {
+            update.phase = phase;
+            updates.set(update);
+            check(phase == UpdatePhase::ready ? u"update_ready"_s : u"update_by_hand"_s);
+        }
+        updates.set(UpdateState{});
         if (!wide) {
             scaffold->setHovered(true);
             QVERIFY(testkit::waitFor([&] { return scaffold->sidebarBox()->width() == sidebarWidth; }));
