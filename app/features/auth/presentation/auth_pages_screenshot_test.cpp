@@ -1,6 +1,7 @@
 // The four pages and their dialogs in both languages at the smallest and a wide window: nothing
 // is cut off. Their pictures are for review (written under the build folder, never committed).
 #include "core/state/spawn.h"
+#include "devserver/demo/auth.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_page_test_support.h"
 #include "features/auth/presentation/forgot_password_page.h"
@@ -73,6 +74,22 @@ private slots:
             shoot(r, page, u"legal_document"_s);
         }
         {
+            // A long answer of the service under the form.
+            authpagetest::PageRig r(size);
+            r.setLanguage(language);
+            r.rig.service.reply(
+                "POST", u"api/mobile/login"_s,
+                devserver::Reply::json(500, Json{{"message",
+                                                  "Server vaqtincha ishlamayapti: texnik ishlar olib "
+                                                  "borilmoqda, iltimos, birozdan keyin qayta urinib ko'ring"}}));
+            auto* page = r.open<SignInPage>();
+            authpagetest::type(page->phoneField()->numberEdit(), u"901234567"_s);
+            authpagetest::type(page->passwordField()->edit(), u"demo1234"_s);
+            QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+            QVERIFY(r.waitFor([&] { return page->errorLabel()->isVisible(); }));
+            shoot(r, page, u"sign_in_error"_s);
+        }
+        {
             authpagetest::PageRig r(size);
             r.setLanguage(language);
             auto* page = r.open<SignInPage>();
@@ -97,6 +114,17 @@ private slots:
             authpagetest::PageRig r(size);
             r.setLanguage(language);
             shoot(r, r.open<ForgotPasswordPage>(), u"forgot_password"_s);
+        }
+        {
+            // The e-mail way, at the step of the code and the new password.
+            authpagetest::PageRig r(size);
+            r.setLanguage(language);
+            auto* page = r.open<ForgotPasswordPage>();
+            QTest::mouseClick(page->emailSegment(), Qt::LeftButton);
+            authpagetest::type(page->emailField()->edit(), QString::fromLatin1(devserver::DemoAuth::demoEmail));
+            QTest::keyClick(page->emailField()->edit(), Qt::Key_Return);
+            QVERIFY(r.waitFor([page] { return page->sentTo().has_value(); }));
+            shoot(r, page, u"forgot_password_code"_s);
         }
     }
 };
