@@ -596,6 +596,8 @@ private slots:
             // The user's name is elided on purpose ("…", the whole name in its tooltip).
             problems.removeIf(
                 [](const QString& p) { return p.startsWith(u"QLabel#userName: ") && p.contains(u" px wide"); });
+            if (UserFooter* footer = scaffold->sidebar()->footer())
+                QCOMPARE(footer->nameLabel()->toolTip(), footer->nameLabel()->text());
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             // The top bar's items lie inside the window, the last one included.
             for (QWidget* w : bar->findChildren<QWidget*>())

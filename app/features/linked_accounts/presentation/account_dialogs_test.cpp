@@ -235,6 +235,11 @@ private slots:
             // Account names are elided on purpose ("…", the whole name in the tooltip).
             problems.removeIf(
                 [](const QString& p) { return p.startsWith(u"QLabel#accountName: ") && p.contains(u" px wide"); });
+            for (AccountTile* tile : dialog->findChildren<AccountTile*>()) {
+                QLabel* title = tile->titleLabel();
+                if (title->fontMetrics().horizontalAdvance(title->text()) > title->contentsRect().width())
+                    QCOMPARE(title->toolTip(), title->text());
+            }
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             QVERIFY(!testkit::saveScreenshot(d.window.window.get(), name + tag).isEmpty());
             dialog->dismiss();
