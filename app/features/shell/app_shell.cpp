@@ -66,11 +66,15 @@ public:
         setObjectName(u"shopPickerButton"_s);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Narrower than its name when the bar is crowded: the name is drawn elided.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
         const int text = QFontMetrics(theme::uiFont(16, QFont::DemiBold)).horizontalAdvance(this->text());
         return {std::min(12 + 22 + 8 + text + 6 + 20 + 10, 420), 40};
+    }
+    QSize minimumSizeHint() const override {
+        return {std::min(sizeHint().width(), 12 + 22 + 8 + 60 + 6 + 20 + 10), 40};
     }
 
 protected:
@@ -314,8 +318,7 @@ void TopBar::render() {
     if (const UserShops* kept = shops.valueIf(); kept && !kept->data.isEmpty()) {
         if (failure && !failureToasted_) showError(this, localizedMessage(*failure));
         failureToasted_ = failure != nullptr;
-        shopArea_->setCurrentWidget(picker_);
-        shopArea_->updateGeometry();
+        showShopArea(picker_);
         return;
     }
     failureToasted_ = false;
@@ -326,7 +329,17 @@ void TopBar::render() {
                        return errorBox_;
                    },
                    [this]() -> QWidget* { return spinner_->parentWidget(); });
-    shopArea_->setCurrentWidget(show);
+    showShopArea(show);
+}
+
+void TopBar::showShopArea(QWidget* shown) {
+    // Only the state shown counts for the bar's layout: the hidden ones' widths would squeeze
+    // the update button on a narrow bar.
+    for (int i = 0; i < shopArea_->count(); ++i) {
+        QWidget* w = shopArea_->widget(i);
+        w->setSizePolicy(w == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    shopArea_->setCurrentWidget(shown);
     shopArea_->updateGeometry();
 }
 

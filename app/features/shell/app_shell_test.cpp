@@ -596,6 +596,10 @@ private slots:
             // The user's name is elided on purpose ("…", the whole name in its tooltip).
             problems.removeIf(
                 [](const QString& p) { return p.startsWith(u"QLabel#userName: ") && p.contains(u" px wide"); });
+            // The shop's name is drawn elided on a narrow bar; its menu shows it whole.
+            problems.removeIf([](const QString& p) {
+                return p.startsWith(u"QAbstractButton#shopPickerButton ") && p.contains(u" px wide");
+            });
             if (UserFooter* footer = scaffold->sidebar()->footer())
                 QCOMPARE(footer->nameLabel()->toolTip(), footer->nameLabel()->text());
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
@@ -636,6 +640,13 @@ private slots:
             scaffold->setHovered(true);
             QVERIFY(testkit::waitFor([&] { return scaffold->sidebarBox()->width() == sidebarWidth; }));
             check(u"hovered"_s);
+            // Pinned by hand on the smallest window, the top bar has the least room of all.
+            scaffold->togglePin();
+            QVERIFY(rig.tc->runUntil([&] { return scaffold->isPinned(); }));
+            update.phase = UpdatePhase::ready;
+            updates.set(update);
+            check(u"pinned_update_ready"_s);
+            updates.set(UpdateState{});
         }
         // The menus are windows of their own: each fits the program's window.
         const QRect windowOnScreen(rig.window->mapToGlobal(QPoint()), rig.window->size());
