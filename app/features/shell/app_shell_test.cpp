@@ -630,10 +630,13 @@ private slots:
             static_cast<updatetest::ScriptedUpdateService&>(rig.container().notifier(updateServiceProvider));
         UpdateState update;
         update.manifest = UpdateManifest{.version = u"1.12.104"_s};
-        for (UpdatePhase phase : {UpdatePhase::ready, UpdatePhase::available}) {
+        update.progress = 0.42;
+        for (const auto& [phase, shot] : {std::pair{UpdatePhase::downloading, u"update_downloading"_s},
+                                          std::pair{UpdatePhase::ready, u"update_ready"_s},
+                                          std::pair{UpdatePhase::available, u"update_by_hand"_s}}) {
             update.phase = phase;
             updates.set(update);
-            check(phase == UpdatePhase::ready ? u"update_ready"_s : u"update_by_hand"_s);
+            check(shot);
         }
         updates.set(UpdateState{});
         if (!wide) {
