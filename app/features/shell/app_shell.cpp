@@ -41,6 +41,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,7 +72,10 @@ public:
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
-        const int text = QFontMetrics(theme::uiFont(16, QFont::DemiBold)).horizontalAdvance(this->text());
+        // Rounded up: the elision below measures in fractions, and a name that fits exactly
+        // would lose its last letter.
+        const int text =
+            int(std::ceil(QFontMetricsF(theme::uiFont(16, QFont::DemiBold)).horizontalAdvance(this->text())));
         return {std::min(12 + 22 + 8 + text + 6 + 20 + 10, 420), 40};
     }
     QSize minimumSizeHint() const override {

@@ -394,6 +394,27 @@ private slots:
         QCOMPARE(rig.service.count("GET", u"api/mobile/users/info"_s), 1);
     }
 
+    // The question to accept the service's terms over the program's window, smallest and wide,
+    // in both languages: whole, its buttons reachable.
+    void theTermsQuestionShowsWhole_data() { testkit::addWindowRows(); }
+    void theTermsQuestionShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/users/info"_s,
+                          Reply::json(200, Json{{"data", {{"accepted_policy", false}}}}));
+        rig.showInMainWindow(window);
+        QVERIFY(rig.tc->runUntil([&] { return !rig.host->dialogs().isEmpty(); }));
+        rig.tc->settle();
+        testkit::settle(50);
+        OverlayDialog* dialog = overlaytest::topDialog(*rig.host);
+        const QStringList problems = testkit::textFitProblems(dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"shell_%1_%2_terms"_s.arg(window.width()).arg(language))
+                     .isEmpty());
+    }
+
     void aFailedPolicyCheckAsksNothing() {
         ShellRig rig;
         rig.service.reply("GET", u"api/mobile/users/info"_s, Reply::empty(500));
