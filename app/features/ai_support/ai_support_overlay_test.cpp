@@ -3,9 +3,11 @@
 #include "features/ai_support/ai_support_panel.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtGui/QShortcut>
 #include <QtTest/QSignalSpy>
@@ -23,6 +25,9 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+// Wide enough for the widest window checked.
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 namespace {
 
@@ -301,6 +306,31 @@ private slots:
         user.set(std::nullopt);
         QVERIFY(!rig.isOpen());
         rig.tc.settle();
+    }
+
+    // The open panel, and the button with a full badge, over the smallest and a wide window in
+    // both languages: nothing is cut off.
+    void theOverlayShowsWhole_data() { testkit::addWindowRows(); }
+    void theOverlayShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        Rig rig(window);
+        const auto expectWhole = [&](const QString& name) {
+            rig.tc.settle();
+            testkit::settle(50);
+            const QStringList problems = testkit::textFitProblems(rig.overlay);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(
+                !testkit::saveScreenshot(rig.window.get(), u"%1_%2_%3"_s.arg(name).arg(window.width()).arg(language))
+                     .isEmpty());
+        };
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        QVERIFY(rig.overlay->panel());
+        expectWhole(u"ai_support_fit_panel"_s);
+        rig.tc.container().notifier(aiSupportPanelProvider).close();
+        rig.tc.container().notifier(aiSupportUnreadProvider).set(120);
+        expectWhole(u"ai_support_fit_badge"_s);
     }
 
     void screenshotOfTheOpenPanel() {

@@ -10,9 +10,11 @@
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/fake_service.h"
+#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
@@ -21,6 +23,9 @@
 
 using namespace Qt::StringLiterals;
 using testkit::Reply;
+
+// Wide enough for the widest window checked.
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 namespace {
 
@@ -182,6 +187,46 @@ private slots:
         QVERIFY(rig.tc->runUntil([&] { return !list->rows().isEmpty(); }));
         QVERIFY(!list->errorView()->isVisible());
         QCOMPARE(list->rows().at(0)->titleLabel()->text(), u"Endi bor"_s);
+    }
+
+    // A full list of long titles, and the failed list, in the space the shell leaves a page at
+    // the smallest and a wide window, in both languages: nothing is cut off.
+    void thePageShowsWhole_data() { testkit::addWindowRows(); }
+    void thePageShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        Rig rig;
+        rig.setLang(language);
+        l10n::setLanguage(language);
+        Json list = Json::array();
+        for (int i = 1; i <= 12; ++i)
+            list.push_back(Json{
+                {"title_uz",
+                 "Qarzni SMS orqali eslatish va muddati o'tgan to'lovlarni kuzatish, " + std::to_string(i) + "-qism"},
+                {"title_ru", "Напоминание о долге по SMS и контроль просроченных платежей, часть " + std::to_string(i)},
+                {"emoji", "📝"},
+                {"youtube_url", "https://www.youtube.com/watch?v=demo0000" + std::to_string(i)}});
+        rig.videos(Json{{"data", list}});
+        const QSize size = testkit::pageSizeIn(window);
+        widgettest::HostFixture f(size);
+        const auto expectWhole = [&](const QString& name) {
+            testkit::settle(50);
+            const QStringList problems = testkit::textFitProblems(f.window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(f.window.get(), u"%1_%2_%3"_s.arg(name).arg(window.width()).arg(language))
+                         .isEmpty());
+        };
+        {
+            auto* page = f.setContent(new GuidanceVideosPage(*rig.tc));
+            QVERIFY(rig.tc->runUntil([&] { return page->list()->rows().size() == 12; }));
+            expectWhole(u"guidance_fit_list"_s);
+            delete page;
+        }
+        rig.tc->settle();
+        rig.service.reply("GET", u"api/mobile/guidance-videos"_s, Reply::json(500, Json{{"message", "down"}}));
+        auto* page = f.setContent(new GuidanceVideosPage(*rig.tc));
+        QVERIFY(rig.tc->runUntil([&] { return page->list()->errorView()->isVisible(); }));
+        expectWhole(u"guidance_fit_error"_s);
     }
 
     void theRouteBuildsThePage() {

@@ -41,6 +41,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,11 +68,18 @@ public:
         setObjectName(u"shopPickerButton"_s);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Narrower than its name when the bar is crowded: the name is drawn elided.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
-        const int text = QFontMetrics(theme::uiFont(16, QFont::DemiBold)).horizontalAdvance(this->text());
+        // Rounded up: the elision below measures in fractions, and a name that fits exactly
+        // would lose its last letter.
+        const int text =
+            int(std::ceil(QFontMetricsF(theme::uiFont(16, QFont::DemiBold)).horizontalAdvance(this->text())));
         return {std::min(12 + 22 + 8 + text + 6 + 20 + 10, 420), 40};
+    }
+    QSize minimumSizeHint() const override {
+        return {std::min(sizeHint().width(), 12 + 22 + 8 + 60 + 6 + 20 + 10), 40};
     }
 
 protected:
@@ -223,6 +232,8 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent) : QWidget(parent),
     error_->setObjectName(u"shopsError"_s);
     error_->setProperty("role", u"alert"_s);
     error_->setTextFormat(Qt::PlainText);
+    // A long reason takes a second line rather than pushing the bar's buttons out.
+    error_->setWordWrap(true);
     retry_ = new AppButton(AppButton::Variant::Text, errorBox_);
     connect(retry_, &QPushButton::clicked, this, [this] { container_.invalidate(userShopsProvider); });
     errorRow->addWidget(error_);
@@ -312,8 +323,7 @@ void TopBar::render() {
     if (const UserShops* kept = shops.valueIf(); kept && !kept->data.isEmpty()) {
         if (failure && !failureToasted_) showError(this, localizedMessage(*failure));
         failureToasted_ = failure != nullptr;
-        shopArea_->setCurrentWidget(picker_);
-        shopArea_->updateGeometry();
+        showShopArea(picker_);
         return;
     }
     failureToasted_ = false;
@@ -324,7 +334,17 @@ void TopBar::render() {
                        return errorBox_;
                    },
                    [this]() -> QWidget* { return spinner_->parentWidget(); });
-    shopArea_->setCurrentWidget(show);
+    showShopArea(show);
+}
+
+void TopBar::showShopArea(QWidget* shown) {
+    // Only the state shown counts for the bar's layout: the hidden ones' widths would squeeze
+    // the update button on a narrow bar.
+    for (int i = 0; i < shopArea_->count(); ++i) {
+        QWidget* w = shopArea_->widget(i);
+        w->setSizePolicy(w == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    shopArea_->setCurrentWidget(shown);
     shopArea_->updateGeometry();
 }
 

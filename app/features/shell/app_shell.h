@@ -82,6 +82,7 @@ protected:
 
 private:
     void render();
+    void showShopArea(QWidget* shown);
     void retranslate();
     void goBack();
 

@@ -1,6 +1,8 @@
 #include "features/shell/app_shell.h"
+#include "app/main_window.h"
 #include "core/settings/app_settings.h"
 #include "core/shop/shop_providers.h"
+#include "core/update/update_test_support.h"
 #include "features/ai_support/ai_support_overlay.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/shell/nav_prefs.h"
@@ -17,6 +19,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
@@ -61,6 +64,21 @@ struct ShellRig : shelltest::Rig {
         window->resize(width, height);
         QCursor::setPos(width - 5, height - 5);  // away from the sidebar: no hover at show
         window->show();
+        tc->settle();
+    }
+
+    // The program's own window at its smallest size and up, as the program starts it.
+    void showInMainWindow(QSize size) {
+        container().addOverride(shellFactoryProvider.overrideWithValue(AppShell::factory()));
+        auto* main = new MainWindow(tc->clock());
+        window.reset(main);
+        view = new RouterView(container(), container().read(routerProvider));
+        main->setRoot(view);
+        host = main->overlayHost();
+        main->applyStartGeometry();
+        main->resize(size);
+        QCursor::setPos(main->mapToGlobal(QPoint(size.width() - 5, size.height() - 5)));
+        main->show();
         tc->settle();
     }
 
@@ -376,6 +394,27 @@ private slots:
         QCOMPARE(rig.service.count("GET", u"api/mobile/users/info"_s), 1);
     }
 
+    // The question to accept the service's terms over the program's window, smallest and wide,
+    // in both languages: whole, its buttons reachable.
+    void theTermsQuestionShowsWhole_data() { testkit::addWindowRows(); }
+    void theTermsQuestionShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/users/info"_s,
+                          Reply::json(200, Json{{"data", {{"accepted_policy", false}}}}));
+        rig.showInMainWindow(window);
+        QVERIFY(rig.tc->runUntil([&] { return !rig.host->dialogs().isEmpty(); }));
+        rig.tc->settle();
+        testkit::settle(50);
+        OverlayDialog* dialog = overlaytest::topDialog(*rig.host);
+        const QStringList problems = testkit::textFitProblems(dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"shell_%1_%2_terms"_s.arg(window.width()).arg(language))
+                     .isEmpty());
+    }
+
     void aFailedPolicyCheckAsksNothing() {
         ShellRig rig;
         rig.service.reply("GET", u"api/mobile/users/info"_s, Reply::empty(500));
@@ -540,6 +579,149 @@ private slots:
         // Closed with the mouse away from the sidebar, the rail folds up again.
         QCOMPARE(scaffold->sidebar()->isCompact(), !pinned);
         l10n::setLanguage(u"uz");
+    }
+
+    // The program's window at its smallest size and a wide one, in both languages, with a long
+    // user name and long shop names: on the rail, the rail widened under the mouse and the pinned
+    // sidebar nothing is cut, every item of the top bar and the sidebar is reachable, and the
+    // account menu and the shop menu fit the window.
+    void theWindowShowsWhole_data() { testkit::addWindowRows(); }
+    void theWindowShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        ShellRig rig(Session{.isLoggedIn = true,
+                             .id = 7,
+                             .name = u"Abdurashidxo'jayev Nurmuhammad Saidakbar o'g'li"_s,
+                             .phone = u"+998 90 123 45 67"_s});
+        rig.service.reply(
+            "GET", u"api/mobile/shops/user-shops"_s,
+            Reply::json(200, shelltest::shopsBody({{1, "Abdurashid aka qurilish mollari do'koni (Chilonzor)"},
+                                                   {2, "Markaz"},
+                                                   {3, "Yunusobod 19-kvartal ulgurji savdo markazi"}})));
+        for (Override& o : updatetest::Rig::scripted()) rig.container().addOverride(std::move(o));
+        rig.showInMainWindow(window);
+        QCOMPARE(rig.window->size(), window);
+        rig.router().go(u"/sales-history"_s);
+        ShellScaffold* scaffold = rig.scaffold();
+        TopBar* bar = scaffold->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"picker"; }));
+        QVERIFY(rig.tc->runUntil([&] { return scaffold->sidebar()->tile(u"/notifications"_s)->badge() == 2; }));
+        const bool wide = window.width() >= pinFromWidth;
+        QCOMPARE(scaffold->isPinned(), wide);
+        const QString tag = u"shell_%1_%2"_s.arg(window.width()).arg(language);
+        const QRect inWindow = rig.window->rect();
+        const auto check = [&](const QString& name) {
+            testkit::settle(50);
+            QStringList problems = testkit::textFitProblems(rig.window.get());
+            // The user's name is elided on purpose ("…", the whole name in its tooltip).
+            problems.removeIf(
+                [](const QString& p) { return p.startsWith(u"QLabel#userName: ") && p.contains(u" px wide"); });
+            // The shop's name is drawn elided on a narrow bar; its menu shows it whole.
+            problems.removeIf([](const QString& p) {
+                return p.startsWith(u"QAbstractButton#shopPickerButton ") && p.contains(u" px wide");
+            });
+            if (UserFooter* footer = scaffold->sidebar()->footer())
+                QCOMPARE(footer->nameLabel()->toolTip(), footer->nameLabel()->text());
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            // The top bar's items lie inside the window, the last one included.
+            for (QWidget* w : bar->findChildren<QWidget*>())
+                if (w->isVisibleTo(bar) && w->parentWidget() == bar)
+                    QVERIFY2(inWindow.contains(QRect(w->mapTo(rig.window.get(), QPoint()), w->size())),
+                             qPrintable(name + u": "_s + QString::fromLatin1(w->metaObject()->className())));
+            // The sidebar's list scrolls: its end is reachable inside the window.
+            auto* list = scaffold->sidebar()->findChild<QScrollArea*>();
+            QVERIFY(list && list->isVisible());
+            QVERIFY(inWindow.contains(QRect(list->mapTo(rig.window.get(), QPoint()), list->size())));
+            // Scrolled to its end, the last entry shows whole in the list.
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            testkit::settle(20);
+            NavTile* last = scaffold->sidebar()->tiles().back();
+            QVERIFY2(list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint()), last->size())),
+                     qPrintable(name + u": "_s + last->path()));
+            list->verticalScrollBar()->setValue(0);
+            QVERIFY(!testkit::saveScreenshot(rig.window.get(), tag + u'_' + name).isEmpty());
+        };
+        check(wide ? u"pinned"_s : u"rail"_s);
+        // A page under another (the back button shows) with an update waiting to be installed, or
+        // to be installed by hand, crowds the top bar most.
+        rig.router().go(u"/kassa/balance-chart"_s);
+        QVERIFY(bar->backButton()->isVisible());
+        auto& updates =
+            static_cast<updatetest::ScriptedUpdateService&>(rig.container().notifier(updateServiceProvider));
+        UpdateState update;
+        update.manifest = UpdateManifest{.version = u"1.12.104"_s};
+        update.progress = 0.42;
+        for (const auto& [phase, shot] : {std::pair{UpdatePhase::downloading, u"update_downloading"_s},
+                                          std::pair{UpdatePhase::ready, u"update_ready"_s},
+                                          std::pair{UpdatePhase::available, u"update_by_hand"_s}}) {
+            update.phase = phase;
+            updates.set(update);
+            check(shot);
+        }
+        updates.set(UpdateState{});
+        if (!wide) {
+            scaffold->setHovered(true);
+            QVERIFY(testkit::waitFor([&] { return scaffold->sidebarBox()->width() == sidebarWidth; }));
+            check(u"hovered"_s);
+            // Pinned by hand on the smallest window, the top bar has the least room of all.
+            scaffold->togglePin();
+            QVERIFY(rig.tc->runUntil([&] { return scaffold->isPinned(); }));
+            update.phase = UpdatePhase::ready;
+            updates.set(update);
+            check(u"pinned_update_ready"_s);
+            updates.set(UpdateState{});
+        }
+        // The menus are windows of their own: each fits the program's window.
+        const QRect windowOnScreen(rig.window->mapToGlobal(QPoint()), rig.window->size());
+        const auto checkMenu = [&](QMenu* menu, const QString& name) {
+            QVERIFY(testkit::waitFor([&] { return menu->isVisible(); }));
+            QVERIFY2(windowOnScreen.contains(menu->geometry()), qPrintable(name));
+            QVERIFY2(menu->width() >= menu->sizeHint().width(), qPrintable(name));
+            QVERIFY(!testkit::saveScreenshot(menu, tag + u'_' + name).isEmpty());
+            menu->close();
+            rig.tc->settle();
+        };
+        UserFooter* footer = scaffold->sidebar()->footer();
+        QVERIFY(footer);
+        footer->menuButton()->click();
+        checkMenu(footer->menu(), u"account_menu"_s);
+        bar->picker()->button()->click();
+        checkMenu(bar->picker()->menu(), u"shop_menu"_s);
+    }
+
+    // Without shops the top bar offers to create one, and a failed list offers a retry: both,
+    // and the create dialog, fit the smallest and a wide window in both languages.
+    void theShopAreaWithoutShopsShowsWhole_data() { testkit::addWindowRows(); }
+    void theShopAreaWithoutShopsShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        ShellRig rig;
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", Json::array()}}));
+        rig.showInMainWindow(window);
+        TopBar* bar = rig.scaffold()->topBar();
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"empty"; }));
+        const QString tag = u"shell_%1_%2_"_s.arg(window.width()).arg(language);
+        const auto expectWhole = [&](QWidget* root, const QString& name) {
+            rig.tc->settle();
+            testkit::settle(50);
+            const QStringList problems = testkit::textFitProblems(root);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(rig.window.get(), tag + name).isEmpty());
+        };
+        expectWhole(rig.window.get(), u"no_shops"_s);
+        bar->createShopButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return overlaytest::topDialog(*rig.host) != nullptr; }));
+        expectWhole(overlaytest::topDialog(*rig.host), u"create_shop"_s);
+        overlaytest::topDialog(*rig.host)->dismiss();
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                          Reply::json(422, Json{{"message",
+                                                 "Do'konlar ro'yxatini yuklab bo'lmadi: server vaqtincha "
+                                                 "ishlamayapti, birozdan keyin qayta urinib ko'ring"}}));
+        rig.container().invalidate(userShopsProvider);
+        QVERIFY(rig.tc->runUntil([&] { return bar->shopAreaState() == u"error"; }));
+        expectWhole(rig.window.get(), u"shops_failed"_s);
     }
 
     void screenshots_data() {

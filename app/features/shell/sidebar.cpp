@@ -15,6 +15,7 @@
 #include "router/navigator.h"
 #include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
@@ -235,7 +236,9 @@ UserFooter::UserFooter(ProviderContainer& container, QWidget* parent) : QWidget(
     row->addWidget(avatar_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    name_ = plainLabel(u"emphasis"_s, this);
+    // A long name ends in "…" with the whole of it in the tooltip.
+    name_ = elidedLabel(u"emphasis"_s, this);
+    name_->setObjectName(u"userName"_s);
     phone_ = plainLabel(u"caption"_s, this);
     for (QLabel* l : {name_, phone_}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);

@@ -8,6 +8,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
@@ -26,8 +27,9 @@ namespace {
 
 // The program's window: its content (a field with a page shortcut) inside the gate.
 struct GateRig {
-    explicit GateRig(bool signedIn = true, std::optional<int> idleMinutes = 5) {
-        if (signedIn) rig.signIn();
+    explicit GateRig(bool signedIn = true, std::optional<int> idleMinutes = 5,
+                     const QString& name = u"Aziz Karimov"_s) {
+        if (signedIn) rig.signIn(7, name);
         if (idleMinutes) rig.setPin(u"2580"_s, *idleMinutes);
         auto* content = new QWidget;
         auto* layout = new QVBoxLayout(content);
@@ -304,15 +306,32 @@ private slots:
         QVERIFY(g.rig.locked());
     }
 
+    // The lock screen with a long name, a wrong entry's message and the forgotten-PIN question,
+    // at the smallest and a wide window: nothing is cut off.
+    void lockScreenOnScreen_data() { testkit::addWindowRows(); }
     void lockScreenOnScreen() {
-        GateRig g;
-        g.window.window->resize(1280, 800);
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        GateRig g(true, 5, u"Abdurashidxo'jayev Nurmuhammad Saidakbar o'g'li"_s);
+        g.window.window->resize(window);
+        const QString tag = u"_%1_%2"_s.arg(window.width()).arg(language);
+        const auto expectWhole = [&](const QString& name) {
+            g.rig.settle();
+            testkit::settle(50);
+            const QStringList problems = testkit::textFitProblems(g.window.window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(g.window.window.get(), name + tag).isEmpty());
+        };
         g.click(u"1111"_s);
         g.rig.advance(PinDots::animationMs + 20);
-        QVERIFY(!testkit::saveScreenshot(g.window.window.get(), u"pin_lock_screen"_s).isEmpty());
+        expectWhole(u"pin_lock_screen"_s);
         g.click(u"25"_s);
         g.rig.advance(PinDots::animationMs + 20);
-        QVERIFY(!testkit::saveScreenshot(g.window.window.get(), u"pin_lock_screen_typing"_s).isEmpty());
+        expectWhole(u"pin_lock_screen_typing"_s);
+        g.page()->forgotButton()->click();
+        QVERIFY(overlaytest::topDialog(*g.gate->lockLayer()->host()));
+        expectWhole(u"pin_lock_forgot"_s);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -50,6 +51,7 @@ class SetPinCodeTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
 
     void twoDifferentEntriesStartAgain() {
         PageRig p;
@@ -112,12 +114,29 @@ private slots:
         QVERIFY(AppLockStorage(p.rig.store()).verify(u"9999"_s));
     }
 
+    // The dialog as it opens, half typed and after two entries that differ, at the smallest and
+    // a wide window: nothing is cut off.
+    void setPinDialogOnScreen_data() { testkit::addWindowRows(); }
     void setPinDialogOnScreen() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
         PageRig p;
+        p.window.window->resize(window);
         auto result = p.open();
+        const QString tag = u"_%1_%2"_s.arg(window.width()).arg(language);
+        const auto expectWhole = [&](const QString& name) {
+            p.rig.advance(PinDots::animationMs + 20);
+            testkit::settle(50);
+            const QStringList problems = testkit::textFitProblems(p.window.window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(p.window.window.get(), name + tag).isEmpty());
+        };
         p.click(u"12"_s);
-        p.rig.advance(PinDots::animationMs + 20);
-        QVERIFY(!testkit::saveScreenshot(p.window.window.get(), u"pin_set_dialog"_s).isEmpty());
+        expectWhole(u"pin_set_dialog"_s);
+        p.click(u"341111"_s);
+        QVERIFY(!p.dialogPage()->messageLabel()->text().isEmpty());
+        expectWhole(u"pin_set_dialog_mismatch"_s);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -152,6 +153,32 @@ private slots:
         }
         QTest::sendKeyEvent(QTest::KeyAction::Release, QApplication::focusWidget(), Qt::Key_5, u"5"_s, Qt::NoModifier);
         QCOMPARE(c.shown(), u"555 555 555"_s);
+    }
+
+    // The longest number over a pending operation, and an error, at the smallest and a wide
+    // window in both languages: nothing is cut off.
+    void theDialogShowsWhole_data() { testkit::addWindowRows(); }
+    void theDialogShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        CalculatorFixture c;
+        c.f.window->resize(window);
+        const auto expectWhole = [&](const QString& name) {
+            testkit::advance(c.f.clock, CalculatorDialog::flashMs);
+            testkit::settle(50);
+            const QStringList problems = testkit::textFitProblems(c.dialog);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(
+                !testkit::saveScreenshot(c.f.window.get(), u"%1_%2_%3"_s.arg(name).arg(window.width()).arg(language))
+                     .isEmpty());
+        };
+        for (const QString& k : {u"9"_s, u"8"_s, u"7"_s, u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s, u"×"_s, u"9"_s,
+                                 u"8"_s, u"7"_s, u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s})
+            c.click(k);
+        expectWhole(u"calculator_fit_long"_s);
+        for (const QString& k : {u"C"_s, u"7"_s, u"÷"_s, u"0"_s, u"="_s}) c.click(k);
+        expectWhole(u"calculator_fit_error"_s);
     }
 
     void itClosesByEscTheCloseButtonOrAClickOutside_data() {

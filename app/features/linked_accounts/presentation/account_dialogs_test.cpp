@@ -9,6 +9,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -48,6 +49,7 @@ class AccountDialogsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
 
     void withOneAccountTheSwitcherOffersOnlyAdding() {
         DialogRig d;
@@ -208,6 +210,48 @@ private slots:
         QCOMPARE(d.rig.store().getID(), firstId);
         QCOMPARE(d.wentHome, 1);
         QCOMPARE(overlaytest::toastTexts(*d.window.host), QStringList{u"Ikkinchi Do'kon hisobidan chiqildi"_s});
+    }
+
+    // The switcher, managing and adding, with a long account name, at the smallest and a wide
+    // window in both languages: nothing is cut off.
+    void theDialogsShowWhole_data() { testkit::addWindowRows(); }
+    void theDialogsShowWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        DialogRig d;
+        d.window.window->resize(window);
+        d.rig.addSecond();
+        SavedAccount waiting = *d.rig.vault().find(firstId);
+        waiting.name = u"Abdurashidxo'jayev Nurmuhammad Saidakbar o'g'li, Chilonzor ulgurji do'koni"_s;
+        d.rig.run(d.rig.vault().upsert(waiting));
+        const QString tag = u"_%1_%2"_s.arg(window.width()).arg(language);
+        const auto expectWhole = [&](const QString& name) {
+            d.rig.tc->settle();
+            testkit::settle(50);
+            OverlayDialog* dialog = overlaytest::topDialog(*d.window.host);
+            QVERIFY2(dialog, qPrintable(name));
+            QStringList problems = testkit::textFitProblems(dialog);
+            // Account names are elided on purpose ("…", the whole name in the tooltip).
+            problems.removeIf(
+                [](const QString& p) { return p.startsWith(u"QLabel#accountName: ") && p.contains(u" px wide"); });
+            for (AccountTile* tile : dialog->findChildren<AccountTile*>()) {
+                QLabel* title = tile->titleLabel();
+                if (title->fontMetrics().horizontalAdvance(title->text()) > title->contentsRect().width())
+                    QCOMPARE(title->toolTip(), title->text());
+            }
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(d.window.window.get(), name + tag).isEmpty());
+            dialog->dismiss();
+            d.rig.tc->settle();
+        };
+        showAccountSwitcher(d.window.page, d.rig.container(), d.goHome());
+        expectWhole(u"account_fit_switcher"_s);
+        showManageAccounts(d.window.page, d.rig.container(), d.goHome());
+        expectWhole(u"account_fit_manage"_s);
+        showAddAccountDialog(d.window.page, d.rig.container(), d.goHome());
+        overlaytest::button(overlaytest::topDialog(*d.window.host), u"submitButton"_s)->click();
+        expectWhole(u"account_fit_add"_s);
     }
 
     void avatars() {

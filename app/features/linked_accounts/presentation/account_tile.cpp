@@ -5,6 +5,7 @@
 #include "features/linked_accounts/data/linked_accounts_repository.h"
 #include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "theme/app_colors.h"
@@ -89,7 +90,8 @@ AccountTile::AccountTile(SavedAccount account, bool active, std::function<void()
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);
-    title_ = plainLabel(u"strong"_s, this);
+    // A long name ends in "…" with the whole of it in the tooltip.
+    title_ = elidedLabel(u"strong"_s, this);
     title_->setObjectName(u"accountName"_s);
     title_->setText(format::displayText(account_.name.isEmpty() ? account_.phoneMasked : account_.name));
     titleRow->addWidget(title_);

@@ -1,6 +1,6 @@
 #pragma once
 // The rig of the onboarding page tests: the auth rig (fake service, store, container), a
-// 1280 x 800 window, the language applied as the root view does it, and the recording
+// window (1280 x 800 unless given), the language applied as the root view does it, and the recording
 // navigator.
 #include "core/settings/app_settings.h"
 #include "features/auth/auth_controller.h"
@@ -15,7 +15,8 @@
 namespace onbtest {
 
 struct PageRig {
-    explicit PageRig(bool demo = true) : rig(demo, {navigatorProvider.overrideWithInstance(nav)}) {
+    explicit PageRig(bool demo = true, QSize size = {1280, 800})
+        : rig(demo, {navigatorProvider.overrideWithInstance(nav)}), host(size) {
         language = rig.container().listen(
             appSettingsProvider, [](const AppSettings& s) { l10n::setLanguage(s.locale); }, {.fireImmediately = true});
     }
