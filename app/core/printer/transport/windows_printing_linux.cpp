@@ -6,7 +6,7 @@
 #include <QtSerialPort/QSerialPortInfo>
 
 #include <cups/cups.h>
-
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
@@ -21,9 +21,77 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 namespace {
-std::string cupsError() { return std::string(cupsLastErrorString() ? cupsLastErrorString() : "unknown"); }
+// libcups is opened at the first print or printer list, not with the program: it brings TLS,
+// Kerberos and service discovery libraries that a start-up never uses.
+struct CupsApi {
+    decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
+    decltype(&::cupsCreateJob) cupsCreateJob = nullptr;
+    decltype(&::cupsDoRequest) cupsDoRequest = nullptr;
+    decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
+    decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+    decltype(&::cupsGetDests2) cupsGetDests2 = nullptr;
+    decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+    decltype(&::cupsGetOption) cupsGetOption = nullptr;
+    decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
+    decltype(&::cupsStartDocument) cupsStartDocument = nullptr;
+    decltype(&::cupsUser) cupsUser = nullptr;
+    decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+    decltype(&::httpAssembleURIf) httpAssembleURIf = nullptr;
+    decltype(&::ippAddString) ippAddString = nullptr;
+    decltype(&::ippAddStrings) ippAddStrings = nullptr;
+    decltype(&::ippDelete) ippDelete = nullptr;
+    decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
+    decltype(&::ippGetInteger) ippGetInteger = nullptr;
+    decltype(&::ippNewRequest) ippNewRequest = nullptr;
+    // Why the library is not there; empty once every function is.
+    std::string missing;
+};
+
+const CupsApi& cupsApi() {
+    static const CupsApi api = [] {
+        CupsApi c;
+        void* lib = ::dlopen(BEXLORA_CUPS_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = ::dlerror();
+            c.missing = why ? why : BEXLORA_CUPS_SONAME " cannot be opened";
+            return c;
+        }
+        auto resolve = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            if (!fn && c.missing.empty()) c.missing = std::string(BEXLORA_CUPS_SONAME " has no ") + name;
+        };
+        resolve(c.cupsCancelJob2, "cupsCancelJob2");
+        resolve(c.cupsCreateJob, "cupsCreateJob");
+        resolve(c.cupsDoRequest, "cupsDoRequest");
+        resolve(c.cupsFinishDocument, "cupsFinishDocument");
+        resolve(c.cupsFreeDests, "cupsFreeDests");
+        resolve(c.cupsGetDests2, "cupsGetDests2");
+        resolve(c.cupsGetNamedDest, "cupsGetNamedDest");
+        resolve(c.cupsGetOption, "cupsGetOption");
+        resolve(c.cupsLastErrorString, "cupsLastErrorString");
+        resolve(c.cupsStartDocument, "cupsStartDocument");
+        resolve(c.cupsUser, "cupsUser");
+        resolve(c.cupsWriteRequestData, "cupsWriteRequestData");
+        resolve(c.httpAssembleURIf, "httpAssembleURIf");
+        resolve(c.ippAddString, "ippAddString");
+        resolve(c.ippAddStrings, "ippAddStrings");
+        resolve(c.ippDelete, "ippDelete");
+        resolve(c.ippFindAttribute, "ippFindAttribute");
+        resolve(c.ippGetInteger, "ippGetInteger");
+        resolve(c.ippNewRequest, "ippNewRequest");
+        return c;
+    }();
+    return api;
+}
+
+std::string cupsError() {
+    if (!cupsApi().cupsLastErrorString) return cupsApi().missing;
+    const char* error = cupsApi().cupsLastErrorString();
+    return std::string(error ? error : "unknown");
+}
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -33,28 +101,30 @@ int msLeft(SteadyClock::time_point deadline) {
 }
 
 bool printerStopped(const std::string& printerName) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
+    const CupsApi& c = cupsApi();
+    cups_dest_t* dest = c.cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
     if (!dest) return false;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* state = c.cupsGetOption("printer-state", dest->num_options, dest->options);
     const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
-    cupsFreeDests(1, dest);
+    c.cupsFreeDests(1, dest);
     return stopped;
 }
 
 // The job's state as the server reports it; none when the server does not know the job.
 std::optional<ipp_jstate_t> jobState(int job) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const CupsApi& c = cupsApi();
+    ipp_t* request = c.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
     const char* const wanted[] = {"job-state"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = c.cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     std::optional<ipp_jstate_t> state;
-    if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-        state = ipp_jstate_t(ippGetInteger(found, 0));
-    ippDelete(response);
+    if (ipp_attribute_t* found = c.ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        state = ipp_jstate_t(c.ippGetInteger(found, 0));
+    c.ippDelete(response);
     return state;
 }
 
@@ -85,20 +155,22 @@ namespace winprint {
 
 std::optional<Failure> rawPrint(const std::string& printerName, const std::string& documentName,
                                 const std::vector<unsigned char>& bytes, int jobWaitMs) {
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
+    const CupsApi& c = cupsApi();
+    if (!c.missing.empty()) return Failure{"open_failed", c.missing};
+    const int job = c.cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
     if (job == 0) return Failure{"open_failed", "cupsCreateJob(\"" + printerName + "\") error " + cupsError()};
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), job, documentName.c_str(), CUPS_FORMAT_RAW, 1) !=
+    if (c.cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), job, documentName.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
         const std::string error = cupsError();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), job, 0);
+        c.cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), job, 0);
         return Failure{"open_failed", "cupsStartDocument(RAW) error " + error};
     }
     bool written = true;
     if (!bytes.empty())
-        written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
-                  HTTP_STATUS_CONTINUE;
+        written = c.cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(bytes.data()),
+                                         bytes.size()) == HTTP_STATUS_CONTINUE;
     // Finished on both paths, so the job never stays open on the server.
-    const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+    const ipp_status_t finished = c.cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
     if (!written || finished > IPP_STATUS_OK_CONFLICTING)
         return Failure{"write_failed", "cupsWriteRequestData wrote " + std::string(written ? "all" : "part") + " of " +
                                            std::to_string(bytes.size()) + ", error " + cupsError()};
@@ -252,24 +324,28 @@ std::optional<Failure> finishTcpJob(std::intptr_t socket, int drainMs, int close
 }
 
 std::vector<std::string> enumPrinters() {
+    const CupsApi& c = cupsApi();
+    if (!c.missing.empty()) return {};
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = c.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         if (dests[i].name && !dests[i].instance) names.emplace_back(dests[i].name);
-    cupsFreeDests(count, dests);
+    c.cupsFreeDests(count, dests);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     return names;
 }
 
 std::optional<std::string> defaultPrinter() {
+    const CupsApi& c = cupsApi();
+    if (!c.missing.empty()) return std::nullopt;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = c.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::optional<std::string> name;
     for (int i = 0; i < count; ++i)
         if (dests[i].is_default && dests[i].name && !dests[i].instance) name = dests[i].name;
-    cupsFreeDests(count, dests);
+    c.cupsFreeDests(count, dests);
     return name;
 }
 
