@@ -11,6 +11,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/long_press.h"
 #include "shared/widgets/overlay_host.h"
@@ -94,8 +95,9 @@ public:
         title_ = new SkladDialogTitle(this);
         column->addWidget(title_);
         chipsBox_ = new QWidget(this);
-        chips_ = new QVBoxLayout(chipsBox_);
-        chips_->setContentsMargins(0, 0, 0, 0);
+        // Chips wrap by their width: long folder names take a line of their own instead of
+        // being squeezed four to a row.
+        chips_ = new FlowLayout(chipsBox_, 8, 8);
         column->addWidget(chipsBox_);
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
@@ -122,28 +124,11 @@ protected:
 private:
     void rebuild() {
         while (QLayoutItem* item = chips_->takeAt(0)) {
-            if (item->layout()) {
-                while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-                    delete inner->widget();
-                    delete inner;
-                }
-            }
             delete item->widget();
             delete item;
         }
         const AsyncValue<QList<ProductFolder>> folders = container_.read(productFoldersProvider);
-        QHBoxLayout* row = nullptr;
-        int inRow = 0;
-        const auto add = [&](QWidget* w) {
-            if (!row || inRow == 4) {
-                row = new QHBoxLayout();
-                row->setSpacing(8);
-                chips_->addLayout(row);
-                inRow = 0;
-            }
-            row->addWidget(w);
-            ++inRow;
-        };
+        const auto add = [&](QWidget* w) { chips_->addWidget(w); };
         if (const QList<ProductFolder>* list = folders.valueIf())
             for (const ProductFolder& f : *list) {
                 auto* chip = new AppButton(u'#' + format::displayText(f.name), AppButton::Variant::Chip, chipsBox_);
@@ -160,7 +145,6 @@ private:
         create->setObjectName(u"folderPickerCreate"_s);
         connect(create, &QPushButton::clicked, this, [this] { spawn(createHere(), this); });
         add(create);
-        if (row) row->addStretch(1);
     }
 
     QCoro::Task<> createHere() {
@@ -176,7 +160,7 @@ private:
     QString subtitle_;
     SkladDialogTitle* title_;
     QWidget* chipsBox_;
-    QVBoxLayout* chips_;
+    FlowLayout* chips_;
     AppButton* cancel_;
     AppButton* save_;
     Subscriptions subs_;
