@@ -165,6 +165,23 @@ private:
     AppButton* save_;
     Subscriptions subs_;
 };
+// As tall as its list asks, so that a short list needs no scrolling; squeezed by the dialog's
+// height, it scrolls.
+class FolderListScroll : public QScrollArea {
+public:
+    explicit FolderListScroll(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width(), inner.height() + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 120)}; }
+};
+
 class FolderManageContent : public DialogContent {
 public:
     FolderManageContent(ProviderContainer& container, QWidget* parent = nullptr)
@@ -174,9 +191,15 @@ public:
         column->setSpacing(12);
         title_ = new SkladDialogTitle(this);
         column->addWidget(title_);
-        list_ = new QVBoxLayout();
+        // Many folders scroll inside the dialog: its button stays in sight.
+        auto* scroll = new FolderListScroll(this);
+        auto* listBox = new QWidget(scroll);
+        list_ = new QVBoxLayout(listBox);
+        list_->setContentsMargins(0, 0, 0, 0);
         list_->setSpacing(4);
-        column->addLayout(list_);
+        scroll->setWidget(listBox);
+        listBox->setAutoFillBackground(false);  // setWidget turned it on: the dialog's colour shows through
+        column->addWidget(scroll, 1);
         empty_ = new QLabel(this);
         empty_->setTextFormat(Qt::PlainText);
         empty_->setWordWrap(true);

@@ -449,6 +449,11 @@ private slots:
                           u"Coca-Cola Zero Sugar gazlangan ichimlik, shisha idishda 1.5 litr"_s)),
                       f.page);
             } else {
+                // More folders than the smallest window has room for: the list scrolls.
+                ProductFolderRepository& folders = f.rig.container().read(productFolderRepositoryProvider);
+                for (int i = 1; i <= 8; ++i) f.rig.run(folders.create(1, u"Mavsumiy tovarlar %1"_s.arg(i)));
+                f.rig.container().invalidate(productFoldersProvider);
+                f.rig.settle();
                 showProductFolderManageDialog(f.rig.container(), f.page);
             }
             f.rig.settle();
