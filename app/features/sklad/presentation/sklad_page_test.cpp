@@ -399,6 +399,57 @@ private slots:
         testkit::saveScreenshot(f.window->window.get(), u"sklad_create"_s);
     }
 
+    // At the smallest window, and beside the goods-receipt cart, the filters wrap onto further
+    // lines: the stock chips never lie over the search box, nor the price tier over the sort box.
+    void theFilterRowWrapsInsteadOfOverlapping_data() {
+        QTest::addColumn<bool>("cart");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {u"uz"_s, u"ru"_s}) {
+            QTest::newRow(qPrintable(u"list "_s + language)) << false << language;
+            QTest::newRow(qPrintable(u"beside the cart "_s + language)) << true << language;
+        }
+    }
+    void theFilterRowWrapsInsteadOfOverlapping() {
+        QFETCH(bool, cart);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        const QSize size = testkit::pageSizeIn({1024, 640});
+        SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), size);
+        // As in the shell, the window keeps its size whatever the page would like.
+        f.window->window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        f.window->window->resize(size);
+        f.rig.tc->settle();
+        if (cart) {
+            QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+            f.rig.tc->settle();
+            QVERIFY(f.page->cartPanel()->isVisible());
+        }
+        const auto chip = [&](const QString& text) {
+            for (AppButton* b : f.page->findChildren<AppButton*>())
+                if (b->text() == text && b->isVisible()) return static_cast<QWidget*>(b);
+            return static_cast<QWidget*>(nullptr);
+        };
+        const QList<QWidget*> filters = {f.page->searchField(),
+                                         chip(l10n::uzRu(u"Mavjud", u"В наличии")),
+                                         chip(l10n::uzRu(u"Tugagan", u"Закончились")),
+                                         f.page->findChild<QComboBox*>(u"skladSort"_s),
+                                         chip(l10n::uzRu(u"Chakana", u"Розница")),
+                                         chip(l10n::uzRu(u"Ulgurji", u"Опт"))};
+        QList<QRect> rects;
+        for (QWidget* w : filters) {
+            QVERIFY(w && w->isVisible());
+            rects << QRect(w->mapTo(f.page, QPoint(0, 0)), w->size());
+        }
+        for (qsizetype i = 0; i < rects.size(); ++i) {
+            QVERIFY2(QRect(QPoint(0, 0), size).contains(rects[i]), qPrintable(filters[i]->objectName()));
+            for (qsizetype j = i + 1; j < rects.size(); ++j)
+                QVERIFY2(!rects[i].intersects(rects[j]),
+                         qPrintable(u"%1 and %2"_s.arg(filters[i]->metaObject()->className(),
+                                                       filters[j]->metaObject()->className())));
+        }
+    }
+
     // The warehouse page, its goods-receipt cart and the dialogs it opens, at the smallest and a
     // wide window in both languages, with long names in the list, the cart and the folders.
     void noTextIsCutOff_data() {
