@@ -734,53 +734,50 @@ void SkladPage::keyPressEvent(QKeyEvent* event) {
 }
 
 // The columns share the width 6 : 3 : 2 : 2 : 2 : 2 beside the fixed check box and stepper.
-// Where that leaves the name too narrow to read (beside the goods-receipt cart in a small
-// window), the folders and then the price columns give way, the least needed first.
+// Where a share falls short of what its column needs to be read (beside the goods-receipt cart),
+// each column gets what it needs and the rest is shared; where even that does not fit, the
+// folders and then the price columns give way, the least needed first.
 void SkladPage::layoutColumns() {
     static const int shares[ProductTableModel::ColumnCount] = {0, 6, 3, 2, 2, 2, 2, 0};
+    // A name's first words, a tag, "160 dona", "1 250 000 UZS".
+    static const int readable[ProductTableModel::ColumnCount] = {0, 160, 90, 84, 108, 108, 108, 0};
     static const int givesWay[] = {ProductTableModel::FoldersColumn, ProductTableModel::WholesaleColumn,
                                    ProductTableModel::RetailColumn, ProductTableModel::CostColumn};
-    constexpr int readableName = 160;
     std::array<bool, ProductTableModel::ColumnCount> shown = wantedColumns_;
     int fixed = 0;
     int total = 0;
+    int needed = 0;
     for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
         if (!shown[c]) continue;
         if (c == ProductTableModel::CheckColumn) fixed += 36;
         if (c == ProductTableModel::KirimColumn) fixed += 190;
         total += shares[c];
+        needed += readable[c];
     }
     const int free = std::max(0, view_->viewport()->width() - fixed);
     // Not yet shown, the viewport's width is no measure.
     for (int c : givesWay) {
-        if (!view_->isVisible() || total <= 0 || free * shares[ProductTableModel::NameColumn] / total >= readableName)
-            break;
+        if (!view_->isVisible() || needed <= free) break;
         if (!shown[c]) continue;
         shown[c] = false;
         total -= shares[c];
+        needed -= readable[c];
     }
-    std::array<int, ProductTableModel::ColumnCount> widths{};
-    for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
-        if (!shown[c]) continue;
-        if (c == ProductTableModel::CheckColumn)
-            widths[c] = 36;
-        else if (c == ProductTableModel::KirimColumn)
-            widths[c] = 190;
-        else if (total > 0)
-            widths[c] = free * shares[c] / total;
-    }
-    // The stock's number stays whole ("160 dona"): what it needs comes out of the name.
-    constexpr int readableStock = 84;
-    const int stockShort = readableStock - widths[ProductTableModel::StockColumn];
-    if (shown[ProductTableModel::StockColumn] && stockShort > 0 &&
-        widths[ProductTableModel::NameColumn] - stockShort >= readableName) {
-        widths[ProductTableModel::StockColumn] += stockShort;
-        widths[ProductTableModel::NameColumn] -= stockShort;
-    }
+    bool sharesSuffice = true;
+    for (int c = 0; c < ProductTableModel::ColumnCount; ++c)
+        if (shown[c] && total > 0 && free * shares[c] / total < readable[c]) sharesSuffice = false;
+    const int spare = std::max(0, free - needed);
     QHeaderView* head = view_->horizontalHeader();
     for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
         view_->setColumnHidden(c, !shown[c]);
-        if (shown[c]) head->resizeSection(c, widths[c]);
+        if (!shown[c]) continue;
+        if (c == ProductTableModel::CheckColumn)
+            head->resizeSection(c, 36);
+        else if (c == ProductTableModel::KirimColumn)
+            head->resizeSection(c, 190);
+        else if (total > 0)
+            head->resizeSection(c, sharesSuffice || !view_->isVisible() ? free * shares[c] / total
+                                                                        : readable[c] + spare * shares[c] / total);
     }
 }
 

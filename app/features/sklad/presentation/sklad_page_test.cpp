@@ -450,6 +450,43 @@ private slots:
         }
     }
 
+    // The table's numbers are never cut: beside the goods-receipt cart the columns get the width
+    // their stock and prices need, and where that does not fit the least needed columns go.
+    void theTableKeepsItsNumbersWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("cart");
+        for (const QSize window : {QSize(1024, 640), QSize(1600, 900)}) {
+            const QString size = u"%1x%2"_s.arg(window.width()).arg(window.height());
+            QTest::newRow(qPrintable(u"list "_s + size)) << window << false;
+            QTest::newRow(qPrintable(u"beside the cart "_s + size)) << window << true;
+        }
+    }
+    void theTableKeepsItsNumbersWhole() {
+        QFETCH(QSize, window);
+        QFETCH(bool, cart);
+        SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), testkit::pageSizeIn(window));
+        if (cart) {
+            QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+            f.rig.tc->settle();
+        }
+        QTableView* table = f.page->table();
+        QFont bold = table->font();
+        bold.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(bold);
+        QVERIFY(!table->isColumnHidden(ProductTableModel::NameColumn));
+        QVERIFY(table->columnWidth(ProductTableModel::NameColumn) >= 160);
+        for (int c : {ProductTableModel::StockColumn, ProductTableModel::RetailColumn, ProductTableModel::CostColumn}) {
+            if (table->isColumnHidden(c)) continue;
+            for (int row = 0; row < f.page->model()->rowCount(); ++row) {
+                const QString text = f.page->model()->index(row, c).data().toString();
+                // The cell's text area is 20 px narrower than its column.
+                QVERIFY2(metrics.horizontalAdvance(text) + 20 <= table->columnWidth(c),
+                         qPrintable(u"%1 in %2 px"_s.arg(text).arg(table->columnWidth(c))));
+            }
+        }
+        QVERIFY(cart || !table->isColumnHidden(ProductTableModel::RetailColumn));  // nothing gives way without the cart
+    }
+
     // The warehouse page, its goods-receipt cart and the dialogs it opens, at the smallest and a
     // wide window in both languages, with long names in the list, the cart and the folders.
     void noTextIsCutOff_data() {
