@@ -87,6 +87,7 @@ void stripScanned(QLineEdit* edit, const QString& code) {
 SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(u"skladPage"_s);
     setFocusPolicy(Qt::ClickFocus);
+    wantedColumns_.fill(true);  // until the first refresh says otherwise
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
