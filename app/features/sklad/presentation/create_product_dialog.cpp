@@ -251,18 +251,6 @@ private:
         const QString code = code_->text().trimmed();
         const std::optional<qint64> costCurrency = costCurrencyId_;
 
-        // What the service already holds under this name: a product found after an empty
-        // answer counts as the new one only when it was not there before (or carries our code).
-        QList<qint64> existing;
-        if (!costText.isEmpty()) {
-            SkladListOptions before;
-            before.search = name;
-            ApiResult<SkladProductPage> listed = co_await repository.listProducts(20, *shopId, before);
-            if (!self) co_return;
-            if (listed.isSuccess())
-                for (const SkladProduct& p : listed.data().items) existing << p.id;
-        }
-
         ApiResult<std::optional<SkladProduct>> created =
             co_await repository.createProduct(code, saleCurrencyId_, name, price, *shopId, unitId_);
         if (!self) co_return;
@@ -285,23 +273,31 @@ private:
                         product = p;
                         break;
                     }
-            if (product) proven = (!code.isEmpty() && product->code == code) || !existing.contains(product->id);
+            // A name is no proof: an older product may carry it. Only the code just sent is.
+            if (product)
+                proven = !code.isEmpty() && (product->code.value_or(QString()).trimmed() == code ||
+                                             product->barcode.value_or(QString()).trimmed() == code);
         }
         QString costProblem;
+        bool costSkipped = false;
         if (!costText.isEmpty() && costCurrency) {
             if (product && product->id > 0 && proven) {
                 costProblem = co_await saveCost(*shopId, *product, costText, *costCurrency);
                 if (!self) co_return;
             } else {
-                costProblem = l10n::uzRu(u"yangi mahsulot aniqlanmadi, tan narx saqlanmadi",
-                                         u"новый товар не определён, себестоимость не сохранена");
+                costSkipped = true;
             }
         }
         QWidget* to = anchor();
         invalidateSkladProducts(container_);
         container_.invalidate(productFoldersProvider);
         // One toast replaces another: a cost that was not saved must stay in sight.
-        if (!costProblem.isEmpty())
+        if (costSkipped)
+            showError(to, l10n::tr(u"Товар добавлен, но себестоимость не сохранена: сервер не подтвердил, какой "
+                                   u"товар создан. Укажите себестоимость в карточке товара.",
+                                   u"Mahsulot qo'shildi, lekin tan narx saqlanmadi: server qaysi mahsulot "
+                                   u"yaratilganini tasdiqlamadi. Tan narxni mahsulot kartasida kiriting."));
+        else if (!costProblem.isEmpty())
             showError(to, l10n::uzRu(u"Mahsulot qo'shildi. Tan narx", u"Товар добавлен. Себестоимость") + u": "_s +
                               costProblem);
         else

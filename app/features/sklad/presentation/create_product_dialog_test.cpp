@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(Json)
+
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 namespace {
@@ -104,20 +106,28 @@ private slots:
         QVERIFY(!f.closed);  // the scan's Enter submits nothing
     }
 
-    // After a create answer without a product, the cost goes only to a product proven new.
+    // After a create answer without a product, the search by name may find an older product of
+    // that name: only the code just sent proves the one found is new and may take the cost.
     void theCostGoesOnlyToTheNewProduct_data() {
-        QTest::addColumn<bool>("existedBefore");
-        QTest::newRow("a product of that name was there before") << true;
-        QTest::newRow("a product that was not there before") << false;
+        QTest::addColumn<QString>("typedCode");
+        QTest::addColumn<Json>("found");
+        QTest::addColumn<bool>("proven");
+        const Json older{{"id", 9001}, {"name", "Yangi non"}, {"code", "4780000011112"}};
+        const Json withCode{{"id", 9001}, {"name", "Yangi non"}, {"code", "4780000099991"}};
+        const Json withBarcode{{"id", 9001}, {"name", "yangi non "}, {"barcode", "4780000099991"}};
+        QTest::newRow("an older product of that name, no code sent") << QString() << older << false;
+        QTest::newRow("an older product of that name, another code") << u"4780000099991"_s << older << false;
+        QTest::newRow("the product carries the code sent") << u"4780000099991"_s << withCode << true;
+        QTest::newRow("the product's barcode is the code sent") << u"4780000099991"_s << withBarcode << true;
     }
     void theCostGoesOnlyToTheNewProduct() {
-        QFETCH(bool, existedBefore);
+        QFETCH(QString, typedCode);
+        QFETCH(Json, found);
+        QFETCH(bool, proven);
         CreateDialogFixture f;
-        const QString list = u"api/mobile/shops/1/inventory/products"_s;
-        const skladtest::Reply found =
-            skladtest::Reply::json(200, Json{{"data", {{{"id", 9001}, {"name", "Yangi non"}}}}});
-        const skladtest::Reply none = skladtest::Reply::json(200, Json{{"data", Json::array()}});
-        f.rig.service.sequence("GET", list, {existedBefore ? found : none, found});
+        const QString prices = u"api/mobile/shops/1/products/9001/prices"_s;
+        f.rig.service.reply("GET", u"api/mobile/shops/1/inventory/products"_s,
+                            skladtest::Reply::json(200, Json{{"data", Json::array({found})}}));
         f.rig.service.reply("POST", u"api/mobile/shops/1/products"_s, skladtest::Reply::json(200, Json::object()));
         const Json catalog{{"data",
                             {{"capabilities", {{"product_units_currencies_v1", true}}},
@@ -130,21 +140,25 @@ private slots:
                              {"currencies", {{{"id", 1}, {"code", "UZS"}}}}}}};
         f.rig.service.reply("GET", u"api/mobile/shops/1/products/9001/unit-prices"_s,
                             skladtest::Reply::json(200, catalog));
-        f.rig.service.reply("PUT", u"api/mobile/shops/1/products/9001/prices"_s, skladtest::Reply::json(200, catalog));
+        f.rig.service.reply("PUT", prices, skladtest::Reply::json(200, catalog));
         f.type("createName", u"Yangi non"_s);
         f.type("createCost", u"3500"_s);
+        f.field("createCode")->setText(typedCode);
         f.submit();
         QVERIFY(f.closed && f.result);
-        const int costWrites = f.rig.service.count("PUT", u"api/mobile/shops/1/products/9001/prices"_s);
+        QCOMPARE(f.rig.service.lastRequest("POST", u"api/mobile/shops/1/products"_s)->json().contains("code"),
+                 !typedCode.isEmpty());
         QVERIFY(!f.toasts.isEmpty());
-        if (existedBefore) {
-            QCOMPARE(costWrites, 0);
-            QCOMPARE(f.result->id, 0);
+        if (!proven) {
+            QCOMPARE(f.rig.service.count("PUT", prices), 0);
+            QCOMPARE(f.result->id, 0);                          // the older product's card does not open either
             QCOMPARE(f.toasts.last().first, ToastKind::Error);  // the user is told, not congratulated
-            QVERIFY(f.toasts.last().second.contains(u"Tan narx"_s));
+            QCOMPARE(f.toasts.last().second,
+                     u"Mahsulot qo'shildi, lekin tan narx saqlanmadi: server qaysi mahsulot yaratilganini "
+                     u"tasdiqlamadi. Tan narxni mahsulot kartasida kiriting."_s);
         } else {
-            QCOMPARE(costWrites, 1);
-            const Json body = f.rig.service.lastRequest("PUT", u"api/mobile/shops/1/products/9001/prices"_s)->json();
+            QCOMPARE(f.rig.service.count("PUT", prices), 1);
+            const Json body = f.rig.service.lastRequest("PUT", prices)->json();
             QCOMPARE(QString::fromStdString(body.dump()),
                      uR"({"product_unit_id":77,"currency_id":1,"price_type":"cost","amount":"3500"})"_s);
             QCOMPARE(f.result->id, 9001);

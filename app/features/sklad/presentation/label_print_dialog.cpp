@@ -341,7 +341,8 @@ public:
         printer->setSpacing(10);
         printer->addWidget(new IconWidget(
             icons::print, 20, [] { return AppTheme::colors().secondaryText; }, this));
-        printerText_ = plainLabel(u"secondary"_s, this);
+        // The printer's name wraps: a long one never pushes the settings button out.
+        printerText_ = plainLabel(u"secondary"_s, this, true);
         printerText_->setObjectName(u"labelPrinter"_s);
         printer->addWidget(printerText_, 1);
         settings_ = new AppButton(AppButton::Variant::Text, this);

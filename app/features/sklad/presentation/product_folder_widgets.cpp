@@ -11,6 +11,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/long_press.h"
 #include "shared/widgets/overlay_host.h"
@@ -94,8 +95,9 @@ public:
         title_ = new SkladDialogTitle(this);
         column->addWidget(title_);
         chipsBox_ = new QWidget(this);
-        chips_ = new QVBoxLayout(chipsBox_);
-        chips_->setContentsMargins(0, 0, 0, 0);
+        // Chips wrap by their width: long folder names take a line of their own instead of
+        // being squeezed four to a row.
+        chips_ = new FlowLayout(chipsBox_, 8, 8);
         column->addWidget(chipsBox_);
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
@@ -122,28 +124,11 @@ protected:
 private:
     void rebuild() {
         while (QLayoutItem* item = chips_->takeAt(0)) {
-            if (item->layout()) {
-                while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-                    delete inner->widget();
-                    delete inner;
-                }
-            }
             delete item->widget();
             delete item;
         }
         const AsyncValue<QList<ProductFolder>> folders = container_.read(productFoldersProvider);
-        QHBoxLayout* row = nullptr;
-        int inRow = 0;
-        const auto add = [&](QWidget* w) {
-            if (!row || inRow == 4) {
-                row = new QHBoxLayout();
-                row->setSpacing(8);
-                chips_->addLayout(row);
-                inRow = 0;
-            }
-            row->addWidget(w);
-            ++inRow;
-        };
+        const auto add = [&](QWidget* w) { chips_->addWidget(w); };
         if (const QList<ProductFolder>* list = folders.valueIf())
             for (const ProductFolder& f : *list) {
                 auto* chip = new AppButton(u'#' + format::displayText(f.name), AppButton::Variant::Chip, chipsBox_);
@@ -160,7 +145,6 @@ private:
         create->setObjectName(u"folderPickerCreate"_s);
         connect(create, &QPushButton::clicked, this, [this] { spawn(createHere(), this); });
         add(create);
-        if (row) row->addStretch(1);
     }
 
     QCoro::Task<> createHere() {
@@ -176,11 +160,28 @@ private:
     QString subtitle_;
     SkladDialogTitle* title_;
     QWidget* chipsBox_;
-    QVBoxLayout* chips_;
+    FlowLayout* chips_;
     AppButton* cancel_;
     AppButton* save_;
     Subscriptions subs_;
 };
+// As tall as its list asks, so that a short list needs no scrolling; squeezed by the dialog's
+// height, it scrolls.
+class FolderListScroll : public QScrollArea {
+public:
+    explicit FolderListScroll(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width(), inner.height() + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 120)}; }
+};
+
 class FolderManageContent : public DialogContent {
 public:
     FolderManageContent(ProviderContainer& container, QWidget* parent = nullptr)
@@ -190,9 +191,15 @@ public:
         column->setSpacing(12);
         title_ = new SkladDialogTitle(this);
         column->addWidget(title_);
-        list_ = new QVBoxLayout();
+        // Many folders scroll inside the dialog: its button stays in sight.
+        auto* scroll = new FolderListScroll(this);
+        auto* listBox = new QWidget(scroll);
+        list_ = new QVBoxLayout(listBox);
+        list_->setContentsMargins(0, 0, 0, 0);
         list_->setSpacing(4);
-        column->addLayout(list_);
+        scroll->setWidget(listBox);
+        listBox->setAutoFillBackground(false);  // setWidget turned it on: the dialog's colour shows through
+        column->addWidget(scroll, 1);
         empty_ = new QLabel(this);
         empty_->setTextFormat(Qt::PlainText);
         empty_->setWordWrap(true);

@@ -21,6 +21,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_widget.h"
@@ -86,6 +87,7 @@ void stripScanned(QLineEdit* edit, const QString& code) {
 SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(u"skladPage"_s);
     setFocusPolicy(Qt::ClickFocus);
+    wantedColumns_.fill(true);  // until the first refresh says otherwise
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
@@ -223,9 +225,24 @@ QWidget* SkladPage::buildBody() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* toolbar = new QHBoxLayout();
-    toolbar->setSpacing(10);
-    search_ = new QLineEdit(body);
+    // The filters wrap onto a second line where the page is narrow (the smallest window, or
+    // beside the goods-receipt cart) instead of being drawn over each other.
+    auto* filters = new QWidget(body);
+    filters->setObjectName(u"skladFilters"_s);
+    auto* toolbar = new FlowLayout(filters, 10, 8);
+    // Each pair of chips stays together on one line.
+    const auto chipPair = [filters](AppButton* first, AppButton* second) {
+        auto* pair = new QWidget(filters);
+        auto* row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        first->setParent(pair);
+        second->setParent(pair);
+        row->addWidget(first);
+        row->addWidget(second);
+        return pair;
+    };
+    search_ = new QLineEdit(filters);
     search_->setObjectName(u"skladSearch"_s);
     search_->setFixedWidth(340);
     search_->setClearButtonEnabled(true);
@@ -237,14 +254,13 @@ QWidget* SkladPage::buildBody() {
         if (text.isEmpty()) clearSearch();
     });
     toolbar->addWidget(search_);
-    inStock_ = new AppButton(AppButton::Variant::Chip, body);
-    outOfStock_ = new AppButton(AppButton::Variant::Chip, body);
+    inStock_ = new AppButton(AppButton::Variant::Chip, filters);
+    outOfStock_ = new AppButton(AppButton::Variant::Chip, filters);
     connect(inStock_, &QPushButton::clicked, this, [this] { container_.notifier(skladQueryProvider).toggleInStock(); });
     connect(outOfStock_, &QPushButton::clicked, this,
             [this] { container_.notifier(skladQueryProvider).toggleOutOfStock(); });
-    toolbar->addWidget(inStock_);
-    toolbar->addWidget(outOfStock_);
-    sort_ = new QComboBox(body);
+    toolbar->addWidget(chipPair(inStock_, outOfStock_));
+    sort_ = new QComboBox(filters);
     sort_->setObjectName(u"skladSort"_s);
     sort_->setFixedWidth(230);
     sort_->setFocusPolicy(Qt::NoFocus);
@@ -252,21 +268,21 @@ QWidget* SkladPage::buildBody() {
         container_.notifier(skladQueryProvider).setSort(i >= 0 ? skladSortMenu().value(i) : SkladSort::none);
     });
     toolbar->addWidget(sort_);
-    retailChip_ = new AppButton(AppButton::Variant::Chip, body);
-    wholesaleChip_ = new AppButton(AppButton::Variant::Chip, body);
+    retailChip_ = new AppButton(AppButton::Variant::Chip, filters);
+    wholesaleChip_ = new AppButton(AppButton::Variant::Chip, filters);
     connect(retailChip_, &QPushButton::clicked, this,
             [this] { container_.notifier(skladPriceColumnsProvider).toggleRetail(); });
     connect(wholesaleChip_, &QPushButton::clicked, this,
             [this] { container_.notifier(skladPriceColumnsProvider).toggleWholesale(); });
-    toolbar->addWidget(retailChip_);
-    toolbar->addWidget(wholesaleChip_);
-    refresh_ = iconButton(icons::refresh, u"skladRefresh"_s, body);
+    tierChips_ = chipPair(retailChip_, wholesaleChip_);
+    toolbar->addWidget(tierChips_);
+    refresh_ = iconButton(icons::refresh, u"skladRefresh"_s, filters);
     connect(refresh_, &QToolButton::clicked, this, [this] {
         container_.invalidate(skladProductsProvider);
         container_.invalidate(productFoldersProvider);
     });
     toolbar->addWidget(refresh_);
-    clearFilters_ = new AppButton(AppButton::Variant::Text, body);
+    clearFilters_ = new AppButton(AppButton::Variant::Text, filters);
     clearFilters_->setObjectName(u"skladClearFilters"_s);
     connect(clearFilters_, &QPushButton::clicked, this, [this] {
         searchTimer_.cancel();
@@ -274,8 +290,7 @@ QWidget* SkladPage::buildBody() {
         container_.notifier(skladQueryProvider).clearFilters();
     });
     toolbar->addWidget(clearFilters_);
-    toolbar->addStretch(1);
-    column->addLayout(toolbar);
+    column->addWidget(filters);
 
     folderBar_ = new ProductFolderBar(container_, body);
     connect(folderBar_, &ProductFolderBar::settingsRequested, this,
@@ -490,6 +505,7 @@ void SkladPage::refresh() {
     sort_->setCurrentIndex(int(skladSortMenu().indexOf(query.sort)));
     clearFilters_->setVisible(query.hasFilters());
     const SkladColumns columns = container_.read(skladPriceColumnsProvider);
+    tierChips_->setVisible(wholesaleOn_);
     retailChip_->setVisible(wholesaleOn_);
     wholesaleChip_->setVisible(wholesaleOn_);
     retailChip_->setChecked(columns.retail);
@@ -560,11 +576,12 @@ void SkladPage::showProducts() {
 void SkladPage::applyColumns() {
     const SkladColumns columns = container_.read(skladPriceColumnsProvider);
     const bool selectable = !cartMode_ && SkladCaps::canManageFolders(caps_);
-    view_->setColumnHidden(ProductTableModel::CheckColumn, !selectable);
     rowHold_->setActive(selectable);
-    view_->setColumnHidden(ProductTableModel::RetailColumn, !(columns.retail || !wholesaleOn_));
-    view_->setColumnHidden(ProductTableModel::WholesaleColumn, !(wholesaleOn_ && columns.wholesale));
-    view_->setColumnHidden(ProductTableModel::KirimColumn, !cartMode_);
+    wantedColumns_.fill(true);
+    wantedColumns_[ProductTableModel::CheckColumn] = selectable;
+    wantedColumns_[ProductTableModel::RetailColumn] = columns.retail || !wholesaleOn_;
+    wantedColumns_[ProductTableModel::WholesaleColumn] = wholesaleOn_ && columns.wholesale;
+    wantedColumns_[ProductTableModel::KirimColumn] = cartMode_;
     layoutColumns();
 }
 
@@ -718,26 +735,50 @@ void SkladPage::keyPressEvent(QKeyEvent* event) {
 }
 
 // The columns share the width 6 : 3 : 2 : 2 : 2 : 2 beside the fixed check box and stepper.
+// Where a share falls short of what its column needs to be read (beside the goods-receipt cart),
+// each column gets what it needs and the rest is shared; where even that does not fit, the
+// folders and then the price columns give way, the least needed first.
 void SkladPage::layoutColumns() {
     static const int shares[ProductTableModel::ColumnCount] = {0, 6, 3, 2, 2, 2, 2, 0};
+    // A name's first words, a tag, "160 dona", "1 250 000 UZS".
+    static const int readable[ProductTableModel::ColumnCount] = {0, 160, 90, 84, 108, 108, 108, 0};
+    static const int givesWay[] = {ProductTableModel::FoldersColumn, ProductTableModel::WholesaleColumn,
+                                   ProductTableModel::RetailColumn, ProductTableModel::CostColumn};
+    std::array<bool, ProductTableModel::ColumnCount> shown = wantedColumns_;
     int fixed = 0;
     int total = 0;
+    int needed = 0;
     for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
-        if (view_->isColumnHidden(c)) continue;
+        if (!shown[c]) continue;
         if (c == ProductTableModel::CheckColumn) fixed += 36;
         if (c == ProductTableModel::KirimColumn) fixed += 190;
         total += shares[c];
+        needed += readable[c];
     }
     const int free = std::max(0, view_->viewport()->width() - fixed);
+    // Not yet shown, the viewport's width is no measure.
+    for (int c : givesWay) {
+        if (!view_->isVisible() || needed <= free) break;
+        if (!shown[c]) continue;
+        shown[c] = false;
+        total -= shares[c];
+        needed -= readable[c];
+    }
+    bool sharesSuffice = true;
+    for (int c = 0; c < ProductTableModel::ColumnCount; ++c)
+        if (shown[c] && total > 0 && free * shares[c] / total < readable[c]) sharesSuffice = false;
+    const int spare = std::max(0, free - needed);
     QHeaderView* head = view_->horizontalHeader();
     for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
-        if (view_->isColumnHidden(c)) continue;
+        view_->setColumnHidden(c, !shown[c]);
+        if (!shown[c]) continue;
         if (c == ProductTableModel::CheckColumn)
             head->resizeSection(c, 36);
         else if (c == ProductTableModel::KirimColumn)
             head->resizeSection(c, 190);
         else if (total > 0)
-            head->resizeSection(c, free * shares[c] / total);
+            head->resizeSection(c, sharesSuffice || !view_->isVisible() ? free * shares[c] / total
+                                                                        : readable[c] + spare * shares[c] / total);
     }
 }
 

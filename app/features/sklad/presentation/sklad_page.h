@@ -5,12 +5,15 @@
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 #include "features/sklad/data/sklad_models.h"
+#include "features/sklad/presentation/product_table_model.h"
 #include "features/sklad/sklad_controller.h"
 #include "shared/widgets/no_access_view.h"
 
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <array>
 
 class AppButton;
 class BarcodeScannerListener;
@@ -120,6 +123,7 @@ private:
     QComboBox* sort_ = nullptr;
     AppButton* retailChip_ = nullptr;
     AppButton* wholesaleChip_ = nullptr;
+    QWidget* tierChips_ = nullptr;  // the two chips above, kept on one line
     QToolButton* refresh_ = nullptr;
     AppButton* clearFilters_ = nullptr;
     ProductFolderBar* folderBar_ = nullptr;
@@ -130,6 +134,8 @@ private:
     QProgressBar* reloadBar_ = nullptr;
     QStackedWidget* tableBody_ = nullptr;
     QTableView* view_ = nullptr;
+    // The columns the mode and the chips ask for; layoutColumns() may hide some where narrow.
+    std::array<bool, ProductTableModel::ColumnCount> wantedColumns_{};
     ProductTableModel* model_ = nullptr;
     ProductRowDelegate* delegate_ = nullptr;
     LongPress* rowHold_ = nullptr;

@@ -1,9 +1,12 @@
 #include "features/sklad/presentation/sklad_page.h"
 
+#include "core/state/spawn.h"
+#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/kirim_cart_panel.h"
 #include "features/sklad/presentation/product_folder_widgets.h"
 #include "features/sklad/presentation/product_table_model.h"
 #include "features/sklad/sklad_test_support.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/long_press.h"
 #include "shared/widgets/qty_input.h"
@@ -11,8 +14,11 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -45,10 +51,13 @@ SkladHooks skladCartHooks(std::shared_ptr<SkladCartHook> record) {
 
 // The warehouse page of the demo's shop, loaded, with every toast recorded.
 struct SkladPageFixture {
-    explicit SkladPageFixture(qint64 shopId = 1, SkladHooks hooks = {}) : rig(true, std::move(hooks)) {
+    explicit SkladPageFixture(qint64 shopId = 1, SkladHooks hooks = {}, QSize size = {1400, 860},
+                              std::function<void(skladtest::Rig&)> seed = {})
+        : rig(true, std::move(hooks)) {
         rig.signIn();
         rig.selectShop(shopId);
-        window = std::make_unique<skladtest::Window>(rig);
+        if (seed) seed(rig);
+        window = std::make_unique<skladtest::Window>(rig, size);
         QObject::connect(window->host, &OverlayHost::toastChanged, window->host, [this] {
             if (Toast* t = window->host->toast(); t && t->isVisible()) toasts << t->text();
         });
@@ -93,6 +102,25 @@ struct SkladPageFixture {
     SkladPage* page = nullptr;
     QStringList toasts;
 };
+
+// A dialog opened for its look alone: its answer is dropped.
+template <class T>
+QCoro::Task<> skladDialog(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+// Names as long as shops give them, and folders to match: the list, the cart and the folder
+// dialogs show them beside the demo's own.
+void seedLongNames(skladtest::Rig& rig) {
+    SkladRepository& products = rig.container().read(skladRepositoryProvider);
+    const QString names[] = {u"Coca-Cola Zero Sugar gazlangan ichimlik, shisha idishda 1.5 litr (6 dona qadoqda)"_s,
+                             u"Масло подсолнечное рафинированное дезодорированное «Золотая семечка» 5 л"_s};
+    for (qint64 id : {1, 2}) rig.run(products.updateProductDetails(id, {.name = names[id - 1]}));
+    ProductFolderRepository& folders = rig.container().read(productFolderRepositoryProvider);
+    for (const QString& name :
+         {u"Ichimliklar va sharbatlar (import, shisha idishda)"_s, u"Бакалея и крупы развесные оптом"_s})
+        rig.run(folders.create(1, name));
+}
 
 }  // namespace
 
@@ -369,6 +397,166 @@ private slots:
         f.rig.tc->settle();
         QVERIFY(f.window->host->topDialog());
         testkit::saveScreenshot(f.window->window.get(), u"sklad_create"_s);
+    }
+
+    // At the smallest window, and beside the goods-receipt cart, the filters wrap onto further
+    // lines: the stock chips never lie over the search box, nor the price tier over the sort box.
+    void theFilterRowWrapsInsteadOfOverlapping_data() {
+        QTest::addColumn<bool>("cart");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {u"uz"_s, u"ru"_s}) {
+            QTest::newRow(qPrintable(u"list "_s + language)) << false << language;
+            QTest::newRow(qPrintable(u"beside the cart "_s + language)) << true << language;
+        }
+    }
+    void theFilterRowWrapsInsteadOfOverlapping() {
+        QFETCH(bool, cart);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        const QSize size = testkit::pageSizeIn({1024, 640});
+        SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), size);
+        // As in the shell, the window keeps its size whatever the page would like.
+        f.window->window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        f.window->window->resize(size);
+        f.rig.tc->settle();
+        if (cart) {
+            QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+            f.rig.tc->settle();
+            QVERIFY(f.page->cartPanel()->isVisible());
+        }
+        const auto chip = [&](const QString& text) {
+            for (AppButton* b : f.page->findChildren<AppButton*>())
+                if (b->text() == text && b->isVisible()) return static_cast<QWidget*>(b);
+            return static_cast<QWidget*>(nullptr);
+        };
+        const QList<QWidget*> filters = {f.page->searchField(),
+                                         chip(l10n::uzRu(u"Mavjud", u"В наличии")),
+                                         chip(l10n::uzRu(u"Tugagan", u"Закончились")),
+                                         f.page->findChild<QComboBox*>(u"skladSort"_s),
+                                         chip(l10n::uzRu(u"Chakana", u"Розница")),
+                                         chip(l10n::uzRu(u"Ulgurji", u"Опт"))};
+        QList<QRect> rects;
+        for (QWidget* w : filters) {
+            QVERIFY(w && w->isVisible());
+            rects << QRect(w->mapTo(f.page, QPoint(0, 0)), w->size());
+        }
+        for (qsizetype i = 0; i < rects.size(); ++i) {
+            QVERIFY2(QRect(QPoint(0, 0), size).contains(rects[i]), qPrintable(filters[i]->objectName()));
+            for (qsizetype j = i + 1; j < rects.size(); ++j)
+                QVERIFY2(!rects[i].intersects(rects[j]),
+                         qPrintable(u"%1 and %2"_s.arg(filters[i]->metaObject()->className(),
+                                                       filters[j]->metaObject()->className())));
+        }
+    }
+
+    // The table's numbers are never cut: beside the goods-receipt cart the columns get the width
+    // their stock and prices need, and where that does not fit the least needed columns go.
+    void theTableKeepsItsNumbersWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("cart");
+        for (const QSize window : {QSize(1024, 640), QSize(1600, 900)}) {
+            const QString size = u"%1x%2"_s.arg(window.width()).arg(window.height());
+            QTest::newRow(qPrintable(u"list "_s + size)) << window << false;
+            QTest::newRow(qPrintable(u"beside the cart "_s + size)) << window << true;
+        }
+    }
+    void theTableKeepsItsNumbersWhole() {
+        QFETCH(QSize, window);
+        QFETCH(bool, cart);
+        SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), testkit::pageSizeIn(window));
+        if (cart) {
+            QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+            f.rig.tc->settle();
+        }
+        QTableView* table = f.page->table();
+        QFont bold = table->font();
+        bold.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(bold);
+        QVERIFY(!table->isColumnHidden(ProductTableModel::NameColumn));
+        QVERIFY(table->columnWidth(ProductTableModel::NameColumn) >= 160);
+        for (int c : {ProductTableModel::StockColumn, ProductTableModel::RetailColumn, ProductTableModel::CostColumn}) {
+            if (table->isColumnHidden(c)) continue;
+            for (int row = 0; row < f.page->model()->rowCount(); ++row) {
+                const QString text = f.page->model()->index(row, c).data().toString();
+                // The cell's text area is 20 px narrower than its column.
+                QVERIFY2(metrics.horizontalAdvance(text) + 20 <= table->columnWidth(c),
+                         qPrintable(u"%1 in %2 px"_s.arg(text).arg(table->columnWidth(c))));
+            }
+        }
+        QVERIFY(cart || !table->isColumnHidden(ProductTableModel::RetailColumn));  // nothing gives way without the cart
+    }
+
+    // The warehouse page, its goods-receipt cart and the dialogs it opens, at the smallest and a
+    // wide window in both languages, with long names in the list, the cart and the folders.
+    void noTextIsCutOff_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("view");
+        for (const char* view : {"list", "cart", "create", "folder name", "folder picker", "folder manage"})
+            for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
+                for (const QString& language : {u"uz"_s, u"ru"_s})
+                    QTest::newRow(qPrintable(u"%1 %2x%3 %4"_s.arg(QString::fromLatin1(view))
+                                                 .arg(window.width())
+                                                 .arg(window.height())
+                                                 .arg(language)))
+                        << window << language << QString::fromLatin1(view);
+    }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        QFETCH(QString, view);
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        auto record = std::make_shared<SkladCartHook>();
+        const bool isPage = view == u"list" || view == u"cart";
+        SkladPageFixture f(1, skladCartHooks(record), isPage ? testkit::pageSizeIn(window) : window, seedLongNames);
+        QWidget* checked = f.page;
+        if (view == u"cart") {
+            QTableView* table = f.page->table();
+            for (int row : {0, 1, 2}) {
+                const QRect cell = table->visualRect(f.page->model()->index(row, ProductTableModel::CheckColumn));
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            }
+            f.rig.tc->settle();
+            QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
+            f.rig.tc->settle();
+            QCOMPARE(f.page->cart().size(), 3);
+        } else if (!isPage) {
+            if (view == u"create") {
+                QTest::mouseClick(f.page->createButton(), Qt::LeftButton);
+            } else if (view == u"folder name") {
+                spawn(skladDialog(showProductFolderNameDialog(f.page, u"Ichimliklar va sharbatlar (import)"_s)),
+                      f.page);
+            } else if (view == u"folder picker") {
+                const QList<ProductFolder> folders =
+                    f.rig.run(f.rig.container().read(productFolderRepositoryProvider).list(1))->data();
+                QVERIFY(!folders.isEmpty());
+                spawn(skladDialog(showProductFolderPickerDialog(
+                          f.rig.container(), f.page, {folders.first().id},
+                          u"Coca-Cola Zero Sugar gazlangan ichimlik, shisha idishda 1.5 litr"_s)),
+                      f.page);
+            } else {
+                // More folders than the smallest window has room for: the list scrolls.
+                ProductFolderRepository& folders = f.rig.container().read(productFolderRepositoryProvider);
+                for (int i = 1; i <= 8; ++i) f.rig.run(folders.create(1, u"Mavsumiy tovarlar %1"_s.arg(i)));
+                f.rig.container().invalidate(productFoldersProvider);
+                f.rig.settle();
+                showProductFolderManageDialog(f.rig.container(), f.page);
+            }
+            f.rig.settle();
+            f.rig.advance(500);
+            f.rig.settle();
+            checked = f.window->host->topDialog();
+            QVERIFY(checked);
+        }
+        // Nothing on the page asks for more room than the shell leaves it: a wider minimum
+        // would push the window past its size (or draw the filters over each other).
+        if (isPage) QCOMPARE(f.window->window->size(), testkit::pageSizeIn(window));
+        const QStringList problems = testkit::textFitProblems(checked);
+        testkit::saveScreenshot(f.window->window.get(),
+                                u"sklad_%1_%2_%3"_s.arg(view.replace(u' ', u'_')).arg(window.width()).arg(language));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
 

@@ -21,6 +21,7 @@
 #include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
@@ -217,7 +218,8 @@ ProductDetailPage::ProductDetailPage(ProviderContainer& container, qint64 produc
     backButton_ = iconButton(icons::arrowBack, u"backButton"_s, this);
     connect(backButton_, &QToolButton::clicked, this, [this] { back(); });
     header->addWidget(backButton_);
-    title_ = plainLabel(u"title"_s, this);
+    // A long name ends in "…" here; the card below shows it whole.
+    title_ = elidedLabel(u"title"_s, this);
     title_->setObjectName(u"productTitle"_s);
     title_->setMinimumWidth(80);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

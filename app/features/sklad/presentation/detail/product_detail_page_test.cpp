@@ -9,16 +9,21 @@
 #include "features/sklad/presentation/detail/product_units.h"
 #include "features/sklad/presentation/detail/product_visibility_card.h"
 #include "features/sklad/presentation/kirim_cart_panel.h"
+#include "features/sklad/presentation/label_print_dialog.h"
+#include "features/sklad/presentation/product_inventory_page.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/format/display_text.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/toast.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -51,14 +56,20 @@ QList<const QLabel*> cardLabels(const QWidget* root, const QString& name) {
 
 Json cardBody(const devserver::Request& r) { return r.json(); }
 
+// A dialog opened for its look alone: its answer is dropped.
+template <class T>
+QCoro::Task<> cardDialog(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
 // The product card of the demo's shop in a window, with its toasts recorded.
 struct CardFixture {
-    explicit CardFixture(std::vector<Override> extra = {}) : rig(true, {}, std::move(extra)) {
+    explicit CardFixture(std::vector<Override> extra = {}, QSize size = {1400, 860}) : rig(true, {}, std::move(extra)) {
         rig.signIn();
         rig.selectShop(1);
         rig.tc->waitForSettled(currentShopInfoProvider);
         rig.tc->waitForSettled(capabilitiesProvider);
-        window = std::make_unique<skladtest::Window>(rig);
+        window = std::make_unique<skladtest::Window>(rig, size);
         QObject::connect(window->host, &OverlayHost::toastChanged, window->host, [this] {
             if (Toast* t = window->host->toast(); t && t->isVisible()) toasts << t->text();
         });
@@ -589,6 +600,85 @@ private slots:
         QVERIFY(f.rig.tc->runUntil([&] { return !panel->isBusy() && f.toasts.size() >= 2; }, 10'000));
         QCOMPARE(f.toasts.last(), u"Balans yetarli emas"_s);
         QVERIFY(panel->enhanceButton()->isEnabled());
+    }
+
+    // The product card, its stock movements and every dialog the card opens, at the smallest and
+    // a wide window in both languages, for a product with a long name and description.
+    void noTextIsCutOff_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("view");
+        for (const char* view : {"card", "stock movements", "edit info", "edit price", "price history", "units",
+                                 "base unit", "label print", "client display", "ai charge"})
+            for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
+                for (const QString& language : {u"uz"_s, u"ru"_s})
+                    QTest::newRow(qPrintable(u"%1 %2x%3 %4"_s.arg(QString::fromLatin1(view))
+                                                 .arg(window.width())
+                                                 .arg(window.height())
+                                                 .arg(language)))
+                        << window << language << QString::fromLatin1(view);
+    }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        QFETCH(QString, view);
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        const bool isPage = view == u"card" || view == u"stock movements";
+        CardFixture f({}, isPage ? testkit::pageSizeIn(window) : window);
+        const QString name = u"Coca-Cola Zero Sugar gazlangan ichimlik, shisha idishda 1.5 litr (6 dona qadoqda)"_s;
+        SkladRepository& repository = f.rig.container().read(skladRepositoryProvider);
+        QVERIFY(f.rig
+                    .run(repository.updateProductDetails(
+                        cardProductId,
+                        {.name = name,
+                         .title = name,
+                         .description = u"Sovuq holda saqlang. Ochilgandan keyin 3 kun ichida iste'mol qiling."_s}))
+                    ->isSuccess());
+        QWidget* checked = nullptr;
+        if (view == u"stock movements") {
+            checked = f.window->setContent(new ProductInventoryPage(f.rig.container(), cardProductId, f.product()));
+            f.settle();
+        } else {
+            checked = f.openPage();
+        }
+        if (!isPage) {
+            ProviderContainer& c = f.rig.container();
+            const SkladProduct product = f.product();
+            QWidget* at = f.page;
+            if (view == u"edit info")
+                spawn(cardDialog(showEditProductInfoDialog(c, at, product)), at);
+            else if (view == u"edit price")
+                spawn(cardDialog(showEditProductPriceDialog(c, at, true, product, true, true)), at);
+            else if (view == u"price history")
+                spawn(showPriceHistoryDialog(c, at, cardProductId, name, true), at);
+            else if (view == u"units")
+                spawn(cardDialog(showProductUnitConversionDialog(c, at, f.catalog(), product)), at);
+            else if (view == u"base unit")
+                spawn(cardDialog(showProductBaseUnitChangeDialog(c, at, f.catalog(), product)), at);
+            else if (view == u"label print")
+                spawn(showProductLabelPrintDialog(c, at, u"4780000099991"_s, name, u"12 500 so'm"_s), at);
+            else if (view == u"client display")
+                spawn(cardDialog(showClientDisplayDialog(c, at, product)), at);
+            else
+                spawn(cardDialog(showAiChargeDialog(
+                          at, AiChargePreview{.priceUzs = 1500, .hasBalance = true, .walletBalance = 120000})),
+                      at);
+            f.settle();
+            f.rig.advance(500);
+            f.settle();
+            checked = f.top();
+            QVERIFY(checked);
+        }
+        // The page asks for no more room than the shell leaves it.
+        if (isPage) QCOMPARE(f.window->window->size(), testkit::pageSizeIn(window));
+        QStringList problems = testkit::textFitProblems(checked);
+        // The header's name ends in "…" where it is long: the card below shows it whole.
+        problems.removeIf([](const QString& p) { return p.startsWith(u"QLabel#productTitle: "_s); });
+        testkit::saveScreenshot(
+            f.window->window.get(),
+            u"sklad_card_%1_%2_%3"_s.arg(view.replace(u' ', u'_')).arg(window.width()).arg(language));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
 
