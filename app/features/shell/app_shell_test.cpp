@@ -446,13 +446,18 @@ private slots:
     // A press at a rail icon's centre, the pointer arriving there first as a real one does,
     // opens that icon's page: entries after the group titles too, and after the widened list
     // was scrolled by the wheel. Leaving folds the rail up again.
+    // A tap (a touch screen's, or a press with no move before it) reaches the icon in the same
+    // event that widens the rail.
     void aRailIconOpensItsOwnPage_data() {
         QTest::addColumn<bool>("scrolled");
-        QTest::newRow("top") << false;
-        QTest::newRow("scrolled") << true;
+        QTest::addColumn<bool>("tapped");
+        QTest::newRow("top") << false << false;
+        QTest::newRow("scrolled") << true << false;
+        QTest::newRow("tapped") << false << true;
     }
     void aRailIconOpensItsOwnPage() {
         QFETCH(bool, scrolled);
+        QFETCH(bool, tapped);
         ShellRig rig;
         rig.storePin(false);
         rig.show(1200, 860);
@@ -497,7 +502,10 @@ private slots:
         if (scrolled) QVERIFY(!paths.contains(u"/home"_s));
         for (const auto& [path, centre] : icons) {
             rig.router().go(u"/clients"_s);
-            rig.pointAt(centre);
+            if (tapped)
+                QCursor::setPos(window->mapToGlobal(centre));
+            else
+                rig.pointAt(centre);
             QTest::mouseClick(window, Qt::LeftButton, {}, centre);
             QVERIFY2(rig.tc->runUntil([&] { return rig.router().location().section(u'?', 0, 0) == path; }),
                      qPrintable(path + u" opened "_s + rig.router().location()));

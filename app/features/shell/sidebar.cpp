@@ -530,12 +530,8 @@ void Sidebar::rebuild() {
 }
 
 void Sidebar::buildHeader() {
-    int at = 0;
-    if (header_) {
-        at = root_->indexOf(header_);
-        header_->hide();
-        header_->deleteLater();
-    }
+    QWidget* old = header_;
+    const int at = old ? root_->indexOf(old) : 0;
     pin_ = nullptr;
     const ThemeColors& colors = AppTheme::colors();
     header_ = new QWidget(this);
@@ -557,7 +553,15 @@ void Sidebar::buildHeader() {
         });
         head->addWidget(pin_);
     }
+    // The new header is shown before the old one goes, both at once: a layout would otherwise
+    // give the list the header's band until a queued show, and a press in the same event (a tap
+    // on the rail, which widens it) would land on the entry above the one under the finger.
     root_->insertWidget(std::max(0, at), header_);
+    header_->show();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void Sidebar::applyCompact() {
