@@ -355,6 +355,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.page->searchField());
     }
 
+    // A removed line's row goes at once: it is neither shown nor painted while it waits for its
+    // deletion.
+    void aRemovedLineLeavesNoRowBehind() {
+        PosPageFixture f;
+        f.colaAndTea();
+        QCOMPARE(f.page->cartRows().size(), 2);
+        const QPointer<sales::PosCartRow> tea = f.page->cartRows().at(1);
+        f.rig.container().notifier(sales::posCartProvider(f.page->cartKey())).removeLine(tea->line().lineKey());
+        QCOMPARE(f.page->cartRows().size(), 1);
+        QVERIFY(!tea || tea->isHidden());
+    }
+
     void shiftDeleteClearsAndUndoRestoresTheWholeCart() {
         PosPageFixture f;
         f.twoLinesInTheCart();
