@@ -30,7 +30,7 @@ private slots:
             [&](QLabel& l) {
                 l.setText(longText);
                 QFont f = l.font();
-                f.setPointSize(f.pointSize() * 2);
+                f.setPixelSize(40);
                 l.setFont(f);
             },
             [&](QLabel& l) { l.setContentsMargins(0, 12, 0, 12); },
