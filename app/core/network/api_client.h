@@ -15,6 +15,13 @@
 #include <functional>
 #include <type_traits>
 
+// A success's JSON body left undecoded (RequestOptions::jsonText), for a parse step that reads
+// the text as the parser goes. Such a step also takes const Json&, for the answers still decoded
+// (an empty one, or one that came as another type than JSON).
+struct JsonText {
+    const QByteArray& bytes;
+};
+
 namespace apidetail {
 template <class Parse, bool = std::is_invocable_v<Parse&, const Json&>>
 struct Parsed {
@@ -50,7 +57,7 @@ public:
     void setOnUnauthorized(std::function<void()> callback) { client_.setOnUnauthorized(std::move(callback)); }
 
     // request: RequestClient& -> QCoro::Task<HttpResponse>; parse: const Json& -> T (or
-    // const QByteArray& -> T for a byte response).
+    // const QByteArray& -> T for a byte response; or also const JsonText& -> T, see JsonText).
     template <class Request, class Parse>
     auto call(Request request, Parse parse) -> QCoro::Task<ApiResult<typename apidetail::Parsed<Parse>::type>>;
 
@@ -82,6 +89,8 @@ auto ApiClient::call(Request request, Parse parse) -> QCoro::Task<ApiResult<type
     if (!response.isSuccess()) co_return apidetail::requestFailure(response);
     if (!response.decodeError.isEmpty()) co_return apidetail::parseFailure(response.decodeError.toUtf8().constData());
     try {
+        if constexpr (std::is_invocable_v<Parse&, const JsonText&>)
+            if (response.jsonText) co_return ApiResult<T>(std::invoke(parse, JsonText{response.bytes}));
         if constexpr (std::is_invocable_v<Parse&, const Json&>)
             co_return ApiResult<T>(std::invoke(parse, response.json()));
         else

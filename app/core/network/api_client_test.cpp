@@ -509,6 +509,40 @@ private slots:
         QCOMPARE(file->data(), QByteArray("\x00\xff%PDF", 6));
     }
 
+    // With jsonText, a JSON success reaches the parse step as its text; every other answer is
+    // decoded as usual, so an error still shows the service's message.
+    void aJsonSuccessLeftAsText() {
+        Rig rig;
+        rig.service.reply("GET", u"api/mobile/json"_s, Reply::text(200, R"({"a": [1, 2]})", "application/json"));
+        rig.service.reply("GET", u"api/mobile/text"_s, Reply::text(200, "plain", "text/plain"));
+        rig.service.reply("GET", u"api/mobile/empty"_s, Reply::text(200, "", "application/json"));
+        rig.service.reply("GET", u"api/mobile/refused"_s, Reply::json(422, Json{{"message", "Yaroqsiz"}}));
+        struct Read {
+            QString operator()(const Json& body) const { return u"value "_s + QString::fromStdString(body.dump()); }
+            QString operator()(const JsonText& text) const { return u"text "_s + QString::fromUtf8(text.bytes); }
+        };
+        const auto read = [&rig](QString path) {
+            RequestStep request = [path](RequestClient& c) {
+                return c.get(path, {}, RequestOptions{.retry = false, .jsonText = true});
+            };
+            QCoro::Task<ApiResult<QString>> task = rig.api.call(request, Read{});
+            std::optional<ApiResult<QString>> r = rig.run(std::move(task));
+            if (!r) qFatal("the call never finished");
+            return std::move(*r);
+        };
+        QCOMPARE(read(u"api/mobile/json"_s).data(), uR"(text {"a": [1, 2]})"_s);
+        QCOMPARE(read(u"api/mobile/text"_s).data(), u"value \"plain\""_s);
+        QCOMPARE(read(u"api/mobile/empty"_s).data(), u"value null"_s);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
+        const ApiResult<QString> refused = read(u"api/mobile/refused"_s);
+        QVERIFY(refused.isFailure());
+        QCOMPARE(refused.failure().message, u"Yaroqsiz"_s);
+        // Without the option the same step gets the decoded value.
+        QCoro::Task<ApiResult<QString>> task =
+            rig.api.call([](RequestClient& c) { return c.get(u"api/mobile/json"_s); }, Read{});
+        QCOMPARE(rig.run(std::move(task))->data(), uR"(value {"a":[1,2]})"_s);
+    }
+
     // An answer past the size limit is cut off, announced or not, and not tried again.
     void answersPastTheSizeLimit_data() {
         QTest::addColumn<qint64>("size");

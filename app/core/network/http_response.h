@@ -38,6 +38,7 @@ struct HttpResponse {
     std::shared_ptr<const Json> body;  // the decoded body: JSON, a JSON string for text, or null
     QString errorText;                 // why it failed, for the debug log
     QString decodeError;               // a success whose JSON body did not decode (the body is then null)
+    bool jsonText = false;             // a success's JSON body left undecoded in bytes (the body is null)
     // The request went out (its head at least). Without an answer, the service may still have
     // acted on it.
     bool requestSent = false;

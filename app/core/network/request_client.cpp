@@ -118,6 +118,7 @@ network::Exchange prepare(const Timeouts& timeouts, qint64 maxAnswerBytes, const
     ex.timeouts = timeouts;
     ex.cancel = options.cancel;
     ex.bytes = options.bytes;
+    ex.jsonText = options.jsonText;
     ex.maxAnswerBytes = maxAnswerBytes;
     ex.onSendProgress = options.onSendProgress;
     ex.onReceiveProgress = options.onReceiveProgress;

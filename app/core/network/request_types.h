@@ -90,6 +90,9 @@ struct RequestOptions {
     HeaderList headers;
     // Hand the body over as bytes (HttpResponse::bytes) without decoding it.
     bool bytes = false;
+    // Leave a JSON answer of success undecoded (HttpResponse::jsonText), for a parse step that
+    // reads the text as it goes; other answers and failures are decoded as usual.
+    bool jsonText = false;
     CancelToken cancel;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;

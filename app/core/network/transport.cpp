@@ -183,7 +183,7 @@ bool isTransportError(QNetworkReply::NetworkError e) {
            e != QNetworkReply::TooManyRedirectsError && e != QNetworkReply::InsecureRedirectError;
 }
 
-void decodeBody(HttpResponse& out, bool bytesOnly) {
+void decodeBody(HttpResponse& out, bool bytesOnly, bool jsonText) {
     if (bytesOnly) {
         out.body = std::make_shared<const Json>(nullptr);
         return;
@@ -193,6 +193,12 @@ void decodeBody(HttpResponse& out, bool bytesOnly) {
         return;
     }
     if (isJsonType(out.header("Content-Type"))) {
+        if (jsonText && out.isSuccess()) {
+            // The parse step reads the text itself, and refuses it as the decoding would.
+            out.jsonText = true;
+            out.body = std::make_shared<const Json>(nullptr);
+            return;
+        }
         QString why;
         if (std::optional<Json> value = parseJson(std::string_view(out.bytes.constData(), out.bytes.size()), &why)) {
             out.body = std::make_shared<const Json>(std::move(*value));
@@ -338,7 +344,7 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
         const bool ok = *out.status >= 200 && *out.status <= 299 && qtError == QNetworkReply::NoError;
         out.error = ok ? RequestErrorKind::none : RequestErrorKind::badResponse;
         if (!ok) out.errorText = u"HTTP "_s + QString::number(*out.status);
-        decodeBody(out, ex.bytes);
+        decodeBody(out, ex.bytes, ex.jsonText);
         co_return out;
     }
     out.error = qtError == QNetworkReply::NoError ? RequestErrorKind::unknown : kindOf(qtError);

@@ -22,6 +22,7 @@ struct Exchange {
     Timeouts timeouts;
     CancelToken cancel;
     bool bytes = false;         // leave the body undecoded
+    bool jsonText = false;      // leave a JSON body of success undecoded
     qint64 maxAnswerBytes = 0;  // abort an answer larger than this; 0: no limit
     std::function<void(qint64, qint64)> onSendProgress;
     std::function<void(qint64, qint64)> onReceiveProgress;

@@ -12,21 +12,26 @@ using namespace Qt::StringLiterals;
 
 namespace debtorjson {
 
+std::optional<qint64> intOf(const Json& v) { return jsonread::toIntLiteralText(v); }
+
+bool isSet(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() == 1.0;
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        return s == "1" || s == "true";
+    }
+    return false;
+}
+
 std::optional<qint64> intOf(const Json& o, const char* key) {
     const Json* v = jsonread::field(o, key);
-    return v ? jsonread::toIntLiteralText(*v) : std::nullopt;
+    return v ? intOf(*v) : std::nullopt;
 }
 
 bool isSet(const Json& o, const char* key) {
     const Json* v = jsonread::field(o, key);
-    if (!v) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) return v->get<double>() == 1.0;
-    if (v->is_string()) {
-        const std::string& s = v->get_ref<const std::string&>();
-        return s == "1" || s == "true";
-    }
-    return false;
+    return v && isSet(*v);
 }
 
 }  // namespace debtorjson

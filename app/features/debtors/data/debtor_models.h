@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <string_view>
 
 // The readers of these models. Texts, dates and currency ids use the shared readers
 // (jsonread::toText, parseDate, currencyIdsFromJson); these two are the rules of this data.
@@ -20,6 +21,9 @@ namespace debtorjson {
 std::optional<qint64> intOf(const Json& o, const char* key);
 // True only for true, 1, "1" and "true"; everything else, absence included, is false.
 bool isSet(const Json& o, const char* key);
+// The same rules for one value (null reads as absent), for the directory's streamed reader.
+std::optional<qint64> intOf(const Json& v);
+bool isSet(const Json& v);
 }  // namespace debtorjson
 
 struct DebtorBalance {
@@ -101,6 +105,9 @@ struct ClientDirectory {
 
     // Never fails: a body or row that is not an object reads as empty or is skipped.
     static ClientDirectory fromJson(const Json& body);
+    // The same directory read from the answer's text as the parser goes, without decoding the
+    // whole answer first. Throws ParseError where the transport would refuse the text.
+    static ClientDirectory fromJsonText(std::string_view text);
     bool operator==(const ClientDirectory&) const = default;
 };
 

@@ -39,10 +39,17 @@ QCoro::Task<ApiResult<ShopDebtTotal>> DebtorsRepository::getShopDebtTotal(qint64
 QCoro::Task<ApiResult<ClientDirectory>> DebtorsRepository::directory(std::optional<qint64> folderId, qint64 shopId) {
     Query params;
     if (folderId) params.push_back({u"folder_id"_s, QString::number(*folderId)});
+    // Thousands of rows: read from the text at once rather than decoded and then walked.
     auto request = [shopId, params](RequestClient& c) {
-        return c.get(debtorsShopPath(shopId, u"clients-directory"), params);
+        return c.get(debtorsShopPath(shopId, u"clients-directory"), params, RequestOptions{.jsonText = true});
     };
-    co_return co_await api_.call(request, &ClientDirectory::fromJson);
+    struct Read {
+        ClientDirectory operator()(const Json& body) const { return ClientDirectory::fromJson(body); }
+        ClientDirectory operator()(const JsonText& text) const {
+            return ClientDirectory::fromJsonText(std::string_view(text.bytes.constData(), size_t(text.bytes.size())));
+        }
+    };
+    co_return co_await api_.call(request, Read{});
 }
 
 QCoro::Task<ApiResult<QList<ClientFolder>>> DebtorsRepository::folders(qint64 shopId) {

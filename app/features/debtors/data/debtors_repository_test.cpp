@@ -4,6 +4,7 @@
 #include "features/debtors/debtors_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -133,6 +134,42 @@ private slots:
         QVERIFY(folders && folders->isSuccess());
         QCOMPARE(folders->data().size(), 1);
         QCOMPARE(folders->data()[0].name, std::optional<QString>(u"VIP"_s));
+    }
+
+    // The directory is read from the answer's text; what the transport would refuse still fails
+    // the call, and an error answer still shows the service's message.
+    void theDirectoryReadsItsAnswerText() {
+        debtorstest::Rig rig;
+        const QString directory = u"api/mobile/shops/3/clients-directory"_s;
+        const auto read = [&rig] { return rig.run(debtorsRepo(rig).directory(std::nullopt, 3)); };
+        rig.service.reply(
+            "GET", directory,
+            Reply::json(200, Json{{"total", 2},
+                                  {"currency_code", "UZS"},
+                                  {"data", {debtorstest::debtorRow(4), debtorstest::debtorRow(9, "12.50")}}}));
+        auto rows = read();
+        QVERIFY(rows && rows->isSuccess());
+        QCOMPARE(rows->data().total, 2);
+        QCOMPARE(rows->data().rows.size(), 2);
+        QCOMPARE(rows->data().rows[1].balance, std::optional<QString>(u"12.50"_s));
+
+        rig.service.reply("GET", directory, Reply::text(200, R"({"data": [{"id": 1})", "application/json"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Parse error: the answer is not valid JSON"_s));
+        auto broken = read();
+        QVERIFY(broken && broken->isFailure());
+        QCOMPARE(broken->failure(), ApiFailure::unknownFailure());
+
+        // An answer of another type is no list of rows.
+        rig.service.reply("GET", directory, Reply::text(200, R"({"data": [{"id": 1}]})", "text/html"));
+        auto other = read();
+        QVERIFY(other && other->isSuccess());
+        QCOMPARE(other->data(), ClientDirectory{});
+
+        rig.service.reply("GET", directory, Reply::json(403, Json{{"message", "Ruxsat yo'q"}}));
+        auto refused = read();
+        QVERIFY(refused && refused->isFailure());
+        QCOMPARE(refused->failure().kind, ApiFailureKind::forbidden);
+        QCOMPARE(refused->failure().message, u"Ruxsat yo'q"_s);
     }
 
     void failuresOfTheServiceArePassedOn() {

@@ -1,6 +1,7 @@
 // Timing of the directory list against the bare decode of its answer: the demo service's shop of
 // 10,000 clients, its whole directory at once. One run times the JSON decode alone, then the
-// decode, the directory, the list's order, the model and the first paint of the list (offscreen).
+// directory read from the answer's text (as the repository reads it), the list's order, the
+// model and the first paint of the list (offscreen).
 // Built, not run by CTest: `bench_debtors_list` (medians of 5; add a number of runs to change).
 #include "core/state/container.h"
 #include "core/time/clock.h"
@@ -63,7 +64,7 @@ double decodeOnly(const QByteArray& body) {
 }
 
 struct Steps {
-    double json = 0, directory = 0, order = 0, model = 0, paint = 0;
+    double directory = 0, order = 0, model = 0, paint = 0;
 };
 
 double decodeToFirstPaint(const QByteArray& body, ProviderContainer& container, int* rowsShown, Steps* steps) {
@@ -73,9 +74,7 @@ double decodeToFirstPaint(const QByteArray& body, ProviderContainer& container, 
         const qint64 now = t.nsecsElapsed();
         return double(now - std::exchange(last, now)) / 1e6;
     };
-    const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
-    steps->json = lap();
-    const ClientDirectory directory = ClientDirectory::fromJson(json);
+    const ClientDirectory directory = ClientDirectory::fromJsonText(std::string_view(body.constData(), body.size()));
     steps->directory = lap();
     // The list's own order and letter headers, as the directory list builds them.
     QList<Debtor> rows = debtorlist::directoryRows(directory.rows, DebtorsQuery{}, DebtorsView{});
@@ -111,6 +110,10 @@ int main(int argc, char** argv) {
     const QByteArray body = fetchDirectory(server.baseUrl(), demo.tokenFor(devserver::DemoAuth::demoUserId));
     const ClientDirectory check = ClientDirectory::fromJson(Json::parse(body.begin(), body.end(), nullptr, false));
     std::printf("directory: %lld rows, %lld bytes\n", qlonglong(check.rows.size()), qlonglong(body.size()));
+    if (ClientDirectory::fromJsonText(std::string_view(body.constData(), body.size())) != check) {
+        std::fprintf(stderr, "debtors_list: the directory read from the text differs from the decoded one\n");
+        return 1;
+    }
     if (check.rows.size() < benchClients) {
         std::fprintf(stderr, "debtors_list: the demo directory holds %lld rows\n", qlonglong(check.rows.size()));
         return 1;
@@ -126,10 +129,9 @@ int main(int argc, char** argv) {
         Steps steps;
         paint << decodeToFirstPaint(body, container, &painted, &steps);
         std::printf(
-            "run %d: decode_ms=%.1f first_paint_ms=%.1f (json %.1f, directory %.1f, order %.1f, model %.1f, "
-            "paint %.1f) rows_painted=%d\n",
-            i + 1, decode.last(), paint.last(), steps.json, steps.directory, steps.order, steps.model, steps.paint,
-            painted);
+            "run %d: decode_ms=%.1f first_paint_ms=%.1f (directory %.1f, order %.1f, model %.1f, paint %.1f) "
+            "rows_painted=%d\n",
+            i + 1, decode.last(), paint.last(), steps.directory, steps.order, steps.model, steps.paint, painted);
         QCoreApplication::processEvents();
     }
     const double d = median(decode);

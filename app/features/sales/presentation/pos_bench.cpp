@@ -1,6 +1,7 @@
 // A cashier's speed: the point-of-sale page over the demo warehouse of 10,000 products, offscreen.
 // One run scans a product's 13-digit barcode (13 keys and Enter, as a USB scanner types them)
 // of a loaded product and times it until the product's line is shown (and painted) in the cart.
+// Beside it, one repaint of the page as the scan left it: the floor under any scan.
 // Built, not run by CTest: `bench_pos` (medians of 9; add a number of runs to change).
 #include "core/config/env_provider.h"
 #include "core/realtime/realtime_provider.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -113,14 +115,34 @@ struct PosBench {
         };
         QElapsedTimer t;
         t.start();
+        auto lap = [&t, last = qint64(0)]() mutable {
+            const qint64 now = t.nsecsElapsed();
+            return double(now - std::exchange(last, now)) / 1e6;
+        };
         for (QChar c : code) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        steps.keys = lap();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        steps.enter = lap();
         const bool ok = benchPumpUntil(shown, 10'000);
+        steps.pump = lap();
         (void)page->grab();
+        steps.grab = lap();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (!ok) std::fprintf(stderr, "pos: the line of %s was never shown\n", qPrintable(code));
         return ms;
     }
+
+    // One repaint of the page as the scan left it: what no scan can go below.
+    double repaint() {
+        QElapsedTimer t;
+        t.start();
+        (void)page->grab();
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+    struct Steps {
+        double keys = 0, enter = 0, pump = 0, grab = 0;
+    } steps;
 
     void emptyCart() {
         container->notifier(sales::posCartProvider(0)).clear();
@@ -154,13 +176,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     QList<double> inList;
+    QList<double> floor;
+    QList<double> keys, enter, paint;
     for (int i = 0; i < runs; ++i) {
         const sales::PosProduct& p = loaded[i % loaded.size()];
         bench.emptyCart();
         inList << bench.scanToLine(*p.barcode, p.id);
-        std::printf("run %d: loaded product %lld scan_to_line_ms=%.1f\n", i + 1, qlonglong(p.id), inList.last());
+        floor << bench.repaint();
+        const auto& s = bench.steps;
+        keys << s.keys;
+        enter << s.enter;
+        paint << s.grab;
+        std::printf(
+            "run %d: loaded product %lld scan_to_line_ms=%.1f (keys %.1f, enter %.1f, shown %.1f, paint %.1f) "
+            "repaint_ms=%.1f\n",
+            i + 1, qlonglong(p.id), inList.last(), s.keys, s.enter, s.pump, s.grab, floor.last());
     }
     bench.emptyCart();
-    std::printf("pos_scan_to_line: median_ms=%.0f\n", benchMedian(inList));
+    std::printf("steps (medians): keys %.1f enter %.1f paint %.1f\n", benchMedian(keys), benchMedian(enter),
+                benchMedian(paint));
+    const double median = benchMedian(inList);
+    const double repaint = benchMedian(floor);
+    std::printf("pos_scan_to_line: median_ms=%.0f floor_ms=%.0f ratio=%.1f\n", median, repaint,
+                repaint > 0 ? median / repaint : 0);
     return 0;
 }

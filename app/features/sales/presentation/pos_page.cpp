@@ -51,6 +51,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -102,10 +103,21 @@ bool posHasPrice(const PosProduct& product) {
     return false;
 }
 
+namespace {
+// Whether a word of label starts with query; words are split at the blanks of \s (tab, line
+// breaks, space). Runs on every key typed, for every product: no splitting, no regex.
+bool posWordStartsWith(QStringView label, QStringView query) {
+    const auto blank = [](QChar c) { return c == u' ' || (c.unicode() >= 9 && c.unicode() <= 13); };
+    if (std::any_of(query.begin(), query.end(), blank)) return false;
+    for (qsizetype at = 0; at < label.size(); ++at)
+        if (!blank(label[at]) && (at == 0 || blank(label[at - 1])) && label.sliced(at).startsWith(query)) return true;
+    return false;
+}
+}  // namespace
+
 QList<PosProduct> posVisibleProducts(const QList<PosProduct>& items, const QString& search) {
     const QString query = search.trimmed().toLower();
     QList<PosProduct> starts, contains;
-    static const QRegularExpression spaces(u"\\s+"_s);
     for (const PosProduct& p : items) {
         if (!posHasPrice(p)) continue;
         if (query.isEmpty()) {
@@ -115,13 +127,8 @@ QList<PosProduct> posVisibleProducts(const QList<PosProduct>& items, const QStri
         const QString label = p.label().toLower();
         const QString code = posLower(p.code);
         const QString barcode = posLower(p.barcode);
-        bool first = label.startsWith(query) || code.startsWith(query) || barcode.startsWith(query);
-        if (!first)
-            for (const QString& word : label.split(spaces, Qt::SkipEmptyParts))
-                if (word.startsWith(query)) {
-                    first = true;
-                    break;
-                }
+        const bool first = label.startsWith(query) || code.startsWith(query) || barcode.startsWith(query) ||
+                           posWordStartsWith(label, query);
         if (first)
             starts << p;
         else if (label.contains(query) || code.contains(query) || barcode.contains(query))
@@ -180,14 +187,12 @@ SalesPage::SalesPage(ProviderContainer& container, SalesPageArgs args, QWidget* 
     panels->addWidget(buildProducts(), 11);
     panels->addWidget(buildCart(), 9);
     column->addLayout(panels, 1);
-    help_ = plainLabel(u"caption"_s, page, true);
+    help_ = new WrapLabel(u"caption"_s, page);
     help_->setObjectName(u"posHelp"_s);
     column->addWidget(help_);
     stack_->addWidget(page);
-
-    noPermission_ = new NoAccessView(stack_);
-    noPermission_->setObjectName(u"posNoPermission"_s);
-    stack_->addWidget(noPermission_);
+    // The refusal page is built when access is first refused (refresh()): as a hidden page of
+    // the stack its wrapped texts would be measured again on every layout pass of the page.
     stockHint_ = new FlashHint(this);
 
     const auto shortcut = [this](QKeySequence seq, auto fn) {
@@ -406,7 +411,7 @@ QWidget* SalesPage::buildProducts() {
     auto* errorBox = new QWidget(listStack_);
     auto* errorColumn = new QVBoxLayout(errorBox);
     errorColumn->addStretch(1);
-    listError_ = plainLabel(u"error"_s, errorBox, true);
+    listError_ = new WrapLabel(u"error"_s, errorBox);
     listError_->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(listError_);
     sync_ = new AppButton(AppButton::Variant::Outlined, errorBox);
@@ -420,7 +425,7 @@ QWidget* SalesPage::buildProducts() {
     auto* messageBox = new QWidget(listStack_);
     auto* messageColumn = new QVBoxLayout(messageBox);
     messageColumn->addStretch(1);
-    listMessage_ = plainLabel(u"secondaryBody"_s, messageBox, true);
+    listMessage_ = new WrapLabel(u"secondaryBody"_s, messageBox);
     listMessage_->setObjectName(u"posListMessage"_s);
     listMessage_->setAlignment(Qt::AlignCenter);
     messageColumn->addWidget(listMessage_);
@@ -479,11 +484,11 @@ QWidget* SalesPage::buildCart() {
     emptyColumn->addStretch(1);
     cartEmptyIcon_ = new IconWidget(icons::qrScanner, 48, cartEmpty_);
     emptyColumn->addWidget(cartEmptyIcon_, 0, Qt::AlignHCenter);
-    cartEmptyText_ = plainLabel(u"secondaryBody"_s, cartEmpty_, true);
+    cartEmptyText_ = new WrapLabel(u"secondaryBody"_s, cartEmpty_);
     cartEmptyText_->setObjectName(u"posCartEmpty"_s);
     cartEmptyText_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(cartEmptyText_);
-    scanHint_ = plainLabel(u"caption"_s, cartEmpty_, true);
+    scanHint_ = new WrapLabel(u"caption"_s, cartEmpty_);
     scanHint_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(scanHint_);
     emptyColumn->addStretch(1);
@@ -534,7 +539,7 @@ QWidget* SalesPage::buildCart() {
 }
 
 void SalesPage::retranslate() {
-    noPermission_->setTexts(sales_texts::noPermission(), sales_texts::askOwner());
+    if (noPermission_) noPermission_->setTexts(sales_texts::noPermission(), sales_texts::askOwner());
     search_->setPlaceholderText(sales_texts::searchProducts() + u"  (F2)"_s);
     inStock_->setText(sales_texts::inStockOnly());
     frequentLabel_->setText(sales_texts::frequent() + u':');
@@ -557,6 +562,12 @@ void SalesPage::refresh() {
     const AsyncValue<Capabilities> loaded = container_.read(capabilitiesProvider);
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
     const bool allowed = !loaded.hasValue() || caps.isOwner || caps.permissions.sellFromStock;
+    if (!allowed && !noPermission_) {
+        noPermission_ = new NoAccessView(stack_);
+        noPermission_->setObjectName(u"posNoPermission"_s);
+        noPermission_->setTexts(sales_texts::noPermission(), sales_texts::askOwner());
+        stack_->addWidget(noPermission_);
+    }
     stack_->setCurrentIndex(allowed ? 0 : 1);
     scanner_->setEnabled(allowed && canScan());
     for (QShortcut* s : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) s->setEnabled(allowed);
@@ -694,6 +705,8 @@ void SalesPage::refreshCart() {
     while (rows_.size() > state.lines.size()) {
         PosCartRow* r = rows_.takeLast();
         cartRowsLayout_->removeWidget(r);
+        // Hidden at once: until it is deleted, the list's next show or paint would take it along.
+        r->hide();
         r->deleteLater();
     }
     for (qsizetype i = 0; i < state.lines.size(); ++i) {
@@ -776,9 +789,12 @@ void SalesPage::resetSearch() {
 }
 
 bool SalesPage::onSearchKey(QKeyEvent* key) {
-    const QList<PosProduct> visible = visibleProducts();
-    const int n = int(visible.size());
     const int k = key->key();
+    // Only the list's own keys need the list: every key typed or scanned passes through here.
+    const bool listKey =
+        k == Qt::Key_Down || k == Qt::Key_Up || ((k == Qt::Key_Plus || k == Qt::Key_Minus) && posIsNumpad(key));
+    const QList<PosProduct> visible = listKey ? visibleProducts() : QList<PosProduct>();
+    const int n = int(visible.size());
     const int at = n > 0 ? std::clamp(highlight_, 0, n - 1) : 0;
     if (k == Qt::Key_Down && n > 0) {
         highlight_ = std::min(at + 1, n - 1);

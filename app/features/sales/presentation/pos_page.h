@@ -80,6 +80,7 @@ public:
     PosProductListModel* productModel() const { return model_; }
     QWidget* cartList() const { return cartList_; }
     QList<PosCartRow*> cartRows() const { return rows_; }
+    // Null until access is first refused.
     QWidget* noPermissionView() const { return noPermission_; }
     QStackedWidget* content() const { return stack_; }
     QLabel* cartTitle() const { return cartTitle_; }

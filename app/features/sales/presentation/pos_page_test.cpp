@@ -232,6 +232,29 @@ private slots:
         QCOMPARE(got, ids);
     }
 
+    // A word starts after a tab, a line break or a run of spaces; a query with a blank starts no
+    // word, and a no-break space joins two words into one.
+    void searchFindsWordsAtBlanks_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("after a tab") << u"juice"_s << QList<qint64>{1};
+        QTest::newRow("after spaces and a line break") << u"fresh"_s << QList<qint64>{2};
+        QTest::newRow("inside a word only") << u"uice"_s << QList<qint64>{1};
+        QTest::newRow("a query with a blank") << u"orange juice"_s << QList<qint64>{};
+        QTest::newRow("after a no-break space") << u"milk"_s << QList<qint64>{2, 3};
+    }
+    void searchFindsWordsAtBlanks() {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, ids);
+        QList<PosProduct> items;
+        for (const auto& [id, name] :
+             {std::pair<qint64, const char*>{3, "Soy\u00a0milk"}, {1, "Orange\tjuice"}, {2, "Milk  \n fresh"}})
+            items << PosProduct::fromJson(posProductJson(id, name, "", 1000, std::nullopt));
+        QList<qint64> got;
+        for (const PosProduct& p : sales::posVisibleProducts(items, query)) got << p.id;
+        QCOMPARE(got, ids);
+    }
+
     // Typed into the field, the ranking shows at once, before the service's own search.
     void typingFiltersTheList() {
         PosPageFixture f;
@@ -330,6 +353,18 @@ private slots:
         f.typed(Qt::Key_Delete);
         QCOMPARE(f.cart().count(), 0);
         QCOMPARE(QApplication::focusWidget(), f.page->searchField());
+    }
+
+    // A removed line's row goes at once: it is neither shown nor painted while it waits for its
+    // deletion.
+    void aRemovedLineLeavesNoRowBehind() {
+        PosPageFixture f;
+        f.colaAndTea();
+        QCOMPARE(f.page->cartRows().size(), 2);
+        const QPointer<sales::PosCartRow> tea = f.page->cartRows().at(1);
+        f.rig.container().notifier(sales::posCartProvider(f.page->cartKey())).removeLine(tea->line().lineKey());
+        QCOMPARE(f.page->cartRows().size(), 1);
+        QVERIFY(!tea || tea->isHidden());
     }
 
     void shiftDeleteClearsAndUndoRestoresTheWholeCart() {

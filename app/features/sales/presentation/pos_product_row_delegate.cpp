@@ -80,8 +80,9 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QRect r = option.rect;
     p->save();
     if (row->selected || row->inCartQuantity > 0) p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.07));
-    p->setPen(withAlpha(AppColors::muted(), 0.25));
-    p->drawLine(r.bottomLeft(), r.bottomRight());
+    // The rule under the row as a one-pixel fill: drawn as a line, each of its pixels is a span
+    // of its own and the raster engine hands the blend of every row's line to its threads.
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), withAlpha(AppColors::muted(), 0.25));
 
     const QRect thumb(r.left() + 8, r.center().y() - 18, 36, 36);
     const QImage picture = row->product.imageUrl ? images_->image(*row->product.imageUrl) : QImage();

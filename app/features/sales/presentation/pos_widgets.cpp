@@ -23,6 +23,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace sales {
@@ -104,7 +106,9 @@ PosCartRow::PosCartRow(QWidget* parent) : QWidget(parent) {
     auto* labelColumn = new QVBoxLayout(labelBox_);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(2);
-    label_ = wrappedTextLabel(u"body"_s, labelBox_);
+    label_ = new WrapLabel(u"body"_s, labelBox_);
+    // As wrappedTextLabel: a word wider than the line is clipped rather than widening the row.
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label_->setFont(theme::uiFont(15, QFont::Medium));
     label_->setMaximumHeight(QFontMetrics(label_->font()).lineSpacing() * 2 + 2);
     priceLine_ = plainLabel(u"secondary"_s, labelBox_);
@@ -208,6 +212,26 @@ void PosCartRow::paintEvent(QPaintEvent*) {
 void PosCartRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit tapped();
     QWidget::mousePressEvent(event);
+}
+
+// ---- wrapped text ------------------------------------------------------------------------------
+
+WrapLabel::WrapLabel(const QString& role, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    if (!role.isEmpty()) setProperty("role", role);
+}
+
+int WrapLabel::heightForWidth(int width) const {
+    const QString now = text();
+    const QFont f = font();
+    const QMargins m = contentsMargins();
+    for (const Asked& a : asked_)
+        if (a.width == width && a.text == now && a.font == f && a.margins == m) return a.height;
+    Asked& slot = asked_[next_];
+    next_ = (next_ + 1) % int(std::size(asked_));
+    slot = Asked{width, now, f, m, QLabel::heightForWidth(width)};
+    return slot.height;
 }
 
 // ---- on-demand hint ---------------------------------------------------------------------------

@@ -140,6 +140,26 @@ private:
     Timer end_;
 };
 
+// A word-wrapped plain-text label that remembers its height for the widths last asked. Every
+// layout pass of the page asks each wrapped text again (a stack asks its hidden pages too), and
+// each answer lays the text out anew: a scan into the cart would pay for several such passes.
+class WrapLabel : public QLabel {
+public:
+    explicit WrapLabel(const QString& role, QWidget* parent = nullptr);
+    int heightForWidth(int width) const override;
+
+private:
+    struct Asked {
+        int width = -1;
+        QString text;
+        QFont font;
+        QMargins margins;
+        int height = 0;
+    };
+    mutable Asked asked_[4];
+    mutable int next_ = 0;
+};
+
 // One line of text that shrinks as a whole to fit its width and never grows past its font.
 class FitLabel : public QLabel {
     Q_OBJECT
