@@ -7,10 +7,12 @@
 #include "core/state/spawn.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/format/display_text.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -47,10 +49,10 @@ QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint6
 }
 
 struct ReceiptFixture {
-    ReceiptFixture() {
+    explicit ReceiptFixture(QSize size = {1400, 860}) {
         rig.signIn();
         rig.selectShop(1);
-        window = std::make_unique<skladtest::Window>(rig, QSize(1400, 860));
+        window = std::make_unique<skladtest::Window>(rig, size);
     }
     SalesReceiptPage* open(qint64 debtId = 57) {
         spawn(receiptWatch(rig.container(), window->page, debtId, closed), window->page);
@@ -72,6 +74,41 @@ class ReceiptPageTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // The receipt of a long sale as the seller sees it at the smallest window and a wide one,
+    // in both languages: long shop, client and seller names, a dozen lines with long labels.
+    void noTextIsCutOff_data() { testkit::addWindowRows(); }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        ReceiptFixture f(window);
+        Json fixture = receiptFixture();
+        fixture["data"]["shop"]["name"] = "Baraka savdo — oziq-ovqat va xo'jalik mollari do'koni (Chilonzor 9-kvartal)";
+        fixture["data"]["client"]["name"] = "Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori)";
+        fixture["data"]["created_by"]["name"] = "Sobirova Dilnoza Karimovna";
+        Json items = Json::array();
+        for (int i = 0; i < 12; ++i)
+            items.push_back({{"label", "Kungaboqar yog'i «Oltin vodiy» 5 litr, plastik idishda " + std::to_string(i)},
+                             {"expression", "12*135000"},
+                             {"result", 1620000},
+                             {"product_id", i + 1},
+                             {"quantity", 12}});
+        fixture["data"]["sales_calc_list"]["items"] = items;
+        fixture["data"]["base_amount"] = 19440000;
+        f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
+        SalesReceiptPage* page = f.open();
+        QVERIFY(page);
+        f.settle();
+        QVERIFY(page->preview() && page->preview()->isVisible());
+        QVERIFY(page->printButton()->isVisible());
+        const QStringList problems = testkit::textFitProblems(f.window->host->topDialog()->frame());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(!testkit::saveScreenshot(f.window->window.get(),
+                                         u"receipt_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                     .isEmpty());
+    }
 
     void theDialogHeightFollowsTheWindow_data() {
         QTest::addColumn<int>("window");
