@@ -826,6 +826,46 @@ private slots:
         }
     }
 
+    // The client picker the checkout opens, over a full list of long names with balances in
+    // two currencies, at the smallest window and a wide one, in both languages.
+    void theClientPickerShowsWhole_data() { testkit::addWindowRows(); }
+    void theClientPickerShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        CheckoutFixture f(window);
+        Json clients = Json::array();
+        for (int i = 1; i <= 12; ++i)
+            clients.push_back(
+                {{"id", 100 + i},
+                 {"name", "Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori) " + std::to_string(i)},
+                 {"phone_number", "+99890123456" + std::to_string(i % 10)},
+                 {"balance", -1250000 * i},
+                 {"balances",
+                  {{{"currency_code", "UZS"}, {"balance", -1250000 * i}},
+                   {{"currency_code", "USD"}, {"balance", 150.5 * i}}}}});
+        f.rig.service.reply("GET", u"api/mobile/shops/3/clients/recent"_s, Reply::json(200, Json{{"data", clients}}));
+        f.rig.service.reply("GET", checkoutClientsPath, Reply::json(200, Json{{"data", clients}}));
+        // The picker lists the clients of the shop chosen.
+        f.rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                            Reply::json(200, Json{{"data", {{{"id", 3}, {"name", "Shop"}}}}}));
+        f.rig.service.reply("GET", u"api/mobile/shops/3"_s, Reply::json(200, Json{{"data", {{"id", 3}}}}));
+        f.rig.selectShop(3);
+        f.open(simpleSale(100));
+        f.key(Qt::Key_F4);
+        f.rig.settle();
+        QCOMPARE(f.host->topDialog()->content()->objectName(), u"pickClientDialog"_s);
+        QTRY_COMPARE(f.host->topDialog()->findChild<QListView*>()->model()->rowCount(), 12);
+        QWidget* frame = f.host->topDialog()->frame();
+        QVERIFY(f.window->rect().contains(frame->geometry()));
+        const QStringList problems = testkit::textFitProblems(frame);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(!testkit::saveScreenshot(
+                     f.window.get(),
+                     u"checkout_client_picker_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                     .isEmpty());
+    }
+
 private:
     static QCoro::Task<sales::SaleDiscountAnswer> checkoutNoDiscount() { co_return sales::SaleDiscountAnswer{}; }
 };
