@@ -1404,9 +1404,13 @@ void SalesPage::placeListHead() {
     const PosProductRowDelegate::Columns c = PosProductRowDelegate::columns(row, wide, delegate_->stockTextWidth());
     const int left = headProduct_->parentWidget()->layout()->contentsMargins().left();
     // A name column cut narrow still shows its whole head, pushing the stock's a little along.
-    const int product = std::max(c.stock.left() - left, headProduct_->sizeHint().width());
+    // Measured on the text: a label held at a fixed width reports that width as its hint.
+    const auto textWidth = [](const QLabel* label) {
+        return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + 8;
+    };
+    const int product = std::max(c.stock.left() - left, textWidth(headProduct_));
     headProduct_->setFixedWidth(product);
-    headStock_->setFixedWidth(std::max(headStock_->sizeHint().width(), c.price.left() - left - product));
+    headStock_->setFixedWidth(std::max(textWidth(headStock_), c.price.left() - left - product));
 }
 
 bool SalesPage::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include "features/sales/presentation/pos_widgets.h"
 #include "features/sales/presentation/receipt_page.h"
 #include "features/sales/sales_controller.h"
+#include "features/sales/sales_texts.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings.h"
@@ -220,6 +221,20 @@ QStringList cutStocks(const QListView* list) {
     return cut;
 }
 
+// How far the stock head stands right of the stock column painted under it.
+int stockHeadOffset(const QWidget* page, const QListView* list) {
+    const QLabel* head = nullptr;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->text() == sales_texts::stock()) head = label;
+    if (!head) return -1000;
+    const auto* delegate = qobject_cast<const sales::PosProductRowDelegate*>(list->itemDelegate());
+    const auto* model = qobject_cast<const sales::PosProductListModel*>(list->model());
+    const QRect stock = sales::PosProductRowDelegate::columns(list->visualRect(model->index(0)),
+                                                              model->rowAt(0)->wideControls, delegate->stockTextWidth())
+                            .stock;
+    return head->mapToGlobal(QPoint()).x() - list->viewport()->mapToGlobal(stock.topLeft()).x();
+}
+
 }  // namespace
 
 class PosPageTest : public QObject {
@@ -259,8 +274,11 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         const auto* list = f.page->findChild<QListView*>(u"posProducts"_s);
         QVERIFY(list);
-        // Painted by the delegate, out of the check's sight.
+        // Painted by the delegate, out of the check's sight; the head over its column (a name
+        // column narrower than its own head pushes it a little along).
         QCOMPARE(cutStocks(list), QStringList());
+        QVERIFY2(stockHeadOffset(f.page, list) >= 0 && stockHeadOffset(f.page, list) <= 16,
+                 qPrintable(QString::number(stockHeadOffset(f.page, list))));
         QVERIFY(
             !testkit::saveScreenshot(f.window->window.get(),
                                      u"pos_full_cart_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
@@ -275,6 +293,8 @@ private slots:
                      u"pos_cart_cleared_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
                      .isEmpty());
         QCOMPARE(cutStocks(list), QStringList());
+        QVERIFY2(stockHeadOffset(f.page, list) >= 0 && stockHeadOffset(f.page, list) <= 16,
+                 qPrintable(QString::number(stockHeadOffset(f.page, list))));
         const QStringList toastProblems = testkit::textFitProblems(toast);
         QVERIFY2(toastProblems.isEmpty(), qPrintable(toastProblems.join(u'\n')));
         // Whole on the window, centred over it.
