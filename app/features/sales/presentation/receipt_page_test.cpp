@@ -98,16 +98,25 @@ private slots:
         fixture["data"]["sales_calc_list"]["items"] = items;
         fixture["data"]["base_amount"] = 19440000;
         f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
-        SalesReceiptPage* page = f.open();
-        QVERIFY(page);
+        // In its dialog over the point of sale, then as a page of its own.
+        SalesReceiptPage* inDialog = f.open();
+        QVERIFY(inDialog);
         f.settle();
-        QVERIFY(page->preview() && page->preview()->isVisible());
-        QVERIFY(page->printButton()->isVisible());
-        const QStringList problems = testkit::textFitProblems(f.window->host->topDialog()->frame());
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-        QVERIFY(!testkit::saveScreenshot(f.window->window.get(),
-                                         u"receipt_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
-                     .isEmpty());
+        std::unique_ptr<SalesReceiptPage> asPage(new SalesReceiptPage(f.rig.container(), 57, false));
+        asPage->resize(testkit::pageSizeIn(window));
+        asPage->show();
+        f.settle();
+        const QString size = u"%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language);
+        for (const auto& [page, shown, name] :
+             {std::tuple<SalesReceiptPage*, QWidget*, QString>{inDialog, f.window->host->topDialog()->frame(),
+                                                               u"receipt_dialog_"_s},
+              {asPage.get(), asPage.get(), u"receipt_page_"_s}}) {
+            QVERIFY(page->preview() && page->preview()->isVisible());
+            QVERIFY(page->printButton()->isVisible());
+            const QStringList problems = testkit::textFitProblems(shown);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(shown->window(), name + size).isEmpty());
+        }
     }
 
     void theDialogHeightFollowsTheWindow_data() {
