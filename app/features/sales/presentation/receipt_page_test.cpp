@@ -43,9 +43,11 @@ Json receiptFixture() {
             {"label": "Tea", "expression": "1*3000", "result": 3000, "product_id": 4, "quantity": 1}]}}})");
 }
 
-QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint64 debtId, bool& closed) {
+// The flag is shared: a dialog still open when the fixture goes ends after it.
+QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint64 debtId,
+                           std::shared_ptr<bool> closed) {
     co_await sales::showSaleReceiptDialog(container, context, debtId);
-    closed = true;
+    *closed = true;
 }
 
 struct ReceiptFixture {
@@ -65,7 +67,7 @@ struct ReceiptFixture {
 
     skladtest::Rig rig;
     std::unique_ptr<skladtest::Window> window;
-    bool closed = false;
+    std::shared_ptr<bool> closed = std::make_shared<bool>(false);
 };
 
 }  // namespace
@@ -162,10 +164,10 @@ private slots:
                               u"To'langan (Naqd) | 15 000"_s, u"Yangi balans | -6 000"_s, u"Sotuvchi: Ali"_s}));
         testkit::saveScreenshot(f.window->window.get(), u"receipt_dialog"_s);
 
-        QVERIFY(!f.closed);
+        QVERIFY(!*f.closed);
         QTest::mouseClick(page->doneButton(), Qt::LeftButton);
         f.settle();
-        QVERIFY(f.closed);
+        QVERIFY(*f.closed);
         QVERIFY(!f.window->host->topDialog());
     }
 
@@ -222,7 +224,7 @@ private slots:
         // The close button ends the dialog as well.
         QTest::mouseClick(page->closeButton(), Qt::LeftButton);
         f.settle();
-        QVERIFY(f.closed);
+        QVERIFY(*f.closed);
     }
 };
 
