@@ -342,6 +342,9 @@ QWidget* SalesPage::buildProducts() {
     cardColumn->setContentsMargins(0, 8, 0, 0);
     cardColumn->setSpacing(0);
     auto* head = new QWidget(card);
+    // The heads follow the list's width (placeListHead): they must not hold the list at the
+    // width they were last placed for.
+    head->setMinimumWidth(1);
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(8 + 36 + 12, 0, 8, 6);
     headRow->setSpacing(0);
