@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Toast::Toast(ToastKind kind, const QString& text, QWidget* parent) : QFrame(parent), kind_(kind) {
@@ -50,12 +52,34 @@ QAbstractButton* Toast::addAction(const QString& label, std::function<void()> ac
     button->setCursor(Qt::PointingHandCursor);
     static_cast<QHBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignVCenter);
     action_ = button;
+    fitHeight();
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
         // Hiding deletes the toast later; the action may show a toast of its own.
         emit dismissRequested();
         if (action) action();
     });
     return button;
+}
+
+// Placed before the action came (or before it took its style's size): as wide as it was, grown
+// upwards from the same bottom edge.
+void Toast::fitHeight() {
+    if (!testAttribute(Qt::WA_Resized)) return;
+    const QRect placed = geometry();
+    const int h = heightForWidth(placed.width());
+    if (h <= placed.height()) return;
+    setGeometry(placed.x(), placed.bottom() + 1 - h, placed.width(), h);
+}
+
+bool Toast::event(QEvent* event) {
+    const bool done = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest) fitHeight();
+    return done;
+}
+
+QSize Toast::sizeHint() const {
+    if (!testAttribute(Qt::WA_Resized)) return QFrame::sizeHint();
+    return {width(), std::max(height(), heightForWidth(width()))};
 }
 
 void Toast::mouseReleaseEvent(QMouseEvent* event) {

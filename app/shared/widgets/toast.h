@@ -23,13 +23,20 @@ public:
 
     static constexpr int preferredWidth = 420;
 
+    // Once placed, the width it was given and the height its text and action need there, so
+    // that fitting it to its contents never narrows it over its own text.
+    QSize sizeHint() const override;
+
 signals:
     void dismissRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void fitHeight();
+
     ToastKind kind_;
     QLabel* label_;
     QAbstractButton* action_ = nullptr;

@@ -792,6 +792,9 @@ bool SaleCheckoutDialog::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QWidget*>(watched)->window() == window() && isCurrent())
         return handleKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::Resize && watched == window()) relayoutColumns();
+    // Taken into the host's window: the column takes that window's width before the first
+    // layout pass, not after a paint on the one it was built at.
+    if (event->type() == QEvent::ParentChange && watched == this) relayoutColumns();
     return false;
 }
 
@@ -1045,6 +1048,25 @@ void SaleCheckoutDialog::refresh() {
         repolish(complete_);
     }
     relayoutColumns();
+    settleLayouts();
+}
+
+// A changed text posts its layout pass, and a paint already queued would show the old sizes
+// (a total cut to "18"): what changed is laid out now, the deepest layouts first, so that each
+// parent sizes its children on their new hints.
+void SaleCheckoutDialog::settleLayouts() {
+    if (!isVisible()) return;
+    const QList<QWidget*> all = findChildren<QWidget*>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->isVisible()) continue;
+        if (QLayout* l = (*it)->layout()) l->activate();
+        // A scroll area sizes its widget on a layout request of its own.
+        if (auto* area = qobject_cast<QScrollArea*>(*it)) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(area, &request);
+        }
+    }
+    layout()->activate();
 }
 
 QCoro::Task<std::optional<qint64>> showSaleCheckoutDialog(ProviderContainer& container, QWidget* context,

@@ -201,6 +201,7 @@ private:
     void rebuildSummary();
     void refresh();
     void relayoutColumns();
+    void settleLayouts();
     void fitDescription();
     QString descriptionToSend() const;
 

@@ -20,6 +20,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
@@ -159,6 +160,35 @@ struct CheckoutFixture {
     std::shared_ptr<std::optional<std::optional<qint64>>> answer =
         std::make_shared<std::optional<std::optional<qint64>>>();
     QStringList toasts;
+};
+
+// Runs the text-fit check on every paint of a widget that shows something new, and keeps what
+// any of them found. After each new state it asks for the next paint at once, as a blinking
+// caret does in the program, so that a layout pass left for later is painted in between. (The
+// check itself repaints a rich-text label: a state already checked is not checked again.)
+struct CheckoutPaintWatch : QObject {
+    explicit CheckoutPaintWatch(QWidget* w) : watched(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != watched || e->type() != QEvent::Paint) return false;
+        QString state;
+        for (const QWidget* c : watched->findChildren<QWidget*>()) {
+            if (!c->isVisible()) continue;
+            const QRect g = c->geometry();
+            state += u"%1,%2,%3,%4;"_s.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+            if (auto* label = qobject_cast<const QLabel*>(c)) state += label->text();
+        }
+        if (state == checked) return false;
+        checked = state;
+        ++paints;
+        for (const QString& p : testkit::textFitProblems(watched))
+            if (!problems.contains(p)) problems << p;
+        watched->update();
+        return false;
+    }
+    QWidget* watched;
+    QString checked;
+    int paints = 0;
+    QStringList problems;
 };
 
 }  // namespace
@@ -728,6 +758,112 @@ private slots:
         f.rig.settle();
         QVERIFY(d->isVisible());
         QVERIFY(!testkit::saveScreenshot(f.window.get(), u"checkout_normal"_s).isEmpty());
+    }
+
+    // The checkout as a seller meets it, at the smallest window and a wide one, in both
+    // languages: a long client name with balances, a discount given, several lines; then a sale
+    // in two currencies with no client, one of them on credit. Checked as it first shows, with
+    // no second layout pass, and again once settled.
+    void noTextIsCutOff_data() {
+        testkit::addWindowRows();
+        // The first window the wider column shows at.
+        QTest::newRow("1280x800 uz") << QSize(1280, 800) << u"uz"_s;
+        QTest::newRow("1280x800 ru") << QSize(1280, 800) << u"ru"_s;
+    }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        for (const bool twoCurrencies : {false, true}) {
+            const QString name = twoCurrencies ? u"two"_s : u"client"_s;
+            CheckoutFixture f(window);
+            f.rig.service.reply(
+                "GET", checkoutSummaryPath,
+                Reply::json(200, Json{{"data", {{"left_balance", -1250000}, {"balances", Json::array()}}}}));
+            sales::SaleCheckoutOptions options;
+            options.onApplyDiscount = [](std::optional<double>, std::optional<double>) { return checkoutNoDiscount(); };
+            SalesCalcSaveDebtArgs sale;
+            if (twoCurrencies) {
+                sale = twoCurrencySale();
+                sale.items << unitLine("Shokoladli pechenye «Yubileynoye» 112 g", 1, "24", "18500", 444000, 7);
+            } else {
+                sale = simpleSale(1840800, 42);
+                sale.clientName = u"Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori)"_s;
+                sale.items = {simpleLine("Kungaboqar yog'i «Oltin vodiy» 5 litr", "12*135000", 1620000, 5),
+                              simpleLine("Guruch lazer", "10*18500", 185000, 6),
+                              simpleLine("Choy", "3*11933.33", 35800, 7)};
+                options.allowDiscountAmount = true;
+                options.discountCurrencyCode = u"UZS"_s;
+                options.preDiscountTotal = [] { return std::optional<double>(1900000); };
+            }
+            spawn(checkoutKeepAnswer(sales::showSaleCheckoutDialog(f.rig.container(), f.window.get(), sale, options),
+                                     f.answer));
+            f.dialog = qobject_cast<SaleCheckoutDialog*>(f.host->topDialog()->content());
+            // The column has the window's width before anything is laid out.
+            QCOMPARE(f.dialog->rightColumn()->maximumWidth(), window.width() >= 1280 ? 440 : 380);
+            QWidget* frame = f.host->topDialog()->frame();
+            // Every paint while it opens, not only the settled state: a pass laid out on stale
+            // sizes shows the seller a cut total until something lays it out again.
+            CheckoutPaintWatch painted(frame);
+            f.rig.settle();
+            QVERIFY2(painted.problems.isEmpty(), qPrintable(name + u" as opened:\n"_s + painted.problems.join(u'\n')));
+            QVERIFY(painted.paints > 0);
+            if (twoCurrencies) {
+                f.choose(2, u"nasiya"_s);
+                f.type(1, u"50000"_s);
+            } else {
+                f.type(f.dialog->currencyId(), u"1000000"_s);
+                f.dialog->discountEdit()->setText(u"3.5"_s);
+            }
+            f.rig.settle();
+            // What typing showed on the way, and where it came to rest.
+            const QStringList problems = painted.problems + testkit::textFitProblems(frame);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(
+                         f.window.get(),
+                         u"checkout_%1_%2x%3_%4"_s.arg(name).arg(window.width()).arg(window.height()).arg(language))
+                         .isEmpty());
+        }
+    }
+
+    // The client picker the checkout opens, over a full list of long names with balances in
+    // two currencies, at the smallest window and a wide one, in both languages.
+    void theClientPickerShowsWhole_data() { testkit::addWindowRows(); }
+    void theClientPickerShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        CheckoutFixture f(window);
+        Json clients = Json::array();
+        for (int i = 1; i <= 12; ++i)
+            clients.push_back(
+                {{"id", 100 + i},
+                 {"name", "Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori) " + std::to_string(i)},
+                 {"phone_number", "+99890123456" + std::to_string(i % 10)},
+                 {"balance", -1250000 * i},
+                 {"balances",
+                  {{{"currency_code", "UZS"}, {"balance", -1250000 * i}},
+                   {{"currency_code", "USD"}, {"balance", 150.5 * i}}}}});
+        f.rig.service.reply("GET", u"api/mobile/shops/3/clients/recent"_s, Reply::json(200, Json{{"data", clients}}));
+        f.rig.service.reply("GET", checkoutClientsPath, Reply::json(200, Json{{"data", clients}}));
+        // The picker lists the clients of the shop chosen.
+        f.rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                            Reply::json(200, Json{{"data", {{{"id", 3}, {"name", "Shop"}}}}}));
+        f.rig.service.reply("GET", u"api/mobile/shops/3"_s, Reply::json(200, Json{{"data", {{"id", 3}}}}));
+        f.rig.selectShop(3);
+        f.open(simpleSale(100));
+        f.key(Qt::Key_F4);
+        f.rig.settle();
+        QCOMPARE(f.host->topDialog()->content()->objectName(), u"pickClientDialog"_s);
+        QTRY_COMPARE(f.host->topDialog()->findChild<QListView*>()->model()->rowCount(), 12);
+        QWidget* frame = f.host->topDialog()->frame();
+        QVERIFY(f.window->rect().contains(frame->geometry()));
+        const QStringList problems = testkit::textFitProblems(frame);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(!testkit::saveScreenshot(
+                     f.window.get(),
+                     u"checkout_client_picker_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                     .isEmpty());
     }
 
 private:

@@ -113,7 +113,8 @@ ClientPill::ClientPill(QWidget* parent) : QWidget(parent) {
     row->addWidget(icon_);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    name_ = panelLabel(box_, 16, QFont::DemiBold);
+    // A long name wraps, and the pill grows to hold it.
+    name_ = panelLabel(box_, 16, QFont::DemiBold, true);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     balances_ = new QLabel(box_);
     balances_->setTextFormat(Qt::RichText);

@@ -5,6 +5,8 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sales/presentation/pos_product_list_model.h"
+#include "features/sales/presentation/pos_product_row_delegate.h"
 #include "features/sales/presentation/pos_widgets.h"
 #include "features/sales/presentation/receipt_page.h"
 #include "features/sales/presentation/sales_common.h"
@@ -345,6 +347,9 @@ QWidget* SalesPage::buildProducts() {
     cardColumn->setContentsMargins(0, 8, 0, 0);
     cardColumn->setSpacing(0);
     auto* head = new QWidget(card);
+    // The heads follow the list's width (placeListHead): they must not hold the list at the
+    // width they were last placed for.
+    head->setMinimumWidth(1);
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(8 + 36 + 12, 0, 8, 6);
     headRow->setSpacing(0);
@@ -382,6 +387,7 @@ QWidget* SalesPage::buildProducts() {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
+    list_->viewport()->installEventFilter(this);
     connect(delegate_, &PosProductRowDelegate::addRequested, this, [this](int row) {
         if (const PosProductRowData* r = model_->rowAt(row)) addFromRow(r->product);
     });
@@ -613,6 +619,13 @@ void SalesPage::refreshProducts() {
     headQty_->setFixedWidth(wide ? 168 : 48);
     headQty_->setVisible(true);
     headQty_->setText(wide ? sales_texts::quantity() : QString());
+    // Rounded up: the eliding measures the fraction a whole-pixel advance drops.
+    const QFontMetricsF stockMetrics(PosProductRowDelegate::stockFont());
+    int stockWidth = 0;
+    for (const PosProduct& p : visible)
+        stockWidth = std::max(stockWidth, int(std::ceil(stockMetrics.horizontalAdvance(posStockText(p)))));
+    delegate_->setStockTextWidth(stockWidth);
+    placeListHead();
     progress_->setVisible(s.loading);
     highlight_ = visible.isEmpty() ? 0 : std::clamp(highlight_, 0, int(visible.size()) - 1);
     const bool searchFocused = search_->hasFocus();
@@ -1403,8 +1416,25 @@ bool SalesPage::onCartKey(QKeyEvent* key) {
 
 // ---- events ----------------------------------------------------------------------------------
 
+// The heads over the columns the rows are painted in.
+void SalesPage::placeListHead() {
+    const QRect row(0, 0, list_->viewport()->width(), PosProductRowDelegate::rowHeight);
+    const bool wide = !cartNow().lines.isEmpty();
+    const PosProductRowDelegate::Columns c = PosProductRowDelegate::columns(row, wide, delegate_->stockTextWidth());
+    const int left = headProduct_->parentWidget()->layout()->contentsMargins().left();
+    // A name column cut narrow still shows its whole head, pushing the stock's a little along.
+    // Measured on the text: a label held at a fixed width reports that width as its hint.
+    const auto textWidth = [](const QLabel* label) {
+        return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + 8;
+    };
+    const int product = std::max(c.stock.left() - left, textWidth(headProduct_));
+    headProduct_->setFixedWidth(product);
+    headStock_->setFixedWidth(std::max(textWidth(headStock_), c.price.left() - left - product));
+}
+
 bool SalesPage::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == list_->viewport() && type == QEvent::Resize) placeListHead();
     if (watched == search_ || watched == cartList_) {
         if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
             refreshCart();

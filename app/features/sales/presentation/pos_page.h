@@ -113,6 +113,7 @@ private:
     void retranslate();
     void refresh();
     void refreshProducts();
+    void placeListHead();
     void refreshCart();
     void refreshHeader();
 

@@ -1,11 +1,14 @@
 #include "features/sales/presentation/pos_page.h"
 
 #include "features/sales/presentation/checkout_dialog.h"
+#include "features/sales/presentation/pos_product_list_model.h"
 #include "features/sales/presentation/pos_product_row_delegate.h"
 #include "features/sales/presentation/pos_widgets.h"
 #include "features/sales/presentation/receipt_page.h"
 #include "features/sales/sales_controller.h"
+#include "features/sales/sales_texts.h"
 #include "features/sklad/sklad_test_support.h"
+#include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/qty_input.h"
@@ -13,6 +16,7 @@
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -200,12 +204,103 @@ struct PosPageFixture {
     QStringList toasts;
 };
 
+// The stock figures the product list paints cut short: what each row's stock column elides.
+QStringList cutStocks(const QListView* list) {
+    const auto* delegate = qobject_cast<const sales::PosProductRowDelegate*>(list->itemDelegate());
+    const auto* model = qobject_cast<const sales::PosProductListModel*>(list->model());
+    const QFontMetrics metrics(sales::PosProductRowDelegate::stockFont());
+    QStringList cut;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const sales::PosProductRowData* row = model->rowAt(i);
+        const QRect stock = sales::PosProductRowDelegate::columns(list->visualRect(model->index(i)), row->wideControls,
+                                                                  delegate->stockTextWidth())
+                                .stock;
+        const QString text = sales::posStockText(row->product);
+        if (metrics.elidedText(text, Qt::ElideRight, stock.width()) != text) cut << text;
+    }
+    return cut;
+}
+
+// How far the stock head stands right of the stock column painted under it.
+int stockHeadOffset(const QWidget* page, const QListView* list) {
+    const QLabel* head = nullptr;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->text() == sales_texts::stock()) head = label;
+    if (!head) return -1000;
+    const auto* delegate = qobject_cast<const sales::PosProductRowDelegate*>(list->itemDelegate());
+    const auto* model = qobject_cast<const sales::PosProductListModel*>(list->model());
+    const QRect stock = sales::PosProductRowDelegate::columns(list->visualRect(model->index(0)),
+                                                              model->rowAt(0)->wideControls, delegate->stockTextWidth())
+                            .stock;
+    return head->mapToGlobal(QPoint()).x() - list->viewport()->mapToGlobal(stock.topLeft()).x();
+}
+
 }  // namespace
 
 class PosPageTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // The page as a shop sees it at the smallest window and a wide one, in both languages:
+    // long names, stock in the hundreds, every product in the cart so that the list shows its
+    // quantity column; then the cart cleared, with its undo on the toast.
+    void noTextIsCutOff_data() { testkit::addWindowRows(); }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        PosPageFixture f(
+            1,
+            [](skladtest::Rig& rig) {
+                Json products = posFixtureProducts();
+                products["data"][0]["name"] = "Shokolad «Alpen Gold» yong'oqli, 90 g, sutli";
+                products["data"][0]["quantity"] = 157;
+                products["data"][2]["name"] = "Coca-Cola Zero Sugar 1.5 L plastik idishda";
+                products["data"][2]["quantity"] = 1284.5;
+                rig.service.reply("GET", posProductsPath, testkit::Reply::json(200, products));
+            },
+            {}, {}, testkit::pageSizeIn(window));
+        f.page->searchField()->setFocus();
+        for (qint64 id : {1, 2, 3, 4, 5}) {
+            f.page->searchField()->setText(f.product(id).barcode.value_or(QString()));
+            f.key(Qt::Key_Return);
+            f.rig.settle();
+        }
+        QCOMPARE(f.cart().count(), 5);
+        f.rig.tc->settle();
+        const QStringList problems = testkit::textFitProblems(f.page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const auto* list = f.page->findChild<QListView*>(u"posProducts"_s);
+        QVERIFY(list);
+        // Painted by the delegate, out of the check's sight; the head over its column (a name
+        // column narrower than its own head pushes it a little along).
+        QCOMPARE(cutStocks(list), QStringList());
+        QVERIFY2(stockHeadOffset(f.page, list) >= 0 && stockHeadOffset(f.page, list) <= 16,
+                 qPrintable(QString::number(stockHeadOffset(f.page, list))));
+        QVERIFY(
+            !testkit::saveScreenshot(f.window->window.get(),
+                                     u"pos_full_cart_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                 .isEmpty());
+
+        f.page->clearButton()->click();
+        f.rig.tc->settle();
+        Toast* toast = f.window->host->toast();
+        QVERIFY(toast && toast->actionButton() && toast->isVisible());
+        QVERIFY(!testkit::saveScreenshot(
+                     f.window->window.get(),
+                     u"pos_cart_cleared_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                     .isEmpty());
+        QCOMPARE(cutStocks(list), QStringList());
+        QVERIFY2(stockHeadOffset(f.page, list) >= 0 && stockHeadOffset(f.page, list) <= 16,
+                 qPrintable(QString::number(stockHeadOffset(f.page, list))));
+        const QStringList toastProblems = testkit::textFitProblems(toast);
+        QVERIFY2(toastProblems.isEmpty(), qPrintable(toastProblems.join(u'\n')));
+        // Whole on the window, centred over it.
+        QVERIFY(f.window->window->rect().contains(toast->geometry()));
+        QVERIFY(std::abs(toast->geometry().center().x() - f.window->window->rect().center().x()) <= 1);
+    }
 
     void searchRanksStartsBeforeContains_data() {
         QTest::addColumn<QString>("query");

@@ -13,6 +13,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QListView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace sales {
@@ -60,6 +62,23 @@ QRect PosProductRowDelegate::controlsRect(const QRect& row, bool wide) {
     const int w = wide ? 168 : 48;
     return QRect(row.right() - 8 - w + 1, row.top(), w, row.height());
 }
+PosProductRowDelegate::Columns PosProductRowDelegate::columns(const QRect& row, bool wide, int stockTextWidth) {
+    const QRect controls = controlsRect(row, wide);
+    const int left = row.left() + 8 + 36 - 1 + 12;  // after the picture
+    const int free = std::max(0, controls.left() - 8 - left);
+    // Half, a fifth and the rest; each column ends in a gap of 8.
+    const int shareW = free * 2 / 10;
+    const int priceW = free - free * 5 / 10 - shareW;
+    // The stock grows into the name's room up to the text it shows; the name keeps a fifth.
+    const int stockW = std::clamp(stockTextWidth + 8, shareW, std::max(shareW, free - priceW - free / 5));
+    const int labelW = free - stockW - priceW;
+    return {QRect(left, row.top(), std::max(0, labelW - 8), row.height()),
+            QRect(left + labelW, row.top(), std::max(0, stockW - 8), row.height()),
+            QRect(left + labelW + stockW, row.top(), std::max(0, priceW - 8), row.height())};
+}
+
+QFont PosProductRowDelegate::stockFont() { return theme::uiFont(14); }
+
 QRect PosProductRowDelegate::plusRect(const QRect& row, bool wide) {
     const QRect c = controlsRect(row, wide);
     return QRect(c.right() - 34 + 1, c.center().y() - 17, 34, 34);
@@ -90,15 +109,13 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         posDrawThumb(p, thumb);
     else
         drawFilledImage(p, QRectF(thumb), picture, 6);
-    const QRect controls = controlsRect(r, row->wideControls);
-    const int left = thumb.right() + 12;
-    const int free = std::max(0, controls.left() - 8 - left);
-    const int labelW = free * 5 / 10, stockW = free * 2 / 10, priceW = free - labelW - stockW;
+    const QString stock = posStockText(row->product);
+    const Columns cols = columns(r, row->wideControls, stockTextWidth_);
     const QPalette& pal = option.palette;
 
     const QString second = posSecondLine(row->product);
     QFont nameFont = theme::uiFont(15, QFont::Medium);
-    const QRect nameRect(left, second.isEmpty() ? r.top() + 4 : r.top() + 6, labelW - 8,
+    const QRect nameRect(cols.name.left(), second.isEmpty() ? r.top() + 4 : r.top() + 6, cols.name.width(),
                          second.isEmpty() ? r.height() - 8 : 24);
     p->setFont(nameFont);
     p->setPen(pal.color(QPalette::Text));
@@ -109,20 +126,20 @@ void PosProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         const QFont small = theme::uiFont(12);
         p->setFont(small);
         p->setPen(AppColors::muted());
-        const QRect line(left, r.top() + 31, labelW - 8, 18);
+        const QRect line(cols.name.left(), r.top() + 31, cols.name.width(), 18);
         p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(small).elidedText(format::displayText(second), Qt::ElideRight, line.width()));
     }
 
-    const QRect stockRect(left + labelW, r.top(), stockW - 8, r.height());
+    const QRect stockRect = cols.stock;
     const bool noStock = row->product.tracksStock && row->product.stock <= 0;
-    p->setFont(theme::uiFont(14));
+    p->setFont(stockFont());
     p->setPen(noStock ? AppColors::errorColor()
                       : (row->product.tracksStock ? pal.color(QPalette::Text) : AppColors::muted()));
     p->drawText(stockRect, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(posStockText(row->product), Qt::ElideRight, stockRect.width()));
+                QFontMetrics(p->font()).elidedText(stock, Qt::ElideRight, stockRect.width()));
 
-    const QRect priceRect(left + labelW + stockW, r.top() + 4, priceW - 8, row->lastPriceText ? 26 : r.height() - 8);
+    const QRect priceRect(cols.price.left(), r.top() + 4, cols.price.width(), row->lastPriceText ? 26 : r.height() - 8);
     QFont priceFont = theme::uiFont(15, QFont::DemiBold);
     const QString price = posPriceText(*row);
     // Shrunk to fit rather than cut: a price must be read whole.

@@ -25,6 +25,19 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // The name, stock and price columns of a row: the stock is given the width its text needs
+    // (stockTextWidth), taken from the name, which is cut instead.
+    struct Columns {
+        QRect name;
+        QRect stock;
+        QRect price;
+    };
+    static Columns columns(const QRect& row, bool wide, int stockTextWidth);
+    // The widest stock text of the listed products: one stock column for every row.
+    void setStockTextWidth(int width) { stockTextWidth_ = width; }
+    int stockTextWidth() const { return stockTextWidth_; }
+    static QFont stockFont();
+
     // The control column and its parts within a row.
     static QRect controlsRect(const QRect& row, bool wide);
     static QRect plusRect(const QRect& row, bool wide);
@@ -42,6 +55,7 @@ protected:
 private:
     QListView* view_;
     RemoteImages* images_;
+    int stockTextWidth_ = 0;
 };
 
 }  // namespace sales

@@ -7,10 +7,12 @@
 #include "core/state/spawn.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/format/display_text.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -41,16 +43,18 @@ Json receiptFixture() {
             {"label": "Tea", "expression": "1*3000", "result": 3000, "product_id": 4, "quantity": 1}]}}})");
 }
 
-QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint64 debtId, bool& closed) {
+// The flag is shared: a dialog still open when the fixture goes ends after it.
+QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint64 debtId,
+                           std::shared_ptr<bool> closed) {
     co_await sales::showSaleReceiptDialog(container, context, debtId);
-    closed = true;
+    *closed = true;
 }
 
 struct ReceiptFixture {
-    ReceiptFixture() {
+    explicit ReceiptFixture(QSize size = {1400, 860}) {
         rig.signIn();
         rig.selectShop(1);
-        window = std::make_unique<skladtest::Window>(rig, QSize(1400, 860));
+        window = std::make_unique<skladtest::Window>(rig, size);
     }
     SalesReceiptPage* open(qint64 debtId = 57) {
         spawn(receiptWatch(rig.container(), window->page, debtId, closed), window->page);
@@ -63,7 +67,7 @@ struct ReceiptFixture {
 
     skladtest::Rig rig;
     std::unique_ptr<skladtest::Window> window;
-    bool closed = false;
+    std::shared_ptr<bool> closed = std::make_shared<bool>(false);
 };
 
 }  // namespace
@@ -72,6 +76,50 @@ class ReceiptPageTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // The receipt of a long sale as the seller sees it at the smallest window and a wide one,
+    // in both languages: long shop, client and seller names, a dozen lines with long labels.
+    void noTextIsCutOff_data() { testkit::addWindowRows(); }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        ReceiptFixture f(window);
+        Json fixture = receiptFixture();
+        fixture["data"]["shop"]["name"] = "Baraka savdo — oziq-ovqat va xo'jalik mollari do'koni (Chilonzor 9-kvartal)";
+        fixture["data"]["client"]["name"] = "Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori)";
+        fixture["data"]["created_by"]["name"] = "Sobirova Dilnoza Karimovna";
+        Json items = Json::array();
+        for (int i = 0; i < 12; ++i)
+            items.push_back({{"label", "Kungaboqar yog'i «Oltin vodiy» 5 litr, plastik idishda " + std::to_string(i)},
+                             {"expression", "12*135000"},
+                             {"result", 1620000},
+                             {"product_id", i + 1},
+                             {"quantity", 12}});
+        fixture["data"]["sales_calc_list"]["items"] = items;
+        fixture["data"]["base_amount"] = 19440000;
+        f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
+        // In its dialog over the point of sale, then as a page of its own.
+        SalesReceiptPage* inDialog = f.open();
+        QVERIFY(inDialog);
+        f.settle();
+        std::unique_ptr<SalesReceiptPage> asPage(new SalesReceiptPage(f.rig.container(), 57, false));
+        asPage->resize(testkit::pageSizeIn(window));
+        asPage->show();
+        f.settle();
+        const QString size = u"%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language);
+        for (const auto& [page, shown, name] :
+             {std::tuple<SalesReceiptPage*, QWidget*, QString>{inDialog, f.window->host->topDialog()->frame(),
+                                                               u"receipt_dialog_"_s},
+              {asPage.get(), asPage.get(), u"receipt_page_"_s}}) {
+            QVERIFY(page->preview() && page->preview()->isVisible());
+            QVERIFY(page->printButton()->isVisible());
+            const QStringList problems = testkit::textFitProblems(shown);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(shown->window(), name + size).isEmpty());
+        }
+    }
 
     void theDialogHeightFollowsTheWindow_data() {
         QTest::addColumn<int>("window");
@@ -116,10 +164,10 @@ private slots:
                               u"To'langan (Naqd) | 15 000"_s, u"Yangi balans | -6 000"_s, u"Sotuvchi: Ali"_s}));
         testkit::saveScreenshot(f.window->window.get(), u"receipt_dialog"_s);
 
-        QVERIFY(!f.closed);
+        QVERIFY(!*f.closed);
         QTest::mouseClick(page->doneButton(), Qt::LeftButton);
         f.settle();
-        QVERIFY(f.closed);
+        QVERIFY(*f.closed);
         QVERIFY(!f.window->host->topDialog());
     }
 
@@ -176,7 +224,7 @@ private slots:
         // The close button ends the dialog as well.
         QTest::mouseClick(page->closeButton(), Qt::LeftButton);
         f.settle();
-        QVERIFY(f.closed);
+        QVERIFY(*f.closed);
     }
 };
 

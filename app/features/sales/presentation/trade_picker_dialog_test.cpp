@@ -1,10 +1,13 @@
 #include "features/sales/presentation/trade_picker_dialog.h"
 
 #include "shared/format/display_text.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/pump.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -48,12 +51,14 @@ sales::ProductTradeCatalog pickerCatalog() {
 
 // A dialog open on the layer, so that its result can be read.
 struct PickerFixture {
+    explicit PickerFixture(QSize window = {1280, 800}) : host(window) {}
+
     widgettest::HostFixture host;
     OverlayDialog* dialog = nullptr;
 
     template <typename Content>
-    Content* open(Content* content) {
-        dialog = host.host->open(content, {.width = 440});
+    Content* open(Content* content, int width = 440) {
+        dialog = host.host->open(content, {.width = width});
         QCoreApplication::processEvents();
         return content;
     }
@@ -66,6 +71,7 @@ class TradePickerDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
 
     void opening_data() {
         QTest::addColumn<std::optional<qint64>>("unit");
@@ -245,15 +251,52 @@ private slots:
         }
     }
 
-    void screenshot() {
-        PickerFixture f;
-        TradePickerInput in;
-        in.title = u"Cola 1.5L"_s;
-        in.catalog = pickerCatalog();
-        in.initialUnitOptionId = 2;
-        in.initialCurrencyId = 1;
-        f.open(new TradePickerDialog(in));
-        testkit::saveScreenshot(f.host.window.get(), u"trade_picker"_s);
+    // Both dialogs as a seller meets them at the smallest window and a wide one, in both
+    // languages: a long product and unit name with the refusal of a typed quantity under them,
+    // and the price edit refusing a price.
+    void noTextIsCutOff_data() { testkit::addWindowRows(); }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        const QString title = u"Kungaboqar yog'i «Oltin vodiy» 5 litr, plastik idishda, blokda 4 dona"_s;
+        {
+            PickerFixture f(window);
+            TradePickerInput in;
+            in.title = title;
+            in.catalog = pickerCatalog();
+            in.catalog.units[1].name = u"blok (4 x 5 litr)"_s;
+            in.initialUnitOptionId = 2;
+            in.initialCurrencyId = 1;
+            auto* d = f.open(new TradePickerDialog(in));
+            d->quantityEdit()->setText(u"0"_s);
+            d->submit();
+            testkit::settle(20);
+            QCOMPARE(d->findChild<QLabel*>()->text(), title);
+            QCOMPARE(d->unitBox()->currentText(), u"blok (4 x 5 litr) (12/1)"_s);
+            QCOMPARE(d->priceEdit()->text(), u"150000"_s);
+            QVERIFY(d->errorLabel()->isVisible());
+            const QStringList problems = testkit::textFitProblems(f.dialog->frame());
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(
+                         f.host.window.get(),
+                         u"trade_picker_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                         .isEmpty());
+        }
+        {
+            PickerFixture f(window);
+            auto* d = f.open(new sales::PriceEditDialog(u"12500"_s, u"UZS"_s), 380);
+            d->priceEdit()->setText(u"1.2.3"_s);
+            d->submit();
+            testkit::settle(20);
+            QVERIFY(d->errorLabel()->isVisible());
+            const QStringList problems = testkit::textFitProblems(f.dialog->frame());
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+            QVERIFY(!testkit::saveScreenshot(
+                         f.host.window.get(),
+                         u"price_edit_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                         .isEmpty());
+        }
     }
 };
 
