@@ -301,8 +301,13 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
 
 void FakeServer::close() {
     d->pending.clear();
+    // Every connection goes, also one accepted that has carried no request yet: a client keeps
+    // spare ones open and would still be answered on them.
     if (d->server)
-        for (QTcpServer* s : d->server->servers()) s->close();
+        for (QTcpServer* s : d->server->servers()) {
+            s->close();
+            for (QTcpSocket* accepted : s->findChildren<QTcpSocket*>()) accepted->abort();
+        }
     for (const auto& s : std::as_const(d->sockets))
         if (s) s->abort();
     d->sockets.clear();

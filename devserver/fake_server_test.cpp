@@ -7,6 +7,7 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -160,6 +161,23 @@ private slots:
         QCOMPARE(service.count("GET", u"api/mobile/drop"_s), 1);
         const Answer refused = client.send("GET", testkit::FakeService::refusingUrl() + u"api/x"_s);
         QCOMPARE(refused.error, QNetworkReply::ConnectionRefusedError);
+    }
+
+    // A closed service answers nothing more, also on a connection it accepted before and that
+    // has carried no request yet (a client keeps such spare connections open).
+    void aClosedServiceAnswersNoConnection() {
+        ManualClock clock;
+        testkit::FakeService service(clock);
+        service.reply("GET", u"api/mobile/x"_s, Reply::json(200, Json{{"ok", true}}));
+        QTcpSocket spare;
+        spare.connectToHost(QHostAddress::LocalHost, service.port());
+        QVERIFY(spare.waitForConnected(5000));
+        testkit::settle();  // the server takes it in
+        service.close();
+        spare.write("GET /api/mobile/x HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        QVERIFY(testkit::waitFor([&] { return spare.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(!spare.readAll().contains("200 OK"));
+        QCOMPARE(service.count("GET", u"api/mobile/x"_s), 0);
     }
 
     // A lost answer: the handler did its work, the client hears a broken connection; only the
