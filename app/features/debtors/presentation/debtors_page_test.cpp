@@ -203,6 +203,40 @@ private slots:
         QVERIFY(!page->countLabel()->isVisibleTo(page));
     }
 
+    // The total names every currency the shop is owed in: a shop owed only dollars never reads
+    // "0 UZS".
+    void theTotalNamesEveryCurrencyOwed_data() {
+        QTest::addColumn<QString>("uzs");
+        QTest::addColumn<QString>("usd");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dollars only") << u"0"_s << u"100.03"_s << u"100.03 USD"_s;
+        QTest::newRow("two currencies") << u"1500000"_s << u"20"_s << u"1 500 000 UZS  \u00b7  20 USD"_s;
+        QTest::newRow("nothing owed") << u"0"_s << u"0"_s << u"0 UZS"_s;
+    }
+    void theTotalNamesEveryCurrencyOwed() {
+        QFETCH(QString, uzs);
+        QFETCH(QString, usd);
+        QFETCH(QString, shown);
+        debtorspagetest::PageRig r;
+        r.rig.shopInfo(3, Json{{"id", 3}, {"currency_id", 1}, {"enabled_currency_ids", {1, 2}}});
+        r.rig.service.reply(
+            "GET", u"api/mobile/currencies"_s,
+            debtorstest::Reply::json(
+                200,
+                Json{{"data",
+                      {{{"id", 1}, {"code", "UZS"}}, {{"id", 2}, {"code", "USD"}}, {{"id", 3}, {"code", "RUB"}}}}}));
+        r.rig.service.handle("GET", u"api/mobile/shops/{shop}/debts"_s, [uzs, usd](const devserver::Request& q) {
+            const bool dollars = q.queryValue(u"currency_id"_s) == u"2"_s;
+            return debtorstest::Reply::json(200, Json{{"total_amount", (dollars ? usd : uzs).toStdString()},
+                                                      {"currency_code", dollars ? "USD" : "UZS"}});
+        });
+        r.rig.selectShop();
+        auto* page = r.open<DebtorsPage>(nullptr);
+        QVERIFY(r.until([&] { return page->totalCard()->amountText() == shown; }));
+        // Only the shop's currencies are asked, each once.
+        QCOMPARE(r.rig.count(u"api/mobile/shops/{shop}/debts"_s), 2);
+    }
+
     // The header is the way to the clients page and its import.
     void theClientsButtonLeadsToTheImport() {
         debtorspagetest::PageRig r;

@@ -21,6 +21,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
@@ -199,9 +200,10 @@ private:
         cardRow->addWidget(avatar_);
         auto* who = new QVBoxLayout();
         who->setSpacing(2);
-        name_ = plainLabel(u"emphasis"_s, card_);
+        // A long name ends in "…" and the balances wrap: the form never grows wider than the dialog.
+        name_ = elidedLabel(u"emphasis"_s, card_);
         name_->setObjectName(u"quickClientName"_s);
-        balance_ = plainLabel(u"body"_s, card_);
+        balance_ = wrappedTextLabel(u"body"_s, card_);
         balance_->setObjectName(u"quickClientBalance"_s);
         who->addWidget(name_);
         who->addWidget(balance_);
