@@ -1,15 +1,20 @@
 // The client page and every dialog it opens as a shop owner sees them at the smallest window and
 // a wide one, in both languages: nothing cut, every button reachable. The client has a long name,
 // two currencies and a full history. Screenshots: build/screenshots/client_profile_fit_*.png.
+#include "core/state/spawn.h"
 #include "devserver/demo/map_tiles.h"
 #include "features/client_profile/presentation/client_limit_dialog.h"
 #include "features/client_profile/presentation/client_location_dialog.h"
+#include "features/client_profile/presentation/client_orders_section.h"
 #include "features/client_profile/presentation/client_profile_page.h"
 #include "features/client_profile/presentation/client_qr_dialog.h"
 #include "features/client_profile/presentation/client_settings_dialog.h"
 #include "features/client_profile/presentation/debt_settings_dialog.h"
 #include "features/client_profile/presentation/edit_client_dialog.h"
 #include "features/client_profile/presentation/profile_page_test_support.h"
+#include "features/client_profile/presentation/reports_tab.h"
+#include "features/client_profile/presentation/send_sms_dialog.h"
+#include "features/client_profile/presentation/sms_tab.h"
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/slippy_map.h"
@@ -18,8 +23,11 @@
 #include "testkit/text_fit.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +35,26 @@ namespace {
 namespace fittest {
 
 const char* const longName = "Abdurahmonov Muhammadali Shavkatovich (Chilonzor bozori, 3-qator)";
+const char* const longText =
+    "Hurmatli Abdurahmonov Muhammadali, sizning qarzingiz 125 000 000.5 UZS va 1 250.75 USD. "
+    "Iltimos, 30.12.2026 gacha to'lang.";
+
+Json report(qint64 id, const char* type, const char* format, const char* status) {
+    return Json{{"id", id},
+                {"client_name", longName},
+                {"type", type},
+                {"format", format},
+                {"status", status},
+                {"from_date", "2026-01-01"},
+                {"to_date", "2026-11-30"},
+                {"created_at", "2026-12-01 09:00:00"}};
+}
+
+Json paged(Json rows) {
+    const auto total = rows.size();
+    return Json{{"data", std::move(rows)},
+                {"paginator", {{"current_page", 1}, {"last_page", 3}, {"per_page", 20}, {"total", total * 3}}}};
+}
 
 // A client with a long name owing in two currencies, with a full page of history.
 void longLedger(profilepagetest::PageRig& rig) {
@@ -67,6 +95,46 @@ void longLedger(profilepagetest::PageRig& rig) {
                       {"preview_text", "Hurmatli mijoz, sizning qarzingiz 125 000 000.5 UZS. Iltimos, to'lang."},
                       {"sms_limit", 1},
                       {"char_count", 71}}}});
+    rig.answer("GET", u"api/mobile/clients/7/reports"_s,
+               paged(Json::array({report(3, "all", "pdf", "ready"), report(2, "debt", "xlsx", "processing"),
+                                  report(1, "repayment", "pdf", "failed")})));
+    rig.answer("GET", u"api/mobile/clients/reports/3"_s, Json{{"data", report(3, "all", "pdf", "ready")}});
+    Json actions = Json::array();
+    for (const char* status : {"sent", "pending", "failed", "cancelled"})
+        actions.push_back(Json{{"id", actions.size() + 1},
+                               {"created_at", "2026-12-10 10:00:00"},
+                               {"type", "debt_deadline_soon"},
+                               {"title", "Qarz muddati yaqinlashmoqda (eslatma)"},
+                               {"content", longText},
+                               {"status", status}});
+    rig.answer("GET", u"api/mobile/sms/client/7/actions"_s, paged(actions));
+    rig.answer("GET", u"api/mobile/sms/templates"_s,
+               Json{{"data", Json::array({{{"type", "current_balance"}, {"title", "Hozirgi hisob"}},
+                                          {{"type", "debt_deadline_soon"},
+                                           {"title", "Qarz muddati yaqinlashmoqda (eslatma)"},
+                                           {"requires_debt_selection", true},
+                                           {"requires_days_input", true}}})}});
+    rig.answer("POST", u"api/mobile/sms/client/7/preview"_s, Json{{"data", {{"preview", longText}}}});
+    rig.answer("GET", u"api/mobile/clients/7/telegram-history"_s,
+               Json{{"data", Json::array({{{"template_type", "debt"},
+                                           {"status", "SENT"},
+                                           {"content", longText},
+                                           {"created_at", "2026-12-10 10:00:00"}}})}});
+    rig.answer(
+        "GET", u"api/mobile/shops/5/user-orders/incoming"_s,
+        Json{{"data",
+              Json::array(
+                  {{{"id", 12},
+                    {"status", "pending"},
+                    {"total", 12500000.75},
+                    {"currency_code", "UZS"},
+                    {"totals", Json::array({{{"total", 12500000.75}, {"currency_code", "UZS"}},
+                                            {{"total", 1250.75}, {"currency_code", "USD"}}})},
+                    {"created_at", "2026-12-10 10:00:00"},
+                    {"items",
+                     Json::array(
+                         {{{"name", "Un oliy nav (Qozog'iston) 50 kg"}, {"quantity", 20}, {"unit_name", "qop"}},
+                          {{"name", "Kungaboqar yog'i 5 litr"}, {"quantity", 12}, {"unit_name", "dona"}}})}}})}});
     rig.service.handle("GET", u"tiles/{z}/{x}/{y}"_s, [](const testkit::Request& r) {
         const QByteArray png = devserver::demoMapTile(r.params.value(u"z"_s).toInt(), r.params.value(u"x"_s).toInt(),
                                                       r.params.value(u"y"_s).toInt());
@@ -98,6 +166,20 @@ QStringList widerThanTheirView(QWidget* root) {
                        .arg(body->width())
                        .arg(area->viewport()->width());
     }
+    return out;
+}
+
+// A button squeezed below the width its text and padding need: the check lets the padding go,
+// but a chip's label then runs into its rounded edge ("анковский счё").
+QStringList squeezedButtons(QWidget* root) {
+    QStringList out;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
+        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
+            b->width() < b->sizeHint().width())
+            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
+                       .arg(b->width())
+                       .arg(b->sizeHint().width());
     return out;
 }
 
@@ -133,11 +215,21 @@ private slots:
             for (const QString& p : testkit::textFitProblems(page))
                 // The name is an ElidedLabel: it ends in "…" on purpose and shows the whole in its tooltip.
                 if (!p.startsWith(u"QLabel#profileName: "_s)) problems << u"tab %1: "_s.arg(tab) + p;
-            for (const QString& p : fittest::widerThanTheirView(page)) problems << u"tab %1: "_s.arg(tab) + p;
+            for (const QString& p : fittest::widerThanTheirView(page) + fittest::squeezedButtons(page))
+                problems << u"tab %1: "_s.arg(tab) + p;
             QVERIFY(!testkit::saveScreenshot(rig.window.get(),
                                              fittest::caseName(u"page_tab%1"_s.arg(tab), window, language))
                          .isEmpty());
         }
+        // The Telegram half of the notifications tab.
+        SmsTab* sms = page->findChild<SmsTab*>();
+        QVERIFY(sms && sms->isVisible());
+        sms->setSegment(1);
+        rig.settle();
+        for (const QString& p : testkit::textFitProblems(page))
+            if (!p.startsWith(u"QLabel#profileName: "_s)) problems << u"telegram: "_s + p;
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), fittest::caseName(u"page_telegram"_s, window, language))
+                     .isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
@@ -172,6 +264,11 @@ private slots:
             {u"qr"_s,
              [&] { openClientQrDialog(w, c, QString::fromUtf8(fittest::longName), u"https://bexlora.uz/s/7"_s); }},
             {u"details"_s, [&] { openTransactionDetails(w, c, id, fittest::openDebt()); }},
+            {u"sms"_s, [&] { openSendSmsDialog(w, c, id); }},
+            {u"report_new"_s, [&] { openCreateReportDialog(w, c, id); }},
+            {u"report"_s,
+             [&] { openReportDetails(w, c, ClientReport::fromJson(fittest::report(3, "all", "pdf", "ready"))); }},
+            {u"fulfil"_s, [&] { spawn(showFulfilOrderDialog(w)); }},
             {u"deadline"_s,
              [&] { (void)showEditDeadlineDialog(w, c, id, QDateTime(QDate(2026, 12, 30), QTime(0, 0)), 41); }},
             {u"description"_s,
@@ -187,7 +284,8 @@ private slots:
             rig.settle();
             OverlayDialog* dialog = rig.host->topDialog();
             QVERIFY2(dialog, qPrintable(name));
-            for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::widerThanTheirView(dialog))
+            for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::widerThanTheirView(dialog) +
+                                        fittest::squeezedButtons(dialog))
                 problems << name + u": "_s + p;
             QVERIFY(!testkit::saveScreenshot(w, fittest::caseName(name, window, language)).isEmpty());
             while (OverlayDialog* d = rig.host->topDialog()) {
