@@ -12,6 +12,9 @@
 #include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+
+#include <algorithm>
 
 #include "shared/models/json_io.h"
 
@@ -36,6 +39,20 @@ Json fullPage() {
     }
     return Json{{"data", rows},
                 {"paginator", {{"current_page", 2}, {"last_page", 12}, {"per_page", 30}, {"total", 356}}}};
+}
+
+// A button squeezed below the width its text and padding need: the shared check lets the
+// padding go, but a chip's label then runs into its rounded edge.
+QStringList squeezedButtons(QWidget* root) {
+    QStringList out;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
+        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
+            b->width() < b->sizeHint().width())
+            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
+                       .arg(b->width())
+                       .arg(b->sizeHint().width());
+    return out;
 }
 
 QString caseName(const QString& what, QSize window, const QString& language) {
@@ -63,7 +80,7 @@ private slots:
         ui.settle();
         QVERIFY(ui.runUntil([&] { return page->model()->rowCount() == 30; }));
         ui.settle();
-        const QStringList problems = testkit::textFitProblems(page);
+        const QStringList problems = testkit::textFitProblems(page) + fittest::squeezedButtons(page);
         QVERIFY(
             !testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(u"page"_s, window, language)).isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
@@ -87,7 +104,8 @@ private slots:
             ui.settle();
             OverlayDialog* dialog = ui.dialog();
             QVERIFY2(dialog, qPrintable(name));
-            for (const QString& p : testkit::textFitProblems(dialog->frame())) problems << name + u": "_s + p;
+            for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+                problems << name + u": "_s + p;
             QVERIFY(
                 !testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(name, window, language)).isEmpty());
             while (OverlayDialog* d = ui.dialog()) {

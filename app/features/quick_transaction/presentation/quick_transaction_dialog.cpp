@@ -130,6 +130,10 @@ public:
         scroll->setWidget(form_);
         steps_->addWidget(scroll);
         column->addWidget(steps_, 1);
+        auto* footer = new QHBoxLayout();
+        footer->setContentsMargins(0, 0, 4, 0);  // the form's edge, beside its scroll bar
+        footer->addWidget(save_);
+        column->addLayout(footer);
 
         connect(back_, &QPushButton::clicked, this, [this] { changeClient(); });
         connect(close_, &QPushButton::clicked, this, [this] {
@@ -153,7 +157,10 @@ public:
     QSize sizeHint() const override {
         if (!client_) return DialogContent::sizeHint();
         const int header = back_->sizeHint().height() + 12;
-        return {472, std::min(720 - 48, header + form_->sizeHint().height() + 8)};
+        const int footer = save_->sizeHint().height() + 12;
+        // At the dialog's width: the balances may wrap onto a second line.
+        const int form = form_->hasHeightForWidth() ? form_->heightForWidth(472) : form_->sizeHint().height();
+        return {472, std::min(720 - 48, header + form + footer + 8)};
     }
 
 protected:
@@ -315,10 +322,10 @@ private:
         errorLabel_->setObjectName(u"quickError"_s);
         column->addWidget(errorLabel_);
 
-        save_ = new AppButton(AppButton::Variant::Filled, form);
+        // Below the scrolled form, so that a small window never hides it.
+        save_ = new AppButton(AppButton::Variant::Filled, this);
         save_->setObjectName(u"quickSave"_s);
         save_->setMinimumHeight(44);
-        column->addWidget(save_);
         connect(save_, &QPushButton::clicked, this, [this] { submit(); });
         column->addStretch(1);
         return form;
@@ -556,6 +563,7 @@ private:
         const Capabilities c = rights();
         const bool choosing = !client_;
         back_->setVisible(!choosing);
+        save_->setVisible(!choosing);
         back_->setEnabled(!saving_);
         close_->setEnabled(!saving_);
         if (client_) {
