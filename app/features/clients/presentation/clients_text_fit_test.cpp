@@ -7,12 +7,18 @@
 #include "features/clients/presentation/clients_page.h"
 #include "features/clients/presentation/import_clients_dialog.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "testkit/pump.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 
 #include <algorithm>
 
@@ -53,6 +59,59 @@ QStringList squeezedButtons(QWidget* root) {
                        .arg(b->width())
                        .arg(b->sizeHint().width());
     return out;
+}
+
+// The import of a file with long column titles: its mapping and preview with clients already in
+// the shop, then a result with failed rows.
+void scriptLongImport(clientstest::Rig& rig) {
+    const Json headers{
+        "Mijozning to'liq ismi va familiyasi", "Telefon raqami (asosiy)", "Qo'shimcha telefon",
+        "Manzil (shahar, tuman, ko'cha)",      "Qarz summasi (so'mda)",   "Qaytarish sanasi (kk.oo.yyyy)"};
+    rig.service.reply(
+        "POST", u"api/mobile/clients/import/upload"_s,
+        Reply::json(200,
+                    Json{{"success", true},
+                         {"data",
+                          {{"upload_id", 31},
+                           {"preview",
+                            {{"headers", headers},
+                             {"suggested_mappings", {{"name", 0}, {"phone", 1}, {"address", 3}, {"debt_amount", 4}}},
+                             {"total_rows", 356}}}}}}));
+    Json rows = Json::array();
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(Json{{"name", "Abdurahmonov Muhammadali Shavkatovich " + std::to_string(i + 1)},
+                            {"phone", "+998 90 123 45 67"},
+                            {"address", "Toshkent shahri, Chilonzor tumani, 9-kvartal, 14-uy"},
+                            {"debt_amount", "125000000.5"}});
+    rig.service.reply("POST", u"api/mobile/clients/import/preview"_s,
+                      Reply::json(200, Json{{"success", true}, {"data", {{"rows", rows}, {"existing_clients", 48}}}}));
+    rig.service.reply("POST", u"api/mobile/clients/import/start"_s, Reply::json(200, Json{{"success", true}}));
+    Json errors = Json::array();
+    for (int i = 0; i < 25; ++i)
+        errors.push_back(Json{
+            {"row", i + 2},
+            {"message", "Telefon raqami noto'g'ri formatda: +998 bilan boshlanishi va 12 ta raqam bo'lishi kerak"}});
+    rig.service.reply("GET", u"api/mobile/clients/import/status/{id}"_s,
+                      Reply::json(200, Json{{"data",
+                                             {{"status", "completed"},
+                                              {"processed_rows", 356},
+                                              {"successful_rows", 331},
+                                              {"failed_rows", 25},
+                                              {"row_errors", errors}}}}));
+}
+
+// Picks the file through the program's open dialog, a window of its own.
+bool pickFile(const QString& path) {
+    QFileDialog* files = nullptr;
+    testkit::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) files = d;
+        return files != nullptr;
+    });
+    if (!files) return false;
+    files->selectFile(path);
+    QMetaObject::invokeMethod(files, "accept");
+    return true;
 }
 
 QString caseName(const QString& what, QSize window, const QString& language) {
@@ -113,6 +172,46 @@ private slots:
                 ui.settle();
             }
         }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    void theImportStepsFit_data() { testkit::addWindowRows(); }
+    void theImportStepsFit() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        clientstest::UiRig<clientstest::Rig> ui({}, window);
+        l10n::setLanguage(language);
+        fittest::scriptLongImport(ui.rig);
+        spawn(showImportClientsDialog(ui.host.page, ui.container()));
+        ui.settle();
+        OverlayDialog* dialog = ui.dialog();
+        QVERIFY(dialog);
+        const auto shown = [&](const char* name) {
+            auto* w = dialog->findChild<QWidget*>(QLatin1StringView(name));
+            return w && w->isVisible();
+        };
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"Mijozlar ro'yxati 2026 (Chilonzor filiali, dekabr oyi uchun).xlsx"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        file.close();
+        dialog->findChild<AppButton*>(u"importPick"_s)->click();
+        QVERIFY(fittest::pickFile(file.fileName()));
+        QVERIFY(ui.runUntil([&] { return shown("importMapping") && !shown("importPreviewSpinner"); }));
+        ui.settle();
+        QStringList problems;
+        for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+            problems << u"mapping: "_s + p;
+        QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(u"import_mapping"_s, window, language))
+                     .isEmpty());
+        dialog->findChild<AppButton*>(u"importStart"_s)->click();
+        QVERIFY(ui.runUntil([&] { return shown("importProgress"); }));
+        ui.tc().advance(2000);
+        QVERIFY(ui.runUntil([&] { return shown("importResult"); }));
+        ui.settle();
+        for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+            problems << u"result: "_s + p;
+        QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(u"import_result"_s, window, language))
+                     .isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
