@@ -11,6 +11,7 @@
 #include "features/client_profile/presentation/client_settings_dialog.h"
 #include "features/client_profile/presentation/debt_settings_dialog.h"
 #include "features/client_profile/presentation/edit_client_dialog.h"
+#include "features/client_profile/presentation/history_tab.h"
 #include "features/client_profile/presentation/profile_page_test_support.h"
 #include "features/client_profile/presentation/reports_tab.h"
 #include "features/client_profile/presentation/send_sms_dialog.h"
@@ -26,6 +27,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 
@@ -221,6 +224,23 @@ private slots:
                                              fittest::caseName(u"page_tab%1"_s.arg(tab), window, language))
                          .isEmpty());
         }
+        // The history as a table.
+        page->tabs()->setCurrentIndex(0);
+        HistoryTab* history = page->findChild<HistoryTab*>();
+        QVERIFY(history && history->tableToggle());
+        history->tableToggle()->click();
+        rig.settle();
+        QVERIFY(history->tableView()->isVisible());
+        for (const QString& p : testkit::textFitProblems(page) + fittest::squeezedButtons(page))
+            if (!p.startsWith(u"QLabel#profileName: "_s)) problems << u"table: "_s + p;
+        // The table lies below the fold: the screenshot scrolls to it.
+        if (auto* area = page->findChild<QScrollArea*>(); area && area->isAncestorOf(history))
+            area->ensureWidgetVisible(history->tableView(), 0, 0);
+        rig.settle();
+        QVERIFY(
+            !testkit::saveScreenshot(rig.window.get(), fittest::caseName(u"page_table"_s, window, language)).isEmpty());
+        page->tabs()->setCurrentIndex(2);
+        rig.settle();
         // The Telegram half of the notifications tab.
         SmsTab* sms = page->findChild<SmsTab*>();
         QVERIFY(sms && sms->isVisible());

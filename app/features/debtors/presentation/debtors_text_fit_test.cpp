@@ -41,7 +41,7 @@ Json fullPage() {
         row["balances"] = Json::array({balance(1, "UZS", "-125000000.5"), balance(2, "USD", "-1250.75")});
         row["installment_balance"] = i == 2 ? "-3500000" : "0";
         row["nearest_deadline"] = "2026-12-20 00:00:00";
-        row["last_debt_date"] = "2026-12-10 10:00:00";
+        row["end_action_date"] = "2026-12-10 10:00:00";
         rows.push_back(row);
     }
     return debtorspagetest::pageJson(rows, 1, 7, 134);
