@@ -5,10 +5,10 @@
 // paid ahead.
 #include <QtWidgets/QStyledItemDelegate>
 
-struct ShopClient;
-
 #include <functional>
 #include <utility>
+
+struct ShopClient;
 
 class ClientRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
