@@ -67,6 +67,19 @@ ClientRowDelegate::ShownBalance ClientRowDelegate::shownBalance(const ShopClient
     return shown;
 }
 
+QList<std::pair<QString, QColor>> ClientRowDelegate::balanceLines(const ShownBalance& shown, int width, QFont* font) {
+    *font = theme::uiFont(14, QFont::DemiBold);
+    if (QFontMetrics(*font).horizontalAdvance(shown.text) <= width) return {{shown.text, shown.color}};
+    // One currency a line, under each other, when they do not fit side by side.
+    const qsizetype count = shown.lines.size();
+    if (count > 2) *font = theme::uiFont(count > 3 ? 10 : 12, QFont::DemiBold);
+    const QFontMetrics metrics(*font);
+    QList<std::pair<QString, QColor>> out;
+    for (const auto& [text, color] : shown.lines)
+        out.push_back({metrics.elidedText(text, Qt::ElideLeft, width), color});
+    return out;
+}
+
 void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -111,26 +124,18 @@ void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const auto* model = qobject_cast<const ClientsListModel*>(index.model());
     if (model && index.row() < model->rows().size()) {
         const ShownBalance shown = shownBalance(model->rows()[index.row()], currency_ ? currency_() : QString());
-        QFont font = theme::uiFont(14, QFont::DemiBold);
-        if (QFontMetrics(font).horizontalAdvance(shown.text) <= cols[2].width()) {
-            painter->setPen(shown.color);
-            painter->setFont(font);
-            painter->drawText(cols[2], Qt::AlignVCenter | Qt::AlignRight, shown.text);
-        } else {
-            // One currency a line, under each other, when they do not fit side by side.
-            const int count = int(shown.lines.size());
-            if (count > 2) font = theme::uiFont(count > 3 ? 10 : 12, QFont::DemiBold);
-            const QFontMetrics metrics(font);
-            const int lineHeight = std::min(metrics.height(), option.rect.height() / count);
-            int y = cols[2].center().y() - lineHeight * count / 2;
-            painter->setFont(font);
-            for (const auto& [text, color] : shown.lines) {
-                painter->setPen(color);
-                painter->drawText(QRect(cols[2].left(), y, cols[2].width(), lineHeight),
-                                  Qt::AlignVCenter | Qt::AlignRight,
-                                  metrics.elidedText(text, Qt::ElideLeft, cols[2].width()));
-                y += lineHeight;
-            }
+        QFont font;
+        const QList<std::pair<QString, QColor>> lines = balanceLines(shown, cols[2].width(), &font);
+        const QFontMetrics metrics(font);
+        const int count = int(lines.size());
+        const int lineHeight = std::min(metrics.height(), option.rect.height() / std::max(1, count));
+        int y = cols[2].center().y() - lineHeight * count / 2;
+        painter->setFont(font);
+        for (const auto& [text, color] : lines) {
+            painter->setPen(color);
+            painter->drawText(QRect(cols[2].left(), y, cols[2].width(), lineHeight), Qt::AlignVCenter | Qt::AlignRight,
+                              text);
+            y += lineHeight;
         }
     }
     painter->restore();

@@ -34,6 +34,9 @@ public:
         QList<std::pair<QString, QColor>> lines;  // each currency in its own colour
     };
     static ShownBalance shownBalance(const ShopClient& client, const QString& shopCurrency);
+    // The lines painted in a balance column of this width, and their font: side by side in one
+    // line when they fit, else one currency a line, smaller when there are more than two.
+    static QList<std::pair<QString, QColor>> balanceLines(const ShownBalance& shown, int width, QFont* font);
 
     // The three columns of a row of this width (also the column header's).
     static QList<QRect> columns(const QRect& row);

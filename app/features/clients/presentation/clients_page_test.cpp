@@ -106,6 +106,14 @@ private slots:
         QCOMPARE(shown(0).color, AppColors::errorColor());
         QCOMPARE(shown(1).text, u"-50 000 UZS  \u00b7  20 USD"_s);
         QCOMPARE(shown(1).color, AppColors::errorColor());
+        // Side by side where they fit; one a line in a narrow column, each in its own colour.
+        QFont font;
+        const QColor green(0x17, 0xB2, 0x6A);
+        QCOMPARE(ClientRowDelegate::balanceLines(shown(1), 400, &font),
+                 (QList<std::pair<QString, QColor>>{{u"-50 000 UZS  \u00b7  20 USD"_s, AppColors::errorColor()}}));
+        QCOMPARE(
+            ClientRowDelegate::balanceLines(shown(1), 120, &font),
+            (QList<std::pair<QString, QColor>>{{u"-50 000 UZS"_s, AppColors::errorColor()}, {u"20 USD"_s, green}}));
         QCOMPARE(shown(2).text, u"0 UZS"_s);
         QCOMPARE(shown(2).color, AppTheme::colors().onSurface);
         // No list in the answer: the balance in the shop's currency, as before.
