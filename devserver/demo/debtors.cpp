@@ -384,6 +384,7 @@ void installDemoDebtors(DemoKit& kit) {
         const DebtorShopIndex& index = cache->of(w, *shop);
         const DemoPage page = demoPage(r, 30, 200);
         const DebtorSearch search(r.queryValue(u"search"_s));
+        const bool withBalances = queryFlag(r, u"include_balances"_s);
         qsizetype matched = 0;
         Json rows = Json::array();
         for (int at : index.byName) {
@@ -391,13 +392,15 @@ void installDemoDebtors(DemoKit& kit) {
             if (!search.finds(f)) continue;
             if (page.holds(matched)) {
                 const DemoClient& c = *w.ledger.client(f.id);
-                rows.push_back(Json{{"id", c.id},
-                                    {"shop_id", c.shopId},
-                                    {"name", c.name.toStdString()},
-                                    {"phone_number", c.phone.toStdString()},
-                                    {"balance", demoMoney(f.balance)},
-                                    {"address", c.address.toStdString()},
-                                    {"created_at", demoTime(c.createdAt)}});
+                Json row{{"id", c.id},
+                         {"shop_id", c.shopId},
+                         {"name", c.name.toStdString()},
+                         {"phone_number", c.phone.toStdString()},
+                         {"balance", demoMoney(f.balance)},
+                         {"address", c.address.toStdString()},
+                         {"created_at", demoTime(c.createdAt)}};
+                if (withBalances) row["balances"] = balancesJson(*shop, w.ledger.totals(c.id));
+                rows.push_back(std::move(row));
             }
             ++matched;
         }

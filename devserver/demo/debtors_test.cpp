@@ -151,6 +151,23 @@ private slots:
         QCOMPARE(balances[1]["balance"].get<std::string>(), std::string("-25.00"));
     }
 
+    // The clients list names every currency's balance only when asked for it.
+    void theClientsListGivesBalancesWhenAsked() {
+        LedgerRig rig;
+        const qint64 id = rig.plantClient(u"Sinov Zafarbek"_s, u"+998901112209"_s);
+        rig.plantEntry(id, true, 25, 1, {}, false, 2);
+        const DemoAnswer plain = rig.get(u"api/mobile/clients/search?shop_id=1&search=Zafarbek"_s);
+        QCOMPARE(plain.body["data"].size(), std::size_t(1));
+        QVERIFY(!plain.body["data"][0].contains("balances"));
+        const DemoAnswer asked =
+            rig.get(u"api/mobile/clients/search?shop_id=1&search=Zafarbek&include_balances=true"_s);
+        const Json& row = asked.body["data"][0];
+        QCOMPARE(row["balance"].get<std::string>(), std::string("0.00"));
+        QCOMPARE(row["balances"].size(), std::size_t(2));
+        QCOMPARE(row["balances"][1]["currency_code"].get<std::string>(), std::string("USD"));
+        QCOMPARE(row["balances"][1]["balance"].get<std::string>(), std::string("-25.00"));
+    }
+
     // The directory holds the whole shop (or folder) by name; the total is the shop's debt.
     void theDirectoryAndTheTotalCoverTheWholeShop() {
         LedgerRig rig;

@@ -42,7 +42,8 @@ private slots:
         ProviderContainer& c = rig.container();
         const Subscription keep = c.listen(clientsProvider, [] {});
         QVERIFY(rig.tc->waitForSettled(clientsProvider).hasValue());
-        QCOMPARE(rig.lastQuery(clientListPath), (ClientQueryItems{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
+        QCOMPARE(rig.lastQuery(clientListPath),
+                 (ClientQueryItems{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
 
         rig.query().setPage(3);
         rig.query().setSearch(u"  Ali "_s);
@@ -55,20 +56,23 @@ private slots:
             return !c.read(clientsProvider).isLoading() && rig.tc->clock().realWorkInFlight() == 0;
         };
         QVERIFY(rig.tc->runUntil(allAnswered));
-        const ClientQueryItems pageTwo{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"2"_s}, {u"search"_s, u"Ali"_s}};
+        const ClientQueryItems pageTwo{
+            {u"shop_id"_s, u"3"_s}, {u"page"_s, u"2"_s}, {u"search"_s, u"Ali"_s}, {u"include_balances"_s, u"true"_s}};
         bool askedForPageTwo = false;
         for (const testkit::Request& r : rig.service.requests("GET", clientListPath))
             askedForPageTwo = askedForPageTwo || r.query.queryItems(QUrl::FullyDecoded) == pageTwo;
         QVERIFY(askedForPageTwo);
         rig.query().setSearch(u" "_s);
         QVERIFY(rig.tc->runUntil(allAnswered));
-        QCOMPARE(rig.lastQuery(clientListPath), (ClientQueryItems{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
+        QCOMPARE(rig.lastQuery(clientListPath),
+                 (ClientQueryItems{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
 
         rig.query().setSearch(u"Vali"_s);
         rig.selectShop(7);
         QVERIFY(rig.tc->runUntil(allAnswered));
         QCOMPARE(c.read(clientsQueryProvider), ClientsQuery{});
-        QCOMPARE(rig.lastQuery(clientListPath), (ClientQueryItems{{u"shop_id"_s, u"7"_s}, {u"page"_s, u"1"_s}}));
+        QCOMPARE(rig.lastQuery(clientListPath),
+                 (ClientQueryItems{{u"shop_id"_s, u"7"_s}, {u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
     }
 
     // A new shop list that keeps the selected shop's id changes nothing.

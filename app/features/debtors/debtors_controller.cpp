@@ -1,8 +1,10 @@
 #include "features/debtors/debtors_controller.h"
 
+#include "core/currency/currency_providers.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "features/debtors/data/debtors_repository.h"
+#include "shared/format/money_format.h"
 #include "shared/format/number_text.h"
 
 #include <algorithm>
@@ -221,6 +223,42 @@ const FutureProvider<std::optional<ShopDebtTotal>> shopDebtTotalProvider(
         co_return std::optional<ShopDebtTotal>(total.takeData());
     });
 
+const FutureProvider<QList<ShopDebtTotal>> shopDebtTotalsProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<QList<ShopDebtTotal>>> {
+        const ShopWithCurrency shop = ref.watch(shopDebtTotalTargetProvider);
+        if (!shop.shopId || !shop.currencyId) co_return QList<ShopDebtTotal>();
+        QList<qint64> ids{*shop.currencyId};
+        // Without the shop's currency list the main currency alone is still worth showing.
+        const ApiResult<QList<CurrencyInfo>> currencies = co_await ref.future(shopCurrenciesProvider);
+        if (currencies.isSuccess())
+            for (const CurrencyInfo& c : currencies.data())
+                if (!ids.contains(c.id)) ids.push_back(c.id);
+        DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
+        // Every total is asked for before the first is awaited, so they load side by side.
+        std::vector<QCoro::Task<ApiResult<ShopDebtTotal>>> pending;
+        for (qint64 id : ids) pending.push_back(repository.getShopDebtTotal(id, *shop.shopId));
+        QList<ShopDebtTotal> out;
+        for (auto& task : pending) {
+            ApiResult<ShopDebtTotal> total = co_await task;
+            if (total.isFailure()) co_return total.failure();
+            out.push_back(total.takeData());
+        }
+        co_return out;
+    });
+
+QStringList shownDebtTotals(const QList<ShopDebtTotal>& totals) {
+    QStringList out;
+    for (const ShopDebtTotal& t : totals) {
+        const QString amount = t.totalAmount.value_or(QString());
+        if (std::abs(format::parseAmount(amount)) >= 0.005)
+            out << format::formatMoney(amount, t.currencyCode.value_or(QString()));
+    }
+    if (out.isEmpty() && !totals.isEmpty())
+        out << format::formatMoney(totals.first().totalAmount.value_or(QString()),
+                                   totals.first().currencyCode.value_or(QString()));
+    return out;
+}
+
 const FutureProvider<QList<ClientFolder>> clientFoldersProvider(
     AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<QList<ClientFolder>>> {
         const std::optional<qint64> shopId = debtorsShopId(ref);
@@ -239,6 +277,7 @@ void addDebtorsLedgerReloads(LedgerReloads& reloads) {
     const auto listAndTotal = [](const ReloadTarget& target, std::optional<qint64>) {
         target.invalidate(debtorsProvider);
         target.invalidate(shopDebtTotalProvider);
+        target.invalidate(shopDebtTotalsProvider);
     };
     reloads.add(LedgerChange::clientTransaction, listAndTotal);
     reloads.add(LedgerChange::clientsChanged, listAndTotal);
@@ -248,6 +287,7 @@ void addDebtorsLedgerReloads(LedgerReloads& reloads) {
         target.invalidate(debtorsProvider);
         target.invalidate(debtorsDirectoryProvider);
         target.invalidate(shopDebtTotalProvider);
+        target.invalidate(shopDebtTotalsProvider);
         target.invalidate(clientFoldersProvider);
     });
 }

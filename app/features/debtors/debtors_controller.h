@@ -9,6 +9,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QMap>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
@@ -96,6 +97,12 @@ extern const FutureProvider<Paged<Debtor>> debtorsProvider;
 extern const FutureProvider<ClientDirectory> debtorsDirectoryProvider;
 // The whole shop's debt in its main currency; none without a shop or a currency.
 extern const FutureProvider<std::optional<ShopDebtTotal>> shopDebtTotalProvider;
+// The same in every currency of the shop, the main one first; empty without a shop or a currency.
+// One failed currency fails the whole (readers keep the last totals).
+extern const FutureProvider<QList<ShopDebtTotal>> shopDebtTotalsProvider;
+// The totals as the total card shows them: each one not at zero, or the main one when all are,
+// so that a shop owed only dollars never reads "0 UZS".
+QStringList shownDebtTotals(const QList<ShopDebtTotal>& totals);
 // The shop's folders by sort order.
 extern const FutureProvider<QList<ClientFolder>> clientFoldersProvider;
 

@@ -42,7 +42,8 @@ ClientLimitDialog::ClientLimitDialog(ProviderContainer& container, qint64 client
     head->addWidget(icon);
     head->addWidget(title_, 1);
     column->addLayout(head);
-    client_ = plainLabel(u"secondary"_s, this);
+    // A long name wraps instead of widening the dialog past its frame.
+    client_ = wrappedTextLabel(u"secondary"_s, this);
     column->addWidget(client_);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);

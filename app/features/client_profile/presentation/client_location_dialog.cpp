@@ -56,11 +56,14 @@ ClientLocationDialog::ClientLocationDialog(ProviderContainer& container, std::op
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    title_ = plainLabel(u"dialogTitle"_s, this);
+    // The title is the client's name: a long one wraps instead of widening the dialog.
+    title_ = wrappedTextLabel(u"dialogTitle"_s, this);
     column->addWidget(title_);
     map_ = new SlippyMap(container.read(mapTileCacheProvider), this);
     map_->setObjectName(u"locationMap"_s);
-    map_->setFixedHeight(280);
+    // Full height when the window has room; a small window takes it from the map, not the text.
+    map_->setMinimumHeight(160);
+    map_->setMaximumHeight(280);
     map_->setMinimumWidth(460);
     map_->setCornerRadius(12);
     map_->setView(point, 16);

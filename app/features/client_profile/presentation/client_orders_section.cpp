@@ -9,6 +9,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
@@ -80,9 +81,12 @@ public:
         QLabel* head = plainLabel(u"inputLabel"_s, this);
         head->setText(l10n::tr(u"Способ оплаты", u"To'lov usuli"));
         column->addWidget(head);
-        auto* chips = new QHBoxLayout;
+        // The chips wrap onto a second row rather than squeeze a long label ("Банковский счёт").
+        auto* chipBox = new QWidget(this);
+        auto* chips = new FlowLayout(chipBox, 8, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
         for (const PaymentChoice& c : paymentChoices) {
-            auto* b = new AppButton(l10n::tr(c.ru, c.uz), AppButton::Variant::Chip, this);
+            auto* b = new AppButton(l10n::tr(c.ru, c.uz), AppButton::Variant::Chip, chipBox);
             const QString key = QString::fromUtf16(c.key);
             b->setObjectName(u"payment_"_s + key);
             b->setCheckable(true);
@@ -93,8 +97,7 @@ public:
             chips->addWidget(b);
             chips_.insert(key, b);
         }
-        chips->addStretch(1);
-        column->addLayout(chips);
+        column->addWidget(chipBox);
         note_ = NoteBox::text(l10n::tr(u"При выборе «В долг» клиенту будет записан долг на сумму заказа",
                                        u"Nasiya tanlansa, mijozga buyurtma summasiga qarz yoziladi"),
                               ledgercolors::blue(), icons::info, this);

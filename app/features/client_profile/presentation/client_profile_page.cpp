@@ -51,6 +51,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -181,6 +183,7 @@ BalanceCard::BalanceCard(ProviderContainer& container, qint64 clientId, QWidget*
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     card->body()->addLayout(row);
+    row_ = row;
     chipRow_ = new QHBoxLayout;
     chipRow_->setSpacing(6);
     row->addLayout(chipRow_);
@@ -191,6 +194,9 @@ BalanceCard::BalanceCard(ProviderContainer& container, qint64 clientId, QWidget*
     row->addWidget(main_, 1);
     toggles_ = new NotificationToggles(container_, clientId_, card);
     row->addWidget(toggles_, 0, Qt::AlignRight | Qt::AlignVCenter);
+    below_ = new QHBoxLayout;
+    below_->addStretch(1);
+    card->body()->addLayout(below_);
 
     subscriptions_ += container_.listen(clientInfoProvider(clientId_), [this] { render(); });
     subscriptions_ += container_.listen(clientCurrenciesProvider(clientId_), [this] { render(); });
@@ -200,6 +206,52 @@ BalanceCard::BalanceCard(ProviderContainer& container, qint64 clientId, QWidget*
 }
 
 BalanceCard::~BalanceCard() = default;
+
+// The widths below come from minimum sizes only, never from the present geometry, so that the
+// toggles' place is the same whichever row they are in now.
+int BalanceCard::togglesWidth() const {
+    return toggles_->isVisibleTo(this) ? toggles_->minimumSizeHint().width() + row_->spacing() : 0;
+}
+
+// The width the card needs with the toggles at the end of the balances' row.
+int BalanceCard::oneRowWidth() const {
+    const int row = row_->minimumSize().width();
+    const int around = layout()->minimumSize().width() - std::max(row, below_->minimumSize().width());
+    return around + row + (togglesInRow_ ? 0 : togglesWidth());
+}
+
+// Without the toggles in the row: a narrow page puts them under the balances.
+QSize BalanceCard::minimumSizeHint() const {
+    QSize size = QWidget::minimumSizeHint();
+    const int toggles = togglesWidth();
+    const int balances = row_->minimumSize().width() - (togglesInRow_ ? toggles : 0);
+    size.setWidth(oneRowWidth() - toggles - balances + std::max(balances, toggles));
+    return size;
+}
+
+bool BalanceCard::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    // After a new width, and after the balances or the toggles changed what the row needs.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) placeToggles();
+    return done;
+}
+
+void BalanceCard::placeToggles() {
+    // Back into the row only with room to spare: a page whose scroll bar comes and goes with the
+    // card's height would otherwise move them to and fro for ever.
+    const int need = oneRowWidth() + (togglesInRow_ ? 0 : 32);
+    const bool fits = width() >= need;
+    if (fits == togglesInRow_) return;
+    togglesInRow_ = fits;
+    if (fits) {
+        below_->removeWidget(toggles_);
+        row_->addWidget(toggles_, 0, Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        row_->removeWidget(toggles_);
+        below_->addWidget(toggles_);
+    }
+    updateGeometry();
+}
 
 void BalanceCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

@@ -56,15 +56,23 @@ public:
     QStringList summaryTexts() const;
     QList<QAbstractButton*> currencyChips() const { return chips_; }
     NotificationToggles* toggles() const { return toggles_; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void render();
+    void placeToggles();
+    int togglesWidth() const;
+    int oneRowWidth() const;
 
     ProviderContainer& container_;
     qint64 clientId_;
+    QHBoxLayout* row_ = nullptr;
+    QHBoxLayout* below_ = nullptr;  // the toggles' place when the row is too narrow for them
+    bool togglesInRow_ = true;
     QHBoxLayout* chipRow_ = nullptr;
     QList<QAbstractButton*> chips_;
     QWidget* main_ = nullptr;

@@ -19,32 +19,14 @@ QColor muted(const QWidget* w) {
     return w ? w->palette().color(QPalette::Dark) : QApplication::palette().color(QPalette::Dark);
 }
 
-// Lays text out in at most maxLines lines of the width; the last one shown is cut with an
-// ellipsis when text remains.
 void drawLines(QPainter* p, const QRect& r, const QString& text, const QFont& font, int maxLines) {
     const QFontMetrics fm(font);
-    QString flat = format::displayText(text);
-    if (maxLines == 1) flat.replace(u'\n', u' ');
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    QStringList lines;
-    int consumed = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(r.width());
-        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (consumed < flat.size() && !lines.isEmpty())
-        lines.last() = fm.elidedText(lines.last() + flat.mid(consumed), Qt::ElideRight, r.width());
+    const QStringList lines = ColumnRowDelegate::shownLines(text, font, r.width(), maxLines);
     const int total = int(lines.size()) * fm.lineSpacing();
     int y = r.top() + (r.height() - total) / 2;
     p->setFont(font);
     for (const QString& line : lines) {
-        p->drawText(QRect(r.left(), y, r.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(line, Qt::ElideRight, r.width()));
+        p->drawText(QRect(r.left(), y, r.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += fm.lineSpacing();
     }
 }
@@ -58,6 +40,30 @@ void drawChip(QPainter* p, const QRect& cell, const StatusLabel& chip) {
 
 }  // namespace
 }  // namespace columnlist
+
+QStringList ColumnRowDelegate::shownLines(const QString& text, const QFont& font, int width, int maxLines) {
+    const QFontMetrics fm(font);
+    QString flat = format::displayText(text);
+    if (maxLines == 1) flat.replace(u'\n', u' ');
+    QTextLayout layout(flat, font);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    int consumed = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        lines << flat.mid(lastStart, line.textLength()).trimmed();
+        consumed = lastStart + line.textLength();
+    }
+    layout.endLayout();
+    // The last line runs on with the rest from where it starts, so the space at its break stays.
+    if (consumed < flat.size() && !lines.isEmpty()) lines.last() = flat.mid(lastStart).trimmed();
+    for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, width);
+    return lines;
+}
 
 ColumnRowDelegate::ColumnRowDelegate(QList<ColumnSpec> columns, int chipStretch, QObject* parent)
     : QStyledItemDelegate(parent), columns_(std::move(columns)), chipStretch_(chipStretch) {}

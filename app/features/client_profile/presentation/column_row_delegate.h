@@ -25,6 +25,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The column rectangles of a row, the chip's last.
     QList<QRect> columnRects(const QRect& row) const;
+    // A text laid out in at most maxLines lines of the width, as painted; the last one shown ends
+    // in an ellipsis when text remains.
+    static QStringList shownLines(const QString& text, const QFont& font, int width, int maxLines);
 
 private:
     QList<ColumnSpec> columns_;

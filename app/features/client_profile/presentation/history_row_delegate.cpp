@@ -14,6 +14,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace historyview {
@@ -77,11 +79,20 @@ QList<QString> saleButtonLabels(const HistoryEntry& entry) {
 
 QList<QRect> HistoryRowDelegate::columns(const QRect& line) {
     const int unit = line.width() / 15;
-    QList<QRect> out;
-    int x = line.left() + 12;
     const int weights[] = {3, 4, 3, 3, 2};
-    for (int i = 0; i < 5; ++i) {
-        const int w = i == 4 ? line.right() - 12 - x : unit * weights[i];
+    int widths[5];
+    int x = line.left() + 12;
+    for (int i = 0; i < 4; ++i) x += widths[i] = unit * weights[i];
+    widths[4] = line.right() - 12 - x;
+    // On a narrow page the amount keeps room for a large sum with its currency ("-12 500 000.75
+    // UZS"); the status column gives it up.
+    constexpr int amountWidth = 160;
+    const int take = std::clamp(amountWidth - widths[4], 0, std::max(0, widths[3] - 60));
+    widths[3] -= take;
+    widths[4] += take;
+    QList<QRect> out;
+    x = line.left() + 12;
+    for (const int w : widths) {
         out << QRect(x, line.top(), w, line.height());
         x += w;
     }

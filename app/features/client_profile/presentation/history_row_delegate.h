@@ -19,7 +19,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     Hit hitTest(const QRect& rowRect, const QModelIndex& index, const QPoint& pos) const;
 
-    // The five columns 3 : 4 : 3 : 3 : 2 over a width.
+    // The five columns 3 : 4 : 3 : 3 : 2 over a width; on a narrow line the status gives the amount
+    // room for a large sum with its currency.
     static QList<QRect> columns(const QRect& line);
     static QRect closeButtonRect(const QRect& line, const HistoryEntry& entry);
     static QList<QRect> saleButtonRects(const QRect& rowRect, const HistoryEntry& entry);

@@ -269,7 +269,6 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
     actions->addWidget(close_, 0, Qt::AlignBottom);
     column->addLayout(actions);
     setMinimumWidth(560);
-    setMinimumHeight(640);
 
     subscriptions_ += container_.listen(transactionDetailsProvider(key()), [this] { render(); });
     subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { render(); });
@@ -277,6 +276,9 @@ TransactionDetailsDialog::TransactionDetailsDialog(ProviderContainer& container,
 }
 
 TransactionDetailsDialog::~TransactionDetailsDialog() = default;
+
+// The whole record on a large window; a small one scrolls the body and keeps the buttons in view.
+QSize TransactionDetailsDialog::sizeHint() const { return DialogContent::sizeHint().expandedTo(QSize(560, 640)); }
 
 const TransactionDetails* TransactionDetailsDialog::details() const {
     const AsyncValue<TransactionDetails> v = container_.read(transactionDetailsProvider(key()));

@@ -50,6 +50,7 @@ public:
     TransactionDetailsDialog(ProviderContainer& container, qint64 clientId, HistoryItem item, qint64 id,
                              QWidget* parent = nullptr);
     ~TransactionDetailsDialog() override;
+    QSize sizeHint() const override;
 
     TransactionDetailsBody* body() const { return body_; }
     AppButton* button(const QString& name) const;

@@ -16,6 +16,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/money_input.h"
@@ -163,8 +164,12 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     outer->addWidget(scroll, 1);
     scroll_ = scroll;
     // The error line sits at the foot of the body, below what a small window shows.
+    // The body's height follows its width (the attach buttons wrap), so the new range comes before
+    // the line has its place: it is brought into view once that layout has run.
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (revealError_ && error_->isVisible()) scroll_->ensureWidgetVisible(error_, 0, 0);
+        if (revealError_ && error_->isVisible())
+            QMetaObject::invokeMethod(
+                this, [this] { scroll_->ensureWidgetVisible(error_, 0, 0); }, Qt::QueuedConnection);
         revealError_ = false;
     });
 
@@ -232,8 +237,11 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     column->addWidget(descriptionLabel_);
     column->addWidget(description_);
 
-    auto* attachRow = new QHBoxLayout;
-    attachRow->setSpacing(8);
+    // The attach buttons wrap under each other where their texts are long (Russian at the
+    // smallest window), so the body never grows wider than the dialog.
+    auto* attach = new QWidget(body);
+    auto* attachRow = new FlowLayout(attach, 8, 8);
+    attachRow->setContentsMargins(0, 0, 0, 0);
     photo_ = new AppButton(QString(), AppButton::Variant::Outlined, body);
     photo_->setObjectName(u"photoButton"_s);
     connect(photo_, &QPushButton::clicked, this, &TransactionDialog::pickImages);
@@ -253,8 +261,7 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     attachRow->addWidget(photo_);
     attachRow->addWidget(voice_);
     attachRow->addWidget(voiceRemove_);
-    attachRow->addStretch(1);
-    column->addLayout(attachRow);
+    column->addWidget(attach);
     thumbs_ = new QWidget(body);
     thumbsLayout_ = new QHBoxLayout(thumbs_);
     thumbsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -306,7 +313,6 @@ TransactionDialog::TransactionDialog(ProviderContainer& container, qint64 client
     outer->addLayout(actions);
 
     setMinimumWidth(472);
-    setMinimumHeight(640);
 
     if (initialAmount_ && *initialAmount_ > 0) {
         showPrefilled(format::formatInputAmount(*initialAmount_));
@@ -807,6 +813,9 @@ QCoro::Task<void> TransactionDialog::runSubmit(double amount) {
     self->closeDialog(true);
     showSuccess(anchor, l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
 }
+
+// The whole form on a large window; a small one scrolls the body and keeps the buttons in view.
+QSize TransactionDialog::sizeHint() const { return DialogContent::sizeHint().expandedTo(QSize(472, 640)); }
 
 namespace {
 TransactionDialog* openTransaction(QWidget* context, TransactionDialog* dialog) {

@@ -91,6 +91,8 @@ public:
     bool isSaving() const { return saving_; }
     QString titleText() const;
 
+    QSize sizeHint() const override;
+
     LimitCheck limitCheck() const;
     void setDeadline(std::optional<QDate> deadline);
     void submit();

@@ -14,6 +14,15 @@ ShopClient ShopClient::fromJson(const Json& object) {
     c.name = jsonread::readOptText(object, "name");
     c.phoneNumber = jsonread::readOptText(object, "phone_number");
     c.balance = jsonread::readOptText(object, "balance");
+    // Tolerant: a "balances" that is not a list, or elements that are not objects, add nothing.
+    if (const Json* list = strictjson::find(object, "balances"); list && list->is_array()) {
+        for (const Json& item : *list) {
+            if (!item.is_object()) continue;
+            c.balances.push_back({jsonread::readOptInt(item, "currency_id"),
+                                  jsonread::readOptText(item, "currency_code"),
+                                  jsonread::readOptText(item, "balance")});
+        }
+    }
     return c;
 }
 

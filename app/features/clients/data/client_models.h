@@ -3,15 +3,27 @@
 #include "core/network/paginator.h"
 #include "shared/models/json.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <optional>
+
+// One currency of a client's balance, as the list sends it when asked for every currency.
+struct ShopClientBalance {
+    std::optional<qint64> currencyId;
+    std::optional<QString> currencyCode;
+    std::optional<QString> balance;  // as sent; negative: the client owes
+
+    bool operator==(const ShopClientBalance&) const = default;
+};
 
 struct ShopClient {
     qint64 id = 0;
     std::optional<QString> name;
     std::optional<QString> phoneNumber;
-    std::optional<QString> balance;  // as sent; negative: the client owes
+    std::optional<QString> balance;  // as sent, in the shop's currency; negative: the client owes
+    // Every currency's balance; empty when the answer had no list (then only balance counts).
+    QList<ShopClientBalance> balances;
 
     // Throws ParseError when "id" is not an integer or "shop_id" is there and not one.
     static ShopClient fromJson(const Json& object);

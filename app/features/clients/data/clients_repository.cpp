@@ -43,6 +43,9 @@ ApiResult<T> importAnswer(const ApiResult<Json>& answer, const char* fallback, R
 QCoro::Task<ApiResult<Paged<ShopClient>>> ClientsRepository::getClients(ClientsQuery query, qint64 shopId) {
     Query params{{u"shop_id"_s, QString::number(shopId)}, {u"page"_s, QString::number(query.page)}};
     if (!query.search.isEmpty()) params.push_back({u"search"_s, query.search});
+    // Every currency's balance, as the debtors list asks them: the balance alone is the shop's
+    // currency, and a client owing only dollars would read "0 UZS".
+    params.push_back({u"include_balances"_s, u"true"_s});
     auto request = [params](RequestClient& c) { return c.get(u"api/mobile/clients/search"_s, params); };
     co_return co_await api_.call(request, &shopClientPageFromJson);
 }

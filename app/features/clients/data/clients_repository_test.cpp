@@ -34,12 +34,14 @@ private slots:
     void theSearchIsSentOnlyWhenThereIsOne() {
         clientstest::Rig rig;
         QVERIFY(rig.run(clientsRepo(rig).getClients(ClientsQuery{2, u"Ali"_s}, 3))->isSuccess());
-        QCOMPARE(
-            rig.lastQuery(clientSearchPath),
-            (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"2"_s}, {u"search"_s, u"Ali"_s}}));
+        QCOMPARE(rig.lastQuery(clientSearchPath), (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s},
+                                                                                  {u"page"_s, u"2"_s},
+                                                                                  {u"search"_s, u"Ali"_s},
+                                                                                  {u"include_balances"_s, u"true"_s}}));
         QVERIFY(rig.run(clientsRepo(rig).getClients(ClientsQuery{}, 3))->isSuccess());
         QCOMPARE(rig.lastQuery(clientSearchPath),
-                 (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
+                 (QList<QPair<QString, QString>>{
+                     {u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
     }
 
     void rowsKeepTheirValuesAsSent() {
@@ -68,6 +70,22 @@ private slots:
         QTest::newRow("page as text") << QByteArray(R"({"data": [], "paginator": {"current_page": "1"}})");
         QTest::newRow("a bare list") << QByteArray(R"([])");
     }
+    void balancesInEveryCurrencyAreRead() {
+        clientstest::Rig rig;
+        rig.service.reply(
+            "GET", clientSearchPath,
+            Reply::json(200, Json::parse(R"({"data": [{"id": 4, "balance": "0", "balances": [)"
+                                         R"({"currency_id": 2, "currency_code": "USD", "balance": "-100.03"},)"
+                                         R"(7, {"currency_code": "UZS", "balance": 0}]},)"
+                                         R"({"id": 5, "balances": {"currency_id": 1}}]})")));
+        const auto page = rig.run(clientsRepo(rig).getClients({}, 3));
+        QVERIFY(page && page->isSuccess());
+        QCOMPARE(page->data().data[0].balances,
+                 (QList<ShopClientBalance>{{2, u"USD"_s, u"-100.03"_s}, {std::nullopt, u"UZS"_s, u"0"_s}}));
+        // Not a list: nothing, and the row still reads.
+        QVERIFY(page->data().data[1].balances.isEmpty());
+    }
+
     void aMistypedAnswerFailsTheCall() {
         QFETCH(QByteArray, body);
         clientstest::Rig rig;

@@ -9,6 +9,10 @@
 
 #include <QtGui/QPainter>
 
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int clientRowPadding = 16;
 constexpr int clientAvatar = 36;
@@ -32,6 +36,48 @@ QColor ClientRowDelegate::balanceColor(const QString& balance) {
     if (v < 0) return AppColors::errorColor();
     if (v > 0) return AppColors::positive();
     return AppTheme::colors().onSurface;
+}
+
+ClientRowDelegate::ShownBalance ClientRowDelegate::shownBalance(const ShopClient& client, const QString& shopCurrency) {
+    ShownBalance shown;
+    if (client.balances.isEmpty()) {
+        const QString balance = client.balance.value_or(QString());
+        shown.lines.push_back({balanceText(balance, shopCurrency), balanceColor(balance)});
+    } else {
+        for (const ShopClientBalance& b : client.balances) {
+            const QString balance = b.balance.value_or(QString());
+            if (std::abs(format::parseAmount(balance)) < 0.005) continue;
+            shown.lines.push_back({balanceText(balance, b.currencyCode.value_or(QString())), balanceColor(balance)});
+        }
+        if (shown.lines.isEmpty()) {
+            const ShopClientBalance& first = client.balances.first();
+            shown.lines.push_back(
+                {balanceText(first.balance.value_or(QString()), first.currencyCode.value_or(QString())),
+                 AppTheme::colors().onSurface});
+        }
+    }
+    QStringList texts;
+    bool owes = false;
+    for (const auto& [text, color] : shown.lines) {
+        texts << text;
+        owes = owes || color == AppColors::errorColor();
+    }
+    shown.text = texts.join(u"  \u00b7  "_s);
+    shown.color = owes ? AppColors::errorColor() : shown.lines.first().second;
+    return shown;
+}
+
+QList<std::pair<QString, QColor>> ClientRowDelegate::balanceLines(const ShownBalance& shown, int width, QFont* font) {
+    *font = theme::uiFont(14, QFont::DemiBold);
+    if (QFontMetrics(*font).horizontalAdvance(shown.text) <= width) return {{shown.text, shown.color}};
+    // One currency a line, under each other, when they do not fit side by side.
+    const qsizetype count = shown.lines.size();
+    if (count > 2) *font = theme::uiFont(count > 3 ? 10 : 12, QFont::DemiBold);
+    const QFontMetrics metrics(*font);
+    QList<std::pair<QString, QColor>> out;
+    for (const auto& [text, color] : shown.lines)
+        out.push_back({metrics.elidedText(text, Qt::ElideLeft, width), color});
+    return out;
 }
 
 void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -75,12 +121,23 @@ void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fontMetrics().elidedText(format::displayText(index.data(ClientsListModel::PhoneRole).toString()),
                                           Qt::ElideRight, phoneRect.width()));
 
-    const QString balance = index.data(ClientsListModel::BalanceRole).toString();
-    painter->setPen(balanceColor(balance));
-    painter->setFont(theme::uiFont(14, QFont::DemiBold));
-    painter->drawText(cols[2], Qt::AlignVCenter | Qt::AlignRight,
-                      painter->fontMetrics().elidedText(balanceText(balance, currency_ ? currency_() : QString()),
-                                                        Qt::ElideLeft, cols[2].width()));
+    const auto* model = qobject_cast<const ClientsListModel*>(index.model());
+    if (model && index.row() < model->rows().size()) {
+        const ShownBalance shown = shownBalance(model->rows()[index.row()], currency_ ? currency_() : QString());
+        QFont font;
+        const QList<std::pair<QString, QColor>> lines = balanceLines(shown, cols[2].width(), &font);
+        const QFontMetrics metrics(font);
+        const int count = int(lines.size());
+        const int lineHeight = std::min(metrics.height(), option.rect.height() / std::max(1, count));
+        int y = cols[2].center().y() - lineHeight * count / 2;
+        painter->setFont(font);
+        for (const auto& [text, color] : lines) {
+            painter->setPen(color);
+            painter->drawText(QRect(cols[2].left(), y, cols[2].width(), lineHeight), Qt::AlignVCenter | Qt::AlignRight,
+                              text);
+            y += lineHeight;
+        }
+    }
     painter->restore();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Paints one client row in the page's three columns (5 : 4 : 3 of the width): the avatar and the
-// name, the phone in its display form, and the balance in the shop's currency, red while the
-// client owes and green when paid ahead.
+// name, the phone in its display form, and the balance in every currency the client has one in
+// (the shop's currency when the service sent no list), red while the client owes and green when
+// paid ahead.
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
+#include <utility>
+
+struct ShopClient;
 
 class ClientRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -21,6 +25,18 @@ public:
     // The balance's text and colour, as painted.
     static QString balanceText(const QString& balance, const QString& currency);
     static QColor balanceColor(const QString& balance);
+    // The row's whole balance column: each currency not at zero, or the first when all are, so
+    // that a client owing only dollars never reads "0 UZS". Red when any is owed.
+    // Side by side when they fit the column, else one a line.
+    struct ShownBalance {
+        QString text;  // every currency on one line
+        QColor color;
+        QList<std::pair<QString, QColor>> lines;  // each currency in its own colour
+    };
+    static ShownBalance shownBalance(const ShopClient& client, const QString& shopCurrency);
+    // The lines painted in a balance column of this width, and their font: side by side in one
+    // line when they fit, else one currency a line, smaller when there are more than two.
+    static QList<std::pair<QString, QColor>> balanceLines(const ShownBalance& shown, int width, QFont* font);
 
     // The three columns of a row of this width (also the column header's).
     static QList<QRect> columns(const QRect& row);

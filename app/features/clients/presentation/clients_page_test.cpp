@@ -71,6 +71,57 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // The balance column names every currency the client has a balance in, never "0 UZS" for a
+    // client who owes only dollars.
+    void theBalanceColumnShowsEveryCurrency() {
+        PageUi ui;
+        const auto balance = [](qint64 id, const char* code, const char* amount) {
+            return Json{{"currency_id", id}, {"currency_code", code}, {"balance", amount}};
+        };
+        ui.rig.service.reply(
+            "GET", clientsPageSearch,
+            Reply::json(
+                200, clientsPageOf(
+                         Json::array(
+                             {Json{{"id", 1},
+                                   {"name", "Dollar"},
+                                   {"balance", "0"},
+                                   {"balances", Json::array({balance(1, "UZS", "0"), balance(2, "USD", "-100.03")})}},
+                              Json{{"id", 2},
+                                   {"name", "Both"},
+                                   {"balance", "-50000"},
+                                   {"balances", Json::array({balance(1, "UZS", "-50000"), balance(2, "USD", "20")})}},
+                              Json{{"id", 3},
+                                   {"name", "Settled"},
+                                   {"balance", "0"},
+                                   {"balances", Json::array({balance(1, "UZS", "0"), balance(2, "USD", "0")})}},
+                              Json{{"id", 4}, {"name", "Plain"}, {"balance", "2500.5"}}}),
+                         1, 1, 4)));
+        ui.open();
+        QVERIFY(ui.runUntil([&] { return ui.page->model()->rowCount() == 4; }));
+        const auto shown = [&](int row) {
+            return ClientRowDelegate::shownBalance(ui.page->model()->rows()[row], u"UZS"_s);
+        };
+        QCOMPARE(shown(0).text, u"-100.03 USD"_s);
+        QCOMPARE(shown(0).color, AppColors::errorColor());
+        QCOMPARE(shown(1).text, u"-50 000 UZS  \u00b7  20 USD"_s);
+        QCOMPARE(shown(1).color, AppColors::errorColor());
+        // Side by side where they fit; one a line in a narrow column, each in its own colour.
+        QFont font;
+        const QColor green(0x17, 0xB2, 0x6A);
+        QCOMPARE(ClientRowDelegate::balanceLines(shown(1), 400, &font),
+                 (QList<std::pair<QString, QColor>>{{u"-50 000 UZS  \u00b7  20 USD"_s, AppColors::errorColor()}}));
+        QCOMPARE(
+            ClientRowDelegate::balanceLines(shown(1), 120, &font),
+            (QList<std::pair<QString, QColor>>{{u"-50 000 UZS"_s, AppColors::errorColor()}, {u"20 USD"_s, green}}));
+        QCOMPARE(shown(2).text, u"0 UZS"_s);
+        QCOMPARE(shown(2).color, AppTheme::colors().onSurface);
+        // No list in the answer: the balance in the shop's currency, as before.
+        QCOMPARE(shown(3).text, u"2 500.5 UZS"_s);
+        QCOMPARE(shown(3).color, QColor(0x17, 0xB2, 0x6A));
+        QVERIFY(!testkit::saveScreenshot(ui.page, u"clients_page_currencies"_s).isEmpty());
+    }
+
     void typingSearchesOnceAfterAPause() {
         PageUi ui;
         ui.open();
@@ -83,13 +134,16 @@ private slots:
         ui.tc().advance(1);
         ui.settle();
         QCOMPARE(ui.rig.count(clientsPageSearch), before + 1);
-        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{
-                                     {u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}, {u"search"_s, u"alij"_s}}));
+        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s},
+                                                                 {u"page"_s, u"1"_s},
+                                                                 {u"search"_s, u"alij"_s},
+                                                                 {u"include_balances"_s, u"true"_s}}));
 
         ui.page->searchField()->clear();
         ui.tc().advance(400);
         ui.settle();
-        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{{u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}}));
+        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{
+                                     {u"shop_id"_s, u"3"_s}, {u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
     }
 
     void anotherShopEmptiesTheSearch() {
@@ -101,7 +155,8 @@ private slots:
         ui.rig.selectShop(7);
         ui.settle();
         QCOMPARE(ui.page->searchField()->text(), QString());
-        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{{u"shop_id"_s, u"7"_s}, {u"page"_s, u"1"_s}}));
+        QCOMPARE(ui.lastQuery(), (QList<QPair<QString, QString>>{
+                                     {u"shop_id"_s, u"7"_s}, {u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
     }
 
     void thePagerFollowsThePaginator_data() {

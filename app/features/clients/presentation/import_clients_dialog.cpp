@@ -80,18 +80,21 @@ public:
         titleRow->addWidget(closeX_);
         column->addLayout(titleRow);
 
-        // Only the mapping view is long enough to scroll.
+        // The mapping, and a result listing many failed rows, are long enough to scroll.
         stack_ = new QStackedWidget(this);
         stack_->setMinimumHeight(380);
+        const auto scrolled = [this](QWidget* view) {
+            auto* scroll = new QScrollArea(stack_);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setProperty("role", u"clearScroll"_s);
+            scroll->setWidget(view);
+            return scroll;
+        };
         stack_->addWidget(buildInstructions());
-        auto* mappingScroll = new QScrollArea(stack_);
-        mappingScroll->setWidgetResizable(true);
-        mappingScroll->setFrameShape(QFrame::NoFrame);
-        mappingScroll->setProperty("role", u"clearScroll"_s);
-        mappingScroll->setWidget(buildMapping());
-        stack_->addWidget(mappingScroll);
+        stack_->addWidget(scrolled(buildMapping()));
         stack_->addWidget(buildProgress());
-        stack_->addWidget(buildResult());
+        stack_->addWidget(scrolled(buildResult()));
         stack_->addWidget(buildError());
         column->addWidget(stack_, 1);
 

@@ -80,7 +80,7 @@ bool isDebtorFilterActive(const DebtorsQuery& query, const DebtorsView& view) {
 
 TotalDebtCard::TotalDebtCard(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(u"totalDebtCard"_s);
-    subs_ += container_.listen(shopDebtTotalProvider, [this] { refresh(); });
+    subs_ += container_.listen(shopDebtTotalsProvider, [this] { refresh(); });
     refresh();
 }
 
@@ -89,11 +89,10 @@ TotalDebtCard::~TotalDebtCard() = default;
 QString TotalDebtCard::labelText() const { return l10n::tr(u"Долг клиентов", u"Mijozlar qarzi"); }
 
 void TotalDebtCard::refresh() {
-    const AsyncValue<std::optional<ShopDebtTotal>> value = container_.read(shopDebtTotalProvider);
-    const std::optional<ShopDebtTotal>* total = value.valueIf();
-    amount_ = total && *total ? format::formatMoney((*total)->totalAmount.value_or(QString()),
-                                                    (*total)->currencyCode.value_or(QString()))
-                              : QString();
+    // Every currency the shop is owed in, as the rows show theirs.
+    const AsyncValue<QList<ShopDebtTotal>> value = container_.read(shopDebtTotalsProvider);
+    const QList<ShopDebtTotal>* totals = value.valueIf();
+    amount_ = totals ? shownDebtTotals(*totals).join(u"  \u00b7  "_s) : QString();
     setVisible(!amount_.isEmpty());
     updateGeometry();
     update();

@@ -33,7 +33,7 @@ public:
     explicit TotalDebtCard(ProviderContainer& container, QWidget* parent = nullptr);
     ~TotalDebtCard() override;
 
-    // The amount shown with its currency; empty while nothing is shown.
+    // The amounts shown, each with its currency; empty while nothing is shown.
     QString amountText() const { return amount_; }
     QString labelText() const;
 

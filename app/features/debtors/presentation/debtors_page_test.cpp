@@ -27,6 +27,23 @@ using debtorspagetest::debtorJson;
 using debtorspagetest::pageJson;
 
 namespace {
+// A shop of two enabled currencies (of three the service knows) whose totals are read from the
+// two texts at each request.
+void owedInTwoCurrencies(debtorspagetest::PageRig& r, const QString* uzs, const QString* usd) {
+    r.rig.shopInfo(3, Json{{"id", 3}, {"currency_id", 1}, {"enabled_currency_ids", {1, 2}}});
+    r.rig.service.reply(
+        "GET", u"api/mobile/currencies"_s,
+        debtorstest::Reply::json(
+            200, Json{{"data",
+                       {{{"id", 1}, {"code", "UZS"}}, {{"id", 2}, {"code", "USD"}}, {{"id", 3}, {"code", "RUB"}}}}}));
+    r.rig.service.handle("GET", u"api/mobile/shops/{shop}/debts"_s, [uzs, usd](const devserver::Request& q) {
+        const bool dollars = q.queryValue(u"currency_id"_s) == u"2"_s;
+        return debtorstest::Reply::json(200, Json{{"total_amount", (dollars ? *usd : *uzs).toStdString()},
+                                                  {"currency_code", dollars ? "USD" : "UZS"}});
+    });
+    r.rig.selectShop();
+}
+
 const QString debtorsListPath = u"api/mobile/shops/{shop}/shop-clients"_s;
 
 // The seller's own answer for shop 3 and the rights the owner granted.
@@ -201,6 +218,51 @@ private slots:
         r.container().notifier(debtorsViewProvider).toggleDirectory();
         r.settle();
         QVERIFY(!page->countLabel()->isVisibleTo(page));
+    }
+
+    // The total names every currency the shop is owed in: a shop owed only dollars never reads
+    // "0 UZS".
+    void theTotalNamesEveryCurrencyOwed_data() {
+        QTest::addColumn<QString>("uzs");
+        QTest::addColumn<QString>("usd");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dollars only") << u"0"_s << u"100.03"_s << u"100.03 USD"_s;
+        QTest::newRow("two currencies") << u"1500000"_s << u"20"_s << u"1 500 000 UZS  \u00b7  20 USD"_s;
+        QTest::newRow("nothing owed") << u"0"_s << u"0"_s << u"0 UZS"_s;
+    }
+    void theTotalNamesEveryCurrencyOwed() {
+        QFETCH(QString, uzs);
+        QFETCH(QString, usd);
+        QFETCH(QString, shown);
+        debtorspagetest::PageRig r;
+        owedInTwoCurrencies(r, &uzs, &usd);
+        auto* page = r.open<DebtorsPage>(nullptr);
+        QVERIFY(r.until([&] { return page->totalCard()->amountText() == shown; }));
+        // Only the shop's currencies are asked, each once.
+        QCOMPARE(r.rig.count(u"api/mobile/shops/{shop}/debts"_s), 2);
+    }
+
+    // A recorded transaction and the refresh button ask every currency's total again.
+    void theTotalFollowsTheLedger_data() {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("a client transaction") << false;
+        QTest::newRow("the refresh button") << true;
+    }
+    void theTotalFollowsTheLedger() {
+        QFETCH(bool, refresh);
+        debtorspagetest::PageRig r;
+        QString uzs = u"0"_s;
+        QString usd = u"100.03"_s;
+        owedInTwoCurrencies(r, &uzs, &usd);
+        auto* page = r.open<DebtorsPage>(nullptr);
+        QVERIFY(r.until([&] { return page->totalCard()->amountText() == u"100.03 USD"_s; }));
+        uzs = u"5000"_s;
+        usd = u"250"_s;
+        if (refresh)
+            invalidateDebtorLists(r.container());
+        else
+            invalidateAfterClientTransaction(r.container(), 7);
+        QVERIFY(r.until([&] { return page->totalCard()->amountText() == u"5 000 UZS  \u00b7  250 USD"_s; }));
     }
 
     // The header is the way to the clients page and its import.

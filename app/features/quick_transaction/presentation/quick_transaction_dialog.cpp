@@ -21,6 +21,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
@@ -129,6 +130,10 @@ public:
         scroll->setWidget(form_);
         steps_->addWidget(scroll);
         column->addWidget(steps_, 1);
+        auto* footer = new QHBoxLayout();
+        footer->setContentsMargins(0, 0, 4, 0);  // the form's edge, beside its scroll bar
+        footer->addWidget(save_);
+        column->addLayout(footer);
 
         connect(back_, &QPushButton::clicked, this, [this] { changeClient(); });
         connect(close_, &QPushButton::clicked, this, [this] {
@@ -152,7 +157,10 @@ public:
     QSize sizeHint() const override {
         if (!client_) return DialogContent::sizeHint();
         const int header = back_->sizeHint().height() + 12;
-        return {472, std::min(720 - 48, header + form_->sizeHint().height() + 8)};
+        const int footer = save_->sizeHint().height() + 12;
+        // At the dialog's width: the balances may wrap onto a second line.
+        const int form = form_->hasHeightForWidth() ? form_->heightForWidth(472) : form_->sizeHint().height();
+        return {472, std::min(720 - 48, header + form + footer + 8)};
     }
 
 protected:
@@ -199,9 +207,10 @@ private:
         cardRow->addWidget(avatar_);
         auto* who = new QVBoxLayout();
         who->setSpacing(2);
-        name_ = plainLabel(u"emphasis"_s, card_);
+        // A long name ends in "…" and the balances wrap: the form never grows wider than the dialog.
+        name_ = elidedLabel(u"emphasis"_s, card_);
         name_->setObjectName(u"quickClientName"_s);
-        balance_ = plainLabel(u"body"_s, card_);
+        balance_ = wrappedTextLabel(u"body"_s, card_);
         balance_->setObjectName(u"quickClientBalance"_s);
         who->addWidget(name_);
         who->addWidget(balance_);
@@ -313,10 +322,10 @@ private:
         errorLabel_->setObjectName(u"quickError"_s);
         column->addWidget(errorLabel_);
 
-        save_ = new AppButton(AppButton::Variant::Filled, form);
+        // Below the scrolled form, so that a small window never hides it.
+        save_ = new AppButton(AppButton::Variant::Filled, this);
         save_->setObjectName(u"quickSave"_s);
         save_->setMinimumHeight(44);
-        column->addWidget(save_);
         connect(save_, &QPushButton::clicked, this, [this] { submit(); });
         column->addStretch(1);
         return form;
@@ -554,6 +563,7 @@ private:
         const Capabilities c = rights();
         const bool choosing = !client_;
         back_->setVisible(!choosing);
+        save_->setVisible(!choosing);
         back_->setEnabled(!saving_);
         close_->setEnabled(!saving_);
         if (client_) {

@@ -5,19 +5,25 @@
 #include "features/quick_transaction/data/recent_client.h"
 #include "features/quick_transaction/presentation/client_picker.h"
 #include "features/quick_transaction/quick_transaction_test_support.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 
+#include <algorithm>
 #include <deque>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +144,20 @@ struct QuickDialogRig : quicktest::Rig {
     }
 };
 
+// A button squeezed below the width its text and padding need: the shared check lets the
+// padding go, but a chip's label then runs into its rounded edge.
+QStringList squeezedButtons(QWidget* root) {
+    QStringList out;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
+        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
+            b->width() < b->sizeHint().width())
+            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
+                       .arg(b->width())
+                       .arg(b->sizeHint().width());
+    return out;
+}
+
 }  // namespace
 
 class QuickTransactionDialogTest : public QObject {
@@ -237,6 +257,67 @@ private slots:
         auto* balance = rig.find<QLabel>(u"quickClientBalance"_s);
         QCOMPARE(balance->text(), u"-100.03 USD  ·  +500 RUB"_s);
         QCOMPARE(balance->property("tone").toString(), u"danger"_s);
+    }
+
+    // Both steps at the smallest window and a wide one, in both languages: a long name owing in
+    // three currencies, with a photo attached. Screenshots: build/screenshots/quick_fit_*.png.
+    void noTextIsCutOff_data() { testkit::addWindowRows(); }
+    void noTextIsCutOff() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        QuickDialogRig rig;
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        const std::string name = "Abdurahmonov Muhammadali Shavkatovich (Chilonzor bozori, 3-qator, 14-do'kon)";
+        rig.service.reply(
+            "GET", quicktest::recentPath,
+            Reply::json(200, quicktest::list(Json::array({Json{{"id", 41},
+                                                               {"name", name},
+                                                               {"balance", 2000},
+                                                               {"last_debt_amount", 2000},
+                                                               {"recent_debt_amounts", {1500, 1499}}}}))));
+        rig.service.reply(
+            "GET", quicktest::shopClientsPath,
+            Reply::json(200, quicktest::list(Json::array({Json{
+                                 {"id", 41},
+                                 {"name", name},
+                                 {"balance", "-125000000.5"},
+                                 {"balances", Json::array({{{"currency_code", "UZS"}, {"balance", "-125000000.5"}},
+                                                           {{"currency_code", "USD"}, {"balance", "-1250.75"}},
+                                                           {{"currency_code", "RUB"}, {"balance", 50000}}})}}}))));
+        rig.service.reply("POST", quickImagePath, Reply::json(200, Json{{"data", {{"image_id", 9}}}}));
+        rig.images.push_back({rig.file(u"chek_2026_12_10_un_shakar_yog_guruch.png"_s)});
+        rig.f.window->resize(window);
+        rig.open();
+        const auto check = [&](const QString& step) {
+            QStringList problems;
+            for (const QString& p : testkit::textFitProblems(rig.dialog()->frame()))
+                // The name is an ElidedLabel: narrower than its text on purpose, it ends in "…".
+                if (!p.startsWith(u"QLabel#quickClientName: "_s) || !p.contains(u" px wide, its text needs "_s))
+                    problems << step + u": "_s + p;
+            for (const QString& p : squeezedButtons(rig.dialog()->frame())) problems << step + u": "_s + p;
+            // What the check cannot see: a form wider than its view, cut at the right.
+            if (auto* form = rig.find<QScrollArea>(u"quickForm"_s);
+                form && form->isVisible() && form->widget()->width() > form->viewport()->width())
+                problems << step + u": the form is "_s + QString::number(form->widget()->width()) +
+                                u" px wide in a view of "_s + QString::number(form->viewport()->width());
+            QVERIFY(!testkit::saveScreenshot(rig.f.window.get(),
+                                             u"quick_fit_%1_%2_%3"_s.arg(step).arg(window.width()).arg(language))
+                         .isEmpty());
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        };
+        QTRY_VERIFY(rig.picker() && rig.picker()->shownRows().size() == 1);
+        check(u"picker"_s);
+        QTest::keyClick(rig.picker()->searchEdit(), Qt::Key_Return);
+        rig.tc->advance(0);
+        QVERIFY(rig.amount() && rig.amount()->isVisible());
+        rig.button(u"quickPhoto"_s)->click();
+        rig.drain();
+        rig.tc->settle();
+        check(u"form"_s);
+        // The save button is in view whole without scrolling, whatever the form's height.
+        AppButton* save = rig.button(u"quickSave"_s);
+        QCOMPARE(save->visibleRegion().boundingRect(), save->rect());
     }
 
     void aRepaymentAndADebtGoOut() {
