@@ -574,7 +574,8 @@ private:
             bool owes = false;
             bool ahead = false;
             for (const ClientTileAmount& a : clientTileAmounts(*client_)) {
-                amounts << a.text;
+                // A wrapped line breaks between currencies, never inside "+50 000 RUB".
+                amounts << QString(a.text).replace(u' ', QChar::Nbsp);
                 owes = owes || a.sign < 0;
                 ahead = ahead || a.sign > 0;
             }

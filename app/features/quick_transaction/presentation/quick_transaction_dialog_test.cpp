@@ -255,7 +255,8 @@ private slots:
         rig.open();
         rig.pickAli();
         auto* balance = rig.find<QLabel>(u"quickClientBalance"_s);
-        QCOMPARE(balance->text(), u"-100.03 USD  ·  +500 RUB"_s);
+        // Each amount holds together when the line wraps; the break falls between them.
+        QCOMPARE(balance->text(), u"-100.03\u00a0USD  ·  +500\u00a0RUB"_s);
         QCOMPARE(balance->property("tone").toString(), u"danger"_s);
     }
 
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(rig.find<QLabel>(u"quickClientName"_s)->isVisible(), false);
         rig.pickAli();
         QVERIFY(rig.amount()->hasFocus());
-        QCOMPARE(rig.find<QLabel>(u"quickClientBalance"_s)->text(), u"-2 000 UZS"_s);
+        QCOMPARE(rig.find<QLabel>(u"quickClientBalance"_s)->text(), u"-2\u00a0000\u00a0UZS"_s);
         QCOMPARE(rig.chipTexts(), (QStringList{u"To'liq: 2 000"_s, u"Yarmi: 1 000"_s}));
         QVERIFY(rig.button(u"quickRepayment"_s)->isChecked());
         QVERIFY(!rig.button(u"quickSave"_s)->isEnabled());
