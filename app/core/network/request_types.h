@@ -90,6 +90,8 @@ struct RequestOptions {
     HeaderList headers;
     // Hand the body over as bytes (HttpResponse::bytes) without decoding it.
     bool bytes = false;
+    // The receive time-out of this request instead of the client's; 0 keeps the client's.
+    qint64 receiveTimeoutMs = 0;
     CancelToken cancel;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;
