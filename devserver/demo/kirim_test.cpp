@@ -1,6 +1,7 @@
 #include "devserver/demo/kirim.h"
 
 #include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "testkit/test_registry.h"
 
@@ -150,6 +151,33 @@ private slots:
         QCOMPARE(rig.send("PUT", kirimShop + u"/supplier-invoices/drafts/3"_s, Json{{"source", "manual"}}).status, 409);
         const Json rate = rig.get(kirimShop + u"/currency-rates/active"_s).body["data"][0];
         QVERIFY(rate["notes"] == Json("Default USD/UZS exchange rate"));
+    }
+
+    // The shop's answer carries the flags as the shop has them; the shop's own rate replaces the
+    // service's default one.
+    void flagsAndTheDollarRate() {
+        KirimRig rig;
+        devserver::DemoKit kit(rig.server, rig.world);
+        devserver::installDemoShops(kit);
+        for (auto& [key, on] : rig.world->shop(rig.shopId)->kirimCapabilities)
+            if (key == u"supplier_delivery_opening_stock_v1") on = false;
+        const Json flags = rig.get(kirimShop).body["data"]["capabilities"];
+        QCOMPARE(flags.size(), 5u);
+        QVERIFY(flags["supplier_delivery_opening_stock_v1"] == Json(false));
+        QVERIFY(flags["supplier_delivery_paid_per_currency"] == Json(true));
+
+        const QString rates = kirimShop + u"/currency-rates"_s;
+        QCOMPARE(rig.send("POST", rates, Json{{"from_currency_id", 2}, {"to_currency_id", 1}, {"sell_rate", 0}}).status,
+                 422);
+        QCOMPARE(
+            rig.send(
+                   "POST", rates,
+                   Json{{"from_currency_id", 2}, {"to_currency_id", 1}, {"sell_rate", 12700.5}, {"buy_rate", 12700.5}})
+                .status,
+            201);
+        const Json rate = rig.get(rates + u"/active"_s).body["data"][0];
+        QVERIFY(rate["sell_rate"] == Json("12700.50"));
+        QVERIFY(rate["notes"] != Json("Default USD/UZS exchange rate"));
     }
 
     void aScanAnswersAfterAWhile() {
