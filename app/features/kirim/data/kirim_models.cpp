@@ -157,9 +157,17 @@ Json SupplierInvoiceLine::toEditJson(const QString& editedPrice, const QString& 
     return j;
 }
 
+namespace {
+SupplierInvoice kirimInvoiceFrom(const Json& o);
+}  // namespace
+
 SupplierInvoice SupplierInvoice::fromJson(const Json& body) {
     const Json* data = body.is_object() ? modelKey(body, "data") : nullptr;
-    const Json& o = data && data->is_object() ? *data : body;
+    return kirimInvoiceFrom(data && data->is_object() ? *data : body);
+}
+
+namespace {
+SupplierInvoice kirimInvoiceFrom(const Json& o) {
     SupplierInvoice inv;
     inv.id = integer(modelKey(o, "id")).value_or(0);
     inv.currencyId = integer(modelKey(o, "currency_id")).value_or(0);
@@ -176,10 +184,11 @@ SupplierInvoice SupplierInvoice::fromJson(const Json& body) {
     inv.kirimAt = date(at(o, {"kirim_at", "created_at"}));
     return inv;
 }
+}  // namespace
 
 QList<SupplierInvoice> SupplierInvoice::listFromJson(const Json& body) {
     QList<SupplierInvoice> out;
-    for (const Json* o : list(mapOf(&body), "data")) out << fromJson(*o);
+    for (const Json* o : list(mapOf(&body), "data")) out << kirimInvoiceFrom(*o);
     return out;
 }
 

@@ -105,6 +105,8 @@ private slots:
         } else {
             QCOMPARE(SupplierInvoice::fromJson(modelJson(json)).items.size(), items);
         }
+        // A list's elements are the receipts themselves, whatever keys they hold.
+        QCOMPARE(SupplierInvoice::listFromJson(modelJson(R"({"data":[{"id":1,"data":{"id":2}}]})")).first().id, 1);
         QVERIFY_THROWS_EXCEPTION(ParseError, ScanResult::fromJson(modelJson(R"({"data":{"products":5}})")));
         QVERIFY_THROWS_EXCEPTION(ParseError, MatchedSupplier::fromJson(modelJson(R"({"balances":"absentText"})")));
         QVERIFY_THROWS_EXCEPTION(ParseError, KirimDraftSummary::listFromJson(modelJson(R"({"data":{}})")));
