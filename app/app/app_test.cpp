@@ -341,11 +341,19 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("query");
         QTest::addColumn<QVariant>("extra");
-        const KirimLine cola{.productId = 5, .name = u"Cola & Co #1 %41"_s, .unit = u"dona"_s, .cost = u"12500.50"_s};
+        const auto line = [](qint64 productId, QString name, QString unit, QString quantity, QString cost) {
+            KirimProduct product;
+            product.id = productId;
+            return KirimLine(KirimLineFields{.product = product,
+                                             .name = std::move(name),
+                                             .quantity = std::move(quantity),
+                                             .cost = std::move(cost),
+                                             .unitLabel = std::move(unit)});
+        };
+        const KirimLine cola = line(5, u"Cola & Co #1 %41"_s, u"dona"_s, u"1"_s, u"12500.50"_s);
         KirimLine colaPicked = cola;
-        colaPicked.quantity = 3;
-        const KirimLine juicePicked{
-            .productId = 6, .name = u"Sok"_s, .unit = u"l"_s, .quantity = 1.5, .cost = u"7000"_s};
+        colaPicked.quantity = u"3"_s;
+        const KirimLine juicePicked = line(6, u"Sok"_s, u"l"_s, u"1.5"_s, u"7000"_s);
         const auto args = [](QList<KirimLine> lines) { return QVariant::fromValue(KirimFormArgs{.lines = lines}); };
         QTest::newRow("the receipt list") << u"openKirimList"_s << u"/kirim"_s << QStringList() << QVariant();
         QTest::newRow("a receipt of a selection")
@@ -416,7 +424,15 @@ private slots:
             QVERIFY(top.extra.canConvert<KirimFormArgs>());
             const KirimFormArgs got = top.extra.value<KirimFormArgs>();
             QCOMPARE(got.source, u"manual"_s);
-            QVERIFY(got == extra.value<KirimFormArgs>());
+            // Each line has a key of its own; what the hook was handed is compared.
+            const auto handed = [](const KirimFormArgs& a) {
+                QStringList out;
+                for (const KirimLine& l : a.lines)
+                    out << QString::number(l.product ? l.product->id : 0) + u'|' + l.name + u'|' +
+                               l.unitLabel.value_or(QString()) + u'|' + l.quantity + u'|' + l.cost;
+                return out;
+            };
+            QCOMPARE(handed(got), handed(extra.value<KirimFormArgs>()));
         } else {
             QVERIFY(!top.extra.isValid());
         }

@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/client_profile.h"
+#include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -360,7 +361,9 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
         {"paid_amount", salesMoney(first.paid())},
         {"payment_type", first.payments.isEmpty() ? std::string("nasiya") : first.payments.first().type.toStdString()},
         {"shop", {{"id", shop.id}, {"name", shop.name.toStdString()}, {"phone_number", shop.phone.toStdString()}}},
-        {"created_by", {{"id", user}, {"name", seller.toStdString()}}}};
+        {"created_by", {{"id", user}, {"name", seller.toStdString()}}},
+        // Another shop receives the sale into its warehouse with it.
+        {"nakladnoy_token", demoNakladnoyToken(shop.id, firstSaleId).toStdString()}};
     if (client) {
         const DemoCents was = before.value(first.currencyId);
         receipt["client_balance_before"] = salesMoney(was);

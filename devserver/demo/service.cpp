@@ -8,6 +8,7 @@
 #include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
 #include "devserver/demo/guidance.h"
+#include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
@@ -44,6 +45,7 @@ void DemoService::install(FakeServer& server) {
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
     installDemoSales(kit, warehouse_);
+    installDemoKirim(kit, warehouse_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);

@@ -56,6 +56,8 @@ Json shopListEntry(const Request& r, const DemoShop& shop) {
 }
 
 Json shopInfo(const DemoShop& shop) {
+    Json capabilities = Json::object();
+    for (const auto& [key, on] : shop.kirimCapabilities) capabilities[u8(key)] = on;
     Json enabled = Json::array();
     for (qint64 id : shop.enabled) enabled.push_back(id);
     const CatalogueEntry* main = catalogueEntry(shop.mainCurrency);
@@ -82,7 +84,8 @@ Json shopInfo(const DemoShop& shop) {
                   {"wholesale_pricing_enabled", true},
                   {"credit_price_enabled", false},
                   {"default_paper_size", "80mm"},
-                  {"low_stock_threshold", 5}}},
+                  {"low_stock_threshold", 5},
+                  {"capabilities", capabilities}}},
                 {"user_type", u8(shop.role)}};
 }
 

@@ -82,6 +82,13 @@ struct DemoShop {
     QMap<QString, QList<qint64>> partyCurrencies;  // "client:7" -> ids
     QList<DemoUnit> units;
     QList<QPair<QString, bool>> permissions;  // a seller's rights, in the order they were set
+    // Goods receipt's server flags, under the shop's "capabilities"; all on unless a test turns
+    // one off (not kept with the world).
+    QList<QPair<QString, bool>> kirimCapabilities{{QStringLiteral("supplier_delivery_paid_per_currency"), true},
+                                                  {QStringLiteral("product_units_currencies_v1"), true},
+                                                  {QStringLiteral("supplier_delivery_payment_v1"), true},
+                                                  {QStringLiteral("supplier_delivery_opening_stock_v1"), true},
+                                                  {QStringLiteral("supplier_delivery_sale_currency_v1"), true}};
 };
 
 // ---- The shops' ledgers: clients, their debts and repayments, folders and what hangs on them.

@@ -93,6 +93,8 @@ struct RequestOptions {
     // Leave a JSON answer of success undecoded (HttpResponse::jsonText), for a parse step that
     // reads the text as it goes; other answers and failures are decoded as usual.
     bool jsonText = false;
+    // The receive time-out of this request instead of the client's; 0 keeps the client's.
+    qint64 receiveTimeoutMs = 0;
     CancelToken cancel;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;

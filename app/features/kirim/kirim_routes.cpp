@@ -4,16 +4,14 @@
 
 #include <QtCore/QUrl>
 
+using namespace Qt::StringLiterals;
+
 bool KirimRoutes::isDraftLocation(QStringView location) { return location.startsWith(draftsPrefix); }
 
-QString KirimRoutes::costText(QStringView shown) {
-    QString out;
-    out.reserve(shown.size());
-    for (QChar c : shown) {
-        if (c.isSpace()) continue;
-        out += c == u',' ? QChar(u'.') : c;
-    }
-    return out;
+QString KirimRoutes::draft(qint64 draftId, std::optional<qint64> shopId) {
+    QString location = draftsPrefix.toString() + QString::number(draftId);
+    if (shopId) location += u"?shop="_s + QString::number(*shopId);
+    return location;
 }
 
 void openKirimLocation(Router& router, const QString& location) {

@@ -11,12 +11,21 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-KirimLine lineFor(const SkladProduct& p, std::optional<double> quantity, const QString& cost) {
-    return KirimLine{.productId = p.id,
-                     .name = p.name.value_or(p.displayName()),
-                     .unit = p.unitLabel(),
-                     .quantity = quantity,
-                     .cost = KirimRoutes::costText(cost).trimmed()};
+// The warehouse's product as goods receipt reads one; it has no receipt history of its own.
+KirimProduct kirimProductOf(const SkladProduct& p) {
+    KirimProduct k;
+    k.id = p.id;
+    k.name = p.name;
+    k.title = p.title;
+    k.code = p.code;
+    k.price = p.price;
+    k.unitId = p.unitId;
+    k.unitLabel = p.unitShortName && !p.unitShortName->isEmpty() ? p.unitShortName : p.unitName;
+    k.currencyId = p.currencyId;
+    k.currencyCode = p.currencyCode;
+    k.lastPurchasePrice = p.lastPurchasePrice;
+    if (p.hasQuantity) k.quantity = p.quantity;
+    return k;
 }
 
 void openForm(ProviderContainer& container, QList<KirimLine> lines) {
@@ -42,12 +51,16 @@ void registerKirimSkladHooks(SkladHooks& hooks) {
     hooks.kirimFromCartHook = [](ProviderContainer& container, QWidget*,
                                  QList<SkladKirimItem> items) -> QCoro::Task<std::optional<bool>> {
         QList<KirimLine> lines;
-        for (const SkladKirimItem& item : items) lines << lineFor(item.product, item.quantity, item.cost);
+        for (const SkladKirimItem& item : items) {
+            KirimLine line = KirimLine::fromProduct(kirimProductOf(item.product), item.quantity);
+            line.cost = decimalText(item.cost);
+            lines << line;
+        }
         openForm(container, std::move(lines));
         co_return false;
     };
     hooks.kirimProductHook = [](ProviderContainer& container, QWidget*, SkladProduct p) -> QCoro::Task<> {
-        openForm(container, {lineFor(p, std::nullopt, skladCostText(p.lastPurchasePrice))});
+        openForm(container, {KirimLine::fromProduct(kirimProductOf(p))});
         co_return;
     };
 }

@@ -7,6 +7,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/units/widgets/unit_picker.h"
+#include "features/kirim/kirim_routes.h"
 #include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
@@ -234,10 +235,8 @@ private:
             price_->setError(range.isEmpty() ? invalid : range);
             co_return;
         }
-        // Grouping spaces go; a line break or tab stays and makes the text no price.
-        QString costText;
-        for (QChar c : cost_->text().trimmed())
-            if (c != u' ' && c != u'\u00a0') costText += c == u',' ? QChar(u'.') : c;
+        // Grouping spaces go, and a decimal comma reads as a point, as in goods receipt.
+        const QString costText = decimalText(cost_->text());
         if (!costText.isEmpty() && !format::requireTradeDecimal(costText).isOk()) {
             cost_->setError(invalid);
             co_return;

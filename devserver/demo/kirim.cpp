@@ -1,0 +1,720 @@
+#include "devserver/demo/kirim.h"
+
+#include "core/time/clock.h"
+#include "devserver/demo/kit.h"
+#include "devserver/demo/shops.h"
+#include "devserver/demo/sklad.h"
+#include "devserver/demo/world.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QUuid>
+
+#include <cmath>
+#include <map>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace devserver {
+
+namespace {
+
+std::string kirimU8(const QString& s) { return s.toStdString(); }
+qint64 kirimNow() { return Clock::system().nowMs() / 1000; }
+std::string kirimDecimal(double v) { return QString::number(v, 'f', 2).toStdString(); }
+// A number sent as a number or as text; NaN for anything else.
+double kirimNumber(const Json& v) {
+    if (v.is_number()) return v.get<double>();
+    bool ok = false;
+    const double d = v.is_string() ? QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok) : 0;
+    return ok ? d : std::nan("");
+}
+// A text sent as text or as a number; empty for anything else.
+QString kirimText(const Json& v) {
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    return v.is_number() ? QString::fromStdString(v.dump()) : QString();
+}
+bool kirimTrue(const Json& body, const char* key) {
+    const Json v = body.is_object() ? body.value(key, Json()) : Json();
+    return v.is_boolean() && v.get<bool>();
+}
+
+struct KirimSupplier {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString name;
+    QString phone;
+    QMap<qint64, double> balances;  // currency -> what the shop has with the supplier; below 0: owed
+};
+
+struct KirimLineRec {
+    qint64 id = 0;
+    qint64 productId = 0;
+    QString name;
+    qint64 unitId = 0;
+    QString unitName;
+    double quantity = 0;
+    double price = 0;
+    std::optional<qint64> productUnitId;
+    std::optional<qint64> unitVersion;
+    double baseQuantity = 0;  // what went into stock
+    QString salePrice;
+    QString discount = u"0"_s;
+    double sold = 0;
+    bool costLocked = false;
+    double amount() const { return quantity * price * (1 - discount.toDouble() / 100); }
+};
+
+struct KirimInvoiceRec {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 groupId = 0;
+    qint64 currencyId = demoSumId;
+    std::optional<qint64> supplierId;
+    QString supplierName;
+    QList<KirimLineRec> items;
+    double paid = 0;
+    bool cancelled = false;
+    qint64 at = 0;
+    double total() const {
+        double t = 0;
+        for (const KirimLineRec& l : items) t += l.amount();
+        return std::round(t * 100) / 100;
+    }
+};
+
+struct KirimGroupRec {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QList<qint64> invoices;
+    QString paymentMethod;
+    bool cancelled = false;
+    bool openingStock = false;
+    qint64 at = 0;
+};
+
+struct KirimDraftRec {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString source = u"manual"_s;
+    Json payload = Json::object();
+    qint64 updatedAt = 0;
+    qint64 confirmedAt = 0;
+};
+
+struct KirimBook {
+    std::map<qint64, KirimSupplier> suppliers;
+    std::map<qint64, KirimInvoiceRec> invoices;
+    std::map<qint64, KirimGroupRec> groups;
+    std::map<qint64, KirimDraftRec> drafts;
+    QMap<qint64, double> usdRates;   // by shop; none: the service's default rate
+    QHash<QString, Reply> answered;  // "shop:idempotency key" -> the first answer
+    qint64 nextSupplier = 1, nextInvoice = 1, nextGroup = 1, nextDraft = 1, nextLine = 1;
+};
+
+constexpr double kirimDefaultUsdRate = 12650;
+
+Reply kirimNotFound(const Request& r) { return demoMessage(r, 404, "Приход не найден", "Kirim topilmadi"); }
+
+Json kirimCurrencyJson(qint64 id) { return Json{{"id", id}, {"code", demoCurrencyCode(id)}}; }
+
+Json kirimSupplierJson(const KirimSupplier& s, qint64 mainCurrency) {
+    Json balances = Json::array();
+    for (auto it = s.balances.begin(); it != s.balances.end(); ++it)
+        balances.push_back(Json{{"currency_id", it.key()},
+                                {"currency_code", demoCurrencyCode(it.key())},
+                                {"balance", kirimDecimal(it.value())}});
+    return Json{{"id", s.id},
+                {"name", kirimU8(s.name)},
+                {"phone_number", s.phone.isEmpty() ? Json() : Json(kirimU8(s.phone))},
+                {"balance", kirimDecimal(s.balances.value(mainCurrency))},
+                {"currency_code", demoCurrencyCode(mainCurrency)},
+                {"balances", balances}};
+}
+
+Json kirimInvoiceJson(const KirimInvoiceRec& inv) {
+    Json items = Json::array();
+    for (const KirimLineRec& l : inv.items) {
+        Json j{{"id", l.id},
+               {"product_id", l.productId},
+               {"product", {{"id", l.productId}, {"name", kirimU8(l.name)}}},
+               {"unit_id", l.unitId},
+               {"unit_name_snapshot", kirimU8(l.unitName)},
+               {"quantity", l.quantity},
+               {"quantity_decimal", QString::number(l.quantity, 'f', 3).toStdString()},
+               {"price", l.price},
+               {"price_decimal", kirimDecimal(l.price)},
+               {"currency_id", inv.currencyId},
+               {"discount_percent", kirimU8(l.discount)},
+               {"sold_quantity", QString::number(l.sold, 'f', 3).toStdString()},
+               {"cost_locked", l.costLocked}};
+        if (l.productUnitId) j["product_unit_id"] = *l.productUnitId;
+        if (l.unitVersion) j["unit_version"] = *l.unitVersion;
+        if (!l.salePrice.isEmpty()) j["sale_price"] = kirimU8(l.salePrice);
+        items.push_back(j);
+    }
+    const double total = inv.total();
+    const double remaining = inv.cancelled ? 0 : std::max(0.0, total - inv.paid);
+    return Json{
+        {"id", inv.id},
+        {"currency_id", inv.currencyId},
+        {"currency", kirimCurrencyJson(inv.currencyId)},
+        {"total_amount", total},
+        {"total_amount_decimal", kirimDecimal(total)},
+        {"paid_amount", inv.paid},
+        {"paid_amount_decimal", kirimDecimal(inv.paid)},
+        {"remaining_amount", remaining},
+        {"remaining_amount_decimal", kirimDecimal(remaining)},
+        {"is_cancelled", inv.cancelled},
+        {"supplier", inv.supplierId ? Json{{"id", *inv.supplierId}, {"name", kirimU8(inv.supplierName)}} : Json()},
+        {"delivery_group_id", inv.groupId},
+        {"kirim_at", demoTime(inv.at)},
+        {"created_at", demoTime(inv.at)},
+        {"items", items}};
+}
+
+Json kirimGroupJson(const KirimBook& book, const KirimGroupRec& g) {
+    Json invoices = Json::array();
+    for (qint64 id : g.invoices)
+        if (auto it = book.invoices.find(id); it != book.invoices.end())
+            invoices.push_back(kirimInvoiceJson(it->second));
+    return Json{{"id", g.id},
+                {"is_cancelled", g.cancelled},
+                {"opening_stock", g.openingStock},
+                {"payment_method", g.paymentMethod.isEmpty() ? Json() : Json(kirimU8(g.paymentMethod))},
+                {"kirim_at", demoTime(g.at)},
+                {"invoices", invoices}};
+}
+
+double kirimLinesTotal(const Json& lines) {
+    double total = 0;
+    if (lines.is_array())
+        for (const Json& l : lines) {
+            if (!l.is_object()) continue;
+            const double q = kirimNumber(l.value("quantity", Json()));
+            const double p = kirimNumber(l.value(l.contains("unit_price") ? "unit_price" : "price", Json()));
+            if (std::isfinite(q) && std::isfinite(p)) total += q * p;
+        }
+    return total;
+}
+
+Json kirimDraftSummary(const KirimDraftRec& d) {
+    const Json lines = d.payload.value("products", Json::array());
+    return Json{{"id", d.id},
+                {"source", kirimU8(d.source)},
+                {"supplier_name", d.payload.value("supplier_name", Json())},
+                {"total_amount", kirimDecimal(kirimLinesTotal(lines))},
+                {"line_count", lines.is_array() ? lines.size() : 0},
+                {"updated_at", demoTime(d.updatedAt)},
+                {"confirmed_at", demoTime(d.confirmedAt)},
+                {"created_by", {{"id", demoUserId}, {"name", "Demo"}}}};
+}
+
+// Stock in and out: a line's quantity in the product's base units, when the product is the shop's.
+double kirimBaseQuantity(const DemoWarehouse& warehouse, qint64 shopId, qint64 productId,
+                         std::optional<qint64> productUnitId, double quantity) {
+    if (!productUnitId) return quantity;
+    const std::optional<DemoSaleUnit> unit = demoSaleUnit(warehouse, shopId, productId, *productUnitId);
+    if (!unit) return quantity;
+    const double num = unit->numerator.toDouble();
+    const double den = unit->denominator.toDouble();
+    return den > 0 ? quantity * num / den : quantity;
+}
+
+// The seeded book of one shop: three suppliers, ten receipts, three drafts.
+void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint64 shopId) {
+    if (shopId != demoOwnedShopId) return;
+    const qint64 now = kirimNow();
+    book.suppliers[1] = {
+        1, shopId, u"Baraka Savdo"_s, u"+998901112233"_s, {{demoSumId, -1250000}, {demoDollarId, -300}}};
+    book.suppliers[2] = {2, shopId, u"Nur Distribution"_s, u"+998935554433"_s, {}};
+    book.suppliers[3] = {3, shopId, u"Oqtepa Non"_s, u"+998977778899"_s, {{demoSumId, 0}}};
+    book.nextSupplier = 4;
+    const QList<DemoSaleProduct> products = demoSaleProducts(warehouse, shopId);
+    for (qint64 i = 1; i <= 10; ++i) {
+        KirimInvoiceRec inv;
+        inv.id = i;
+        inv.shopId = shopId;
+        inv.groupId = i == 2 ? demoKirimSharedGroup : i;
+        inv.supplierId = (i % 3) + 1;
+        inv.supplierName = book.suppliers[*inv.supplierId].name;
+        inv.currencyId = i == 10 ? demoDollarId : demoSumId;
+        inv.at = now - (11 - i) * 86400;
+        for (qsizetype k = 0; k < 2 && !products.isEmpty(); ++k) {
+            const DemoSaleProduct& p = products[(i * 2 + k) % products.size()];
+            const Json record = demoProductRecord(world, warehouse, p.id);
+            KirimLineRec l;
+            l.id = book.nextLine++;
+            l.productId = p.id;
+            l.name = kirimText(record.value("name", Json()));
+            l.unitId = demoIdField(record, "unit_id").value_or(demoPieceUnitId);
+            l.productUnitId = p.unitRowId;
+            l.unitVersion = p.unitVersion;
+            l.quantity = double(i + k + 1);
+            l.baseQuantity = l.quantity;
+            l.price = inv.currencyId == demoDollarId ? 2.5 : std::round(p.price.toDouble() * 0.7);
+            inv.items << l;
+        }
+        if (i == demoKirimSoldInvoice && !inv.items.isEmpty()) {
+            inv.items[0].sold = 2;
+            inv.items[0].costLocked = true;
+        }
+        inv.paid = i == demoKirimOwingInvoice ? std::round(inv.total() / 2) : inv.total();
+        inv.cancelled = i == demoKirimCancelledInvoice;
+        book.invoices[i] = inv;
+        KirimGroupRec& g = book.groups[inv.groupId];
+        g.id = inv.groupId;
+        g.shopId = shopId;
+        g.invoices << i;
+        g.paymentMethod = u"naqd"_s;
+        g.cancelled = inv.cancelled;
+        g.at = inv.at;
+    }
+    book.nextInvoice = book.nextGroup = 11;
+    const auto line = [](const char* name, const char* qty, const char* price) {
+        return Json{{"line_key", kirimU8(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                    {"name", name},
+                    {"quantity", qty},
+                    {"unit_price", price},
+                    {"discount_percent", "0"}};
+    };
+    book.drafts[1] = {1,
+                      shopId,
+                      u"ai_scan"_s,
+                      Json{{"source", "ai_scan"},
+                           {"supplier_name", "Baraka Savdo"},
+                           {"supplier_phone", "+998901112233"},
+                           {"products", {line("Coca-Cola 1.5L", "24", "9500"), line("Fanta 1L", "12", "8000")}}},
+                      now - 600,
+                      0};
+    book.drafts[2] = {2,           shopId,
+                      u"manual"_s, Json{{"source", "manual"}, {"products", {line("Un 50kg", "3", "310000")}}},
+                      now - 86400, 0};
+    book.drafts[3] = {
+        3,
+        shopId,
+        u"manual"_s,
+        Json{{"source", "manual"}, {"supplier_name", "Oqtepa Non"}, {"products", {line("Non", "40", "3000")}}},
+        now - 2 * 86400,
+        now - 86400};
+    book.nextDraft = 4;
+}
+
+struct KirimPostContext {
+    KirimBook& book;
+    DemoWorld& world;
+    DemoWarehouse& warehouse;
+    DemoShop& shop;
+};
+
+// One posting, structured (a delivery group) or older (one currency), recorded whole or not at
+// all; a repeat of its idempotency key gets the first answer.
+Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::optional<qint64> revising) {
+    const Json body = r.json();
+    const QString key = demoField(body, "idempotency_key");
+    if (key.isEmpty())
+        return demoInvalid(r, "idempotency_key", "Нужен ключ идемпотентности", "Idempotentlik kaliti kerak");
+    const QString stored = QString::number(c.shop.id) + u':' + key;
+    if (auto it = c.book.answered.constFind(stored); it != c.book.answered.constEnd()) return *it;
+
+    const Json lines = body.value(structured ? "items" : "products", Json());
+    if (!lines.is_array() || lines.empty())
+        return demoInvalid(r, structured ? "items" : "products", "Добавьте товары", "Mahsulot qo'shing");
+    const bool openingStock = kirimTrue(body, "opening_stock");
+    std::optional<qint64> supplierId = openingStock ? std::nullopt : demoIdField(body, "supplier_id");
+    if (supplierId) {
+        auto it = c.book.suppliers.find(*supplierId);
+        if (it == c.book.suppliers.end() || it->second.shopId != c.shop.id)
+            return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
+    }
+    const QString supplierName = demoField(body, "supplier_name").trimmed();
+    if (!openingStock && !supplierId && supplierName.isEmpty())
+        return demoInvalid(r, "supplier_name", "Укажите поставщика", "Ta'minotchini kiriting");
+
+    // Every line is checked before anything is recorded.
+    const QList<DemoSaleProduct> products = demoSaleProducts(c.warehouse, c.shop.id);
+    QMap<qint64, QList<KirimLineRec>> byCurrency;
+    const qint64 defaultCurrency =
+        structured ? c.shop.mainCurrency : demoIdField(body, "currency_id").value_or(c.shop.mainCurrency);
+    for (const Json& item : lines) {
+        if (!item.is_object()) return demoInvalid(r, "items", "Неверная строка", "Qator noto'g'ri");
+        KirimLineRec l;
+        l.productId = demoIdField(item, "product_id").value_or(0);
+        l.name = demoField(item, "name");
+        l.productUnitId = demoIdField(item, "product_unit_id");
+        l.unitVersion = demoIdField(item, "unit_version");
+        const double quantity = kirimNumber(item.value("quantity", Json()));
+        const double price = kirimNumber(item.value(item.contains("unit_price") ? "unit_price" : "price", Json()));
+        if (!(quantity > 0) || !(price >= 0))
+            return demoInvalid(r, "items", "Неверное количество или цена", "Miqdor yoki narx noto'g'ri");
+        l.quantity = quantity;
+        l.price = price;
+        l.discount = demoField(item, "discount_percent");
+        if (l.discount.isEmpty()) l.discount = u"0"_s;
+        l.salePrice = kirimText(item.value("sale_price", Json()));
+        for (const DemoSaleProduct& p : products)
+            if (p.id == l.productId && l.productUnitId == p.unitRowId && l.unitVersion &&
+                *l.unitVersion != p.unitVersion)
+                return demoMessage(r, 409, "Единица товара изменилась, обновите страницу",
+                                   "Mahsulot birligi o'zgargan, sahifani yangilang");
+        if (l.productId) {
+            const Json record = demoProductRecord(c.world, c.warehouse, l.productId);
+            if (!record.is_object() || record.empty())
+                return demoInvalid(r, "items", "Товар не найден", "Mahsulot topilmadi");
+            if (l.name.isEmpty()) l.name = kirimText(record.value("name", Json()));
+            l.unitId = demoIdField(record, "unit_id").value_or(0);
+        }
+        l.baseQuantity = kirimBaseQuantity(c.warehouse, c.shop.id, l.productId, l.productUnitId, l.quantity);
+        byCurrency[structured ? demoIdField(item, "currency_id").value_or(defaultCurrency) : defaultCurrency] << l;
+    }
+
+    if (revising) {
+        // A revision replaces the group: the old receipts give their stock and debt back.
+        auto g = c.book.groups.find(*revising);
+        if (g == c.book.groups.end() || g->second.shopId != c.shop.id) return kirimNotFound(r);
+    }
+
+    if (!openingStock && !supplierId) {
+        KirimSupplier s{
+            c.book.nextSupplier++, c.shop.id, supplierName, demoPhone(demoField(body, "supplier_phone")), {}};
+        c.book.suppliers[s.id] = s;
+        supplierId = s.id;
+    }
+    const QString paymentMethod = demoField(body, "payment_method");
+    QMap<qint64, double> paidPer;
+    if (const Json paid = body.value("paid_amounts", Json()); paid.is_array())
+        for (const Json& p : paid)
+            if (const std::optional<qint64> cur = demoIdField(p, "currency_id"))
+                if (const double amount = kirimNumber(p.value("amount", Json())); amount > 0) paidPer[*cur] += amount;
+    const bool paysAll = !paymentMethod.isEmpty() && paymentMethod != u"nasiya" && !body.contains("paid_amounts");
+
+    KirimGroupRec group;
+    group.id = c.book.nextGroup++;
+    group.shopId = c.shop.id;
+    group.paymentMethod = paymentMethod;
+    group.openingStock = openingStock;
+    group.at = kirimNow();
+    for (auto it = byCurrency.begin(); it != byCurrency.end(); ++it) {
+        KirimInvoiceRec inv;
+        inv.id = c.book.nextInvoice++;
+        inv.shopId = c.shop.id;
+        inv.groupId = group.id;
+        inv.currencyId = it.key();
+        inv.supplierId = supplierId;
+        if (supplierId) inv.supplierName = c.book.suppliers[*supplierId].name;
+        inv.at = group.at;
+        inv.items = it.value();
+        for (KirimLineRec& l : inv.items) {
+            l.id = c.book.nextLine++;
+            demoTakeFromStock(c.warehouse, c.shop.id, l.productId, -l.baseQuantity);
+        }
+        inv.paid = paysAll ? inv.total() : std::min(inv.total(), paidPer.value(inv.currencyId));
+        if (supplierId) c.book.suppliers[*supplierId].balances[inv.currencyId] -= inv.total() - inv.paid;
+        c.book.invoices[inv.id] = inv;
+        group.invoices << inv.id;
+    }
+    c.book.groups[group.id] = group;
+    if (const std::optional<qint64> draftId = demoIdField(body, "draft_id"))
+        if (auto d = c.book.drafts.find(*draftId); d != c.book.drafts.end()) d->second.confirmedAt = kirimNow();
+
+    const Reply answer =
+        structured ? Reply::json(201, Json{{"data", kirimGroupJson(c.book, group)}})
+                   : Reply::json(201, Json{{"message", demoText(r, "Приход сохранён", "Kirim saqlandi")},
+                                           {"data", kirimInvoiceJson(c.book.invoices[group.invoices.first()])}});
+    c.book.answered.insert(stored, answer);
+    return answer;
+}
+
+// Gives a group's stock and supplier debt back; false when it was cancelled already.
+bool kirimCancelGroup(KirimBook& book, DemoWarehouse& warehouse, KirimGroupRec& g) {
+    if (g.cancelled) return false;
+    g.cancelled = true;
+    for (qint64 id : g.invoices) {
+        auto it = book.invoices.find(id);
+        if (it == book.invoices.end() || it->second.cancelled) continue;
+        KirimInvoiceRec& inv = it->second;
+        inv.cancelled = true;
+        for (const KirimLineRec& l : inv.items)
+            demoTakeFromStock(warehouse, inv.shopId, l.productId, std::max(0.0, l.baseQuantity - l.sold));
+        if (inv.supplierId) book.suppliers[*inv.supplierId].balances[inv.currencyId] += inv.total() - inv.paid;
+    }
+    return true;
+}
+
+Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
+    Json products = Json::array();
+    products.push_back(Json{{"name", "Coca-Cola 1.5L"},
+                            {"quantity", 24},
+                            {"entered_quantity", "24"},
+                            {"unit_price", "9500"},
+                            {"unit_label", "dona"},
+                            {"packaging",
+                             {{"as_pieces", {{"quantity", 24}, {"unit_price", 9500}}},
+                              {"as_packs", {{"quantity", 4}, {"unit_price", 57000}}},
+                              {"pack_count", 4},
+                              {"units_per_pack", 6},
+                              {"is_ambiguous", true},
+                              {"pack_label", "blok"}}}});
+    products.push_back(
+        Json{{"name", "Choy Ahmad 100g"}, {"quantity", 10}, {"unit_price", "2.50"}, {"currency", "usd"}});
+    products.push_back(Json{{"name", "Non"}, {"quantity", "30"}});
+    Json data{{"supplier_name", "Baraka Savdo"},
+              {"supplier_phone", "+998901112233"},
+              {"delivery_date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+              {"total_amount", 253000},
+              {"currency", "UZS"},
+              {"products", products}};
+    if (auto it = book.suppliers.find(demoKirimSupplierWithBalances); it != book.suppliers.end())
+        data["matched_supplier"] = kirimSupplierJson(it->second, mainCurrency);
+    return Json{{"data", data}};
+}
+
+}  // namespace
+
+QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
+    return u"nkl-"_s + QString::number(shopId) + u'-' + QString::number(saleId);
+}
+
+void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
+    auto book = std::make_shared<KirimBook>();
+    kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
+    const QString base = u"api/mobile/shops/{shopId}"_s;
+    const QString invoices = base + u"/supplier-invoices"_s;
+    const QString groups = base + u"/supplier-delivery-groups"_s;
+    const QString drafts = invoices + u"/drafts"_s;
+
+    // ---- Receipts and delivery groups ----
+    kit.inShop("GET", invoices, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        const DemoPage page = demoPage(r, 50, 100);
+        QList<const KirimInvoiceRec*> mine;
+        for (auto it = book->invoices.rbegin(); it != book->invoices.rend(); ++it)
+            if (it->second.shopId == shop.id) mine << &it->second;
+        return Reply::json(
+            200, Json{{"data", page.items(mine.size(), [&](qsizetype at) { return kirimInvoiceJson(*mine[at]); })},
+                      {"meta", page.meta(mine.size())}});
+    });
+    const auto invoiceOf = [book](DemoShop& shop, const Request& r) -> KirimInvoiceRec* {
+        const std::optional<qint64> id = demoId(r.params.value(u"invoiceId"_s));
+        auto it = id ? book->invoices.find(*id) : book->invoices.end();
+        return it != book->invoices.end() && it->second.shopId == shop.id ? &it->second : nullptr;
+    };
+    kit.inShop("GET", invoices + u"/{invoiceId}"_s, [invoiceOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        KirimInvoiceRec* inv = invoiceOf(shop, r);
+        return inv ? Reply::json(200, Json{{"data", kirimInvoiceJson(*inv)}}) : kirimNotFound(r);
+    });
+    kit.inShop("PATCH", invoices + u"/{invoiceId}"_s,
+               [book, warehouse, invoiceOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   KirimInvoiceRec* inv = invoiceOf(shop, r);
+                   if (!inv || inv->cancelled) return kirimNotFound(r);
+                   const Json body = r.json();
+                   const bool confirmed = kirimTrue(body, "confirm_sold_edit");
+                   KirimInvoiceRec edited = *inv;
+                   const Json sent = body.is_object() ? body.value("products", Json::array()) : Json::array();
+                   for (const Json& p : sent) {
+                       if (!p.is_object()) continue;
+                       const std::optional<qint64> lineId = demoIdField(p, "id");
+                       for (KirimLineRec& l : edited.items) {
+                           if (!lineId || l.id != *lineId) continue;
+                           const double price = kirimNumber(p.value("price", Json()));
+                           const double quantity = kirimNumber(p.value("quantity", Json()));
+                           if (!(price >= 0) || !(quantity > 0))
+                               return demoInvalid(r, "products", "Неверная строка", "Qator noto'g'ri");
+                           if (l.costLocked && price != l.price && !confirmed)
+                               return demoMessage(r, 422, "Подтвердите изменение цены проданного товара",
+                                                  "Sotilgan tovar narxini o'zgartirishni tasdiqlang");
+                           l.price = price;
+                           const double base = l.baseQuantity * quantity / l.quantity;
+                           demoTakeFromStock(*warehouse, shop.id, l.productId, l.baseQuantity - base);
+                           l.baseQuantity = base;
+                           l.quantity = quantity;
+                       }
+                   }
+                   if (inv->supplierId)
+                       book->suppliers[*inv->supplierId].balances[inv->currencyId] -=
+                           (edited.total() - edited.paid) - (inv->total() - inv->paid);
+                   *inv = edited;
+                   return Reply::json(200, Json{{"data", kirimInvoiceJson(*inv)}});
+               });
+    const auto groupOf = [book](DemoShop& shop, const Request& r) -> KirimGroupRec* {
+        const std::optional<qint64> id = demoId(r.params.value(u"groupId"_s));
+        auto it = id ? book->groups.find(*id) : book->groups.end();
+        return it != book->groups.end() && it->second.shopId == shop.id ? &it->second : nullptr;
+    };
+    kit.inShop("GET", groups + u"/{groupId}"_s, [book, groupOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        KirimGroupRec* g = groupOf(shop, r);
+        return g ? Reply::json(200, Json{{"data", kirimGroupJson(*book, *g)}}) : kirimNotFound(r);
+    });
+    kit.inShop("POST", groups + u"/{groupId}/cancel"_s,
+               [book, warehouse, groupOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
+                   KirimGroupRec* g = groupOf(shop, r);
+                   if (!g) return kirimNotFound(r);
+                   if (!kirimCancelGroup(*book, *warehouse, *g))
+                       return demoMessage(r, 409, "Приход уже отменён", "Kirim allaqachon bekor qilingan");
+                   return Reply::json(200, Json{{"message", demoText(r, "Приход отменён", "Kirim bekor qilindi")},
+                                                {"data", kirimGroupJson(*book, *g)}});
+               });
+    kit.inShop("POST", groups, [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+        return kirimPost({*book, w, *warehouse, shop}, r, true, std::nullopt);
+    });
+    kit.inShop("POST", groups + u"/{groupId}/revise"_s,
+               [book, warehouse, groupOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
+                   KirimGroupRec* old = groupOf(shop, r);
+                   if (!old || old->cancelled) return kirimNotFound(r);
+                   const qint64 oldId = old->id;
+                   const Reply answer = kirimPost({*book, w, *warehouse, shop}, r, true, oldId);
+                   if (answer.status == 201) kirimCancelGroup(*book, *warehouse, book->groups[oldId]);
+                   return answer;
+               });
+    kit.inShop("POST", invoices + u"/delivery"_s,
+               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   return kirimPost({*book, w, *warehouse, shop}, r, false, std::nullopt);
+               });
+
+    // ---- Drafts (after "{invoiceId}": the route added last wins) ----
+    kit.inShop("GET", drafts, [book](DemoWorld&, DemoShop& shop, const Request&, qint64) {
+        Json list = Json::array();
+        for (auto it = book->drafts.rbegin(); it != book->drafts.rend(); ++it)
+            if (it->second.shopId == shop.id) list.push_back(kirimDraftSummary(it->second));
+        return Reply::json(200, Json{{"data", list}});
+    });
+    const auto draftOf = [book](DemoShop& shop, const Request& r) -> KirimDraftRec* {
+        const std::optional<qint64> id = demoId(r.params.value(u"draftId"_s));
+        auto it = id ? book->drafts.find(*id) : book->drafts.end();
+        return it != book->drafts.end() && it->second.shopId == shop.id ? &it->second : nullptr;
+    };
+    const auto noDraft = [](const Request& r) {
+        return demoMessage(r, 404, "Черновик не найден", "Qoralama topilmadi");
+    };
+    kit.inShop("GET", drafts + u"/{draftId}"_s,
+               [draftOf, noDraft](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   KirimDraftRec* d = draftOf(shop, r);
+                   if (!d) return noDraft(r);
+                   Json data = kirimDraftSummary(*d);
+                   data["supplier_phone"] = d->payload.value("supplier_phone", Json());
+                   data["payload"] = d->payload;
+                   return Reply::json(200, Json{{"data", data}});
+               });
+    kit.inShop("POST", drafts, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        const Json body = r.json();
+        if (!body.is_object()) return demoInvalid(r, "products", "Пустой черновик", "Qoralama bo'sh");
+        KirimDraftRec d;
+        d.id = book->nextDraft++;
+        d.shopId = shop.id;
+        d.source = demoField(body, "source").isEmpty() ? u"manual"_s : demoField(body, "source");
+        d.payload = body;
+        d.updatedAt = kirimNow();
+        book->drafts[d.id] = d;
+        return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
+    });
+    kit.inShop("PUT", drafts + u"/{draftId}"_s,
+               [draftOf, noDraft](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   KirimDraftRec* d = draftOf(shop, r);
+                   if (!d) return noDraft(r);
+                   if (d->confirmedAt)
+                       return demoMessage(r, 409, "Черновик уже принят", "Qoralama allaqachon qabul qilingan");
+                   const Json body = r.json();
+                   if (body.is_object()) d->payload = body;
+                   d->updatedAt = kirimNow();
+                   return Reply::json(200, Json{{"data", kirimDraftSummary(*d)}});
+               });
+    kit.inShop("DELETE", drafts + u"/{draftId}"_s,
+               [book, draftOf, noDraft](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   KirimDraftRec* d = draftOf(shop, r);
+                   if (!d) return noDraft(r);
+                   book->drafts.erase(d->id);
+                   return Reply::json(200, Json{{"message", demoText(r, "Черновик удалён", "Qoralama o'chirildi")}});
+               });
+
+    // ---- Suppliers ----
+    kit.inShop("GET", base + u"/supplier-invite-requests/lookup"_s,
+               [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   const QString phone = demoPhone(r.queryValue(u"phone"_s));
+                   for (const auto& [id, s] : book->suppliers)
+                       if (s.shopId == shop.id && !phone.isEmpty() && s.phone == phone)
+                           return Reply::json(
+                               200, Json{{"exists", true}, {"supplier", kirimSupplierJson(s, shop.mainCurrency)}});
+                   return Reply::json(200, Json{{"exists", !phone.isEmpty() && w.userByPhone(phone) != nullptr},
+                                                {"supplier", nullptr}});
+               });
+    kit.inShop("POST", base + u"/supplier-invite-requests"_s,
+               [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   const Json body = r.json();
+                   const QString name = demoField(body, "name").trimmed();
+                   const QString phone = demoPhone(demoField(body, "phone_number"));
+                   if (name.isEmpty()) return demoInvalid(r, "name", "Укажите имя", "Ismni kiriting");
+                   if (phone.isEmpty())
+                       return demoInvalid(r, "phone_number", "Неверный номер", "Telefon raqami noto'g'ri");
+                   KirimSupplier s{book->nextSupplier++, shop.id, name, phone, {}};
+                   book->suppliers[s.id] = s;
+                   return Reply::json(201, Json{{"message", demoText(r, "Приглашение отправлено", "Taklif yuborildi")},
+                                                {"data", kirimSupplierJson(s, shop.mainCurrency)}});
+               });
+
+    // ---- The dollar rate ----
+    kit.inShop("GET", base + u"/currency-rates/active"_s, [book](DemoWorld&, DemoShop& shop, const Request&, qint64) {
+        const bool own = book->usdRates.contains(shop.id);
+        const double rate = book->usdRates.value(shop.id, kirimDefaultUsdRate);
+        return Reply::json(200, Json{{"data",
+                                      {{{"id", shop.id},
+                                        {"from_currency", "USD"},
+                                        {"to_currency", "UZS"},
+                                        {"sell_rate", kirimDecimal(rate)},
+                                        {"buy_rate", kirimDecimal(rate)},
+                                        {"effective_from", demoTime(kirimNow())},
+                                        {"notes", own ? "desktop kirim" : "Default USD/UZS exchange rate"}}}}});
+    });
+    kit.inShop("POST", base + u"/currency-rates"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        const Json body = r.json();
+        const double rate = kirimNumber(body.is_object() ? body.value("sell_rate", Json()) : Json());
+        if (demoIdField(body, "from_currency_id") != demoDollarId || demoIdField(body, "to_currency_id") != demoSumId ||
+            !(rate > 0))
+            return demoInvalid(r, "sell_rate", "Неверный курс", "Kurs noto'g'ri");
+        book->usdRates[shop.id] = rate;
+        return Reply::json(201, Json{{"message", demoText(r, "Курс сохранён", "Kurs saqlandi")}});
+    });
+
+    // ---- Scans and waybills ----
+    kit.inShop("POST", invoices + u"/scan"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        if (!r.body.contains("name=\"image\""))
+            return demoInvalid(r, "image", "Прикрепите фото накладной", "Nakladnoy rasmini biriktiring");
+        return Reply::json(200, kirimScanAnswer(*book, shop.mainCurrency)).after(demoKirimScanMs);
+    });
+    kit.inShop("GET", invoices + u"/nakladnoy/{token}"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+        const QStringList parts = r.params.value(u"token"_s).split(u'-');
+        const std::optional<qint64> fromShop =
+            parts.size() == 3 && parts[0] == u"nkl" ? demoId(parts[1]) : std::nullopt;
+        const std::optional<qint64> saleId = parts.size() == 3 ? demoId(parts[2]) : std::nullopt;
+        const auto sale = saleId ? w.ledger.data().sales.find(*saleId) : w.ledger.data().sales.end();
+        const DemoShop* seller = fromShop ? w.shop(*fromShop) : nullptr;
+        if (!seller || sale == w.ledger.data().sales.end() || sale->second.shopId != *fromShop)
+            return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
+        if (*fromShop == shop.id)
+            return demoMessage(r, 422, "Это накладная вашего магазина", "Bu o'z do'koningiz nakladnoyi");
+        const DemoSale& s = sale->second;
+        Json products = Json::array();
+        for (const DemoSaleLine& l : s.lines)
+            products.push_back(Json{{"name", kirimU8(l.label)},
+                                    {"quantity", l.quantity},
+                                    {"unit_price", demoMoney(l.unitPrice)},
+                                    {"unit_name_snapshot", kirimU8(l.unitName)},
+                                    {"currency_code", demoCurrencyCode(s.currencyId)},
+                                    {"discount_percent", QString::number(l.discountPercent).toStdString()}});
+        return Reply::json(
+            200,
+            Json{{"data",
+                  {{"supplier_name", kirimU8(seller->name)},
+                   {"supplier_phone", kirimU8(seller->phone)},
+                   {"delivery_date", QDateTime::fromSecsSinceEpoch(s.at).date().toString(Qt::ISODate).toStdString()},
+                   {"total_amount", double(s.total()) / 100},
+                   {"currency", demoCurrencyCode(s.currencyId)},
+                   {"supplier_locked", true},
+                   {"is_bexlora_receipt", true},
+                   {"nakladnoy_token", kirimU8(r.params.value(u"token"_s))},
+                   {"products", products}}}});
+    });
+}
+
+}  // namespace devserver

@@ -1,0 +1,29 @@
+#pragma once
+// The demo service's goods receipt: the shops' suppliers with balances per currency, posted
+// receipts and their delivery groups, drafts, the shop's dollar rate, invoice scans and the
+// import of another shop's waybill. A posting raises the warehouse's stock and what the shop owes
+// its supplier; the book lives beside the shared world and starts afresh with the service.
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace devserver {
+
+class DemoKit;
+struct DemoWarehouse;
+
+// The seeded owned shop's suppliers and receipts, as the tests name them.
+inline constexpr qint64 demoKirimSupplierWithBalances = 1;
+inline constexpr qint64 demoKirimSharedGroup = 1;  // two receipts in one delivery
+inline constexpr qint64 demoKirimCancelledInvoice = 5;
+inline constexpr qint64 demoKirimOwingInvoice = 3;
+inline constexpr qint64 demoKirimSoldInvoice = 4;  // sold lines, cost locked
+// How long a scan "thinks".
+inline constexpr qint64 demoKirimScanMs = 3000;
+
+// The waybill token of a demo sale: importable by any shop but the one that sold.
+QString demoNakladnoyToken(qint64 shopId, qint64 saleId);
+
+void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
+
+}  // namespace devserver

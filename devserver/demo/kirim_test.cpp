@@ -1,0 +1,227 @@
+#include "devserver/demo/kirim.h"
+
+#include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/shops.h"
+#include "devserver/demo/sklad.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using demotest::DemoAnswer;
+using demotest::LedgerRig;
+
+namespace {
+
+const QString kirimShop = u"api/mobile/shops/1"_s;
+
+// The ledger's endpoints with the warehouse and goods receipt over them.
+struct KirimRig : LedgerRig {
+    KirimRig() : warehouse(devserver::makeDemoWarehouse()) {
+        devserver::DemoKit kit(server, world);
+        devserver::installDemoSklad(kit, warehouse);
+        devserver::installDemoKirim(kit, warehouse);
+    }
+
+    devserver::DemoSaleProduct stocked() {
+        for (const devserver::DemoSaleProduct& p : devserver::demoSaleProducts(*warehouse, shopId))
+            if (stock(p.id) >= 0) return p;
+        qFatal("kirim test: no tracked product");
+    }
+    double stock(qint64 productId) {
+        const Json record = devserver::demoProductRecord(*world, *warehouse, productId);
+        return record["quantity"].is_number() ? record["quantity"].get<double>() : -1;
+    }
+    // The supplier's balance in a currency, as the phone lookup tells it.
+    double balance(const char* phone, const char* code) {
+        const Json supplier =
+            get(kirimShop + u"/supplier-invite-requests/lookup?phone="_s + QString::fromLatin1(phone)).body["supplier"];
+        for (const Json& b : supplier["balances"])
+            if (b["currency_code"] == code) return QString::fromStdString(b["balance"].get<std::string>()).toDouble();
+        return 0;
+    }
+    qsizetype invoiceCount() { return get(kirimShop + u"/supplier-invoices"_s).body["data"].size(); }
+
+    DemoAnswer post(const QString& key, const Json& items, const Json& extra = Json::object()) {
+        Json body{{"idempotency_key", key.toStdString()}, {"supplier_id", 1}, {"payment_method", "nasiya"}};
+        for (const auto& [k, v] : extra.items()) body[k] = v;
+        body["items"] = items;
+        return send("POST", kirimShop + u"/supplier-delivery-groups"_s, body);
+    }
+
+    std::shared_ptr<devserver::DemoWarehouse> warehouse;
+};
+
+Json kirimItem(const devserver::DemoSaleProduct& p, double quantity, const char* price) {
+    return Json{{"product_id", p.id},
+                {"product_unit_id", p.unitRowId},
+                {"unit_version", p.unitVersion},
+                {"quantity", quantity},
+                {"unit_price", price},
+                {"currency_id", 1}};
+}
+
+}  // namespace
+
+class DemoKirimTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aPostingRaisesStockAndTheSupplierBalance() {
+        KirimRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        const double before = rig.stock(p.id);
+        const double owed = rig.balance("901112233", "UZS");
+        QCOMPARE(owed, -1250000.0);
+        QCOMPARE(rig.balance("901112233", "USD"), -300.0);
+        const DemoAnswer a = rig.post(u"k1"_s, Json::array({kirimItem(p, 5, "1000")}));
+        QCOMPARE(a.status, 201);
+        QCOMPARE(rig.stock(p.id), before + 5);
+        QCOMPARE(rig.balance("901112233", "UZS"), owed - 5000);
+
+        // Paid in cash, the supplier is owed nothing more.
+        QCOMPARE(rig.post(u"k2"_s, Json::array({kirimItem(p, 1, "700")}), Json{{"payment_method", "naqd"}}).status,
+                 201);
+        QCOMPARE(rig.balance("901112233", "UZS"), owed - 5000);
+        QCOMPARE(rig.stock(p.id), before + 6);
+    }
+
+    void oneKeyTwiceRecordsOneReceipt() {
+        KirimRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        const double before = rig.stock(p.id);
+        const qsizetype receipts = rig.invoiceCount();
+        const DemoAnswer first = rig.post(u"same"_s, Json::array({kirimItem(p, 2, "1000")}));
+        const DemoAnswer again = rig.post(u"same"_s, Json::array({kirimItem(p, 2, "1000")}));
+        QCOMPARE(first.status, 201);
+        QCOMPARE(again.status, 201);
+        QVERIFY(again.body == first.body);
+        QCOMPARE(rig.invoiceCount(), receipts + 1);
+        QCOMPARE(rig.stock(p.id), before + 2);
+    }
+
+    void aCancelledGroupGivesItsStockBack() {
+        KirimRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        const double before = rig.stock(p.id);
+        const double owed = rig.balance("901112233", "UZS");
+        const DemoAnswer a = rig.post(u"k"_s, Json::array({kirimItem(p, 4, "1000")}));
+        const qint64 group = a.body["data"]["id"].get<qint64>();
+        const QString cancel = kirimShop + u"/supplier-delivery-groups/"_s + QString::number(group) + u"/cancel"_s;
+        QCOMPARE(rig.send("POST", cancel, Json{{"sold_lock_aware", true}}).status, 200);
+        QCOMPARE(rig.stock(p.id), before);
+        QCOMPARE(rig.balance("901112233", "UZS"), owed);
+        QCOMPARE(rig.send("POST", cancel, Json{{"sold_lock_aware", true}}).status, 409);
+        QCOMPARE(rig.stock(p.id), before);
+        const Json shown = rig.get(kirimShop + u"/supplier-delivery-groups/"_s + QString::number(group)).body["data"];
+        QVERIFY(shown["is_cancelled"] == Json(true));
+        QVERIFY(shown["invoices"][0]["is_cancelled"] == Json(true));
+    }
+
+    void aStaleUnitIsRefusedWhole() {
+        KirimRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        const double before = rig.stock(p.id);
+        Json stale = kirimItem(p, 3, "1000");
+        stale["unit_version"] = p.unitVersion + 1;
+        QCOMPARE(rig.post(u"k"_s, Json::array({kirimItem(p, 1, "1000"), stale})).status, 409);
+        QCOMPARE(rig.stock(p.id), before);
+    }
+
+    void seededBook() {
+        KirimRig rig;
+        const Json invoices = rig.get(kirimShop + u"/supplier-invoices"_s).body["data"];
+        QCOMPARE(invoices.size(), 10u);
+        int inSharedGroup = 0;
+        for (const Json& inv : invoices)
+            inSharedGroup += inv["delivery_group_id"] == devserver::demoKirimSharedGroup ? 1 : 0;
+        QCOMPARE(inSharedGroup, 2);
+        const auto invoice = [&rig](qint64 id) {
+            return rig.get(kirimShop + u"/supplier-invoices/"_s + QString::number(id)).body["data"];
+        };
+        QVERIFY(invoice(devserver::demoKirimCancelledInvoice)["is_cancelled"] == Json(true));
+        QVERIFY(invoice(devserver::demoKirimOwingInvoice)["remaining_amount"].get<double>() > 0);
+        QVERIFY(invoice(devserver::demoKirimSoldInvoice)["items"][0]["cost_locked"] == Json(true));
+        const Json drafts = rig.get(kirimShop + u"/supplier-invoices/drafts"_s).body["data"];
+        QCOMPARE(drafts.size(), 3u);
+        QVERIFY(drafts.back()["source"] == Json("ai_scan"));
+        QVERIFY(!drafts.front()["confirmed_at"].is_null());
+        // A confirmed draft takes no more edits.
+        QCOMPARE(rig.send("PUT", kirimShop + u"/supplier-invoices/drafts/3"_s, Json{{"source", "manual"}}).status, 409);
+        const Json rate = rig.get(kirimShop + u"/currency-rates/active"_s).body["data"][0];
+        QVERIFY(rate["notes"] == Json("Default USD/UZS exchange rate"));
+    }
+
+    // The shop's answer carries the flags as the shop has them; the shop's own rate replaces the
+    // service's default one.
+    void flagsAndTheDollarRate() {
+        KirimRig rig;
+        devserver::DemoKit kit(rig.server, rig.world);
+        devserver::installDemoShops(kit);
+        for (auto& [key, on] : rig.world->shop(rig.shopId)->kirimCapabilities)
+            if (key == u"supplier_delivery_opening_stock_v1") on = false;
+        const Json flags = rig.get(kirimShop).body["data"]["capabilities"];
+        QCOMPARE(flags.size(), 5u);
+        QVERIFY(flags["supplier_delivery_opening_stock_v1"] == Json(false));
+        QVERIFY(flags["supplier_delivery_paid_per_currency"] == Json(true));
+
+        const QString rates = kirimShop + u"/currency-rates"_s;
+        QCOMPARE(rig.send("POST", rates, Json{{"from_currency_id", 2}, {"to_currency_id", 1}, {"sell_rate", 0}}).status,
+                 422);
+        QCOMPARE(
+            rig.send(
+                   "POST", rates,
+                   Json{{"from_currency_id", 2}, {"to_currency_id", 1}, {"sell_rate", 12700.5}, {"buy_rate", 12700.5}})
+                .status,
+            201);
+        const Json rate = rig.get(rates + u"/active"_s).body["data"][0];
+        QVERIFY(rate["sell_rate"] == Json("12700.50"));
+        QVERIFY(rate["notes"] != Json("Default USD/UZS exchange rate"));
+    }
+
+    void aScanAnswersAfterAWhile() {
+        KirimRig rig;
+        const QString scan = kirimShop + u"/supplier-invoices/scan"_s;
+        bool answered = false;
+        QNetworkAccessManager nam;
+        QNetworkRequest request{QUrl(rig.server.baseUrl() + scan)};
+        request.setRawHeader("Authorization", "Bearer " + rig.token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=b");
+        QNetworkReply* reply = nam.post(request, QByteArray("--b\r\nContent-Disposition: form-data; name=\"image\"; "
+                                                            "filename=\"a.jpg\"\r\n\r\nJPEG\r\n--b--\r\n"));
+        QObject::connect(reply, &QNetworkReply::finished, [&answered] { answered = true; });
+        testkit::waitFor([&rig] { return rig.server.pendingReplies() == 1; });
+        QVERIFY(!answered);
+        testkit::advance(rig.clock, devserver::demoKirimScanMs);
+        testkit::waitFor([&answered] { return answered; });
+        const QByteArray text = reply->readAll();
+        const Json body = Json::parse(text.begin(), text.end(), nullptr, false);
+        QCOMPARE(body["data"]["products"].size(), 3u);
+        QVERIFY(body["data"]["products"][0]["packaging"]["is_ambiguous"] == Json(true));
+        QVERIFY(body["data"]["products"][1]["currency"] == Json("usd"));
+        QVERIFY(!body["data"]["products"][2].contains("unit_price"));
+        reply->deleteLater();
+    }
+
+    void aSaleWaybillImportsInTheOtherShop() {
+        KirimRig rig;
+        devserver::DemoSale sale;
+        sale.id = 77;
+        sale.shopId = devserver::demoOwnedShopId;
+        sale.lines = {{u"Cola"_s, 3, u"dona"_s, 1250000, 0}};
+        sale.at = 1767225600;
+        rig.world->ledger.change().sales[sale.id] = sale;
+        const QString token = devserver::demoNakladnoyToken(devserver::demoOwnedShopId, 77);
+        const QString path = u"/supplier-invoices/nakladnoy/"_s + token;
+        const Json data = rig.get(u"api/mobile/shops/2"_s + path + u"?product_units_version=1"_s).body["data"];
+        QVERIFY(data["nakladnoy_token"] == Json(token.toStdString()));
+        QVERIFY(data["is_bexlora_receipt"] == Json(true));
+        QVERIFY(data["products"][0]["unit_price"] == Json("12500.00"));
+        QCOMPARE(rig.get(kirimShop + path).status, 422);
+        QCOMPARE(rig.get(u"api/mobile/shops/2/supplier-invoices/nakladnoy/nkl-1-999"_s).status, 404);
+    }
+};
+
+BEXLORA_TEST(DemoKirimTest)
+#include "kirim_test.moc"
