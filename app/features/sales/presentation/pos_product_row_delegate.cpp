@@ -1,7 +1,9 @@
 #include "features/sales/presentation/pos_product_row_delegate.h"
 
 #include "features/sales/presentation/pos_product_list_model.h"
+#include "features/sales/sales_texts.h"
 #include "shared/format/display_text.h"
+#include "shared/format/trade_decimal.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
