@@ -23,6 +23,7 @@
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/money_input.h"
@@ -262,10 +263,10 @@ private:
 
         chips_ = new QWidget(form);
         chips_->setObjectName(u"quickChips"_s);
-        auto* chipRow = new QHBoxLayout(chips_);
+        // The chips wrap: in Russian three of them are wider than the dialog, and a row held
+        // whole would widen the form past its scroll area's edge.
+        auto* chipRow = new FlowLayout(chips_, 8, 8);
         chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->setSpacing(8);
-        chipRow->addStretch(1);
         column->addWidget(chips_);
 
         commentLabel_ = plainLabel(u"inputLabel"_s, form);
@@ -404,13 +405,11 @@ private:
         if (client_) chips = quickTxChips(*client_, type_);
         if (chips == shownChips_) return;
         shownChips_ = chips;
-        auto* row = static_cast<QHBoxLayout*>(chips_->layout());
-        while (row->count() > 1) {
-            QLayoutItem* item = row->takeAt(0);
+        QLayout* row = chips_->layout();
+        while (QLayoutItem* item = row->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        int at = 0;
         for (const QuickTxChip& chip : chips) {
             auto* b = new AppButton(quickTxChipText(chip), AppButton::Variant::Chip, chips_);
             b->setObjectName(u"quickChip"_s);
@@ -421,7 +420,7 @@ private:
                 amount_->edit()->setCursorPosition(int(amount_->edit()->text().size()));
                 refresh();
             });
-            row->insertWidget(at++, b);
+            row->addWidget(b);
             b->show();
         }
         chips_->setVisible(!chips.isEmpty());

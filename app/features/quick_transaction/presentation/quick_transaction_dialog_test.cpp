@@ -272,9 +272,11 @@ private slots:
         const std::string name = "Abdurahmonov Muhammadali Shavkatovich (Chilonzor bozori, 3-qator, 14-do'kon)";
         rig.service.reply(
             "GET", quicktest::recentPath,
+            // Owing much more than the last debt: three chips, their Russian texts wider than
+            // the dialog in one row.
             Reply::json(200, quicktest::list(Json::array({Json{{"id", 41},
                                                                {"name", name},
-                                                               {"balance", 2000},
+                                                               {"balance", 125000000},
                                                                {"last_debt_amount", 2000},
                                                                {"recent_debt_amounts", {1500, 1499}}}}))));
         rig.service.reply(
