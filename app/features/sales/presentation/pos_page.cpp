@@ -21,6 +21,7 @@
 #include "shared/virtual_keyboard/vk_settings.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
@@ -289,7 +290,9 @@ QWidget* SalesPage::buildHeader() {
     back_->setVisible(args_.clientId.has_value());
     connect(back_, &QToolButton::clicked, this, [this] { container_.read(navigatorProvider).pop(); });
     row->addWidget(back_);
-    title_ = plainLabel(u"largeTitle"_s, header);
+    // Cut at its laid-out width, not at the width it had when the text came (before the first
+    // layout that is its minimum, which cut "Продажа").
+    title_ = elidedLabel(u"largeTitle"_s, header);
     title_->setObjectName(u"posTitle"_s);
     title_->setMinimumWidth(80);
     row->addWidget(title_, 1);
@@ -592,8 +595,7 @@ void SalesPage::refreshHeader() {
     const bool compact = container_.read(vkDockedShownProvider);
     title_->setProperty("role", compact ? u"boldTitle"_s : u"largeTitle"_s);
     repolish(title_);
-    title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideRight, std::max(80, title_->width())));
-    title_->setToolTip(title);
+    title_->setText(title);
     const AsyncValue<std::optional<ShopInfo>> info = container_.read(currentShopInfoProvider);
     const std::optional<ShopInfo>* known = info.valueIf();
     tier_->setVisible(!known || !*known || (*known)->wholesalePricingEnabled);

@@ -11,6 +11,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/toast.h"
 #include "testkit/screens.h"
@@ -262,6 +263,12 @@ private slots:
                 rig.service.reply("GET", posProductsPath, testkit::Reply::json(200, products));
             },
             {}, {}, testkit::pageSizeIn(window));
+        // The title as the page opens, before anything refreshes it again: whole.
+        auto* title = f.page->findChild<QLabel*>(u"posTitle"_s);
+        QVERIFY(title);
+        QCOMPARE(title->text(), sales_texts::sales());
+        const auto* elided = dynamic_cast<const ElidedLabel*>(title);
+        QVERIFY(!elided || !elided->isElided());
         f.page->searchField()->setFocus();
         for (qint64 id : {1, 2, 3, 4, 5}) {
             f.page->searchField()->setText(f.product(id).barcode.value_or(QString()));
