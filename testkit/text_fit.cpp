@@ -5,7 +5,10 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -124,5 +127,31 @@ void addWindowRows() {
 }
 
 QSize pageSizeIn(QSize window) { return {window.width() - (window.width() >= 1400 ? 303 : 73), window.height() - 61}; }
+
+QStringList squeezedButtons(QWidget* root) {
+    QStringList out;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
+        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
+            b->width() < b->sizeHint().width())
+            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
+                       .arg(b->width())
+                       .arg(b->sizeHint().width());
+    return out;
+}
+
+QStringList widerThanTheirView(QWidget* root) {
+    QStringList out;
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        QWidget* body = area->widget();
+        if (!area->isVisible() || !body || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+        if (body->width() > area->viewport()->width())
+            out << u"the body of %1 is %2 px wide in a view of %3"_s
+                       .arg(QString::fromLatin1(area->parentWidget()->metaObject()->className()))
+                       .arg(body->width())
+                       .arg(area->viewport()->width());
+    }
+    return out;
+}
 
 }  // namespace testkit

@@ -10,6 +10,13 @@ class QWidget;
 namespace testkit {
 QStringList textFitProblems(QWidget* root);
 
+// Two looks the check above lets pass, for the tests that want them too: a button with letters
+// squeezed below the width its text and padding need (the check lets the padding go, but a
+// chip's label then runs into its rounded edge), and a scrolled body wider than its view, cut
+// at the right where no scroll bar reaches it.
+QStringList squeezedButtons(QWidget* root);
+QStringList widerThanTheirView(QWidget* root);
+
 // The windows every page and dialog is checked at: the smallest (1024 x 640) and a wide one
 // (1600 x 900), each in both languages. Adds the data columns "window" (QSize) and
 // "language" (QString) to the running test's data table.

@@ -156,36 +156,6 @@ HistoryItem openDebt() {
     return item;
 }
 
-// What the text-fit check cannot see: a scrolled body wider than its view, cut at the right
-// where no scroll bar reaches it.
-QStringList widerThanTheirView(QWidget* root) {
-    QStringList out;
-    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
-        QWidget* body = area->widget();
-        if (!area->isVisible() || !body || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
-        if (body->width() > area->viewport()->width())
-            out << u"the body of %1 is %2 px wide in a view of %3"_s
-                       .arg(QString::fromLatin1(area->parentWidget()->metaObject()->className()))
-                       .arg(body->width())
-                       .arg(area->viewport()->width());
-    }
-    return out;
-}
-
-// A button squeezed below the width its text and padding need: the check lets the padding go,
-// but a chip's label then runs into its rounded edge ("анковский счё").
-QStringList squeezedButtons(QWidget* root) {
-    QStringList out;
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
-        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
-            b->width() < b->sizeHint().width())
-            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
-                       .arg(b->width())
-                       .arg(b->sizeHint().width());
-    return out;
-}
-
 QString caseName(const QString& what, QSize window, const QString& language) {
     return u"client_profile_fit_%1_%2_%3"_s.arg(what).arg(window.width()).arg(language);
 }
@@ -218,7 +188,7 @@ private slots:
             for (const QString& p : testkit::textFitProblems(page))
                 // The name is an ElidedLabel: it ends in "…" on purpose and shows the whole in its tooltip.
                 if (!p.startsWith(u"QLabel#profileName: "_s)) problems << u"tab %1: "_s.arg(tab) + p;
-            for (const QString& p : fittest::widerThanTheirView(page) + fittest::squeezedButtons(page))
+            for (const QString& p : testkit::widerThanTheirView(page) + testkit::squeezedButtons(page))
                 problems << u"tab %1: "_s.arg(tab) + p;
             QVERIFY(!testkit::saveScreenshot(rig.window.get(),
                                              fittest::caseName(u"page_tab%1"_s.arg(tab), window, language))
@@ -231,7 +201,7 @@ private slots:
         history->tableToggle()->click();
         rig.settle();
         QVERIFY(history->tableView()->isVisible());
-        for (const QString& p : testkit::textFitProblems(page) + fittest::squeezedButtons(page))
+        for (const QString& p : testkit::textFitProblems(page) + testkit::squeezedButtons(page))
             if (!p.startsWith(u"QLabel#profileName: "_s)) problems << u"table: "_s + p;
         // The table lies below the fold: the screenshot scrolls to it.
         if (auto* area = page->findChild<QScrollArea*>(); area && area->isAncestorOf(history))
@@ -304,8 +274,8 @@ private slots:
             rig.settle();
             OverlayDialog* dialog = rig.host->topDialog();
             QVERIFY2(dialog, qPrintable(name));
-            for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::widerThanTheirView(dialog) +
-                                        fittest::squeezedButtons(dialog))
+            for (const QString& p : testkit::textFitProblems(dialog->frame()) + testkit::widerThanTheirView(dialog) +
+                                        testkit::squeezedButtons(dialog))
                 problems << name + u": "_s + p;
             QVERIFY(!testkit::saveScreenshot(w, fittest::caseName(name, window, language)).isEmpty());
             while (OverlayDialog* d = rig.host->topDialog()) {

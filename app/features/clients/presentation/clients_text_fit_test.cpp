@@ -47,20 +47,6 @@ Json fullPage() {
                 {"paginator", {{"current_page", 2}, {"last_page", 12}, {"per_page", 30}, {"total", 356}}}};
 }
 
-// A button squeezed below the width its text and padding need: the shared check lets the
-// padding go, but a chip's label then runs into its rounded edge.
-QStringList squeezedButtons(QWidget* root) {
-    QStringList out;
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
-        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
-            b->width() < b->sizeHint().width())
-            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
-                       .arg(b->width())
-                       .arg(b->sizeHint().width());
-    return out;
-}
-
 // The import of a file with long column titles: its mapping and preview with clients already in
 // the shop, then a result with failed rows.
 void scriptLongImport(clientstest::Rig& rig) {
@@ -139,7 +125,7 @@ private slots:
         ui.settle();
         QVERIFY(ui.runUntil([&] { return page->model()->rowCount() == 30; }));
         ui.settle();
-        const QStringList problems = testkit::textFitProblems(page) + fittest::squeezedButtons(page);
+        const QStringList problems = testkit::textFitProblems(page) + testkit::squeezedButtons(page);
         QVERIFY(
             !testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(u"page"_s, window, language)).isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
@@ -163,7 +149,7 @@ private slots:
             ui.settle();
             OverlayDialog* dialog = ui.dialog();
             QVERIFY2(dialog, qPrintable(name));
-            for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+            for (const QString& p : testkit::textFitProblems(dialog->frame()) + testkit::squeezedButtons(dialog))
                 problems << name + u": "_s + p;
             QVERIFY(
                 !testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(name, window, language)).isEmpty());
@@ -199,7 +185,7 @@ private slots:
         QVERIFY(ui.runUntil([&] { return shown("importMapping") && !shown("importPreviewSpinner"); }));
         ui.settle();
         QStringList problems;
-        for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+        for (const QString& p : testkit::textFitProblems(dialog->frame()) + testkit::squeezedButtons(dialog))
             problems << u"mapping: "_s + p;
         QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(u"import_mapping"_s, window, language))
                      .isEmpty());
@@ -208,7 +194,7 @@ private slots:
         ui.tc().advance(2000);
         QVERIFY(ui.runUntil([&] { return shown("importResult"); }));
         ui.settle();
-        for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+        for (const QString& p : testkit::textFitProblems(dialog->frame()) + testkit::squeezedButtons(dialog))
             problems << u"result: "_s + p;
         QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), fittest::caseName(u"import_result"_s, window, language))
                      .isEmpty());

@@ -80,20 +80,6 @@ void fullShop(debtorspagetest::PageRig& r) {
                            {{"id", 14}, {"status", "processing"}}}}}));
 }
 
-// A button squeezed below the width its text and padding need: the shared check lets the
-// padding go, but a chip's label then runs into its rounded edge.
-QStringList squeezedButtons(QWidget* root) {
-    QStringList out;
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
-        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
-            b->width() < b->sizeHint().width())
-            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
-                       .arg(b->width())
-                       .arg(b->sizeHint().width());
-    return out;
-}
-
 QString caseName(const QString& what, QSize window, const QString& language) {
     return u"debtors_fit_%1_%2_%3"_s.arg(what).arg(window.width()).arg(language);
 }
@@ -122,13 +108,13 @@ private slots:
         r.settle();
         QCOMPARE(home->findChild<TotalDebtCard*>()->amountText(), u"16 750 000 000.75 UZS  \u00b7  167 600.5 USD"_s);
         QStringList problems;
-        for (const QString& p : testkit::textFitProblems(home) + fittest::squeezedButtons(home))
+        for (const QString& p : testkit::textFitProblems(home) + testkit::squeezedButtons(home))
             problems << u"recent: "_s + p;
         QVERIFY(
             !testkit::saveScreenshot(r.host.window.get(), fittest::caseName(u"recent"_s, window, language)).isEmpty());
         r.container().notifier(debtorsViewProvider).toggleDirectory();
         r.settle();
-        for (const QString& p : testkit::textFitProblems(home) + fittest::squeezedButtons(home))
+        for (const QString& p : testkit::textFitProblems(home) + testkit::squeezedButtons(home))
             problems << u"directory: "_s + p;
         QVERIFY(!testkit::saveScreenshot(r.host.window.get(), fittest::caseName(u"directory"_s, window, language))
                      .isEmpty());
@@ -171,7 +157,7 @@ private slots:
             r.settle();
             OverlayDialog* dialog = overlaytest::topDialog(*r.host.host);
             QVERIFY2(dialog, qPrintable(name));
-            for (const QString& p : testkit::textFitProblems(dialog->frame()) + fittest::squeezedButtons(dialog))
+            for (const QString& p : testkit::textFitProblems(dialog->frame()) + testkit::squeezedButtons(dialog))
                 problems << name + u": "_s + p;
             QVERIFY(!testkit::saveScreenshot(r.host.window.get(), fittest::caseName(name, window, language)).isEmpty());
             while (OverlayDialog* d = overlaytest::topDialog(*r.host.host)) {

@@ -144,20 +144,6 @@ struct QuickDialogRig : quicktest::Rig {
     }
 };
 
-// A button squeezed below the width its text and padding need: the shared check lets the
-// padding go, but a chip's label then runs into its rounded edge.
-QStringList squeezedButtons(QWidget* root) {
-    QStringList out;
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        // Glyph buttons (an icon font's sign, no letter) keep their fixed round size.
-        if (b->isVisible() && std::ranges::any_of(b->text(), [](QChar ch) { return ch.isLetter(); }) &&
-            b->width() < b->sizeHint().width())
-            out << u"%1 \"%2\" is %3 px wide, it needs %4"_s.arg(b->objectName(), b->text())
-                       .arg(b->width())
-                       .arg(b->sizeHint().width());
-    return out;
-}
-
 }  // namespace
 
 class QuickTransactionDialogTest : public QObject {
@@ -298,7 +284,7 @@ private slots:
                 // The name is an ElidedLabel: narrower than its text on purpose, it ends in "…".
                 if (!p.startsWith(u"QLabel#quickClientName: "_s) || !p.contains(u" px wide, its text needs "_s))
                     problems << step + u": "_s + p;
-            for (const QString& p : squeezedButtons(rig.dialog()->frame())) problems << step + u": "_s + p;
+            for (const QString& p : testkit::squeezedButtons(rig.dialog()->frame())) problems << step + u": "_s + p;
             // What the check cannot see: a form wider than its view, cut at the right.
             if (auto* form = rig.find<QScrollArea>(u"quickForm"_s);
                 form && form->isVisible() && form->widget()->width() > form->viewport()->width())
