@@ -126,6 +126,18 @@ void addWindowRows() {
                 << window << language;
 }
 
+void addWindowRows(const QStringList& views) {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("view");
+    for (const QString& view : views)
+        for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
+            for (const QString& language : {u"uz"_s, u"ru"_s})
+                QTest::newRow(
+                    qPrintable(u"%1 %2x%3 %4"_s.arg(view).arg(window.width()).arg(window.height()).arg(language)))
+                    << window << language << view;
+}
+
 QSize pageSizeIn(QSize window) { return {window.width() - (window.width() >= 1400 ? 303 : 73), window.height() - 61}; }
 
 QStringList squeezedButtons(QWidget* root) {

@@ -21,6 +21,8 @@ QStringList widerThanTheirView(QWidget* root);
 // (1600 x 900), each in both languages. Adds the data columns "window" (QSize) and
 // "language" (QString) to the running test's data table.
 void addWindowRows();
+// The same rows for each of several views of one test, with a third column "view" (QString).
+void addWindowRows(const QStringList& views);
 
 // The size the shell leaves a page in such a window: the rail below 1400 px, the pinned
 // sidebar above, and the title bar.

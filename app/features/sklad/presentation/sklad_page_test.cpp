@@ -490,17 +490,8 @@ private slots:
     // The warehouse page, its goods-receipt cart and the dialogs it opens, at the smallest and a
     // wide window in both languages, with long names in the list, the cart and the folders.
     void noTextIsCutOff_data() {
-        QTest::addColumn<QSize>("window");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("view");
-        for (const char* view : {"list", "cart", "create", "folder name", "folder picker", "folder manage"})
-            for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
-                for (const QString& language : {u"uz"_s, u"ru"_s})
-                    QTest::newRow(qPrintable(u"%1 %2x%3 %4"_s.arg(QString::fromLatin1(view))
-                                                 .arg(window.width())
-                                                 .arg(window.height())
-                                                 .arg(language)))
-                        << window << language << QString::fromLatin1(view);
+        testkit::addWindowRows(
+            {u"list"_s, u"cart"_s, u"create"_s, u"folder name"_s, u"folder picker"_s, u"folder manage"_s});
     }
     void noTextIsCutOff() {
         QFETCH(QSize, window);

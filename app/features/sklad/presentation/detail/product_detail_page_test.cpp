@@ -605,18 +605,8 @@ private slots:
     // The product card, its stock movements and every dialog the card opens, at the smallest and
     // a wide window in both languages, for a product with a long name and description.
     void noTextIsCutOff_data() {
-        QTest::addColumn<QSize>("window");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("view");
-        for (const char* view : {"card", "stock movements", "edit info", "edit price", "price history", "units",
-                                 "base unit", "label print", "client display", "ai charge"})
-            for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
-                for (const QString& language : {u"uz"_s, u"ru"_s})
-                    QTest::newRow(qPrintable(u"%1 %2x%3 %4"_s.arg(QString::fromLatin1(view))
-                                                 .arg(window.width())
-                                                 .arg(window.height())
-                                                 .arg(language)))
-                        << window << language << QString::fromLatin1(view);
+        testkit::addWindowRows({u"card"_s, u"stock movements"_s, u"edit info"_s, u"edit price"_s, u"price history"_s,
+                                u"units"_s, u"base unit"_s, u"label print"_s, u"client display"_s, u"ai charge"_s});
     }
     void noTextIsCutOff() {
         QFETCH(QSize, window);
