@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests; then builds the core once more
-# under AddressSanitizer and runs its tests. Exits non-zero on any failure.
+# Installs what is missing, builds the program and every test once, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs all tests there, then the fuzz targets over their corpora.
+# Exits non-zero on any failure. The time of each phase goes to build/test_sh_times, which
+# scripts/build_profile reads.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+started=$SECONDS
 scripts/setup
 scripts/check_sources
 scripts/check_windows
@@ -19,8 +22,11 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export QT_QPA_PLATFORM=offscreen
 
 # Line tables only: enough for sanitizer and crash traces, and a good deal faster to compile.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+# Unoptimized: at -O1 a unit compiles far slower and the tests, which mostly wait, gain little.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBEXLORA_SANITIZE=ON >/dev/null
+build_started=$SECONDS
 cmake --build build -j "$jobs"
+build_seconds=$((SECONDS - build_started))
 
 # The credential-store path of the local store needs a Secret Service on a D-Bus session.
 run_ctest() {
@@ -37,14 +43,14 @@ run_ctest() {
     rm -rf "$keyring_home"
     exit $rc' "$dir" "$test_jobs" "$@"
 }
+# Leaks are not checked: Qt keeps a good deal allocated until exit on purpose.
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+# The sanitizers slow the program down: a little more quiet makes an event loop settled.
+export BEXLORA_TEST_IDLE_MS=60
+tests_started=$SECONDS
 run_ctest build
-
-if [ "${BEXLORA_SKIP_ASAN:-0}" != 1 ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBEXLORA_ASAN=ON -DBEXLORA_ONLY_CORE=ON >/dev/null
-  cmake --build build-asan -j "$jobs"
-  export ASAN_OPTIONS=detect_leaks=0 BEXLORA_TEST_IDLE_MS=60
-  run_ctest build-asan
-fi
+tests_seconds=$((SECONDS - tests_started))
 
 # The fuzz targets, each once over its seed corpus (a clang build of its own, in build-fuzz/).
 scripts/fuzz --corpus-only
+printf 'build %s\ntests %s\ntotal %s\n' "$build_seconds" "$tests_seconds" "$((SECONDS - started))" >build/test_sh_times

@@ -151,4 +151,26 @@ ApiFailure parseFailure(const char* what) {
                       std::make_shared<const Json>(std::string(what))};
 }
 
+QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client) {
+    Answer answer;
+    std::string what;
+    const char* error = nullptr;
+    try {
+        QCoro::Task<HttpResponse> pending = std::invoke(request, *client);
+        answer.response = co_await std::move(pending);
+    } catch (const std::exception& e) {
+        what = e.what();
+        error = what.c_str();
+    } catch (...) {
+        error = "unknown exception";
+    }
+    if (error)
+        answer.failure = parseFailure(error);
+    else if (!answer.response.isSuccess())
+        answer.failure = requestFailure(answer.response);
+    else if (!answer.response.decodeError.isEmpty())
+        answer.failure = parseFailure(answer.response.decodeError.toUtf8().constData());
+    co_return answer;
+}
+
 }  // namespace apidetail

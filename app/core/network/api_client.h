@@ -13,6 +13,8 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 // A success's JSON body left undecoded (RequestOptions::jsonText), for a parse step that reads
@@ -42,6 +44,36 @@ QString logExcerpt(const QString& text);
 ApiFailure requestFailure(const HttpResponse& response);
 // Writes "Parse error: ..." and gives the unknown failure with the error as raw value.
 ApiFailure parseFailure(const char* what);
+
+// What call() does before its parse step, the same for every result type: runs the request step
+// and gives the successful answer, or the failure the caller sees (a request step that throws, a
+// failed exchange, a body that did not decode). Kept out of the template, so that each call site
+// compiles only a small coroutine and its parse.
+struct Answer {
+    HttpResponse response;
+    std::optional<ApiFailure> failure;
+};
+using RequestStep = std::function<QCoro::Task<HttpResponse>(RequestClient&)>;
+QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client);
+
+// The parse step on a successful answer; an exception from it is a parse failure.
+template <class T, class Parse>
+ApiResult<T> parseAnswer(Parse& parse, const HttpResponse& response) {
+    std::string what;
+    try {
+        if constexpr (std::is_invocable_v<Parse&, const JsonText&>)
+            if (response.jsonText) return ApiResult<T>(std::invoke(parse, JsonText{response.bytes}));
+        if constexpr (std::is_invocable_v<Parse&, const Json&>)
+            return ApiResult<T>(std::invoke(parse, response.json()));
+        else
+            return ApiResult<T>(std::invoke(parse, response.bytes));
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown exception";
+    }
+    return parseFailure(what.c_str());
+}
 }  // namespace apidetail
 
 class ApiClient {
@@ -73,32 +105,8 @@ private:
 template <class Request, class Parse>
 auto ApiClient::call(Request request, Parse parse) -> QCoro::Task<ApiResult<typename apidetail::Parsed<Parse>::type>> {
     using T = typename apidetail::Parsed<Parse>::type;
-    HttpResponse response;
-    const char* error = nullptr;
-    std::string what;
-    try {
-        QCoro::Task<HttpResponse> pending = std::invoke(request, client_);
-        response = co_await std::move(pending);
-    } catch (const std::exception& e) {
-        what = e.what();
-        error = what.c_str();
-    } catch (...) {
-        error = "unknown exception";
-    }
-    if (error) co_return apidetail::parseFailure(error);
-    if (!response.isSuccess()) co_return apidetail::requestFailure(response);
-    if (!response.decodeError.isEmpty()) co_return apidetail::parseFailure(response.decodeError.toUtf8().constData());
-    try {
-        if constexpr (std::is_invocable_v<Parse&, const JsonText&>)
-            if (response.jsonText) co_return ApiResult<T>(std::invoke(parse, JsonText{response.bytes}));
-        if constexpr (std::is_invocable_v<Parse&, const Json&>)
-            co_return ApiResult<T>(std::invoke(parse, response.json()));
-        else
-            co_return ApiResult<T>(std::invoke(parse, response.bytes));
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-        what = "unknown exception";
-    }
-    co_return apidetail::parseFailure(what.c_str());
+    QCoro::Task<apidetail::Answer> pending = apidetail::exchange(std::move(request), &client_);
+    apidetail::Answer answer = co_await std::move(pending);
+    if (answer.failure) co_return std::move(*answer.failure);
+    co_return apidetail::parseAnswer<T>(parse, answer.response);
 }

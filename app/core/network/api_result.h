@@ -3,11 +3,11 @@
 #include "shared/models/json.h"
 
 #include <QtCore/QString>
+#include <QtCore/qassert.h>
 
 #include <memory>
 #include <optional>
 #include <utility>
-#include <variant>
 
 enum class ApiFailureKind { timeout, network, validation, unauthorized, forbidden, notFound, server, unknown };
 
@@ -46,22 +46,29 @@ struct Unit {
     bool operator==(const Unit&) const = default;
 };
 
+// A value or a failure. Held as an optional beside the failure rather than in std::variant: every
+// ApiResult<T> instantiated the variant's copy, move, assignment and visiting machinery, a large
+// share of the code each unit compiled.
 template <class T>
 class ApiResult {
 public:
-    ApiResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}               // NOLINT: implicit on purpose
-    ApiResult(ApiFailure failure) : v_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT
+    ApiResult(T value) : value_(std::move(value)) {}                // NOLINT: implicit on purpose
+    ApiResult(ApiFailure failure) : failure_(std::move(failure)) {}  // NOLINT
 
     static ApiResult success(T value) { return ApiResult(std::move(value)); }
     static ApiResult fail(ApiFailure failure) { return ApiResult(std::move(failure)); }
 
-    bool isSuccess() const { return v_.index() == 0; }
-    bool isFailure() const { return v_.index() == 1; }
-    const T& data() const { return std::get<0>(v_); }
-    T& data() { return std::get<0>(v_); }
-    T takeData() { return std::move(std::get<0>(v_)); }
-    const ApiFailure& failure() const { return std::get<1>(v_); }
-    const T* dataIf() const { return std::get_if<0>(&v_); }
+    bool isSuccess() const { return value_.has_value(); }
+    bool isFailure() const { return !value_.has_value(); }
+    // The value of a success (std::bad_optional_access for a failure).
+    const T& data() const { return value_.value(); }
+    T& data() { return value_.value(); }
+    T takeData() { return std::move(value_.value()); }
+    const ApiFailure& failure() const {
+        Q_ASSERT(!value_);
+        return failure_;
+    }
+    const T* dataIf() const { return value_ ? &*value_ : nullptr; }
 
     template <class S, class F>
     auto when(S&& success, F&& failure) const {
@@ -77,5 +84,6 @@ public:
     }
 
 private:
-    std::variant<T, ApiFailure> v_;
+    std::optional<T> value_;
+    ApiFailure failure_;  // of a failure; empty beside a value
 };
