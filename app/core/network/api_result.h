@@ -3,7 +3,7 @@
 #include "shared/models/json.h"
 
 #include <QtCore/QString>
-#include <QtCore/qassert.h>
+#include <QtCore/qglobal.h>
 
 #include <memory>
 #include <optional>
