@@ -45,8 +45,6 @@ run_ctest() {
 }
 # Leaks are not checked: Qt keeps a good deal allocated until exit on purpose.
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
-# The sanitizers slow the program down: a little more quiet makes an event loop settled.
-export BEXLORA_TEST_IDLE_MS=60
 tests_started=$SECONDS
 run_ctest build
 tests_seconds=$((SECONDS - tests_started))

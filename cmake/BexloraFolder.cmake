@@ -87,6 +87,18 @@ function(bexlora_os_filter out)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# How long a test program runs, guessed from the size of its test files, so that a first ctest
+# run (no timings recorded yet) starts the longest programs first instead of last.
+function(bexlora_test_cost out)
+  set(bytes 0)
+  foreach(f IN LISTS ARGN)
+    file(SIZE "${f}" size)
+    math(EXPR bytes "${bytes} + ${size}")
+  endforeach()
+  math(EXPR cost "${bytes} / 1000")
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
 function(bexlora_add_folder target folder)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
@@ -117,9 +129,11 @@ function(bexlora_add_folder target folder)
     bexlora_use_test_pch(${exe})
     bexlora_moc_tests(${exe} ${tests})
     add_test(NAME ${exe} COMMAND ${exe})
+    bexlora_test_cost(cost ${tests})
     set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Tashkent"
       TIMEOUT 300
+      COST ${cost}
       LABELS "${folder}")
   endif()
 endfunction()
