@@ -2,8 +2,8 @@
 // The result of every repository call: the value, or an ApiFailure a page can show at once.
 #include "shared/models/json.h"
 
-#include <QtCore/QString>
 #include <QtCore/qglobal.h>
+#include <QtCore/QString>
 
 #include <memory>
 #include <optional>
@@ -52,7 +52,7 @@ struct Unit {
 template <class T>
 class ApiResult {
 public:
-    ApiResult(T value) : value_(std::move(value)) {}                // NOLINT: implicit on purpose
+    ApiResult(T value) : value_(std::move(value)) {}                 // NOLINT: implicit on purpose
     ApiResult(ApiFailure failure) : failure_(std::move(failure)) {}  // NOLINT
 
     static ApiResult success(T value) { return ApiResult(std::move(value)); }
