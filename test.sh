@@ -11,9 +11,13 @@ scripts/setup
 scripts/check_sources
 scripts/check_windows
 
-jobs=${BEXLORA_JOBS:-$(nproc)}
+# A sanitizer build's unit takes up to 3 GB to compile and a test program up to 1.5 GB to run:
+# on a machine with many cores and little memory, fewer at once.
+mem_kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo)
+cap() { local n=$1 most=$2; [ "$most" -lt 1 ] && most=1; [ "$n" -gt "$most" ] && n=$most; echo "$n"; }
+jobs=${BEXLORA_JOBS:-$(cap "$(nproc)" $((mem_kb / (3 * 1024 * 1024))))}
 # Test programs spend most of their time waiting on the event loop, so several share a core.
-test_jobs=${BEXLORA_TEST_JOBS:-$((jobs * 3))}
+test_jobs=${BEXLORA_TEST_JOBS:-$(cap $((jobs * 3)) $((mem_kb * 2 / (3 * 1024 * 1024))))}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/bexlora-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Paths relative to the checkout, so a fresh clone elsewhere still hits the cache.
