@@ -16,55 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace sales {
 
-namespace {
-std::optional<QString> itemText(const Json& o, const char* key) {
-    const Json* v = strictjson::find(o, key);
-    return v ? jsonread::toText(*v) : std::nullopt;
-}
-std::optional<qint64> itemInt(const Json& o, const char* key) {
-    const Json* v = strictjson::find(o, key);
-    return v ? jsonread::toInt(*v) : std::nullopt;
-}
-}  // namespace
-
-std::optional<SalesCalcSoldMark> SalesCalcSoldMark::fromJson(const Json& value) {
-    const Json* id = value.is_object() ? strictjson::find(value, "debt_id") : nullptr;
-    if (!id || !id->is_number_integer()) return std::nullopt;
-    SalesCalcSoldMark mark{id->get<qint64>(), itemText(value, "reference").value_or(QString())};
-    if (mark.reference.isEmpty()) mark.reference = u"#"_s + QString::number(mark.debtId);
-    return mark;
-}
-
-SalesCalcList SalesCalcList::fromJson(const Json& data) {
-    strictjson::requireObject(data, "data");
-    const Json* sold = strictjson::find(data, "last_sale");
-    return SalesCalcList{itemInt(data, "id").value_or(0), sold ? SalesCalcSoldMark::fromJson(*sold) : std::nullopt};
-}
-
-SalesCalcItem SalesCalcItem::fromJson(const Json& o) {
-    strictjson::requireObject(o, "item");
-    SalesCalcItem i;
-    i.id = itemInt(o, "id").value_or(0);
-    i.expression = itemText(o, "expression").value_or(QString());
-    i.label = itemText(o, "label");
-    i.result = jsonread::readDouble(o, "result");
-    i.position = itemInt(o, "position").value_or(0);
-    i.productId = itemInt(o, "product_id");
-    i.productUnitId = itemInt(o, "product_unit_id");
-    i.unitId = itemInt(o, "unit_id");
-    i.unitVersion = itemInt(o, "unit_version");
-    i.currencyId = itemInt(o, "currency_id");
-    i.baseUnitId = itemInt(o, "base_unit_id");
-    i.unitNameSnapshot = itemText(o, "unit_name_snapshot");
-    i.conversionNumerator = itemText(o, "conversion_numerator");
-    i.conversionDenominator = itemText(o, "conversion_denominator");
-    i.quantity = itemText(o, "quantity");
-    i.enteredQuantity = itemText(o, "entered_quantity");
-    i.baseQuantity = itemText(o, "base_quantity");
-    i.unitPrice = itemText(o, "unit_price");
-    return i;
-}
-
 std::optional<LinePrices> discountedLinePrices(const QList<SaleDiscountLine>& lines, std::optional<double> amount,
                                                std::optional<double> percent) {
     QList<SaleDiscountLine> eligible;
@@ -114,31 +65,6 @@ QString twoDecimalText(double x) {
     QString text = QString::fromLatin1(buf, r.ptr - buf);
     if (text == u"-0.00") text.remove(0, 1);
     return text;
-}
-
-namespace {
-// 12000 -> "12 000"; 12.5 -> "12.5"; 12.30 -> "12.3".
-QString descriptionNumber(double x) {
-    if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 9e15) {
-        const QString grouped = format::groupAmountText(QString::number(qint64(std::fabs(x))));
-        return x < 0 ? u'-' + grouped : grouped;
-    }
-    QString text = twoDecimalText(x);
-    while (text.endsWith(u'0')) text.chop(1);
-    if (text.endsWith(u'.')) text.chop(1);
-    return text;
-}
-}  // namespace
-
-QString formatItemsAsDescription(const QList<SalesCalcItem>& items) {
-    QStringList lines;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const SalesCalcItem& item = items.at(i);
-        const QString label = item.label ? item.label->trimmed() : QString();
-        lines << (label.isEmpty() ? u"Item "_s + QString::number(i + 1) : label) + u": "_s + item.expression +
-                     u" = "_s + descriptionNumber(item.result);
-    }
-    return lines.join(u'\n');
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
-// The sales sheets a sale is written to before checkout, what the checkout receives, and the
+// The lines a cart writes to its sheet before checkout, the payments at checkout, and the
 // spreading of a sale discount over line prices.
 #include "core/printer/receipt_models.h"
 #include "features/sales/data/pos_cart.h"
+#include "features/sales/data/sales_calc_models.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QDateTime>
@@ -14,61 +15,6 @@
 #include <utility>
 
 namespace sales {
-
-// The sale made from a sheet, as the service marks it.
-struct SalesCalcSoldMark {
-    qint64 debtId = 0;
-    QString reference;  // "#" and the debt id when the service sends none
-
-    // None unless "debt_id" is a JSON integer.
-    static std::optional<SalesCalcSoldMark> fromJson(const Json& value);
-    bool operator==(const SalesCalcSoldMark&) const = default;
-};
-
-struct SalesCalcList {
-    qint64 id = 0;
-    std::optional<SalesCalcSoldMark> lastSale;  // "last_sale"
-
-    static SalesCalcList fromJson(const Json& data);
-    bool operator==(const SalesCalcList&) const = default;
-};
-
-struct SalesCalcItem {
-    qint64 id = 0;
-    QString expression;
-    std::optional<QString> label;
-    double result = 0;
-    qint64 position = 0;
-    std::optional<qint64> productId;
-    std::optional<qint64> productUnitId;
-    std::optional<qint64> unitId;
-    std::optional<qint64> unitVersion;
-    std::optional<qint64> currencyId;
-    std::optional<qint64> baseUnitId;
-    std::optional<QString> unitNameSnapshot;
-    std::optional<QString> conversionNumerator;
-    std::optional<QString> conversionDenominator;
-    std::optional<QString> quantity;
-    std::optional<QString> enteredQuantity;
-    std::optional<QString> baseQuantity;
-    std::optional<QString> unitPrice;
-
-    bool isUnitLine() const { return productUnitId.has_value(); }
-    static SalesCalcItem fromJson(const Json& o);
-    bool operator==(const SalesCalcItem&) const = default;
-};
-
-// What a sale hands to the checkout dialog.
-struct SalesCalcSaveDebtArgs {
-    std::optional<qint64> listId;
-    QList<SalesCalcItem> items;
-    double total = 0;
-    std::optional<qint64> clientId;
-    std::optional<QString> clientName;
-    std::optional<QString> clientPhone;
-
-    bool operator==(const SalesCalcSaveDebtArgs&) const = default;
-};
 
 // One line of a sheet as the batch sync writes it. The quantity goes as its text when the
 // line has one, else as a number; product, currency, unit and discount only when present.
@@ -126,10 +72,6 @@ using LinePrices = QList<std::pair<PosLineKey, double>>;
 // when both are given. Prices are rounded to each line's decimals, so their texts stay short.
 std::optional<LinePrices> discountedLinePrices(const QList<SaleDiscountLine>& lines, std::optional<double> amount,
                                                std::optional<double> percent);
-
-// One line per item: "label: expression = result"; a whole result grouped by threes ("12 000"),
-// another with its trailing zeros cut ("12.5"). A blank label reads "Item <n>".
-QString formatItemsAsDescription(const QList<SalesCalcItem>& items);
 
 // ---- Payments at checkout ----
 
