@@ -583,7 +583,7 @@ void forgetUncertainSaleEntry(ProviderContainer& container, const UncertainSale&
 
 QCoro::Task<UncertainCheck> checkUncertainSale(ProviderContainer& container, UncertainSale sale) {
     if (!sale.sheetCopy) co_return UncertainCheck{UncertainCheckResult::unknown, std::nullopt, std::nullopt};
-    auto listing = container.read(salesCalcRepositoryProvider).getLists(sale.shopId);
+    auto listing = container.read(salesCalcRepositoryProvider).getLists(sale.shopId, 0);
     const ApiResult<QList<SalesCalcList>> lists = co_await std::move(listing);
     if (lists.isFailure()) co_return UncertainCheck{UncertainCheckResult::failed, std::nullopt, lists.failure()};
     const auto copy = std::find_if(lists.data().begin(), lists.data().end(),

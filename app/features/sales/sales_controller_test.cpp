@@ -799,7 +799,7 @@ private slots:
         QCOMPARE(rig.service.count("POST", u"api/mobile/shops/1/sales-calc-lists/{id}/clone"_s), 1);
         QCOMPARE(rig.service.lastRequest("POST", store)->json().dump(), sent.dump());
         // One sale on the service: the copy is sold once, with the retry's debt.
-        const auto lists = rig.run(rig.container().read(sales::salesCalcRepositoryProvider).getLists(1));
+        const auto lists = rig.run(rig.container().read(sales::salesCalcRepositoryProvider).getLists(1, 0));
         QVERIFY(lists && lists->isSuccess());
         int sold = 0;
         for (const sales::SalesCalcList& l : lists->data())

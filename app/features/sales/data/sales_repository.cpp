@@ -41,6 +41,14 @@ const Json& salesDataObject(const Json& body, const char* missing = "\"data\" mu
     return *data;
 }
 
+// The object elements of the answer's "data" list; none when it is absent or null.
+QList<const Json*> salesDataList(const Json& body) {
+    if (!body.is_object()) throw ParseError("the answer must be an object");
+    const Json* data = strictjson::find(body, "data");
+    if (data && !data->is_null() && !data->is_array()) throw ParseError("\"data\" must be a list");
+    return data ? jsonread::objectElements(*data) : QList<const Json*>{};
+}
+
 Json sheetLineJson(const SheetLine& line) {
     Json item = Json::object();
     item["expression"] = line.expression.toStdString();
@@ -154,26 +162,48 @@ QCoro::Task<ApiResult<QList<SalesCalcItem>>> SalesCalcRepository::getItems(qint6
     auto request = [shopId, listId](RequestClient& c) { return c.get(salesListPath(shopId, listId, u"/items")); };
     auto parse = [](const Json& body) {
         QList<SalesCalcItem> items;
-        const Json* data = body.is_object() ? strictjson::find(body, "data") : nullptr;
-        if (data && !data->is_array()) throw ParseError("\"data\" must be a list");
-        if (data)
-            for (const Json& e : *data)
-                if (e.is_object()) items << SalesCalcItem::fromJson(e);
+        for (const Json* e : salesDataList(body)) items << SalesCalcItem::fromJson(*e);
         return items;
     };
     co_return co_await api_.call(request, parse);
 }
 
-QCoro::Task<ApiResult<QList<SalesCalcList>>> SalesCalcRepository::getLists(qint64 shopId) {
-    auto request = [shopId](RequestClient& c) { return c.get(salesShopPath(shopId, u"/sales-calc-lists")); };
+QCoro::Task<ApiResult<QList<SalesCalcList>>> SalesCalcRepository::getLists(qint64 shopId, int days) {
+    Query query;
+    if (days > 0) query.push_back({u"days"_s, QString::number(days)});
+    auto request = [shopId, query](RequestClient& c) {
+        return c.get(salesShopPath(shopId, u"/sales-calc-lists"), query);
+    };
     auto parse = [](const Json& body) {
         QList<SalesCalcList> lists;
-        const Json* data = body.is_object() ? strictjson::find(body, "data") : nullptr;
-        if (data && !data->is_array()) throw ParseError("\"data\" must be a list");
-        if (data)
-            for (const Json& e : *data)
-                if (e.is_object()) lists << SalesCalcList::fromJson(e);
+        for (const Json* e : salesDataList(body)) lists << SalesCalcList::fromJson(*e);
         return lists;
+    };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<SalesCalcList>> SalesCalcRepository::renameList(qint64 shopId, qint64 listId, QString name) {
+    Json body = Json::object();
+    body["name"] = name.toStdString();
+    auto request = [shopId, listId, body](RequestClient& c) { return c.put(salesListPath(shopId, listId), body); };
+    auto parse = [](const Json& answer) { return SalesCalcList::fromJson(salesDataObject(answer)); };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<Unit>> SalesCalcRepository::deleteList(qint64 shopId, qint64 listId) {
+    auto request = [shopId, listId](RequestClient& c) { return c.del(salesListPath(shopId, listId)); };
+    auto parse = [](const Json&) { return Unit{}; };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<QList<ShopProduct>>> SalesCalcRepository::searchProducts(qint64 shopId, QString search) {
+    Query query{{u"limit"_s, u"500"_s}};
+    if (const QString text = search.trimmed(); !text.isEmpty()) query.push_back({u"search"_s, text});
+    auto request = [shopId, query](RequestClient& c) { return c.get(salesShopPath(shopId, u"/products"), query); };
+    auto parse = [](const Json& body) {
+        QList<ShopProduct> products;
+        for (const Json* e : salesDataList(body)) products << ShopProduct::fromJson(*e);
+        return products;
     };
     co_return co_await api_.call(request, parse);
 }

@@ -55,8 +55,13 @@ public:
     QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, QList<SheetLine> lines,
                                            std::optional<QString> priceTier);
     QCoro::Task<ApiResult<QList<SalesCalcItem>>> getItems(qint64 shopId, qint64 listId);
-    // The shop's sheets, each with the sale made from it.
-    QCoro::Task<ApiResult<QList<SalesCalcList>>> getLists(qint64 shopId);
+    // The shop's sheets, each with the sale made from it; those of the last days only when
+    // days is above 0.
+    QCoro::Task<ApiResult<QList<SalesCalcList>>> getLists(qint64 shopId, int days);
+    QCoro::Task<ApiResult<SalesCalcList>> renameList(qint64 shopId, qint64 listId, QString name);
+    QCoro::Task<ApiResult<Unit>> deleteList(qint64 shopId, qint64 listId);
+    // The shop's products offered as line names; a blank search asks for all.
+    QCoro::Task<ApiResult<QList<ShopProduct>>> searchProducts(qint64 shopId, QString search);
     // The id of the copy.
     QCoro::Task<ApiResult<qint64>> cloneList(qint64 shopId, qint64 listId);
     QCoro::Task<ApiResult<Unit>> setListClient(qint64 shopId, qint64 listId, qint64 clientId);
