@@ -8,6 +8,7 @@
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QHash>
 
 #include "shared/models/json_io.h"
@@ -23,7 +24,12 @@ namespace {
 struct DemoSalesSheet {
     qint64 id = 0;
     qint64 shopId = 0;
+    std::optional<QString> name;
     std::optional<qint64> clientId;
+    std::optional<qint64> sourceId;      // a copy: the sheet it was made from
+    std::optional<qint64> seededDebtId;  // a seeded sheet sold before the service started
+    qint64 createdAt = 0;                // seconds since the epoch
+    qint64 updatedAt = 0;
     Json items = Json::array();
 };
 
@@ -42,11 +48,23 @@ qint64 salesNewSheetId(const DemoWorld& w, DemoSalesBook& book) {
     return book.nextSheetId++;
 }
 
+qint64 salesNow() { return Clock::system().nowMs() / 1000; }
+
+std::string salesIsoTime(qint64 at) {
+    return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
 Json salesSheetJson(const DemoSalesSheet& s) {
+    double total = 0;
+    for (const Json& item : s.items)
+        if (item.is_object() && item.value("result", Json()).is_number()) total += item["result"].get<double>();
     return Json{{"id", s.id},
-                {"name", nullptr},
+                {"name", s.name ? Json(s.name->toStdString()) : Json()},
+                {"total", total},
                 {"client_id", s.clientId ? Json(*s.clientId) : Json()},
-                {"items_count", s.items.size()}};
+                {"items_count", s.items.size()},
+                {"created_at", salesIsoTime(s.createdAt)},
+                {"updated_at", salesIsoTime(s.updatedAt)}};
 }
 
 Reply salesNoSheet(const Request& r) { return demoMessage(r, 404, "Лист не найден", "Varaq topilmadi"); }
@@ -229,8 +247,6 @@ const DemoEntry* salesSoldFrom(const DemoWorld& w, qint64 shopId, qint64 sheetId
     return nullptr;
 }
 
-qint64 salesNow() { return Clock::system().nowMs() / 1000; }
-
 Reply salesRecorded(const Request& r, const DemoWorld& w, const FakeServer& server, const DemoEntry& debt) {
     Json data = demoEntryDetails(w, server, debt);
     data["debt_id"] = debt.id;
@@ -385,34 +401,110 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
     return salesRecorded(r, w, server, *w.ledger.entry(firstDebtId));
 }
 
+// ---- the calculator's sheet list, names and product suggestions ----
+
+// The latest sale made from this sheet: sold itself, or sold as a copy made from it (what a
+// checkout sells).
+Json salesLastSale(const DemoWorld& w, const DemoSalesBook& book, const DemoSalesSheet& sheet) {
+    const DemoEntry* latest = nullptr;
+    const auto consider = [&latest](const DemoEntry* e) {
+        if (e && (!latest || e->id > latest->id)) latest = e;
+    };
+    consider(salesSoldFrom(w, sheet.shopId, sheet.id));
+    for (const DemoSalesSheet& copy : book.sheets)
+        if (copy.sourceId == sheet.id) consider(salesSoldFrom(w, sheet.shopId, copy.id));
+    if (!latest && sheet.seededDebtId) latest = w.ledger.entry(*sheet.seededDebtId);
+    if (!latest) return nullptr;
+    Json mark{{"debt_id", latest->id}, {"reference", "#" + std::to_string(latest->id)}};
+    if (latest->clientId) {
+        mark["client_id"] = latest->clientId;
+        if (const DemoClient* client = w.ledger.client(sheet.shopId, latest->clientId))
+            mark["client_name"] = client->name.toStdString();
+    }
+    return mark;
+}
+
+Json salesSeedLine(qint64 id, qint64 position, const QString& label, const QString& expression, double result,
+                   std::optional<qint64> currencyId) {
+    return Json{{"id", id},
+                {"expression", expression.toStdString()},
+                {"label", label.toStdString()},
+                {"result", result},
+                {"position", position},
+                {"currency_id", currencyId ? Json(*currencyId) : Json()}};
+}
+
+// The demo's first sheets: one sold weeks ago, one in two currencies, and a fresh empty one.
+void salesSeedSheets(DemoSalesBook& book, DemoWorld& w, DemoWarehouse& warehouse, qint64 shopId) {
+    const qint64 now = salesNow();
+    const auto sheet = [&](const char* name, qint64 daysAgo) {
+        DemoSalesSheet s;
+        s.id = salesNewSheetId(w, book);
+        s.shopId = shopId;
+        if (name) s.name = QString::fromUtf8(name);
+        s.createdAt = s.updatedAt = now - daysAgo * 86400;
+        return s;
+    };
+
+    DemoSalesSheet sold = sheet("Bozor", 40);
+    sold.items.push_back(salesSeedLine(book.nextItemId++, 0, u"Olma"_s, u"12000*3"_s, 36000, demoSumId));
+    sold.items.push_back(salesSeedLine(book.nextItemId++, 1, QString(), u"2500*2"_s, 5000, demoSumId));
+    const QList<DemoSaleProduct> products = demoSaleProducts(warehouse, shopId);
+    if (!products.isEmpty()) {
+        const DemoSaleProduct& p = products.first();
+        const Json record = demoProductRecord(w, warehouse, p.id);
+        const double price = p.price.toDouble();
+        Json line = salesSeedLine(book.nextItemId++, 2, QString::fromStdString(record.value("name", std::string())),
+                                  u"2*"_s + QString::number(price, 'f', 0), 2 * price, p.currencyId);
+        line["product_id"] = p.id;
+        line["quantity"] = 2;
+        sold.items.push_back(std::move(line));
+    }
+    for (const auto& [id, e] : w.ledger.data().entries)
+        if (e.shopId == shopId && e.debt && !e.cancelled && e.clientId) sold.seededDebtId = id;
+    book.sheets.insert(sold.id, sold);
+
+    DemoSalesSheet mixed = sheet("Ulgurji", 2);
+    mixed.items.push_back(salesSeedLine(book.nextItemId++, 0, u"Choy"_s, u"3*15000"_s, 45000, demoSumId));
+    mixed.items.push_back(salesSeedLine(book.nextItemId++, 1, u"Telefon"_s, u"150.5"_s, 150.5, demoDollarId));
+    book.sheets.insert(mixed.id, mixed);
+
+    const DemoSalesSheet fresh = sheet(nullptr, 0);
+    book.sheets.insert(fresh.id, fresh);
+}
+
 }  // namespace
 
-void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
+void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bool seededSheets) {
     auto book = std::make_shared<DemoSalesBook>();
+    if (seededSheets) salesSeedSheets(*book, kit.world(), *warehouse, demoOwnedShopId);
     const QString lists = u"api/mobile/shops/{shopId}/sales-calc-lists"_s;
     kit.inShop("POST", lists, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
         DemoSalesSheet sheet;
         sheet.id = salesNewSheetId(w, *book);
         sheet.shopId = shop.id;
+        const Json body = r.json();
+        if (body.is_object() && body.value("name", Json()).is_string())
+            sheet.name = QString::fromStdString(body["name"].get<std::string>());
+        sheet.createdAt = sheet.updatedAt = salesNow();
         book->sheets.insert(sheet.id, sheet);
         return Reply::json(201, Json{{"data", salesSheetJson(sheet)}});
     });
-    // The shop's sheets, oldest first, each with the sale made from it: a checkout that lost its
-    // answer finds out this way whether its copy was sold.
-    kit.inShop("GET", lists, [book](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
+    // The shop's sheets, oldest first, those changed in the last "days" days when it is above 0,
+    // each with the sale made from it: a checkout that lost its answer finds out this way whether
+    // its copy was sold, and the calculator marks the sheet it sold.
+    kit.inShop("GET", lists, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+        const int days = r.queryValue(u"days"_s).toInt();
+        const qint64 since = days > 0 ? salesNow() - qint64(days) * 86400 : 0;
         QList<const DemoSalesSheet*> own;
         for (const DemoSalesSheet& sheet : std::as_const(book->sheets))
-            if (sheet.shopId == shop.id) own << &sheet;
+            if (sheet.shopId == shop.id && (days <= 0 || sheet.updatedAt >= since)) own << &sheet;
         std::sort(own.begin(), own.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
         Json data = Json::array();
         for (const DemoSalesSheet* sheet : own) {
             Json json = salesSheetJson(*sheet);
-            json["last_sale"] = nullptr;
-            if (const DemoEntry* sold = salesSoldFrom(w, shop.id, sheet->id)) {
-                json["last_sale"] = Json{{"debt_id", sold->id}, {"reference", "#" + std::to_string(sold->id)}};
-                if (sold->clientId) json["last_sale"]["client_id"] = sold->clientId;
-            }
+            json["last_sale"] = salesLastSale(w, *book, *sheet);
             data.push_back(std::move(json));
         }
         return Reply::json(200, Json{{"data", data}});
@@ -432,6 +524,7 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                        stored.push_back(salesStoredItem(*book, *warehouse, shop, sent));
                    }
                    sheet->items = std::move(stored);
+                   sheet->updatedAt = salesNow();
                    return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
                });
     kit.inShop("GET", lists + u"/{listId}/items"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
@@ -444,17 +537,78 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         if (!sheet) return salesNoSheet(r);
         DemoSalesSheet copy = *sheet;
         copy.id = salesNewSheetId(w, *book);
+        copy.sourceId = sheet->id;
+        copy.seededDebtId.reset();
+        copy.createdAt = copy.updatedAt = salesNow();
         // The copy's lines are lines of their own.
         for (Json& item : copy.items) item["id"] = book->nextItemId++;
         book->sheets.insert(copy.id, copy);
         return Reply::json(201, Json{{"data", salesSheetJson(copy)}});
     });
+    // The sheet's name or its buyer, whichever the body names.
     kit.inShop("PUT", lists + u"/{listId}"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
         if (!sheet) return salesNoSheet(r);
-        sheet->clientId = demoIdField(r.json(), "client_id");
+        const Json body = r.json();
+        if (!body.is_object()) return demoInvalid(r, "name", "Нет данных", "Ma'lumot yo'q");
+        if (body.contains("name")) {
+            const Json& name = body.at("name");
+            const QString text =
+                name.is_string() ? QString::fromStdString(name.get<std::string>()).trimmed() : QString();
+            if ((!name.is_null() && !name.is_string()) || text.size() > 255)
+                return demoInvalid(r, "name", "Неверное название", "Nomi noto'g'ri");
+            sheet->name = text.isEmpty() ? std::nullopt : std::optional(text);
+        }
+        if (body.contains("client_id")) sheet->clientId = demoIdField(body, "client_id");
+        sheet->updatedAt = salesNow();
         return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
     });
+    kit.inShop("DELETE", lists + u"/{listId}"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        const DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
+        if (!sheet) return salesNoSheet(r);
+        const qint64 id = sheet->id;
+        book->sheets.remove(id);
+        return Reply::json(200, Json{{"message", demoText(r, "Лист удалён", "Varaq o'chirildi")}});
+    });
+    // The calculator's product suggestions, each with the expression of its latest sheet line.
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/products"_s,
+               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   bool ok = false;
+                   int limit = r.queryValue(u"limit"_s).toInt(&ok);
+                   limit = ok && limit > 0 ? std::min(limit, 500) : 50;
+                   const QString search = r.queryValue(u"search"_s).trimmed();
+                   QList<const DemoSalesSheet*> own;
+                   for (const DemoSalesSheet& sheet : std::as_const(book->sheets))
+                       if (sheet.shopId == shop.id) own << &sheet;
+                   std::sort(own.begin(), own.end(), [](const auto* a, const auto* b) {
+                       return std::pair(a->updatedAt, a->id) < std::pair(b->updatedAt, b->id);
+                   });
+                   QHash<qint64, const Json*> latest;
+                   for (const DemoSalesSheet* sheet : own)
+                       for (const Json& item : sheet->items)
+                           if (const std::optional<qint64> id = demoIdField(item, "product_id")) latest[*id] = &item;
+                   Json data = Json::array();
+                   for (const DemoSaleProduct& p : demoSaleProducts(*warehouse, shop.id)) {
+                       if (int(data.size()) >= limit) break;
+                       const Json record = demoProductRecord(w, *warehouse, p.id);
+                       if (!record.is_object()) continue;
+                       const QString name = QString::fromStdString(record.value("name", std::string()));
+                       if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive)) continue;
+                       Json product{{"id", p.id},
+                                    {"name", name.toStdString()},
+                                    {"price", p.price.toStdString()},
+                                    {"code", record.value("code", Json())},
+                                    {"currency_id", p.currencyId},
+                                    {"last_expression", nullptr},
+                                    {"last_result", nullptr}};
+                       if (const Json* line = latest.value(p.id)) {
+                           product["last_expression"] = line->value("expression", Json());
+                           product["last_result"] = line->value("result", Json());
+                       }
+                       data.push_back(std::move(product));
+                   }
+                   return Reply::json(200, Json{{"data", data}});
+               });
     // The sale form (it names the sheet copy it sells); the client page's debt form otherwise.
     FakeServer* server = &kit.server();
     kit.inShop(

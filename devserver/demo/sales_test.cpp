@@ -5,6 +5,7 @@
 #include "devserver/demo/sklad.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -18,9 +19,14 @@ namespace {
 // The ledger's endpoints with the sales sheets and the warehouse over them, the sale form's
 // route added last as the demo service adds it.
 struct SaleRig : LedgerRig {
-    SaleRig() : warehouse(devserver::makeDemoWarehouse()) {
+    // Seeded: the demo's first sheets, the sold one sold as soldDebt of soldClient.
+    explicit SaleRig(bool seeded = false) : warehouse(devserver::makeDemoWarehouse()) {
+        if (seeded) {
+            soldClient = plantClient(u"Birinchi Xaridor"_s, u"+998901112201"_s);
+            soldDebt = plantEntry(soldClient, true, 41000, 40);
+        }
         devserver::DemoKit kit(server, world);
-        devserver::installDemoSales(kit, warehouse);
+        devserver::installDemoSales(kit, warehouse, seeded);
     }
 
     // A tracked product of the owned shop with stock to sell from, and its base unit row.
@@ -61,7 +67,13 @@ struct SaleRig : LedgerRig {
         return ReceiptData::fromDebtJson(get(u"api/mobile/debts/"_s + QString::number(debtId)).body);
     }
 
+    Json sheets(const QString& query = {}) {
+        return get(u"api/mobile/shops/1/sales-calc-lists"_s + query).body["data"];
+    }
+
     std::shared_ptr<devserver::DemoWarehouse> warehouse;
+    qint64 soldClient = 0;
+    qint64 soldDebt = 0;
 };
 
 Json saleSimpleLine(double result) {
@@ -193,7 +205,8 @@ private slots:
     }
 
     // A one-currency sale sent again on its copy is answered with the first one, and the sheet
-    // list marks the sold copy (what a checkout that lost its answer looks up).
+    // list marks the sold copy (what a checkout that lost its answer looks up) and the sheet it
+    // was copied from (what the calculator shows as sold).
     void theSheetListMarksTheSoldCopy() {
         SaleRig rig;
         const qint64 client = rig.plantClient(u"Javob Yo'q"_s, u"+998901112297"_s);
@@ -212,9 +225,82 @@ private slots:
         QHash<qint64, Json> marks;
         for (const Json& l : lists.body["data"]) marks.insert(l["id"].get<qint64>(), l["last_sale"]);
         QCOMPARE(marks.size(), 2);
-        QVERIFY(marks.value(live).is_null());
-        QCOMPARE(marks.value(copy)["debt_id"].get<qint64>(), debtId);
-        QCOMPARE(marks.value(copy)["client_id"].get<qint64>(), client);
+        for (const qint64 sheet : {live, copy}) {
+            QCOMPARE(marks.value(sheet)["debt_id"].get<qint64>(), debtId);
+            QCOMPARE(marks.value(sheet)["client_id"].get<qint64>(), client);
+            QCOMPARE(marks.value(sheet)["client_name"].dump(), Json("Javob Yo'q").dump());
+        }
+    }
+
+    void theDemoStartsWithThreeSheets() {
+        SaleRig rig(true);
+        const Json all = rig.sheets();
+        QCOMPARE(all.size(), std::size_t(3));
+        QCOMPARE(all[0]["name"].dump(), Json("Bozor").dump());
+        QCOMPARE(all[0]["last_sale"]["debt_id"].get<qint64>(), rig.soldDebt);
+        QCOMPARE(all[0]["last_sale"]["client_id"].get<qint64>(), rig.soldClient);
+        QVERIFY(all[1]["last_sale"].is_null() && all[2]["last_sale"].is_null());
+        QVERIFY(all[2]["name"].is_null());
+        QCOMPARE(all[2]["items_count"].get<int>(), 0);
+        QSet<qint64> currencies;
+        for (const Json& item : rig.items(all[1]["id"].get<qint64>())) currencies << item["currency_id"].get<qint64>();
+        QCOMPARE(currencies, (QSet<qint64>{devserver::demoSumId, devserver::demoDollarId}));
+        // The sold sheet is weeks old: only the other two are of the last 30 days.
+        const Json recent = rig.sheets(u"?days=30"_s);
+        QCOMPARE(recent.size(), std::size_t(2));
+        QCOMPARE(recent[0]["id"].get<qint64>(), all[1]["id"].get<qint64>());
+        QCOMPARE(rig.sheets(u"?days=0"_s).size(), std::size_t(3));
+    }
+
+    void aSheetIsRenamedAndDeleted() {
+        SaleRig rig;
+        const auto [live, copy] = rig.sheetWith(Json::array({saleSimpleLine(5000)}));
+        const QString path = u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(live);
+        const DemoAnswer renamed = rig.send("PUT", path, Json{{"name", "  Bozor 2 "}});
+        QCOMPARE(renamed.status, 200);
+        QCOMPARE(renamed.body["data"]["name"].dump(), Json("Bozor 2").dump());
+        QCOMPARE(rig.send("PUT", path, Json{{"name", 5}}).status, 422);
+        // Naming the buyer keeps the name; a null name clears it.
+        rig.send("PUT", path, Json{{"client_id", nullptr}});
+        QCOMPARE(rig.sheets()[0]["name"].dump(), Json("Bozor 2").dump());
+        QVERIFY(rig.send("PUT", path, Json{{"name", nullptr}}).body["data"]["name"].is_null());
+
+        QCOMPARE(rig.send("DELETE", path).status, 200);
+        const Json left = rig.sheets();
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(left[0]["id"].get<qint64>(), copy);
+        QCOMPARE(rig.send("DELETE", path).status, 404);
+    }
+
+    // Suggestions carry the expression and result of their product's latest sheet line.
+    void productsCarryTheirLatestLine() {
+        SaleRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        Json line = saleSimpleLine(30000);
+        line["expression"] = "3*10000";
+        line["product_id"] = p.id;
+        line["quantity"] = 3;
+        rig.sheetWith(Json::array({line}));
+        const Json all = rig.get(u"api/mobile/shops/1/products?limit=500"_s).body["data"];
+        QVERIFY(all.size() > 1);
+        int linked = 0;
+        for (const Json& product : all) {
+            if (product["id"].get<qint64>() != p.id) {
+                QVERIFY(product["last_expression"].is_null() && product["last_result"].is_null());
+                continue;
+            }
+            ++linked;
+            QCOMPARE(product["last_expression"].dump(), Json("3*10000").dump());
+            QCOMPARE(product["last_result"].get<double>(), 30000.0);
+        }
+        QCOMPARE(linked, 1);
+        QCOMPARE(rig.get(u"api/mobile/shops/1/products?limit=1"_s).body["data"].size(), std::size_t(1));
+        const std::string name = all[0]["name"].get<std::string>();
+        const QString search = QString::fromStdString(name).left(4);
+        const Json found = rig.get(u"api/mobile/shops/1/products?limit=500&search="_s + search).body["data"];
+        QVERIFY(!found.empty() && found.size() < all.size());
+        for (const Json& product : found)
+            QVERIFY(QString::fromStdString(product["name"].get<std::string>()).contains(search, Qt::CaseInsensitive));
     }
 
     // Sheets start afresh with the service while sold ones are kept with the demo's state: a

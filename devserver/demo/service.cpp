@@ -44,7 +44,7 @@ void DemoService::install(FakeServer& server) {
     installDemoClientProfile(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
-    installDemoSales(kit, warehouse_);
+    installDemoSales(kit, warehouse_, true);
     installDemoKirim(kit, warehouse_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

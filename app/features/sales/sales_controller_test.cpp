@@ -798,17 +798,17 @@ private slots:
         QCOMPARE(retry->result, sales::SaleResult::recorded);
         QCOMPARE(rig.service.count("POST", u"api/mobile/shops/1/sales-calc-lists/{id}/clone"_s), 1);
         QCOMPARE(rig.service.lastRequest("POST", store)->json().dump(), sent.dump());
-        // One sale on the service: the copy is sold once, with the retry's debt.
+        // One sale on the service, with the retry's debt: on the copy and on the sheet it was
+        // copied from, and on no other sheet the demo did not start with.
         const auto lists = rig.run(rig.container().read(sales::salesCalcRepositoryProvider).getLists(1, 0));
         QVERIFY(lists && lists->isSuccess());
-        int sold = 0;
+        QList<qint64> sold;
         for (const sales::SalesCalcList& l : lists->data())
-            if (l.lastSale) {
-                ++sold;
-                QCOMPARE(l.id, *first->sheetCopy);
+            if (l.lastSale && l.id >= *plan.listId) {
+                sold << l.id;
                 QCOMPARE(std::optional<qint64>(l.lastSale->debtId), retry->debtId);
             }
-        QCOMPARE(sold, 1);
+        QCOMPARE(sold, (QList<qint64>{*plan.listId, *first->sheetCopy}));
         rig.settle();
         QCOMPARE(rig.store().read<Json>(u"sales.uncertain_sales"_s).value_or(Json::array()).size(), std::size_t(0));
     }
