@@ -3,9 +3,12 @@
 #include "core/storage/local_storage.h"
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_parse.h"
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace sales {
 
@@ -40,10 +43,11 @@ SalesCalcSoldMarks SalesCalcPrefs::soldMarks(const LocalStorage& store) {
     const QString text = store.read<QString>(soldMarksKey).value_or(QString());
     if (text.isEmpty()) return {};
     try {
-        const Json root = Json::parse(text.toStdString(), nullptr, false);
-        if (!root.is_object()) return {};
+        const std::string bytes = text.toStdString();
+        const std::optional<Json> root = parseJson(bytes);
+        if (!root || !root->is_object()) return {};
         SalesCalcSoldMarks marks;
-        for (const auto& [key, value] : root.items()) {
+        for (const auto& [key, value] : root->items()) {
             bool ok = false;
             const qint64 id = QString::fromStdString(key).toLongLong(&ok);
             if (!ok) continue;

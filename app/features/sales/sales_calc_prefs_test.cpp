@@ -131,6 +131,10 @@ private slots:
                    .arg(good)
             << QList<qint64>{2};
         QTest::newRow("reference filled in") << u"{\"6\":%1}"_s.arg(good) << QList<qint64>{6};
+        // Copying or freeing a value this deep would overflow the stack.
+        QTest::newRow("nested too deep") << u"{\"7\":%1,\"8\":%2%3}"_s.arg(good, QString(100000, u'['),
+                                                                           QString(100000, u']'))
+                                         << QList<qint64>{};
     }
     void unreadableMarks() {
         QFETCH(QString, text);
