@@ -311,6 +311,10 @@ QTableView[role="ruledTable"]::item { padding: 0 12px; border-bottom: 1px solid 
 QFrame[role="outlinedBox"] { border: 1px solid palette(mid); border-radius: 10px; }
 QFrame[role="outlinedRow"] { border: 1px solid palette(mid); border-radius: 8px; }
 QLabel[role="columnHead"] { font-size: 13px; font-weight: 600; color: @secondaryText; }
+QLabel[role="headline"] { font-size: 24px; font-weight: 600; }
+QLabel[role="displayAmount"] { font-size: 24px; font-weight: 700; }
+QLabel[role="tinyCaption"] { font-size: 11px; color: @secondaryText; }
+QPushButton[role="largeAction"] { font-size: 16px; font-weight: 700; }
 
 QMenu { background: @surface; color: @onSurface; border: 1px solid @outline; padding: 6px; }
 QMenu::item { padding: 8px 16px; border-radius: 6px; }

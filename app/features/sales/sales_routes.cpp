@@ -3,7 +3,7 @@
 #include "core/state/container.h"
 #include "features/sales/presentation/pos_page.h"
 #include "features/sales/presentation/receipt_page.h"
-#include "router/placeholder_page.h"
+#include "features/sales/presentation/sales_calc_page.h"
 
 #include <QtCore/QUrl>
 
@@ -91,10 +91,9 @@ QList<RouteDef> salesRoutes() {
              const std::optional<sales::SalesPageArgs> args = salesClientRouteArgs(m);
              return args ? sales::makeSalesPage(c, *args) : nullptr;
          }},
-        // The calculator stands in until its page is built.
         {u"/sales/calculator"_s,
-         [](ProviderContainer&, const RouteMatch& m) -> QWidget* {
-             return makePlaceholderPage(u"SalesCalcPage"_s, m);
+         [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+             return new sales::SalesCalcPage(c, salesCalcRouteArgs(m));
          }},
         {u"/sales/receipt/:debtId"_s,
          [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {

@@ -1,0 +1,1047 @@
+#include "features/sales/presentation/sales_calc_page.h"
+
+#include "core/permissions/capabilities.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/storage/local_storage_provider.h"
+#include "features/sales/presentation/pos_page.h"
+#include "features/sales/presentation/sales_calc_fields.h"
+#include "features/sales/presentation/sales_calc_line_table.h"
+#include "features/sales/presentation/sales_common.h"
+#include "features/sales/sales_controller.h"
+#include "features/sales/sales_texts.h"
+#include "router/navigator.h"
+#include "shared/format/display_text.h"
+#include "shared/format/number_text.h"
+#include "shared/format/trade_decimal.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/no_access_view.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/progress_line.h"
+#include "shared/widgets/text_field.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QAction>
+#include <QtGui/QActionGroup>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sales {
+
+namespace {
+constexpr int calcNumberWidth = 32;
+constexpr int calcResultWidth = 150;
+constexpr int calcActionWidth = 40;
+constexpr int calcGap = 8;
+constexpr int calcListDayChoices[] = {7, 30, 90, 0};
+
+QString calcSyncTooltip() { return sales_texts::sync() + u" (Ctrl+S)"_s; }
+
+// "#12" for a sheet without a name.
+QString calcSheetLabel(const SalesCalcList& list) {
+    const QString name = list.name.value_or(QString());
+    return name.isEmpty() ? u"#"_s + QString::number(list.id) : format::displayText(name);
+}
+
+// An answer of the sold-again question.
+const QString calcAnswerNew = u"new"_s;
+const QString calcAnswerAgain = u"again"_s;
+
+// The question before a sheet is sold a second time.
+class SoldAgainContent final : public DialogContent {
+public:
+    explicit SoldAgainContent(QString reference) : reference_(std::move(reference)) {
+        setObjectName(u"calcSoldAgain"_s);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        title_ = plainLabel(u"dialogTitle"_s, this, true);
+        column->addWidget(title_);
+        column->addSpacing(10);
+        body_ = plainLabel(u"secondary"_s, this, true);
+        body_->setObjectName(u"calcSoldAgainBody"_s);
+        body_->setFixedWidth(420);
+        column->addWidget(body_);
+        column->addSpacing(24);
+        auto* row = new QHBoxLayout();
+        row->setSpacing(8);
+        row->addStretch(1);
+        cancel_ = new AppButton(AppButton::Variant::Text, this);
+        cancel_->setObjectName(u"cancelButton"_s);
+        fresh_ = new AppButton(AppButton::Variant::Outlined, this);
+        fresh_->setObjectName(u"calcSoldAgainNew"_s);
+        again_ = new AppButton(AppButton::Variant::Filled, this);
+        again_->setObjectName(u"calcSoldAgainSell"_s);
+        row->addWidget(cancel_);
+        row->addWidget(fresh_);
+        row->addWidget(again_);
+        column->addLayout(row);
+        connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
+        connect(fresh_, &QPushButton::clicked, this, [this] { closeDialog(calcAnswerNew); });
+        connect(again_, &QPushButton::clicked, this, [this] { closeDialog(calcAnswerAgain); });
+        retranslate();
+    }
+    AppButton* again() const { return again_; }
+
+protected:
+    void retranslate() override {
+        title_->setText(sales_texts::soldAgainTitle());
+        body_->setText(sales_texts::soldAgainBody(reference_));
+        cancel_->setText(sales_texts::cancel());
+        fresh_->setText(sales_texts::newSheet());
+        again_->setText(sales_texts::sellAgain());
+    }
+
+private:
+    QString reference_;
+    QLabel* title_ = nullptr;
+    QLabel* body_ = nullptr;
+    AppButton* cancel_ = nullptr;
+    AppButton* fresh_ = nullptr;
+    AppButton* again_ = nullptr;
+};
+
+// The new name of a sheet.
+class RenameSheetContent final : public DialogContent {
+public:
+    explicit RenameSheetContent(const QString& name) {
+        setObjectName(u"calcRename"_s);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        title_ = plainLabel(u"dialogTitle"_s, this, true);
+        column->addWidget(title_);
+        field_ = new TextField(this);
+        field_->setFixedWidth(360);
+        field_->edit()->setObjectName(u"calcRenameField"_s);
+        field_->edit()->setText(name);
+        column->addWidget(field_);
+        const DialogActionRow actions = dialogActionRow(this, u"calcRenameSave"_s);
+        cancel_ = actions.cancel;
+        save_ = actions.primary;
+        column->addLayout(actions.row);
+        connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
+        connect(save_, &QPushButton::clicked, this, [this] { closeDialog(field_->text()); });
+        connect(field_->edit(), &QLineEdit::returnPressed, this, [this] { closeDialog(field_->text()); });
+        retranslate();
+    }
+    QLineEdit* edit() const { return field_->edit(); }
+
+protected:
+    void retranslate() override {
+        title_->setText(sales_texts::rename());
+        field_->setLabel(sales_texts::name());
+        cancel_->setText(sales_texts::cancel());
+        save_->setText(sales_texts::save());
+    }
+
+private:
+    QLabel* title_ = nullptr;
+    TextField* field_ = nullptr;
+    AppButton* cancel_ = nullptr;
+    AppButton* save_ = nullptr;
+};
+
+// The question's answer; empty when dismissed or without a window layer.
+QCoro::Task<QString> calcAskSoldAgain(QWidget* context, QString reference) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) co_return QString();
+    auto* content = new SoldAgainContent(std::move(reference));
+    DialogOptions options;
+    options.maxWidth = 640;
+    options.initialFocus = content->again();
+    OverlayDialog* dialog = host->open(content, options);
+    const QVariant answer = co_await dialog->result();
+    co_return answer.isValid() ? answer.toString() : QString();
+}
+
+QCoro::Task<std::optional<QString>> calcAskName(QWidget* context, QString name) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) co_return std::nullopt;
+    auto* content = new RenameSheetContent(name);
+    DialogOptions options;
+    options.initialFocus = content->edit();
+    OverlayDialog* dialog = host->open(content, options);
+    const QVariant answer = co_await dialog->result();
+    co_return answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
+}
+
+QCoro::Task<QList<ShopProduct>> calcNoSuggestions() { co_return QList<ShopProduct>(); }
+
+QFrame* calcDivider(QWidget* parent) {
+    auto* divider = new QFrame(parent);
+    divider->setProperty("role", u"divider"_s);
+    return divider;
+}
+}  // namespace
+
+// ---- pure helpers -----------------------------------------------------------------------------
+
+QString salesCalcFailureText(const std::optional<ApiFailure>& failure) {
+    if (!failure) return sales_texts::syncFailed();
+    if (failure->kind == ApiFailureKind::network || failure->kind == ApiFailureKind::timeout)
+        return sales_texts::syncOffline();
+    const Json* errors = nullptr;
+    if (failure->raw && failure->raw->is_object()) {
+        const auto found = failure->raw->find("errors");
+        if (found != failure->raw->end()) errors = &*found;
+    }
+    const bool errorsObject = errors && errors->is_object();
+    if (failure->statusCode == 422 && errorsObject && errors->contains("sales_calc_list_id"))
+        return sales_texts::alreadySold();
+    const int code = failure->statusCode.value_or(0);
+    if (code < 1) return sales_texts::syncFailed();
+    QString text = QString::number(code);
+    if (errorsObject && !errors->empty()) {
+        const QString key = QString::fromStdString(errors->begin().key());
+        text += u" · "_s + key.mid(key.lastIndexOf(u'.') + 1);
+    }
+    return sales_texts::syncFailedCode(text);
+}
+
+std::optional<SalesCalcSoldMark> salesCalcActiveSoldMark(const SalesCalcState& state, const SalesCalcSoldMarks& local) {
+    if (!state.activeListId) return std::nullopt;
+    const SalesCalcSoldMark* mine = local.find(*state.activeListId);
+    const SalesCalcList* list = state.activeList();
+    const std::optional<SalesCalcSoldMark> server = list ? list->lastSale : std::nullopt;
+    if (mine && server) return server->debtId > mine->debtId ? *server : *mine;
+    if (mine) return *mine;
+    return server;
+}
+
+QString salesCalcProductExpression(const ShopProduct& product) {
+    if (product.lastExpression && !product.lastExpression->trimmed().isEmpty()) return *product.lastExpression;
+    if (!product.price || !(*product.price > 0) || !std::isfinite(*product.price)) return QString();
+    const double price = *product.price;
+    const QString plain =
+        price == std::floor(price) && price < 1e15 ? format::integerText(qint64(price)) : format::doubleText(price);
+    return plain + u'*';
+}
+
+QList<SalesCalcItem> salesCalcSellableLines(const QList<SalesCalcItem>& items) {
+    QList<SalesCalcItem> out;
+    for (const SalesCalcItem& item : items)
+        if (!item.expression.trimmed().isEmpty()) out << item;
+    return out;
+}
+
+// ---- the view ---------------------------------------------------------------------------------
+
+SalesCalcView::SalesCalcView(ProviderContainer& container, std::shared_ptr<SalesCalcCubit> cubit,
+                             const SalesCalcRouteArgs& args, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      cubit_(std::move(cubit)),
+      clientId_(args.clientId),
+      clientName_(args.clientName),
+      clientPhone_(args.clientPhone) {
+    setObjectName(u"salesCalcView"_s);
+    soldMarks_ = SalesCalcPrefs::soldMarks(container_.read(localStorageProvider));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 10);
+    column->setSpacing(10);
+    column->addWidget(buildHeader());
+    column->addWidget(buildSheetBar());
+    column->addWidget(buildTable(), 1);
+    column->addWidget(buildFooter());
+    hint_ = plainLabel(u"tinyCaption"_s, this, true);
+    hint_->setObjectName(u"calcShortcutHint"_s);
+    column->addWidget(hint_);
+
+    const auto shortcut = [this](QKeySequence keys, auto action) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { saveAsDebt(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { saveAsDebt(); });
+    shortcut(QKeySequence(Qt::Key_F9), [this] { saveAsDebt(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { spawn(createAndFocus(), this); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { spawn(cubit_->sync(), this); });
+
+    codes_ = currencyCodesOf(container_);
+    defaultCurrencyId_ = container_.read(salesDefaultCurrencyIdProvider);
+    subs_ += container_.listen(salesCurrencyCodesProvider, [this] {
+        codes_ = currencyCodesOf(container_);
+        render();
+    });
+    subs_ += container_.listen(salesDefaultCurrencyIdProvider, [this](qint64 id) {
+        defaultCurrencyId_ = id;
+        render();
+    });
+    connect(cubit_.get(), &SalesCalcCubit::stateChanged, this,
+            [this](const SalesCalcState& previous) { onState(previous); });
+    retranslate();
+}
+
+SalesCalcView::~SalesCalcView() = default;
+
+QWidget* SalesCalcView::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    back_ = iconButton(icons::arrowBack, u"calcBack"_s, header);
+    back_->setVisible(container_.read(navigatorProvider).canPop());
+    connect(back_, &QToolButton::clicked, this, [this] { container_.read(navigatorProvider).pop(); });
+    row->addWidget(back_);
+    title_ = plainLabel(u"headline"_s, header);
+    title_->setObjectName(u"calcTitle"_s);
+    row->addWidget(title_);
+    clientChip_ = new AppButton(AppButton::Variant::Chip, header);
+    clientChip_->setObjectName(u"calcClient"_s);
+    clientChip_->setFocusPolicy(Qt::TabFocus);
+    connect(clientChip_, &QPushButton::clicked, this, [this] { pickClient(); });
+    row->addWidget(clientChip_);
+    clientClear_ = iconButton(icons::close, u"calcClientClear"_s, header, IconButtonTone::normal, 18);
+    connect(clientClear_, &QToolButton::clicked, this, [this] {
+        clientId_.reset();
+        clientName_.reset();
+        clientPhone_.reset();
+        renderClient();
+    });
+    row->addWidget(clientClear_);
+    row->addStretch(1);
+    sync_ = iconButton(icons::sync, u"calcSync"_s, header);
+    connect(sync_, &QToolButton::clicked, this, [this] {
+        SalesCalcCubit::LoadOptions options;
+        options.refresh = true;
+        spawn(cubit_->loadLists(options), this);
+    });
+    row->addWidget(sync_);
+    settings_ = iconButton(icons::tune, u"calcSettings"_s, header);
+    connect(settings_, &QToolButton::clicked, this, [this] { openSettings(); });
+    row->addWidget(settings_);
+    return header;
+}
+
+QWidget* SalesCalcView::buildSheetBar() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(40);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    newSheet_ = new AppButton(AppButton::Variant::Chip, bar);
+    newSheet_->setObjectName(u"calcNewSheet"_s);
+    newSheet_->setIcon(glyphIcon(icons::add, AppColors::primaryColor(), 18));
+    newSheet_->setFocusPolicy(Qt::TabFocus);
+    connect(newSheet_, &QPushButton::clicked, this, [this] { spawn(createAndFocus(), this); });
+    row->addWidget(newSheet_);
+    chipScroll_ = new QScrollArea(bar);
+    chipScroll_->setObjectName(u"calcSheets"_s);
+    chipScroll_->setProperty("role", u"clearScroll"_s);
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setFocusPolicy(Qt::NoFocus);
+    auto* strip = new QWidget(chipScroll_);
+    chipRow_ = new QHBoxLayout(strip);
+    chipRow_->setContentsMargins(0, 0, 0, 0);
+    chipRow_->setSpacing(6);
+    chipRow_->addStretch(1);
+    chipScroll_->setWidget(strip);
+    // Without a bar the row still scrolls: the wheel moves it sideways.
+    chipScroll_->viewport()->installEventFilter(this);
+    row->addWidget(chipScroll_, 1);
+    more_ = iconButton(icons::moreVert, u"calcSheetMenu"_s, bar);
+    connect(more_, &QToolButton::clicked, this, [this] {
+        if (const std::optional<qint64> id = cubit_->state().activeListId)
+            openSheetMenu(*id, more_->mapToGlobal(QPoint(0, more_->height())));
+    });
+    row->addWidget(more_);
+    return bar;
+}
+
+QWidget* SalesCalcView::buildTable() {
+    auto* card = new CardFrame(this);
+    card->setObjectName(u"calcTableCard"_s);
+    card->setPadding(0);
+    QVBoxLayout* column = card->body();
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget(card);
+    header_->setObjectName(u"calcTableHeader"_s);
+    auto* head = new QHBoxLayout(header_);
+    head->setContentsMargins(8, 0, 8, 6);
+    head->setSpacing(0);
+    headNumber_ = plainLabel(u"caption"_s, header_);
+    headNumber_->setFixedWidth(calcNumberWidth);
+    headNumber_->setText(u"#"_s);
+    head->addWidget(headNumber_);
+    headName_ = plainLabel(u"caption"_s, header_);
+    headName_->setMinimumWidth(1);
+    head->addWidget(headName_, 4);
+    headNameGap_ = new QWidget(header_);
+    headNameGap_->setFixedWidth(calcGap);
+    head->addWidget(headNameGap_);
+    headExpr_ = plainLabel(u"caption"_s, header_);
+    headExpr_->setMinimumWidth(1);
+    head->addWidget(headExpr_, 3);
+    head->addSpacing(calcGap);
+    headResult_ = plainLabel(u"caption"_s, header_);
+    headResult_->setFixedWidth(calcResultWidth);
+    headResult_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    head->addWidget(headResult_);
+    head->addSpacing(calcActionWidth);
+    column->addWidget(header_);
+    column->addWidget(calcDivider(card));
+    progress_ = new ProgressLine(2, card);
+    progress_->setObjectName(u"calcProgress"_s);
+    column->addWidget(progress_);
+
+    scroll_ = new QScrollArea(card);
+    scroll_->setObjectName(u"calcLines"_s);
+    scroll_->setProperty("role", u"clearScroll"_s);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto* body = new QWidget(scroll_);
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    table_ = new SalesCalcLineTable(body);
+    table_->setObjectName(u"calcLineTable"_s);
+    // The list scrolls as a whole, the new line under the last row.
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    table_->setFixedHeight(std::max(0, table_->contentHeight()));
+    std::weak_ptr<SalesCalcCubit> weak = cubit_;
+    table_->setSuggestions([weak](QString query) -> QCoro::Task<QList<ShopProduct>> {
+        if (const std::shared_ptr<SalesCalcCubit> cubit = weak.lock()) return cubit->suggestions(std::move(query));
+        return calcNoSuggestions();
+    });
+    connect(table_, &SalesCalcLineTable::contentHeightChanged, this,
+            [this] { table_->setFixedHeight(std::max(0, table_->contentHeight())); });
+    connect(table_, &SalesCalcLineTable::labelEdited, this, [this](qint64 id, const QString& label) {
+        bool linked = false;
+        for (const SalesCalcItem& item : cubit_->state().items)
+            if (item.id == id) linked = item.productId.has_value();
+        cubit_->updateLabel(id, label.isEmpty() ? std::nullopt : std::optional<QString>(label));
+        // A name typed by hand is no longer the product's.
+        if (linked) cubit_->updateProduct(id, std::nullopt);
+    });
+    connect(table_, &SalesCalcLineTable::productPicked, this,
+            [this](qint64 id, const ShopProduct& product) { cubit_->updateProduct(id, product.id, product.name); });
+    connect(table_, &SalesCalcLineTable::expressionEdited, this,
+            [this](qint64 id, const QString& expression) { cubit_->updateExpression(id, expression); });
+    connect(table_, &SalesCalcLineTable::deleteRequested, this, [this](qint64 id) { cubit_->deleteItem(id); });
+    lines->addWidget(table_);
+
+    newRow_ = new QWidget(body);
+    newRow_->setObjectName(u"calcNewLine"_s);
+    newRow_->setAttribute(Qt::WA_StyledBackground, true);
+    auto* row = new QHBoxLayout(newRow_);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(0);
+    auto* plus = new IconWidget(
+        icons::add, 18, [] { return AppColors::primaryColor(); }, newRow_);
+    plus->setFixedWidth(calcNumberWidth);
+    row->addWidget(plus);
+    newName_ = new ProductNameField(newRow_);
+    newName_->setObjectName(u"calcNewName"_s);
+    newName_->setProperty("role", u"compact"_s);
+    newName_->setMinimumWidth(1);
+    newName_->setSuggestions([weak](QString query) -> QCoro::Task<QList<ShopProduct>> {
+        if (const std::shared_ptr<SalesCalcCubit> cubit = weak.lock()) return cubit->suggestions(std::move(query));
+        return calcNoSuggestions();
+    });
+    connect(newName_, &ProductNameField::productSelected, this,
+            [this](const ShopProduct& product) { pickNewProduct(product); });
+    connect(newName_, &ProductNameField::edited, this, [this] { newProductId_.reset(); });
+    connect(newName_, &ProductNameField::submitted, this, [this] { newExpr_->setFocus(Qt::OtherFocusReason); });
+    row->addWidget(newName_, 4);
+    newNameGap_ = new QWidget(newRow_);
+    newNameGap_->setFixedWidth(calcGap);
+    row->addWidget(newNameGap_);
+    newExpr_ = new QLineEdit(newRow_);
+    newExpr_->setObjectName(u"calcNewExpression"_s);
+    newExpr_->setProperty("role", u"compact"_s);
+    newExpr_->setMinimumWidth(1);
+    newExpr_->setValidator(exprFormatter());
+    connect(newExpr_, &QLineEdit::textChanged, this, [this] { updateNewResult(); });
+    connect(newExpr_, &QLineEdit::returnPressed, this, [this] { submitNewLine(); });
+    row->addWidget(newExpr_, 3);
+    row->addSpacing(calcGap);
+    newResult_ = plainLabel(u"strong"_s, newRow_);
+    newResult_->setObjectName(u"calcNewResult"_s);
+    newResult_->setFixedWidth(calcResultWidth);
+    newResult_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(newResult_);
+    enter_ = iconButton(icons::keyboardReturn, u"calcNewEnter"_s, newRow_, IconButtonTone::normal, 20);
+    enter_->setFixedWidth(calcActionWidth);
+    enter_->setToolTip(u"Enter"_s);
+    enter_->setFocusPolicy(Qt::NoFocus);
+    connect(enter_, &QToolButton::clicked, this, [this] { submitNewLine(); });
+    row->addWidget(enter_);
+    lines->addWidget(newRow_);
+    lines->addStretch(1);
+    scroll_->setWidget(body);
+    column->addWidget(scroll_, 1);
+    return card;
+}
+
+QWidget* SalesCalcView::buildFooter() {
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    soldChip_ = new AppButton(AppButton::Variant::Chip, footer);
+    soldChip_->setObjectName(u"calcSoldChip"_s);
+    soldChip_->setIcon(glyphIcon(icons::receipt, AppColors::positive(), 18));
+    soldChip_->setFocusPolicy(Qt::TabFocus);
+    soldChip_->hide();
+    connect(soldChip_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<SalesCalcSoldMark> mark = salesCalcActiveSoldMark(cubit_->state(), soldMarks_))
+            container_.read(navigatorProvider).push(SalesRoutes::receipt(mark->debtId));
+    });
+    row->addWidget(soldChip_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    totalLabel_ = plainLabel(u"heading"_s, footer);
+    totalLabel_->setObjectName(u"calcTotalLabel"_s);
+    row->addWidget(totalLabel_, 0, Qt::AlignVCenter);
+    auto* totals = new QWidget(footer);
+    totals->setObjectName(u"calcTotals"_s);
+    totalsColumn_ = new QVBoxLayout(totals);
+    totalsColumn_->setContentsMargins(0, 0, 0, 0);
+    totalsColumn_->setSpacing(0);
+    row->addWidget(totals, 0, Qt::AlignVCenter);
+    row->addSpacing(20 - row->spacing());
+    sell_ = new AppButton(AppButton::Variant::Filled, footer);
+    sell_->setObjectName(u"calcSell"_s);
+    sell_->setFixedHeight(50);
+    sell_->setIcon(glyphIcon(icons::pointOfSale, Qt::white, 20));
+    sell_->setProperty("role", u"largeAction"_s);
+    sell_->setFocusPolicy(Qt::NoFocus);
+    connect(sell_, &QPushButton::clicked, this, [this] { saveAsDebt(); });
+    row->addWidget(sell_, 0, Qt::AlignVCenter);
+    return footer;
+}
+
+void SalesCalcView::retranslate() {
+    title_->setText(sales_texts::calcTitle());
+    sync_->setToolTip(calcSyncTooltip());
+    settings_->setToolTip(sales_texts::settings());
+    newSheet_->setText(sales_texts::newSheet() + u" (Ctrl+N)"_s);
+    more_->setToolTip(sales_texts::settings());
+    headName_->setText(sales_texts::name());
+    headExpr_->setText(sales_texts::expression());
+    headResult_->setText(sales_texts::result());
+    newName_->setPlaceholderText(sales_texts::name());
+    newExpr_->setPlaceholderText(sales_texts::newLineHint());
+    totalLabel_->setText(sales_texts::total() + u": "_s);
+    sell_->setText(sales_texts::sales() + u"  (Ctrl+Enter)"_s);
+    hint_->setText(sales_texts::calcShortcuts());
+    chipsBuilt_ = false;
+    renderClient();
+    render();
+}
+
+void SalesCalcView::renderClient() {
+    if (clientId_) {
+        clientChip_->setIcon(glyphIcon(icons::person, AppColors::primaryColor(), 18));
+        const QString name = clientName_.value_or(QString());
+        clientChip_->setText(name.isEmpty() ? u"#"_s + QString::number(*clientId_) : format::displayText(name));
+    } else {
+        clientChip_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor(), 18));
+        clientChip_->setText(sales_texts::changeClient());
+    }
+    clientClear_->setVisible(clientId_.has_value());
+}
+
+void SalesCalcView::onState(const SalesCalcState& previous) {
+    const SalesCalcState& state = cubit_->state();
+    render();
+    const QString message = state.errorMessage.value_or(QString());
+    if (!message.isEmpty() && state.errorMessage != previous.errorMessage)
+        showError(this,
+                  message == SalesCalcState::syncFailed ? salesCalcFailureText(cubit_->lastSyncError()) : message);
+}
+
+void SalesCalcView::render() {
+    const SalesCalcState& state = cubit_->state();
+    sync_->setEnabled(!state.syncing);
+    more_->setVisible(state.activeListId.has_value());
+    renderChips(state);
+    headName_->setVisible(state.showLabels);
+    headNameGap_->setVisible(state.showLabels);
+    newName_->setVisible(state.showLabels);
+    newNameGap_->setVisible(state.showLabels);
+    progress_->setVisible(state.status == SalesCalcStatus::loading || state.syncing);
+    renderLines(state);
+    renderTotals(state);
+    const std::optional<SalesCalcSoldMark> mark = salesCalcActiveSoldMark(state, soldMarks_);
+    if (mark) soldChip_->setText(sales_texts::soldChip() + u" · №"_s + format::displayText(mark->reference));
+    soldChip_->setVisible(mark.has_value());
+    const bool sellable = std::any_of(state.items.begin(), state.items.end(),
+                                      [](const SalesCalcItem& i) { return !i.expression.trimmed().isEmpty(); });
+    if (!saving_) sell_->setEnabled(sellable);
+}
+
+void SalesCalcView::renderLines(const SalesCalcState& state) {
+    std::optional<QString> fallback;
+    if (const auto found = codes_.constFind(defaultCurrencyId_); found != codes_.constEnd()) fallback = *found;
+    QHash<qint64, QString> codes;
+    codes.reserve(codes_.size());
+    for (auto it = codes_.constBegin(); it != codes_.constEnd(); ++it) codes.insert(it.key(), it.value());
+    table_->setLines(state.items, state.showLabels, codes, fallback);
+    table_->setFixedHeight(std::max(0, table_->contentHeight()));
+}
+
+void SalesCalcView::renderChips(const SalesCalcState& state) {
+    if (chipsBuilt_ && chipLists_ == state.lists && chipActive_ == state.activeListId && chipMarks_ == soldMarks_)
+        return;
+    chipsBuilt_ = true;
+    chipLists_ = state.lists;
+    chipActive_ = state.activeListId;
+    chipMarks_ = soldMarks_;
+    for (AppButton* chip : std::as_const(chips_)) {
+        chipRow_->removeWidget(chip);
+        chip->deleteLater();
+        chip->hide();
+    }
+    chips_.clear();
+    QWidget* strip = chipScroll_->widget();
+    const QIcon sold = glyphIcon(icons::checkCircle, AppColors::positive(), 16);
+    AppButton* active = nullptr;
+    for (const SalesCalcList& list : state.lists) {
+        auto* chip = new AppButton(AppButton::Variant::Chip, strip);
+        chip->setObjectName(u"calcSheet_"_s + QString::number(list.id));
+        chip->setProperty("listId", list.id);
+        chip->setCheckable(true);
+        chip->setFocusPolicy(Qt::TabFocus);
+        chip->setText(calcSheetLabel(list));
+        if (soldMarks_.find(list.id) || list.lastSale) chip->setIcon(sold);
+        const bool selected = state.activeListId == list.id;
+        chip->setChecked(selected);
+        if (selected) active = chip;
+        const qint64 id = list.id;
+        connect(chip, &QPushButton::clicked, this, [this, chip, id] {
+            chip->setChecked(cubit_->state().activeListId == id);
+            spawn(cubit_->selectList(id), this);
+        });
+        chip->installEventFilter(this);
+        chipRow_->insertWidget(chipRow_->count() - 1, chip);
+        chips_ << chip;
+    }
+    if (active) {
+        strip->adjustSize();
+        chipScroll_->ensureWidgetVisible(active, 8, 0);
+    }
+}
+
+void SalesCalcView::renderTotals(const SalesCalcState& state) {
+    QStringList lines;
+    const SalesCalcTotals totals = state.totalsByCurrency();
+    std::optional<QString> fallback;
+    if (const auto found = codes_.constFind(defaultCurrencyId_); found != codes_.constEnd()) fallback = *found;
+    for (const auto& [currencyId, amount] : totals) {
+        QString code;
+        if (currencyId && codes_.contains(*currencyId))
+            code = codes_.value(*currencyId);
+        else if (fallback)
+            code = *fallback;
+        const QString money = format::formatTradeMoney(format::TradeValue(amount), code);
+        lines << (code.isEmpty() ? money : money + u' ' + code);
+    }
+    const bool none = lines.isEmpty();
+    if (none) lines << u"0"_s;
+    while (totals_.size() < lines.size()) {
+        QLabel* label = plainLabel(u"displayAmount"_s, totalsColumn_->parentWidget());
+        label->setObjectName(u"calcTotal"_s);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totalsColumn_->addWidget(label);
+        totals_ << label;
+    }
+    while (totals_.size() > lines.size()) delete totals_.takeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QLabel* label = totals_.at(i);
+        setTone(label, none ? QString() : u"primary"_s);
+        if (label->text() != lines.at(i)) label->setText(lines.at(i));
+    }
+}
+
+QStringList SalesCalcView::totalLines() const {
+    QStringList out;
+    for (const QLabel* label : totals_) out << label->text();
+    return out;
+}
+
+void SalesCalcView::updateNewResult() {
+    const double value = ExpressionEvaluator::evaluate(newExpr_->text());
+    newResult_->setText(value != 0 ? format::formatTradeMoney(format::TradeValue(value)) : QString());
+}
+
+void SalesCalcView::focusNewLine() {
+    if (cubit_->state().showLabels && newName_->isVisible())
+        newName_->setFocus(Qt::OtherFocusReason);
+    else
+        newExpr_->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesCalcView::submitNewLine() {
+    const QString expression = newExpr_->text().trimmed();
+    const QString name = newName_->text().trimmed();
+    if (!expression.isEmpty()) {
+        cubit_->createItem(expression, name.isEmpty() ? std::nullopt : std::optional<QString>(name), newProductId_,
+                           ExpressionEvaluator::evaluate(expression));
+        newExpr_->clear();
+        newName_->clear();
+        newName_->setLinked(false);
+        newProductId_.reset();
+        focusNewLine();
+        // The new line stays in sight under the last row.
+        QPointer<SalesCalcView> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self) self->scroll_->ensureWidgetVisible(self->newRow_, 0, 0);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!name.isEmpty()) newExpr_->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesCalcView::pickNewProduct(const ShopProduct& product) {
+    newName_->setText(product.name);
+    newName_->setLinked(true);
+    newProductId_ = product.id;
+    newExpr_->setText(salesCalcProductExpression(product));
+    newExpr_->setCursorPosition(int(newExpr_->text().size()));
+    newExpr_->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> SalesCalcView::createAndFocus() {
+    QPointer<SalesCalcView> self(this);
+    std::shared_ptr<SalesCalcCubit> cubit = cubit_;
+    auto creating = cubit->createList();
+    co_await std::move(creating);
+    if (!self) co_return;
+    focusNewLine();
+}
+
+void SalesCalcView::openSettings() {
+    if (settingsMenu_) settingsMenu_->close();
+    const SalesCalcState& state = cubit_->state();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"calcSettingsMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto entry = [this, menu](const QString& text, const QString& value, bool checked) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(value);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        QPointer<SalesCalcView> self(this);
+        connect(action, &QAction::triggered, this, [self, value] {
+            if (self) self->chooseSetting(value);
+        });
+        return action;
+    };
+    entry(sales_texts::showLabels(), u"labels"_s, state.showLabels);
+    entry(sales_texts::deductStock(), u"stock"_s, state.deductStock);
+    menu->addSeparator();
+    QAction* caption = menu->addAction(sales_texts::listDays());
+    caption->setEnabled(false);
+    const int days = SalesCalcPrefs::listDays(container_.read(localStorageProvider));
+    for (int choice : calcListDayChoices)
+        entry(choice == 0 ? sales_texts::allDays() : QString::number(choice), u"days:"_s + QString::number(choice),
+              days == choice);
+    settingsMenu_ = menu;
+    menu->popup(settings_->mapToGlobal(QPoint(0, settings_->height())));
+}
+
+void SalesCalcView::chooseSetting(const QString& value) {
+    if (value == u"labels"_s) {
+        cubit_->toggleShowLabels();
+        focusNewLine();
+        return;
+    }
+    if (value == u"stock"_s) {
+        if (!cubit_->toggleDeductStock()) showError(this, sales_texts::stockLock());
+        return;
+    }
+    if (!value.startsWith(u"days:"_s)) return;
+    bool ok = false;
+    const int days = value.mid(5).toInt(&ok);
+    if (!ok) return;
+    spawn(SalesCalcPrefs::setListDays(container_.read(localStorageProvider), days), this);
+    spawn(cubit_->loadLists(SalesCalcCubit::LoadOptions{}), this);
+}
+
+void SalesCalcView::openSheetMenu(qint64 listId, const QPoint& globalPos) {
+    if (sheetMenu_) sheetMenu_->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"calcSheetActions"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* rename = menu->addAction(glyphIcon(icons::edit, AppTheme::colors().onSurface, 18), sales_texts::rename());
+    rename->setObjectName(u"rename"_s);
+    QAction* remove =
+        menu->addAction(glyphIcon(icons::deleteOutline, AppColors::errorColor(), 18), sales_texts::deleteSheet());
+    remove->setObjectName(u"delete"_s);
+    QPointer<SalesCalcView> self(this);
+    connect(rename, &QAction::triggered, this, [self, listId] {
+        if (self) spawn(self->renameFlow(listId), self);
+    });
+    connect(remove, &QAction::triggered, this, [self, listId] {
+        if (self) spawn(self->deleteFlow(listId), self);
+    });
+    sheetMenu_ = menu;
+    menu->popup(globalPos);
+}
+
+QCoro::Task<> SalesCalcView::renameFlow(qint64 listId) {
+    QPointer<SalesCalcView> self(this);
+    std::shared_ptr<SalesCalcCubit> cubit = cubit_;
+    QString name;
+    for (const SalesCalcList& list : cubit->state().lists)
+        if (list.id == listId) name = list.name.value_or(QString());
+    auto asking = calcAskName(this, name);
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!self || !answer) co_return;
+    const QString trimmed = answer->trimmed();
+    if (trimmed.isEmpty()) co_return;
+    auto renaming = cubit->renameList(listId, trimmed);
+    co_await std::move(renaming);
+}
+
+QCoro::Task<> SalesCalcView::deleteFlow(qint64 listId) {
+    QPointer<SalesCalcView> self(this);
+    std::shared_ptr<SalesCalcCubit> cubit = cubit_;
+    auto asking = confirm(this, sales_texts::deleteSheet(), sales_texts::deleteSheetConfirm(), QString(), true);
+    const bool yes = co_await std::move(asking);
+    if (!self || !yes) co_return;
+    auto deleting = cubit->deleteList(listId);
+    co_await std::move(deleting);
+}
+
+void SalesCalcView::pickClient() { spawn(pickClientFlow(), this); }
+
+QCoro::Task<> SalesCalcView::pickClientFlow() {
+    QPointer<SalesCalcView> self(this);
+    auto picking = showPickClientDialog(container_, this);
+    const std::optional<RecentClient> client = co_await std::move(picking);
+    if (!self || !client) co_return;
+    clientId_ = client->id;
+    clientName_ = client->name;
+    clientPhone_ = client->phoneNumber;
+    renderClient();
+}
+
+void SalesCalcView::setSaving(bool saving) {
+    saving_ = saving;
+    sell_->setBusy(saving);
+    render();
+}
+
+void SalesCalcView::saveAsDebt() {
+    if (saving_) return;
+    spawn(sellFlow(), this);
+}
+
+QCoro::Task<> SalesCalcView::sellFlow() {
+    QPointer<SalesCalcView> self(this);
+    std::shared_ptr<SalesCalcCubit> cubit = cubit_;
+    const SalesCalcState taken = cubit->state();
+    if (!taken.activeListId || salesCalcSellableLines(taken.items).isEmpty()) co_return;
+    if (const std::optional<SalesCalcSoldMark> mark = salesCalcActiveSoldMark(taken, soldMarks_)) {
+        auto asking = calcAskSoldAgain(this, mark->reference);
+        const QString answer = co_await std::move(asking);
+        if (!self) co_return;
+        if (answer == calcAnswerNew) {
+            auto creating = cubit->createList();
+            co_await std::move(creating);
+            if (self) focusNewLine();
+            co_return;
+        }
+        if (answer != calcAnswerAgain) co_return;
+        // A sale started while the question was open goes first.
+        if (saving_) co_return;
+    }
+
+    setSaving(true);
+    auto syncing = cubit->syncBeforeExit(taken.deductStock);
+    const bool saved = co_await std::move(syncing);
+    if (!self) co_return;
+    if (!saved) {
+        setSaving(false);
+        showError(this, salesCalcFailureText(cubit->lastSyncError()));
+        co_return;
+    }
+
+    const SalesCalcState now = cubit->state();
+    SalesCalcSaveDebtArgs args;
+    args.listId = now.activeListId;
+    args.items = salesCalcSellableLines(now.items);
+    args.total = now.total();
+    args.clientId = clientId_;
+    args.clientName = clientName_;
+    args.clientPhone = clientPhone_;
+    const SaleCheckoutLauncher launch = container_.read(saleCheckoutLauncherProvider);
+    auto checkout = launch(container_, this, args, SaleCheckoutOptions{});
+    const std::optional<qint64> debtId = co_await std::move(checkout);
+    if (!self) co_return;
+    setSaving(false);
+    if (!debtId || !now.activeListId) co_return;
+
+    const SalesCalcList* list = now.activeList();
+    const QString name = list ? list->name.value_or(QString()) : QString();
+    SalesCalcSoldMark mark;
+    mark.debtId = *debtId;
+    mark.reference = name.isEmpty() ? u"#"_s + QString::number(*debtId) : name;
+    mark.clientId = clientId_;
+    mark.clientName = clientName_;
+    soldMarks_.put(*now.activeListId, mark);
+    spawn(SalesCalcPrefs::setSoldMarks(container_.read(localStorageProvider), soldMarks_), this);
+    render();
+    container_.read(navigatorProvider).push(SalesRoutes::receipt(*debtId));
+}
+
+bool SalesCalcView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* chip = qobject_cast<AppButton*>(watched);
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (chip && chips_.contains(chip) && press->button() == Qt::RightButton) {
+            openSheetMenu(chip->property("listId").toLongLong(), press->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel && watched == chipScroll_->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+        QScrollBar* bar = chipScroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - delta / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SalesCalcView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void SalesCalcView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    back_->setVisible(container_.read(navigatorProvider).canPop());
+    if (focusedOnce_) return;
+    focusedOnce_ = true;
+    // After the first frame, once the fields have their places.
+    QPointer<SalesCalcView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->focusNewLine();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- the page ---------------------------------------------------------------------------------
+
+SalesCalcPage::SalesCalcPage(ProviderContainer& container, SalesCalcRouteArgs args, QWidget* parent)
+    : QWidget(parent), container_(container), args_(std::move(args)) {
+    setObjectName(u"salesCalcPage"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    empty_ = new QWidget(stack_);
+    empty_->setObjectName(u"calcEmpty"_s);
+    stack_->addWidget(empty_);
+    outer->addWidget(stack_);
+    const auto again = [this] { refresh(); };
+    subs_ += container_.listen(capabilitiesProvider, again);
+    subs_ += container_.listen(currentCapabilitiesProvider, again);
+    subs_ += container_.listen(salesShopIdProvider, again);
+    refresh();
+}
+
+SalesCalcPage::~SalesCalcPage() {
+    subs_.clear();
+    dropCubit();
+}
+
+void SalesCalcPage::dropCubit() {
+    // The view goes first: nothing may show what the closing machine still emits.
+    delete view_;
+    view_ = nullptr;
+    if (cubit_) spawn(cubit_->close());
+    cubit_.reset();
+}
+
+void SalesCalcPage::refresh() {
+    const qint64 shopId = container_.read(salesShopIdProvider);
+    const AsyncValue<Capabilities> loaded = container_.read(capabilitiesProvider);
+    // Rights still loading (or failed, or those of a shop left behind) lock nothing.
+    const bool known = loaded.hasValue() && loaded.value().isFor(shopId);
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    const bool allowed = !known || caps.isOwner || caps.permissions.useSalesCalc;
+    if (!allowed) {
+        dropCubit();
+        if (!lock_) {
+            lock_ = new NoAccessView(stack_);
+            lock_->setObjectName(u"calcLock"_s);
+            stack_->addWidget(lock_);
+        }
+        lock_->setTexts(sales_texts::noPermission(), sales_texts::askOwner());
+        stack_->setCurrentWidget(lock_);
+        return;
+    }
+    if (shopId < 1) {
+        dropCubit();
+        stack_->setCurrentWidget(empty_);
+        return;
+    }
+    if (cubit_ && cubit_->shopId() == shopId) {
+        if (view_) stack_->setCurrentWidget(view_);
+        return;
+    }
+    dropCubit();
+    const std::optional<qint64> defaultCurrency = container_.read(salesDefaultCurrencyIdProvider);
+    cubit_ = SalesCalcCubit::create(container_.read(salesCalcRepositoryProvider), container_.read(localStorageProvider),
+                                    container_.read(clockProvider), shopId, defaultCurrency);
+    view_ = new SalesCalcView(container_, cubit_, args_, stack_);
+    stack_->addWidget(view_);
+    stack_->setCurrentWidget(view_);
+    SalesCalcCubit::LoadOptions options;
+    options.startWithNewList = args_.startNew && !args_.listId;
+    options.initialListId = args_.listId;
+    spawn(cubit_->loadLists(options), this);
+}
+
+void SalesCalcPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && lock_)
+        lock_->setTexts(sales_texts::noPermission(), sales_texts::askOwner());
+}
+
+}  // namespace sales
