@@ -59,19 +59,16 @@ struct SalesCalcState {
     bool operator==(const SalesCalcState&) const = default;
 };
 
-// The batch that writes the sheet: its non-blank lines in order; the caller gives what the
-// lines do not carry (the stock setting and the currency of a line without one).
-Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock,
-                         std::optional<qint64> defaultCurrencyId);
+struct SalesCalcLoadOptions {
+    bool startWithNewList = false;
+    std::optional<qint64> initialListId;
+    bool refresh = false;  // saves the sheet first, and fetches the product list anew
+};
 
 class SalesCalcCubit : public QObject, public std::enable_shared_from_this<SalesCalcCubit> {
     Q_OBJECT
 public:
-    struct LoadOptions {
-        bool startWithNewList = false;
-        std::optional<qint64> initialListId;
-        bool refresh = false;
-    };
+    using LoadOptions = SalesCalcLoadOptions;
 
     // Reads the two view settings from the store.
     static std::shared_ptr<SalesCalcCubit> create(SalesCalcRepository repository, LocalStorage& store, Clock& clock,

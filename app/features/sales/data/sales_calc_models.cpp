@@ -8,6 +8,7 @@
 
 #include "shared/models/json_io.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -249,6 +250,50 @@ QString formatItemsAsDescription(const QList<SalesCalcItem>& items) {
                      u" = "_s + calcDescriptionNumber(item.result);
     }
     return lines.join(u'\n');
+}
+
+namespace {
+Json calcOptionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+Json calcOptionalInt(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
+// A whole quantity goes as an integer, so that 3 is sent as 3.
+Json calcQuantityJson(double q) {
+    if (std::isfinite(q) && q == std::trunc(q) && std::fabs(q) < 9.0e15) return Json(static_cast<qint64>(q));
+    return Json(q);
+}
+}  // namespace
+
+Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, std::optional<qint64> defaultCurrencyId) {
+    const bool structured =
+        std::any_of(items.begin(), items.end(), [](const SalesCalcItem& i) { return i.isUnitLine(); });
+    Json out = Json::array();
+    qint64 position = 0;
+    for (const SalesCalcItem& item : items) {
+        if (item.expression.trimmed().isEmpty()) continue;
+        Json o = Json::object();
+        o["expression"] = item.expression.toStdString();
+        o["label"] = calcOptionalText(item.label);
+        o["result"] = item.result;
+        o["position"] = position++;
+        if (item.productId) o["product_id"] = *item.productId;
+        if (!item.isUnitLine()) {
+            if (deductStock && item.productId) {
+                if (const std::optional<double> q = ExpressionEvaluator::soldQuantity(item.expression))
+                    o["quantity"] = calcQuantityJson(*q);
+            }
+            if (structured) {
+                const std::optional<qint64> currency = item.currencyId ? item.currencyId : defaultCurrencyId;
+                if (currency) o["currency_id"] = *currency;
+            }
+        } else {
+            o["product_unit_id"] = *item.productUnitId;
+            o["unit_version"] = calcOptionalInt(item.unitVersion);
+            o["currency_id"] = calcOptionalInt(item.currencyId);
+            o["quantity"] = calcOptionalText(item.enteredQuantity ? item.enteredQuantity : item.quantity);
+            o["unit_price"] = calcOptionalText(item.unitPrice);
+        }
+        out.push_back(std::move(o));
+    }
+    return out;
 }
 
 }  // namespace sales

@@ -101,6 +101,12 @@ public:
     static std::optional<double> soldQuantity(QStringView expression);
 };
 
+// The batch that writes a calculator sheet: its lines with a non-blank expression, in order,
+// positions counting only those. A free line linked to a product sends its sold quantity when
+// stock is deducted; free lines name a currency (theirs, else the default) only beside unit
+// lines, which always send their unit, currency, quantity and price.
+Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, std::optional<qint64> defaultCurrencyId);
+
 // One line per item: "label: expression = result"; a whole result grouped by threes ("12 000"),
 // another with its trailing zeros cut ("12.5"). A blank label reads "Item <n>".
 QString formatItemsAsDescription(const QList<SalesCalcItem>& items);

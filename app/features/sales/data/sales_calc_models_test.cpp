@@ -142,6 +142,56 @@ private slots:
                  u"Olma: 12000*3 = 12345.5\nOlma: 12000*3 = 12"_s);
         QCOMPARE(sales::formatItemsAsDescription({}), QString());
     }
+    // What a calculator sheet sends: one table of sheets, each with its batch as written.
+    void batchOfASheet_data() {
+        QTest::addColumn<QList<sales::SalesCalcItem>>("items");
+        QTest::addColumn<bool>("deductStock");
+        QTest::addColumn<QString>("batch");
+        auto line = [](QString expression, std::optional<qint64> product = std::nullopt,
+                       std::optional<qint64> currency = std::nullopt) {
+            sales::SalesCalcItem i;
+            i.expression = std::move(expression);
+            i.result = sales::ExpressionEvaluator::evaluate(i.expression);
+            i.productId = product;
+            i.currencyId = currency;
+            return i;
+        };
+        sales::SalesCalcItem unit = line(u"2"_s, 9, 2);
+        unit.label = u"Un"_s;
+        unit.productUnitId = 31;
+        unit.enteredQuantity = u"2.5"_s;
+        unit.quantity = u"2500"_s;
+        unit.unitPrice = u"12000.00"_s;
+        sales::SalesCalcItem bareUnit = line(u"1"_s);
+        bareUnit.productUnitId = 32;
+
+        QTest::newRow("blank lines are not sent")
+            << QList{line(u" "_s), line(u"5000"_s, std::nullopt, 1), line(QString()), line(u"2*3"_s)} << true
+            << uR"([{"expression":"5000","label":null,"result":5000.0,"position":0},)"
+               uR"({"expression":"2*3","label":null,"result":6.0,"position":1}])"_s;
+        QTest::newRow("a product's pieces leave stock")
+            << QList{line(u"12000*3"_s, 7), line(u"12000+500"_s, 8), line(u"12000*3"_s)} << true
+            << uR"([{"expression":"12000*3","label":null,"result":36000.0,"position":0,"product_id":7,"quantity":3},)"
+               uR"({"expression":"12000+500","label":null,"result":12500.0,"position":1,"product_id":8},)"
+               uR"({"expression":"12000*3","label":null,"result":36000.0,"position":2}])"_s;
+        QTest::newRow("stock kept") << QList{line(u"12000*3"_s, 7)} << false
+                                    << uR"([{"expression":"12000*3","label":null,"result":36000.0,"position":0,)"
+                                       uR"("product_id":7}])"_s;
+        QTest::newRow("beside unit lines every line names its currency")
+            << QList{line(u"5000"_s, std::nullopt, 3), line(u"700"_s), unit, bareUnit} << false
+            << uR"([{"expression":"5000","label":null,"result":5000.0,"position":0,"currency_id":3},)"
+               uR"({"expression":"700","label":null,"result":700.0,"position":1,"currency_id":1},)"
+               uR"({"expression":"2","label":"Un","result":2.0,"position":2,"product_id":9,"product_unit_id":31,)"
+               uR"("unit_version":null,"currency_id":2,"quantity":"2.5","unit_price":"12000.00"},)"
+               uR"({"expression":"1","label":null,"result":1.0,"position":3,"product_unit_id":32,)"
+               uR"("unit_version":null,"currency_id":null,"quantity":null,"unit_price":null}])"_s;
+    }
+    void batchOfASheet() {
+        QFETCH(QList<sales::SalesCalcItem>, items);
+        QFETCH(bool, deductStock);
+        QFETCH(QString, batch);
+        QCOMPARE(QString::fromStdString(sales::salesCalcBatchItems(items, deductStock, 1).dump()), batch);
+    }
 };
 
 BEXLORA_TEST(SalesCalcModelsTest)

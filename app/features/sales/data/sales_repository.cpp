@@ -147,6 +147,15 @@ QCoro::Task<ApiResult<Unit>> SalesCalcRepository::batchSync(qint64 shopId, qint6
                                                             std::optional<QString> priceTier) {
     Json items = Json::array();
     for (const SheetLine& line : lines) items.push_back(sheetLineJson(line));
+    co_return co_await putBatch(shopId, listId, std::move(items), std::move(priceTier));
+}
+
+QCoro::Task<ApiResult<Unit>> SalesCalcRepository::batchSync(qint64 shopId, qint64 listId, Json items) {
+    co_return co_await putBatch(shopId, listId, std::move(items), std::nullopt);
+}
+
+QCoro::Task<ApiResult<Unit>> SalesCalcRepository::putBatch(qint64 shopId, qint64 listId, Json items,
+                                                           std::optional<QString> priceTier) {
     Json body = Json::object();
     body["items"] = std::move(items);
     body["structured_units_aware"] = true;

@@ -54,6 +54,8 @@ public:
     // Replaces the sheet's lines with these, in their order.
     QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, QList<SheetLine> lines,
                                            std::optional<QString> priceTier);
+    // The line objects as given (a JSON array), without a price tier.
+    QCoro::Task<ApiResult<Unit>> batchSync(qint64 shopId, qint64 listId, Json items);
     QCoro::Task<ApiResult<QList<SalesCalcItem>>> getItems(qint64 shopId, qint64 listId);
     // The shop's sheets, each with the sale made from it; those of the last days only when
     // days is above 0.
@@ -67,6 +69,7 @@ public:
     QCoro::Task<ApiResult<Unit>> setListClient(qint64 shopId, qint64 listId, qint64 clientId);
 
 private:
+    QCoro::Task<ApiResult<Unit>> putBatch(qint64 shopId, qint64 listId, Json items, std::optional<QString> priceTier);
     ApiClient& api_;
 };
 
