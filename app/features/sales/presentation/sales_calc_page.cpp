@@ -34,6 +34,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -193,6 +194,18 @@ QCoro::Task<std::optional<QString>> calcAskName(QWidget* context, QString name) 
 }
 
 QCoro::Task<QList<ShopProduct>> calcNoSuggestions() { co_return QList<ShopProduct>(); }
+
+// The new line's row, tinted with the primary colour of the moment.
+class CalcTintedRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), withAlpha(AppColors::primaryColor(), 0.04));
+    }
+};
 
 QFrame* calcDivider(QWidget* parent) {
     auto* divider = new QFrame(parent);
@@ -414,9 +427,15 @@ QWidget* SalesCalcView::buildTable() {
     head->addSpacing(calcActionWidth);
     column->addWidget(header_);
     column->addWidget(calcDivider(card));
-    progress_ = new ProgressLine(2, card);
+    // The strip keeps its 2 px while the bar is hidden, so that nothing moves.
+    auto* strip = new QWidget(card);
+    strip->setFixedHeight(2);
+    auto* stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    progress_ = new ProgressLine(2, strip);
     progress_->setObjectName(u"calcProgress"_s);
-    column->addWidget(progress_);
+    stripLayout->addWidget(progress_);
+    column->addWidget(strip);
 
     scroll_ = new QScrollArea(card);
     scroll_->setObjectName(u"calcLines"_s);
@@ -458,9 +477,8 @@ QWidget* SalesCalcView::buildTable() {
     connect(table_, &SalesCalcLineTable::deleteRequested, this, [this](qint64 id) { cubit_->deleteItem(id); });
     lines->addWidget(table_);
 
-    newRow_ = new QWidget(body);
+    newRow_ = new CalcTintedRow(body);
     newRow_->setObjectName(u"calcNewLine"_s);
-    newRow_->setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(newRow_);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(0);

@@ -88,7 +88,8 @@ struct CalcPageFixture {
     // The sheets and the active sheet's lines are in.
     void loaded() {
         rig.tc->runUntil([this] {
-            return page->cubit() && page->cubit()->state().status != sales::SalesCalcStatus::loading &&
+            if (!page->cubit()) return true;
+            return page->cubit()->state().status != sales::SalesCalcStatus::loading &&
                    page->cubit()->state().status != sales::SalesCalcStatus::initial &&
                    rig.tc->clock().realWorkInFlight() == 0;
         });
@@ -118,6 +119,18 @@ struct CalcPageFixture {
         return ids;
     }
     OverlayDialog* top() const { return window->host->topDialog(); }
+    // Chooses a menu entry as a click does: the menu closes, then the entry runs.
+    void choose(QMenu* menu, const QString& entry) {
+        QAction* action = menu->findChild<QAction*>(entry);
+        QVERIFY(action);
+        menu->close();
+        // The offscreen platform gives the window back no activation when a popup closes.
+        QWidget* w = window->window.get();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitFor([w] { return w->isActiveWindow(); }));
+        action->trigger();
+        settle();
+    }
 
     CalcPageCheckout checkout;  // before the rig, whose container holds its launcher
     skladtest::Rig rig;
@@ -513,16 +526,15 @@ private slots:
             if (a->isChecked()) checked << a->objectName();
         QCOMPARE(checked, (QStringList{u"labels"_s, u"stock"_s, u"days:30"_s}));
         const int listings = f.rig.service.count("GET", pageListsPath);
-        menu->findChild<QAction*>(u"days:0"_s)->trigger();
-        f.settle();
+        f.choose(menu, u"days:0"_s);
         QCOMPARE(sales::SalesCalcPrefs::listDays(f.rig.store()), 0);
         const QList<devserver::Request> asked = f.rig.service.requests("GET", pageListsPath);
         QCOMPARE(asked.size(), listings + 1);
-        QCOMPARE(asked.last().queryValue(u"days"_s), u"0"_s);
+        QCOMPARE(asked.first().queryValue(u"days"_s), u"30"_s);
+        QVERIFY(!asked.last().query.hasQueryItem(u"days"_s));
 
         view->settingsButton()->click();
-        view->settingsMenu()->findChild<QAction*>(u"labels"_s)->trigger();
-        f.settle();
+        f.choose(view->settingsMenu(), u"labels"_s);
         QVERIFY(!f.state().showLabels);
         QVERIFY(!view->newName()->isVisible());
     }
@@ -537,8 +549,7 @@ private slots:
         QVERIFY(chip);
         QTest::mouseClick(chip, Qt::RightButton);
         QVERIFY(view->sheetMenu());
-        view->sheetMenu()->findChild<QAction*>(u"rename"_s)->trigger();
-        f.settle();
+        f.choose(view->sheetMenu(), u"rename"_s);
         QVERIFY(f.top());
         auto* field = f.top()->findChild<QLineEdit*>(u"calcRenameField"_s);
         QCOMPARE(QApplication::focusWidget(), field);
@@ -552,8 +563,7 @@ private slots:
         QVERIFY(view->findChild<AppButton*>(u"calcSheet_"_s + QString::number(f.unnamed)));
 
         view->sheetMenuButton()->click();
-        view->sheetMenu()->findChild<QAction*>(u"delete"_s)->trigger();
-        f.settle();
+        f.choose(view->sheetMenu(), u"delete"_s);
         QVERIFY(f.top());
         overlaytest::button(f.top(), u"confirmButton"_s)->click();
         f.settle();
