@@ -7,12 +7,14 @@
 #include "features/sales/presentation/sales_calc_line_table.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_controller.h"
+#include "features/sales/sales_test_support.h"
 #include "features/sales/sales_texts.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/no_access_view.h"
 #include "shared/widgets/toast.h"
+#include "testkit/recording_navigator.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
@@ -235,6 +237,53 @@ private slots:
         QVERIFY(overlaytest::labelTexts(f.page->lockView()).contains(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q"_s));
         QCOMPARE(f.rig.service.count("GET", pageListsPath), 0);
         QCOMPARE(f.rig.service.count("POST", pageListsPath), 0);
+    }
+
+    // One state machine per shop: another shop brings a fresh one, and the one left behind
+    // still saves its sheet; without a shop the page is empty.
+    void aShopChangeBringsAFreshCalculator() {
+        testkit::RecordingNavigator nav;
+        salestest::Rig rig;
+        rig.extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        rig.start();
+        rig.signIn();
+        const auto sheets = [&rig](int shop, int sheet, Json items) {
+            const QString lists = u"api/mobile/shops/%1/sales-calc-lists"_s.arg(shop);
+            rig.service.reply(
+                "GET", lists,
+                testkit::Reply::json(200, Json{{"data", {{{"id", sheet}, {"items_count", items.size()}}}}}));
+            rig.service.reply("GET", lists + u"/%1/items"_s.arg(sheet),
+                              testkit::Reply::json(200, Json{{"data", items}}));
+            rig.service.reply("PUT", lists + u"/%1/items/batch"_s.arg(sheet),
+                              testkit::Reply::json(200, Json{{"data", {{"id", sheet}}}}));
+        };
+        sheets(3, 11, Json::array({{{"id", 1}, {"expression", "2*5"}, {"result", 10}, {"position", 0}}}));
+        sheets(4, 21, Json::array());
+        rig.service.reply("GET", u"api/mobile/shops/{shopId}/products"_s,
+                          testkit::Reply::json(200, Json{{"data", Json::array()}}));
+        widgettest::HostFixture screen;
+        auto* page = screen.setContent(new SalesCalcPage(rig.container(), {}));
+        QVERIFY(rig.tc->runUntil([&] { return page->cubit() && page->cubit()->state().items.size() == 1; }));
+        page->cubit()->updateExpression(1, u"2*6"_s);
+        rig.container().notifier(salestest::testShopProvider).set(4);
+        QVERIFY(rig.tc->runUntil([&] {
+            return page->cubit() && page->cubit()->shopId() == 4 &&
+                   page->cubit()->state().status == sales::SalesCalcStatus::loaded;
+        }));
+        rig.settle();
+        QCOMPARE(page->content()->currentWidget(), page->view());
+        const QList<devserver::Request> saved =
+            rig.service.requests("PUT", u"api/mobile/shops/3/sales-calc-lists/11/items/batch"_s);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().json()["items"][0].value("expression", std::string()), std::string("2*6"));
+        QCOMPARE(page->view()->totalLines(), QStringList{u"0"_s});
+
+        rig.container().notifier(salestest::testShopProvider).set(0);
+        rig.settle();
+        QVERIFY(!page->cubit());
+        QVERIFY(!page->view());
+        QVERIFY(page->content()->currentWidget());
+        QCOMPARE(page->content()->currentWidget()->objectName(), u"calcEmpty"_s);
     }
 
     void aNewSheetAskedWithASheetIdOpensThatSheet() {
