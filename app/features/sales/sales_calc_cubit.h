@@ -61,8 +61,7 @@ struct SalesCalcState {
 
 // The batch that writes the sheet: its non-blank lines in order; the caller gives what the
 // lines do not carry (the stock setting and the currency of a line without one).
-Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock,
-                         std::optional<qint64> defaultCurrencyId);
+Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, std::optional<qint64> defaultCurrencyId);
 
 class SalesCalcCubit : public QObject, public std::enable_shared_from_this<SalesCalcCubit> {
     Q_OBJECT
