@@ -57,6 +57,7 @@ inline constexpr char16_t keyboard = 0xe312;
 inline constexpr char16_t keyboardReturn = 0xe31b;
 inline constexpr char16_t language = 0xe894;
 inline constexpr char16_t lastPage = 0xe5dd;
+inline constexpr char16_t link = 0xe157;
 inline constexpr char16_t list = 0xe896;
 inline constexpr char16_t location = 0xe55f;
 inline constexpr char16_t lock = 0xe897;

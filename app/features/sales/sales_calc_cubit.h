@@ -81,7 +81,7 @@ public:
     qint64 shopId() const { return shopId_; }
     bool isClosed() const { return closed_; }
 
-    QCoro::Task<void> loadLists(LoadOptions options = LoadOptions{false, std::nullopt, false});
+    QCoro::Task<void> loadLists(LoadOptions options = {});
     QCoro::Task<void> selectList(qint64 listId);
     QCoro::Task<void> createList();
     QCoro::Task<void> renameList(qint64 listId, QString name);
