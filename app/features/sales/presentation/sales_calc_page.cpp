@@ -7,6 +7,7 @@
 #include "features/sales/presentation/pos_page.h"
 #include "features/sales/presentation/sales_calc_fields.h"
 #include "features/sales/presentation/sales_calc_line_table.h"
+#include "features/sales/presentation/sales_calc_row_delegate.h"
 #include "features/sales/presentation/sales_common.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_texts.h"
@@ -47,6 +48,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 #include "shared/models/json_io.h"
@@ -56,10 +58,6 @@ using namespace Qt::StringLiterals;
 namespace sales {
 
 namespace {
-constexpr int calcNumberWidth = 32;
-constexpr int calcResultWidth = 150;
-constexpr int calcActionWidth = 40;
-constexpr int calcGap = 8;
 constexpr int calcListDayChoices[] = {7, 30, 90, 0};
 
 QString calcSyncTooltip() { return sales_texts::sync() + u" (Ctrl+S)"_s; }
@@ -68,6 +66,16 @@ QString calcSyncTooltip() { return sales_texts::sync() + u" (Ctrl+S)"_s; }
 QString calcSheetLabel(const SalesCalcList& list) {
     const QString name = list.name.value_or(QString());
     return name.isEmpty() ? u"#"_s + QString::number(list.id) : format::displayText(name);
+}
+
+// A chip's text cut to a width, the whole text in its tooltip when it was cut: a sheet's name or
+// a client's may be as long as the service allows.
+void calcSetChipText(QPushButton* chip, const QString& text, int maxTextWidth) {
+    chip->ensurePolished();
+    const QFontMetrics metrics(chip->font());
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, maxTextWidth);
+    chip->setText(shown);
+    chip->setToolTip(shown == text ? QString() : text);
 }
 
 // An answer of the sold-again question.
@@ -401,30 +409,17 @@ QWidget* SalesCalcView::buildTable() {
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
 
+    // The header and the new line are placed by the table's own column widths (placeColumns).
     header_ = new QWidget(card);
     header_->setObjectName(u"calcTableHeader"_s);
-    auto* head = new QHBoxLayout(header_);
-    head->setContentsMargins(8, 0, 8, 6);
-    head->setSpacing(0);
+    header_->setFixedHeight(24);
+    header_->installEventFilter(this);
     headNumber_ = plainLabel(u"caption"_s, header_);
-    headNumber_->setFixedWidth(calcNumberWidth);
     headNumber_->setText(u"#"_s);
-    head->addWidget(headNumber_);
     headName_ = plainLabel(u"caption"_s, header_);
-    headName_->setMinimumWidth(1);
-    head->addWidget(headName_, 4);
-    headNameGap_ = new QWidget(header_);
-    headNameGap_->setFixedWidth(calcGap);
-    head->addWidget(headNameGap_);
     headExpr_ = plainLabel(u"caption"_s, header_);
-    headExpr_->setMinimumWidth(1);
-    head->addWidget(headExpr_, 3);
-    head->addSpacing(calcGap);
     headResult_ = plainLabel(u"caption"_s, header_);
-    headResult_->setFixedWidth(calcResultWidth);
     headResult_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    head->addWidget(headResult_);
-    head->addSpacing(calcActionWidth);
     column->addWidget(header_);
     column->addWidget(calcDivider(card));
     // The strip keeps its 2 px while the bar is hidden, so that nothing moves.
@@ -462,6 +457,7 @@ QWidget* SalesCalcView::buildTable() {
     });
     connect(table_, &SalesCalcLineTable::contentHeightChanged, this,
             [this] { table_->setFixedHeight(std::max(0, table_->contentHeight())); });
+    table_->installEventFilter(this);
     connect(table_, &SalesCalcLineTable::labelEdited, this, [this](qint64 id, const QString& label) {
         bool linked = false;
         for (const SalesCalcItem& item : cubit_->state().items)
@@ -479,17 +475,13 @@ QWidget* SalesCalcView::buildTable() {
 
     newRow_ = new CalcTintedRow(body);
     newRow_->setObjectName(u"calcNewLine"_s);
-    auto* row = new QHBoxLayout(newRow_);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(0);
-    auto* plus = new IconWidget(
+    newRow_->setFixedHeight(SalesCalcRowDelegate::rowHeight);
+    newRow_->installEventFilter(this);
+    plus_ = new IconWidget(
         icons::add, 18, [] { return AppColors::primaryColor(); }, newRow_);
-    plus->setFixedWidth(calcNumberWidth);
-    row->addWidget(plus);
     newName_ = new ProductNameField(newRow_);
     newName_->setObjectName(u"calcNewName"_s);
     newName_->setProperty("role", u"compact"_s);
-    newName_->setMinimumWidth(1);
     newName_->setSuggestions([weak](QString query) -> QCoro::Task<QList<ShopProduct>> {
         if (const std::shared_ptr<SalesCalcCubit> cubit = weak.lock()) return cubit->suggestions(std::move(query));
         return calcNoSuggestions();
@@ -498,33 +490,24 @@ QWidget* SalesCalcView::buildTable() {
             [this](const ShopProduct& product) { pickNewProduct(product); });
     connect(newName_, &ProductNameField::edited, this, [this] { newProductId_.reset(); });
     connect(newName_, &ProductNameField::submitted, this, [this] { newExpr_->setFocus(Qt::OtherFocusReason); });
-    row->addWidget(newName_, 4);
-    newNameGap_ = new QWidget(newRow_);
-    newNameGap_->setFixedWidth(calcGap);
-    row->addWidget(newNameGap_);
-    newExpr_ = new QLineEdit(newRow_);
+    newExpr_ = new ExpressionField(newRow_);
     newExpr_->setObjectName(u"calcNewExpression"_s);
     newExpr_->setProperty("role", u"compact"_s);
-    newExpr_->setMinimumWidth(1);
-    newExpr_->setValidator(exprFormatter());
     connect(newExpr_, &QLineEdit::textChanged, this, [this] { updateNewResult(); });
     connect(newExpr_, &QLineEdit::returnPressed, this, [this] { submitNewLine(); });
-    row->addWidget(newExpr_, 3);
-    row->addSpacing(calcGap);
     newResult_ = plainLabel(u"strong"_s, newRow_);
     newResult_->setObjectName(u"calcNewResult"_s);
-    newResult_->setFixedWidth(calcResultWidth);
     newResult_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(newResult_);
     enter_ = iconButton(icons::keyboardReturn, u"calcNewEnter"_s, newRow_, IconButtonTone::normal, 20);
-    enter_->setFixedWidth(calcActionWidth);
     enter_->setToolTip(u"Enter"_s);
     enter_->setFocusPolicy(Qt::NoFocus);
     connect(enter_, &QToolButton::clicked, this, [this] { submitNewLine(); });
-    row->addWidget(enter_);
     lines->addWidget(newRow_);
     lines->addStretch(1);
     scroll_->setWidget(body);
+    body->installEventFilter(this);
+    newName_->installEventFilter(this);
+    newExpr_->installEventFilter(this);
     column->addWidget(scroll_, 1);
     return card;
 }
@@ -571,7 +554,6 @@ void SalesCalcView::retranslate() {
     sync_->setToolTip(calcSyncTooltip());
     settings_->setToolTip(sales_texts::settings());
     newSheet_->setText(sales_texts::newSheet() + u" (Ctrl+N)"_s);
-    more_->setToolTip(sales_texts::settings());
     headName_->setText(sales_texts::name());
     headExpr_->setText(sales_texts::expression());
     headResult_->setText(sales_texts::result());
@@ -589,10 +571,11 @@ void SalesCalcView::renderClient() {
     if (clientId_) {
         clientChip_->setIcon(glyphIcon(icons::person, AppColors::primaryColor(), 18));
         const QString name = clientName_.value_or(QString());
-        clientChip_->setText(name.isEmpty() ? u"#"_s + QString::number(*clientId_) : format::displayText(name));
+        calcSetChipText(clientChip_, name.isEmpty() ? u"#"_s + QString::number(*clientId_) : format::displayText(name),
+                        220);
     } else {
         clientChip_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor(), 18));
-        clientChip_->setText(sales_texts::changeClient());
+        calcSetChipText(clientChip_, sales_texts::changeClient(), 220);
     }
     clientClear_->setVisible(clientId_.has_value());
 }
@@ -611,15 +594,13 @@ void SalesCalcView::render() {
     sync_->setEnabled(!state.syncing);
     more_->setVisible(state.activeListId.has_value());
     renderChips(state);
-    headName_->setVisible(state.showLabels);
-    headNameGap_->setVisible(state.showLabels);
-    newName_->setVisible(state.showLabels);
-    newNameGap_->setVisible(state.showLabels);
+    placeColumns();
     progress_->setVisible(state.status == SalesCalcStatus::loading || state.syncing);
     renderLines(state);
     renderTotals(state);
     const std::optional<SalesCalcSoldMark> mark = salesCalcActiveSoldMark(state, soldMarks_);
-    if (mark) soldChip_->setText(sales_texts::soldChip() + u" · №"_s + format::displayText(mark->reference));
+    if (mark)
+        calcSetChipText(soldChip_, sales_texts::soldChip() + u" · №"_s + format::displayText(mark->reference), 300);
     soldChip_->setVisible(mark.has_value());
     const bool sellable = std::any_of(state.items.begin(), state.items.end(),
                                       [](const SalesCalcItem& i) { return !i.expression.trimmed().isEmpty(); });
@@ -658,7 +639,7 @@ void SalesCalcView::renderChips(const SalesCalcState& state) {
         chip->setProperty("listId", list.id);
         chip->setCheckable(true);
         chip->setFocusPolicy(Qt::TabFocus);
-        chip->setText(calcSheetLabel(list));
+        calcSetChipText(chip, calcSheetLabel(list), 180);
         if (soldMarks_.find(list.id) || list.lastSale) chip->setIcon(sold);
         const bool selected = state.activeListId == list.id;
         chip->setChecked(selected);
@@ -715,9 +696,36 @@ QStringList SalesCalcView::totalLines() const {
     return out;
 }
 
+void SalesCalcView::placeColumns() {
+    const bool labels = cubit_->state().showLabels;
+    const std::array<int, 5> w = SalesCalcLineTable::columnWidths(table_->width(), labels);
+    constexpr int gap = SalesCalcRowDelegate::gap;
+    constexpr int inset = 13;  // where a field's text starts
+    const int head = header_->height();
+    headNumber_->setGeometry(4, 0, std::max(0, w[0] - 4), head);
+    headName_->setVisible(labels);
+    headName_->setGeometry(w[0] + inset, 0, std::max(0, w[1] - gap - inset), head);
+    headExpr_->setGeometry(w[0] + w[1] + inset, 0, std::max(0, w[2] - gap - inset), head);
+    headResult_->setGeometry(w[0] + w[1] + w[2], 0, std::max(0, w[3] - 4), head);
+
+    const int row = newRow_->height();
+    const int top = (row - SalesCalcRowDelegate::fieldHeight) / 2;
+    plus_->setGeometry(0, 0, w[0], row);
+    newName_->setVisible(labels);
+    newName_->setGeometry(w[0], top, std::max(0, w[1] - gap), SalesCalcRowDelegate::fieldHeight);
+    newExpr_->setGeometry(w[0] + w[1], top, std::max(0, w[2] - gap), SalesCalcRowDelegate::fieldHeight);
+    newResult_->setGeometry(w[0] + w[1] + w[2], 0, std::max(0, w[3] - 4), row);
+    const int button = 32;
+    enter_->setGeometry(w[0] + w[1] + w[2] + w[3] + (w[4] - button) / 2, (row - button) / 2, button, button);
+}
+
 void SalesCalcView::updateNewResult() {
     const double value = ExpressionEvaluator::evaluate(newExpr_->text());
     newResult_->setText(value != 0 ? format::formatTradeMoney(format::TradeValue(value)) : QString());
+}
+
+void SalesCalcView::revealNewLine() {
+    if (newRow_->isVisible()) scroll_->ensureWidgetVisible(newRow_, 0, 0);
 }
 
 void SalesCalcView::focusNewLine() {
@@ -735,17 +743,9 @@ void SalesCalcView::submitNewLine() {
                            ExpressionEvaluator::evaluate(expression));
         newExpr_->clear();
         newName_->clear();
-        newName_->setLinked(false);
         newProductId_.reset();
         focusNewLine();
-        // The new line stays in sight under the last row.
-        QPointer<SalesCalcView> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self) self->scroll_->ensureWidgetVisible(self->newRow_, 0, 0);
-            },
-            Qt::QueuedConnection);
+        revealNewLine();
         return;
     }
     if (!name.isEmpty()) newExpr_->setFocus(Qt::OtherFocusReason);
@@ -753,7 +753,6 @@ void SalesCalcView::submitNewLine() {
 
 void SalesCalcView::pickNewProduct(const ShopProduct& product) {
     newName_->setText(product.name);
-    newName_->setLinked(true);
     newProductId_ = product.id;
     newExpr_->setText(salesCalcProductExpression(product));
     newExpr_->setCursorPosition(int(newExpr_->text().size()));
@@ -946,6 +945,14 @@ QCoro::Task<> SalesCalcView::sellFlow() {
 }
 
 bool SalesCalcView::eventFilter(QObject* watched, QEvent* event) {
+    if (!newExpr_) return QWidget::eventFilter(watched, event);  // still being built
+    if (event->type() == QEvent::Resize && (watched == table_ || watched == header_ || watched == newRow_))
+        placeColumns();
+    // While the new line is being typed in, it stays in sight under the last row as the sheet grows.
+    const bool typingNewLine = newName_->hasFocus() || newExpr_->hasFocus();
+    if ((event->type() == QEvent::Resize && watched == scroll_->widget() && typingNewLine) ||
+        (event->type() == QEvent::FocusIn && (watched == newName_ || watched == newExpr_)))
+        revealNewLine();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* chip = qobject_cast<AppButton*>(watched);
         auto* press = static_cast<QMouseEvent*>(event);

@@ -114,6 +114,8 @@ private:
     void renderTotals(const SalesCalcState& state);
     void renderLines(const SalesCalcState& state);
     void renderClient();
+    void placeColumns();
+    void revealNewLine();
     void updateNewResult();
     void openSettings();
     void chooseSetting(const QString& value);
@@ -159,7 +161,6 @@ private:
     QWidget* header_ = nullptr;
     QLabel* headNumber_ = nullptr;
     QLabel* headName_ = nullptr;
-    QWidget* headNameGap_ = nullptr;
     QLabel* headExpr_ = nullptr;
     QLabel* headResult_ = nullptr;
     ProgressLine* progress_ = nullptr;
@@ -167,7 +168,7 @@ private:
     SalesCalcLineTable* table_ = nullptr;
     QWidget* newRow_ = nullptr;
     ProductNameField* newName_ = nullptr;
-    QWidget* newNameGap_ = nullptr;
+    QWidget* plus_ = nullptr;
     QLineEdit* newExpr_ = nullptr;
     QLabel* newResult_ = nullptr;
     QToolButton* enter_ = nullptr;

@@ -23,6 +23,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 
@@ -80,6 +81,12 @@ struct CalcPageFixture {
         if (listing && listing->isSuccess())
             for (const sales::SalesCalcList& list : listing->data()) (list.name ? named : unnamed) = list.id;
         rig.service.clearRequests();
+    }
+
+    // The page closes its state machine, which saves the sheet: that ends while the service is up.
+    ~CalcPageFixture() {
+        window.reset();
+        settle();
     }
 
     SalesCalcPage* open(SalesCalcRouteArgs args = {}) {
@@ -629,11 +636,13 @@ private slots:
         QFETCH(QString, language);
         l10n::setLanguage(language);
         CalcPageFixture f(1, {}, testkit::pageSizeIn(window));
-        f.storeMarks({{f.named, pageMark(900, u"Ulgurji"_s)}});
+        const QString name = u"Ulgurji savdo — Chilonzor bozori, 9-kvartal, 2-do'kon (kechki smena)"_s;
+        (void)f.rig.run(f.rig.container().read(sales::salesCalcRepositoryProvider).renameList(1, f.named, name));
+        f.storeMarks({{f.named, pageMark(900, name)}});
         SalesCalcRouteArgs args;
         args.listId = f.named;
         args.clientId = 5;
-        args.clientName = u"Abdurahmonov Abdulaziz"_s;
+        args.clientName = u"Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori)"_s;
         f.open(args);
         SalesCalcView* view = f.view();
         for (int i = 0; i < 6; ++i) {
@@ -648,6 +657,11 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             QVERIFY(!testkit::saveScreenshot(shown, name + size).isEmpty());
         };
+        // The new line stays in sight under the last row as the sheet grows past the view.
+        QWidget* lines = view->lineScroll()->viewport();
+        QVERIFY(
+            QRect(view->newLineRow()->mapTo(lines, QPoint()), view->newLineRow()->size()).intersected(lines->rect()) ==
+            QRect(view->newLineRow()->mapTo(lines, QPoint()), view->newLineRow()->size()));
         QVERIFY(view->soldChip()->isVisible());
         QVERIFY(view->sellButton()->isVisible());
         const QRect sell(view->sellButton()->mapTo(shown, QPoint()), view->sellButton()->size());
