@@ -9,6 +9,7 @@
 #include "features/sales/sales_test_support.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/recording_navigator.h"
 #include "testkit/stall.h"
 
 #include <QtCore/QElapsedTimer>
@@ -30,7 +31,8 @@ namespace {
 constexpr int benchLines = 300;
 constexpr int benchLine = 149;  // line 150
 constexpr double benchGoalP95Ms = 16;
-const QString benchTyped = u"+1+2+3+4+5+6+7+8+9+1"_s;
+// 20 keys as a seller types them: more lines of the sale added to the one line.
+const QString benchTyped = u"+2500*2+1200*3+50*40"_s;
 const QString benchBase = u"12000*3"_s;
 
 double benchP95(QList<double> v) {
@@ -52,12 +54,17 @@ protected:
 };
 
 struct CalcBench {
+    testkit::RecordingNavigator nav;  // before the rig, whose container hands it out
     salestest::Rig rig;
     std::unique_ptr<QWidget> window;
     sales::SalesCalcPage* page = nullptr;
     BenchPaintWatch watch;
+    int changedTotals = 0;  // keys of the last run that changed the total
 
     bool start() {
+        rig.extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        rig.start();
+        rig.signIn();
         Json items = Json::array();
         for (int i = 0; i < benchLines; ++i)
             items.push_back(Json{{"id", 1000 + i},
@@ -120,6 +127,7 @@ struct CalcBench {
         editor->end(false);
         QLabel* label = total();
         label->installEventFilter(&watch);
+        changedTotals = 0;
         for (QChar c : benchTyped) {
             const QString before = label->text();
             watch.painted = false;
@@ -127,6 +135,7 @@ struct CalcBench {
             t.start();
             QTest::keyClick(editor, c.toLatin1());
             if (label->text() != before) {
+                ++changedTotals;
                 while (!watch.painted && t.elapsed() < 2000) QCoreApplication::processEvents();
             } else {
                 QCoreApplication::processEvents();
@@ -167,9 +176,10 @@ int main(int argc, char** argv) {
         floors << bench.repaint();
         medians << testkit::median(keys);
         p95s << benchP95(keys);
-        std::printf("run %d: %lld keys, median_ms=%.2f p95_ms=%.2f max_ms=%.2f; repaint floor_ms=%.2f\n", i + 1,
-                    qlonglong(keys.size()), medians.last(), p95s.last(),
-                    keys.isEmpty() ? 0 : *std::max_element(keys.begin(), keys.end()), floors.last());
+        std::printf(
+            "run %d: %lld keys (%d changed the total), median_ms=%.2f p95_ms=%.2f max_ms=%.2f; repaint floor_ms=%.2f\n",
+            i + 1, qlonglong(keys.size()), bench.changedTotals, medians.last(), p95s.last(),
+            keys.isEmpty() ? 0 : *std::max_element(keys.begin(), keys.end()), floors.last());
     }
     const double median = testkit::median(medians);
     const double p95 = testkit::median(p95s);
