@@ -61,17 +61,20 @@ struct SalesCalcState {
 
 // The batch that writes the sheet: its non-blank lines in order; the caller gives what the
 // lines do not carry (the stock setting and the currency of a line without one).
-Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock,
-                         std::optional<qint64> defaultCurrencyId);
+Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, std::optional<qint64> defaultCurrencyId);
+
+// Outside the class: g++ 12 refuses a nested struct with member initializers as the `= {}`
+// default of a member function of the class that encloses it.
+struct SalesCalcLoadOptions {
+    bool startWithNewList = false;
+    std::optional<qint64> initialListId;
+    bool refresh = false;
+};
 
 class SalesCalcCubit : public QObject, public std::enable_shared_from_this<SalesCalcCubit> {
     Q_OBJECT
 public:
-    struct LoadOptions {
-        bool startWithNewList = false;
-        std::optional<qint64> initialListId;
-        bool refresh = false;
-    };
+    using LoadOptions = SalesCalcLoadOptions;
 
     // Reads the two view settings from the store.
     static std::shared_ptr<SalesCalcCubit> create(SalesCalcRepository repository, LocalStorage& store, Clock& clock,
