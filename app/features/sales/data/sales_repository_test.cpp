@@ -198,6 +198,35 @@ private slots:
         if (delivered) QCOMPARE(r->data()->status, TelegramDeliveryStatus::queued);
     }
 
+    // The demo service's sale: its waybill in both formats, and its receipt queued again.
+    void theDemoSale() {
+        salestest::Rig rig(true);
+        const auto sheets = rig.run(calcRepository(rig).getLists(1, 0));
+        QVERIFY(sheets && sheets->isSuccess() && !sheets->data().isEmpty());
+        const auto copy = rig.run(calcRepository(rig).cloneList(1, sheets->data().first().id));
+        QVERIFY(copy && copy->isSuccess());
+        sales::SaleDebtRequest sale;
+        sale.shopId = 1;
+        sale.clientId = 1;
+        sale.currencyId = 1;
+        sale.baseAmount = 41000;
+        sale.paymentType = u"nasiya"_s;
+        sale.listId = copy->data();
+        const auto debt = rig.run(debtRepository(rig).addDebtFromCalculator(sale));
+        QVERIFY(debt && debt->isSuccess());
+
+        const auto pdf = rig.run(debtRepository(rig).getNakladnoy(debt->data(), u"pdf"_s, u"ru"_s));
+        QVERIFY(pdf && pdf->isSuccess());
+        QVERIFY(pdf->data().startsWith("%PDF"));
+        const auto png = rig.run(debtRepository(rig).getNakladnoy(debt->data(), u"png"_s, u"uz"_s));
+        QVERIFY(png && png->isSuccess());
+        QVERIFY(png->data().startsWith("\x89PNG"));
+
+        const auto resent = rig.run(debtRepository(rig).resendTelegram(debt->data(), 1));
+        QVERIFY(resent && resent->isSuccess() && resent->data());
+        QCOMPARE(resent->data()->status, TelegramDeliveryStatus::queued);
+    }
+
     void resendTelegramRefused() {
         salestest::Rig rig;
         rig.service.reply("POST", resendPath, salestest::Reply::json(422, Json{{"message", "Mijoz botga ulanmagan"}}));
