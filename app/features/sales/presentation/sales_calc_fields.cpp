@@ -321,6 +321,19 @@ void ProductNameField::showOptions(QList<ShopProduct> options) {
     placeOptions();
     popup_->show();
     popup_->raise();
+    watchAncestors(true);
+}
+
+void ProductNameField::watchAncestors(bool watch) {
+    for (QWidget* w = parentWidget(); w && w != window(); w = w->parentWidget()) {
+        w->removeEventFilter(this);
+        if (watch) w->installEventFilter(this);
+    }
+}
+
+bool ProductNameField::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && suggestionsOpen()) placeOptions();
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void ProductNameField::placeOptions() {
@@ -332,7 +345,9 @@ void ProductNameField::placeOptions() {
 }
 
 void ProductNameField::closeOptions() {
-    if (popup_) popup_->hide();
+    if (!popup_ || !popup_->isVisible()) return;
+    popup_->hide();
+    watchAncestors(false);
 }
 
 void ProductNameField::pick(int row) {

@@ -78,9 +78,12 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Follows the field when a scroll area or layout around it moves it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Popup;
+    void watchAncestors(bool watch);
     void ask(QString text);
     void showOptions(QList<ShopProduct> options);
     void closeOptions();

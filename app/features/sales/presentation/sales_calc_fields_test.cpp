@@ -242,6 +242,9 @@ private slots:
         QCOMPARE(list->geometry().topLeft(), rig.field->mapTo(rig.field->window(), QPoint(0, rig.field->height())));
         QCOMPARE(list->width(), 420);
         QCOMPARE(list->height(), 280);
+        // It follows the field when what holds the field moves (a scrolled page).
+        rig.host.page->move(rig.host.page->pos() + QPoint(0, 30));
+        QCOMPARE(list->geometry().topLeft(), rig.field->mapTo(rig.field->window(), QPoint(0, rig.field->height())));
 
         rig.field->clear();
         rig.typeAndAnswer(u"t"_s, {fieldsProduct(1, u"Tuz"_s), fieldsProduct(2, u"Choy"_s, 5000)});

@@ -128,6 +128,12 @@ bool SalesCalcLineTable::viewportEvent(QEvent* event) {
     return QTableView::viewportEvent(event);
 }
 
+void SalesCalcLineTable::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    // Hints and tooltips are read as the rows are painted.
+    if (event->type() == QEvent::LanguageChange) viewport()->update();
+}
+
 QModelIndex SalesCalcLineTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
     if (cursorAction != MoveNext && cursorAction != MovePrevious)
         return QTableView::moveCursor(cursorAction, modifiers);

@@ -223,6 +223,28 @@ private slots:
         QCOMPARE(expr.size(), 0);
     }
 
+    // Escape first closes the suggestions and leaves the name field open; only the next one
+    // closes the field.
+    void escapeClosesTheSuggestionsFirst() {
+        LineTableRig rig({tableLine(1, u"1"_s, 1)});
+        QVERIFY(rig.table->focusName(1));
+        auto* name = qobject_cast<ProductNameField*>(rig.field(1, SalesCalcLineModel::NameColumn));
+        QTRY_VERIFY(name && name->hasFocus());
+        QTest::keyClicks(name, u"o"_s);
+        ShopProduct salt;
+        salt.id = 3;
+        salt.name = u"Tuz"_s;
+        rig.answers.last().open({salt});
+        QVERIFY(name->suggestionsOpen());
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!name->suggestionsOpen());
+        QCOMPARE(rig.field(1, SalesCalcLineModel::NameColumn), name);
+        QVERIFY(name->hasFocus());
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(!rig.field(1, SalesCalcLineModel::NameColumn));
+        QCOMPARE(rig.lines[0].label, u"o"_s);
+    }
+
     // Enter in a name field without suggestions moves on to that line's expression.
     void enterInANameMovesToItsExpression() {
         LineTableRig rig({tableLine(1, u"1"_s, 1), tableLine(2, u"2"_s, 2)});
