@@ -346,10 +346,18 @@ private slots:
         QCOMPARE(view->totalLines(), QStringList{u"36 000 UZS"_s});
         QVERIFY(view->sellButton()->isEnabled());
 
-        // A blank expression adds nothing; with a name typed it moves on to the expression.
+        // A blank expression adds nothing.
         view->newExpression()->setText(u"   "_s);
         view->submitNewLine();
         QCOMPARE(f.state().items.size(), 1);
+
+        // Ctrl+N: a fresh sheet, the focus back in the new line.
+        const int created = f.rig.service.count("POST", pageListsPath);
+        f.keyOnFocus(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.rig.service.count("POST", pageListsPath), created + 1);
+        QVERIFY(f.state().activeListId != std::optional<qint64>(f.unnamed));
+        QVERIFY(f.state().items.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), labels ? static_cast<QWidget*>(view->newName()) : view->newExpression());
     }
 
     void aPickedProductFillsTheExpression_data() {
@@ -450,6 +458,16 @@ private slots:
         QVERIFY(view->sellButton()->isEnabled());
         QVERIFY(f.rig.nav.calls.empty());
         QVERIFY(f.view()->soldChip()->isHidden());
+
+        // The client's mark clears the client: the next sale goes without one.
+        view->clientClear()->click();
+        QCOMPARE(view->clientChip()->text(), u"Mijozni tanlash"_s);
+        f.keyOnFocus(Qt::Key_F9);
+        QCOMPARE(f.checkout.opened, 2);
+        QCOMPARE(f.checkout.args.clientId, std::optional<qint64>());
+        QCOMPARE(f.checkout.args.clientName, std::optional<QString>());
+        f.checkout.answer.open(std::nullopt);
+        f.settle();
     }
 
     void anUnnamedSheetsSaleIsMarkedWithItsDebt() {
