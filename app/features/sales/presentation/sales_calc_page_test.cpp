@@ -592,6 +592,15 @@ private slots:
         f.open();
         SalesCalcView* view = f.view();
         QCOMPARE(view->syncButton()->toolTip(), u"Sinxronlash (Ctrl+S)"_s);
+        QCOMPARE(view->sellButton()->text(), u"Sotuv  (Ctrl+Enter)"_s);
+        // The texts follow a change of language on the open page.
+        l10n::setLanguage(u"ru");
+        QCOMPARE(view->syncButton()->toolTip(), u"Синхронизировать (Ctrl+S)"_s);
+        QCOMPARE(view->sellButton()->text(), u"Продажа  (Ctrl+Enter)"_s);
+        QCOMPARE(view->newSheetButton()->text(), u"Новый лист (Ctrl+N)"_s);
+        QCOMPARE(view->shortcutHint()->text(),
+                 u"Enter — добавить строку · Ctrl+Enter — продать · Ctrl+N — новый лист"_s);
+        l10n::setLanguage(u"uz");
         view->settingsButton()->click();
         QMenu* menu = view->settingsMenu();
         QVERIFY(menu);
