@@ -13,6 +13,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/no_access_view.h"
+#include "shared/widgets/progress_line.h"
 #include "shared/widgets/toast.h"
 #include "testkit/recording_navigator.h"
 #include "testkit/screenshot.h"
@@ -585,6 +586,44 @@ private slots:
         QCOMPARE(f.toasts.value(f.toasts.size() - 1), u"Saqlanmadi (xato 500 · expression). Qayta urinib ko‘ring."_s);
         QCOMPARE(f.toasts.size(), 2);
         QVERIFY(f.view()->syncButton()->isEnabled());
+    }
+
+    // While the user's save runs the sync button rests and the strip runs; a page closed while
+    // its sale waits for the save goes no further and shows nothing.
+    void whileTheSheetIsBeingSaved() {
+        CalcPageFixture f;
+        SalesCalcRouteArgs args;
+        args.listId = f.named;
+        f.open(args);
+        SalesCalcView* view = f.view();
+        QVERIFY(!view->progress()->isVisible());
+        f.rig.service.reply("PUT", pageBatchPath, testkit::Reply::json(500, Json{{"message", "x"}}).after(1000));
+        f.page->cubit()->updateExpression(f.state().items.first().id, u"3*15001"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() == 1; }));
+        QVERIFY(f.state().syncing);
+        QVERIFY(!view->syncButton()->isEnabled());
+        QVERIFY(view->progress()->isVisible());
+        f.rig.serviceClock.advance(1000);
+        f.settle();
+        QVERIFY(!f.state().syncing);
+        QVERIFY(view->syncButton()->isEnabled());
+        QVERIFY(!view->progress()->isVisible());
+        QCOMPARE(f.toasts, QStringList{u"Saqlanmadi (xato 500). Qayta urinib ko‘ring."_s});
+
+        view->sellButton()->click();
+        QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() == 1; }));
+        QVERIFY(view->isSaving());
+        delete f.page;
+        f.page = nullptr;
+        // The save of the sale, then the one of the closing state machine.
+        f.rig.serviceClock.advance(1000);
+        QVERIFY(testkit::waitFor(
+            [&] { return f.rig.service.count("PUT", pageBatchPath) == 3 && f.rig.service.pendingReplies() == 1; }));
+        f.rig.serviceClock.advance(1000);
+        f.settle();
+        QCOMPARE(f.checkout.opened, 0);
+        QCOMPARE(f.toasts.size(), 1);
     }
 
     void theSettingsMenu() {
