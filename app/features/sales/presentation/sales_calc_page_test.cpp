@@ -661,6 +661,29 @@ private slots:
         QVERIFY(!view->newName()->isVisible());
     }
 
+    void stockDeductionStaysOnWhileUnitLinesAreOnTheSheet() {
+        CalcPageFixture f;
+        f.rig.service.reply("GET", pageListPath + u"/items"_s,
+                            testkit::Reply::json(200, Json{{"data",
+                                                            {{{"id", 7},
+                                                              {"expression", "2*25000"},
+                                                              {"label", "Un"},
+                                                              {"result", 50000},
+                                                              {"position", 0},
+                                                              {"product_id", 3},
+                                                              {"product_unit_id", 5},
+                                                              {"quantity", "2"},
+                                                              {"unit_price", "25000"},
+                                                              {"currency_id", 1}}}}}));
+        SalesCalcRouteArgs args;
+        args.listId = f.named;
+        f.open(args);
+        f.view()->settingsButton()->click();
+        f.choose(f.view()->settingsMenu(), u"stock"_s);
+        QCOMPARE(f.toasts, QStringList{u"O‘chirish uchun avval birlikli satrlarni olib tashlang."_s});
+        QVERIFY(f.state().deductStock);
+    }
+
     void aSheetIsRenamedAndDeletedFromItsMenu() {
         CalcPageFixture f;
         SalesCalcRouteArgs args;
