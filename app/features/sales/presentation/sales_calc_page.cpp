@@ -58,19 +58,19 @@ using namespace Qt::StringLiterals;
 namespace sales {
 
 namespace {
-constexpr int calcListDayChoices[] = {7, 30, 90, 0};
+constexpr int calcPageDayChoices[] = {7, 30, 90, 0};
 
-QString calcSyncTooltip() { return sales_texts::sync() + u" (Ctrl+S)"_s; }
+QString calcPageSyncTooltip() { return sales_texts::sync() + u" (Ctrl+S)"_s; }
 
 // "#12" for a sheet without a name.
-QString calcSheetLabel(const SalesCalcList& list) {
+QString calcPageSheetLabel(const SalesCalcList& list) {
     const QString name = list.name.value_or(QString());
     return name.isEmpty() ? u"#"_s + QString::number(list.id) : format::displayText(name);
 }
 
 // A chip's text cut to a width, the whole text in its tooltip when it was cut: a sheet's name or
 // a client's may be as long as the service allows.
-void calcSetChipText(QPushButton* chip, const QString& text, int maxTextWidth) {
+void calcPageChipText(QPushButton* chip, const QString& text, int maxTextWidth) {
     chip->ensurePolished();
     const QFontMetrics metrics(chip->font());
     const QString shown = metrics.elidedText(text, Qt::ElideRight, maxTextWidth);
@@ -79,13 +79,13 @@ void calcSetChipText(QPushButton* chip, const QString& text, int maxTextWidth) {
 }
 
 // An answer of the sold-again question.
-const QString calcAnswerNew = u"new"_s;
-const QString calcAnswerAgain = u"again"_s;
+const QString calcPageAnswerNew = u"new"_s;
+const QString calcPageAnswerAgain = u"again"_s;
 
 // The question before a sheet is sold a second time.
-class SoldAgainContent final : public DialogContent {
+class CalcPageSoldAgain final : public DialogContent {
 public:
-    explicit SoldAgainContent(QString reference) : reference_(std::move(reference)) {
+    explicit CalcPageSoldAgain(QString reference) : reference_(std::move(reference)) {
         setObjectName(u"calcSoldAgain"_s);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +112,8 @@ public:
         row->addWidget(again_);
         column->addLayout(row);
         connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
-        connect(fresh_, &QPushButton::clicked, this, [this] { closeDialog(calcAnswerNew); });
-        connect(again_, &QPushButton::clicked, this, [this] { closeDialog(calcAnswerAgain); });
+        connect(fresh_, &QPushButton::clicked, this, [this] { closeDialog(calcPageAnswerNew); });
+        connect(again_, &QPushButton::clicked, this, [this] { closeDialog(calcPageAnswerAgain); });
         retranslate();
     }
     AppButton* again() const { return again_; }
@@ -137,9 +137,9 @@ private:
 };
 
 // The new name of a sheet.
-class RenameSheetContent final : public DialogContent {
+class CalcPageRename final : public DialogContent {
 public:
-    explicit RenameSheetContent(const QString& name) {
+    explicit CalcPageRename(const QString& name) {
         setObjectName(u"calcRename"_s);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -178,10 +178,10 @@ private:
 };
 
 // The question's answer; empty when dismissed or without a window layer.
-QCoro::Task<QString> calcAskSoldAgain(QWidget* context, QString reference) {
+QCoro::Task<QString> calcPageAskSoldAgain(QWidget* context, QString reference) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return QString();
-    auto* content = new SoldAgainContent(std::move(reference));
+    auto* content = new CalcPageSoldAgain(std::move(reference));
     DialogOptions options;
     options.maxWidth = 640;
     options.initialFocus = content->again();
@@ -190,10 +190,10 @@ QCoro::Task<QString> calcAskSoldAgain(QWidget* context, QString reference) {
     co_return answer.isValid() ? answer.toString() : QString();
 }
 
-QCoro::Task<std::optional<QString>> calcAskName(QWidget* context, QString name) {
+QCoro::Task<std::optional<QString>> calcPageAskName(QWidget* context, QString name) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return std::nullopt;
-    auto* content = new RenameSheetContent(name);
+    auto* content = new CalcPageRename(name);
     DialogOptions options;
     options.initialFocus = content->edit();
     OverlayDialog* dialog = host->open(content, options);
@@ -201,10 +201,10 @@ QCoro::Task<std::optional<QString>> calcAskName(QWidget* context, QString name) 
     co_return answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
 }
 
-QCoro::Task<QList<ShopProduct>> calcNoSuggestions() { co_return QList<ShopProduct>(); }
+QCoro::Task<QList<ShopProduct>> calcPageNoSuggestions() { co_return QList<ShopProduct>(); }
 
 // The new line's row, tinted with the primary colour of the moment.
-class CalcTintedRow final : public QWidget {
+class CalcPageTintedRow final : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -215,7 +215,7 @@ protected:
     }
 };
 
-QFrame* calcDivider(QWidget* parent) {
+QFrame* calcPageDivider(QWidget* parent) {
     auto* divider = new QFrame(parent);
     divider->setProperty("role", u"divider"_s);
     return divider;
@@ -421,7 +421,7 @@ QWidget* SalesCalcView::buildTable() {
     headResult_ = plainLabel(u"caption"_s, header_);
     headResult_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(header_);
-    column->addWidget(calcDivider(card));
+    column->addWidget(calcPageDivider(card));
     // The strip keeps its 2 px while the bar is hidden, so that nothing moves.
     auto* strip = new QWidget(card);
     strip->setFixedHeight(2);
@@ -453,7 +453,7 @@ QWidget* SalesCalcView::buildTable() {
     std::weak_ptr<SalesCalcCubit> weak = cubit_;
     table_->setSuggestions([weak](QString query) -> QCoro::Task<QList<ShopProduct>> {
         if (const std::shared_ptr<SalesCalcCubit> cubit = weak.lock()) return cubit->suggestions(std::move(query));
-        return calcNoSuggestions();
+        return calcPageNoSuggestions();
     });
     connect(table_, &SalesCalcLineTable::contentHeightChanged, this,
             [this] { table_->setFixedHeight(std::max(0, table_->contentHeight())); });
@@ -473,7 +473,7 @@ QWidget* SalesCalcView::buildTable() {
     connect(table_, &SalesCalcLineTable::deleteRequested, this, [this](qint64 id) { cubit_->deleteItem(id); });
     lines->addWidget(table_);
 
-    newRow_ = new CalcTintedRow(body);
+    newRow_ = new CalcPageTintedRow(body);
     newRow_->setObjectName(u"calcNewLine"_s);
     newRow_->setFixedHeight(SalesCalcRowDelegate::rowHeight);
     newRow_->installEventFilter(this);
@@ -484,7 +484,7 @@ QWidget* SalesCalcView::buildTable() {
     newName_->setProperty("role", u"compact"_s);
     newName_->setSuggestions([weak](QString query) -> QCoro::Task<QList<ShopProduct>> {
         if (const std::shared_ptr<SalesCalcCubit> cubit = weak.lock()) return cubit->suggestions(std::move(query));
-        return calcNoSuggestions();
+        return calcPageNoSuggestions();
     });
     connect(newName_, &ProductNameField::productSelected, this,
             [this](const ShopProduct& product) { pickNewProduct(product); });
@@ -551,7 +551,7 @@ QWidget* SalesCalcView::buildFooter() {
 
 void SalesCalcView::retranslate() {
     title_->setText(sales_texts::calcTitle());
-    sync_->setToolTip(calcSyncTooltip());
+    sync_->setToolTip(calcPageSyncTooltip());
     settings_->setToolTip(sales_texts::settings());
     newSheet_->setText(sales_texts::newSheet() + u" (Ctrl+N)"_s);
     headName_->setText(sales_texts::name());
@@ -571,11 +571,11 @@ void SalesCalcView::renderClient() {
     if (clientId_) {
         clientChip_->setIcon(glyphIcon(icons::person, AppColors::primaryColor(), 18));
         const QString name = clientName_.value_or(QString());
-        calcSetChipText(clientChip_, name.isEmpty() ? u"#"_s + QString::number(*clientId_) : format::displayText(name),
-                        220);
+        calcPageChipText(clientChip_, name.isEmpty() ? u"#"_s + QString::number(*clientId_) : format::displayText(name),
+                         220);
     } else {
         clientChip_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor(), 18));
-        calcSetChipText(clientChip_, sales_texts::changeClient(), 220);
+        calcPageChipText(clientChip_, sales_texts::changeClient(), 220);
     }
     clientClear_->setVisible(clientId_.has_value());
 }
@@ -600,7 +600,7 @@ void SalesCalcView::render() {
     renderTotals(state);
     const std::optional<SalesCalcSoldMark> mark = salesCalcActiveSoldMark(state, soldMarks_);
     if (mark)
-        calcSetChipText(soldChip_, sales_texts::soldChip() + u" · №"_s + format::displayText(mark->reference), 300);
+        calcPageChipText(soldChip_, sales_texts::soldChip() + u" · №"_s + format::displayText(mark->reference), 300);
     soldChip_->setVisible(mark.has_value());
     const bool sellable = std::any_of(state.items.begin(), state.items.end(),
                                       [](const SalesCalcItem& i) { return !i.expression.trimmed().isEmpty(); });
@@ -639,7 +639,7 @@ void SalesCalcView::renderChips(const SalesCalcState& state) {
         chip->setProperty("listId", list.id);
         chip->setCheckable(true);
         chip->setFocusPolicy(Qt::TabFocus);
-        calcSetChipText(chip, calcSheetLabel(list), 180);
+        calcPageChipText(chip, calcPageSheetLabel(list), 180);
         if (soldMarks_.find(list.id) || list.lastSale) chip->setIcon(sold);
         const bool selected = state.activeListId == list.id;
         chip->setChecked(selected);
@@ -791,7 +791,7 @@ void SalesCalcView::openSettings() {
     QAction* caption = menu->addAction(sales_texts::listDays());
     caption->setEnabled(false);
     const int days = SalesCalcPrefs::listDays(container_.read(localStorageProvider));
-    for (int choice : calcListDayChoices)
+    for (int choice : calcPageDayChoices)
         entry(choice == 0 ? sales_texts::allDays() : QString::number(choice), u"days:"_s + QString::number(choice),
               days == choice);
     settingsMenu_ = menu;
@@ -843,7 +843,7 @@ QCoro::Task<> SalesCalcView::renameFlow(qint64 listId) {
     QString name;
     for (const SalesCalcList& list : cubit->state().lists)
         if (list.id == listId) name = list.name.value_or(QString());
-    auto asking = calcAskName(this, name);
+    auto asking = calcPageAskName(this, name);
     const std::optional<QString> answer = co_await std::move(asking);
     if (!self || !answer) co_return;
     const QString trimmed = answer->trimmed();
@@ -892,16 +892,16 @@ QCoro::Task<> SalesCalcView::sellFlow() {
     const SalesCalcState taken = cubit->state();
     if (!taken.activeListId || salesCalcSellableLines(taken.items).isEmpty()) co_return;
     if (const std::optional<SalesCalcSoldMark> mark = salesCalcActiveSoldMark(taken, soldMarks_)) {
-        auto asking = calcAskSoldAgain(this, mark->reference);
+        auto asking = calcPageAskSoldAgain(this, mark->reference);
         const QString answer = co_await std::move(asking);
         if (!self) co_return;
-        if (answer == calcAnswerNew) {
+        if (answer == calcPageAnswerNew) {
             auto creating = cubit->createList();
             co_await std::move(creating);
             if (self) focusNewLine();
             co_return;
         }
-        if (answer != calcAnswerAgain) co_return;
+        if (answer != calcPageAnswerAgain) co_return;
         // A sale started while the question was open goes first.
         if (saving_) co_return;
     }

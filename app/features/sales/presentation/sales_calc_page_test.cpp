@@ -66,7 +66,7 @@ struct CalcPageCheckout {
 // last 30 days: "Ulgurji" (a line in so'm and one in dollars) and a fresh one without a name.
 struct CalcPageFixture {
     explicit CalcPageFixture(qint64 shopId = 1, std::function<void(skladtest::Rig&)> script = {},
-                             QSize size = {1400, 860})
+                             QSize size = {1400, 860}, bool settleRights = true)
         : rig(true, {}, {checkout.override()}) {
         if (script) script(rig);
         rig.signIn();
@@ -75,7 +75,7 @@ struct CalcPageFixture {
         QObject::connect(window->host, &OverlayHost::toastChanged, window->host, [this] {
             if (Toast* t = window->host->toast(); t && t->isVisible()) toasts << t->text();
         });
-        rig.tc->waitForSettled(capabilitiesProvider);
+        if (settleRights) rig.tc->waitForSettled(capabilitiesProvider);
         rig.tc->waitForSettled(currentShopInfoProvider);
         rig.tc->runUntil([this] { return !sales::currencyCodesOf(rig.container()).isEmpty(); }, 5000);
         const auto listing = rig.run(rig.container().read(sales::salesCalcRepositoryProvider).getLists(shopId, 30));
@@ -231,20 +231,58 @@ private slots:
         QVERIFY(!sales::salesCalcActiveSoldMark(state, marks));
     }
 
-    void aSellerWithoutTheRightSeesTheLockAndNothingIsAsked() {
-        CalcPageFixture f(2, [](skladtest::Rig& rig) {
+    // A seller sees the calculator with the right, or while the rights cannot be read; without
+    // it, only the lock, and nothing is asked of the sheets.
+    void theRightToUseTheCalculator_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("refused") << 200 << false << true;
+        QTest::newRow("granted") << 200 << true << false;
+        // The service's refusal to tell counts as no right, as everywhere.
+        QTest::newRow("rights refused to tell") << 500 << true << true;
+    }
+    void theRightToUseTheCalculator() {
+        QFETCH(int, status);
+        QFETCH(bool, granted);
+        QFETCH(bool, locked);
+        CalcPageFixture f(2, [&](skladtest::Rig& rig) {
             rig.service.reply(
                 "GET", u"api/mobile/shops/{shopId}/permissions"_s,
-                testkit::Reply::json(200, Json{{"data", {{"permissions", {{"use-sales-calc", false}}}}}}));
+                testkit::Reply::json(status, status == 200
+                                                 ? Json{{"data", {{"permissions", {{"use-sales-calc", granted}}}}}}
+                                                 : Json{{"message", "down"}}));
         });
         f.open();
         f.settle();
-        QVERIFY(f.page->lockView());
+        QCOMPARE(f.page->cubit() != nullptr, !locked);
+        QCOMPARE(f.page->view() != nullptr, !locked);
+        QCOMPARE(f.rig.service.count("GET", pageListsPath) > 0, !locked);
+        if (!locked) return;
         QCOMPARE(f.page->content()->currentWidget(), f.page->lockView());
-        QVERIFY(!f.page->cubit());
         QVERIFY(overlaytest::labelTexts(f.page->lockView()).contains(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q"_s));
-        QCOMPARE(f.rig.service.count("GET", pageListsPath), 0);
         QCOMPARE(f.rig.service.count("POST", pageListsPath), 0);
+    }
+
+    void whileTheRightsLoadTheCalculatorShows() {
+        CalcPageFixture f(
+            2,
+            [](skladtest::Rig& rig) {
+                rig.service.reply(
+                    "GET", u"api/mobile/shops/{shopId}/permissions"_s,
+                    testkit::Reply::json(200, Json{{"data", {{"permissions", {{"use-sales-calc", false}}}}}})
+                        .after(1000));
+            },
+            {1400, 860}, false);
+        f.page = f.window->setContent(new SalesCalcPage(f.rig.container(), {}));
+        QVERIFY(testkit::waitFor([&] { return f.page->cubit() && f.rig.service.count("GET", pageListsPath) > 0; }));
+        QCOMPARE(f.page->content()->currentWidget(), f.page->view());
+        QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() > 0; }));
+        f.rig.serviceClock.advance(1000);
+        QVERIFY(testkit::waitFor([&] { return !f.page->cubit(); }));
+        QCOMPARE(f.page->content()->currentWidget(), f.page->lockView());
+        QVERIFY(!f.page->view());
+        f.settle();
     }
 
     // One state machine per shop: another shop brings a fresh one, and the one left behind
