@@ -455,6 +455,33 @@ private slots:
         QCOMPARE(f.state().items.last().label, std::optional<QString>(u"Shakar oq"_s));
     }
 
+    // What is done in the table's rows reaches the sheet.
+    void rowEditsReachTheSheet() {
+        CalcPageFixture f;
+        SalesCalcRouteArgs args;
+        args.listId = f.named;
+        f.open(args);
+        sales::SalesCalcLineTable* table = f.view()->lineTable();
+        const qint64 first = f.state().items.at(0).id;
+        const qint64 second = f.state().items.at(1).id;
+        sales::ShopProduct product;
+        product.id = 41;
+        product.name = u"Shakar"_s;
+        emit table->productPicked(first, product);
+        QCOMPARE(f.state().items.at(0).productId, std::optional<qint64>(41));
+        QCOMPARE(f.state().items.at(0).label, std::optional<QString>(u"Shakar"_s));
+        // A name typed by hand unlinks the product.
+        emit table->labelEdited(first, u"Shakar oq"_s);
+        QCOMPARE(f.state().items.at(0).productId, std::optional<qint64>());
+        QCOMPARE(f.state().items.at(0).label, std::optional<QString>(u"Shakar oq"_s));
+        emit table->expressionEdited(first, u"2*15000"_s);
+        QCOMPARE(f.state().items.at(0).result, 30000.0);
+        QCOMPARE(f.view()->totalLines().value(0), u"30 000 UZS"_s);
+        emit table->deleteRequested(second);
+        QCOMPARE(f.state().items.size(), 1);
+        QCOMPARE(f.view()->totalLines(), QStringList{u"30 000 UZS"_s});
+    }
+
     void aSheetWithoutLinesCannotBeSold() {
         CalcPageFixture f;
         SalesCalcRouteArgs args;
