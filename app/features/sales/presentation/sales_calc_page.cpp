@@ -729,7 +729,7 @@ void SalesCalcView::revealNewLine() {
 }
 
 void SalesCalcView::focusNewLine() {
-    if (cubit_->state().showLabels && newName_->isVisible())
+    if (cubit_->state().showLabels && !newName_->isHidden())
         newName_->setFocus(Qt::OtherFocusReason);
     else
         newExpr_->setFocus(Qt::OtherFocusReason);
