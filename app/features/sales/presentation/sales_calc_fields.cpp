@@ -339,9 +339,16 @@ bool ProductNameField::eventFilter(QObject* watched, QEvent* event) {
 void ProductNameField::placeOptions() {
     if (!popup_) return;
     QWidget* host = popup_->parentWidget();
-    const QPoint at = mapTo(host, QPoint(0, height()));
-    const QSize size = popup_->wantedSize(std::max(120, host->width() - at.x() - 4));
-    popup_->setGeometry(QRect(at, size));
+    const QPoint below = mapTo(host, QPoint(0, height()));
+    const QPoint above = mapTo(host, QPoint(0, 0));
+    QSize size = popup_->wantedSize(std::max(120, host->width() - below.x() - 4));
+    // Under the field when the list fits there (or fits better than above it); it scrolls
+    // within the room it gets, so no option is ever out of the window.
+    const int roomBelow = host->height() - below.y() - 4;
+    const int roomAbove = above.y() - 4;
+    const bool under = size.height() <= roomBelow || roomBelow >= roomAbove;
+    size.setHeight(std::max(1, std::min(size.height(), under ? roomBelow : roomAbove)));
+    popup_->setGeometry(under ? QRect(below, size) : QRect(QPoint(above.x(), above.y() - size.height()), size));
 }
 
 void ProductNameField::closeOptions() {

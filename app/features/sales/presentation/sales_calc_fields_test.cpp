@@ -266,6 +266,37 @@ private slots:
         QVERIFY(!rig.field->suggestionsOpen());
     }
 
+    // A field near the window's foot opens its list above itself, within the window; with room
+    // on neither side the list takes the larger and scrolls.
+    void theListStaysInTheWindow() {
+        widgettest::HostFixture host({800, 600});
+        auto* box = host.setContent(new QWidget);
+        auto* layout = new QVBoxLayout(box);
+        auto* top = new QWidget;
+        layout->addWidget(top);
+        auto* field = new ProductNameField;
+        layout->addWidget(field);
+        layout->addStretch();
+        top->setFixedHeight(520);
+        FieldsSuggestions suggestions;
+        field->setSuggestions(suggestions.function());
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"o"_s);
+        suggestions.answers.last().open(fieldsProducts(20));
+        QWidget* list = field->suggestionList();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->height(), 280);
+        QCOMPARE(list->geometry().bottom() + 1, field->mapTo(host.window.get(), QPoint(0, 0)).y());
+        QVERIFY(host.window->rect().contains(list->geometry()));
+
+        top->setFixedHeight(250);
+        host.window->resize(800, 500);
+        QTRY_VERIFY(field->mapTo(host.window.get(), QPoint(0, 0)).y() < 300);
+        QTRY_VERIFY(host.window->rect().contains(list->geometry()));
+        QVERIFY(list->height() < 280);
+    }
+
     // The link icon shows while the line is tied to a product.
     void aLinkedFieldShowsTheLinkIcon() {
         ProductNameField field;
