@@ -37,6 +37,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -979,14 +980,17 @@ void SalesCalcView::changeEvent(QEvent* event) {
 void SalesCalcView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     back_->setVisible(container_.read(navigatorProvider).canPop());
-    if (focusedOnce_) return;
+    // After the first frame, once the fields have their places; and again when the page comes
+    // back from the receipt with the focus left outside it, where its shortcuts would not reach.
+    const bool first = !focusedOnce_;
     focusedOnce_ = true;
-    // After the first frame, once the fields have their places.
     QPointer<SalesCalcView> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self] {
-            if (self) self->focusNewLine();
+        [self, first] {
+            if (!self) return;
+            QWidget* focused = QApplication::focusWidget();
+            if (first || !focused || !self->isAncestorOf(focused)) self->focusNewLine();
         },
         Qt::QueuedConnection);
 }

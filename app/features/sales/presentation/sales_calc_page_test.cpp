@@ -560,6 +560,31 @@ private slots:
         QCOMPARE(f.rig.nav.lastLocation(), u"/sales/receipt/777"_s);
     }
 
+    // Back from the receipt the focus may be left on the shell: the page takes it again, so that
+    // its shortcuts sell once more.
+    void aPageShownAgainTakesTheFocusBack() {
+        CalcPageFixture f;
+        SalesCalcRouteArgs args;
+        args.listId = f.unnamed;
+        f.open(args);
+        SalesCalcView* view = f.view();
+        view->newExpression()->setText(u"2500*2"_s);
+        view->submitNewLine();
+        f.settle();
+        auto* outside = new QLineEdit(f.page->window());
+        outside->show();
+        f.page->hide();
+        outside->setFocus();
+        QTRY_VERIFY(outside->hasFocus());
+        f.page->show();
+        f.settle();
+        QVERIFY(f.page->isAncestorOf(QApplication::focusWidget()));
+        f.keyOnFocus(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(f.checkout.opened, 1);
+        f.checkout.answer.open(std::optional<qint64>());
+        f.settle();
+    }
+
     void aSoldSheetAsksBeforeItIsSoldAgain() {
         CalcPageFixture f;
         f.storeMarks({{f.named, pageMark(900, u"Ulgurji"_s)}, {12345, pageMark(901, u"Boshqa"_s)}});
