@@ -1,6 +1,10 @@
 #include "shared/widgets/elided_label.h"
 
+#include "shared/format/display_text.h"
+
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QStyle>
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,4 +42,21 @@ ElidedLabel* elidedLabel(const QString& role, QWidget* parent) {
     auto* label = new ElidedLabel(parent);
     if (!role.isEmpty()) label->setProperty("role", role);
     return label;
+}
+
+QStringList twoLinesElided(const QString& fullText, const QFont& font, int width) {
+    const QString text = format::displayText(fullText);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return {text};
+    }
+    first.setLineWidth(width);
+    const int cut = first.textLength();
+    layout.endLayout();
+    if (cut >= text.size()) return {text};
+    const QFontMetrics fm(font);
+    return {text.left(cut).trimmed(), fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, width)};
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A one-line label that shows what fits and ends in "…": a long name never widens its layout
 // past the window. text() stays the whole text; the tooltip shows it when cut.
+#include <QtCore/QStringList>
 #include <QtWidgets/QLabel>
+
+class QFont;
 
 class ElidedLabel : public QLabel {
 public:
@@ -18,3 +21,7 @@ protected:
 
 // As plainLabel, but an ElidedLabel.
 ElidedLabel* elidedLabel(const QString& role, QWidget* parent);
+
+// A painted cell's text in at most two lines of width: the first as it breaks, the rest elided
+// onto the second.
+QStringList twoLinesElided(const QString& fullText, const QFont& font, int width);

@@ -3,6 +3,7 @@
 #include "features/sales/presentation/checkout_line_list_model.h"
 #include "features/sales/sales_texts.h"
 #include "shared/format/display_text.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/glyph_icon.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -24,24 +25,6 @@ namespace sales {
 namespace {
 
 constexpr int checkoutLineNumberWidth = 30;
-
-// The first line of text in width, then the rest elided onto a second.
-QStringList checkoutTwoLines(const QString& fullText, const QFont& font, int width) {
-    const QString text = format::displayText(fullText);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return {text};
-    }
-    first.setLineWidth(width);
-    const int cut = first.textLength();
-    layout.endLayout();
-    if (cut >= text.size()) return {text};
-    const QFontMetrics fm(font);
-    return {text.left(cut).trimmed(), fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, width)};
-}
 
 }  // namespace
 
@@ -89,7 +72,7 @@ void CheckoutLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QStringList title = checkoutTwoLines(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width());
+    const QStringList title = twoLinesElided(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width());
     const QString subtitle = index.data(CheckoutLinesModel::SubtitleRole).toString();
     const QFontMetrics tm(titleFont);
     const QFontMetrics sm(smallFont);
@@ -138,7 +121,7 @@ QSize CheckoutLineDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const CheckoutLineGeometry g =
         checkoutLineGeometry(QRect(0, 0, width, 10), index.data(CheckoutLinesModel::AmountRole).toString(), amountFont,
                              index.data(CheckoutLinesModel::EditableRole).toBool());
-    const int lines = int(checkoutTwoLines(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width()).size());
+    const int lines = int(twoLinesElided(index.data(Qt::DisplayRole).toString(), titleFont, g.title.width()).size());
     const bool subtitle = !index.data(CheckoutLinesModel::SubtitleRole).toString().isEmpty();
     const int h = 16 + lines * QFontMetrics(titleFont).height() + (subtitle ? QFontMetrics(smallFont).height() + 2 : 0);
     return {width, std::max(48, h)};

@@ -3,6 +3,7 @@
 #include "features/sales/presentation/sales_calc_line_model.h"
 #include "features/sales/sales_texts.h"
 #include "shared/format/display_text.h"
+#include "shared/widgets/elided_label.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -27,24 +28,6 @@ namespace {
 // stays as it was) reports nothing.
 constexpr char calcRowLastText[] = "calcRowLastText";
 constexpr char calcRowFocusedOnce[] = "calcRowFocusedOnce";
-
-// The first line of text in width, then the rest elided onto a second.
-QStringList calcRowTwoLines(const QString& fullText, const QFont& font, int width) {
-    const QString text = format::displayText(fullText);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return {text};
-    }
-    first.setLineWidth(width);
-    const int cut = first.textLength();
-    layout.endLayout();
-    if (cut >= text.size()) return {text};
-    const QFontMetrics fm(font);
-    return {text.left(cut).trimmed(), fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, width)};
-}
 
 qint64 calcRowItemId(const QModelIndex& index) { return index.data(SalesCalcLineModel::ItemIdRole).toLongLong(); }
 
@@ -118,7 +101,7 @@ void SalesCalcRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         }
         const QRect text = cell.adjusted(0, 2, -gap, -2);
         const QFont font = theme::uiFont(14);
-        const QStringList lines = calcRowTwoLines(index.data().toString(), font, text.width());
+        const QStringList lines = twoLinesElided(index.data().toString(), font, text.width());
         const int lineHeight = QFontMetrics(font).height();
         int y = text.top() + (text.height() - int(lines.size()) * lineHeight) / 2;
         p->save();
