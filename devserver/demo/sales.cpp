@@ -509,10 +509,15 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
         }
         return Reply::json(200, Json{{"data", data}});
     });
+    // A copy once sold is the record of that sale: its lines stay as they were sold. The sheet
+    // it was copied from stays open for the next sale.
     kit.inShop("PUT", lists + u"/{listId}/items/batch"_s,
-               [book, warehouse](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
                    if (!sheet) return salesNoSheet(r);
+                   if (salesSoldFrom(w, shop.id, sheet->id))
+                       return demoInvalid(r, "sales_calc_list_id", "Этот лист уже продан",
+                                          "Bu varaq allaqachon sotilgan");
                    const Json body = r.json();
                    const auto items = body.find("items");
                    if (items == body.end() || !items->is_array())

@@ -232,6 +232,37 @@ private slots:
         }
     }
 
+    // A sold copy keeps the lines it was sold with, in either language's refusal; the sheet it
+    // was copied from stays open for the next sale.
+    void aSoldCopyRefusesNewLines() {
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Varaq Egasi"_s, u"+998901112296"_s);
+        const auto [live, copy] = rig.sheetWith(Json::array({saleSimpleLine(30000)}));
+        const auto batchOf = [](qint64 sheet) {
+            return u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(sheet) + u"/items/batch"_s;
+        };
+        const auto lines = [](double result) {
+            return Json{{"items", Json::array({saleSimpleLine(result)})}, {"structured_units_aware", true}};
+        };
+        // Unsold, the copy takes lines as any sheet does.
+        QCOMPARE(rig.send("PUT", batchOf(copy), lines(45000)).status, 200);
+        const Json sale{{"base_amount", 45000.0},     {"client_id", client},    {"currency_id", 1},
+                        {"sales_calc_list_id", copy}, {"payment_type", "cash"}, {"paid_amount", 45000}};
+        QCOMPARE(rig.send("POST", u"api/mobile/debts/store/1"_s, sale).status, 200);
+
+        const DemoAnswer refused = rig.send("PUT", batchOf(copy), lines(1000));
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(refused.body["errors"]["sales_calc_list_id"][0].dump(), Json("Bu varaq allaqachon sotilgan").dump());
+        const DemoAnswer inRussian = rig.http->send("PUT", batchOf(copy), lines(1000), rig.token, "ru");
+        QCOMPARE(inRussian.status, 422);
+        QCOMPARE(inRussian.body["message"].dump(), Json("Этот лист уже продан").dump());
+        QCOMPARE(rig.items(copy).size(), std::size_t(1));
+        QCOMPARE(rig.items(copy)[0]["result"].get<double>(), 45000.0);
+
+        QCOMPARE(rig.send("PUT", batchOf(live), lines(1000)).status, 200);
+        QCOMPARE(rig.items(live)[0]["result"].get<double>(), 1000.0);
+    }
+
     void theDemoStartsWithThreeSheets() {
         SaleRig rig(true);
         const Json all = rig.sheets();
