@@ -25,6 +25,8 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -137,6 +139,10 @@ private slots:
                              {"quantity", 12}});
         fixture["data"]["sales_calc_list"]["items"] = items;
         fixture["data"]["base_amount"] = 19440000;
+        fixture["data"]["telegram_delivery"] = {{"status", "failed"},
+                                                {"reason", "not_connected"},
+                                                {"sent_at", "2024-05-02T09:31:00+05:00"},
+                                                {"can_resend", true}};
         f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
         // In its dialog over the point of sale, then as a page of its own.
         SalesReceiptPage* inDialog = f.open();
@@ -153,9 +159,15 @@ private slots:
               {asPage.get(), asPage.get(), u"receipt_page_"_s}}) {
             QVERIFY(page->preview() && page->preview()->isVisible());
             QVERIFY(page->printButton()->isVisible());
-            const QStringList problems = testkit::textFitProblems(shown);
+            QVERIFY(page->telegramSection());
+            const QStringList problems = testkit::textFitProblems(shown) + testkit::squeezedButtons(shown);
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             QVERIFY(!testkit::saveScreenshot(shown->window(), name + size).isEmpty());
+            // The foot: the Telegram panel and the buttons.
+            auto* scroll = page->findChild<QScrollArea*>(u"receiptScroll"_s);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            f.settle();
+            QVERIFY(!testkit::saveScreenshot(shown->window(), name + u"foot_"_s + size).isEmpty());
         }
     }
 
@@ -582,6 +594,10 @@ private slots:
         if (sentLine) QCOMPARE(section->sentLabel()->text(), format::formatDateTime(section->delivery()->sentAt));
         QCOMPARE(section->resendButton()->isVisible(), !button.isEmpty());
         if (!button.isEmpty()) QCOMPARE(section->resendButton()->text(), button);
+        const QStringList problems = testkit::textFitProblems(section);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const QString row = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_').remove(u',');
+        QVERIFY(!testkit::saveScreenshot(section, u"receipt_telegram_"_s + row).isEmpty());
     }
 
     // A queued delivery is read again every 3 s, ten times, then left; sending it again follows

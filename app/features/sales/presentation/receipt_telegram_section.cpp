@@ -54,7 +54,7 @@ TelegramDeliverySection::TelegramDeliverySection(ProviderContainer& container, T
     icon_ = new IconWidget(
         icons::send, 24, [this] { return delivery_ ? telegramDeliveryLook(*delivery_).color : AppColors::muted(); },
         this);
-    row->addWidget(icon_, 0, Qt::AlignTop);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
     title_ = wrappedTextLabel(u"emphasis"_s, this);
