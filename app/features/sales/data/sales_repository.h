@@ -9,7 +9,6 @@
 #include "features/sales/data/pos_product.h"
 #include "features/sales/data/sale_models.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -97,8 +96,6 @@ public:
     QCoro::Task<ApiResult<qint64>> addDebtFromCalculator(SaleDebtRequest request);
     // The recorded sale read back as its receipt.
     QCoro::Task<ApiResult<ReceiptData>> getReceipt(qint64 debtId);
-    QCoro::Task<ApiResult<QByteArray>> getNakladnoy(qint64 debtId, QString format, QString language);
-    QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> resendTelegram(qint64 debtId, qint64 shopId);
 
 private:
     ApiClient& api_;
