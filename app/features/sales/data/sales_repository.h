@@ -7,6 +7,7 @@
 #include "core/printer/receipt_models.h"
 #include "core/state/provider.h"
 #include "features/sales/data/pos_product.h"
+#include "features/sales/data/sale_edit_draft.h"
 #include "features/sales/data/sale_models.h"
 
 #include <QtCore/QDate>
@@ -96,6 +97,8 @@ public:
     QCoro::Task<ApiResult<qint64>> addDebtFromCalculator(SaleDebtRequest request);
     // The recorded sale read back as its receipt.
     QCoro::Task<ApiResult<ReceiptData>> getReceipt(qint64 debtId);
+    // Rewrites the lines of the sale made from the draft's sheet; the answer is not read.
+    QCoro::Task<ApiResult<Unit>> updateSale(SaleEditDraft draft);
 
 private:
     ApiClient& api_;
