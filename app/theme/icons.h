@@ -62,6 +62,7 @@ inline constexpr char16_t lock = 0xe897;
 inline constexpr char16_t mic = 0xe029;
 inline constexpr char16_t moreVert = 0xe5d4;
 inline constexpr char16_t openInNew = 0xe89e;
+inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t personAdd = 0xe7fe;
 inline constexpr char16_t play = 0xe037;
 inline constexpr char16_t plusCircle = 0xe148;
