@@ -4,24 +4,20 @@
 #include "core/printer/printer_service.h"
 #include "core/printer/printer_settings.h"
 #include "core/printer/printer_settings_panel.h"
-#include "core/printer/printer_texts.h"
-#include "core/printer/receipt_escpos_builder.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/uploads/file_pickers.h"
 #include "features/client_profile/client_profile_routes.h"
 #include "features/sales/data/sales_repository.h"
+#include "features/sales/presentation/receipt_card.h"
 #include "features/sales/presentation/receipt_telegram_section.h"
 #include "features/sales/presentation/sale_edit_dialog.h"
 #include "features/sales/sales_controller.h"
 #include "features/sales/sales_routes.h"
 #include "features/sales/sales_texts.h"
 #include "router/navigator.h"
-#include "shared/format/display_text.h"
-#include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/flow_layout.h"
@@ -29,6 +25,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/icons.h"
@@ -69,95 +66,14 @@ std::optional<QString> nakladnoyExtension(const QByteArray& bytes) {
     return std::nullopt;
 }
 
-// ---- the receipt as it prints -----------------------------------------------------------------
-
-ReceiptPreview::ReceiptPreview(const ReceiptData& r, QWidget* parent) : QWidget(parent) {
-    setObjectName(u"receiptPreview"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new CardFrame(this);
-    card->setPadding(20);
-    outer->addWidget(card);
-    column_ = card->body();
-    column_->setSpacing(6);
-
-    const ReceiptPrintTexts texts = receiptPrintTexts();
-    if (r.shop && !r.shop->name.trimmed().isEmpty())
-        line(format::displayText(r.shop->name), u"heading"_s, Qt::AlignHCenter);
-    if (r.shop && r.shop->phoneNumber && !r.shop->phoneNumber->trimmed().isEmpty())
-        line(*r.shop->phoneNumber, u"secondary"_s, Qt::AlignHCenter);
-    rule();
-    const QString number =
-        texts.number + u": "_s +
-        (r.name && !r.name->isEmpty() ? format::displayText(*r.name) : u"#"_s + QString::number(r.id));
-    pair(number, r.date ? r.date->toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s) : QString(), u"strong"_s);
-    if (r.showsClient()) {
-        QString client = texts.client + u": "_s + format::displayText(r.client->name);
-        if (r.client->phone && !r.client->phone->isEmpty()) client += u"  "_s + format::displayText(*r.client->phone);
-        line(client, u"strong"_s);
-    }
-    rule();
-
-    if (r.hasStructuredItems()) {
-        pair(u"# "_s + texts.name, texts.price, u"caption"_s);
-        const bool multi = r.isMultiCurrency();
-        for (int i = 0; i < r.items.size(); ++i) {
-            const ReceiptItem& item = r.items.at(i);
-            const QString sum =
-                item.formatResult(format::formatTradeMoney(item.result, r.currencyCode.value_or(QString())), multi);
-            pair(QString::number(i + 1) + u". "_s + format::displayText(item.displayName(i, r.currencyCode)), sum,
-                 u"strong"_s);
-            if (const OptText breakdown = item.breakdown(i, r.currencyCode))
-                line(format::displayText(*breakdown), u"secondary"_s);
-        }
-    } else if (r.description && !r.description->trimmed().isEmpty()) {
-        line(format::displayText(r.description->trimmed(), format::displayNoteLimit), u"body"_s);
-    }
-    rule();
-
-    if (const OptText discount = r.discountDisplay()) pair(texts.discount, *discount, u"body"_s);
-    const ReceiptMoneyRows money = ReceiptEscposBuilder::moneyRows(r, texts);
-    for (const QString& total : money.totalLines) pair(texts.total, total, u"boldTitle"_s);
-    for (const auto& [label, value] : money.rows) pair(label, value, u"body"_s);
-    rule();
-    line(texts.seller + u": "_s + (r.createdBy ? format::displayText(r.createdBy->name) : u"-"_s), u"secondary"_s);
-}
-
-QLabel* ReceiptPreview::line(const QString& text, const QString& role, Qt::Alignment align) {
-    QLabel* l = plainLabel(role, this, true);
-    l->setText(text);
-    l->setAlignment(align | Qt::AlignVCenter);
-    column_->addWidget(l);
-    texts_ << text;
-    return l;
-}
-
-void ReceiptPreview::pair(const QString& left, const QString& right, const QString& role) {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(12);
-    QLabel* l = plainLabel(role, this, true);
-    l->setText(left);
-    QLabel* r = plainLabel(role, this);
-    r->setText(right);
-    r->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    row->addWidget(l, 1);
-    row->addWidget(r, 0, Qt::AlignTop);
-    column_->addLayout(row);
-    texts_ << (right.isEmpty() ? left : left + u" | "_s + right);
-}
-
-void ReceiptPreview::rule() {
-    auto* divider = new QFrame(this);
-    divider->setProperty("role", u"divider"_s);
-    column_->addWidget(divider);
-}
-
 // ---- the page -----------------------------------------------------------------------------------
 
 SalesReceiptPage::SalesReceiptPage(ProviderContainer& container, qint64 debtId, bool inDialog, QWidget* parent)
     : DialogContent(parent), container_(container), debtId_(debtId), inDialog_(inDialog) {
     setObjectName(u"salesReceiptPage"_s);
     setFocusPolicy(Qt::StrongFocus);
+    // The shop's logo: 52 px, drawn sharp at twice that.
+    images_ = new RemoteImages(container_.read(clockProvider), 104, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(16);
@@ -477,13 +393,13 @@ void SalesReceiptPage::render() {
         stack_->setCurrentIndex(3);
         return;
     }
-    if (preview_) {
-        cardSlot_->removeWidget(preview_);
-        delete preview_;
-        preview_ = nullptr;
+    if (card_) {
+        card_->setReceipt(*receipt_);
+    } else {
+        card_ = new ReceiptCard(*receipt_, cardSlot_->parentWidget());
+        card_->setImageSource(images_);
+        cardSlot_->addWidget(card_);
     }
-    preview_ = new ReceiptPreview(*receipt_, cardSlot_->parentWidget());
-    cardSlot_->addWidget(preview_);
     placeTelegram();
     stack_->setCurrentIndex(2);
 }

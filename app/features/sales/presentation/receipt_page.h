@@ -26,10 +26,12 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class RemoteImages;
 class Spinner;
 
 namespace sales {
 
+class ReceiptCard;
 class TelegramDeliverySection;
 
 // Where to save the service's document: parent's window is blocked meanwhile; the chosen path,
@@ -41,24 +43,6 @@ extern const Provider<NakladnoySavePicker> nakladnoySavePickerProvider;
 // What the service's document is, by its first bytes: "pdf", "png", or none for anything else
 // (an error page sent as 200 is no document).
 std::optional<QString> nakladnoyExtension(const QByteArray& bytes);
-
-// The receipt as it prints: shop, number and date, client, lines or the description, discount,
-// totals, payments and balances, seller.
-class ReceiptPreview : public QWidget {
-    Q_OBJECT
-public:
-    explicit ReceiptPreview(const ReceiptData& receipt, QWidget* parent = nullptr);
-    // Every text shown, top to bottom; a row of two as "left | right".
-    QStringList texts() const { return texts_; }
-
-private:
-    QLabel* line(const QString& text, const QString& role, Qt::Alignment align = Qt::AlignLeft);
-    void pair(const QString& left, const QString& right, const QString& role);
-    void rule();
-
-    QVBoxLayout* column_ = nullptr;
-    QStringList texts_;
-};
 
 class SalesReceiptPage : public DialogContent {
     Q_OBJECT
@@ -73,7 +57,7 @@ public:
     bool isSaving() const { return saving_; }
     ErrorView* errorView() const { return error_; }
     Spinner* loadingSpinner() const { return loadingSpinner_; }
-    ReceiptPreview* preview() const { return preview_; }
+    ReceiptCard* card() const { return card_; }
     TelegramDeliverySection* telegramSection() const { return telegram_; }
     AppButton* printButton() const { return print_; }
     AppButton* printA4Button() const { return printA4_; }
@@ -143,7 +127,8 @@ private:
     Spinner* loadingSpinner_ = nullptr;
     ErrorView* error_ = nullptr;
     QVBoxLayout* cardSlot_ = nullptr;
-    ReceiptPreview* preview_ = nullptr;
+    RemoteImages* images_ = nullptr;
+    ReceiptCard* card_ = nullptr;
     QVBoxLayout* telegramSlot_ = nullptr;
     TelegramDeliverySection* telegram_ = nullptr;
     AppButton* client_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/printer/printer_texts.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/state/spawn.h"
+#include "features/sales/presentation/receipt_card.h"
 #include "features/sales/presentation/receipt_telegram_section.h"
 #include "features/sales/sales_texts.h"
 #include "features/sklad/sklad_test_support.h"
@@ -38,8 +39,8 @@ namespace {
 using sales::SalesReceiptPage;
 
 const QString receiptPath = u"api/mobile/debts/{id}"_s;
-const QString nakladnoyPath = u"api/mobile/debts/{id}/nakladnoy"_s;
-const QString resendPath = u"api/mobile/debts/resend-telegram/{shopId}/{id}"_s;
+const QString receiptNakladnoyPath = u"api/mobile/debts/{id}/nakladnoy"_s;
+const QString receiptResendPath = u"api/mobile/debts/resend-telegram/{shopId}/{id}"_s;
 
 // A sale of two lines to a known client, paid in part.
 Json receiptFixture() {
@@ -157,7 +158,7 @@ private slots:
              {std::tuple<SalesReceiptPage*, QWidget*, QString>{inDialog, f.window->host->topDialog()->frame(),
                                                                u"receipt_dialog_"_s},
               {asPage.get(), asPage.get(), u"receipt_page_"_s}}) {
-            QVERIFY(page->preview() && page->preview()->isVisible());
+            QVERIFY(page->card() && page->card()->isVisible());
             QVERIFY(page->printButton()->isVisible());
             QVERIFY(page->telegramSection());
             const QStringList problems = testkit::textFitProblems(shown) + testkit::squeezedButtons(shown);
@@ -207,7 +208,7 @@ private slots:
         f.settle();
         QCOMPARE(page->receipt()->id, 15);
         QVERIFY(!page->loadingSpinner()->isVisible());
-        QVERIFY(page->preview()->isVisible());
+        QVERIFY(page->card()->isVisible());
         QVERIFY(page->backButton()->isVisible() && !page->closeButton()->isVisible());
         QVERIFY(page->calculatorButton()->isVisible() && page->doneButton()->isVisible());
         QCOMPARE(f.rig.service.lastRequest("GET", receiptPath)->path, u"api/mobile/debts/15"_s);
@@ -222,6 +223,11 @@ private slots:
         QVERIFY(f.rig.run(
             f.rig.container().notifier(printerSettingsProvider).save(network.copyWith({.kind = PrinterKind::system}))));
         QVERIFY(!page->printA4Button()->isVisible());
+        // Nothing to go back to: done, and Esc, start afresh at the point of sale.
+        f.rig.nav.poppable = false;
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(f.rig.nav.moves(), (QStringList{u"/sales"_s, u"/sales"_s}));
 
         SalesReceiptPage* inDialog = f.open(15);
         f.settle();
@@ -347,12 +353,12 @@ private slots:
         Json fixture = receiptFixture();
         fixture["data"]["id"] = 15;
         f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
-        f.rig.service.reply("GET", nakladnoyPath, testkit::Reply::text(200, bytes, type));
+        f.rig.service.reply("GET", receiptNakladnoyPath, testkit::Reply::text(200, bytes, type));
         SalesReceiptPage* page = f.open(15);
         f.settle();
         (format == u"pdf" ? page->savePdfAction() : page->savePngAction())->trigger();
         f.settle();
-        const auto asked = f.rig.service.lastRequest("GET", nakladnoyPath);
+        const auto asked = f.rig.service.lastRequest("GET", receiptNakladnoyPath);
         QVERIFY(asked);
         QCOMPARE(asked->path, u"api/mobile/debts/15/nakladnoy"_s);
         QCOMPARE(asked->queryValue(u"lang"_s), language);
@@ -381,7 +387,7 @@ private slots:
         QTemporaryDir dir;
         f.picks->answer = dir.filePath(u"missing/folder/nakladnoy-57.pdf"_s);
         f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, receiptFixture()));
-        f.rig.service.reply("GET", nakladnoyPath,
+        f.rig.service.reply("GET", receiptNakladnoyPath,
                             testkit::Reply::text(200, "%PDF-1.4\n%%EOF\n", "application/pdf").after(500));
         SalesReceiptPage* page = f.open();
         f.settle();
@@ -394,7 +400,7 @@ private slots:
         page->savePdfAction()->trigger();
         f.rig.serviceClock.advance(500);
         f.settle();
-        QCOMPARE(f.rig.service.count("GET", nakladnoyPath), 1);
+        QCOMPARE(f.rig.service.count("GET", receiptNakladnoyPath), 1);
         QVERIFY(!page->isSaving());
         QVERIFY(page->menuButton()->isVisible() && !page->saveSpinner()->isVisible());
         QCOMPARE(f.picks->asked.size(), 1);
@@ -404,7 +410,8 @@ private slots:
         QVERIFY2(!toasts.first().startsWith(u"Saqlandi"_s) && !toasts.first().isEmpty(), qPrintable(toasts.first()));
 
         // A failed download says the service's word and saves nothing.
-        f.rig.service.reply("GET", nakladnoyPath, testkit::Reply::json(404, Json{{"message", "Qarz topilmadi"}}));
+        f.rig.service.reply("GET", receiptNakladnoyPath,
+                            testkit::Reply::json(404, Json{{"message", "Qarz topilmadi"}}));
         page->savePngAction()->trigger();
         f.settle();
         QCOMPARE(f.picks->asked.size(), 1);
@@ -430,15 +437,15 @@ private slots:
         QTest::mouseClick(page->errorView()->retryButton(), Qt::LeftButton);
         f.settle();
         QVERIFY(!page->errorView()->isVisible());
-        QVERIFY(page->preview() && page->preview()->isVisible());
+        QVERIFY(page->card() && page->card()->isVisible());
         QVERIFY(page->printButton()->isVisible());
         QCOMPARE(f.rig.service.lastRequest("GET", receiptPath)->path, u"api/mobile/debts/57"_s);
-        const QStringList texts = page->preview()->texts();
-        QCOMPARE(texts,
-                 (QStringList{u"Baraka savdo"_s, u"+998901112233"_s, u"No: #57 | 02.05.2024 09:30"_s,
-                              u"Mijoz: Aziz Karimov  +998907654321"_s, u"# Nomi | Narx"_s, u"1. Cola 1L | 18 000"_s,
-                              u"2*9 000"_s, u"2. Tea | 3 000"_s, u"1*3 000"_s, u"Jami | 21 000 UZS"_s,
-                              u"To'langan (Naqd) | 15 000"_s, u"Yangi balans | -6 000"_s, u"Sotuvchi: Ali"_s}));
+        const QStringList texts = page->card()->texts();
+        QCOMPARE(texts, (QStringList{u"Baraka savdo"_s, u"+998901112233"_s, u"No | #57"_s, u"Sana | 02.05.2024 09:30"_s,
+                                     u"Mijoz | Aziz Karimov | +998907654321"_s, u"# | Nomi | Soni | Narx | Summa"_s,
+                                     u"1 | Cola 1L | 2 | 9 000 | 18 000"_s, u"2 | Tea | 1 | 3 000 | 3 000"_s,
+                                     u"Jami | 21 000 UZS"_s, u"To'langan (Naqd) | 15 000 UZS"_s,
+                                     u"Yangi balans | -6 000 UZS"_s, u"Sotuvchi: Ali"_s, u"bexlora.uz"_s}));
         testkit::saveScreenshot(f.window->window.get(), u"receipt_dialog"_s);
 
         QVERIFY(!*f.closed);
@@ -463,12 +470,12 @@ private slots:
         SalesReceiptPage* page = f.open();
         QVERIFY(page);
         f.settle();
-        QVERIFY(page->preview());
-        const QStringList texts = page->preview()->texts();
+        QVERIFY(page->card());
+        const QStringList texts = page->card()->texts();
         QCOMPARE(texts.size(), 13);
         for (const QString& text : texts)
             QVERIFY2(text.size() < format::displayTextLimit + 40, qPrintable(text.left(60)));
-        for (const QLabel* label : page->preview()->findChildren<QLabel*>())
+        for (const QLabel* label : page->card()->findChildren<QLabel*>())
             QVERIFY(label->text().size() < format::displayTextLimit + 40);
         QCOMPARE(texts.first(), format::displayText(QString::fromStdString(huge)));
     }
@@ -608,14 +615,14 @@ private slots:
         fixture["data"]["telegram_delivery"] = {{"status", "queued"}, {"can_resend", true}};
         f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
         f.rig.service.reply(
-            "POST", resendPath,
+            "POST", receiptResendPath,
             testkit::Reply::json(
                 200, Json{{"data", {{"telegram_delivery", {{"status", "queued"}, {"can_resend", true}}}}}}));
         SalesReceiptPage* page = f.openPage();
         f.settle();
         sales::TelegramDeliverySection* section = page->telegramSection();
         QVERIFY(section);
-        const sales::ReceiptPreview* shown = page->preview();
+        const sales::ReceiptCard* shown = page->card();
         const int first = f.rig.service.count("GET", receiptPath);
         auto reads = [&] { return f.rig.service.count("GET", receiptPath) - first; };
         auto followTenTimes = [&](int before) {
@@ -634,16 +641,16 @@ private slots:
         };
         followTenTimes(0);
         QCOMPARE(section->pollCount(), 10);
-        QCOMPARE(page->preview(), shown);
+        QCOMPARE(page->card(), shown);
 
         QTest::mouseClick(section->resendButton(), Qt::LeftButton);
         f.settle();
-        const auto sent = f.rig.service.lastRequest("POST", resendPath);
+        const auto sent = f.rig.service.lastRequest("POST", receiptResendPath);
         QVERIFY(sent);
         QCOMPARE(sent->path, u"api/mobile/debts/resend-telegram/1/57"_s);
         QCOMPARE(section->pollCount(), 0);
         followTenTimes(10);
-        QCOMPARE(f.rig.service.count("POST", resendPath), 1);
+        QCOMPARE(f.rig.service.count("POST", receiptResendPath), 1);
     }
 
     // A read that fails keeps what is shown and counts; one that turns sent stops the reads.
@@ -681,7 +688,7 @@ private slots:
         Json fixture = receiptFixture();
         fixture["data"]["telegram_delivery"] = {{"status", "failed"}, {"reason", "error"}, {"can_resend", true}};
         f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
-        f.rig.service.sequence("POST", resendPath,
+        f.rig.service.sequence("POST", receiptResendPath,
                                {testkit::Reply::json(200, Json{{"data", Json::object()}}),
                                 testkit::Reply::json(422, Json{{"message", "Mijoz botga ulanmagan"}})});
         SalesReceiptPage* page = f.openPage();
@@ -709,7 +716,7 @@ private slots:
         QVERIFY(section->resendButton()->isVisible());
         QTest::mouseClick(section->resendButton(), Qt::LeftButton);
         f.settle();
-        QCOMPARE(f.rig.service.count("POST", resendPath), 2);
+        QCOMPARE(f.rig.service.count("POST", receiptResendPath), 2);
         QCOMPARE(f.window->toasts(), QStringList{u"Mijoz botga ulanmagan"_s});
         QCOMPARE(f.rig.service.count("GET", receiptPath), reads + 2);
         QVERIFY(!section->hasPendingRead());
