@@ -416,6 +416,19 @@ private slots:
         f.settle();
         QCOMPARE(f.picks->asked.size(), 1);
         QVERIFY(f.window->toasts().contains(u"Qarz topilmadi"_s));
+
+        // Closed while the document downloads: the save ends without a word.
+        f.rig.service.reply("GET", receiptNakladnoyPath,
+                            testkit::Reply::text(200, "%PDF-1.4\n%%EOF\n", "application/pdf").after(500));
+        const QStringList before = f.window->toasts();
+        page->savePdfAction()->trigger();
+        QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() == 1; }));
+        QTest::keyClick(page, Qt::Key_Escape);
+        f.rig.serviceClock.advance(500);
+        f.settle();
+        QVERIFY(*f.closed);
+        QCOMPARE(f.picks->asked.size(), 1);
+        QCOMPARE(f.window->toasts(), before);
     }
 
     void aFailedLoadOffersARetryThenTheReceiptShows() {
@@ -447,6 +460,13 @@ private slots:
                                      u"Jami | 21 000 UZS"_s, u"To'langan (Naqd) | 15 000 UZS"_s,
                                      u"Yangi balans | -6 000 UZS"_s, u"Sotuvchi: Ali"_s, u"bexlora.uz"_s}));
         testkit::saveScreenshot(f.window->window.get(), u"receipt_dialog"_s);
+
+        // A later failed read shows the error over the receipt it keeps.
+        f.rig.service.reply("GET", receiptPath, testkit::Reply::json(404, Json{{"message", "Qarz topilmadi"}}));
+        f.rig.run(page->load());
+        QVERIFY(page->errorView()->isVisible());
+        QCOMPARE(page->receipt()->id, 57);
+        QVERIFY(page->printButton()->isVisible());
 
         QVERIFY(!*f.closed);
         QTest::mouseClick(page->doneButton(), Qt::LeftButton);
