@@ -220,6 +220,8 @@ struct FakeServer::Impl {
 
 FakeServer::FakeServer(Clock& clock, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(clock)) {}
 
+Clock& FakeServer::clock() const { return d->clock; }
+
 FakeServer::~FakeServer() {
     d->pending.clear();  // timers and responders go before the server and its sockets
     d->server.reset();

@@ -75,6 +75,8 @@ public:
     quint16 port() const;
     // "http://<host>:<port>/".
     QString baseUrl() const;
+    // The clock delayed answers run on, and the demo's "now" where a test moves time.
+    Clock& clock() const;
 
     void handle(QByteArray method, const QString& pattern, Handler handler);
     void reply(QByteArray method, const QString& pattern, Reply reply);

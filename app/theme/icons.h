@@ -31,6 +31,7 @@ inline constexpr char16_t basket = 0xe8cb;
 inline constexpr char16_t bell = 0xe7f4;
 inline constexpr char16_t block = 0xe14b;
 inline constexpr char16_t brokenImage = 0xe3ad;
+inline constexpr char16_t calculate = 0xea5f;
 inline constexpr char16_t calendar = 0xe935;
 inline constexpr char16_t cancel = 0xe5c9;
 inline constexpr char16_t chevronLeft = 0xe5cb;

@@ -23,7 +23,9 @@ using namespace Qt::StringLiterals;
 
 struct DemoAnswer {
     int status = 0;
-    Json body;
+    Json body;  // null unless the answer is JSON
+    QByteArray bytes;
+    QByteArray contentType;
 };
 
 class DemoHttp {
@@ -44,8 +46,9 @@ public:
         testkit::waitFor([reply] { return reply->isFinished(); });
         DemoAnswer a;
         a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray text = reply->readAll();
-        a.body = Json::parse(text.begin(), text.end(), nullptr, false);
+        a.bytes = reply->readAll();
+        a.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        a.body = Json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
         reply->deleteLater();
         return a;
     }

@@ -1,13 +1,16 @@
 #include "devserver/demo/sales.h"
 
+#include "core/printer/receipt_models.h"
 #include "core/time/clock.h"
 #include "devserver/demo/client_profile.h"
 #include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/sales_nakladnoy.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 
@@ -37,6 +40,9 @@ struct DemoSalesBook {
     QHash<qint64, DemoSalesSheet> sheets;
     qint64 nextSheetId = 1;
     qint64 nextItemId = 1;
+    // A sale's sheet copy -> when its receipt last went into the Telegram queue (server clock, ms).
+    // Kept only while the service runs: a sale it does not know was sent long ago.
+    QHash<qint64, qint64> telegramQueuedAt;
 };
 
 // Sheets live only as long as the service runs, while the sales recorded against them are kept
@@ -247,8 +253,82 @@ const DemoEntry* salesSoldFrom(const DemoWorld& w, qint64 shopId, qint64 sheetId
     return nullptr;
 }
 
-Reply salesRecorded(const Request& r, const DemoWorld& w, const FakeServer& server, const DemoEntry& debt) {
-    Json data = demoEntryDetails(w, server, debt);
+// ---- the receipt's QR link and its Telegram delivery ----
+
+// The sale a debt was recorded for from a sheet; null for any other entry.
+const DemoSale* salesSaleOf(const DemoWorld& w, const DemoEntry& e) {
+    if (!e.debt || e.saleId == 0) return nullptr;
+    const auto it = w.ledger.data().sales.find(e.saleId);
+    return it != w.ledger.data().sales.end() && it->second.sheetId != 0 ? &it->second : nullptr;
+}
+
+// The receipt's public token: the same for a debt on every run, and not to be guessed from its id.
+QString salesReceiptToken(const DemoEntry& e) {
+    const QByteArray seed = "bexlora-demo-receipt:" + QByteArray::number(e.shopId) + ':' + QByteArray::number(e.id);
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                                   .left(12));
+}
+
+QString salesReceiptUrl(const FakeServer& server, const DemoEntry& e) {
+    return server.baseUrl() + u"n/"_s + salesReceiptToken(e);
+}
+
+Json salesDelivery(const char* status, Json reason, Json sentAt, bool canResend) {
+    return Json{
+        {"status", status}, {"reason", std::move(reason)}, {"sent_at", std::move(sentAt)}, {"can_resend", canResend}};
+}
+
+// Where the receipt of this sale stands; null for a walk-in sale, which goes to nobody.
+Json salesTelegramDelivery(const DemoWorld& w, const DemoSalesBook& book, const FakeServer& server,
+                           const DemoEntry& debt, const DemoSale& sale) {
+    if (debt.clientId == 0) return nullptr;
+    const DemoTelegramHoldouts holdouts = demoTelegramHoldouts(w, debt.shopId);
+    if (debt.clientId == holdouts.notConnected) return salesDelivery("not_sent", "not_connected", nullptr, false);
+    const auto queued = book.telegramQueuedAt.constFind(sale.sheetId);
+    const auto iso = [](qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    };
+    if (queued == book.telegramQueuedAt.constEnd()) {
+        if (debt.clientId == holdouts.waiting) return salesDelivery("not_sent", nullptr, nullptr, true);
+        return salesDelivery("sent", nullptr, iso(debt.at * 1000), true);
+    }
+    const qint64 sentAt = *queued + demoTelegramSendMs;
+    if (server.clock().nowMs() < sentAt) return salesDelivery("queued", nullptr, nullptr, false);
+    return salesDelivery("sent", nullptr, iso(sentAt), true);
+}
+
+// A debt's details, and for a sale its receipt's link and Telegram delivery.
+Json salesDebtDetails(const DemoWorld& w, const DemoSalesBook& book, const FakeServer& server, const DemoEntry& e) {
+    Json data = demoEntryDetails(w, server, e);
+    if (const DemoSale* sale = salesSaleOf(w, e)) {
+        data["qr_url"] = salesReceiptUrl(server, e).toStdString();
+        data["telegram_delivery"] = salesTelegramDelivery(w, book, server, e, *sale);
+    }
+    return data;
+}
+
+// The receipt of a sale's debt as the program reads it; none when the record does not read.
+std::optional<ReceiptData> salesReceiptOf(const DemoWorld& w, const DemoSalesBook& book, const FakeServer& server,
+                                          const DemoEntry& e) {
+    try {
+        return ReceiptData::fromDebtJson(salesDebtDetails(w, book, server, e));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+Reply salesWaybill(const Request& r, const ReceiptData& receipt, const QString& format, const QString& language) {
+    const bool png = format == u"png";
+    const QByteArray bytes = png ? demoNakladnoyPng(receipt, language) : demoNakladnoyPdf(receipt, language);
+    if (bytes.isEmpty())
+        return demoMessage(r, 500, "Не удалось сформировать накладную", "Nakladnoyni tayyorlab bo'lmadi");
+    return Reply::text(200, bytes, png ? "image/png" : "application/pdf");
+}
+
+Reply salesRecorded(const Request& r, const DemoWorld& w, const DemoSalesBook& book, const FakeServer& server,
+                    const DemoEntry& debt) {
+    Json data = salesDebtDetails(w, book, server, debt);
     data["debt_id"] = debt.id;
     return Reply::json(200, Json{{"message", demoText(r, "Продажа записана", "Sotuv yozildi")}, {"data", data}});
 }
@@ -265,7 +345,7 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
     const auto sheetIt = sheetId ? book.sheets.constFind(*sheetId) : book.sheets.constEnd();
     if (sheetIt == book.sheets.constEnd() || sheetIt->shopId != shop.id)
         return demoInvalid(r, "sales_calc_list_id", "Лист продажи не найден", "Sotuv varag'i topilmadi");
-    if (const DemoEntry* sold = salesSoldFrom(w, shop.id, *sheetId)) return salesRecorded(r, w, server, *sold);
+    if (const DemoEntry* sold = salesSoldFrom(w, shop.id, *sheetId)) return salesRecorded(r, w, book, server, *sold);
     const DemoSalesSheet sheet = *sheetIt;
 
     const DemoClient* client = nullptr;
@@ -398,7 +478,10 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
     for (const Json& item : sheet.items)
         if (const std::optional<double> base = salesBaseQuantity(item))
             demoTakeFromStock(warehouse, shop.id, *demoIdField(item, "product_id"), *base);
-    return salesRecorded(r, w, server, *w.ledger.entry(firstDebtId));
+    const DemoTelegramHoldouts holdouts = demoTelegramHoldouts(w, shop.id);
+    if (client && clientId != holdouts.notConnected && clientId != holdouts.waiting)
+        book.telegramQueuedAt.insert(*sheetId, server.clock().nowMs());
+    return salesRecorded(r, w, book, server, *w.ledger.entry(firstDebtId));
 }
 
 // ---- the calculator's sheet list, names and product suggestions ----
@@ -614,6 +697,21 @@ Reply salesEdit(DemoWorld& w, DemoSalesBook& book, DemoWarehouse& warehouse, Dem
 
 }  // namespace
 
+DemoTelegramHoldouts demoTelegramHoldouts(const DemoWorld& w, qint64 shopId) {
+    DemoTelegramHoldouts holdouts;
+    int seen = 0;
+    for (const auto& [id, c] : w.ledger.data().clients) {
+        if (c.shopId != shopId) continue;
+        ++seen;
+        if (seen == 2) holdouts.notConnected = id;
+        if (seen == 3) {
+            holdouts.waiting = id;
+            break;
+        }
+    }
+    return holdouts;
+}
+
 void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bool seededSheets) {
     auto book = std::make_shared<DemoSalesBook>();
     if (seededSheets) salesSeedSheets(*book, kit.world(), *warehouse, demoOwnedShopId);
@@ -648,10 +746,15 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
         }
         return Reply::json(200, Json{{"data", data}});
     });
+    // A copy once sold is the record of that sale: its lines stay as they were sold. The sheet
+    // it was copied from stays open for the next sale.
     kit.inShop("PUT", lists + u"/{listId}/items/batch"_s,
-               [book, warehouse](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
                    if (!sheet) return salesNoSheet(r);
+                   if (salesSoldFrom(w, shop.id, sheet->id))
+                       return demoInvalid(r, "sales_calc_list_id", "Этот лист уже продан",
+                                          "Bu varaq allaqachon sotilgan");
                    const Json body = r.json();
                    const auto items = body.find("items");
                    if (items == body.end() || !items->is_array())
@@ -758,6 +861,58 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
                 return demoStoreDebt(w, *server, shop, r, user);
             return salesStore(w, *server, *book, *warehouse, shop, r, user);
         });
+    // A debt with, for a sale, its receipt's link and Telegram delivery: added after the client
+    // page's own route, which it takes over.
+    const auto saleDebt = [](const DemoWorld& w, const QString& id, qint64 shopId) -> const DemoEntry* {
+        const std::optional<qint64> entryId = demoId(id);
+        const DemoEntry* e = entryId ? w.ledger.entry(*entryId) : nullptr;
+        return e && e->debt && (shopId == 0 || e->shopId == shopId) ? e : nullptr;
+    };
+    const auto noDebt = [](const Request& r) { return demoMessage(r, 404, "Долг не найден", "Qarz topilmadi"); };
+    kit.signedIn("GET", u"api/mobile/debts/{id}"_s,
+                 [book, server, saleDebt, noDebt](DemoWorld& w, const Request& r, qint64) {
+                     const DemoEntry* e = saleDebt(w, r.params.value(u"id"_s), 0);
+                     if (!e) return noDebt(r);
+                     return Reply::json(200, Json{{"data", salesDebtDetails(w, *book, *server, *e)}});
+                 });
+    // The sale's waybill: "format" png for the receipt as a picture, else a PDF; "lang" ru or uz.
+    kit.signedIn("GET", u"api/mobile/debts/{id}/nakladnoy"_s,
+                 [book, server, saleDebt, noDebt](DemoWorld& w, const Request& r, qint64) {
+                     const DemoEntry* e = saleDebt(w, r.params.value(u"id"_s), 0);
+                     if (!e || !salesSaleOf(w, *e)) return noDebt(r);
+                     const QString format = r.queryValue(u"format"_s);
+                     if (!format.isEmpty() && format != u"pdf" && format != u"png")
+                         return demoInvalid(r, "format", "Неизвестный формат", "Noma'lum format");
+                     const std::optional<ReceiptData> receipt = salesReceiptOf(w, *book, *server, *e);
+                     if (!receipt) return noDebt(r);
+                     const QString lang = r.queryValue(u"lang"_s);
+                     return salesWaybill(r, *receipt, format, lang.isEmpty() ? demoLanguage(r) : lang);
+                 });
+    // The receipt's QR link opens its waybill, for anyone who has the link.
+    kit.open("GET", u"n/{token}"_s, [book, server](DemoWorld& w, const Request& r) {
+        const QString token = r.params.value(u"token"_s);
+        for (const auto& [id, e] : w.ledger.data().entries)
+            if (salesSaleOf(w, e) && salesReceiptToken(e) == token)
+                if (const std::optional<ReceiptData> receipt = salesReceiptOf(w, *book, *server, e))
+                    return salesWaybill(r, *receipt, u"pdf"_s, demoLanguage(r));
+        return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
+    });
+    // The receipt to the client's Telegram again: queued now, sent a little later; a client who
+    // never connected to the bot stays unreachable.
+    kit.inShop("POST", u"api/mobile/debts/resend-telegram/{shopId}/{id}"_s,
+               [book, server, saleDebt, noDebt](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   const DemoEntry* e = saleDebt(w, r.params.value(u"id"_s), shop.id);
+                   const DemoSale* sale = e ? salesSaleOf(w, *e) : nullptr;
+                   if (!sale) return noDebt(r);
+                   if (e->clientId == 0) return demoMessage(r, 422, "У продажи нет клиента", "Sotuvda mijoz yo'q");
+                   if (e->clientId != demoTelegramHoldouts(w, shop.id).notConnected)
+                       book->telegramQueuedAt.insert(sale->sheetId, server->clock().nowMs());
+                   const Json delivery = salesTelegramDelivery(w, *book, *server, *e, *sale);
+                   return Reply::json(
+                       200,
+                       Json{{"message", demoText(r, "Накладная поставлена в очередь", "Nakladnoy navbatga qo'yildi")},
+                            {"data", {{"telegram_delivery", delivery}}}});
+               });
     // A recorded sale corrected: its lines, totals and receipt, and the client's debt when asked.
     kit.inShop("PUT", lists + u"/{listId}/sale"_s,
                [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {

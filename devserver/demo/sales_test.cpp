@@ -1,5 +1,6 @@
 #include "devserver/demo/sales.h"
 
+#include "core/printer/pdf_test_support.h"
 #include "core/printer/receipt_models.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/sklad.h"
@@ -232,6 +233,37 @@ private slots:
         }
     }
 
+    // A sold copy keeps the lines it was sold with, in either language's refusal; the sheet it
+    // was copied from stays open for the next sale.
+    void aSoldCopyRefusesNewLines() {
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Varaq Egasi"_s, u"+998901112296"_s);
+        const auto [live, copy] = rig.sheetWith(Json::array({saleSimpleLine(30000)}));
+        const auto batchOf = [](qint64 sheet) {
+            return u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(sheet) + u"/items/batch"_s;
+        };
+        const auto lines = [](double result) {
+            return Json{{"items", Json::array({saleSimpleLine(result)})}, {"structured_units_aware", true}};
+        };
+        // Unsold, the copy takes lines as any sheet does.
+        QCOMPARE(rig.send("PUT", batchOf(copy), lines(45000)).status, 200);
+        const Json sale{{"base_amount", 45000.0},     {"client_id", client},    {"currency_id", 1},
+                        {"sales_calc_list_id", copy}, {"payment_type", "cash"}, {"paid_amount", 45000}};
+        QCOMPARE(rig.send("POST", u"api/mobile/debts/store/1"_s, sale).status, 200);
+
+        const DemoAnswer refused = rig.send("PUT", batchOf(copy), lines(1000));
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(refused.body["errors"]["sales_calc_list_id"][0].dump(), Json("Bu varaq allaqachon sotilgan").dump());
+        const DemoAnswer inRussian = rig.http->send("PUT", batchOf(copy), lines(1000), rig.token, "ru");
+        QCOMPARE(inRussian.status, 422);
+        QCOMPARE(inRussian.body["message"].dump(), Json("Этот лист уже продан").dump());
+        QCOMPARE(rig.items(copy).size(), std::size_t(1));
+        QCOMPARE(rig.items(copy)[0]["result"].get<double>(), 45000.0);
+
+        QCOMPARE(rig.send("PUT", batchOf(live), lines(1000)).status, 200);
+        QCOMPARE(rig.items(live)[0]["result"].get<double>(), 1000.0);
+    }
+
     void theDemoStartsWithThreeSheets() {
         SaleRig rig(true);
         const Json all = rig.sheets();
@@ -453,5 +485,150 @@ private:
     }
 };
 
+// A sale's receipt: its QR link, its Telegram delivery and its waybill.
+class DemoSaleReceiptTest : public QObject {
+    Q_OBJECT
+
+    // A sale of two lines (36 000 and 5 000 so'm) to this client (0: a walk-in, paid in full).
+    static qint64 sell(SaleRig& rig, qint64 client) {
+        const Json lines =
+            Json::array({Json{{"expression", "3*12000"}, {"label", "Olma"}, {"result", 36000}, {"position", 1}},
+                         Json{{"expression", "2*2500"}, {"label", "Choy qora"}, {"result", 5000}, {"position", 2}}});
+        const auto [live, copy] = rig.sheetWith(lines);
+        Json sale{{"base_amount", 41000}, {"currency_id", 1}, {"sales_calc_list_id", copy}};
+        if (client)
+            sale["client_id"] = client;
+        else
+            sale.update(Json{{"payment_type", "cash"}, {"paid_amount", 41000}});
+        const DemoAnswer answer = rig.send("POST", u"api/mobile/debts/store/1"_s, sale);
+        if (answer.status != 200) qFatal("receipt test: the sale was refused");
+        return answer.body["data"]["debt_id"].get<qint64>();
+    }
+    static DemoAnswer resend(SaleRig& rig, qint64 debtId) {
+        return rig.send("POST", u"api/mobile/debts/resend-telegram/1/"_s + QString::number(debtId));
+    }
+    static DemoAnswer waybill(SaleRig& rig, qint64 debtId, const QString& query) {
+        return rig.get(u"api/mobile/debts/%1/nakladnoy?%2"_s.arg(debtId).arg(query));
+    }
+    static std::optional<TelegramDeliveryStatus> status(const ReceiptData& r) {
+        return r.telegramDelivery ? std::optional(r.telegramDelivery->status) : std::nullopt;
+    }
+
+private slots:
+    // Queued when sold, sent a few seconds later on the server's clock; a resend queues it again.
+    void theReceiptGoesToTelegram() {
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Telegram Mijoz"_s, u"+998901112297"_s);
+        const qint64 soldAt = rig.clock.nowMs();
+        const qint64 debtId = sell(rig, client);
+        ReceiptData r = rig.receipt(debtId);
+        QCOMPARE(status(r), std::optional(TelegramDeliveryStatus::queued));
+        QVERIFY(!r.telegramDelivery->canResend && !r.telegramDelivery->sentAt);
+
+        rig.clock.advance(devserver::demoTelegramSendMs - 1);
+        QCOMPARE(status(rig.receipt(debtId)), std::optional(TelegramDeliveryStatus::queued));
+        rig.clock.advance(1);
+        r = rig.receipt(debtId);
+        QCOMPARE(status(r), std::optional(TelegramDeliveryStatus::sent));
+        QVERIFY(r.telegramDelivery->canResend);
+        QCOMPARE(r.telegramDelivery->sentAt->toMSecsSinceEpoch(), soldAt + devserver::demoTelegramSendMs);
+
+        const DemoAnswer again = resend(rig, debtId);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(TelegramDelivery::fromJson(again.body["data"]["telegram_delivery"])->status,
+                 TelegramDeliveryStatus::queued);
+        QCOMPARE(status(rig.receipt(debtId)), std::optional(TelegramDeliveryStatus::queued));
+        rig.clock.advance(devserver::demoTelegramSendMs);
+        QCOMPARE(status(rig.receipt(debtId)), std::optional(TelegramDeliveryStatus::sent));
+    }
+
+    // The client who never connected to the bot stays unreached; the one who waits is sent to
+    // when asked; a walk-in sale goes to nobody.
+    void clientsTheReceiptDoesNotReachByItself() {
+        SaleRig rig;
+        const devserver::DemoTelegramHoldouts holdouts = devserver::demoTelegramHoldouts(*rig.world, rig.shopId);
+        QVERIFY(holdouts.notConnected && holdouts.waiting);
+
+        const qint64 unreached = sell(rig, holdouts.notConnected);
+        for (int round = 0; round < 2; ++round) {
+            const std::optional<TelegramDelivery> d = rig.receipt(unreached).telegramDelivery;
+            QVERIFY(d);
+            QCOMPARE(d->status, TelegramDeliveryStatus::notSent);
+            QCOMPARE(d->reason, OptText(u"not_connected"_s));
+            QVERIFY(!d->canResend);
+            QVERIFY(resend(rig, unreached).body["data"]["telegram_delivery"]["reason"] == Json("not_connected"));
+            rig.clock.advance(devserver::demoTelegramSendMs);
+        }
+
+        const qint64 waiting = sell(rig, holdouts.waiting);
+        rig.clock.advance(devserver::demoTelegramSendMs);
+        std::optional<TelegramDelivery> d = rig.receipt(waiting).telegramDelivery;
+        QVERIFY(d && d->status == TelegramDeliveryStatus::notSent && !d->reason && d->canResend);
+        QCOMPARE(resend(rig, waiting).status, 200);
+        rig.clock.advance(devserver::demoTelegramSendMs);
+        QCOMPARE(status(rig.receipt(waiting)), std::optional(TelegramDeliveryStatus::sent));
+
+        const qint64 walkIn = sell(rig, 0);
+        QVERIFY(!rig.receipt(walkIn).telegramDelivery);
+        QCOMPARE(resend(rig, walkIn).status, 422);
+        // Only a sale's debt, and only in its own shop.
+        const qint64 plain = rig.plantEntry(rig.plantClient(u"Oddiy"_s, u"+998901112296"_s), true, 1000, 1);
+        QCOMPARE(resend(rig, plain).status, 404);
+        QCOMPARE(rig.send("POST", u"api/mobile/debts/resend-telegram/2/"_s + QString::number(waiting)).status, 404);
+    }
+
+    void theWaybillAsPdf_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("uz") << u"uz"_s << u"Nakladnoy"_s << u"Jami"_s;
+        QTest::newRow("ru") << u"ru"_s << u"Накладная"_s << u"Итого"_s;
+    }
+    void theWaybillAsPdf() {
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        QFETCH(QString, total);
+        SaleRig rig;
+        const qint64 debtId = sell(rig, rig.plantClient(u"Hujjat Mijoz"_s, u"+998901112295"_s));
+        const DemoAnswer pdf = waybill(rig, debtId, u"lang="_s + lang);
+        QCOMPARE(pdf.status, 200);
+        QCOMPARE(pdf.contentType, QByteArray("application/pdf"));
+        QVERIFY(pdf.bytes.startsWith("%PDF"));
+        const QString text = pdftest::pdfText(pdf.bytes, 1).simplified();
+        QVERIFY2(text.contains(title + u" №"_s + QString::number(debtId)), qPrintable(text));
+        QVERIFY2(text.contains(u"Olma"_s) && text.contains(u"Choy qora"_s), qPrintable(text));
+        QVERIFY2(text.contains(total + u": 41 000 UZS"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"36 000"_s) && text.contains(u"12 000"_s), qPrintable(text));
+    }
+
+    // The picture of the receipt carries its QR link, which opens the waybill.
+    void theWaybillAsPicture() {
+        SaleRig rig;
+        const qint64 debtId = sell(rig, rig.plantClient(u"Rasm Mijoz"_s, u"+998901112294"_s));
+        const qint64 other = sell(rig, 0);
+        const QString link = *rig.receipt(debtId).qrUrl;
+        QVERIFY2(link.startsWith(rig.server.baseUrl() + u"n/"_s), qPrintable(link));
+        QVERIFY(!link.endsWith(QString::number(debtId)));
+        QCOMPARE_NE(*rig.receipt(other).qrUrl, link);
+
+        const DemoAnswer png = waybill(rig, debtId, u"lang=uz&format=png"_s);
+        QCOMPARE(png.status, 200);
+        QCOMPARE(png.contentType, QByteArray("image/png"));
+        const QImage image = QImage::fromData(png.bytes, "PNG");
+        QVERIFY(!image.isNull());
+        QCOMPARE(pdftest::qrTexts(image), QStringList{link});
+
+        const DemoAnswer opened = rig.http->send("GET", link.mid(rig.server.baseUrl().size()));
+        QCOMPARE(opened.status, 200);
+        QVERIFY(opened.bytes.startsWith("%PDF"));
+        QCOMPARE(rig.http->send("GET", u"n/unknown"_s).status, 404);
+
+        QCOMPARE(waybill(rig, debtId, u"lang=uz&format=jpg"_s).status, 422);
+        const qint64 plain = rig.plantEntry(rig.plantClient(u"Oddiy"_s, u"+998901112293"_s), true, 1000, 1);
+        QCOMPARE(waybill(rig, plain, u"lang=uz"_s).status, 404);
+    }
+};
+
 BEXLORA_TEST(DemoSalesTest)
+BEXLORA_TEST(DemoSaleReceiptTest)
 #include "sales_test.moc"

@@ -283,6 +283,47 @@ QCoro::Task<ApiResult<ReceiptData>> SaleDebtRepository::getReceipt(qint64 debtId
     co_return co_await api_.call(request, parse);
 }
 
+QCoro::Task<ApiResult<QByteArray>> SaleDebtRepository::getNakladnoy(qint64 debtId, QString format, QString language) {
+    Query query{{u"lang"_s, language}};
+    if (format != u"pdf") query.push_back({u"format"_s, format});
+    auto request = [debtId, query](RequestClient& c) {
+        return c.get(u"api/mobile/debts/"_s + QString::number(debtId) + u"/nakladnoy"_s, query);
+    };
+    // A document comes as its bytes (a body that is not JSON reaches the parse step as one
+    // string); some services send the bytes as a JSON list of numbers.
+    auto parse = [](const Json& answer) -> QByteArray {
+        QByteArray bytes;
+        if (answer.is_string()) {
+            const std::string& text = answer.get_ref<const std::string&>();
+            bytes = QByteArray(text.data(), qsizetype(text.size()));
+        } else if (answer.is_array()) {
+            bytes.reserve(qsizetype(answer.size()));
+            for (const Json& b : answer) {
+                if (!b.is_number_integer() || b.get<qint64>() < 0 || b.get<qint64>() > 255)
+                    throw ParseError("empty pdf");
+                bytes.append(char(b.get<int>()));
+            }
+        }
+        if (bytes.isEmpty()) throw ParseError("empty pdf");
+        return bytes;
+    };
+    co_return co_await api_.call(request, parse);
+}
+
+QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> SaleDebtRepository::resendTelegram(qint64 debtId,
+                                                                                           qint64 shopId) {
+    auto request = [debtId, shopId](RequestClient& c) {
+        return c.post(u"api/mobile/debts/resend-telegram/"_s + QString::number(shopId) + u'/' +
+                      QString::number(debtId));
+    };
+    auto parse = [](const Json& answer) -> std::optional<TelegramDelivery> {
+        const Json* data = answer.is_object() ? strictjson::find(answer, "data") : nullptr;
+        const Json* delivery = data && data->is_object() ? strictjson::find(*data, "telegram_delivery") : nullptr;
+        return delivery ? TelegramDelivery::fromJson(*delivery) : std::nullopt;
+    };
+    co_return co_await api_.call(request, parse);
+}
+
 QCoro::Task<ApiResult<Unit>> SaleDebtRepository::updateSale(SaleEditDraft draft) {
     auto request = [path = salesListPath(draft.shopId, draft.listId, u"/sale"),
                     body = draft.toJson()](RequestClient& c) { return c.put(path, body); };

@@ -10,6 +10,7 @@
 #include "features/sales/data/sale_edit_draft.h"
 #include "features/sales/data/sale_models.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -97,6 +98,12 @@ public:
     QCoro::Task<ApiResult<qint64>> addDebtFromCalculator(SaleDebtRequest request);
     // The recorded sale read back as its receipt.
     QCoro::Task<ApiResult<ReceiptData>> getReceipt(qint64 debtId);
+    // The sale's waybill as the service makes it: format "pdf" or "png", language "uz" or "ru".
+    // The bytes as sent; the caller tells the format by their start.
+    QCoro::Task<ApiResult<QByteArray>> getNakladnoy(qint64 debtId, QString format, QString language);
+    // Sends the receipt to the client's Telegram again; the delivery's state the service gives
+    // back, none when it gives none that is known.
+    QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> resendTelegram(qint64 debtId, qint64 shopId);
     // Rewrites the lines of the sale made from the draft's sheet; the answer is not read.
     QCoro::Task<ApiResult<Unit>> updateSale(SaleEditDraft draft);
 

@@ -1,5 +1,6 @@
 #include "features/sales/presentation/receipt_page.h"
 
+#include "core/permissions/capabilities.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/printer_texts.h"
 #include "core/printer/receipt_escpos_builder.h"
@@ -183,12 +184,22 @@ SalesReceiptPage::SalesReceiptPage(ProviderContainer& container, qint64 debtId, 
     stack_->addWidget(scroll);
     column->addWidget(stack_, 1);
 
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(12);
+    actions->addStretch(1);
+    calculator_ = new AppButton(AppButton::Variant::Outlined, this);
+    calculator_->setObjectName(u"receiptCalculator"_s);
+    calculator_->setVisible(false);
+    connect(calculator_, &QPushButton::clicked, this, [this] { openCalculator(); });
+    actions->addWidget(calculator_, 0, Qt::AlignVCenter);
     done_ = new AppButton(AppButton::Variant::Filled, this);
     done_->setObjectName(u"salesReceiptClose"_s);
     done_->setIcon(glyphIcon(icons::check, Qt::white, 20));
     done_->setMinimumSize(180, 52);
     connect(done_, &QPushButton::clicked, this, [this] { close(); });
-    column->addWidget(done_, 0, Qt::AlignHCenter);
+    actions->addWidget(done_);
+    actions->addStretch(1);
+    column->addLayout(actions);
 
     auto* printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     printKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -202,6 +213,8 @@ SalesReceiptPage::SalesReceiptPage(ProviderContainer& container, qint64 debtId, 
         connect(escape, &QShortcut::activated, this, [this] { close(); });
     }
 
+    // A seller's rights arrive after the page opens, and change with the selected shop.
+    subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { refreshActions(); });
     retranslate();
     spawn(load(), this);
 }
@@ -241,8 +254,27 @@ void SalesReceiptPage::close() {
     container_.read(navigatorProvider).backOrReplace(SalesRoutes::page.toString());
 }
 
+void SalesReceiptPage::openCalculator() {
+    if (inDialog_ || !receipt_ || !receipt_->salesCalcListId) return;
+    std::optional<qint64> clientId;
+    std::optional<QString> clientName;
+    if (receipt_->client) {
+        clientId = receipt_->client->id;
+        if (!receipt_->client->name.isEmpty()) clientName = receipt_->client->name;
+    }
+    container_.read(navigatorProvider).push(SalesRoutes::calculator(clientId, clientName, receipt_->salesCalcListId));
+}
+
+void SalesReceiptPage::refreshActions() {
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    // Over the point of sale the receipt is a step of the sale: the calculator opens from the page only.
+    calculator_->setVisible(!inDialog_ && receipt_ && receipt_->salesCalcListId &&
+                            (caps.isOwner || caps.permissions.useSalesCalc));
+}
+
 void SalesReceiptPage::render() {
     print_->setVisible(receipt_.has_value());
+    refreshActions();
     if (loading_) {
         stack_->setCurrentIndex(0);
         return;
@@ -268,6 +300,8 @@ void SalesReceiptPage::retranslate() {
     title_->setText(sales_texts::receiptTitle());
     print_->setText(sales_texts::print() + u" (Ctrl+P)"_s);
     done_->setText(sales_texts::done());
+    calculator_->setText(sales_texts::openSalesCalc());
+    calculator_->setIcon(glyphIcon(icons::calculate, AppColors::primaryColor(), 18));
     // The receipt's own words are in the language of the moment too.
     if (!loading_ && !errorText_ && receipt_) render();
 }

@@ -3,6 +3,7 @@
 // receipt lays it out, and printed on the shop's printer. The point of sale opens it in a
 // dialog right after a sale; the receipt route shows the same page on its own.
 #include "core/printer/receipt_models.h"
+#include "core/state/subscription.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QStringList>
@@ -52,6 +53,7 @@ public:
     ReceiptPreview* preview() const { return preview_; }
     AppButton* printButton() const { return print_; }
     AppButton* doneButton() const { return done_; }
+    AppButton* calculatorButton() const { return calculator_; }
     QToolButton* closeButton() const { return close_; }
     QToolButton* backButton() const { return back_; }
 
@@ -61,12 +63,15 @@ public:
     QCoro::Task<bool> print();
     // Closes the dialog, or leaves the page (back, else to the point of sale).
     void close();
+    // Opens the sales calculator on the sheet this sale was made from.
+    void openCalculator();
 
 protected:
     void retranslate() override;
 
 private:
     void render();
+    void refreshActions();
 
     ProviderContainer& container_;
     qint64 debtId_;
@@ -84,7 +89,9 @@ private:
     ErrorView* error_ = nullptr;
     QVBoxLayout* previewSlot_ = nullptr;
     ReceiptPreview* preview_ = nullptr;
+    AppButton* calculator_ = nullptr;
     AppButton* done_ = nullptr;
+    Subscriptions subscriptions_;
 };
 
 // The height of the receipt dialog in a window of that height.

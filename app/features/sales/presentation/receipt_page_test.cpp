@@ -51,14 +51,19 @@ QCoro::Task<> receiptWatch(ProviderContainer& container, QWidget* context, qint6
 }
 
 struct ReceiptFixture {
-    explicit ReceiptFixture(QSize size = {1400, 860}) {
+    // The demo account owns shop 1 and sells in shop 2.
+    explicit ReceiptFixture(QSize size = {1400, 860}, qint64 shopId = 1) {
         rig.signIn();
-        rig.selectShop(1);
+        rig.selectShop(shopId);
         window = std::make_unique<skladtest::Window>(rig, size);
     }
     SalesReceiptPage* open(qint64 debtId = 57) {
         spawn(receiptWatch(rig.container(), window->page, debtId, closed), window->page);
         return window->host->topDialog() ? window->host->topDialog()->findChild<SalesReceiptPage*>() : nullptr;
+    }
+    // The receipt route's page, outside any dialog.
+    SalesReceiptPage* openPage(qint64 debtId = 57) {
+        return window->setContent(new SalesReceiptPage(rig.container(), debtId, false));
     }
     void settle() {
         rig.settle();
@@ -194,6 +199,65 @@ private slots:
         for (const QLabel* label : page->preview()->findChildren<QLabel*>())
             QVERIFY(label->text().size() < format::displayTextLimit + 40);
         QCOMPARE(texts.first(), format::displayText(QString::fromStdString(huge)));
+    }
+
+    // The calculator opens from the receipt page only, for those who may use it, on the sheet
+    // the sale was made from. A seller's rights arrive after the page opened.
+    void theCalculatorButtonFollowsTheRightsAndTheSheet_data() {
+        QTest::addColumn<qint64>("shop");
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("inDialog");
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("owner") << qint64(1) << QStringList() << false << true << true;
+        QTest::newRow("owner, in the sale's dialog") << qint64(1) << QStringList() << true << true << false;
+        QTest::newRow("owner, a sale without a sheet") << qint64(1) << QStringList() << false << false << false;
+        QTest::newRow("seller with use-sales-calc")
+            << qint64(2) << QStringList{u"use-sales-calc"_s} << false << true << true;
+        QTest::newRow("seller without it")
+            << qint64(2) << QStringList{u"edit-debt"_s, u"sell-from-stock"_s} << false << true << false;
+    }
+    void theCalculatorButtonFollowsTheRightsAndTheSheet() {
+        QFETCH(qint64, shop);
+        QFETCH(QStringList, granted);
+        QFETCH(bool, inDialog);
+        QFETCH(bool, sheet);
+        QFETCH(bool, shown);
+        ReceiptFixture f({1400, 860}, shop);
+        Json rights = Json::object();
+        for (const QString& key : granted) rights[key.toStdString()] = true;
+        f.rig.service.reply("GET", u"api/mobile/shops/{shopId}/permissions"_s,
+                            testkit::Reply::json(200, Json{{"data", {{"permissions", rights}}}}));
+        Json fixture = receiptFixture();
+        if (!sheet) fixture["data"].erase("sales_calc_list_id");
+        f.rig.service.reply("GET", receiptPath, testkit::Reply::json(200, fixture));
+        SalesReceiptPage* page = inDialog ? f.open() : f.openPage();
+        QVERIFY(page);
+        f.settle();
+        QVERIFY(page->receipt());
+        QCOMPARE(page->calculatorButton()->isVisible(), shown);
+        if (shown) QCOMPARE(page->calculatorButton()->text(), u"Sotuv kalkulyatoriga o'tish"_s);
+    }
+
+    // The calculator opens on the sale's sheet and, when the sale had one, for its client.
+    void theCalculatorOpensOnTheSalesSheet() {
+        ReceiptFixture f;
+        Json noClient = receiptFixture();
+        noClient["data"]["id"] = 58;
+        noClient["data"].erase("client");
+        f.rig.service.handle("GET", receiptPath, [noClient](const testkit::Request& r) {
+            return testkit::Reply::json(200, r.path.endsWith(u"/58") ? noClient : receiptFixture());
+        });
+        for (const auto& [debtId, location] :
+             {std::pair<qint64, QString>{57, u"/sales/calculator?clientId=5&clientName=Aziz+Karimov&listId=9"_s},
+              {58, u"/sales/calculator?listId=9"_s}}) {
+            SalesReceiptPage* page = f.openPage(debtId);
+            f.settle();
+            f.rig.nav.calls.clear();
+            QTest::mouseClick(page->calculatorButton(), Qt::LeftButton);
+            QCOMPARE(f.rig.nav.moves(), QStringList{u"push "_s + location});
+            delete page;
+        }
     }
 
     void printingSendsTheReceiptToANetworkPrinter() {
