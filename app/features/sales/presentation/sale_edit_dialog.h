@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <utility>
 
 class AppButton;
 class ProviderContainer;
