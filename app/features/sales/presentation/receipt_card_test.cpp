@@ -13,6 +13,7 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
+#include "theme/app_theme.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QStandardPaths>
@@ -114,7 +115,10 @@ class ReceiptCardTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
-    void cleanup() { l10n::setLanguage(u"uz"); }
+    void cleanup() {
+        l10n::setLanguage(u"uz");
+        AppTheme::apply(Brightness::Light);
+    }
 
     void showsTheReceiptTopToBottom() {
         CardWindow w(cardSale());
@@ -415,17 +419,21 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("twoCurrencies");
+        QTest::addColumn<bool>("dark");
         for (const int width : {400, 500, 1024})
             for (const QString& language : {u"uz"_s, u"ru"_s})
                 for (const bool two : {false, true})
                     QTest::addRow("%d_%s_%s", width, qPrintable(language), two ? "two" : "one")
-                        << width << language << two;
+                        << width << language << two << false;
+        QTest::addRow("500_uz_two_dark") << 500 << u"uz"_s << true << true;
     }
     void nothingIsCutOff() {
         QFETCH(int, window);
         QFETCH(QString, language);
         QFETCH(bool, twoCurrencies);
+        QFETCH(bool, dark);
         l10n::setLanguage(language);
+        if (dark) AppTheme::apply(Brightness::Dark);
         ReceiptData r = twoCurrencies ? cardTwoCurrencySale(3) : cardSale();
         r.shop->name = u"Baraka savdo — oziq-ovqat va xo'jalik mollari do'koni (Chilonzor 9-kvartal)"_s;
         r.client->name = u"Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori)"_s;
@@ -442,9 +450,9 @@ private slots:
         const QStringList problems = testkit::textFitProblems(w.window.get()) + w.card->tableFitProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QVERIFY(w.card->height() <= 1800 - 32);
-        QVERIFY(!testkit::saveScreenshot(w.card, u"receipt_card_%1_%2_%3"_s.arg(window).arg(language).arg(
-                                                     twoCurrencies ? u"two"_s : u"one"_s))
-                     .isEmpty());
+        const QString name = u"receipt_card_%1_%2_"_s.arg(window).arg(language) +
+                             (twoCurrencies ? u"two"_s : u"one"_s) + (dark ? u"_dark"_s : QString());
+        QVERIFY(!testkit::saveScreenshot(w.card, name).isEmpty());
     }
 };
 
