@@ -180,7 +180,9 @@ public:
     // The text broken into lines of at most width, at blanks, and inside a word that is wider
     // than a line on its own.
     QStringList wrap(const QString& text, double width) {
-        if (width <= 0 || (!text.contains(u'\n') && advance(text) <= width)) return {text};
+        // A hair of slack: a column measured for its widest text must keep it on one line.
+        width += 0.01;
+        if (width <= 0.01 || (!text.contains(u'\n') && advance(text) <= width)) return {text};
         QStringList lines;
         const double space = advance(u" "_s);
         for (const QString& paragraph : text.split(u'\n')) {
@@ -341,6 +343,22 @@ public:
     }
     int tableCount() const { return structured_ ? int(tables_.size()) : 0; }
 
+    QStringList fitProblems() const {
+        ensureLaidOut();
+        QStringList out;
+        for (const TableRowBox& row : rows_)
+            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                const TableCell& cell = row.cells[c];
+                const QString text = cell.lines.join(u' ');
+                if (cell.box.right() > width() + 0.5) out << u"outside the table: "_s + text;
+                for (const QString& line : cell.lines)
+                    if (cell.font->advance(line) > cell.box.width() + 0.5) out << u"wider than its cell: "_s + line;
+                const bool mayWrap = c == 1 || (c == 2 && quantityNarrowed_);
+                if (row.cells.size() == 5 && !mayWrap && cell.lines.size() > 1) out << u"broken over lines: "_s + text;
+            }
+        return out;
+    }
+
     QStringList texts() const {
         QStringList out;
         const auto footer = [&out](const ItemTableData& t) {
@@ -435,6 +453,7 @@ private:
     mutable bool laidCompact_ = false;
     mutable int laidHeight_ = 0;
     mutable double scale_ = 1;
+    mutable bool quantityNarrowed_ = false;  // to its widest word: longer quantities wrap
     mutable QList<double> columns_;
     mutable std::vector<TableRowBox> rows_;
     mutable std::vector<TableFrame> frames_;
@@ -527,9 +546,11 @@ void ItemsTable::layOut(int width) const {
                                                      measure, w, 2 * pad + 2, smallestScale);
     scale_ = fit.scale;
     columns_ = {fit.number, fit.name, fit.quantity, fit.price, fit.sum};
+    double quantityNeeds = measure(headers_[2], fit.scale, true, false);
+    for (const QString& q : fitCells_[1]) quantityNeeds = std::max(quantityNeeds, measure(q, fit.scale, false, false));
+    quantityNarrowed_ = fit.quantity < quantityNeeds + 2 * pad + 2 - 0.01;
     std::array<double, 6> xs{};
     for (int i = 0; i < 5; ++i) xs[i + 1] = xs[i] + columns_[i];
-    for (double& x : xs) x = std::round(x);
 
     MeasuredFont* head = fontAt(12 * fit.scale, 600);
     MeasuredFont* nameHead = fontAt(12, 600);
@@ -851,6 +872,7 @@ int ReceiptCard::cellPadding() const { return table_->padding(); }
 double ReceiptCard::baseTextSize() const { return table_->baseSize(); }
 QList<double> ReceiptCard::columnWidths() const { return table_->columnWidths(); }
 int ReceiptCard::tableCount() const { return table_->tableCount(); }
+QStringList ReceiptCard::tableFitProblems() const { return table_->fitProblems(); }
 int ReceiptCard::dashedRuleCount() const { return int(findChildren<QWidget*>(u"dashedRule"_s).size()); }
 QString ReceiptCard::logoInitials() const { return logo_->initials(); }
 bool ReceiptCard::logoShowsPicture() const { return logo_->showsPicture(); }

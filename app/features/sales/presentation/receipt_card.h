@@ -51,6 +51,9 @@ public:
     // The number, name, quantity, price and sum column widths the tables share.
     QList<double> columnWidths() const;
     int tableCount() const;
+    // Cells of the item tables whose text runs past the cell or the table, or a number, price
+    // or sum broken over lines (a quantity may break only where the columns could not fit).
+    QStringList tableFitProblems() const;
     int balanceGroupCount() const { return groups_; }
     int dashedRuleCount() const;
     QString logoInitials() const;

@@ -2,14 +2,20 @@
 
 #include "core/printer/pdf_test_support.h"
 #include "core/printer/printer_texts.h"
+#include "core/time/clock.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/qr_image.h"
+#include "shared/widgets/remote_images.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/fake_service.h"
+#include "testkit/pump.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
+#include "theme/app_theme.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
@@ -109,7 +115,10 @@ class ReceiptCardTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
-    void cleanup() { l10n::setLanguage(u"uz"); }
+    void cleanup() {
+        l10n::setLanguage(u"uz");
+        AppTheme::apply(Brightness::Light);
+    }
 
     void showsTheReceiptTopToBottom() {
         CardWindow w(cardSale());
@@ -185,6 +194,40 @@ private slots:
         QCOMPARE(w.card->logoInitials(), initials);
         // No picture source given: nothing is fetched and the initials stay.
         QVERIFY(!w.card->logoShowsPicture());
+    }
+
+    // Given a picture source, the logo fetches the shop's picture and shows it once it arrived;
+    // one that fails keeps the initials.
+    void theLogoShowsTheShopsPictureOnceItArrives() {
+        ManualClock clock;
+        testkit::FakeService service(clock);
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(QColor(200, 30, 30));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        service.reply("GET", u"media/logo.png"_s, testkit::Reply::text(200, png, "image/png"));
+        service.reply("GET", u"media/gone.png"_s, testkit::Reply::empty(404));
+        RemoteImages images(clock, 104);
+
+        ReceiptData r = cardSale();
+        r.shop->image = service.baseUrl() + u"media/logo.png"_s;
+        CardWindow w(r);
+        w.card->setImageSource(&images);
+        (void)w.card->grab();
+        QVERIFY(testkit::waitFor([&] { return w.card->logoShowsPicture(); }));
+        QCOMPARE(service.count("GET", u"media/logo.png"_s), 1);
+        const QImage shown = w.card->grab().toImage();
+        QCOMPARE(QColor(shown.pixel(20 + 26, 20 + 26)), QColor(200, 30, 30));
+
+        r.shop->image = service.baseUrl() + u"media/gone.png"_s;
+        w.card->setReceipt(r);
+        w.settle();
+        (void)w.card->grab();
+        QVERIFY(testkit::waitFor([&] { return images.hasFailed(*r.shop->image); }));
+        QVERIFY(!w.card->logoShowsPicture());
+        QCOMPARE(w.card->logoInitials(), u"BS"_s);
     }
 
     // Which payment and balance rows show, and how they group.
@@ -290,6 +333,8 @@ private slots:
         for (int width = 1200; width >= 530; width -= 10) {
             w.resize(width);
             const double scale = w.card->tableScale();
+            const QStringList problems = w.card->tableFitProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(u"%1: "_s.arg(width) + problems.join(u'\n')));
             if (seen.isEmpty() || seen.last() != scale) {
                 seen << scale;
                 if (scale == 0.85) quantityAtFirst085 = w.card->columnWidths()[2];
@@ -374,17 +419,21 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("twoCurrencies");
+        QTest::addColumn<bool>("dark");
         for (const int width : {400, 500, 1024})
             for (const QString& language : {u"uz"_s, u"ru"_s})
                 for (const bool two : {false, true})
                     QTest::addRow("%d_%s_%s", width, qPrintable(language), two ? "two" : "one")
-                        << width << language << two;
+                        << width << language << two << false;
+        QTest::addRow("500_uz_two_dark") << 500 << u"uz"_s << true << true;
     }
     void nothingIsCutOff() {
         QFETCH(int, window);
         QFETCH(QString, language);
         QFETCH(bool, twoCurrencies);
+        QFETCH(bool, dark);
         l10n::setLanguage(language);
+        if (dark) AppTheme::apply(Brightness::Dark);
         ReceiptData r = twoCurrencies ? cardTwoCurrencySale(3) : cardSale();
         r.shop->name = u"Baraka savdo — oziq-ovqat va xo'jalik mollari do'koni (Chilonzor 9-kvartal)"_s;
         r.client->name = u"Abdurahmonov Abdulaziz Abdurashidovich (Chilonzor bozori)"_s;
@@ -398,12 +447,12 @@ private slots:
             if (item.currencyId.value_or(1) == 1) r.baseAmount += item.result;
         if (twoCurrencies) r.totals[0].amount = QString::number(qint64(r.baseAmount));
         CardWindow w(r, window, 1800);
-        const QStringList problems = testkit::textFitProblems(w.window.get());
+        const QStringList problems = testkit::textFitProblems(w.window.get()) + w.card->tableFitProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QVERIFY(w.card->height() <= 1800 - 32);
-        QVERIFY(!testkit::saveScreenshot(w.card, u"receipt_card_%1_%2_%3"_s.arg(window).arg(language).arg(
-                                                     twoCurrencies ? u"two"_s : u"one"_s))
-                     .isEmpty());
+        const QString name = u"receipt_card_%1_%2_"_s.arg(window).arg(language) +
+                             (twoCurrencies ? u"two"_s : u"one"_s) + (dark ? u"_dark"_s : QString());
+        QVERIFY(!testkit::saveScreenshot(w.card, name).isEmpty());
     }
 };
 
