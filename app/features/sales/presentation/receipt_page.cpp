@@ -234,7 +234,7 @@ QCoro::Task<> SalesReceiptPage::load() {
     auto loadingTask = repository.getReceipt(debtId_);
     const ApiResult<ReceiptData> loaded = co_await std::move(loadingTask);
     // A retry started meanwhile owns the page now.
-    if (!self || seq != loadSeq_) co_return;
+    if (!self || self->closed_ || seq != loadSeq_) co_return;
     loading_ = false;
     if (loaded.isSuccess())
         receipt_ = loaded.data();
@@ -268,7 +268,7 @@ QCoro::Task<> SalesReceiptPage::save(QString format) {
     SaleDebtRepository& repository = container_.read(saleDebtRepositoryProvider);
     auto downloading = repository.getNakladnoy(debtId_, format, language);
     const ApiResult<QByteArray> downloaded = co_await std::move(downloading);
-    if (!self) co_return;
+    if (!self || self->closed_) co_return;
     saving_ = false;
     refreshSaving();
     if (downloaded.isFailure()) {
@@ -286,7 +286,7 @@ QCoro::Task<> SalesReceiptPage::save(QString format) {
     auto picking = picker(this, sales_texts::receiptTitle(),
                           u"nakladnoy-"_s + QString::number(debtId_) + u'.' + *extension, *extension);
     const std::optional<QString> path = co_await std::move(picking);
-    if (!self || !path) co_return;
+    if (!self || self->closed_ || !path) co_return;
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         showError(this, file.errorString());
@@ -305,7 +305,7 @@ QCoro::Task<> SalesReceiptPage::edit() {
     const ReceiptData receipt = *receipt_;
     auto editing = showSaleEditDialog(container_, this, receipt);
     const std::optional<bool> saved = co_await std::move(editing);
-    if (!self || saved != true) co_return;
+    if (!self || self->closed_ || saved != true) co_return;
     co_await load();
 }
 
@@ -319,6 +319,12 @@ void SalesReceiptPage::close() {
         nav.pop();
     else
         nav.go(SalesRoutes::page.toString());
+}
+
+void SalesReceiptPage::markClosed() {
+    closed_ = true;
+    delete telegram_;
+    telegram_ = nullptr;
 }
 
 void SalesReceiptPage::openClient() {
@@ -363,7 +369,7 @@ void SalesReceiptPage::refreshSaving() {
 }
 
 void SalesReceiptPage::placeTelegram() {
-    const bool shown = receipt_ && receipt_->showsClient() && receipt_->telegramDelivery;
+    const bool shown = !closed_ && receipt_ && receipt_->showsClient() && receipt_->telegramDelivery;
     if (!shown) {
         delete telegram_;
         telegram_ = nullptr;
@@ -443,7 +449,10 @@ QCoro::Task<> showSaleReceiptDialog(ProviderContainer& container, QWidget* conte
         const QMargins border = frame->contentsMargins();
         content->setFixedHeight(height - border.top() - border.bottom());
     }
-    if (dialog) co_await dialog->result();
+    if (!dialog) co_return;
+    // Closed by Esc or a click outside as well: the content lives on a moment after.
+    QObject::connect(dialog, &OverlayDialog::finished, content, [content] { content->markClosed(); });
+    co_await dialog->result();
 }
 
 }  // namespace sales

@@ -90,6 +90,9 @@ public:
     void openClient();
     // Opens the sales calculator on the sheet this sale was made from.
     void openCalculator();
+    // The dialog holding the page has closed: nothing after an await changes or shows anything
+    // any more, and the delivery is no longer followed.
+    void markClosed();
 
 protected:
     void retranslate() override;
@@ -110,6 +113,7 @@ private:
     std::optional<QString> errorText_;
     bool saving_ = false;
     bool focusTaken_ = false;
+    bool closed_ = false;
     int loadSeq_ = 0;
 
     QToolButton* back_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/state/spawn.h"
 #include "features/sales/presentation/receipt_card.h"
 #include "features/sales/presentation/receipt_telegram_section.h"
+#include "features/sales/presentation/sale_edit_dialog.h"
 #include "features/sales/sales_texts.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/format/date_format.h"
@@ -297,6 +298,43 @@ private slots:
         if (shown) QCOMPARE(page->editButton()->text(), u"Sotuvni tahrirlash"_s);
     }
 
+    // The sale opens in its edit dialog; a save reads the receipt again, a cancel does not.
+    void aSavedEditReadsTheReceiptAgain() {
+        ReceiptFixture f;
+        const QString salePath = u"api/mobile/shops/{shopId}/sales-calc-lists/{listId}/sale"_s;
+        Json edited = receiptFixture();
+        edited["data"]["base_amount"] = 24000;
+        edited["data"]["sales_calc_list"]["items"][1] = {
+            {"label", "Tea"}, {"expression", "2*3000"}, {"result", 6000}, {"product_id", 4}, {"quantity", 2}};
+        f.rig.service.sequence("GET", receiptPath,
+                               {testkit::Reply::json(200, receiptFixture()), testkit::Reply::json(200, edited)});
+        f.rig.service.reply("PUT", salePath, testkit::Reply::json(200, Json{{"data", Json::object()}}));
+        SalesReceiptPage* page = f.openPage();
+        f.settle();
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        f.settle();
+        auto* editor = f.window->host->topDialog()->findChild<sales::SaleEditDialog*>();
+        QVERIFY(editor);
+        QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!f.window->host->topDialog());
+        QCOMPARE(f.rig.service.count("GET", receiptPath), 1);
+
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        f.settle();
+        editor = f.window->host->topDialog()->findChild<sales::SaleEditDialog*>();
+        QVERIFY(editor);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!f.window->host->topDialog());
+        const auto put = f.rig.service.lastRequest("PUT", salePath);
+        QVERIFY(put);
+        QCOMPARE(put->path, u"api/mobile/shops/1/sales-calc-lists/9/sale"_s);
+        QCOMPARE(f.rig.service.count("GET", receiptPath), 2);
+        QCOMPARE(page->receipt()->baseAmount, 24000.0);
+        QVERIFY(page->card()->texts().contains(u"2 | Tea | 2 | 3 000 | 6 000"_s));
+    }
+
     // A sale with lines in product units is edited on the phone only.
     void aSaleWithUnitLinesIsNotEditedHere() {
         ReceiptFixture f;
@@ -424,9 +462,13 @@ private slots:
         page->savePdfAction()->trigger();
         QVERIFY(testkit::waitFor([&] { return f.rig.service.pendingReplies() == 1; }));
         QTest::keyClick(page, Qt::Key_Escape);
+        // Held past its dialog: a closed page can outlive it for a moment, and must not act then.
+        std::unique_ptr<SalesReceiptPage> kept(page);
+        page->setParent(nullptr);
         f.rig.serviceClock.advance(500);
         f.settle();
         QVERIFY(*f.closed);
+        QCOMPARE(f.rig.service.count("GET", receiptNakladnoyPath), 3);
         QCOMPARE(f.picks->asked.size(), 1);
         QCOMPARE(f.window->toasts(), before);
     }
@@ -758,6 +800,19 @@ private slots:
         f.rig.advance(60'000);
         f.settle();
         QCOMPARE(f.rig.service.count("GET", receiptPath), reads);
+
+        // The same over the point of sale, closed with Esc, even while its page lingers.
+        SalesReceiptPage* inDialog = f.open();
+        f.settle();
+        QVERIFY(inDialog->telegramSection()->hasPendingRead());
+        QTest::keyClick(inDialog, Qt::Key_Escape);
+        std::unique_ptr<SalesReceiptPage> kept(inDialog);
+        inDialog->setParent(nullptr);
+        QVERIFY(!inDialog->telegramSection());
+        f.rig.advance(60'000);
+        f.settle();
+        QVERIFY(*f.closed);
+        QCOMPARE(f.rig.service.count("GET", receiptPath), reads + 1);
     }
 
     void printingSendsTheReceiptToANetworkPrinter() {
