@@ -396,6 +396,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         ensureLaidOut();
+        // A height the layout took before the fonts settled is stale: ask for the one needed.
+        if (laidHeight_ != height()) updateGeometry();
     }
     void paintEvent(QPaintEvent* e) override;
 

@@ -162,6 +162,14 @@ private slots:
             QVERIFY(page->card() && page->card()->isVisible());
             QVERIFY(page->printButton()->isVisible());
             QVERIFY(page->telegramSection());
+            // Every wrapping part of the card got the height it needs at its width (a stale one
+            // left a gap above the item table and cut its foot).
+            for (QWidget* w : page->card()->findChildren<QWidget*>())
+                if (w->isVisible() && w->hasHeightForWidth())
+                    QVERIFY2(w->height() >= w->heightForWidth(w->width()),
+                             qPrintable(name + u"%1: %2 < %3"_s.arg(QString::fromUtf8(w->metaObject()->className()))
+                                                   .arg(w->height())
+                                                   .arg(w->heightForWidth(w->width()))));
             const QStringList problems = testkit::textFitProblems(shown) + testkit::squeezedButtons(shown);
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             QVERIFY(!testkit::saveScreenshot(shown->window(), name + size).isEmpty());
