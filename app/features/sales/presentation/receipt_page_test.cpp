@@ -244,6 +244,12 @@ private slots:
         QVERIFY(inDialog->closeButton()->isVisible() && !inDialog->backButton()->isVisible());
         QVERIFY(!inDialog->calculatorButton()->isVisible());
         QVERIFY(inDialog->clientButton()->isVisible() && inDialog->doneButton()->isVisible());
+        QCOMPARE(inDialog->savePdfAction()->text(), u"PDF saqlash"_s);
+        QCOMPARE(inDialog->savePngAction()->text(), u"Rasm (PNG) saqlash"_s);
+        QCOMPARE(inDialog->printerSettingsAction()->text(), u"Printer sozlamalari"_s);
+        inDialog->printerSettingsAction()->trigger();
+        f.settle();
+        QVERIFY(f.window->host->topDialog()->findChild<QWidget*>(u"printerSettingsPanel"_s));
     }
 
     // The client's page opens from either; over the point of sale the dialog goes first.
