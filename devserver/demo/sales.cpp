@@ -556,6 +556,145 @@ void salesSeedSheets(DemoSalesBook& book, DemoWorld& w, DemoWarehouse& warehouse
     book.sheets.insert(fresh.id, fresh);
 }
 
+// ---- a recorded sale corrected ----
+
+// Rewrites the lines of the sale recorded against this sheet copy, its sales' lines and totals
+// and its receipt, and moves the stock by the difference; with "sync_client_transaction" (true
+// unless sent false) also each currency's debt, so the client's balance follows.
+Reply salesEdit(DemoWorld& w, DemoSalesBook& book, DemoWarehouse& warehouse, DemoShop& shop, const Request& r) {
+    if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;
+    DemoSalesSheet* sheet = salesSheetOf(book, shop, r);
+    if (!sheet) return salesNoSheet(r);
+    std::vector<qint64> saleIds;
+    for (const auto& [id, sale] : w.ledger.data().sales)
+        if (sale.shopId == shop.id && sale.sheetId == sheet->id) saleIds.push_back(id);
+    if (saleIds.empty()) return demoMessage(r, 404, "Продажа не найдена", "Sotuv topilmadi");
+    QHash<qint64, qint64> saleOfCurrency;
+    for (qint64 id : saleIds) saleOfCurrency.insert(w.ledger.data().sales.at(id).currencyId, id);
+    const qint64 firstCurrency = w.ledger.data().sales.at(saleIds.front()).currencyId;
+    for (const auto& [id, e] : w.ledger.data().entries)
+        if (e.debt && e.cancelled && std::find(saleIds.begin(), saleIds.end(), e.saleId) != saleIds.end())
+            return demoMessage(r, 422, "Продажа отменена", "Sotuv bekor qilingan");
+
+    const Json body = r.json();
+    if (!body.is_object()) return demoInvalid(r, "items", "Строки не переданы", "Qatorlar yuborilmadi");
+    const Json sync = body.value("sync_client_transaction", Json(true));
+    if (!sync.is_boolean()) return demoInvalid(r, "sync_client_transaction", "Неверное значение", "Qiymat noto'g'ri");
+    const auto items = body.find("items");
+    if (items == body.end() || !items->is_array() || items->empty())
+        return demoInvalid(r, "items", "Строки не переданы", "Qatorlar yuborilmadi");
+    std::map<qint64, Json> byPosition;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const Json& sent = (*items)[i];
+        const std::string field = "items." + std::to_string(i);
+        const auto bad = [&](const char* key) {
+            return demoInvalid(r, (field + "." + key).c_str(), "Неверная строка", "Qator noto'g'ri");
+        };
+        if (!sent.is_object()) return demoInvalid(r, field.c_str(), "Неверная строка", "Qator noto'g'ri");
+        if (demoField(sent, "expression").trimmed().isEmpty()) return bad("expression");
+        const Json label = sent.value("label", Json());
+        if (!label.is_null() && !label.is_string()) return bad("label");
+        const Json result = sent.value("result", Json());
+        if (!result.is_number() || !std::isfinite(result.get<double>()) || result.get<double>() < 0)
+            return bad("result");
+        const Json position = sent.value("position", Json());
+        if (!position.is_number_integer() || position.get<qint64>() < 0 || byPosition.count(position.get<qint64>()))
+            return bad("position");
+        if (sent.contains("product_id") && !demoIdField(sent, "product_id")) return bad("product_id");
+        if (sent.contains("quantity")) {
+            const std::optional<double> q = salesNumber(sent["quantity"]);
+            if (!q || !(*q > 0)) return bad("quantity");
+        }
+        if (sent.contains("currency_id")) {
+            const std::optional<qint64> currency = demoIdField(sent, "currency_id");
+            if (!currency || !saleOfCurrency.contains(*currency)) return bad("currency_id");
+        }
+        byPosition[position.get<qint64>()] = sent;
+    }
+
+    // Each line keeps its id; the stock gets back what the old lines took and gives what the new take.
+    Json stored = Json::array();
+    std::size_t at = 0;
+    for (const auto& [position, sent] : byPosition) {
+        Json line = sent;
+        line["id"] = at < sheet->items.size() ? sheet->items[at].value("id", Json()) : Json();
+        if (line["id"].is_null()) line["id"] = book.nextItemId++;
+        stored.push_back(std::move(line));
+        ++at;
+    }
+    for (const Json& item : sheet->items)
+        if (const std::optional<double> base = salesBaseQuantity(item))
+            demoTakeFromStock(warehouse, shop.id, *demoIdField(item, "product_id"), -*base);
+    for (const Json& item : stored)
+        if (const std::optional<double> base = salesBaseQuantity(item))
+            demoTakeFromStock(warehouse, shop.id, *demoIdField(item, "product_id"), *base);
+    sheet->items = stored;
+    sheet->updatedAt = salesNow();
+
+    QHash<qint64, DemoCents> totals;
+    Json receiptItems = Json::array();
+    for (const Json& item : stored) {
+        const qint64 currency = demoIdField(item, "currency_id").value_or(firstCurrency);
+        totals[currency] += std::llround(item["result"].get<double>() * 100);
+        Json line = item;
+        line["currency_code"] = demoCurrencyCode(currency);
+        receiptItems.push_back(std::move(line));
+    }
+    const bool syncClient = sync.get<bool>();
+    for (qint64 id : saleIds) {
+        DemoSale& sale = w.ledger.changeClient(w.ledger.data().sales.at(id).clientId).sales[id];
+        sale.lines.clear();
+        for (const Json& item : stored)
+            if (demoIdField(item, "currency_id").value_or(firstCurrency) == sale.currencyId)
+                sale.lines.push_back(salesHistoryLine(item));
+        if (!syncClient) continue;
+        std::vector<qint64> debts;
+        for (const auto& [entryId, e] : w.ledger.data().entries)
+            if (e.debt && e.saleId == id) debts.push_back(entryId);
+        for (qint64 entryId : debts)
+            w.ledger.changeClient(sale.clientId).entries[entryId].amount = totals.value(sale.currencyId);
+    }
+
+    // The receipt, frozen on the sale of the first currency, shows the new lines and totals, and
+    // the balance after the sale as it now stands.
+    qint64 keeper = saleIds.front();
+    for (qint64 id : saleIds)
+        if (!w.ledger.data().sales.at(id).receipt.isEmpty()) keeper = id;
+    DemoSale& first = w.ledger.changeClient(w.ledger.data().sales.at(keeper).clientId).sales[keeper];
+    Json receipt = Json::parse(first.receipt.begin(), first.receipt.end(), nullptr, false);
+    if (receipt.is_object()) {
+        Json& list = receipt["sales_calc_list"];
+        list["items"] = receiptItems;
+        if (list.contains("totals") && list["totals"].is_array())
+            for (Json& t : list["totals"])
+                if (const std::optional<qint64> currency = demoIdField(t, "currency_id"))
+                    t["amount"] = demoMoney(totals.value(*currency));
+        receipt["base_amount"] = demoMoney(totals.value(first.currencyId));
+        receipt["amount"] = demoMoney(totals.value(first.currencyId));
+        if (syncClient) {
+            const auto afterOf = [&](const Json& before, qint64 currency, DemoCents paid) -> Json {
+                if (!before.is_number()) return nullptr;
+                return before.get<double>() + salesMoney(paid) - salesMoney(totals.value(currency));
+            };
+            if (receipt.contains("client_balance_before"))
+                receipt["client_balance_after"] =
+                    afterOf(receipt["client_balance_before"], first.currencyId, first.paid);
+            if (list.contains("client_balances") && list["client_balances"].is_array())
+                for (Json& b : list["client_balances"]) {
+                    const QString code = demoField(b, "currency_code");
+                    for (qint64 id : saleIds) {
+                        const DemoSale& sale = w.ledger.data().sales.at(id);
+                        if (code == QLatin1StringView(demoCurrencyCode(sale.currencyId)))
+                            b["after"] = afterOf(b.value("before", Json()), sale.currencyId, sale.paid);
+                    }
+                }
+        }
+        first.receipt = QByteArray::fromStdString(receipt.dump());
+    }
+    return Reply::json(200, Json{{"message", demoText(r, "Продажа изменена", "Sotuv o'zgartirildi")},
+                                 {"data", salesSheetJson(*sheet)}});
+}
+
 }  // namespace
 
 DemoTelegramHoldouts demoTelegramHoldouts(const DemoWorld& w, qint64 shopId) {
@@ -773,6 +912,11 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
                        200,
                        Json{{"message", demoText(r, "Накладная поставлена в очередь", "Nakladnoy navbatga qo'yildi")},
                             {"data", {{"telegram_delivery", delivery}}}});
+               });
+    // A recorded sale corrected: its lines, totals and receipt, and the client's debt when asked.
+    kit.inShop("PUT", lists + u"/{listId}/sale"_s,
+               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   return salesEdit(w, *book, *warehouse, shop, r);
                });
     // What a client buys: a fixed pick of the shop's products per client, most bought first.
     kit.inShop("GET", u"api/mobile/shops/{shopId}/clients/{clientId}/product-stats"_s,

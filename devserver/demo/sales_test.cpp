@@ -382,6 +382,107 @@ private slots:
         QCOMPARE(rig.leftBalance(client, 1), std::string("-500.00"));
         QVERIFY(debt.body["data"]["sales_calc_list_id"].is_null());
     }
+
+    // A sale corrected: the lines, the receipt's total and the stock always follow; the client's
+    // debt and balance only when asked.
+    void aCorrectedSaleRewritesItsLines_data() {
+        QTest::addColumn<bool>("sync");
+        QTest::newRow("with the client") << true;
+        QTest::newRow("sale only") << false;
+    }
+    void aCorrectedSaleRewritesItsLines() {
+        QFETCH(bool, sync);
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Tahrir Mijoz"_s, u"+998901112296"_s);
+        rig.plantEntry(client, true, 50000, 3);
+        const devserver::DemoSaleProduct product = rig.stocked();
+        const double stockBefore = rig.stock(product.id);
+        const auto [live, copy] = rig.sheetWith(Json::array({editProductLine(product.id, 3), saleSimpleLine(5000)}));
+        const Json sale{{"base_amount", 41000.0},     {"client_id", client},    {"currency_id", 1},
+                        {"sales_calc_list_id", copy}, {"payment_type", "cash"}, {"paid_amount", 10000}};
+        const qint64 debtId =
+            rig.send("POST", u"api/mobile/debts/store/1"_s, sale).body["data"]["debt_id"].get<qint64>();
+        QCOMPARE(rig.leftBalance(client, 1), std::string("-81000.00"));
+        QCOMPARE(rig.stock(product.id), stockBefore - 3);
+
+        const DemoAnswer edit =
+            rig.send("PUT", editPath(copy),
+                     Json{{"sync_client_transaction", sync},
+                          {"items", Json::array({editProductLine(product.id, 2), saleSimpleLine(5000)})}});
+        QCOMPARE(edit.status, 200);
+
+        const ReceiptData r = rig.receipt(debtId);
+        QCOMPARE(r.items.size(), 2);
+        QCOMPARE(r.items[0].expression, OptText(u"2*12000"_s));
+        QCOMPARE(r.items[0].result, 24000.0);
+        QCOMPARE(r.items[0].quantity, std::optional<double>(2));
+        QCOMPARE(r.baseAmount, 29000.0);
+        QCOMPARE(rig.items(copy)[0]["expression"].get<std::string>(), std::string("2*12000"));
+        QCOMPARE(rig.stock(product.id), stockBefore - 2);
+        QCOMPARE(rig.leftBalance(client, 1), std::string(sync ? "-69000.00" : "-81000.00"));
+        QCOMPARE(r.clientBalanceBefore, std::optional<double>(-50000));
+        QCOMPARE(r.clientBalanceAfter, std::optional<double>(sync ? -69000 : -81000));
+    }
+
+    // A bad line refuses the whole edit and changes nothing; so does a sheet with no sale.
+    void aBadEditChangesNothing_data() {
+        QTest::addColumn<QByteArray>("change");  // JSON laid over the first line; or over the body
+        QTest::addColumn<bool>("overBody");
+        QTest::addColumn<int>("status");
+        QTest::newRow("negative result") << QByteArray(R"({"result":-1})") << false << 422;
+        QTest::newRow("quantity 0") << QByteArray(R"({"quantity":0})") << false << 422;
+        QTest::newRow("no expression") << QByteArray(R"({"expression":" "})") << false << 422;
+        QTest::newRow("position taken") << QByteArray(R"({"position":1})") << false << 422;
+        QTest::newRow("currency not sold") << QByteArray(R"({"currency_id":2})") << false << 422;
+        QTest::newRow("no lines") << QByteArray(R"({"items":[]})") << true << 422;
+        QTest::newRow("flag not a bool") << QByteArray(R"({"sync_client_transaction":"yes"})") << true << 422;
+        QTest::newRow("sheet never sold") << QByteArray() << true << 404;
+    }
+    void aBadEditChangesNothing() {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, overBody);
+        QFETCH(int, status);
+        SaleRig rig;
+        const qint64 client = rig.plantClient(u"Xato Tahrir"_s, u"+998901112295"_s);
+        const devserver::DemoSaleProduct product = rig.stocked();
+        const auto [live, copy] = rig.sheetWith(Json::array({editProductLine(product.id, 3), saleSimpleLine(5000)}));
+        const qint64 debtId = rig.send("POST", u"api/mobile/debts/store/1"_s,
+                                       Json{{"base_amount", 41000.0},
+                                            {"client_id", client},
+                                            {"currency_id", 1},
+                                            {"sales_calc_list_id", copy}})
+                                  .body["data"]["debt_id"]
+                                  .get<qint64>();
+        const double stock = rig.stock(product.id);
+        Json first = editProductLine(product.id, 2);
+        if (!overBody) first.update(Json::parse(change.toStdString()));
+        Json body{{"sync_client_transaction", true}, {"items", Json::array({first, saleSimpleLine(5000)})}};
+        if (overBody && !change.isEmpty()) body.update(Json::parse(change.toStdString()));
+        const DemoAnswer edit = rig.send("PUT", editPath(status == 404 ? live : copy), body);
+        QCOMPARE(edit.status, status);
+        if (status == 422) QVERIFY(edit.body["errors"].is_object());
+        const ReceiptData r = rig.receipt(debtId);
+        QCOMPARE(r.items[0].expression, OptText(u"3*12000"_s));
+        QCOMPARE(r.baseAmount, 41000.0);
+        QCOMPARE(rig.items(copy)[0]["expression"].get<std::string>(), std::string("3*12000"));
+        QCOMPARE(rig.stock(product.id), stock);
+        QCOMPARE(rig.leftBalance(client, 1), std::string("-41000.00"));
+    }
+
+private:
+    static QString editPath(qint64 sheet) {
+        return u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(sheet) + u"/sale"_s;
+    }
+    // The product sold at 12000 a piece, first on the sheet.
+    static Json editProductLine(qint64 productId, int quantity) {
+        return Json{{"expression", std::to_string(quantity) + "*12000"},
+                    {"label", "Olma"},
+                    {"result", quantity * 12000},
+                    {"position", 0},
+                    {"product_id", productId},
+                    {"quantity", quantity},
+                    {"currency_id", 1}};
+    }
 };
 
 // A sale's receipt: its QR link, its Telegram delivery and its waybill.

@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 #ifndef BEXLORA_BACKUP_URL
 #define BEXLORA_BACKUP_URL ""
 #endif
+#ifndef BEXLORA_CLIENT_BOT_HANDLE
+#define BEXLORA_CLIENT_BOT_HANDLE "@bexlora_client_bot"
+#endif
 #ifndef BEXLORA_DEV_URL
 #define BEXLORA_DEV_URL "http://127.0.0.1:8765/"
 #endif
@@ -54,6 +57,8 @@ EnvUrls EnvUrls::withRunTimeDevUrl(EnvUrls built, const QString& devUrl) {
 
 Env::Env(EnvUrls urls)
     : urls_{withSlash(std::move(urls.prod)), withSlash(std::move(urls.backup)), withSlash(std::move(urls.dev))} {}
+
+QString Env::clientBotHandle() { return QString::fromUtf8(BEXLORA_CLIENT_BOT_HANDLE); }
 
 QString Env::defaultBaseUrl() const { return urls_.prod.isEmpty() ? urls_.dev : urls_.prod; }
 

@@ -31,6 +31,9 @@ public:
 
     explicit Env(EnvUrls urls = EnvUrls::fromBuild());
 
+    // The service's Telegram bot for clients, with its at sign: a build setting.
+    static QString clientBotHandle();
+
     const EnvUrls& urls() const { return urls_; }
 
     // The "prod" entry, or "dev" when the build has no production address.

@@ -98,10 +98,18 @@ QCoro::Task<std::optional<QString>> pickAudio(QWidget* parent) {
 }
 
 QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension) {
+    auto picking = pickSavePath(parent, QString(), std::move(suggestedName), std::move(extension));
+    std::optional<QString> path = co_await std::move(picking);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString title, QString suggestedName,
+                                                 QString extension) {
     QWidget* window = parent ? parent->window() : nullptr;
     QPointer<QFileDialog> dialog = new SaveFileDialog(window, extension);
     prepare(dialog, window);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (!title.isEmpty()) dialog->setWindowTitle(title);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(extension);
     dialog->setNameFilter(filterFor(l10n::tr(u"Файлы", u"Fayllar"), {extension}));

@@ -23,5 +23,8 @@ QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QStringList extens
 // a name without ".extension" that ending itself and asks before replacing a file of the final
 // name. The chosen path, or nothing when cancelled.
 QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName, QString extension);
+// The same under a title of its own (the system's default title otherwise).
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString title, QString suggestedName,
+                                                 QString extension);
 
 }  // namespace uploads

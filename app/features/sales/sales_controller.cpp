@@ -596,4 +596,14 @@ QCoro::Task<UncertainCheck> checkUncertainSale(ProviderContainer& container, Unc
     co_return UncertainCheck{UncertainCheckResult::recorded, copy->lastSale->debtId, std::nullopt};
 }
 
+// ---- a recorded sale corrected ----
+
+QCoro::Task<ApiResult<Unit>> saveSaleEdit(ProviderContainer& container, SaleEditDraft draft,
+                                          std::optional<qint64> clientId) {
+    auto saving = container.read(saleDebtRepositoryProvider).updateSale(std::move(draft));
+    ApiResult<Unit> saved = co_await std::move(saving);
+    if (saved.isSuccess()) reloadAfterSale(container, clientId);
+    co_return saved;
+}
+
 }  // namespace sales

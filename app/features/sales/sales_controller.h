@@ -239,4 +239,11 @@ QCoro::Task<UncertainCheck> checkUncertainSale(ProviderContainer& container, Unc
 // The seller settled it another way: the entry goes without asking the service.
 void forgetUncertainSaleEntry(ProviderContainer& container, const UncertainSale& sale);
 
+// ---- a recorded sale corrected ----
+
+// Sends the corrected lines; once saved, reloads what a sale changes (the client's debt and
+// balance, the stock), as after the sale itself.
+QCoro::Task<ApiResult<Unit>> saveSaleEdit(ProviderContainer& container, SaleEditDraft draft,
+                                          std::optional<qint64> clientId);
+
 }  // namespace sales

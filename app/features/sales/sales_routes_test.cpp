@@ -83,7 +83,8 @@ private slots:
         QTest::addColumn<bool>("canGoBack");
         QTest::addColumn<QStringList>("moves");
         QTest::newRow("back") << true << QStringList{u"<pop>"_s};
-        QTest::newRow("nothing below") << false << QStringList{u"replace /sales"_s};
+        // Nothing below: a fresh stack at the point of sale.
+        QTest::newRow("nothing below") << false << QStringList{u"/sales"_s};
     }
     void receiptClosesToThePointOfSale() {
         QFETCH(bool, canGoBack);

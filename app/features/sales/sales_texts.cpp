@@ -1,5 +1,6 @@
 #include "features/sales/sales_texts.h"
 
+#include "core/config/env.h"
 #include "shared/l10n/l10n.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,7 @@ QString soldAgainBody(const QString& saleNumber) {
                                    u"). Yana sotsangiz, ikkinchi sotuv yoziladi — birinchisi o‘zgarmaydi."_s;
 }
 
-QString clientBotHandle() { return u"@bexlora_client_bot"_s; }
+QString clientBotHandle() { return Env::clientBotHandle(); }
 
 QString tgReason(QStringView reason) {
     const bool ru = l10n::isRussian();

@@ -51,6 +51,13 @@ QString doubleText(double value) {
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
+QString plainNumberText(double value) {
+    if (value == 0) return u"0"_s;
+    QString text = doubleText(value);
+    if (std::isfinite(value) && value == std::trunc(value) && text.endsWith(u".0")) text.chop(2);
+    return text;
+}
+
 std::optional<double> parseNumberLiteral(QStringView text) {
     text = text.trimmed();
     std::string s;

@@ -11,6 +11,9 @@ namespace format {
 // clients print a double: 12.0 -> "12.0", 0.1 -> "0.1", 1e21 -> "1e+21", 1e-7 -> "1e-7".
 QString doubleText(double value);
 QString integerText(qint64 value);
+// A number as a field or an expression shows it: a whole value as its digits ("3", "12000"),
+// any other as doubleText ("2.5", "1e-7").
+QString plainNumberText(double value);
 
 // A floating-point literal: optional "+" or "-", digits with an optional "." and fraction (one
 // side may be empty, not both), an optional exponent; whitespace at either end is ignored.

@@ -32,6 +32,23 @@ private slots:
         QCOMPARE(doubleText(value), text);
         QCOMPARE(parseNumberLiteral(text).value_or(-999), value);
     }
+
+    void plainNumberTextDropsTheFractionOfWholeValues_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 12000.0 << u"12000"_s;
+        QTest::newRow("negative zero") << -0.0 << u"0"_s;
+        QTest::newRow("negative whole") << -3.0 << u"-3"_s;
+        QTest::newRow("beyond 2^53") << 1e20 << u"100000000000000000000"_s;
+        QTest::newRow("fraction") << 2.5 << u"2.5"_s;
+        QTest::newRow("tiny") << 1.5e-7 << u"1.5e-7"_s;
+        QTest::newRow("one millionth") << 0.000001 << u"0.000001"_s;
+    }
+    void plainNumberTextDropsTheFractionOfWholeValues() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(plainNumberText(value), text);
+    }
 };
 
 BEXLORA_TEST(NumberTextTest)

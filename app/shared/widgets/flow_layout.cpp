@@ -68,7 +68,11 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         for (const QLayoutItem* item : row) height = std::max(height, item->sizeHint().height());
         int rowWidth = -hSpacing_;
         for (const QLayoutItem* item : row) rowWidth += item->sizeHint().width() + hSpacing_;
-        int left = (alignment() & Qt::AlignRight) ? std::max(area.x(), area.right() + 1 - rowWidth) : area.x();
+        int left = area.x();
+        if (alignment() & Qt::AlignRight)
+            left = std::max(area.x(), area.right() + 1 - rowWidth);
+        else if (alignment() & Qt::AlignHCenter)
+            left = std::max(area.x(), area.x() + (area.width() - rowWidth) / 2);
         for (QLayoutItem* item : row) {
             const QSize hint = item->sizeHint();
             if (apply) item->setGeometry(QRect(QPoint(left, y + (height - hint.height()) / 2), hint));

@@ -1,7 +1,7 @@
 #pragma once
 // A layout that places its items in a row and wraps them onto further rows when the width runs
 // out (a toolbar of chips and buttons), each row's items centred vertically; setAlignment with
-// Qt::AlignRight puts each row at the right edge.
+// Qt::AlignRight puts each row at the right edge, Qt::AlignHCenter in the middle.
 #include <QtWidgets/QLayout>
 
 class FlowLayout : public QLayout {

@@ -1,5 +1,6 @@
 #include "features/client_profile/presentation/telegram_tab.h"
 
+#include "core/config/env.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -33,7 +34,7 @@
 using namespace Qt::StringLiterals;
 
 const Provider<TelegramDialogs> telegramDialogsProvider([](Ref) { return TelegramDialogs{}; });
-const Provider<QString> clientBotHandleProvider([](Ref) { return u"@bexlora_client_bot"_s; });
+const Provider<QString> clientBotHandleProvider([](Ref) { return Env::clientBotHandle(); });
 
 QList<TelegramSpan> telegramSpans(const QString& text) {
     static const QRegularExpression bold(u"<b>(.*?)</b>"_s, QRegularExpression::DotMatchesEverythingOption);

@@ -324,4 +324,11 @@ QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> SaleDebtRepository::rese
     co_return co_await api_.call(request, parse);
 }
 
+QCoro::Task<ApiResult<Unit>> SaleDebtRepository::updateSale(SaleEditDraft draft) {
+    auto request = [path = salesListPath(draft.shopId, draft.listId, u"/sale"),
+                    body = draft.toJson()](RequestClient& c) { return c.put(path, body); };
+    auto parse = [](const Json&) { return Unit{}; };
+    co_return co_await api_.call(request, parse);
+}
+
 }  // namespace sales

@@ -7,6 +7,7 @@
 #include "core/printer/receipt_models.h"
 #include "core/state/provider.h"
 #include "features/sales/data/pos_product.h"
+#include "features/sales/data/sale_edit_draft.h"
 #include "features/sales/data/sale_models.h"
 
 #include <QtCore/QByteArray>
@@ -103,6 +104,8 @@ public:
     // Sends the receipt to the client's Telegram again; the delivery's state the service gives
     // back, none when it gives none that is known.
     QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> resendTelegram(qint64 debtId, qint64 shopId);
+    // Rewrites the lines of the sale made from the draft's sheet; the answer is not read.
+    QCoro::Task<ApiResult<Unit>> updateSale(SaleEditDraft draft);
 
 private:
     ApiClient& api_;
