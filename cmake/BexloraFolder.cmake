@@ -1,8 +1,9 @@
 # bexlora_add_folder(<target> <folder> [LINK <extra test libs>...])
 #
 # Adds the folder's sources (everything but *_test.cpp, *_bench.cpp, *_fuzz.cpp and the files of
-# another OS) to <target>, and builds the folder's *_test.cpp files into one test executable registered with
-# CTest. The executable is named after the folder: app/core/time -> test_core_time.
+# another OS) to <target>, and builds the folder's *_test.cpp files into test executables registered
+# with CTest, named after the folder: app/core/time -> test_core_time. The tests under the folder's
+# presentation/ make a second one: app/features/sales -> test_features_sales_presentation.
 set(BEXLORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 if(BEXLORA_WITH_DEVSERVER)
   set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch_kit.h")
@@ -100,6 +101,37 @@ function(bexlora_test_cost out)
   set(${out} ${cost} PARENT_SCOPE)
 endfunction()
 
+set(BEXLORA_TEST_ENV "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Tashkent")
+
+# One test program of a folder. per_class: CTest runs each test class of the program as a test
+# of its own (BEXLORA_TEST_CLASS), named <exe>.<Class>, so that the classes of a slow program
+# share the cores and none comes near the time-out.
+function(bexlora_add_test_program exe target folder links per_class)
+  add_executable(${exe} ${ARGN})
+  target_link_libraries(${exe} PRIVATE ${target} bexlora_testkit ${links})
+  bexlora_test_code(${exe})
+  bexlora_use_test_pch(${exe})
+  bexlora_moc_tests(${exe} ${ARGN})
+  if(NOT per_class)
+    add_test(NAME ${exe} COMMAND ${exe})
+    bexlora_test_cost(cost ${ARGN})
+    set_tests_properties(${exe} PROPERTIES
+      ENVIRONMENT "${BEXLORA_TEST_ENV}" TIMEOUT 300 COST ${cost} LABELS "${folder}")
+    return()
+  endif()
+  foreach(f IN LISTS ARGN)
+    file(STRINGS "${f}" registered REGEX "^BEXLORA_TEST\\([A-Za-z0-9_]+\\)")
+    bexlora_test_cost(cost "${f}")
+    foreach(line IN LISTS registered)
+      string(REGEX REPLACE "^BEXLORA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${line}")
+      add_test(NAME ${exe}.${class} COMMAND ${exe})
+      set_tests_properties(${exe}.${class} PROPERTIES
+        ENVIRONMENT "${BEXLORA_TEST_ENV};BEXLORA_TEST_CLASS=${class}" TIMEOUT 300 COST ${cost}
+        LABELS "${folder}")
+    endforeach()
+  endforeach()
+endfunction()
+
 function(bexlora_add_folder target folder)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
@@ -124,18 +156,22 @@ function(bexlora_add_folder target folder)
   if(tests)
     string(REPLACE "/" "_" name "${folder}")
     string(REGEX REPLACE "^app_" "" name "${name}")
-    set(exe "test_${name}")
-    add_executable(${exe} ${tests})
-    target_link_libraries(${exe} PRIVATE ${target} bexlora_testkit ${ARG_LINK})
-    bexlora_test_code(${exe})
-    bexlora_use_test_pch(${exe})
-    bexlora_moc_tests(${exe} ${tests})
-    add_test(NAME ${exe} COMMAND ${exe})
-    bexlora_test_cost(cost ${tests})
-    set_tests_properties(${exe} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Tashkent"
-      TIMEOUT 300
-      COST ${cost}
-      LABELS "${folder}")
+    # The screens' tests are a program of their own: a feature's page tests alone run for
+    # minutes, and one program holding them all would near its time-out.
+    set(screen_tests)
+    set(other_tests)
+    foreach(f IN LISTS tests)
+      if(f MATCHES "^${dir}/presentation/")
+        list(APPEND screen_tests "${f}")
+      else()
+        list(APPEND other_tests "${f}")
+      endif()
+    endforeach()
+    if(other_tests)
+      bexlora_add_test_program("test_${name}" ${target} "${folder}" "${ARG_LINK}" OFF ${other_tests})
+    endif()
+    if(screen_tests)
+      bexlora_add_test_program("test_${name}_presentation" ${target} "${folder}" "${ARG_LINK}" ON ${screen_tests})
+    endif()
   endif()
 endfunction()

@@ -1,5 +1,6 @@
 #include "features/linked_accounts/presentation/account_dialogs.h"
 
+#include "core/session/session.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/linked_accounts_test_support.h"
 #include "features/linked_accounts/presentation/account_tile.h"
