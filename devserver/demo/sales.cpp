@@ -434,12 +434,13 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
         }
         const char* code = demoCurrencyCode(c.currencyId);
         totals.push_back(Json{{"currency_id", c.currencyId}, {"currency_code", code}, {"amount", demoMoney(c.amount)}});
+        // A receipt states what the client owes, a debt positive; the ledger keeps it negative.
         if (client) {
             const DemoCents was = before.value(c.currencyId);
             balances.push_back(Json{
                 {"currency_code", code},
-                {"before", salesMoney(was)},
-                {"after", salesMoney(was + c.paid() - c.amount)},
+                {"before", salesMoney(-was)},
+                {"after", salesMoney(c.amount - c.paid() - was)},
                 {"paid_amount", salesMoney(c.paid())},
                 {"payment_type", sale.paymentType.isEmpty() ? std::string("nasiya") : sale.paymentType.toStdString()}});
         }
@@ -462,8 +463,8 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
         {"nakladnoy_token", demoNakladnoyToken(shop.id, firstSaleId).toStdString()}};
     if (client) {
         const DemoCents was = before.value(first.currencyId);
-        receipt["client_balance_before"] = salesMoney(was);
-        receipt["client_balance_after"] = salesMoney(was + first.paid() - first.amount);
+        receipt["client_balance_before"] = salesMoney(-was);
+        receipt["client_balance_after"] = salesMoney(first.amount - first.paid() - was);
         receipt["client"] = Json{
             {"id", client->id}, {"name", client->name.toStdString()}, {"phone_number", client->phone.toStdString()}};
     } else {
@@ -674,7 +675,7 @@ Reply salesEdit(DemoWorld& w, DemoSalesBook& book, DemoWarehouse& warehouse, Dem
         if (syncClient) {
             const auto afterOf = [&](const Json& before, qint64 currency, DemoCents paid) -> Json {
                 if (!before.is_number()) return nullptr;
-                return before.get<double>() + salesMoney(paid) - salesMoney(totals.value(currency));
+                return before.get<double>() - salesMoney(paid) + salesMoney(totals.value(currency));
             };
             if (receipt.contains("client_balance_before"))
                 receipt["client_balance_after"] =

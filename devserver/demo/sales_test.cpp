@@ -149,9 +149,9 @@ private slots:
         QCOMPARE(r.paymentType, OptText(u"card"_s));
         QCOMPARE(r.paidAmount, std::optional<double>(10000));
         QCOMPARE(r.clientBalances.size(), 2);
-        QCOMPARE(r.clientBalances[0].before, std::optional<double>(-50000));
-        QCOMPARE(r.clientBalances[0].after, std::optional<double>(-64000));
-        QCOMPARE(r.clientBalances[1].after, std::optional<double>(-15.5));
+        QCOMPARE(r.clientBalances[0].before, std::optional<double>(50000));  // what the client owes
+        QCOMPARE(r.clientBalances[0].after, std::optional<double>(64000));
+        QCOMPARE(r.clientBalances[1].after, std::optional<double>(15.5));
         QCOMPARE(r.clientBalances[1].paymentType, OptText(u"nasiya"_s));
         QCOMPARE(r.description, OptText(u"Mahsulot: 2*12000 = 24 000"_s));
 
@@ -420,8 +420,8 @@ private slots:
         QCOMPARE(rig.items(copy)[0]["expression"].get<std::string>(), std::string("2*12000"));
         QCOMPARE(rig.stock(product.id), stockBefore - 2);
         QCOMPARE(rig.leftBalance(client, 1), std::string(sync ? "-69000.00" : "-81000.00"));
-        QCOMPARE(r.clientBalanceBefore, std::optional<double>(-50000));
-        QCOMPARE(r.clientBalanceAfter, std::optional<double>(sync ? -69000 : -81000));
+        QCOMPARE(r.clientBalanceBefore, std::optional<double>(50000));
+        QCOMPARE(r.clientBalanceAfter, std::optional<double>(sync ? 69000 : 81000));
     }
 
     // A bad line refuses the whole edit and changes nothing; so does a sheet with no sale.
