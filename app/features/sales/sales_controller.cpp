@@ -606,4 +606,10 @@ QCoro::Task<ApiResult<Unit>> saveSaleEdit(ProviderContainer& container, SaleEdit
     co_return saved;
 }
 
+QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> resendSaleTelegram(ProviderContainer& container, qint64 debtId,
+                                                                           qint64 shopId) {
+    auto sending = container.read(saleDebtRepositoryProvider).resendTelegram(debtId, shopId);
+    co_return co_await std::move(sending);
+}
+
 }  // namespace sales

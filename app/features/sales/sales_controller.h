@@ -246,4 +246,9 @@ void forgetUncertainSaleEntry(ProviderContainer& container, const UncertainSale&
 QCoro::Task<ApiResult<Unit>> saveSaleEdit(ProviderContainer& container, SaleEditDraft draft,
                                           std::optional<qint64> clientId);
 
+// Asks the service to send the sale's receipt to the client's Telegram again; the delivery as
+// the service now reports it, none when it says nothing of it.
+QCoro::Task<ApiResult<std::optional<TelegramDelivery>>> resendSaleTelegram(ProviderContainer& container, qint64 debtId,
+                                                                           qint64 shopId);
+
 }  // namespace sales

@@ -296,4 +296,13 @@ Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, st
     return out;
 }
 
+std::optional<QStringList> salesCalcErrorKeys(const ApiFailure& failure) {
+    if (!failure.raw || !failure.raw->is_object()) return std::nullopt;
+    const auto errors = failure.raw->find("errors");
+    if (errors == failure.raw->end() || !errors->is_object()) return std::nullopt;
+    QStringList keys;
+    for (auto it = errors->begin(); it != errors->end(); ++it) keys << QString::fromStdString(it.key());
+    return keys;
+}
+
 }  // namespace sales

@@ -1,10 +1,12 @@
 #pragma once
 // The sales calculator's sheets as the service keeps them: the sheet, its lines, the sale made
 // from it, the products offered as line names, and the arithmetic of a line.
+#include "core/network/api_result.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QStringView>
 
 #include <optional>
@@ -106,6 +108,10 @@ public:
 // stock is deducted; free lines name a currency (theirs, else the default) only beside unit
 // lines, which always send their unit, currency, quantity and price.
 Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, std::optional<qint64> defaultCurrencyId);
+
+// The keys of a failed answer's "errors" object, in the order sent; none when the answer has
+// no such object.
+std::optional<QStringList> salesCalcErrorKeys(const ApiFailure& failure);
 
 // One line per item: "label: expression = result"; a whole result grouped by threes ("12 000"),
 // another with its trailing zeros cut ("12.5"). A blank label reads "Item <n>".

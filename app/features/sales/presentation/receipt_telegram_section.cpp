@@ -2,7 +2,7 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sales/data/sales_repository.h"
+#include "features/sales/sales_controller.h"
 #include "features/sales/sales_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/widgets/app_button.h"
@@ -104,8 +104,7 @@ QCoro::Task<> TelegramDeliverySection::resend() {
     QPointer<TelegramDeliverySection> self(this);
     busy_ = true;
     render();
-    SaleDebtRepository& repository = container_.read(saleDebtRepositoryProvider);
-    auto sending = repository.resendTelegram(debtId_, *shopId_);
+    auto sending = resendSaleTelegram(container_, debtId_, *shopId_);
     const ApiResult<std::optional<TelegramDelivery>> sent = co_await std::move(sending);
     if (!self) co_return;
     busy_ = false;

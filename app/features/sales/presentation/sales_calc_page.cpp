@@ -52,8 +52,6 @@
 #include <array>
 #include <cmath>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace sales {
@@ -229,19 +227,14 @@ QString salesCalcFailureText(const std::optional<ApiFailure>& failure) {
     if (!failure) return sales_texts::syncFailed();
     if (failure->kind == ApiFailureKind::network || failure->kind == ApiFailureKind::timeout)
         return sales_texts::syncOffline();
-    const Json* errors = nullptr;
-    if (failure->raw && failure->raw->is_object()) {
-        const auto found = failure->raw->find("errors");
-        if (found != failure->raw->end()) errors = &*found;
-    }
-    const bool errorsObject = errors && errors->is_object();
-    if (failure->statusCode == 422 && errorsObject && errors->contains("sales_calc_list_id"))
+    const std::optional<QStringList> errorKeys = salesCalcErrorKeys(*failure);
+    if (failure->statusCode == 422 && errorKeys && errorKeys->contains(u"sales_calc_list_id"_s))
         return sales_texts::alreadySold();
     const int code = failure->statusCode.value_or(0);
     if (code < 1) return sales_texts::syncFailed();
     QString text = QString::number(code);
-    if (errorsObject && !errors->empty()) {
-        const QString key = QString::fromStdString(errors->begin().key());
+    if (errorKeys && !errorKeys->isEmpty()) {
+        const QString& key = errorKeys->first();
         text += u" · "_s + key.mid(key.lastIndexOf(u'.') + 1);
     }
     return sales_texts::syncFailedCode(text);
@@ -260,10 +253,7 @@ std::optional<SalesCalcSoldMark> salesCalcActiveSoldMark(const SalesCalcState& s
 QString salesCalcProductExpression(const ShopProduct& product) {
     if (product.lastExpression && !product.lastExpression->trimmed().isEmpty()) return *product.lastExpression;
     if (!product.price || !(*product.price > 0) || !std::isfinite(*product.price)) return QString();
-    const double price = *product.price;
-    const QString plain =
-        price == std::floor(price) && price < 1e15 ? format::integerText(qint64(price)) : format::doubleText(price);
-    return plain + u'*';
+    return format::plainNumberText(*product.price) + u'*';
 }
 
 QList<SalesCalcItem> salesCalcSellableLines(const QList<SalesCalcItem>& items) {
