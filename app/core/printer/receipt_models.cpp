@@ -297,6 +297,10 @@ ReceiptCells ReceiptItem::columns(const OptText& fallbackCurrencyCode) const {
         QStringList numbers;
         for (auto it = number.globalMatch(e); it.hasNext();)
             numbers.push_back(it.next().captured().replace(u',', u'.'));
+        // A calculator line is written price*pieces; its sold quantity says which factor counts.
+        if (numbers.size() == 2 && quantity && numbers[1].toDouble() == *quantity &&
+            numbers[0].toDouble() != *quantity)
+            numbers.swapItemsAt(0, 1);
         cells.price = format::formatTradeMoney(numbers.takeLast(), c);
         QStringList quantities;
         for (const QString& n : numbers) quantities.push_back(withoutTrailingZeros(format::formatTradeQuantity(n)));

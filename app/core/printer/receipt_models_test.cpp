@@ -262,19 +262,28 @@ private slots:
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("quantity");  // "-": none
         QTest::addColumn<QString>("price");
-        QTest::newRow("comma and x") << u"2,5 x 4000"_s << u"2.5"_s << u"4 000"_s;
-        QTest::newRow("three factors") << u"2*3*500"_s << u"2×3"_s << u"500"_s;
-        QTest::newRow("times sign") << u" 10 × 1500.50 "_s << u"10"_s << u"1 500.50"_s;
-        QTest::newRow("not a product") << u"Non"_s << u"-"_s << u"Non"_s;
-        QTest::newRow("signed is not a product") << u"-2*500"_s << u"-"_s << u"-2*500"_s;
-        QTest::newRow("empty") << QString() << u"-"_s << QString();
+        QTest::addColumn<double>("sold");  // the line's sold quantity; 0: none
+        QTest::newRow("comma and x") << u"2,5 x 4000"_s << u"2.5"_s << u"4 000"_s << 0.0;
+        QTest::newRow("three factors") << u"2*3*500"_s << u"2×3"_s << u"500"_s << 0.0;
+        QTest::newRow("times sign") << u" 10 × 1500.50 "_s << u"10"_s << u"1 500.50"_s << 0.0;
+        QTest::newRow("not a product") << u"Non"_s << u"-"_s << u"Non"_s << 0.0;
+        QTest::newRow("signed is not a product") << u"-2*500"_s << u"-"_s << u"-2*500"_s << 0.0;
+        QTest::newRow("empty") << QString() << u"-"_s << QString() << 0.0;
+        // The calculator writes price*pieces and sells the last factor.
+        QTest::newRow("sold count last") << u"11200*3"_s << u"3"_s << u"11 200"_s << 3.0;
+        QTest::newRow("sold count first") << u"2*12000"_s << u"2"_s << u"12 000"_s << 2.0;
+        QTest::newRow("sold count both") << u"3*3"_s << u"3"_s << u"3"_s << 3.0;
+        QTest::newRow("sold count neither") << u"4*500"_s << u"4"_s << u"500"_s << 7.0;
+        QTest::newRow("sold count, three factors") << u"2*3*500"_s << u"2×3"_s << u"500"_s << 500.0;
     }
     void lineCells() {
         QFETCH(QString, expression);
         QFETCH(QString, quantity);
         QFETCH(QString, price);
+        QFETCH(double, sold);
         ReceiptItem item = receiptLine(1, "10000");
         if (!expression.isEmpty()) item.expression = expression;
+        if (sold > 0) item.quantity = sold;
         const ReceiptCells cells = item.columns(u"UZS"_s);
         QCOMPARE(cells.quantity.value_or(u"-"_s), quantity);
         QCOMPARE(cells.price, price);
