@@ -3,6 +3,7 @@
 #include "core/currency/currency_providers.h"
 #include "core/currency/widgets/currency_dropdown.h"
 #include "core/desktop/barcode_scanner_listener.h"
+#include "core/desktop/scan_keystroke_history.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -24,9 +25,6 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/text_field.h"
 
-#include <QtCore/QEvent>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -50,32 +48,6 @@ QString startPriceText(double price) {
     if (price == std::floor(price) && std::fabs(price) < 1e15) return format::integerText(qint64(price));
     return format::doubleText(price);
 }
-
-// The text a field had before each of its latest key presses, so that a scanned burst can be
-// taken back out whatever the field's formatter made of its digits.
-class KeystrokeHistory : public QObject {
-public:
-    explicit KeystrokeHistory(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
-
-    // The text before the last n key presses; none when fewer were seen.
-    std::optional<QString> before(int n) const {
-        if (n <= 0 || n > texts_.size()) return std::nullopt;
-        return texts_[texts_.size() - n];
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
-            texts_ << edit_->text();
-            if (texts_.size() > 256) texts_.removeFirst();
-        }
-        return false;
-    }
-
-private:
-    QLineEdit* edit_;
-    QStringList texts_;
-};
 
 class CreateProductContent : public DialogContent {
 public:
@@ -162,7 +134,7 @@ public:
             const MoneyInputFormatter formatter{createDecimalsFor(container_, saleCurrencyId_)};
             price_->edit()->setText(formatter.format(startPriceText(*start.price)));
         }
-        for (TextField* f : {name_, price_, cost_, code_}) histories_ << new KeystrokeHistory(f->edit());
+        history_ = new ScanKeystrokeHistory(this);
 
         connect(name_->edit(), &QLineEdit::textChanged, this, [this] { updateAdd(); });
         connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
@@ -201,15 +173,11 @@ private:
     // The scanner's keys reached the focused field too: that field goes back to what it held
     // before the burst, and the code leaves the other fields, grouped or not.
     void onScan(const QString& code) {
-        QWidget* focus = QApplication::focusWidget();
+        const QLineEdit* restored = history_->restoreFocused(code);
         const TextField* fields[] = {name_, price_, cost_};
         for (int i = 0; i < 3; ++i) {
             QLineEdit* edit = fields[i]->edit();
-            if (edit == focus)
-                if (std::optional<QString> before = histories_[i]->before(int(code.size()))) {
-                    edit->setText(*before);
-                    continue;
-                }
+            if (edit == restored) continue;
             QString text = edit->text();
             if (i > 0) {
                 QString digits = text;
@@ -336,7 +304,7 @@ private:
     UnitPicker* unit_;
     AppButton* cancel_;
     AppButton* add_;
-    QList<KeystrokeHistory*> histories_;
+    ScanKeystrokeHistory* history_ = nullptr;
     BarcodeScannerListener* scanner_;
     std::optional<qint64> unitId_;
     std::optional<qint64> saleCurrencyId_;
