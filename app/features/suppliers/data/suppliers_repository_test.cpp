@@ -58,6 +58,22 @@ private slots:
         QCOMPARE(rig.queryOf("GET", repoListRoute), sent);
     }
 
+    // The demo's list is read by the same reader: balances as decimal texts, per currency.
+    void theDemoListReads() {
+        supplierstest::Rig rig(true);
+        rig.signIn();
+        const auto page = rig.run(rig.repository().list(
+            {.search = u"baraka"_s, .shopId = 1, .currencyId = 2, .includeBalances = true, .perPage = 30}));
+        QVERIFY(page && page->isSuccess());
+        QCOMPARE(page->data().paginator.total, 1);
+        const SupplierListItem& s = page->data().data.first();
+        QCOMPARE(s.name, u"Baraka Savdo"_s);
+        QCOMPARE(s.totalAmount, -300.0);
+        QCOMPARE(s.currencyCode, u"USD"_s);
+        QVERIFY(s.balances && s.balances->size() == 2);
+        QCOMPARE(s.balances->first(), (SupplierCurrencyBalance{u"UZS"_s, -1250000}));
+    }
+
     void anUnreadableListFailsAsAnUnknownFailure() {
         supplierstest::Rig rig;
         rig.signIn();
