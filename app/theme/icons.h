@@ -78,6 +78,7 @@ inline constexpr char16_t receipt = 0xe8b0;
 inline constexpr char16_t remove = 0xe15b;
 inline constexpr char16_t removeCircle = 0xe15d;
 inline constexpr char16_t robot = 0xf06c;
+inline constexpr char16_t save = 0xe161;
 inline constexpr char16_t schedule = 0xe8b5;
 inline constexpr char16_t send = 0xe163;
 inline constexpr char16_t settings = 0xe8b8;
