@@ -4,6 +4,7 @@
 #include "features/kirim/kirim_test_support.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/suppliers/suppliers_controller.h"
+#include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -172,6 +173,56 @@ MatchedSupplier kfSupplier(qint64 id, QString phone) {
 class KirimFormControllerTest : public QObject {
     Q_OBJECT
 private slots:
+    // Lines from the warehouse: a product never received before is costed in the receipt's
+    // default currency (3) and keeps its own for the sale; a received one keeps its last
+    // receipt's; a scanned product already listed counts one more.
+    void linesFromTheWarehouse() {
+        KfRig rig(KfOptions{.shopData = Json{{"default_supplier_currency_id", 3}}});
+        KirimProduct fresh = kfProduct(10, u"Cola"_s, 1);
+        fresh.currencyCode = u"UZS"_s;
+        KirimProduct received = kfProduct(11, u"Fanta"_s, 1);
+        received.lastKirimPrice = 4;
+        received.lastKirimCurrencyId = 2;
+        rig.service.reply("GET", kfShop + u"/inventory/products/lookup"_s,
+                          Reply::json(200, Json{{"data", {{"id", 10}, {"name", "Cola"}, {"currency_id", 1}}}}));
+        KirimFormArgs args;
+        args.lines = {KirimLine::fromProduct(fresh), KirimLine::fromProduct(received)};
+        rig.open(args);
+        const auto cola = rig.form->lines()[0];
+        QCOMPARE(cola->currencyId, 3);
+        QCOMPARE(cola->saleCurrencyId, 1);
+        QCOMPARE(cola->saleCurrencyCode, u"UZS"_s);
+        QCOMPARE(rig.form->lines()[1]->currencyId, 2);
+        QCOMPARE(rig.form->lines()[1]->cost, u"4"_s);
+
+        QCOMPARE(rig.run(rig.form->scan(u"4780001"_s)), kirim::KirimScanResult::added);
+        QCOMPARE(cola->quantity, u"2"_s);
+        cola->quantity = u"2.5"_s;
+        QCOMPARE(rig.run(rig.form->scan(u"4780001"_s)), kirim::KirimScanResult::added);
+        QCOMPARE(cola->quantity, u"3.5"_s);
+        QCOMPARE(rig.form->lines().size(), 2);
+        rig.service.reply("GET", kfShop + u"/inventory/products/lookup"_s, Reply::json(404, Json::object()));
+        QCOMPARE(rig.run(rig.form->scan(u"0000"_s)), kirim::KirimScanResult::notFound);
+
+        // An empty line: one piece in the default currency and unit, sold in the shop's currency.
+        rig.form->addEmptyLine();
+        const auto empty = rig.form->lines().last();
+        QCOMPARE(empty->quantity, u"1"_s);
+        QCOMPARE(empty->currencyId, 3);
+        QCOMPARE(empty->saleCurrencyId, 1);
+        QCOMPARE(empty->unitId, 5);
+        // Linked to a product received at 12.5 in currency 2: the blank cost takes it.
+        KirimProduct linked = kfProduct(12, u"Pepsi"_s, 1);
+        linked.lastKirimPrice = 12.5;
+        linked.lastKirimCurrencyId = 2;
+        rig.form->applyProduct(empty->lineKey, linked);
+        QCOMPARE(empty->cost, u"12.5"_s);
+        QCOMPARE(empty->currencyId, 2);
+        QCOMPARE(empty->product->id, 12);
+        rig.form->removeLine(empty->lineKey);
+        QCOMPARE(rig.form->lines().size(), 2);
+    }
+
     // A receipt that fails its checks stops before any call, with its first problem.
     void checksStopTheReceipt_data() {
         QTest::addColumn<KirimFormArgs>("args");
@@ -485,6 +536,8 @@ private slots:
         QCOMPARE(rig.form->paidField(1), QString());
         rig.form->setPaidText(1, u"20 000,5"_s);
         QCOMPARE(rig.form->paidField(2), QString());
+        // A currency without a total now keeps its field, which is not sent.
+        rig.form->setPaidText(3, u"100"_s);
         QCOMPARE(rig.submit().result, KirimSubmitResult::posted);
         QCOMPARE(QString::fromStdString(rig.lastJson(kfGroups)["paid_amounts"].dump()),
                  uR"([{"currency_id":1,"amount":"20000.5"}])"_s);
@@ -497,22 +550,31 @@ private slots:
     // The older posting knows only the shop's currency: a dollar line goes converted or not at all.
     void theOlderPostingKeepsToTheShopsCurrency_data() {
         QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("dollarSale");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("body");
-        QTest::newRow("no rate") << QString() << u"1-qator: server faqat do'kon valyutasida kirim qabul qiladi"_s
-                                 << QString();
+        const QString foreign = u"1-qator: server faqat do'kon valyutasida kirim qabul qiladi"_s;
+        QTest::newRow("no rate") << QString() << false << foreign << QString();
+        QTest::newRow("a dollar sale price, no rate") << QString() << true << foreign << QString();
         QTest::newRow("the shop's rate")
-            << u"12750"_s << QString()
+            << u"12750"_s << false << QString()
             << uR"({"currency_id":1,"total_amount":127500.0,"payment_method":"nasiya","idempotency_key":"K","supplier_id":4,"products":[{"name":"Cola","quantity":4.0,"unit_id":5,"price":31875.0,"product_code":"478"}]})"_s;
     }
     void theOlderPostingKeepsToTheShopsCurrency() {
         QFETCH(QString, rate);
+        QFETCH(bool, dollarSale);
         QFETCH(QString, error);
         QFETCH(QString, body);
         KfRig rig(KfOptions{.flags = Json{{"supplier_delivery_payment_v1", true}}, .rate = rate});
         KirimLine usd = kfLine(u"a"_s, kfProduct(10, u"Cola"_s, 2), u"4"_s, u"2.5"_s);
         usd.currencyId = 2;
         usd.code = u"478"_s;
+        if (dollarSale) {
+            // Costed in sums, priced for sale in dollars.
+            usd = kfLine(u"a"_s);
+            usd.salePrice = u"3"_s;
+            usd.saleCurrencyId = 2;
+        }
         rig.open(kfArgs({usd}));
         const auto outcome = rig.submit();
         if (!error.isEmpty()) {
@@ -629,12 +691,14 @@ private slots:
         rig.open(KirimFormArgs{});
         rig.form->setSupplierPhone(u"90 111 11 11"_s);
         rig.tc->advance(KirimFormController::phoneLookupDelayMs);
+        // Real time only: a move of the clock would let the held request time out.
+        QVERIFY(testkit::waitFor([&rig] { return rig.service.pendingReplies() == 1; }));
         rig.form->setSupplierPhone(u"90 222 22 22"_s);
         rig.tc->advance(KirimFormController::phoneLookupDelayMs);
         QCOMPARE(rig.form->supplier()->id, 2);
         rig.serviceClock.advance(1000);
-        QVERIFY(rig.tc->runUntil([&rig] { return rig.service.pendingReplies() == 0; }));
         rig.tc->settle();
+        QCOMPARE(rig.service.pendingReplies(), 0);
         QCOMPARE(rig.service.count("GET", kfLookup), 2);
         QCOMPARE(rig.form->supplier()->id, 2);
     }
@@ -764,12 +828,13 @@ private slots:
             out = co_await form->submit();
         };
         QCoro::Task<void> running = keep(rig.form, outcome);
-        QVERIFY(rig.tc->runUntil([&rig] { return rig.service.pendingReplies() == 1; }));
+        // Real time only: a move of the clock would let the held request time out.
+        QVERIFY(testkit::waitFor([&rig] { return rig.service.pendingReplies() == 1; }));
         const int loadedBefore = rig.service.count("GET", invoices);
         rig.form->close();
         const int before = emitted;
         rig.serviceClock.advance(1000);
-        QVERIFY(rig.tc->runUntil([&outcome] { return outcome.has_value(); }));
+        QVERIFY(testkit::waitFor([&outcome] { return outcome.has_value(); }));
         rig.tc->settle();
         QCOMPARE(outcome->result, KirimSubmitResult::closed);
         QCOMPARE(emitted, before);
