@@ -13,6 +13,7 @@
 #include "features/shell/nav_prefs.h"
 #include "features/shell/sidebar.h"
 #include "features/shop/shop_feature.h"
+#include "router/back_request.h"
 #include "router/navigator.h"
 #include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
@@ -292,6 +293,11 @@ void TopBar::setLocation(const QString& location) {
 }
 
 void TopBar::goBack() {
+    if (pages_)
+        if (auto* asking = dynamic_cast<BackRequestHandler*>(pages_->currentWidget())) {
+            asking->handleBackRequest();
+            return;
+        }
     Navigator& nav = container_.read(navigatorProvider);
     if (nav.canPop()) {
         nav.pop();
@@ -382,6 +388,7 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     col->setContentsMargins(0, 0, 0, 44);
     col->setSpacing(0);
     topBar_ = new TopBar(container_, column_);
+    topBar_->setPages(pages);
     col->addWidget(topBar_);
     auto* line = new QFrame(column_);
     line->setProperty("role", u"divider"_s);

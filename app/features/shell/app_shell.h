@@ -62,6 +62,8 @@ public:
     ~TopBar() override;
 
     void setLocation(const QString& location);
+    // The stack of the pages the back arrow leaves; a page that asks first gets the request.
+    void setPages(QStackedWidget* pages) { pages_ = pages; }
     // More than one non-empty segment ("/clients/12", not "/clients" or "/").
     static bool isNested(QStringView location);
 
@@ -88,6 +90,7 @@ private:
 
     ProviderContainer& container_;
     QString location_;
+    QStackedWidget* pages_ = nullptr;
     QToolButton* back_;
     QStackedWidget* shopArea_;
     Spinner* spinner_;

@@ -8,6 +8,7 @@
 #include "features/shell/nav_prefs.h"
 #include "features/shell/shell_test_support.h"
 #include "features/shell/sidebar.h"
+#include "router/back_request.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/format/display_text.h"
@@ -44,6 +45,13 @@ BEXLORA_TEST_SCREENS({{"main", 0, 0, 2560, 1440}})
 namespace {
 
 // The program's frame as the router builds it, in a window with the in-window layer.
+// A page with typed input at stake: it counts the back requests it was handed.
+class ShellAskingPage : public QWidget, public BackRequestHandler {
+public:
+    void handleBackRequest() override { ++asked; }
+    int asked = 0;
+};
+
 struct ShellRig : shelltest::Rig {
     explicit ShellRig(Session s = routertest::signedIn()) : Rig(std::move(s)) {}
 
@@ -196,6 +204,14 @@ private slots:
         rig.scaffold()->topBar()->backButton()->click();
         QCOMPARE(rig.router().location(), u"/clients"_s);
         QCOMPARE(rig.router().depth(), 1);
+        // A page that asks before it is left gets the request, and the stack stays.
+        rig.router().push(u"/clients/5"_s);
+        auto* asking = new ShellAskingPage();
+        rig.shell()->addPage(asking);
+        rig.shell()->showPage(asking, u"/clients/5"_s);
+        rig.scaffold()->topBar()->backButton()->click();
+        QCOMPARE(asking->asked, 1);
+        QCOMPARE(rig.router().depth(), 2);
         QVERIFY(TopBar::isNested(u"/clients/12"));
         QVERIFY(!TopBar::isNested(u"/clients"));
         QVERIFY(!TopBar::isNested(u"/"));
