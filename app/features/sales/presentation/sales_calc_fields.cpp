@@ -6,6 +6,7 @@
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/suggestion_popup.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/icons.h"
 
 #include <QtGui/QAction>
