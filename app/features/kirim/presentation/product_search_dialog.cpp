@@ -54,7 +54,7 @@ QCoro::Task<ApiResult<KirimProduct>> productSearchLookup(KirimRepository& reposi
 
 KirimProductSearchDialog::KirimProductSearchDialog(ProviderContainer& container, std::optional<QString> initialQuery,
                                                    QWidget* parent)
-    : DialogContent(parent), container_(container) {
+    : DialogContent(parent), container_(container), debounce_(container.clock(), debounceMs) {
     setObjectName(u"kirimProductSearch"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +135,7 @@ void KirimProductSearchDialog::showEvent(QShowEvent* event) {
     if (OverlayDialog* d = dialog())
         connect(d, &OverlayDialog::finished, this, [this] {
             // Closed: nothing more is asked, and late answers change nothing.
-            debounce_.cancel();
+            debounce_.dispose();
             ++generation_;
         });
     // The first search goes once the dialog has been laid out and shown.
@@ -150,7 +150,7 @@ bool KirimProductSearchDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KirimProductSearchDialog::typed(const QString& text) {
-    debounce_ = container_.clock().after(debounceMs, this, [this, text] { load(text); });
+    debounce_.run([this, text] { load(text); });
 }
 
 void KirimProductSearchDialog::load(QString query) {

@@ -2,8 +2,8 @@
 // Picking one warehouse product for a goods-receipt line: the selected shop's products searched
 // by name or code as the user types (350 ms after the last key), and Enter resolving an exact
 // code or barcode, as a USB scanner's final Enter does.
-#include "core/time/clock.h"
 #include "features/kirim/data/kirim_models.h"
+#include "shared/widgets/debouncer.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <qcoro/qcorotask.h>
@@ -71,7 +71,7 @@ private:
     QString error_;
     quint64 generation_ = 0;
     bool started_ = false;
-    Timer debounce_;
+    Debouncer debounce_;
 
     QLabel* title_ = nullptr;
     QLineEdit* query_ = nullptr;
