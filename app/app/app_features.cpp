@@ -38,6 +38,7 @@ QList<Feature> appFeatures() {
         planned::returns(),
         suppliersFeature(),
         planned::suppliers(),
+        kirimFeature(),
         planned::goodsReceipt(),
         ordersInboxFeature(),
         planned::incomingOrders(),
@@ -78,7 +79,6 @@ QList<Feature> appFeatures() {
         planned::notificationsPage(),
         planned::settings(),
         // No pages of their own.
-        kirimFeature(),
         shellFeature(),
         linkedAccountsFeature(),
         appLockFeature(),

@@ -42,8 +42,7 @@ QList<RouteDef> supplierRoutes() {
 }
 
 QList<RouteDef> goodsReceiptRoutes() {
-    return {page(u"/kirim"_s, u"KirimPage"_s), page(u"/kirim/drafts/:id"_s, u"KirimDraftOpenPage"_s),
-            page(u"/kirim/new"_s, u"KirimFormPage"_s)};
+    return {page(u"/kirim"_s, u"KirimPage"_s), page(u"/kirim/drafts/:id"_s, u"KirimDraftOpenPage"_s)};
 }
 
 QList<RouteDef> incomingOrderRoutes() { return {page(u"/orders"_s, u"OrdersInboxPage"_s)}; }

@@ -1,5 +1,6 @@
 #include "features/kirim/kirim_routes.h"
 
+#include "features/kirim/presentation/kirim_form_page.h"
 #include "router/router.h"
 
 #include <QtCore/QUrl>
@@ -20,4 +21,18 @@ void openKirimLocation(Router& router, const QString& location) {
         router.push(location);
     else
         router.go(location);
+}
+
+KirimFormArgs kirimFormArgsOf(const RouteMatch& match) {
+    if (match.extra.metaType() == QMetaType::fromType<KirimFormArgs>()) return match.extra.value<KirimFormArgs>();
+    return KirimFormArgs{};
+}
+
+QList<RouteDef> kirimRoutes() {
+    return {
+        {KirimRoutes::form.toString(),
+         [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+             return new kirim::KirimFormPage(c, kirimFormArgsOf(m));
+         }},
+    };
 }

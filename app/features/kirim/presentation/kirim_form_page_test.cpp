@@ -1,0 +1,344 @@
+#include "features/kirim/presentation/kirim_form_page.h"
+
+#include "core/desktop/barcode_scanner_listener.h"
+#include "features/kirim/kirim_routes.h"
+#include "features/kirim/presentation/kirim_form_cards.h"
+#include "features/kirim/presentation/kirim_form_test_support.h"
+#include "features/kirim/presentation/kirim_line_row.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/icon_widget.h"
+#include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/text_field.h"
+#include "testkit/screens.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using kirim::KirimFormPage;
+
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
+
+namespace {
+
+const QString pageShop = u"api/mobile/shops/1"_s;
+const QString pageCode = u"4780001234567"_s;
+
+// The form page over the demo shop; a scan of pageCode finds "Cola 1L".
+struct PageFixture {
+    explicit PageFixture(KirimFormArgs args = {}, QSize size = {1400, 860}) : window(rig, size) {
+        rig.service.handle("GET", pageShop + u"/inventory/products/lookup"_s, [](const testkit::Request& r) {
+            if (r.queryValue(u"code"_s) != pageCode)
+                return testkit::Reply::json(404, Json{{"message", "Mahsulot topilmadi"}});
+            return testkit::Reply::json(200, Json{{"data",
+                                                   {{"id", 901},
+                                                    {"name", "Cola 1L"},
+                                                    {"code", pageCode.toStdString()},
+                                                    {"price", 9000},
+                                                    {"currency_id", 1},
+                                                    {"currency", {{"code", "UZS"}}}}}});
+        });
+        page = window.setContent(new KirimFormPage(rig.container(), std::move(args)));
+        settle();
+    }
+
+    void settle() {
+        rig.settle();
+        rig.tc->settle();
+    }
+    kirim::KirimFormController& form() { return *page->form(); }
+    KirimLineRow* row(int index) { return page->rowFor(form().lines().at(index)->lineKey); }
+    int requests(QByteArrayView method, const QString& path) const {
+        return int(rig.service.requests(method, path).size());
+    }
+    OverlayDialog* dialog() const { return window.host->topDialog(); }
+
+    kirimformtest::Rig rig;
+    kirimformtest::Window window;
+    KirimFormPage* page = nullptr;
+};
+
+KirimFormArgs pageOneLine() {
+    return KirimFormArgs{.lines = {kirimformtest::productLine(11, u"Un"_s, u"3"_s, u"12000"_s, 1)}};
+}
+
+}  // namespace
+
+class KirimFormPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // The scanner, 13 keys 10 ms apart and Enter: one code twice is one line of 2; after the
+    // quantity is edited to 2.5 a scan into that very field gives 3.5, the field having let go of
+    // the scan's digits first.
+    void aScanAddsOrCountsEvenIntoTheFocusedField() {
+        PageFixture f;
+        QVERIFY(f.page->emptyState()->isVisible());
+        f.page->setFocus();
+        kirimformtest::scan(f.rig.tc->clock(), pageCode);
+        f.settle();
+        QCOMPARE(f.form().lines().size(), 1);
+        QCOMPARE(f.form().lines().first()->quantity, u"1"_s);
+        f.rig.tc->clock().advance(500);
+        kirimformtest::scan(f.rig.tc->clock(), pageCode);
+        f.settle();
+        QCOMPARE(f.form().lines().size(), 1);
+        QCOMPARE(f.row(0)->quantityField()->text(), u"2"_s);
+        QCOMPARE(f.page->linesTitle()->text(), u"Mahsulotlar (1)"_s);
+
+        QLineEdit* qty = f.row(0)->quantityField();
+        qty->setFocus();
+        qty->selectAll();
+        kirimformtest::typeSlowly(f.rig.tc->clock(), qty, u"2.5"_s);
+        QCOMPARE(f.form().lines().first()->quantity, u"2.5"_s);
+        f.rig.tc->clock().advance(500);
+        kirimformtest::scan(f.rig.tc->clock(), pageCode);
+        f.settle();
+        QCOMPARE(f.form().lines().size(), 1);
+        QCOMPARE(f.form().lines().first()->quantity, u"3.5"_s);
+        QCOMPARE(qty->text(), u"3.5"_s);
+        QCOMPARE(f.page->summaryCard()->totalTexts(), QStringList{u"0 UZS"_s});
+    }
+
+    // A code the shop does not know says so and adds nothing.
+    void anUnknownCodeIsToldAndAddsNothing() {
+        PageFixture f(pageOneLine());
+        f.page->setFocus();
+        kirimformtest::scan(f.rig.tc->clock(), u"4780009999999"_s);
+        f.settle();
+        QCOMPARE(f.window.toasts(), QStringList{u"Mahsulot topilmadi: 4780009999999"_s});
+        QCOMPARE(f.form().lines().size(), 1);
+    }
+
+    // Eight digits of a phone ask nothing; the ninth asks once, 450 ms after it. Nobody has the
+    // number: a new supplier is announced with the invitation, and both go once a digit is
+    // deleted and its lookup has run.
+    void thePhoneIsLookedUpOnceComplete() {
+        PageFixture f;
+        const QString lookup = pageShop + u"/supplier-invite-requests/lookup"_s;
+        QLineEdit* phone = f.page->supplierCard()->phoneField()->edit();
+        phone->setFocus();
+        ManualClock& clock = f.rig.tc->clock();
+        kirimformtest::typeSlowly(clock, phone, u"93000000"_s);
+        QCOMPARE(phone->text(), u"93 000 00 0"_s);
+        clock.advance(1000);
+        f.settle();
+        QCOMPARE(f.requests("GET", lookup), 0);
+        kirimformtest::typeSlowly(clock, phone, u"1"_s);
+        clock.advance(449);
+        f.settle();
+        QCOMPARE(f.requests("GET", lookup), 0);
+        clock.advance(1);
+        f.settle();
+        QCOMPARE(f.requests("GET", lookup), 1);
+        QCOMPARE(f.rig.service.requests("GET", lookup).first().queryValue(u"phone"_s), u"930000001"_s);
+        QVERIFY(f.page->supplierCard()->newSupplierHint()->isVisible());
+        QCOMPARE(f.page->supplierCard()->newSupplierHint()->text(), u"Yangi ta'minotchi yaratiladi"_s);
+        QVERIFY(f.page->supplierCard()->inviteButton()->isVisible());
+
+        QTest::keyClick(phone, Qt::Key_Backspace);
+        clock.advance(450);
+        f.settle();
+        QCOMPARE(f.requests("GET", lookup), 1);
+        QVERIFY(!f.page->supplierCard()->newSupplierHint()->isVisible());
+        QVERIFY(!f.page->supplierCard()->inviteButton()->isVisible());
+    }
+
+    // With lines, leaving asks first: "Bekor qilish" keeps everything, "Chiqish" goes back (or
+    // to the receipt list when nothing is below). Without lines the page goes at once. The
+    // shell's back arrow asks the same way.
+    void leavingWithLinesAsksFirst() {
+        PageFixture f(pageOneLine());
+        f.rig.nav.poppable = true;
+        f.page->backButton()->click();
+        f.settle();
+        OverlayDialog* asked = f.dialog();
+        QVERIFY(asked);
+        QVERIFY(overlaytest::labelTexts(asked).contains(u"Kirimdan chiqasizmi?"_s));
+        QVERIFY(overlaytest::labelTexts(asked).contains(
+            u"Saqlanmagan o'zgarishlar yo'qoladi. Qoralama sifatida saqlab qo'yishingiz mumkin."_s));
+        overlaytest::button(asked, u"Bekor qilish"_s)->click();
+        f.settle();
+        QVERIFY(!f.dialog());
+        QVERIFY(f.rig.nav.calls.empty());
+        QCOMPARE(f.form().lines().size(), 1);
+        QCOMPARE(f.row(0)->quantityField()->text(), u"3"_s);
+
+        f.page->handleBackRequest();
+        f.settle();
+        QVERIFY(f.dialog());
+        overlaytest::button(f.dialog(), u"Chiqish"_s)->click();
+        f.settle();
+        QCOMPARE(f.rig.nav.moves(), QStringList{u"<pop>"_s});
+
+        PageFixture empty;
+        empty.page->backButton()->click();
+        empty.settle();
+        QVERIFY(!empty.dialog());
+        QCOMPARE(empty.rig.nav.moves(), QStringList{u"/kirim"_s});
+    }
+
+    // The title follows the receipt's origin; a draft shows its number; another shop's
+    // waybill can be neither added to nor shortened, and says so.
+    void theHeaderAndTheLinesCardFollowTheReceipt_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("revision");
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("by hand") << u"manual"_s << false << false << u"Mahsulot kirim qilish"_s;
+        QTest::newRow("an AI scan") << u"ai_scan"_s << false << false << u"Nakladnoyni tekshirish"_s;
+        QTest::newRow("a waybill of another shop") << u"qr_import"_s << false << true << u"Bexlora nakladnoy"_s;
+        QTest::newRow("a revision") << u"manual"_s << true << false << u"Kirimni tahrirlash #7"_s;
+    }
+    void theHeaderAndTheLinesCardFollowTheReceipt() {
+        QFETCH(QString, source);
+        QFETCH(bool, revision);
+        QFETCH(bool, service);
+        QFETCH(QString, title);
+        KirimFormArgs args = pageOneLine();
+        args.source = source;
+        args.draftId = 4;
+        if (revision) args.revisionGroupId = 7;
+        if (service) {
+            ScanResult scan;
+            scan.supplierName = u"Baraka Savdo"_s;
+            scan.isServiceReceipt = true;
+            scan.supplierLocked = true;
+            args.scan = scan;
+        }
+        PageFixture f(args);
+        QCOMPARE(f.page->titleLabel()->text(), title);
+        QVERIFY(f.page->draftChip()->isVisible());
+        QCOMPARE(f.page->draftChip()->label(), u"Qoralama #4"_s);
+        QCOMPARE(f.page->scannerIcon()->toolTip(), u"USB skaner bilan mahsulot qo\u2018shish mumkin"_s);
+        QCOMPARE(f.page->addProductButton()->isVisible(), !service);
+        QCOMPARE(f.page->emptyLineButton()->isVisible(), !service);
+        QCOMPARE(f.page->serviceNote()->isVisible(), service);
+        QCOMPARE(f.row(0)->removeButton()->isVisible(), !service);
+        QCOMPARE(f.row(0)->costField()->isEnabled(), !service);
+        // The sale price stays open to whoever may set it.
+        QVERIFY(f.row(0)->saleField()->isEnabled());
+        QVERIFY(!f.page->rateCard()->isVisible());
+    }
+
+    // The seller's two flags of the shop reach every row: the demo's seller shop lets a seller
+    // set sale prices but not costs; its owner may do both.
+    void theSellerFlagsReachTheRows_data() {
+        QTest::addColumn<qint64>("shop");
+        QTest::addColumn<bool>("cost");
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("the owner") << qint64(1) << true << true;
+        QTest::newRow("a seller") << qint64(2) << false << true;
+    }
+    void theSellerFlagsReachTheRows() {
+        QFETCH(qint64, shop);
+        QFETCH(bool, cost);
+        QFETCH(bool, sale);
+        kirimformtest::Rig rig;
+        rig.selectShop(shop);
+        rig.tc->waitForSettled(currentShopInfoProvider);
+        rig.tc->waitForSettled(capabilitiesProvider);
+        kirimformtest::Window window(rig);
+        auto* page = window.setContent(new KirimFormPage(rig.container(), pageOneLine()));
+        rig.settle();
+        rig.tc->settle();
+        KirimLineRow* row = page->rowFor(page->form()->lines().first()->lineKey);
+        QCOMPARE(row->costField()->isEnabled(), cost);
+        QCOMPARE(row->saleField()->isEnabled(), sale);
+    }
+
+    // The route builds the form from its extra, or an empty receipt by hand without one.
+    void theRouteHandsTheArguments() {
+        kirimformtest::Rig rig;
+        const QList<RouteDef> routes = kirimRoutes();
+        QCOMPARE(routes.size(), 1);
+        QCOMPARE(routes.first().pattern, u"/kirim/new"_s);
+        RouteMatch match;
+        match.extra = QVariant::fromValue(KirimFormArgs{.lines = pageOneLine().lines, .source = u"ai_scan"_s});
+        std::unique_ptr<QWidget> built(routes.first().build(rig.container(), match));
+        auto* page = qobject_cast<KirimFormPage*>(built.get());
+        QVERIFY(page);
+        QCOMPARE(page->form()->lines().size(), 1);
+        QCOMPARE(page->form()->args().source, u"ai_scan"_s);
+        match.extra = QVariant(u"other"_s);
+        built.reset(routes.first().build(rig.container(), match));
+        page = qobject_cast<KirimFormPage*>(built.get());
+        QVERIFY(page->form()->lines().isEmpty());
+        QCOMPARE(page->form()->args().source, u"manual"_s);
+        QVERIFY(!page->form()->openingStock());
+    }
+
+    // At the smallest window and a wide one, in both languages: nothing is cut, the side column
+    // scrolls to each of its buttons, and a cost typed into a row reaches the total at once and
+    // stays when Tab moves on.
+    void everythingFitsAndIsReachable_data() { testkit::addWindowRows(); }
+    void everythingFitsAndIsReachable() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        KirimFormArgs args = pageOneLine();
+        args.lines << kirimformtest::productLine(12, u"Kofe Arabica 250 g"_s, u"4"_s, u"2.5"_s, 2);
+        KirimLine empty;
+        empty.quantity = u"1"_s;
+        args.lines << empty;
+        PageFixture f(args, testkit::pageSizeIn(window));
+        QVERIFY(f.page->rateCard()->isVisible());
+        QVERIFY(f.page->paymentCard()->isVisible());
+
+        QLineEdit* cost = f.row(2)->costField();
+        cost->setFocus();
+        kirimformtest::typeSlowly(f.rig.tc->clock(), cost, u"5000"_s);
+        QTest::keyClick(cost, Qt::Key_Tab);
+        f.settle();
+        QVERIFY(!cost->hasFocus());
+        QCOMPARE(f.form().lines().at(2)->cost, u"5 000"_s);
+        QCOMPARE(f.page->summaryCard()->totalTexts().first(), u"41 000 UZS"_s);
+
+        testkit::saveScreenshot(f.window.window.get(),
+                                u"kirim_form_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language));
+        QStringList problems;
+        for (const QString& p :
+             testkit::textFitProblems(f.page) + testkit::squeezedButtons(f.page) + testkit::widerThanTheirView(f.page))
+            // A row's product name and code end in "…" on purpose, and its link chip is cut after two
+            // lines: each shows the whole in its tooltip.
+            if (!p.startsWith(u"QLabel#lineProduct: "_s) && !p.startsWith(u"QLabel#lineCode: "_s) &&
+                !p.startsWith(u"QAbstractButton#lineBind "_s) && !p.startsWith(u"lineBind "_s))
+                problems << p;
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QScrollArea* side = f.page->sideScroll();
+        for (QWidget* button : {static_cast<QWidget*>(f.page->summaryCard()->submitButton()),
+                                static_cast<QWidget*>(f.page->summaryCard()->draftButton()),
+                                static_cast<QWidget*>(f.page->supplierCard()->pickButton()),
+                                static_cast<QWidget*>(f.page->rateCard()->saveButton())}) {
+            side->ensureWidgetVisible(button);
+            QCoreApplication::processEvents();
+            const QRect inView(button->mapTo(side->viewport(), QPoint(0, 0)), button->size());
+            QVERIFY2(side->viewport()->rect().contains(inView), qPrintable(button->objectName()));
+        }
+        side->ensureWidgetVisible(f.page->summaryCard());
+        QCoreApplication::processEvents();
+        testkit::saveScreenshot(
+            f.window.window.get(),
+            u"kirim_form_%1x%2_%3_summary"_s.arg(window.width()).arg(window.height()).arg(language));
+        for (QWidget* button :
+             {static_cast<QWidget*>(f.page->addProductButton()), static_cast<QWidget*>(f.page->emptyLineButton()),
+              static_cast<QWidget*>(f.page->backButton())})
+            QVERIFY(f.page->rect().contains(QRect(button->mapTo(f.page, QPoint(0, 0)), button->size())));
+    }
+};
+
+BEXLORA_TEST(KirimFormPageTest)
+#include "kirim_form_page_test.moc"
