@@ -5,11 +5,13 @@
 #include "features/kirim/presentation/kirim_form_cards.h"
 #include "features/kirim/presentation/kirim_form_test_support.h"
 #include "features/kirim/presentation/kirim_line_row.h"
+#include "features/kirim/presentation/supplier_dialogs.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/switch_toggle.h"
 #include "shared/widgets/text_field.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
@@ -148,7 +150,18 @@ private slots:
         QVERIFY(f.page->supplierCard()->newSupplierHint()->isVisible());
         QCOMPARE(f.page->supplierCard()->newSupplierHint()->text(), u"Yangi ta'minotchi yaratiladi"_s);
         QVERIFY(f.page->supplierCard()->inviteButton()->isVisible());
+        // The invitation starts from what the card holds.
+        QTest::keyClicks(f.page->supplierCard()->nameField()->edit(), u"Yangi"_s);
+        f.page->supplierCard()->inviteButton()->click();
+        f.settle();
+        auto* invite = qobject_cast<KirimInviteSupplierDialog*>(f.dialog()->content());
+        QVERIFY(invite);
+        QCOMPARE(invite->nameField()->text(), u"Yangi"_s);
+        QCOMPARE(invite->phoneField()->text(), u"93 000 00 01"_s);
+        invite->cancelButton()->click();
+        f.settle();
 
+        phone->setFocus();
         QTest::keyClick(phone, Qt::Key_Backspace);
         clock.advance(450);
         f.settle();
@@ -189,6 +202,25 @@ private slots:
         empty.settle();
         QVERIFY(!empty.dialog());
         QCOMPARE(empty.rig.nav.moves(), QStringList{u"/kirim"_s});
+    }
+
+    // A change of language redraws the page in it and keeps what was typed; opening stock
+    // leaves the payment out.
+    void theLanguageChangesAndTheTypingStays() {
+        PageFixture f(pageOneLine());
+        QTest::keyClicks(f.page->supplierCard()->nameField()->edit(), u"Baraka"_s);
+        l10n::setLanguage(u"ru");
+        QCOMPARE(f.page->titleLabel()->text(), u"Приёмка товаров"_s);
+        QCOMPARE(f.page->linesTitle()->text(), u"Товары (1)"_s);
+        QCOMPARE(f.page->supplierCard()->title(), u"Поставщик"_s);
+        QCOMPARE(f.page->addProductButton()->text(), u"Добавить товар"_s);
+        QCOMPARE(f.page->supplierCard()->nameField()->edit()->text(), u"Baraka"_s);
+        QCOMPARE(f.row(0)->quantityField()->text(), u"3"_s);
+        QVERIFY(f.page->paymentCard()->isVisible());
+        f.page->supplierCard()->openingStockSwitch()->toggle()->click();
+        QVERIFY(!f.page->paymentCard()->isVisible());
+        QVERIFY(f.page->supplierCard()->openingStockNote()->isVisible());
+        QVERIFY(f.page->summaryCard()->isVisible());
     }
 
     // The title follows the receipt's origin; a draft shows its number; another shop's
