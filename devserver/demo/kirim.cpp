@@ -4,6 +4,7 @@
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
 
 #include <QtCore/QDateTime>
@@ -629,6 +630,17 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                });
 
     // ---- Suppliers ----
+    kit.inShop("GET", base + u"/suppliers"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+        QList<DemoSupplierRow> rows;
+        for (const auto& [id, s] : book->suppliers)
+            if (s.shopId == shop.id)
+                rows.push_back({.id = s.id,
+                                .name = s.name,
+                                .phone = s.phone,
+                                .isUser = !s.phone.isEmpty() && w.userByPhone(s.phone) != nullptr,
+                                .balances = s.balances});
+        return demoSuppliersList(r, std::move(rows), shop.mainCurrency);
+    });
     kit.inShop("GET", base + u"/supplier-invite-requests/lookup"_s,
                [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    const QString phone = demoPhone(r.queryValue(u"phone"_s));

@@ -59,8 +59,9 @@ void AppButton::setBusy(bool busy) {
         enabledBeforeBusy_ = !testAttribute(Qt::WA_ForceDisabled);
         if (!progress_) progress_ = new ButtonProgress(this);
         const bool onFill = variant_ == Variant::Filled || variant_ == Variant::Danger;
-        progress_->setColor(onFill ? Spinner::ColorFn([] { return QColor(Qt::white); })
-                                   : Spinner::ColorFn([] { return AppColors::primaryColor(); }));
+        if (!ownMark_)
+            progress_->setColor(onFill ? Spinner::ColorFn([] { return QColor(Qt::white); })
+                                       : Spinner::ColorFn([] { return AppColors::primaryColor(); }));
         placeProgress();
         progress_->show();
         setEnabled(false);
@@ -70,6 +71,17 @@ void AppButton::setBusy(bool busy) {
     }
     setProperty("busy", busy);
     repolish(this);
+}
+
+void AppButton::setBusyMark(Spinner* mark) {
+    if (mark == progress_) return;
+    delete progress_;
+    progress_ = mark;
+    ownMark_ = mark != nullptr;
+    if (!mark) return;
+    mark->setParent(this);
+    placeProgress();
+    mark->setVisible(busy_);
 }
 
 void AppButton::placeProgress() {

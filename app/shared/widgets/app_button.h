@@ -3,7 +3,7 @@
 // place of its label, keeps its size and colour, and takes no clicks.
 #include <QtWidgets/QPushButton>
 
-class ButtonProgress;
+class Spinner;
 
 class QHBoxLayout;
 
@@ -20,7 +20,10 @@ public:
 
     bool isBusy() const { return busy_; }
     void setBusy(bool busy);
-    ButtonProgress* progress() const { return progress_; }
+    Spinner* progress() const { return progress_; }
+    // The mark shown while busy in place of ButtonProgress (buttonSpinner); the button takes it
+    // and keeps its colour.
+    void setBusyMark(Spinner* mark);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,7 +37,8 @@ private:
     Variant variant_;
     bool busy_ = false;
     bool enabledBeforeBusy_ = true;
-    ButtonProgress* progress_ = nullptr;
+    Spinner* progress_ = nullptr;
+    bool ownMark_ = false;
 };
 
 // Restyles a widget after a dynamic property the style sheet selects on has changed.

@@ -71,3 +71,10 @@ void Spinner::paintEvent(QPaintEvent*) {
 ButtonProgress::ButtonProgress(QWidget* parent)
     : Spinner(
           20, 2, [] { return QColor(Qt::white); }, parent) {}
+
+Spinner* buttonSpinner(QColor color, QWidget* parent) {
+    auto* mark = new Spinner(
+        18, 2, [color] { return color; }, parent);
+    mark->hide();
+    return mark;
+}

@@ -44,3 +44,7 @@ class ButtonProgress : public Spinner {
 public:
     explicit ButtonProgress(QWidget* parent = nullptr);
 };
+
+// The smaller busy mark of a dialog's button: 18 x 18, stroke 2, in one fixed colour (for
+// AppButton::setBusyMark).
+Spinner* buttonSpinner(QColor color = QColor(Qt::white), QWidget* parent = nullptr);

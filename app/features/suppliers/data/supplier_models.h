@@ -1,0 +1,132 @@
+#pragma once
+// The suppliers' values and their tolerant readers. Texts, numbers and flags never fail a read;
+// only a list key holding something other than a list does (ParseError, which ApiClient::call
+// turns into its generic failure). Amounts are plain doubles in the currency named beside them.
+#include "core/network/paginator.h"
+#include "shared/models/json.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+// ---- The small readers other features use too ----
+
+// The value when it is an object, else an empty object.
+Json asMap(const Json& value);
+// A number cut toward zero; a text that is a whole decimal integer (blanks around ignored);
+// nothing for the rest (null, booleans, lists, objects, "12.5").
+std::optional<qint64> toIntOrNull(const Json& value);
+// Null: nothing; a number: its value; anything else: its text parsed as a decimal number.
+std::optional<double> toDoubleOrNull(const Json& value);
+// Null: 0; a number: its value; anything else: its text without blanks parsed, 0 when it is not
+// a number.
+double toDouble(const Json& value);
+
+// ---- The list ----
+
+struct SupplierCurrencyBalance {
+    std::optional<QString> currencyCode;
+    double balance = 0;
+
+    static SupplierCurrencyBalance fromJson(const Json& o);
+    bool operator==(const SupplierCurrencyBalance&) const = default;
+};
+
+struct SupplierListItem {
+    qint64 id = 0;
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> address;
+    std::optional<QString> imageUrl;
+    // In currencyCode.
+    std::optional<double> totalAmount;
+    std::optional<QString> currencyCode;
+    std::optional<QString> creatorName;
+    bool isBexloraUser = false;
+    qint64 unseenTransactionsCount = 0;
+    // Absent unless the answer held a list: not the same as an empty one.
+    std::optional<QList<SupplierCurrencyBalance>> balances;
+    std::optional<QList<qint64>> enabledCurrencyIds;
+
+    static SupplierListItem fromJson(const Json& o);
+    bool operator==(const SupplierListItem&) const = default;
+};
+
+// The list answer: rows under "data", the paginator under "meta" (the default one without it).
+Paged<SupplierListItem> supplierPageFromJson(const Json& body);
+
+enum class SupplierSort { none, alphabetical, amountDesc, amountAsc };
+
+// The list's "sort" parameter; none for SupplierSort::none.
+std::optional<QString> supplierSortWireText(SupplierSort sort);
+
+struct SuppliersQuery {
+    int page = 1;
+    QString search;
+    SupplierSort sort = SupplierSort::none;
+
+    SuppliersQuery copyWith(int newPage, std::optional<QString> newSearch = std::nullopt,
+                            std::optional<SupplierSort> newSort = std::nullopt) const;
+    bool operator==(const SuppliersQuery&) const = default;
+};
+
+// ---- One supplier ----
+
+struct SupplierPhone {
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+
+    static SupplierPhone fromJson(const Json& o);
+    bool operator==(const SupplierPhone&) const = default;
+};
+
+// What the supplier asks to change about this shop's records.
+struct SupplierEntryRequest {
+    qint64 id = 0;
+    bool clientIncomeEnabled = true;
+    bool clientExpenseEnabled = true;
+
+    static SupplierEntryRequest fromJson(const Json& o);
+    bool operator==(const SupplierEntryRequest&) const = default;
+};
+
+struct SupplierDetail {
+    qint64 id = 0;
+    std::optional<qint64> shopId;
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> address;
+    std::optional<QString> imageUrl;
+    QList<SupplierPhone> phones;
+    // Absent when the answer does not say.
+    std::optional<bool> isBexloraUser;
+    std::optional<qint64> preferredCurrencyId;
+    bool showMultiBalance = false;
+    std::optional<QList<qint64>> enabledCurrencyIds;
+    bool autoAcceptDebts = false;
+    bool autoAcceptRepayments = false;
+    bool smsSetting = false;
+    bool pushSetting = true;
+    bool shopSupplierSmsSetting = false;
+    bool shopSupplierPushSetting = true;
+    bool canManageNotifications = false;
+    bool clientIncomeEnabled = true;
+    bool clientExpenseEnabled = true;
+    std::optional<SupplierEntryRequest> pendingEntryRequest;
+
+    // The supplier object itself (the answer's "data").
+    static SupplierDetail fromJson(const Json& o);
+    bool operator==(const SupplierDetail&) const = default;
+};
+
+// A supplier's history in one currency, as the service sent it (the whole answer body): its
+// readers come with the history pages.
+struct SupplierHistory {
+    std::shared_ptr<const Json> body;
+
+    static SupplierHistory fromJson(const Json& body);
+    const Json& raw() const;
+    bool operator==(const SupplierHistory& other) const;
+};

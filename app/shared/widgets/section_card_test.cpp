@@ -1,0 +1,91 @@
+#include "shared/widgets/section_card.h"
+
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/balance_color.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/table_header_row.h"
+#include "shared/widgets/widget_test_support.h"
+#include "testkit/test_registry.h"
+#include "theme/app_colors.h"
+
+#include <QtWidgets/QLabel>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The small pieces list and detail screens share: the titled card, the table head, the balance
+// colour and the dialog button's busy mark.
+class SectionCardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+
+    void theHeadShowsOnlyWithATitleOrAnAction() {
+        SectionCard bare(new QLabel(u"x"_s));
+        bare.show();
+        QVERIFY(!bare.hasHead());
+        QVERIFY(!bare.titleLabel()->parentWidget()->isVisible());
+        QVERIFY(bare.child()->isVisible());
+
+        SectionCard titled(new QLabel(u"x"_s), u"Balans"_s);
+        titled.show();
+        QVERIFY(titled.titleLabel()->isVisible());
+        titled.setTitle(QString());
+        QVERIFY(!titled.titleLabel()->parentWidget()->isVisible());
+
+        auto* action = new AppButton(u"Hammasi"_s, AppButton::Variant::Filled);
+        SectionCard withAction(new QLabel(u"x"_s), QString(), action);
+        withAction.show();
+        QVERIFY(withAction.hasHead() && action->isVisible() && !withAction.titleLabel()->isVisible());
+        QCOMPARE(action->variant(), AppButton::Variant::Text);
+    }
+
+    // Widths follow the flex factors, whatever the labels' lengths.
+    void headerColumnsTakeTheirShare() {
+        TableHeaderRow head({{u"Ta'minotchi juda uzun nom bilan"_s, 4}, {u"A"_s, 2}, {u"B"_s, 2}}, QMargins());
+        head.resize(800, 40);
+        head.show();
+        QCOMPARE(head.columnCount(), 3);
+        QCOMPARE(head.label(0)->width(), 400);
+        QCOMPARE(head.label(1)->width(), 200);
+        QCOMPARE(head.label(0)->textFormat(), Qt::PlainText);
+        head.setLabels({u"Поставщик"_s, u"Адрес"_s});
+        QCOMPARE(head.label(1)->text(), u"Адрес"_s);
+        QCOMPARE(head.label(2)->text(), u"B"_s);
+    }
+
+    void balanceColors() {
+        QCOMPARE(balanceColor(0.01), QColor(0xFF17B26A));
+        QCOMPARE(balanceColor(-0.01), AppColors::errorColor());
+        QCOMPARE(balanceColor(0.0), QColor(0xFF868686));
+        QCOMPARE(balanceColor(std::numeric_limits<double>::quiet_NaN()), QColor(0xFF868686));
+        QCOMPARE(balanceColor(std::optional<double>()), QColor(0xFF868686));
+    }
+
+    // A button given the small mark shows it, in its own colour, while busy.
+    void aButtonShowsItsOwnBusyMark() {
+        widgettest::HostFixture f;
+        auto* button = new AppButton(u"Yuborish"_s, AppButton::Variant::Filled, f.page);
+        button->resize(160, 44);
+        button->setBusyMark(buttonSpinner(QColor(Qt::red)));
+        button->show();
+        QVERIFY(!button->progress()->isVisible());
+        button->setBusy(true);
+        QVERIFY(button->progress()->isVisible());
+        QCOMPARE(button->progress()->size(), QSize(18, 18));
+        QCOMPARE(button->progress()->currentColor(), QColor(Qt::red));
+        QCOMPARE(button->progress()->geometry().center(), button->rect().center());
+        QVERIFY(!button->isEnabled());
+        button->setBusy(false);
+        QVERIFY(!button->progress()->isVisible());
+        QVERIFY(button->isEnabled());
+        const std::unique_ptr<Spinner> white(buttonSpinner());
+        QCOMPARE(white->currentColor(), QColor(Qt::white));
+    }
+};
+
+BEXLORA_TEST(SectionCardTest)
+#include "section_card_test.moc"

@@ -1,0 +1,27 @@
+#pragma once
+// The head of a table laid out in proportional columns: one muted semibold label per column,
+// each as wide as its share of the flex factors. The rows below lay out with the same factors.
+#include <QtCore/QList>
+#include <QtCore/QMargins>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+
+class TableHeaderRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Column {
+        QString label;
+        int flex = 1;
+    };
+
+    explicit TableHeaderRow(QList<Column> columns, QMargins padding = {16, 10, 16, 10}, QWidget* parent = nullptr);
+
+    // New texts for the same columns (a change of language); extra texts are ignored.
+    void setLabels(const QStringList& labels);
+    int columnCount() const { return int(labels_.size()); }
+    QLabel* label(int column) const { return labels_.at(column); }
+
+private:
+    QList<QLabel*> labels_;
+};
