@@ -1,9 +1,26 @@
 #include "features/kirim/kirim_controller.h"
 
+#include "core/currency/currency_providers.h"
+#include "core/network/api_client.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/sklad/sklad_controller.h"
+#include "features/suppliers/suppliers_controller.h"
+#include "shared/format/amount_input.h"
+#include "shared/format/number_text.h"
+#include "shared/format/phone.h"
+#include "shared/format/trade_decimal.h"
+#include "shared/l10n/l10n.h"
 
+#include <QtCore/QRegularExpression>
+
+#include <gmpxx.h>
 #include "shared/models/json_io.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 const Provider<qint64> kirimShopIdProvider([](Ref ref) -> qint64 {
     return ref.watch(selectedShopProvider.select([](const std::optional<UserShop>& s) { return s ? s->id : 0; }));
@@ -52,3 +69,1023 @@ void invalidateKirim(const Ref& ref) {
     ref.invalidate(kirimInvoiceProvider);
     ref.invalidate(deliveryGroupProvider);
 }
+
+// ---- exact dollar arithmetic ----
+
+namespace {
+
+// units / 10^scale.
+struct KfDecimal {
+    mpz_class units;
+    unsigned scale = 0;
+};
+
+mpz_class kfPow10(unsigned n) {
+    mpz_class r;
+    mpz_ui_pow_ui(r.get_mpz_t(), 10, n);
+    return r;
+}
+
+// The number literals a typed field may hold once blanks and "," are normalised: an optional
+// sign, digits with an optional point (one side may be empty), an optional exponent.
+std::optional<KfDecimal> kfParseDecimal(const QString& text) {
+    static const QRegularExpression re(u"^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]{1,3}))?$"_s);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString whole = m.captured(2);
+    const QString fraction = m.captured(3);
+    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    KfDecimal d{mpz_class((whole + fraction).toStdString(), 10), unsigned(fraction.size())};
+    if (const QString e = m.captured(4); !e.isEmpty()) {
+        const int exponent = e.toInt();
+        if (exponent < 0) {
+            d.scale += unsigned(-exponent);
+        } else if (unsigned(exponent) <= d.scale) {
+            d.scale -= unsigned(exponent);
+        } else {
+            d.units *= kfPow10(unsigned(exponent) - d.scale);
+            d.scale = 0;
+        }
+    }
+    if (m.captured(1) == u"-") d.units = -d.units;
+    return d;
+}
+
+KfDecimal kfDecimalOr0(const QString& typed) { return kfParseDecimal(decimalText(typed)).value_or(KfDecimal{}); }
+
+KfDecimal kfMultiply(const KfDecimal& a, const KfDecimal& b) { return {a.units * b.units, a.scale + b.scale}; }
+
+KfDecimal kfAdd(KfDecimal a, KfDecimal b) {
+    if (a.scale < b.scale) {
+        a.units *= kfPow10(b.scale - a.scale);
+        a.scale = b.scale;
+    } else if (b.scale < a.scale) {
+        b.units *= kfPow10(a.scale - b.scale);
+    }
+    return {a.units + b.units, a.scale};
+}
+
+// To places decimals, halves away from zero.
+KfDecimal kfRound(const KfDecimal& d, unsigned places) {
+    if (d.scale <= places) return d;
+    const mpz_class divisor = kfPow10(d.scale - places);
+    const mpz_class magnitude = abs(d.units);
+    mpz_class q = magnitude / divisor;
+    const mpz_class r = magnitude % divisor;
+    if (2 * r >= divisor) q += 1;
+    return {d.units < 0 ? mpz_class(-q) : q, places};
+}
+
+// Plain digits, trailing fraction zeros cut: "31875", "12.5", "-0.25".
+QString kfDecimalText(const KfDecimal& d) {
+    std::string digits = mpz_class(abs(d.units)).get_str(10);
+    if (digits.size() <= d.scale) digits.insert(0, d.scale - digits.size() + 1, '0');
+    std::string whole = digits.substr(0, digits.size() - d.scale);
+    std::string fraction = digits.substr(digits.size() - d.scale);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    QString out = QString::fromStdString(whole);
+    if (!fraction.empty()) out += u'.' + QString::fromStdString(fraction);
+    if (d.units < 0 && out != u"0") out.prepend(u'-');
+    return out;
+}
+
+std::optional<KfDecimal> kfRate(double rate) { return kfParseDecimal(format::doubleText(rate)); }
+
+double kfNumber(const QString& text) { return format::parseNumberLiteral(text).value_or(0.0); }
+
+}  // namespace
+
+QString kirimUsdCostInSums(QStringView price, double rate) {
+    const std::optional<KfDecimal> p = kfParseDecimal(decimalText(price));
+    const std::optional<KfDecimal> r = kfRate(rate);
+    if (!p || !r) return {};
+    return kfDecimalText(kfRound(kfMultiply(*p, *r), 2));
+}
+
+QString kirimUsdSaleInSums(QStringView price, double rate) {
+    const std::optional<KfDecimal> p = kfParseDecimal(decimalText(price));
+    const std::optional<KfDecimal> r = kfRate(rate);
+    if (!p || !r) return {};
+    return kfDecimalText(kfRound(kfRound(kfMultiply(*p, *r), 2), 0));
+}
+
+// ---- the form's texts ----
+
+namespace {
+
+// "3-qator: …" / "Строка 3: …".
+QString kfLineText(int n, QStringView ru, QStringView uz) {
+    const QString number = QString::number(n);
+    return l10n::tr(u"Строка "_s + number + ru.toString(), number + uz.toString());
+}
+
+QString kfNeedsLineText() { return l10n::tr(u"Добавьте хотя бы один товар", u"Kamida bitta mahsulot qo'shing"); }
+QString kfNeedsSupplierText() { return l10n::tr(u"Укажите поставщика", u"Ta'minotchini kiriting"); }
+QString kfNoOpeningStockText() {
+    return l10n::tr(u"Сервер не поддерживает приход без поставщика",
+                    u"Server ta'minotchisiz kirimni qo'llab-quvvatlamaydi");
+}
+QString kfNoPaymentText() {
+    return l10n::tr(u"Сервер не поддерживает этот способ оплаты. Выберите «В долг».",
+                    u"Server bu to'lov usulini qo'llab-quvvatlamaydi. Nasiyani tanlang.");
+}
+QString kfSoldCostOwnerText() {
+    return l10n::tr(u"Себестоимость проданного товара может изменить только владелец",
+                    u"Sotilgan mahsulot tan narxini faqat ega o'zgartira oladi");
+}
+QString kfStaleText() {
+    return l10n::tr(u"Данные устарели (изменилась единица или черновик). Обновите и попробуйте снова.",
+                    u"Ma'lumotlar eskirgan (birlik yoki qoralama o'zgargan). Sahifani yangilab qayta urinib ko'ring.");
+}
+QString kfWrongShopText() {
+    return l10n::tr(u"Этот приход открыт для другого магазина — сначала выберите его",
+                    u"Bu kirim boshqa do'kon uchun ochilgan — avval o'sha do'konni tanlang");
+}
+QString kfBadRateText() {
+    return l10n::tr(u"Неверный курс: сколько сумов за 1 USD?", u"Kurs noto'g'ri: 1 USD necha so'm?");
+}
+QString kfNoUnitText(const QString& title) {
+    return l10n::tr(title + u": единица товара не найдена. Настройте её на странице склада."_s,
+                    title + u": mahsulot birligi topilmadi. Ombor sahifasida birlikni sozlang."_s);
+}
+QString kfNoSaleCurrencyText(const QString& title) {
+    return l10n::tr(title + u": сервер не принимает цену продажи в отдельной валюте"_s,
+                    title + u": server sotuv narxini alohida valyutada qabul qilmaydi"_s);
+}
+
+// ---- phones ----
+
+// A supplier's stored phone as the "+998 " field holds it: nine local digits, grouped.
+QString kfLocalDigits(const std::optional<QString>& stored) {
+    QString digits = phone::digitsOf(stored.value_or(QString()));
+    if (digits.size() == 12 && digits.startsWith(u"998")) digits = digits.mid(3);
+    return phone::groupUzDigits(QStringView(digits).left(9));
+}
+
+// A typed number that is neither nine local digits nor a full Uzbek one.
+QString kfTypedPhone(const QString& typed) {
+    QString cleaned;
+    for (QChar c : typed)
+        if (!c.isSpace() && c != u'-' && c != u'(' && c != u')') cleaned += c;
+    const QString bare = QString(cleaned).remove(u'+');
+    if (cleaned.size() > 11) return u'+' + bare;
+    if (typed.size() < 9) return bare;
+    return u"+998"_s + bare;
+}
+
+// Posting, editing or cancelling a receipt moves stock and the supplier's balance.
+void kfReloadAfterPosting(ProviderContainer& container) {
+    invalidateKirim(container);
+    invalidateSkladProducts(container);
+    invalidateSupplierLoaders(container);
+}
+
+bool kfMaySetSale(const Capabilities& caps, const std::optional<ShopInfo>& info) {
+    return caps.isOwner || (info && info->sellerCanSetSellingPrice);
+}
+
+}  // namespace
+
+namespace kirim {
+
+double KirimTotal::value() const { return kfNumber(amount); }
+
+// ---- making and ending ----
+
+std::shared_ptr<KirimFormController> KirimFormController::create(ProviderContainer& container, KirimFormArgs args) {
+    std::shared_ptr<KirimFormController> form(new KirimFormController(container, std::move(args)));
+    form->start();
+    return form;
+}
+
+KirimFormController::KirimFormController(ProviderContainer& container, KirimFormArgs args)
+    : container_(container),
+      clock_(container.read(clockProvider)),
+      args_(std::move(args)),
+      shopId_(container.read(kirimShopIdProvider)) {}
+
+KirimFormController::~KirimFormController() = default;
+
+void KirimFormController::start() {
+    draftId_ = args_.draftId;
+    for (const KirimLine& l : args_.lines)
+        lines_.append(std::make_shared<KirimLine>(isRevision() ? l : withKirimDefault(l)));
+    if (const std::optional<ScanResult>& scan = args_.scan) {
+        for (const ScanResultLine& s : scan->lines) lines_.append(std::make_shared<KirimLine>(KirimLine::fromScan(s)));
+        supplierName_ = scan->matchedSupplier ? scan->matchedSupplier->name : scan->supplierName;
+        supplierPhone_ =
+            kfLocalDigits(scan->matchedSupplier ? scan->matchedSupplier->phoneNumber : scan->supplierPhone);
+        supplier_ = scan->matchedSupplier;
+        nakladnoyToken_ = scan->nakladnoyToken;
+        orderSettlement_ = scan->orderSettlement;
+        deliveryDate_ = scan->deliveryDate;
+        serviceReceipt_ = scan->isServiceReceipt;
+        supplierLocked_ = scan->supplierLocked;
+    }
+    if (const std::optional<MatchedSupplier>& s = args_.supplier) {
+        supplier_ = s;
+        supplierName_ = s->name;
+        supplierPhone_ = kfLocalDigits(s->phoneNumber);
+    }
+    if (args_.paidAmount && !args_.paidAmount->isEmpty()) initialPaid_ = args_.paidAmount;
+    paymentMethod_ = args_.paymentMethod && !args_.paymentMethod->isEmpty() ? *args_.paymentMethod : u"naqd"_s;
+    openingStock_ = args_.openingStock;
+
+    // What the screen derives its cards from; listening also keeps them loaded.
+    const auto redraw = [this] { emitChanged(); };
+    subscriptions_ += container_.listen(selectedShopProvider, redraw);
+    subscriptions_ += container_.listen(shopCurrenciesProvider, redraw);
+    subscriptions_ += container_.listen(currentShopInfoProvider, redraw);
+    subscriptions_ += container_.listen(currentCapabilitiesProvider, redraw);
+    subscriptions_ += container_.listen(kirimDefaultCurrencyIdProvider, redraw);
+    subscriptions_ += container_.listen(supplierShopCurrencyIdProvider, redraw);
+}
+
+QCoro::Task<void> KirimFormController::init() {
+    const auto self = shared_from_this();
+    if (closed_) co_return;
+    spawn(loadUsdRate(), this);
+    auto asking = repository().capabilities(shopId_);
+    const ApiResult<KirimCapabilities> flags = co_await std::move(asking);
+    if (closed_) co_return;
+    if (flags.isSuccess()) {
+        capabilities_ = flags.data();
+        emitChanged();
+    }
+    // A scanned or imported invoice is kept on the service before anything else can lose it.
+    if (args_.source != u"manual" && !draftId_ && !lines_.isEmpty()) {
+        auto saving = saveDraft();
+        (void)co_await std::move(saving);
+        if (closed_) co_return;
+    }
+    if (supplier_ && supplier_->phoneNumber && !supplier_->phoneNumber->isEmpty()) {
+        auto looking = lookupPhone();
+        co_await std::move(looking);
+    }
+}
+
+void KirimFormController::close() {
+    closed_ = true;
+    phoneTimer_.cancel();
+    subscriptions_.clear();
+}
+
+void KirimFormController::emitChanged() {
+    if (!closed_) emit changed();
+}
+
+KirimRepository& KirimFormController::repository() const { return container_.read(kirimRepositoryProvider); }
+
+std::optional<ShopInfo> KirimFormController::shopInfo() const {
+    const AsyncValue<std::optional<ShopInfo>> info = container_.read(currentShopInfoProvider);
+    if (const std::optional<ShopInfo>* loaded = info.valueIf(); loaded && *loaded) return **loaded;
+    return std::nullopt;
+}
+
+Capabilities KirimFormController::userCapabilities() const { return container_.read(currentCapabilitiesProvider); }
+
+qint64 KirimFormController::defaultCurrencyId() const { return container_.read(kirimDefaultCurrencyIdProvider); }
+
+qint64 KirimFormController::shopCurrencyId() const { return container_.read(supplierShopCurrencyIdProvider); }
+
+// ---- what the form is ----
+
+bool KirimFormController::shopMismatch() const { return container_.read(kirimShopIdProvider) != shopId_; }
+
+std::optional<QString> KirimFormController::wrongShopText() const {
+    if (!shopMismatch()) return std::nullopt;
+    return kfWrongShopText();
+}
+
+bool KirimFormController::canOpeningStock() const {
+    return capabilities_ && capabilities_->openingStock() && !isRevision() && !supplierLocked_ && !orderSettlement_ &&
+           !nakladnoyToken_;
+}
+
+bool KirimFormController::costEditable() const {
+    if (serviceReceipt_) return false;
+    if (userCapabilities().isOwner) return true;
+    const std::optional<ShopInfo> info = shopInfo();
+    return !info || info->sellerCanEditKirimPrice;
+}
+
+bool KirimFormController::saleEditable() const { return kfMaySetSale(userCapabilities(), shopInfo()); }
+
+// ---- lines ----
+
+KirimFormController::LinePtr KirimFormController::line(const QString& lineKey) const {
+    for (const LinePtr& l : lines_)
+        if (l->lineKey == lineKey) return l;
+    return nullptr;
+}
+
+void KirimFormController::lineEdited() { emitChanged(); }
+
+KirimLine KirimFormController::withKirimDefault(KirimLine l) const {
+    // A product never received before is costed in the receipt's default currency; its sale
+    // price stays in the product's own.
+    if (!l.product || l.product->lastKirimCurrencyId || !l.cost.trimmed().isEmpty()) return l;
+    const qint64 d = defaultCurrencyId();
+    if (l.currencyId == d) return l;
+    if (!l.saleCurrencyId && l.product->currencyId && *l.product->currencyId != d) {
+        l.saleCurrencyId = l.product->currencyId;
+        l.saleCurrencyCode = l.product->currencyCode;
+    }
+    l.currencyId = d;
+    l.currencyCode.reset();
+    return l;
+}
+
+void KirimFormController::addOrIncrement(const KirimProduct& product) {
+    if (closed_) return;
+    for (const LinePtr& l : lines_) {
+        if (l->product && l->product->id == product.id) {
+            l->quantity = numText(l->qty() + 1);
+            emitChanged();
+            return;
+        }
+    }
+    lines_.append(std::make_shared<KirimLine>(withKirimDefault(KirimLine::fromProduct(product))));
+    emitChanged();
+}
+
+void KirimFormController::addEmptyLine() {
+    if (closed_) return;
+    const qint64 d = defaultCurrencyId();
+    const qint64 s = shopCurrencyId();
+    KirimLineFields f;
+    f.quantity = u"1"_s;
+    f.currencyId = d;
+    if (s != d && capabilities_ && capabilities_->saleCurrency()) f.saleCurrencyId = s;
+    if (const std::optional<ShopInfo> info = shopInfo()) f.unitId = info->defaultUnitId;
+    lines_.append(std::make_shared<KirimLine>(KirimLine(std::move(f))));
+    emitChanged();
+}
+
+void KirimFormController::applyProduct(const QString& lineKey, const KirimProduct& p) {
+    const LinePtr found = line(lineKey);
+    if (closed_ || !found) return;
+    KirimLine& l = *found;
+    if (l.cost.trimmed().isEmpty() && p.lastKirimCurrencyId && p.lastKirimPrice.value_or(0) > 0) {
+        l.cost = numText(*p.lastKirimPrice);
+        l.currencyId = p.lastKirimCurrencyId;
+        l.currencyCode.reset();
+    }
+    const std::optional<ShopInfo> info = shopInfo();
+    const std::optional<qint64> defaultUnit = info ? info->defaultUnitId : std::nullopt;
+    if (l.unitId == defaultUnit && p.unitId) {
+        l.unitId = p.unitId;
+        l.unitLabel = p.unitLabel;
+    }
+    l.product = p;
+    if (!l.unitId) l.unitId = p.unitId;
+    if (!l.unitLabel) l.unitLabel = p.unitLabel;
+    if (!l.currencyId) l.currencyId = p.currencyId;
+    if (!l.currencyCode) l.currencyCode = p.currencyCode;
+    if (l.salePrice.trimmed().isEmpty() && p.price.value_or(0) > 0) {
+        l.salePrice = numText(*p.price);
+        if (!l.saleCurrencyId && p.currencyId && p.currencyId != l.currencyId) {
+            l.saleCurrencyId = p.currencyId;
+            l.saleCurrencyCode = p.currencyCode;
+        }
+    }
+    emitChanged();
+}
+
+void KirimFormController::removeLine(const QString& lineKey) {
+    if (closed_) return;
+    const auto gone =
+        std::remove_if(lines_.begin(), lines_.end(), [&](const LinePtr& l) { return l->lineKey == lineKey; });
+    if (gone == lines_.end()) return;
+    lines_.erase(gone, lines_.end());
+    emitChanged();
+}
+
+QCoro::Task<KirimScanResult> KirimFormController::scan(QString code) {
+    const auto self = shared_from_this();
+    auto finding = repository().lookup(code, shopId_);
+    const ApiResult<KirimProduct> found = co_await std::move(finding);
+    if (closed_) co_return KirimScanResult::closed;
+    if (found.isFailure()) co_return KirimScanResult::notFound;
+    addOrIncrement(found.data());
+    co_return KirimScanResult::added;
+}
+
+QCoro::Task<QList<KirimProduct>> KirimFormController::searchProducts(QString query) {
+    const auto self = shared_from_this();
+    auto searching = repository().products(query, shopId_, productSuggestionCount);
+    ApiResult<QList<KirimProduct>> found = co_await std::move(searching);
+    if (found.isFailure()) co_return QList<KirimProduct>{};
+    co_return found.takeData();
+}
+
+// ---- supplier ----
+
+bool KirimFormController::isNewSupplier() const {
+    return !supplier_ && phone::digitsOf(supplierPhone_).size() >= 9 && phoneExists_ == false;
+}
+
+void KirimFormController::setSupplierName(QString text) {
+    if (closed_ || !supplierEditable() || text == supplierName_) return;
+    supplierName_ = std::move(text);
+    if (supplier_ && supplierName_.trimmed() != supplier_->name) supplier_.reset();
+    emitChanged();
+}
+
+void KirimFormController::setSupplierPhone(QString text) {
+    if (closed_ || !supplierEditable() || text == supplierPhone_) return;
+    supplierPhone_ = std::move(text);
+    // Whatever is on the wire answers for a number no longer in the field.
+    ++lookupSerial_;
+    phoneTimer_ = clock_.after(phoneLookupDelayMs, this, [this] { spawn(lookupPhone(), this); });
+    emitChanged();
+}
+
+void KirimFormController::pickSupplier(const MatchedSupplier& s) {
+    if (closed_ || !supplierEditable()) return;
+    phoneTimer_.cancel();
+    ++lookupSerial_;
+    supplier_ = s;
+    supplierName_ = s.name;
+    supplierPhone_ = kfLocalDigits(s.phoneNumber);
+    emitChanged();
+    if (s.phoneNumber && !s.phoneNumber->isEmpty()) spawn(lookupPhone(), this);
+}
+
+QCoro::Task<void> KirimFormController::lookupPhone() {
+    const auto self = shared_from_this();
+    if (closed_) co_return;
+    const quint64 serial = ++lookupSerial_;
+    const QString digits = phone::digitsOf(supplierPhone_);
+    if (digits.size() < 9) {
+        if (phoneExists_) {
+            phoneExists_.reset();
+            emitChanged();
+        }
+        co_return;
+    }
+    auto asking = repository().supplierPhoneLookup(shopId_, digits);
+    const ApiResult<SupplierPhoneLookup> answer = co_await std::move(asking);
+    if (closed_ || serial != lookupSerial_ || answer.isFailure()) co_return;
+    const SupplierPhoneLookup& found = answer.data();
+    phoneExists_ = found.exists || found.supplier.has_value();
+    // A supplier that came with the document, or with the receipt being revised, stays.
+    const bool keep =
+        (isRevision() || supplierLocked_) && supplier_ && found.supplier && supplier_->id != found.supplier->id;
+    if (found.supplier && !keep) supplier_ = found.supplier;
+    emitChanged();
+}
+
+std::optional<QString> KirimFormController::submitPhone() const {
+    const QString digits = phone::digitsOf(supplierPhone_);
+    if (digits.isEmpty()) return std::nullopt;
+    if (digits.size() == 9) return u"+998"_s + digits;
+    if (digits.size() == 12 && digits.startsWith(u"998")) return u'+' + digits;
+    return kfTypedPhone(supplierPhone_);
+}
+
+// ---- payment and opening stock ----
+
+void KirimFormController::setPaymentMethod(QString method) {
+    if (closed_ || method == paymentMethod_) return;
+    paymentMethod_ = std::move(method);
+    emitChanged();
+}
+
+void KirimFormController::setOpeningStock(bool on) {
+    if (closed_ || isRevision() || on == openingStock_) return;
+    openingStock_ = on;
+    emitChanged();
+}
+
+QString KirimFormController::paidField(qint64 currencyId) {
+    for (const auto& [id, text] : paidTexts_)
+        if (id == currencyId) return text;
+    const QString first = initialPaid_ && totals().size() == 1 ? *initialPaid_ : QString();
+    paidTexts_.append({currencyId, first});
+    return first;
+}
+
+void KirimFormController::setPaidText(qint64 currencyId, QString text) {
+    if (closed_) return;
+    (void)paidField(currencyId);
+    for (auto& [id, typed] : paidTexts_) {
+        if (id != currencyId) continue;
+        if (typed == text) return;
+        typed = std::move(text);
+        emitChanged();
+        return;
+    }
+}
+
+std::optional<QList<std::pair<qint64, QString>>> KirimFormController::paidAmounts() const {
+    if (orderSettlement_ || paymentMethod_ == u"nasiya" || !capabilities_ || !capabilities_->paidPerCurrency())
+        return std::nullopt;
+    const QList<KirimTotal> now = totals();
+    QList<std::pair<qint64, QString>> out;
+    for (const auto& [id, typed] : paidTexts_) {
+        const bool hasTotal =
+            std::any_of(now.begin(), now.end(), [id](const KirimTotal& t) { return t.currencyId == id; });
+        if (!hasTotal) continue;
+        const QString amount = decimalText(typed);
+        if (!amount.isEmpty()) out.append({id, amount});
+    }
+    if (out.isEmpty()) return std::nullopt;
+    return out;
+}
+
+// ---- currencies, dollars and totals ----
+
+QList<CurrencyInfo> KirimFormController::shopCurrencies() const {
+    const AsyncValue<QList<CurrencyInfo>> list = container_.read(shopCurrenciesProvider);
+    if (const QList<CurrencyInfo>* loaded = list.valueIf()) return *loaded;
+    return {};
+}
+
+std::optional<qint64> KirimFormController::currencyIdByCode(QStringView code) const {
+    for (const CurrencyInfo& c : shopCurrencies())
+        if (c.code.value_or(QString()).toUpper() == code) return c.id;
+    return std::nullopt;
+}
+
+qint64 KirimFormController::currencyOf(const KirimLine& l) const {
+    if (l.currencyId) return *l.currencyId;
+    if (l.currencyCode)
+        if (const std::optional<qint64> id = currencyIdByCode(l.currencyCode->toUpper())) return *id;
+    if (l.product && l.product->currencyId) return *l.product->currencyId;
+    return defaultCurrencyId();
+}
+
+qint64 KirimFormController::saleCurrencyOf(const KirimLine& l) const {
+    if (l.saleCurrencyId) return *l.saleCurrencyId;
+    if (l.saleCurrencyCode)
+        if (const std::optional<qint64> id = currencyIdByCode(l.saleCurrencyCode->toUpper())) return *id;
+    return currencyOf(l);
+}
+
+QString KirimFormController::codeOf(qint64 currencyId) const {
+    for (const CurrencyInfo& c : shopCurrencies())
+        if (c.id == currencyId && c.code) return *c.code;
+    for (const LinePtr& l : lines_)
+        if (l->currencyId == currencyId && l->currencyCode) return *l->currencyCode;
+    return {};
+}
+
+bool KirimFormController::isUsd(const KirimLine& l) const { return codeOf(currencyOf(l)).toUpper() == u"USD"; }
+
+bool KirimFormController::saleIsUsd(const KirimLine& l) const { return codeOf(saleCurrencyOf(l)).toUpper() == u"USD"; }
+
+bool KirimFormController::anyUsd() const {
+    return std::any_of(lines_.begin(), lines_.end(), [this](const LinePtr& l) { return hasUsd(*l); });
+}
+
+int KirimFormController::decimalsOf(qint64 currencyId) const { return codeOf(currencyId).toUpper() == u"UZS" ? 0 : 2; }
+
+bool KirimFormController::fxAllowed() const {
+    return !isRevision() && !orderSettlement_ && !serviceReceipt_ && currencyIdByCode(u"UZS").has_value();
+}
+
+std::optional<double> KirimFormController::fxRate() const {
+    if (!fxAllowed() || !usdRate_ || usdRate_->isDefault || !(usdRate_->rate > 0)) return std::nullopt;
+    return usdRate_->rate;
+}
+
+std::optional<double> KirimFormController::fxFor(const KirimLine& l) const {
+    return isUsd(l) ? fxRate() : std::nullopt;
+}
+
+std::optional<double> KirimFormController::saleFxFor(const KirimLine& l) const {
+    return saleIsUsd(l) ? fxRate() : std::nullopt;
+}
+
+QList<KirimTotal> KirimFormController::totals() const {
+    const std::optional<qint64> uzs = currencyIdByCode(u"UZS");
+    const KfDecimal hundred{100, 0};
+    QList<std::pair<qint64, KfDecimal>> sums;
+    for (const LinePtr& l : lines_) {
+        const std::optional<double> fx = fxFor(*l);
+        const qint64 currency = fx && uzs ? *uzs : currencyOf(*l);
+        const KfDecimal price = fx ? kfDecimalOr0(kirimUsdCostInSums(l->cost, *fx)) : kfDecimalOr0(l->cost);
+        const KfDecimal discount = kfDecimalOr0(l->discountPercent);
+        KfDecimal amount = kfMultiply(kfMultiply(kfDecimalOr0(l->quantity), price),
+                                      kfAdd(hundred, KfDecimal{-discount.units, discount.scale}));
+        amount.scale += 2;  // the discount was in percent
+        auto it = std::find_if(sums.begin(), sums.end(), [currency](const auto& e) { return e.first == currency; });
+        if (it == sums.end())
+            sums.append({currency, amount});
+        else
+            it->second = kfAdd(it->second, amount);
+    }
+    QList<KirimTotal> out;
+    for (const auto& [currency, amount] : sums) out.append({currency, kfDecimalText(amount)});
+    return out;
+}
+
+// ---- the rate card ----
+
+void KirimFormController::setRateInput(QString text) {
+    if (closed_ || text == rateInput_) return;
+    rateInput_ = std::move(text);
+    emitChanged();
+}
+
+void KirimFormController::beginRateEdit() {
+    if (closed_) return;
+    editingRate_ = true;
+    if (const std::optional<double> rate = fxRate()) rateInput_ = numText(*rate);
+    emitChanged();
+}
+
+void KirimFormController::cancelRateEdit() {
+    if (closed_) return;
+    editingRate_ = false;
+    rateError_.reset();
+    emitChanged();
+}
+
+QCoro::Task<void> KirimFormController::loadUsdRate() {
+    const auto self = shared_from_this();
+    auto loading = repository().usdRate(shopId_);
+    const ApiResult<std::optional<ShopUsdRate>> rate = co_await std::move(loading);
+    if (closed_ || rate.isFailure()) co_return;
+    usdRate_ = rate.data();
+    emitChanged();
+}
+
+QCoro::Task<KirimRateResult> KirimFormController::saveUsdRate() {
+    const auto self = shared_from_this();
+    if (closed_) co_return KirimRateResult::closed;
+    if (savingRate_) co_return KirimRateResult::busy;
+    const double value = kfNumber(decimalText(rateInput_));
+    if (!(value >= 1000 && value <= 100000)) {
+        rateError_ = kfBadRateText();
+        emitChanged();
+        co_return KirimRateResult::refused;
+    }
+    const std::optional<qint64> usd = currencyIdByCode(u"USD");
+    const std::optional<qint64> uzs = currencyIdByCode(u"UZS");
+    if (!usd || !uzs) co_return KirimRateResult::unavailable;
+    savingRate_ = true;
+    rateError_.reset();
+    emitChanged();
+    auto saving = repository().setUsdRate(shopId_, *usd, *uzs, value);
+    const ApiResult<Json> saved = co_await std::move(saving);
+    if (closed_) co_return KirimRateResult::closed;
+    savingRate_ = false;
+    if (saved.isFailure()) {
+        rateError_ = localizedMessage(saved.failure());
+        emitChanged();
+        co_return KirimRateResult::failed;
+    }
+    usdRate_ = ShopUsdRate{.rate = value, .effectiveFrom = clock_.now(), .isDefault = false};
+    editingRate_ = false;
+    emitChanged();
+    co_return KirimRateResult::saved;
+}
+
+// ---- checking ----
+
+std::optional<QString> KirimFormController::validate() const {
+    if (lines_.isEmpty()) return kfNeedsLineText();
+    for (int i = 0; i < lines_.size(); ++i) {
+        const KirimLine& l = *lines_[i];
+        const int n = i + 1;
+        if (l.name.trimmed().isEmpty() && !l.product)
+            return kfLineText(n, u": не указано название", u"-qator: nomi kiritilmagan");
+        if (!(l.qty() > 0)) return kfLineText(n, u": неверное количество", u"-qator: miqdor noto'g'ri");
+        if (!(l.price() > 0)) return kfLineText(n, u": не указана себестоимость", u"-qator: tan narxi kiritilmagan");
+        const bool productPriced = l.product && l.product->price.value_or(0) > 0;
+        if (!(kfNumber(decimalText(l.salePrice)) > 0) && !productPriced)
+            return kfLineText(n, u": не указана цена продажи — товар без цены нельзя оприходовать",
+                              u"-qator: sotuv narxi kiritilmagan — narxsiz mahsulotni kirim qilib bo'lmaydi");
+    }
+    if (!openingStock_ && supplierName_.trimmed().isEmpty() && !supplier_) return kfNeedsSupplierText();
+    return std::nullopt;
+}
+
+QString KirimFormController::keyFor(const QString& mode) {
+    Json lines = Json::array();
+    for (const LinePtr& l : lines_) lines.push_back(l->toDraftJson());
+    const std::optional<double> rate = fxRate();
+    const QString signature = QStringList{mode,
+                                          rate ? format::doubleText(*rate) : u"none"_s,
+                                          QString::fromStdString(lines.dump()),
+                                          paymentMethod_,
+                                          supplier_ ? QString::number(supplier_->id) : u"none"_s,
+                                          supplierName_,
+                                          openingStock_ ? u"true"_s : u"false"_s}
+                                  .join(u'|');
+    if (signature != keySignature_) {
+        keySignature_ = signature;
+        idempotencyKey_ = uuidV4();
+    }
+    return *idempotencyKey_;
+}
+
+qint64 KirimFormController::itemCurrencyOf(const KirimLine& l) const {
+    if (fxFor(l))
+        if (const std::optional<qint64> uzs = currencyIdByCode(u"UZS")) return *uzs;
+    // A line that names no currency goes in its product's, else the shop's: the default of
+    // goods receipt is only what new lines start with.
+    if (!l.currencyId && !l.currencyCode)
+        return l.product && l.product->currencyId ? *l.product->currencyId : shopCurrencyId();
+    return currencyOf(l);
+}
+
+// ---- posting ----
+
+KirimSubmitOutcome KirimFormController::stop(QString message) {
+    error_ = message;
+    emitChanged();
+    return {KirimSubmitResult::stopped, std::move(message)};
+}
+
+QCoro::Task<KirimSubmitOutcome> KirimFormController::submit() {
+    const auto self = shared_from_this();
+    if (closed_) co_return KirimSubmitOutcome{KirimSubmitResult::closed, std::nullopt};
+    if (submitting_) co_return KirimSubmitOutcome{KirimSubmitResult::busy, std::nullopt};
+    const Capabilities caps = userCapabilities();
+    if (const std::optional<QString> wrong = wrongShopText()) co_return stop(*wrong);
+    if (const std::optional<QString> problem = validate()) co_return stop(*problem);
+    submitting_ = true;
+    error_.reset();
+    emitChanged();
+    KirimSubmitOutcome outcome;
+    try {
+        auto posting = post(caps);
+        outcome = co_await std::move(posting);
+    } catch (...) {
+        if (!closed_) {
+            submitting_ = false;
+            emitChanged();
+        }
+        throw;
+    }
+    if (!closed_) {
+        submitting_ = false;
+        emitChanged();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<KirimSubmitOutcome> KirimFormController::post(Capabilities caps) {
+    if (!capabilities_) {
+        auto asking = repository().capabilities(shopId_);
+        const ApiResult<KirimCapabilities> flags = co_await std::move(asking);
+        if (closed_) co_return KirimSubmitOutcome{KirimSubmitResult::closed, std::nullopt};
+        capabilities_ = flags.isSuccess() ? flags.data() : KirimCapabilities();
+    }
+    const KirimCapabilities flags = *capabilities_;
+    if (openingStock_ && !flags.openingStock()) co_return stop(kfNoOpeningStockText());
+    if (!openingStock_ && paymentMethod_ != u"nasiya" && !orderSettlement_ && !flags.deliveryPayment())
+        co_return stop(kfNoPaymentText());
+    if (flags.unitsCurrencies() || openingStock_) {
+        auto structured = postStructured(std::move(caps));
+        co_return co_await std::move(structured);
+    }
+    auto legacy = postLegacy(std::move(caps));
+    co_return co_await std::move(legacy);
+}
+
+QCoro::Task<KirimSubmitOutcome> KirimFormController::postStructured(Capabilities caps) {
+    const KirimSubmitOutcome gone{KirimSubmitResult::closed, std::nullopt};
+    const bool owner = caps.isOwner;
+    const bool maySetSale = kfMaySetSale(caps, shopInfo());
+    const bool saleCurrencyAllowed = capabilities_ && capabilities_->saleCurrency();
+    const std::optional<qint64> uzs = currencyIdByCode(u"UZS");
+    // Lines added or removed meanwhile wait for the next posting; the ones here are written to
+    // in place, so what was created and bound stays bound when a later line fails.
+    const QList<LinePtr> snapshot = lines_;
+    Json items = Json::array();
+    for (int i = 0; i < snapshot.size(); ++i) {
+        const LinePtr l = snapshot[i];
+        const int n = i + 1;
+        if (!l->product) {
+            if (!owner)
+                co_return stop(kfLineText(n, u": выберите товар со склада", u"-qator: mahsulotni ombordan tanlang"));
+            const std::optional<double> saleFx = saleFxFor(*l);
+            const QString saleText = decimalText(l->salePrice);
+            const bool priced = kfNumber(saleText) > 0;
+            std::optional<double> price;
+            if (priced) price = saleFx ? kfNumber(kirimUsdSaleInSums(l->salePrice, *saleFx)) : kfNumber(saleText);
+            const qint64 currency = priced && saleFx && uzs ? *uzs : saleCurrencyOf(*l);
+            const QString code = l->code.trimmed();
+            std::optional<QString> sentCode;
+            if (!code.isEmpty()) sentCode = code;
+            auto creating =
+                repository().createProduct(shopId_, l->name.trimmed(), price, currency, l->unitId, sentCode);
+            const ApiResult<KirimProduct> created = co_await std::move(creating);
+            if (closed_) co_return gone;
+            if (created.isFailure()) co_return stop(QString::number(n) + u": "_s + localizedMessage(created.failure()));
+            l->product = created.data();
+            emitChanged();
+        }
+        const KirimProduct product = *l->product;
+        const QString title = product.displayName();
+        auto reading = repository().catalog(shopId_, product.id);
+        const ApiResult<kirim::ProductTradeCatalog> catalog = co_await std::move(reading);
+        if (closed_) co_return gone;
+        if (catalog.isFailure()) co_return stop(title + u": "_s + localizedMessage(catalog.failure()));
+        const QList<ProductUnitOption>& units = catalog.data().units;
+        std::optional<ProductUnitOption> option;
+        for (const ProductUnitOption& u : units)
+            if (!option && u.isActive && l->productUnitId && u.id == *l->productUnitId) option = u;
+        for (const ProductUnitOption& u : units)
+            if (!option && u.isActive && l->unitId && u.unitId == *l->unitId) option = u;
+        if (!option) option = catalog.data().saleUnitFor(product);
+        if (!option) co_return stop(kfNoUnitText(title));
+
+        const std::optional<double> fx = fxFor(*l);
+        const qint64 currency = itemCurrencyOf(*l);
+        const QString quantity = decimalText(l->quantity);
+        const QString unitPrice = fx ? kirimUsdCostInSums(l->cost, *fx) : decimalText(l->cost);
+        if (!format::requireTradeDecimal(quantity).isOk() || !format::requireTradeDecimal(unitPrice).isOk())
+            co_return stop(kfLineText(n, u": неверное число", u"-qator: son noto'g'ri"));
+        l->productUnitId = option->id;
+        l->unitVersion = option->version;
+        emitChanged();
+
+        Json item = Json::object();
+        item["line_key"] = l->lineKey.toStdString();
+        item["product_id"] = product.id;
+        item["product_unit_id"] = option->id;
+        item["unit_version"] = option->version;
+        item["currency_id"] = currency;
+        item["quantity"] = quantity.toStdString();
+        item["unit_price"] = unitPrice.toStdString();
+        const QString discount = l->discountPercent.trimmed();
+        item["discount_percent"] = discount.isEmpty() ? std::string("0") : decimalText(discount).toStdString();
+        bool separateSaleCurrency = false;
+        if (maySetSale && !l->salePrice.trimmed().isEmpty() && kfNumber(decimalText(l->salePrice)) > 0) {
+            const std::optional<double> saleFx = saleFxFor(*l);
+            const QString sale = saleFx ? kirimUsdSaleInSums(l->salePrice, *saleFx) : decimalText(l->salePrice);
+            item["sale_price"] = sale.toStdString();
+            const qint64 saleCurrency = saleFx && uzs ? *uzs : saleCurrencyOf(*l);
+            if (saleCurrency != currency) {
+                item["sale_currency_id"] = saleCurrency;
+                separateSaleCurrency = true;
+            }
+        }
+        items.push_back(std::move(item));
+        if (separateSaleCurrency && !saleCurrencyAllowed) co_return stop(kfNoSaleCurrencyText(title));
+    }
+
+    bool confirmSoldEdit = false;
+    const bool soldCostChanged =
+        std::any_of(snapshot.begin(), snapshot.end(), [](const LinePtr& l) { return l->soldCostChanged(); });
+    if (isRevision() && soldCostChanged) {
+        if (!owner) co_return stop(kfSoldCostOwnerText());
+        if (!soldEditConfirm_) co_return KirimSubmitOutcome{KirimSubmitResult::declined, std::nullopt};
+        auto asking = soldEditConfirm_();
+        const bool confirmed = co_await std::move(asking);
+        if (closed_) co_return gone;
+        if (!confirmed) co_return KirimSubmitOutcome{KirimSubmitResult::declined, std::nullopt};
+        confirmSoldEdit = true;
+    }
+
+    DeliveryGroupPosting posting;
+    posting.confirmSoldEdit = confirmSoldEdit;
+    posting.deliveryDate = deliveryDate_;
+    posting.draftId = draftId_;
+    posting.idempotencyKey = keyFor(QString::fromStdString(items.dump()));
+    posting.nakladnoyToken = nakladnoyToken_;
+    posting.openingStock = openingStock_;
+    if (!openingStock_ && !orderSettlement_) posting.paymentMethod = paymentMethod_;
+    posting.revisionGroupId = args_.revisionGroupId;
+    if (supplier_) posting.supplierId = supplier_->id;
+    posting.supplierName = supplierName_.trimmed();
+    posting.supplierPhone = submitPhone();
+    Json paid;
+    if (!openingStock_)
+        if (const auto amounts = paidAmounts()) {
+            paid = Json::array();
+            for (const auto& [currency, amount] : *amounts)
+                paid.push_back(Json{{"currency_id", currency}, {"amount", amount.toStdString()}});
+        }
+    auto sending = repository().createDeliveryGroup(shopId_, std::move(posting), std::move(items), std::move(paid));
+    const ApiResult<Json> sent = co_await std::move(sending);
+    // The stock and balances moved whether or not the form is still there.
+    if (sent.isSuccess()) kfReloadAfterPosting(container_);
+    if (closed_) co_return gone;
+    co_return handleResult(sent);
+}
+
+QCoro::Task<KirimSubmitOutcome> KirimFormController::postLegacy(Capabilities caps) {
+    const bool maySetSale = kfMaySetSale(caps, shopInfo());
+    const qint64 shopCurrency = shopCurrencyId();
+    const std::optional<qint64> uzs = currencyIdByCode(u"UZS");
+    // The older form knows one currency, the shop's: a line priced in another would be read as
+    // sums.
+    const auto foreign = [](int n) {
+        return kfLineText(n, u": сервер принимает приход только в валюте магазина",
+                          u"-qator: server faqat do'kon valyutasida kirim qabul qiladi");
+    };
+    Json products = Json::array();
+    for (int i = 0; i < lines_.size(); ++i) {
+        const KirimLine& l = *lines_[i];
+        const int n = i + 1;
+        if (itemCurrencyOf(l) != shopCurrency) co_return stop(foreign(n));
+        const std::optional<double> fx = fxFor(l);
+        Json p = Json::object();
+        p["name"] = (l.product ? l.product->displayName() : l.name.trimmed()).toStdString();
+        p["quantity"] = format::amountJson(l.qty());
+        p["unit_id"] = l.unitId ? *l.unitId : l.product && l.product->unitId ? *l.product->unitId : 1;
+        p["price"] = format::amountJson(kfNumber(fx ? kirimUsdCostInSums(l.cost, *fx) : decimalText(l.cost)));
+        if (maySetSale && kfNumber(decimalText(l.salePrice)) > 0) {
+            const std::optional<double> saleFx = saleFxFor(l);
+            const qint64 saleCurrency = saleFx && uzs ? *uzs : saleCurrencyOf(l);
+            if (saleCurrency != shopCurrency) co_return stop(foreign(n));
+            p["sale_price"] = format::amountJson(
+                kfNumber(saleFx ? kirimUsdSaleInSums(l.salePrice, *saleFx) : decimalText(l.salePrice)));
+        }
+        if (const QString code = l.code.trimmed(); !code.isEmpty()) p["product_code"] = code.toStdString();
+        products.push_back(std::move(p));
+    }
+    QList<QString> amounts;
+    for (const KirimTotal& t : totals()) amounts.append(t.amount);
+
+    DeliveryPosting posting;
+    posting.currencyId = shopCurrency;
+    posting.deliveryDate = deliveryDate_;
+    posting.draftId = draftId_;
+    posting.idempotencyKey = keyFor(u"legacy"_s);
+    posting.nakladnoyToken = nakladnoyToken_;
+    if (!orderSettlement_) posting.paymentMethod = paymentMethod_;
+    if (supplier_) posting.supplierId = supplier_->id;
+    posting.supplierName = supplierName_.trimmed();
+    posting.supplierPhone = submitPhone();
+    posting.totalAmount = kfNumber(format::sumTradeDecimals(amounts));
+    auto sending = repository().submitDelivery(shopId_, std::move(posting), std::move(products));
+    const ApiResult<Json> sent = co_await std::move(sending);
+    if (sent.isSuccess()) kfReloadAfterPosting(container_);
+    if (closed_) co_return KirimSubmitOutcome{KirimSubmitResult::closed, std::nullopt};
+    co_return handleResult(sent);
+}
+
+KirimSubmitOutcome KirimFormController::handleResult(const ApiResult<Json>& result) {
+    if (result.isFailure()) {
+        const ApiFailure& failure = result.failure();
+        return stop(failure.statusCode == 409 ? kfStaleText() : localizedMessage(failure));
+    }
+    leaveAllowed_ = true;
+    emitChanged();
+    return {KirimSubmitResult::posted, std::nullopt};
+}
+
+// ---- drafts ----
+
+Json KirimFormController::draftBody() const {
+    Json body = Json::object();
+    body["source"] = args_.source.toStdString();
+    body["supplier_name"] = supplierName_.trimmed().toStdString();
+    if (const std::optional<QString> phone = submitPhone()) body["supplier_phone"] = phone->toStdString();
+    if (supplier_) body["supplier_id"] = supplier_->id;
+    if (deliveryDate_) body["delivery_date"] = deliveryDate_->toStdString();
+    Json payload = Json::object();
+    const bool allBound =
+        std::all_of(lines_.begin(), lines_.end(), [](const LinePtr& l) { return l->product.has_value(); });
+    if (capabilities_ && capabilities_->unitsCurrencies() && allBound) payload["product_units_currencies_v1"] = true;
+    payload["payment_method"] = paymentMethod_.toStdString();
+    if (openingStock_) payload["opening_stock"] = true;
+    if (nakladnoyToken_) payload["nakladnoy_token"] = nakladnoyToken_->toStdString();
+    if (orderSettlement_) payload["order_settlement"] = orderSettlement_->toStdString();
+    if (args_.revisionGroupId) payload["revision_group_id"] = *args_.revisionGroupId;
+    Json products = Json::array();
+    for (const LinePtr& l : lines_)
+        if (!l->name.trimmed().isEmpty() || l->product) products.push_back(l->toDraftJson());
+    payload["products"] = std::move(products);
+    body["payload"] = std::move(payload);
+    return body;
+}
+
+QCoro::Task<KirimDraftOutcome> KirimFormController::saveDraft() {
+    const auto self = shared_from_this();
+    if (closed_) co_return KirimDraftOutcome{KirimDraftResult::closed, std::nullopt, {}};
+    if (savingDraft_) co_return KirimDraftOutcome{KirimDraftResult::busy, std::nullopt, {}};
+    if (const std::optional<QString> wrong = wrongShopText())
+        co_return KirimDraftOutcome{KirimDraftResult::failed, std::nullopt, *wrong};
+    savingDraft_ = true;
+    emitChanged();
+    auto saving = repository().saveDraft(shopId_, draftBody(), draftId_);
+    const ApiResult<Json> saved = co_await std::move(saving);
+    if (saved.isSuccess()) container_.invalidate(kirimDraftsProvider);
+    if (closed_) co_return KirimDraftOutcome{KirimDraftResult::closed, std::nullopt, {}};
+    savingDraft_ = false;
+    if (saved.isFailure()) {
+        emitChanged();
+        co_return KirimDraftOutcome{KirimDraftResult::failed, std::nullopt, localizedMessage(saved.failure())};
+    }
+    if (const std::optional<qint64> id = kirimread::integer(kirimread::at(saved.data(), "id"))) draftId_ = id;
+    emitChanged();
+    co_return KirimDraftOutcome{KirimDraftResult::saved, draftId_, {}};
+}
+
+// ---- leaving ----
+
+void KirimFormController::allowLeave() {
+    if (closed_ || leaveAllowed_) return;
+    leaveAllowed_ = true;
+    emitChanged();
+}
+
+}  // namespace kirim
