@@ -215,12 +215,8 @@ QString kfNoSaleCurrencyText(const QString& title) {
 
 // ---- phones ----
 
-// A supplier's stored phone as the "+998 " field holds it: nine local digits, grouped.
-QString kfLocalDigits(const std::optional<QString>& stored) {
-    QString digits = phone::digitsOf(stored.value_or(QString()));
-    if (digits.size() == 12 && digits.startsWith(u"998")) digits = digits.mid(3);
-    return phone::groupUzDigits(QStringView(digits).left(9));
-}
+// A supplier's stored phone as the "+998 " field holds it.
+QString kfLocalDigits(const std::optional<QString>& stored) { return phone::localUzDigits(stored.value_or(QString())); }
 
 // A typed number that is neither nine local digits nor a full Uzbek one.
 QString kfTypedPhone(const QString& typed) {
