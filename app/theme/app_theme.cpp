@@ -231,6 +231,13 @@ QComboBox QAbstractItemView {
     background: @surface; color: @onSurface; border: 1px solid @outline;
     selection-background-color: @primarySoft; selection-color: @onSurface; outline: none;
 }
+/* The cells of a dense table row (a goods-receipt line): narrow fields and selects. */
+QLineEdit[role="dense"] { padding: 4px 5px; font-size: 12px; border-radius: 8px; }
+QLineEdit[role="dense"]:focus { padding: 3px 4px; }
+QComboBox[role="dense"] { padding: 4px 2px 4px 5px; font-size: 12px; border-radius: 8px; min-height: 18px; }
+QComboBox[role="dense"]::drop-down { width: 14px; }
+QLabel[role="cellAmount"] { font-size: 13px; font-weight: 700; color: @onSurface; }
+QLabel[role="linkChip"] { font-size: 11px; font-weight: 600; color: @primary; background: transparent; }
 
 QLabel[role="title"] { font-size: 20px; font-weight: 600; color: @onSurface; }
 QLabel[role="dialogTitle"] { font-size: 18px; font-weight: 600; color: @onSurface; }

@@ -4,19 +4,14 @@
 #include "shared/format/display_text.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/suggestion_popup.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
-#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <algorithm>
 
@@ -52,10 +47,6 @@ QCoro::Task<QList<ShopProduct>> productNameAskOnce(ProductNameField::Suggestions
 
 constexpr int productOptionsMaxWidth = 420;
 constexpr int productOptionsMaxHeight = 280;
-constexpr int productOptionsPadding = 4;
-constexpr int productOptionsRadius = 8;
-
-int productOptionHeight(const ShopProduct& product) { return productOptionSubtitle(product) ? 52 : 40; }
 
 }  // namespace
 
@@ -115,151 +106,6 @@ std::optional<QString> productOptionTrailing(const ShopProduct& product) {
     return format::formatTradeMoney(*product.price);
 }
 
-// The open list of options: one painted widget over the window, never focused, so the typing
-// stays in the field.
-class ProductNameField::Popup : public QWidget {
-public:
-    Popup(ProductNameField* field, QWidget* window) : QWidget(window), field_(field) {
-        setObjectName(u"productNameOptions"_s);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-        setMouseTracking(true);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(18);
-        shadow->setOffset(0, 3);
-        shadow->setColor(QColor(0, 0, 0, 70));
-        setGraphicsEffect(shadow);
-    }
-
-    void setOptions(QList<ShopProduct> options) {
-        options_ = std::move(options);
-        highlighted_ = options_.isEmpty() ? -1 : 0;
-        offset_ = 0;
-        update();
-    }
-    const QList<ShopProduct>& options() const { return options_; }
-    int highlighted() const { return highlighted_; }
-    void setHighlighted(int row) {
-        highlighted_ = row;
-        ensureVisible(row);
-        update();
-    }
-
-    int contentHeight() const {
-        int h = 2 * productOptionsPadding;
-        for (const ShopProduct& p : options_) h += productOptionHeight(p);
-        return h;
-    }
-    QSize wantedSize(int roomWidth) const {
-        return {std::min(productOptionsMaxWidth, roomWidth), std::min(productOptionsMaxHeight, contentHeight())};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ThemeColors& colors = AppTheme::colors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), productOptionsRadius, productOptionsRadius);
-        p.fillPath(frame, colors.surface);
-        p.setClipPath(frame);
-        const QFont titleFont = theme::uiFont(14);
-        const QFont smallFont = theme::uiFont(12);
-        const QFontMetrics tm(titleFont);
-        const QFontMetrics sm(smallFont);
-        int y = productOptionsPadding - offset_;
-        for (int i = 0; i < options_.size(); ++i) {
-            const ShopProduct& product = options_.at(i);
-            const int h = productOptionHeight(product);
-            const QRect row(0, y, width(), h);
-            y += h;
-            if (row.bottom() < 0 || row.top() > height()) continue;
-            if (i == highlighted_) p.fillRect(row, withAlpha(AppColors::primaryColor(), 0.08));
-            QRect text = row.adjusted(16, 0, -16, 0);
-            if (const std::optional<QString> trailing = productOptionTrailing(product)) {
-                p.setFont(smallFont);
-                p.setPen(colors.secondaryText);
-                const int w = sm.horizontalAdvance(*trailing);
-                p.drawText(QRect(text.right() - w, row.top(), w + 1, h), Qt::AlignRight | Qt::AlignVCenter, *trailing);
-                text.setRight(text.right() - w - 12);
-            }
-            const std::optional<QString> subtitle = productOptionSubtitle(product);
-            p.setFont(titleFont);
-            p.setPen(colors.onSurface);
-            const QString name = tm.elidedText(format::displayText(product.name), Qt::ElideRight, text.width());
-            if (!subtitle) {
-                p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
-                continue;
-            }
-            const int top = row.top() + (h - tm.height() - sm.height()) / 2;
-            p.drawText(QRect(text.left(), top, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-            p.setFont(smallFont);
-            p.setPen(colors.secondaryText);
-            p.drawText(QRect(text.left(), top + tm.height(), text.width(), sm.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       sm.elidedText(format::displayText(*subtitle), Qt::ElideRight, text.width()));
-        }
-        p.setClipping(false);
-        p.setPen(QPen(colors.outline, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(frame);
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        if (event->button() != Qt::LeftButton) return;
-        const int row = rowAt(event->position().toPoint().y());
-        if (row >= 0) field_->pick(row);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        const int row = rowAt(event->position().toPoint().y());
-        if (row >= 0 && row != highlighted_) {
-            highlighted_ = row;
-            update();
-        }
-    }
-    void wheelEvent(QWheelEvent* event) override {
-        event->accept();
-        scrollTo(offset_ - event->angleDelta().y() / 3);
-    }
-
-private:
-    int rowTop(int row) const {
-        int y = productOptionsPadding;
-        for (int i = 0; i < row; ++i) y += productOptionHeight(options_.at(i));
-        return y;
-    }
-    int rowAt(int y) const {
-        int top = productOptionsPadding - offset_;
-        for (int i = 0; i < options_.size(); ++i) {
-            const int h = productOptionHeight(options_.at(i));
-            if (y >= top && y < top + h) return i;
-            top += h;
-        }
-        return -1;
-    }
-    void scrollTo(int offset) {
-        const int next = std::clamp(offset, 0, std::max(0, contentHeight() - height()));
-        if (next == offset_) return;
-        offset_ = next;
-        update();
-    }
-    void ensureVisible(int row) {
-        if (row < 0 || row >= options_.size()) return;
-        const int top = rowTop(row);
-        const int bottom = top + productOptionHeight(options_.at(row));
-        if (top - productOptionsPadding < offset_)
-            scrollTo(top - productOptionsPadding);
-        else if (bottom + productOptionsPadding > offset_ + height())
-            scrollTo(bottom + productOptionsPadding - height());
-    }
-
-    ProductNameField* field_;
-    QList<ShopProduct> options_;
-    int highlighted_ = -1;
-    int offset_ = 0;
-};
-
 ProductNameField::ProductNameField(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         emit edited(text);
@@ -288,10 +134,10 @@ void ProductNameField::updateLinkIcon() {
     linkAction_->setObjectName(u"productLinked"_s);
 }
 
-bool ProductNameField::suggestionsOpen() const { return popup_ && popup_->isVisible(); }
+bool ProductNameField::suggestionsOpen() const { return popup_ && popup_->isOpen(); }
 
 QList<ShopProduct> ProductNameField::shownSuggestions() const {
-    return suggestionsOpen() ? popup_->options() : QList<ShopProduct>();
+    return suggestionsOpen() ? options_ : QList<ShopProduct>();
 }
 
 int ProductNameField::highlighted() const { return suggestionsOpen() ? popup_->highlighted() : -1; }
@@ -316,50 +162,26 @@ void ProductNameField::showOptions(QList<ShopProduct> options) {
         closeOptions();
         return;
     }
-    if (!popup_) popup_ = new Popup(this, window());
-    popup_->setOptions(std::move(options));
-    placeOptions();
-    popup_->show();
-    popup_->raise();
-    watchAncestors(true);
-}
-
-void ProductNameField::watchAncestors(bool watch) {
-    for (QWidget* w = parentWidget(); w && w != window(); w = w->parentWidget()) {
-        w->removeEventFilter(this);
-        if (watch) w->installEventFilter(this);
+    if (!popup_) {
+        popup_ = new SuggestionPopup(this, productOptionsMaxWidth, productOptionsMaxHeight);
+        popup_->setObjectName(u"productNameOptions"_s);
+        connect(popup_, &SuggestionPopup::picked, this, [this](int row) { pick(row); });
     }
-}
-
-bool ProductNameField::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && suggestionsOpen()) placeOptions();
-    return QLineEdit::eventFilter(watched, event);
-}
-
-void ProductNameField::placeOptions() {
-    if (!popup_) return;
-    QWidget* host = popup_->parentWidget();
-    const QPoint below = mapTo(host, QPoint(0, height()));
-    const QPoint above = mapTo(host, QPoint(0, 0));
-    QSize size = popup_->wantedSize(std::max(120, host->width() - below.x() - 4));
-    // Under the field when the list fits there (or fits better than above it); it scrolls
-    // within the room it gets, so no option is ever out of the window.
-    const int roomBelow = host->height() - below.y() - 4;
-    const int roomAbove = above.y() - 4;
-    const bool under = size.height() <= roomBelow || roomBelow >= roomAbove;
-    size.setHeight(std::max(1, std::min(size.height(), under ? roomBelow : roomAbove)));
-    popup_->setGeometry(under ? QRect(below, size) : QRect(QPoint(above.x(), above.y() - size.height()), size));
+    QList<SuggestionEntry> entries;
+    entries.reserve(options.size());
+    for (const ShopProduct& p : options) entries.append({p.name, productOptionSubtitle(p), productOptionTrailing(p)});
+    options_ = std::move(options);
+    popup_->setEntries(std::move(entries));
+    popup_->open();
 }
 
 void ProductNameField::closeOptions() {
-    if (!popup_ || !popup_->isVisible()) return;
-    popup_->hide();
-    watchAncestors(false);
+    if (popup_) popup_->dismiss();
 }
 
 void ProductNameField::pick(int row) {
-    if (!popup_ || row < 0 || row >= popup_->options().size()) return;
-    const ShopProduct product = popup_->options().at(row);
+    if (!suggestionsOpen() || row < 0 || row >= options_.size()) return;
+    const ShopProduct product = options_.at(row);
     closeOptions();
     // A pick is no edit of the user's: it asks for nothing and emits no edited.
     ++askSeq_;
@@ -373,9 +195,7 @@ void ProductNameField::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
     case Qt::Key_Up:
         if (open) {
-            const int n = int(popup_->options().size());
-            const int step = event->key() == Qt::Key_Down ? 1 : -1;
-            popup_->setHighlighted(((popup_->highlighted() + step) % n + n) % n);
+            popup_->moveHighlight(event->key() == Qt::Key_Down ? 1 : -1);
             event->accept();
             return;
         }
@@ -402,16 +222,6 @@ void ProductNameField::focusOutEvent(QFocusEvent* event) {
     ++askSeq_;
     closeOptions();
     QLineEdit::focusOutEvent(event);
-}
-
-void ProductNameField::resizeEvent(QResizeEvent* event) {
-    QLineEdit::resizeEvent(event);
-    if (suggestionsOpen()) placeOptions();
-}
-
-void ProductNameField::moveEvent(QMoveEvent* event) {
-    QLineEdit::moveEvent(event);
-    if (suggestionsOpen()) placeOptions();
 }
 
 void ProductNameField::hideEvent(QHideEvent* event) {

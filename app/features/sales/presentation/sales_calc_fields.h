@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class SuggestionPopup;
+
 namespace sales {
 
 // Keeps only [0-9+\-*/.,×÷ ]: any other character typed or pasted is dropped, the rest stays.
@@ -74,27 +76,21 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Follows the field when a scroll area or layout around it moves it.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Popup;
-    void watchAncestors(bool watch);
     void ask(QString text);
     void showOptions(QList<ShopProduct> options);
     void closeOptions();
     void pick(int row);
-    void placeOptions();
     void updateLinkIcon();
 
     Suggestions suggestions_;
     bool linked_ = false;
     quint64 askSeq_ = 0;
-    QPointer<Popup> popup_;
+    QList<ShopProduct> options_;
+    QPointer<SuggestionPopup> popup_;
     QAction* linkAction_ = nullptr;
 };
 
