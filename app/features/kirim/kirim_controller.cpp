@@ -11,6 +11,7 @@
 #include "shared/format/exact_decimal.h"
 #include "shared/format/number_text.h"
 #include "shared/format/phone.h"
+#include "shared/format/phone_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
 
@@ -146,17 +147,6 @@ QString kfNoSaleCurrencyText(const QString& title) {
 
 // A supplier's stored phone as the "+998 " field holds it.
 QString kfLocalDigits(const std::optional<QString>& stored) { return phone::localUzDigits(stored.value_or(QString())); }
-
-// A typed number that is neither nine local digits nor a full Uzbek one.
-QString kfTypedPhone(const QString& typed) {
-    QString cleaned;
-    for (QChar c : typed)
-        if (!c.isSpace() && c != u'-' && c != u'(' && c != u')') cleaned += c;
-    const QString bare = QString(cleaned).remove(u'+');
-    if (cleaned.size() > 11) return u'+' + bare;
-    if (typed.size() < 9) return bare;
-    return u"+998"_s + bare;
-}
 
 // Posting, editing or cancelling a receipt moves stock and the supplier's balance.
 void kfReloadAfterPosting(ProviderContainer& container) {
@@ -466,7 +456,7 @@ std::optional<QString> KirimFormController::submitPhone() const {
     if (digits.isEmpty()) return std::nullopt;
     if (digits.size() == 9) return u"+998"_s + digits;
     if (digits.size() == 12 && digits.startsWith(u"998")) return u'+' + digits;
-    return kfTypedPhone(supplierPhone_);
+    return clientphone::reFormatPhone(supplierPhone_);
 }
 
 // ---- payment and opening stock ----
