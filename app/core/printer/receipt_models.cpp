@@ -298,8 +298,7 @@ ReceiptCells ReceiptItem::columns(const OptText& fallbackCurrencyCode) const {
         for (auto it = number.globalMatch(e); it.hasNext();)
             numbers.push_back(it.next().captured().replace(u',', u'.'));
         // A calculator line is written price*pieces; its sold quantity says which factor counts.
-        if (numbers.size() == 2 && quantity && numbers[1].toDouble() == *quantity &&
-            numbers[0].toDouble() != *quantity)
+        if (numbers.size() == 2 && quantity && numbers[1].toDouble() == *quantity && numbers[0].toDouble() != *quantity)
             numbers.swapItemsAt(0, 1);
         cells.price = format::formatTradeMoney(numbers.takeLast(), c);
         QStringList quantities;

@@ -8,14 +8,15 @@
 #include "features/sklad/sklad_controller.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "shared/format/amount_input.h"
+#include "shared/format/exact_decimal.h"
 #include "shared/format/number_text.h"
 #include "shared/format/phone.h"
+#include "shared/format/phone_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
 
 #include <QtCore/QRegularExpression>
 
-#include <gmpxx.h>
 #include "shared/models/json_io.h"
 
 #include <algorithm>
@@ -74,99 +75,28 @@ void invalidateKirim(const Ref& ref) {
 
 namespace {
 
-// units / 10^scale.
-struct KfDecimal {
-    mpz_class units;
-    unsigned scale = 0;
-};
-
-mpz_class kfPow10(unsigned n) {
-    mpz_class r;
-    mpz_ui_pow_ui(r.get_mpz_t(), 10, n);
-    return r;
+format::ExactDecimal kfDecimalOr0(QStringView typed) {
+    return format::ExactDecimal::parse(decimalText(typed)).value_or(format::ExactDecimal());
 }
-
-// The number literals a typed field may hold once blanks and "," are normalised: an optional
-// sign, digits with an optional point (one side may be empty), an optional exponent.
-std::optional<KfDecimal> kfParseDecimal(const QString& text) {
-    static const QRegularExpression re(u"^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]{1,3}))?$"_s);
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString whole = m.captured(2);
-    const QString fraction = m.captured(3);
-    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-    KfDecimal d{mpz_class((whole + fraction).toStdString(), 10), unsigned(fraction.size())};
-    if (const QString e = m.captured(4); !e.isEmpty()) {
-        const int exponent = e.toInt();
-        if (exponent < 0) {
-            d.scale += unsigned(-exponent);
-        } else if (unsigned(exponent) <= d.scale) {
-            d.scale -= unsigned(exponent);
-        } else {
-            d.units *= kfPow10(unsigned(exponent) - d.scale);
-            d.scale = 0;
-        }
-    }
-    if (m.captured(1) == u"-") d.units = -d.units;
-    return d;
-}
-
-KfDecimal kfDecimalOr0(const QString& typed) { return kfParseDecimal(decimalText(typed)).value_or(KfDecimal{}); }
-
-KfDecimal kfMultiply(const KfDecimal& a, const KfDecimal& b) { return {a.units * b.units, a.scale + b.scale}; }
-
-KfDecimal kfAdd(KfDecimal a, KfDecimal b) {
-    if (a.scale < b.scale) {
-        a.units *= kfPow10(b.scale - a.scale);
-        a.scale = b.scale;
-    } else if (b.scale < a.scale) {
-        b.units *= kfPow10(a.scale - b.scale);
-    }
-    return {a.units + b.units, a.scale};
-}
-
-// To places decimals, halves away from zero.
-KfDecimal kfRound(const KfDecimal& d, unsigned places) {
-    if (d.scale <= places) return d;
-    const mpz_class divisor = kfPow10(d.scale - places);
-    const mpz_class magnitude = abs(d.units);
-    mpz_class q = magnitude / divisor;
-    const mpz_class r = magnitude % divisor;
-    if (2 * r >= divisor) q += 1;
-    return {d.units < 0 ? mpz_class(-q) : q, places};
-}
-
-// Plain digits, trailing fraction zeros cut: "31875", "12.5", "-0.25".
-QString kfDecimalText(const KfDecimal& d) {
-    std::string digits = mpz_class(abs(d.units)).get_str(10);
-    if (digits.size() <= d.scale) digits.insert(0, d.scale - digits.size() + 1, '0');
-    std::string whole = digits.substr(0, digits.size() - d.scale);
-    std::string fraction = digits.substr(digits.size() - d.scale);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    QString out = QString::fromStdString(whole);
-    if (!fraction.empty()) out += u'.' + QString::fromStdString(fraction);
-    if (d.units < 0 && out != u"0") out.prepend(u'-');
-    return out;
-}
-
-std::optional<KfDecimal> kfRate(double rate) { return kfParseDecimal(format::doubleText(rate)); }
 
 double kfNumber(const QString& text) { return format::parseNumberLiteral(text).value_or(0.0); }
+
+std::optional<format::ExactDecimal> kfTimesRate(QStringView price, double rate) {
+    const std::optional<format::ExactDecimal> p = format::ExactDecimal::parse(decimalText(price));
+    if (!p) return std::nullopt;
+    return (*p * format::ExactDecimal::fromDouble(rate)).rounded(2);
+}
 
 }  // namespace
 
 QString kirimUsdCostInSums(QStringView price, double rate) {
-    const std::optional<KfDecimal> p = kfParseDecimal(decimalText(price));
-    const std::optional<KfDecimal> r = kfRate(rate);
-    if (!p || !r) return {};
-    return kfDecimalText(kfRound(kfMultiply(*p, *r), 2));
+    const std::optional<format::ExactDecimal> sums = kfTimesRate(price, rate);
+    return sums ? sums->text() : QString();
 }
 
 QString kirimUsdSaleInSums(QStringView price, double rate) {
-    const std::optional<KfDecimal> p = kfParseDecimal(decimalText(price));
-    const std::optional<KfDecimal> r = kfRate(rate);
-    if (!p || !r) return {};
-    return kfDecimalText(kfRound(kfRound(kfMultiply(*p, *r), 2), 0));
+    const std::optional<format::ExactDecimal> sums = kfTimesRate(price, rate);
+    return sums ? sums->rounded(0).text() : QString();
 }
 
 // ---- the form's texts ----
@@ -215,23 +145,8 @@ QString kfNoSaleCurrencyText(const QString& title) {
 
 // ---- phones ----
 
-// A supplier's stored phone as the "+998 " field holds it: nine local digits, grouped.
-QString kfLocalDigits(const std::optional<QString>& stored) {
-    QString digits = phone::digitsOf(stored.value_or(QString()));
-    if (digits.size() == 12 && digits.startsWith(u"998")) digits = digits.mid(3);
-    return phone::groupUzDigits(QStringView(digits).left(9));
-}
-
-// A typed number that is neither nine local digits nor a full Uzbek one.
-QString kfTypedPhone(const QString& typed) {
-    QString cleaned;
-    for (QChar c : typed)
-        if (!c.isSpace() && c != u'-' && c != u'(' && c != u')') cleaned += c;
-    const QString bare = QString(cleaned).remove(u'+');
-    if (cleaned.size() > 11) return u'+' + bare;
-    if (typed.size() < 9) return bare;
-    return u"+998"_s + bare;
-}
+// A supplier's stored phone as the "+998 " field holds it.
+QString kfLocalDigits(const std::optional<QString>& stored) { return phone::localUzDigits(stored.value_or(QString())); }
 
 // Posting, editing or cancelling a receipt moves stock and the supplier's balance.
 void kfReloadAfterPosting(ProviderContainer& container) {
@@ -541,7 +456,7 @@ std::optional<QString> KirimFormController::submitPhone() const {
     if (digits.isEmpty()) return std::nullopt;
     if (digits.size() == 9) return u"+998"_s + digits;
     if (digits.size() == 12 && digits.startsWith(u"998")) return u'+' + digits;
-    return kfTypedPhone(supplierPhone_);
+    return clientphone::reFormatPhone(supplierPhone_);
 }
 
 // ---- payment and opening stock ----
@@ -660,24 +575,23 @@ std::optional<double> KirimFormController::saleFxFor(const KirimLine& l) const {
 
 QList<KirimTotal> KirimFormController::totals() const {
     const std::optional<qint64> uzs = currencyIdByCode(u"UZS");
-    const KfDecimal hundred{100, 0};
-    QList<std::pair<qint64, KfDecimal>> sums;
+    const format::ExactDecimal hundred = format::ExactDecimal::integer(100);
+    const format::ExactDecimal percent = *format::ExactDecimal::parse(u"0.01");
+    QList<std::pair<qint64, format::ExactDecimal>> sums;
     for (const LinePtr& l : lines_) {
         const std::optional<double> fx = fxFor(*l);
         const qint64 currency = fx && uzs ? *uzs : currencyOf(*l);
-        const KfDecimal price = fx ? kfDecimalOr0(kirimUsdCostInSums(l->cost, *fx)) : kfDecimalOr0(l->cost);
-        const KfDecimal discount = kfDecimalOr0(l->discountPercent);
-        KfDecimal amount = kfMultiply(kfMultiply(kfDecimalOr0(l->quantity), price),
-                                      kfAdd(hundred, KfDecimal{-discount.units, discount.scale}));
-        amount.scale += 2;  // the discount was in percent
+        const format::ExactDecimal price = fx ? kfDecimalOr0(kirimUsdCostInSums(l->cost, *fx)) : kfDecimalOr0(l->cost);
+        const format::ExactDecimal amount =
+            kfDecimalOr0(l->quantity) * price * (hundred - kfDecimalOr0(l->discountPercent)) * percent;
         auto it = std::find_if(sums.begin(), sums.end(), [currency](const auto& e) { return e.first == currency; });
         if (it == sums.end())
             sums.append({currency, amount});
         else
-            it->second = kfAdd(it->second, amount);
+            it->second = it->second + amount;
     }
     QList<KirimTotal> out;
-    for (const auto& [currency, amount] : sums) out.append({currency, kfDecimalText(amount)});
+    for (const auto& [currency, amount] : sums) out.append({currency, amount.text()});
     return out;
 }
 

@@ -42,6 +42,12 @@ QString groupUzDigits(QStringView digits) {
     return out;
 }
 
+QString localUzDigits(QStringView stored) {
+    QString digits = digitsOf(stored);
+    if (digits.size() == 12 && digits.startsWith(u"998")) digits = digits.mid(3);
+    return groupUzDigits(QStringView(digits).left(9));
+}
+
 QString formatUzPhone(QStringView digits) { return u"+998 "_s + groupUzDigits(digits); }
 
 QString displayPhone(QStringView text) {

@@ -17,6 +17,10 @@ QString digitsOf(QStringView text);
 // group): "90 123 45 67".
 QString groupUzDigits(QStringView digits);
 
+// What a "+998 " field shows for a stored phone: its digits, less a leading 998 when there are
+// twelve, at most nine of them, grouped as groupUzDigits does.
+QString localUzDigits(QStringView stored);
+
 // "+998 " and the digits grouped as groupUzDigits does.
 QString formatUzPhone(QStringView digits);
 

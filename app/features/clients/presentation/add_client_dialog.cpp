@@ -5,7 +5,7 @@
 #include "core/state/spawn.h"
 #include "features/clients/clients_controller.h"
 #include "features/clients/data/clients_repository.h"
-#include "features/clients/data/phone_format.h"
+#include "shared/format/phone_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"

@@ -1,6 +1,6 @@
 #include "features/clients/presentation/clients_list_model.h"
 
-#include "features/clients/data/phone_format.h"
+#include "shared/format/phone_format.h"
 
 #include <QtCore/QTextBoundaryFinder>
 

@@ -271,7 +271,7 @@ KirimFormPage::RowLook KirimFormPage::lookOf(int index, const KirimLine& line) c
 KirimLineRowInputs KirimFormPage::inputsOf(int index, const KirimFormController::LinePtr& line, const RowLook& look) {
     KirimLineRowInputs in;
     in.index = index;
-    in.line = line.get();
+    in.line = line;
     in.locked = look.locked;
     in.costEditable = look.costEditable;
     in.saleEditable = look.saleEditable;
@@ -286,13 +286,7 @@ KirimLineRowInputs KirimFormPage::inputsOf(int index, const KirimFormController:
     in.onChanged = [this, key] { rowChanged(key); };
     in.onBind = [this, key] { spawn(bindFlow(key), this); };
     in.onProduct = [this, key](const KirimProduct& product) { form_->applyProduct(key, product); };
-    if (!look.locked) {
-        // The row goes with its line: it is not removed inside its own click.
-        in.onRemove = [this, key] {
-            QMetaObject::invokeMethod(
-                this, [this, key] { form_->removeLine(key); }, Qt::QueuedConnection);
-        };
-    }
+    if (!look.locked) in.onRemove = [this, key] { form_->removeLine(key); };
     return in;
 }
 

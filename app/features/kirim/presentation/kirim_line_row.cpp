@@ -880,7 +880,11 @@ void KirimLineRowList::setRows(QList<KirimLineRowInputs> rows) {
         kept.insert(key, row);
         order << row;
     }
-    for (KirimLineRow* gone : std::as_const(byKey_)) delete gone;
+    // A row may be going from inside its own remove button's click: it goes once that is over.
+    for (KirimLineRow* gone : std::as_const(byKey_)) {
+        gone->hide();
+        gone->deleteLater();
+    }
     byKey_ = kept;
     // Laid out again in the lines' order, a thin rule between two rows.
     while (column_->count() > 0) delete column_->takeAt(0);

@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ElidedLabel;
@@ -37,9 +38,8 @@ class QVBoxLayout;
 struct KirimLineRowInputs {
     // The line's place from 0; shown from 1.
     int index = 0;
-    // Edited in place. It must stay where it is until the page gives the row its inputs again (a
-    // page that moves its lines, removing one, redraws its rows in the same turn).
-    KirimLine* line = nullptr;
+    // Edited in place; shared, so that a row never outlives the line it writes to.
+    std::shared_ptr<KirimLine> line;
     // A waybill of a shop of the same service: products, quantities and costs stay as sent.
     bool locked = false;
     bool costEditable = true;

@@ -142,15 +142,15 @@ private slots:
     void typingFastSearchesOnceForTheLastText() {
         SearchFixture f;
         f.rig.service.reply("GET", searchProductsPath, Reply::json(200, searchPage({searchProductJson(1, "Cola")})));
-        f.open(u"Co"_s);
-        QCOMPARE(f.searches(), QStringList{u"Co"_s});
-        f.type(u"x"_s);
+        f.open();
+        QCOMPARE(f.searches(), QStringList{QString()});
+        f.type(u"abc"_s);
         f.rig.tc->advance(200);
-        f.type(u"y"_s);
+        f.type(u"d"_s);
         f.rig.tc->advance(349);
         QCOMPARE(f.searches().size(), 1);
         f.rig.tc->advance(1);
-        QCOMPARE(f.searches(), (QStringList{u"Co"_s, u"Coxy"_s}));
+        QCOMPARE(f.searches(), (QStringList{QString(), u"abcd"_s}));
         f.rig.tc->advance(2000);
         QCOMPARE(f.searches().size(), 2);
     }

@@ -124,8 +124,4 @@ QString formatDateText(const std::optional<QString>& text, bool withTime) {
     return withTime ? format::formatDateTime(*parsed) : format::formatDate(*parsed);
 }
 
-QString localDigits(const std::optional<QString>& phone) {
-    QString digits = phone::digitsOf(phone.value_or(QString()));
-    if (digits.size() == 12 && digits.startsWith(u"998")) digits = digits.mid(3);
-    return phone::groupUzDigits(digits.left(9));
-}
+QString localDigits(const std::optional<QString>& phone) { return phone::localUzDigits(phone.value_or(QString())); }

@@ -1,5 +1,5 @@
 #pragma once
-// The clients' phone helpers shared with the supplier and goods-receipt dialogs: the grouping of
+// The phone helpers of the client, supplier and goods-receipt dialogs: the grouping of
 // a typed local number, the display form of a stored one and the form sent to the service.
 #include <QtCore/QString>
 

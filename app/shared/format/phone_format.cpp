@@ -1,4 +1,4 @@
-#include "features/clients/data/phone_format.h"
+#include "shared/format/phone_format.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -1,11 +1,12 @@
-#include "features/clients/data/phone_format.h"
+#include "shared/format/phone_format.h"
 
-#include "features/clients/clients_test_support.h"  // declares std::optional<QString> for QTest
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class PhoneFormatTest : public QObject {
     Q_OBJECT
