@@ -204,6 +204,37 @@ private slots:
         QCOMPARE(empty.rig.nav.moves(), QStringList{u"/kirim"_s});
     }
 
+    // A removed line takes only its own row: the rows under it keep their widgets and what was
+    // typed, and count again from 1; an empty line starts at 1 in the receipt's currency.
+    void linesComeAndGoByKey() {
+        KirimFormArgs args = pageOneLine();
+        args.lines << kirimformtest::productLine(12, u"Shakar"_s, u"2"_s, u"9000"_s, 1)
+                   << kirimformtest::productLine(13, u"Tuz"_s, u"5"_s, u"2000"_s, 1);
+        PageFixture f(args);
+        KirimLineRow* last = f.row(2);
+        QLineEdit* qty = last->quantityField();
+        qty->setFocus();
+        qty->selectAll();
+        kirimformtest::typeSlowly(f.rig.tc->clock(), qty, u"7"_s);
+        f.row(0)->removeButton()->click();
+        f.settle();
+        QCOMPARE(f.form().lines().size(), 2);
+        QCOMPARE(f.page->linesTitle()->text(), u"Mahsulotlar (2)"_s);
+        QCOMPARE(f.row(1), last);
+        QCOMPARE(last->quantityField()->text(), u"7"_s);
+        QCOMPARE(last->numberLabel()->text(), u"2."_s);
+        QCOMPARE(f.page->summaryCard()->totalTexts(), QStringList{u"32 000 UZS"_s});
+
+        f.page->emptyLineButton()->click();
+        f.settle();
+        QCOMPARE(f.form().lines().size(), 3);
+        const KirimLine& fresh = *f.form().lines().last();
+        QCOMPARE(fresh.quantity, u"1"_s);
+        QCOMPARE(fresh.currencyId, std::optional<qint64>(1));
+        QVERIFY(!fresh.product);
+        QCOMPARE(f.row(2)->quantityField()->text(), u"1"_s);
+    }
+
     // A change of language redraws the page in it and keeps what was typed; opening stock
     // leaves the payment out.
     void theLanguageChangesAndTheTypingStays() {
