@@ -5,9 +5,11 @@
 #include "features/kirim/presentation/kirim_form_cards.h"
 #include "features/kirim/presentation/kirim_form_test_support.h"
 #include "features/kirim/presentation/kirim_line_row.h"
+#include "features/kirim/presentation/product_search_dialog.h"
 #include "features/kirim/presentation/supplier_dialogs.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/profile_widgets.h"
@@ -233,6 +235,44 @@ private slots:
         QCOMPARE(fresh.currencyId, std::optional<qint64>(1));
         QVERIFY(!fresh.product);
         QCOMPARE(f.row(2)->quantityField()->text(), u"1"_s);
+    }
+
+    // A line is linked to a warehouse product through the search, which starts from the line's
+    // code, else its name; the line keeps its name and takes the product's price.
+    void aLineIsLinkedThroughTheSearch() {
+        KirimLine typed;
+        typed.name = u"Pepsi"_s;
+        typed.quantity = u"2"_s;
+        PageFixture f(KirimFormArgs{.lines = {typed}});
+        f.row(0)->bindChip()->click();
+        f.settle();
+        auto* search = qobject_cast<KirimProductSearchDialog*>(f.dialog()->content());
+        QVERIFY(search);
+        QCOMPARE(search->queryEdit()->text(), u"Pepsi"_s);
+        QVERIFY(f.rig.tc->runUntil([search] { return search->results() && !search->results()->isEmpty(); }));
+        const KirimProduct chosen = search->results()->first();
+        search->choose(0);
+        f.settle();
+        const KirimLine& line = *f.form().lines().first();
+        QCOMPARE(line.product->id, chosen.id);
+        QCOMPARE(line.name, u"Pepsi"_s);
+        QCOMPARE(line.salePrice.isEmpty(), !(chosen.price.value_or(0) > 0));
+        QVERIFY(f.row(0)->productLabel()->isVisible());
+    }
+
+    // An answer that comes after the page has gone changes nothing and tells nothing.
+    void aLateAnswerIsDropped() {
+        auto f = std::make_unique<PageFixture>();
+        f->page->setFocus();
+        // The code is unknown: its answer would be a toast, but it lands after the page went.
+        kirimformtest::scan(f->rig.tc->clock(), u"4780009999999"_s);
+        std::shared_ptr<kirim::KirimFormController> form = f->page->form()->shared_from_this();
+        delete f->page;
+        f->rig.tc->advance(1000);
+        f->settle();
+        QVERIFY(form->isClosed());
+        QVERIFY(form->lines().isEmpty());
+        QCOMPARE(f->window.toasts(), QStringList());
     }
 
     // A change of language redraws the page in it and keeps what was typed; opening stock
