@@ -19,6 +19,7 @@
 #include "shared/widgets/switch_toggle.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -115,7 +116,6 @@ KirimSupplierCard::KirimSupplierCard(ProviderContainer& container, std::shared_p
 
     pick_ = trailing();
     pick_->setObjectName(u"kirimPickSupplier"_s);
-    pick_->setIcon(glyphIcon(icons::list, AppColors::primaryColor(), 18));
     connect(pick_, &QPushButton::clicked, this, [this] { spawn(pickFlow(), this); });
 
     openingStock_ = new KirimOpeningStockSwitch(content);
@@ -164,16 +164,21 @@ KirimSupplierCard::KirimSupplierCard(ProviderContainer& container, std::shared_p
     fieldColumn->addWidget(newHint_);
     invite_ = new AppButton(AppButton::Variant::Text, fields_);
     invite_->setObjectName(u"kirimInviteSupplier"_s);
-    invite_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor(), 18));
     connect(invite_, &QPushButton::clicked, this, [this] { spawn(inviteFlow(), this); });
     fieldColumn->addWidget(invite_, 0, Qt::AlignLeft);
     column->addWidget(fields_);
 
     retranslate();
+    restyle();
     refresh();
 }
 
 KirimSupplierCard::~KirimSupplierCard() = default;
+
+void KirimSupplierCard::restyle() {
+    pick_->setIcon(glyphIcon(icons::list, AppColors::primaryColor(), 18));
+    invite_->setIcon(glyphIcon(icons::personAdd, AppColors::primaryColor(), 18));
+}
 
 void KirimSupplierCard::refresh() {
     const KirimFormController& f = *form_;
@@ -243,7 +248,12 @@ QCoro::Task<> KirimSupplierCard::inviteFlow() {
 
 void KirimSupplierCard::changeEvent(QEvent* event) {
     SectionCard::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    } else if (isThemeChange(event)) {
+        restyle();
+        showSupplier();  // the balances' colours are the theme's
+    }
 }
 
 void KirimSupplierCard::retranslate() {
@@ -532,21 +542,25 @@ KirimSummaryCard::KirimSummaryCard(std::shared_ptr<KirimFormController> form, QW
 
     submit_ = new AppButton(AppButton::Variant::Filled, content);
     submit_->setObjectName(u"kirimSubmit"_s);
-    submit_->setIcon(glyphIcon(icons::inbox, QColor(Qt::white), 18));
     submit_->setBusyMark(buttonSpinner());
     column->addWidget(submit_);
     draft_ = new AppButton(AppButton::Variant::Outlined, content);
     draft_->setObjectName(u"kirimSaveDraft"_s);
-    draft_->setIcon(glyphIcon(icons::save, AppColors::primaryColor(), 18));
-    draft_->setBusyMark(buttonSpinner(AppColors::primaryColor()));
     column->addWidget(draft_);
     connect(submit_, &QPushButton::clicked, this, &KirimSummaryCard::submitRequested);
     connect(draft_, &QPushButton::clicked, this, &KirimSummaryCard::draftRequested);
     retranslate();
+    restyle();
     refresh({});
 }
 
 KirimSummaryCard::~KirimSummaryCard() = default;
+
+void KirimSummaryCard::restyle() {
+    submit_->setIcon(glyphIcon(icons::inbox, QColor(Qt::white), 18));
+    draft_->setIcon(glyphIcon(icons::save, AppColors::primaryColor(), 18));
+    draft_->setBusyMark(buttonSpinner(AppColors::primaryColor()));
+}
 
 QStringList KirimSummaryCard::totalTexts() const {
     QStringList out;
@@ -585,7 +599,10 @@ void KirimSummaryCard::refresh(const QList<KirimTotal>& totals) {
 
 void KirimSummaryCard::changeEvent(QEvent* event) {
     SectionCard::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (isThemeChange(event))
+        restyle();
 }
 
 void KirimSummaryCard::retranslate() {

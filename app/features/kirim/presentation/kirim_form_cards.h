@@ -76,6 +76,7 @@ protected:
 
 private:
     void retranslate();
+    void restyle();
     void showSupplier();
     QCoro::Task<> pickFlow();
     QCoro::Task<> inviteFlow();
@@ -199,6 +200,7 @@ protected:
 
 private:
     void retranslate();
+    void restyle();
 
     std::shared_ptr<KirimFormController> form_;
 

@@ -20,6 +20,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/profile_widgets.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -90,6 +91,7 @@ KirimFormPage::KirimFormPage(ProviderContainer& container, KirimFormArgs args, Q
     scanner_ = new BarcodeScannerListener(
         this, [this](const QString& code) { onScan(code); }, options);
     retranslate();
+    restyle();
     render();
 }
 
@@ -130,12 +132,10 @@ QWidget* KirimFormPage::buildLinesCard() {
     head->addWidget(linesTitle_, 1);
     emptyLine_ = new AppButton(AppButton::Variant::Text, card);
     emptyLine_->setObjectName(u"kirimEmptyLine"_s);
-    emptyLine_->setIcon(glyphIcon(icons::editNote, AppColors::primaryColor(), 18));
     connect(emptyLine_, &QPushButton::clicked, this, [this] { form_->addEmptyLine(); });
     head->addWidget(emptyLine_);
     addProduct_ = new AppButton(AppButton::Variant::Filled, card);
     addProduct_->setObjectName(u"kirimAddProduct"_s);
-    addProduct_->setIcon(glyphIcon(icons::add, QColor(Qt::white), 18));
     connect(addProduct_, &QPushButton::clicked, this, [this] { spawn(addProductFlow(), this); });
     head->addWidget(addProduct_);
     column->addLayout(head);
@@ -201,7 +201,14 @@ void KirimFormPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         render();
+    } else if (isThemeChange(event)) {
+        restyle();
     }
+}
+
+void KirimFormPage::restyle() {
+    emptyLine_->setIcon(glyphIcon(icons::editNote, AppColors::primaryColor(), 18));
+    addProduct_->setIcon(glyphIcon(icons::add, QColor(Qt::white), 18));
 }
 
 void KirimFormPage::retranslate() {

@@ -108,6 +108,7 @@ private:
     QWidget* buildLinesCard();
     QWidget* buildSide();
     void retranslate();
+    void restyle();
     void render();
     void renderRows();
     RowLook lookOf(int index, const KirimLine& line) const;

@@ -292,6 +292,11 @@ private slots:
         QVERIFY(!f.page->paymentCard()->isVisible());
         QVERIFY(f.page->supplierCard()->openingStockNote()->isVisible());
         QVERIFY(f.page->summaryCard()->isVisible());
+        // And the dark theme, for a look.
+        AppTheme::apply(Brightness::Dark);
+        QCoreApplication::processEvents();
+        testkit::saveScreenshot(f.window.window.get(), u"kirim_form_dark_ru"_s);
+        AppTheme::apply(Brightness::Light);
     }
 
     // The title follows the receipt's origin; a draft shows its number; another shop's
