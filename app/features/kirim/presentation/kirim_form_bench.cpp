@@ -8,6 +8,7 @@
 #include "features/kirim/presentation/kirim_form_page.h"
 #include "features/kirim/presentation/kirim_form_test_support.h"
 #include "features/kirim/presentation/kirim_line_row.h"
+#include "shared/widgets/text_field.h"
 #include "testkit/stall.h"
 
 #include <QtCore/QElapsedTimer>
@@ -110,6 +111,24 @@ struct KirimBench {
         return times;
     }
 
+    // The supplier's name typed beside the 200 lines: every key redraws the whole form (the
+    // rows only look whether their inputs changed).
+    QList<double> nameRun() {
+        QList<double> times;
+        QLineEdit* name = page->supplierCard()->nameField()->edit();
+        name->setFocus();
+        name->clear();
+        QCoreApplication::processEvents();
+        for (QChar c : u"Baraka Savdo"_s) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(name, c.toLatin1());
+            QCoreApplication::processEvents();
+            times << double(t.nsecsElapsed()) / 1e6;
+        }
+        return times;
+    }
+
     double repaint() {
         QElapsedTimer t;
         t.start();
@@ -130,13 +149,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kirim_form: the form never settled\n");
         return 1;
     }
-    QList<double> medians, p95s, floors;
+    QList<double> medians, p95s, floors, names;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
         int changed = 0;
         const QList<double> keys = bench.typeRun(changed);
         ok = ok && keys.size() == kirimBenchTyped.size() && changed == keys.size();
         floors << bench.repaint();
+        names << kirimBenchP95(bench.nameRun());
         medians << testkit::median(keys);
         p95s << kirimBenchP95(keys);
         std::printf(
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
     }
     const double median = testkit::median(medians);
     const double p95 = testkit::median(p95s);
+    std::printf("supplier name beside the lines: p95_ms=%.2f\n", testkit::median(names));
     std::printf("goal: p95 at most %.0f ms per key (%s); floor (one repaint of the page) %.2f ms\n",
                 kirimBenchGoalP95Ms, p95 <= kirimBenchGoalP95Ms ? "met" : "missed", testkit::median(floors));
     std::printf("kirim_form_keystroke: median_ms=%.2f p95_ms=%.2f\n", median, p95);
