@@ -78,7 +78,7 @@ KirimFormPage::KirimFormPage(ProviderContainer& container, KirimFormArgs args, Q
     body->addWidget(buildSide());
     column->addLayout(body, 1);
 
-    form_->setSoldEditConfirm([this] { return kfPageConfirmSoldEdit(QPointer<QWidget>(this)); });
+    form_->setSoldEditConfirm([page = QPointer<QWidget>(this)] { return kfPageConfirmSoldEdit(page); });
     connect(form_.get(), &KirimFormController::changed, this, [this] { render(); });
 
     ScannerOptions options;

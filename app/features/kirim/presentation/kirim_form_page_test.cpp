@@ -275,6 +275,40 @@ private slots:
         QCOMPARE(f->window.toasts(), QStringList());
     }
 
+    // The owner who changes the cost of goods already sold is asked first; "Bekor qilish" posts
+    // nothing and says nothing.
+    void aSoldCostEditAsksTheOwner() {
+        kirimformtest::Rig probe;
+        const QList<KirimProduct> products = probe.run(probe.repository().products(QString(), 1, 5))->data();
+        QVERIFY(!products.isEmpty());
+        KirimLine sold = KirimLine::fromProduct(products.first(), 4);
+        sold.cost = u"1000"_s;
+        sold.salePrice = u"2000"_s;
+        sold.costLocked = true;
+        sold.soldQuantity = u"2"_s;
+        KirimLine line(static_cast<const KirimLineFields&>(sold));
+        PageFixture f(KirimFormArgs{
+            .lines = {line}, .revisionGroupId = 3, .supplier = MatchedSupplier{.id = 1, .name = u"Baraka Savdo"_s}});
+        QLineEdit* cost = f.row(0)->costField();
+        cost->setFocus();
+        cost->selectAll();
+        kirimformtest::typeSlowly(f.rig.tc->clock(), cost, u"1200"_s);
+        QVERIFY(f.form().lines().first()->soldCostChanged());
+        f.page->summaryCard()->submitButton()->click();
+        f.settle();
+        OverlayDialog* asked = f.dialog();
+        QVERIFY(asked);
+        const QStringList texts = overlaytest::labelTexts(asked);
+        QVERIFY2(texts.contains(u"Tan narxi o\u2018zgaradi"_s), qPrintable(texts.join(u" | ")));
+        QVERIFY(overlaytest::button(asked, u"Ha, o\u2018zgartirish"_s));
+        overlaytest::button(asked, u"Bekor qilish"_s)->click();
+        f.settle();
+        QCOMPARE(f.requests("POST", pageShop + u"/supplier-delivery-groups/3/revise"_s), 0);
+        QVERIFY(!f.form().error());
+        QVERIFY(!f.page->summaryCard()->errorLabel()->isVisible());
+        QVERIFY(f.page->summaryCard()->submitButton()->isEnabled());
+    }
+
     // A change of language redraws the page in it and keeps what was typed; opening stock
     // leaves the payment out.
     void theLanguageChangesAndTheTypingStays() {
