@@ -61,9 +61,12 @@ private slots:
         QCOMPARE(rig.queryOf("GET", suppliersListRoute),
                  (QStringList{u"page=1"_s, u"per_page=15"_s, u"currency_id=2"_s, u"include_balances=true"_s}));
 
+        // One change at a time: requests of superseded queries may reach the service in any order.
         auto& query = rig.container().notifier(suppliersQueryProvider);
         query.setSort(SupplierSort::amountDesc);
+        (void)rig.tc->waitForSettled(suppliersListProvider);
         query.setSearch(u"  ali "_s);
+        (void)rig.tc->waitForSettled(suppliersListProvider);
         query.setPage(3);
         (void)rig.tc->waitForSettled(suppliersListProvider);
         QCOMPARE(rig.queryOf("GET", suppliersListRoute),
