@@ -15,6 +15,7 @@
 #include <QtCore/QList>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -74,5 +75,24 @@ inline double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
+
+// The nearest-rank 95th percentile.
+inline double p95(QList<double> v) {
+    if (v.isEmpty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min<qsizetype>(v.size() - 1, qsizetype(std::ceil(0.95 * double(v.size()))) - 1)];
+}
+
+// Notes when a watched widget paints: install it as an event filter and clear `painted`.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 }  // namespace testkit

@@ -29,29 +29,11 @@ constexpr int kirimBenchLine = 99;  // line 100
 constexpr double kirimBenchGoalP95Ms = 16;
 const QString kirimBenchTyped = u"1234567890"_s;
 
-double kirimBenchP95(QList<double> v) {
-    if (v.isEmpty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min<qsizetype>(v.size() - 1, qsizetype(std::ceil(0.95 * double(v.size()))) - 1)];
-}
-
-// Notes when a watched widget paints.
-class KirimBenchPaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 struct KirimBench {
     std::unique_ptr<kirimformtest::Rig> rig;
     std::unique_ptr<kirimformtest::Window> window;
     kirim::KirimFormPage* page = nullptr;
-    KirimBenchPaintWatch watch;
+    testkit::PaintWatch watch;
 
     bool start() {
         rig = std::make_unique<kirimformtest::Rig>();
@@ -156,9 +138,9 @@ int main(int argc, char** argv) {
         const QList<double> keys = bench.typeRun(changed);
         ok = ok && keys.size() == kirimBenchTyped.size() && changed == keys.size();
         floors << bench.repaint();
-        names << kirimBenchP95(bench.nameRun());
+        names << testkit::p95(bench.nameRun());
         medians << testkit::median(keys);
-        p95s << kirimBenchP95(keys);
+        p95s << testkit::p95(keys);
         std::printf(
             "run %d: %lld keys (%d changed the total), median_ms=%.2f p95_ms=%.2f max_ms=%.2f; repaint floor_ms=%.2f\n",
             i + 1, qlonglong(keys.size()), changed, medians.last(), p95s.last(),

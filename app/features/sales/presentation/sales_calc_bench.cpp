@@ -35,30 +35,12 @@ constexpr double benchGoalP95Ms = 16;
 const QString benchTyped = u"+2500*2+1200*3+50*40"_s;
 const QString benchBase = u"12000*3"_s;
 
-double calcBenchP95(QList<double> v) {
-    if (v.isEmpty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min<qsizetype>(v.size() - 1, qsizetype(std::ceil(0.95 * double(v.size()))) - 1)];
-}
-
-// Notes when a watched widget paints.
-class CalcBenchPaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 struct CalcBench {
     testkit::RecordingNavigator nav;  // before the rig, whose container hands it out
     salestest::Rig rig;
     std::unique_ptr<QWidget> window;
     sales::SalesCalcPage* page = nullptr;
-    CalcBenchPaintWatch watch;
+    testkit::PaintWatch watch;
     int changedTotals = 0;  // keys of the last run that changed the total
 
     bool start() {
@@ -175,7 +157,7 @@ int main(int argc, char** argv) {
         ok = ok && keys.size() == benchTyped.size();
         floors << bench.repaint();
         medians << testkit::median(keys);
-        p95s << calcBenchP95(keys);
+        p95s << testkit::p95(keys);
         std::printf(
             "run %d: %lld keys (%d changed the total), median_ms=%.2f p95_ms=%.2f max_ms=%.2f; repaint floor_ms=%.2f\n",
             i + 1, qlonglong(keys.size()), bench.changedTotals, medians.last(), p95s.last(),
