@@ -71,6 +71,15 @@ void invalidateKirim(const Ref& ref) {
     ref.invalidate(deliveryGroupProvider);
 }
 
+QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, QString name, QString typedPhone) {
+    const qint64 shopId = container.read(supplierShopIdProvider);
+    // The field holds the nine local digits: sent as "+998" and them.
+    const QString phoneNumber = phone::phoneForTransport(typedPhone);
+    const ApiResult<Json> sent =
+        co_await container.read(kirimRepositoryProvider).inviteSupplier(shopId, name, phoneNumber);
+    co_return sent.map([](const Json&) { return Unit{}; });
+}
+
 // ---- exact dollar arithmetic ----
 
 namespace {

@@ -41,6 +41,9 @@ extern const FutureProvider<QList<KirimDraftSummary>> kirimDraftsProvider;
 void invalidateKirim(ProviderContainer& container);
 void invalidateKirim(const Ref& ref);
 
+// Invites a supplier to the service in the selected shop; the phone as its "+998 " field holds it.
+QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, QString name, QString typedPhone);
+
 // Dollar amounts in sums, exactly (never through a binary double): the typed text (blanks
 // removed, "," as ".") times the rate. A cost or unit price to the nearest tiyin, halves away
 // from zero ("31875", "12.5"); a sale price to whole sums after that. Empty for a text that is

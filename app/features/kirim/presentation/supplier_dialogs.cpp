@@ -3,7 +3,7 @@
 #include "core/network/api_result.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/kirim/data/kirim_repository.h"
+#include "features/kirim/kirim_controller.h"
 #include "features/kirim/presentation/supplier_picker_list_model.h"
 #include "features/kirim/presentation/supplier_picker_row_delegate.h"
 #include "features/suppliers/suppliers_feature.h"
@@ -315,14 +315,11 @@ void KirimInviteSupplierDialog::send() {
     }
     setSending(true);
     setError(std::nullopt);
-    const qint64 shopId = container_.read(supplierShopIdProvider);
-    KirimRepository& repository = container_.read(kirimRepositoryProvider);
-    // The field holds the nine local digits: sent as "+998" and them.
-    spawn(repository.inviteSupplier(shopId, name, phone::phoneForTransport(typed)), this,
-          [this](ApiResult<Json> result) { sent(std::move(result)); });
+    spawn(inviteKirimSupplier(container_, name, typed), this,
+          [this](ApiResult<Unit> result) { sent(std::move(result)); });
 }
 
-void KirimInviteSupplierDialog::sent(ApiResult<Json> result) {
+void KirimInviteSupplierDialog::sent(ApiResult<Unit> result) {
     if (closed_) return;
     if (result.isSuccess()) {
         QPointer<QWidget> toastHost = anchor();

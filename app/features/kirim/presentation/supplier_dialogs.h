@@ -116,7 +116,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void sent(ApiResult<Json> result);
+    void sent(ApiResult<Unit> result);
     void setSending(bool sending);
     void setError(std::optional<QString> error);
 
