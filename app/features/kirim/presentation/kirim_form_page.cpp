@@ -132,7 +132,13 @@ QWidget* KirimFormPage::buildLinesCard() {
     head->addWidget(linesTitle_, 1);
     emptyLine_ = new AppButton(AppButton::Variant::Text, card);
     emptyLine_->setObjectName(u"kirimEmptyLine"_s);
-    connect(emptyLine_, &QPushButton::clicked, this, [this] { form_->addEmptyLine(); });
+    connect(emptyLine_, &QPushButton::clicked, this, [this] {
+        form_->addEmptyLine();
+        // The new line is there to be named.
+        if (form_->lines().isEmpty()) return;
+        if (KirimLineRow* row = rows_->rowFor(form_->lines().last()->lineKey); row && row->nameField())
+            row->nameField()->setFocus(Qt::OtherFocusReason);
+    });
     head->addWidget(emptyLine_);
     addProduct_ = new AppButton(AppButton::Variant::Filled, card);
     addProduct_->setObjectName(u"kirimAddProduct"_s);

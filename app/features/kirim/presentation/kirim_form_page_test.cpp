@@ -235,6 +235,7 @@ private slots:
         QCOMPARE(fresh.currencyId, std::optional<qint64>(1));
         QVERIFY(!fresh.product);
         QCOMPARE(f.row(2)->quantityField()->text(), u"1"_s);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.row(2)->nameField()));
     }
 
     // A line is linked to a warehouse product through the search, which starts from the line's
