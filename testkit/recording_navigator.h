@@ -13,6 +13,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace testkit {
@@ -20,7 +21,9 @@ namespace testkit {
 struct NavCall {
     QString kind;  // "push", "replace", "go" or "pop"
     QString location;
-    QVariant extra;
+    QVariant extra;  // a pop's: what popWith handed back
+    // A push for a result: the test completes it as the page would leave.
+    std::optional<ResultPromise> result;
 };
 
 class RecordingNavigator : public Navigator {
@@ -31,11 +34,19 @@ public:
     void push(const QString& location, const QVariant& extra = {}) override {
         calls.push_back({QStringLiteral("push"), location, extra});
     }
+    // Recorded as a push; the promise completes with autoResult at once when that is set.
+    ResultPromise pushForResult(const QString& location, const QVariant& extra = {}) override {
+        ResultPromise promise;
+        if (autoResult) promise.complete(*autoResult);
+        calls.push_back({QStringLiteral("push"), location, extra, promise});
+        return promise;
+    }
     void replace(const QString& location, const QVariant& extra = {}) override {
         calls.push_back({QStringLiteral("replace"), location, extra});
     }
     bool canPop() const override { return poppable; }
     void pop() override { calls.push_back({QStringLiteral("pop"), {}, {}}); }
+    void popWith(const QVariant& result) override { calls.push_back({QStringLiteral("pop"), {}, result}); }
 
     QString lastLocation() const { return calls.empty() ? QString() : calls.back().location; }
     // The moves in short: a go as its location, a pop as "<pop>", the rest as "kind location".
@@ -54,6 +65,7 @@ public:
 
     std::vector<NavCall> calls;
     bool poppable = false;
+    std::optional<QVariant> autoResult;
 };
 
 }  // namespace testkit

@@ -218,8 +218,15 @@ void Router::setStack(QList<Entry> next) {
     const quint64 oldTop = stack_.isEmpty() ? 0 : stack_.back().key;
     bool same = next.size() == stack_.size();
     for (qsizetype i = 0; same && i < next.size(); ++i) same = next[i].key == stack_[i].key;
-    stack_ = std::move(next);
+    QList<Entry> previous = std::exchange(stack_, std::move(next));
+    const std::optional<std::pair<quint64, QVariant>> popped = std::exchange(popResult_, std::nullopt);
     if (same) return;
+    // Whoever pushed an entry for a result hears how it left (the waiter resumes later).
+    for (const Entry& gone : previous) {
+        if (!gone.result) continue;
+        const bool kept = std::any_of(stack_.cbegin(), stack_.cend(), [&](const Entry& e) { return e.key == gone.key; });
+        if (!kept) gone.result->complete(popped && popped->first == gone.key ? popped->second : QVariant());
+    }
     const quint64 newTop = stack_.isEmpty() ? 0 : stack_.back().key;
     // A listener may navigate again; then that navigation has told everyone already.
     const quint64 generation = ++generation_;
@@ -238,14 +245,27 @@ void Router::go(const QString& location, const QVariant& extra) {
     setStack({entryFor(r, reuse)});
 }
 
-void Router::push(const QString& location, const QVariant& extra) {
+void Router::push(const QString& location, const QVariant& extra) { pushEntry(location, extra, std::nullopt); }
+
+ResultPromise Router::pushForResult(const QString& location, const QVariant& extra) {
+    ResultPromise promise;
+    pushEntry(location, extra, promise);
+    return promise;
+}
+
+void Router::pushEntry(const QString& location, const QVariant& extra, std::optional<ResultPromise> result) {
     const Resolved r = resolve(location, extra);
     if (r.redirected || stack_.isEmpty()) {
-        setStack({entryFor(r, stack_.isEmpty() ? nullptr : &stack_.back())});
+        Entry e = entryFor(r, stack_.isEmpty() ? nullptr : &stack_.back());
+        // A redirect shows another page: the push ends at once, without a result.
+        if (result) result->complete(QVariant());
+        setStack({std::move(e)});
         return;
     }
     QList<Entry> next = stack_;
-    next.append(entryFor(r, nullptr));
+    Entry e = entryFor(r, nullptr);
+    e.result = std::move(result);
+    next.append(std::move(e));
     setStack(std::move(next));
 }
 
@@ -271,6 +291,13 @@ void Router::pop() {
         return;
     }
     setStack(std::move(next));
+}
+
+void Router::popWith(const QVariant& result) {
+    if (!canPop()) return;
+    popResult_ = std::make_pair(stack_.back().key, result);
+    pop();
+    popResult_.reset();
 }
 
 void Router::bumpRefresh() {

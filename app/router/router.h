@@ -52,6 +52,8 @@ public:
         RouteMatch match;
         PageBuilder build;
         bool inShell = false;
+        // Set when the entry was pushed for a result; completed when it leaves the stack.
+        std::optional<ResultPromise> result;
     };
 
     Router(ProviderContainer& container, Routing routing, QObject* parent = nullptr);
@@ -72,9 +74,11 @@ public:
 
     void go(const QString& location, const QVariant& extra = {}) override;
     void push(const QString& location, const QVariant& extra = {}) override;
+    ResultPromise pushForResult(const QString& location, const QVariant& extra = {}) override;
     void replace(const QString& location, const QVariant& extra = {}) override;
     bool canPop() const override;
     void pop() override;
+    void popWith(const QVariant& result) override;
 
     // The stack, bottom first.
     const QList<Entry>& entries() const { return stack_; }
@@ -107,6 +111,7 @@ private:
     std::optional<QString> redirectFor(const RouteMatch& match) const;
     Entry entryFor(const Resolved& r, const Entry* reuse);
     void setStack(QList<Entry> next);
+    void pushEntry(const QString& location, const QVariant& extra, std::optional<ResultPromise> result);
     void refresh();
 
     ProviderContainer& container_;
@@ -117,6 +122,8 @@ private:
     quint64 nextKey_ = 1;
     quint64 generation_ = 0;
     int refreshCount_ = 0;
+    // What the entry being popped by popWith leaves with.
+    std::optional<std::pair<quint64, QVariant>> popResult_;
     bool started_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/app_routes.h"
 #include "core/storage/storage_test_support.h"
+#include "core/state/spawn.h"
 #include "core/update/resume_location.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/auth/auth_test_support.h"
@@ -160,6 +161,48 @@ private slots:
         router.go(u"/settings"_s);  // the same location again is no change
         QCOMPARE(changes.size(), 6);
         QCOMPARE(changes.last().at(0).toString(), u"/settings"_s);
+    }
+
+    // A page pushed for a result hands back what popWith gave; leaving it any other way (back,
+    // go, a redirect) ends the wait without one. The waiter resumes only on the next turn.
+    void aPushForAResult() {
+        Rig rig;
+        rig.session().signIn();
+        Router& router = rig.router();
+        const auto waitFor = [](ResultPromise promise) {
+            auto got = std::make_shared<std::optional<QVariant>>();
+            auto run = [](ResultPromise p, std::shared_ptr<std::optional<QVariant>> out) -> QCoro::Task<> {
+                *out = co_await p;
+            };
+            spawn(run(std::move(promise), got));
+            return got;
+        };
+
+        const auto posted = waitFor(router.pushForResult(u"/kassa"_s));
+        router.push(u"/clients/5"_s);
+        router.popWith(u"not for /kassa"_s);  // the upper entry had no waiter
+        QCOMPARE(router.location(), u"/kassa"_s);
+        QVERIFY(!posted->has_value());
+        router.popWith(true);
+        QVERIFY(!posted->has_value());
+        QTRY_VERIFY(posted->has_value());
+        QCOMPARE(**posted, QVariant(true));
+
+        const auto back = waitFor(router.pushForResult(u"/kassa"_s));
+        router.pop();
+        QTRY_VERIFY(back->has_value());
+        QVERIFY(!(*back)->isValid());
+
+        const auto replaced = waitFor(router.pushForResult(u"/kassa"_s));
+        router.replace(u"/settings"_s);  // a fresh entry on top: the pushed one is gone
+        QTRY_VERIFY(replaced->has_value());
+        QVERIFY(!(*replaced)->isValid());
+
+        router.go(u"/home"_s);
+        rig.session().signOut();
+        const auto redirected = waitFor(router.pushForResult(u"/kassa"_s));  // to the sign-in
+        QTRY_VERIFY(redirected->has_value());
+        QVERIFY(!(*redirected)->isValid());
     }
 
     // "/ai-support" opens the assistant's panel over home, but only for someone let in.

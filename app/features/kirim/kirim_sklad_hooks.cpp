@@ -28,10 +28,11 @@ KirimProduct kirimProductOf(const SkladProduct& p) {
     return k;
 }
 
-void openForm(ProviderContainer& container, QList<KirimLine> lines) {
+// The form's promise: true once it posted the receipt.
+ResultPromise openForm(ProviderContainer& container, QList<KirimLine> lines) {
     KirimFormArgs args;
     args.lines = std::move(lines);
-    container.read(navigatorProvider).push(KirimRoutes::form.toString(), QVariant::fromValue(args));
+    return container.read(navigatorProvider).pushForResult(KirimRoutes::form.toString(), QVariant::fromValue(args));
 }
 }  // namespace
 
@@ -47,7 +48,7 @@ void registerKirimSkladHooks(SkladHooks& hooks) {
         container.read(navigatorProvider).push(KirimRoutes::list.toString());
         co_return;
     };
-    // The form does not report a posted receipt yet, so the warehouse keeps its cart.
+    // A posted receipt empties the warehouse's cart.
     hooks.kirimFromCartHook = [](ProviderContainer& container, QWidget*,
                                  QList<SkladKirimItem> items) -> QCoro::Task<std::optional<bool>> {
         QList<KirimLine> lines;
@@ -56,11 +57,11 @@ void registerKirimSkladHooks(SkladHooks& hooks) {
             line.cost = decimalText(item.cost);
             lines << line;
         }
-        openForm(container, std::move(lines));
-        co_return false;
+        const QVariant posted = co_await openForm(container, std::move(lines));
+        co_return posted == QVariant(true);
     };
     hooks.kirimProductHook = [](ProviderContainer& container, QWidget*, SkladProduct p) -> QCoro::Task<> {
-        openForm(container, {KirimLine::fromProduct(kirimProductOf(p))});
-        co_return;
+        QList<KirimLine> lines{KirimLine::fromProduct(kirimProductOf(p))};
+        co_await openForm(container, std::move(lines));
     };
 }

@@ -14,21 +14,9 @@
 #include <algorithm>
 #include <vector>
 
-struct OverlayDialog::ResultAwaiter::State {
-    bool done = false;
-    QVariant result;
-    std::vector<std::coroutine_handle<>> waiters;
-};
-
 namespace {
 constexpr int frameRadius = 16;
 
-// Resumption goes through the event loop, so a waiter never runs inside a click handler or a
-// destructor of the dialog it waited for.
-void resumeLater(std::coroutine_handle<> h) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-}
 }  // namespace
 
 // ---- DialogFrame ----
@@ -37,16 +25,12 @@ DialogFrame::DialogFrame(QWidget* parent) : QFrame(parent) { setAttribute(Qt::WA
 
 // ---- OverlayDialog ----
 
-bool OverlayDialog::ResultAwaiter::await_ready() const noexcept { return state_->done; }
-void OverlayDialog::ResultAwaiter::await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
-QVariant OverlayDialog::ResultAwaiter::await_resume() const { return state_->result; }
-
 OverlayDialog::OverlayDialog(OverlayHost* host, QWidget* content, DialogOptions options)
     : QWidget(host->target()),
       host_(host),
       content_(content),
       options_(options),
-      state_(std::make_shared<ResultAwaiter::State>()) {
+      result_() {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::NoFocus);
     previousFocus_ = QApplication::focusWidget();
@@ -71,17 +55,16 @@ OverlayDialog::~OverlayDialog() {
     if (host_) host_->dialogClosed(this);
 }
 
-bool OverlayDialog::isFinished() const { return state_->done; }
-QVariant OverlayDialog::resultValue() const { return state_->result; }
+bool OverlayDialog::isFinished() const { return result_.isDone(); }
+QVariant OverlayDialog::resultValue() const { return result_.value(); }
 
 void OverlayDialog::done(QVariant result) { finish(std::move(result), false); }
 
 void OverlayDialog::finish(QVariant result, bool fromDestructor) {
-    if (state_->done) return;
-    state_->done = true;
-    state_->result = result;
-    const auto waiters = std::exchange(state_->waiters, {});
-    for (auto h : waiters) resumeLater(h);
+    if (result_.isDone()) return;
+    // Waiters resume through the event loop, never inside a click handler or a destructor of
+    // the dialog they waited for.
+    result_.complete(result);
     if (fromDestructor) {
         emit finished(result);
         return;

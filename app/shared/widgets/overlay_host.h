@@ -12,9 +12,9 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
-#include <coroutine>
 #include <memory>
 
+#include "core/state/result_promise.h"
 #include "core/time/clock.h"
 
 class OverlayHost;
@@ -65,19 +65,7 @@ public:
 
     // co_await dialog->result(): the value the dialog closed with; invalid when it was dismissed
     // or destroyed before closing. The waiter resumes on the next turn of the event loop.
-    class ResultAwaiter {
-    public:
-        bool await_ready() const noexcept;
-        void await_suspend(std::coroutine_handle<> h);
-        QVariant await_resume() const;
-
-    private:
-        friend class OverlayDialog;
-        struct State;
-        explicit ResultAwaiter(std::shared_ptr<State> state) : state_(std::move(state)) {}
-        std::shared_ptr<State> state_;
-    };
-    ResultAwaiter result() const { return ResultAwaiter(state_); }
+    ResultPromise result() const { return result_; }
 
 signals:
     // Emitted once, when the dialog closes (also as a dismissal when it is destroyed open).
@@ -105,7 +93,7 @@ private:
     QWidget* frame_ = nullptr;
     DialogOptions options_;
     QPointer<QWidget> previousFocus_;
-    std::shared_ptr<ResultAwaiter::State> state_;
+    ResultPromise result_;
     bool pressedOutside_ = false;
 };
 

@@ -368,10 +368,11 @@ QCoro::Task<> KirimFormPage::leaveFlow() {
     leave();
 }
 
-void KirimFormPage::leave() {
+void KirimFormPage::leave(bool posted) {
     Navigator& nav = container_.read(navigatorProvider);
+    // Whoever opened the form hears whether a receipt was posted.
     if (nav.canPop())
-        nav.pop();
+        nav.popWith(posted);
     else
         nav.go(KirimRoutes::list.toString());
 }
@@ -412,7 +413,7 @@ QCoro::Task<> KirimFormPage::submitFlow() {
     const KirimSubmitOutcome outcome = co_await form_->submit();
     if (!self || outcome.result != KirimSubmitResult::posted) co_return;
     showSuccess(this, l10n::tr(u"Приёмка оформлена", u"Yetkazib berish qabul qilindi"));
-    leave();
+    leave(true);
 }
 
 QCoro::Task<> KirimFormPage::draftFlow() {

@@ -114,7 +114,7 @@ private:
     RowLook lookOf(int index, const KirimLine& line) const;
     KirimLineRowInputs inputsOf(int index, const KirimFormController::LinePtr& line, const RowLook& look);
     void rowChanged(const QString& lineKey);
-    void leave();
+    void leave(bool posted = false);
     void onScan(const QString& code);
     QCoro::Task<> scanFlow(QString code);
     QCoro::Task<> addProductFlow();
