@@ -398,12 +398,15 @@ private slots:
         ProviderContainer& c = p->container();
         Router& router = c.read(routerProvider);
         const QString before = router.location();
+        // The form's hooks wait for the form: it is popped below, as a posted receipt pops it.
+        std::optional<QCoro::Task<std::optional<bool>>> cartTask;
+        std::optional<QCoro::Task<>> formTask;
         if (hook == u"openKirimList")
             QCoro::waitFor(hooks.openKirimHook(c, &host));
         else if (hook == u"kirimFromSelection")
-            QVERIFY(!QCoro::waitFor(hooks.kirimFromCartHook(c, &host, cart)).value_or(false));
+            cartTask.emplace(hooks.kirimFromCartHook(c, &host, cart));
         else if (hook == u"kirimForProduct")
-            QCoro::waitFor(hooks.kirimProductHook(c, &host, cola));
+            formTask.emplace(hooks.kirimProductHook(c, &host, cola));
         else if (hook == u"returnForProduct")
             QCoro::waitFor(hooks.returnProductHook(c, &host, cola));
         else if (hook == u"returnForBareProduct")
@@ -435,6 +438,12 @@ private slots:
             QCOMPARE(handed(got), handed(extra.value<KirimFormArgs>()));
         } else {
             QVERIFY(!top.extra.isValid());
+        }
+        if (cartTask || formTask) {
+            router.popWith(true);
+            if (cartTask) QCOMPARE(QCoro::waitFor(std::move(*cartTask)), std::optional<bool>(true));
+            if (formTask) QCoro::waitFor(std::move(*formTask));
+            QCOMPARE(router.location(), before);
         }
     }
 
