@@ -12,6 +12,7 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/recording_navigator.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QTemporaryDir>
@@ -206,6 +207,8 @@ private slots:
         QCOMPARE(dialog->errorLabel()->text(), u"Bu QR kod Bexlora nakladnoyi emas"_s);
         QTest::keyClicks(dialog->codeEdit(), u"ab12c"_s);
         QVERIFY(dialog->errorLabel()->isVisible());
+        f.settle();
+        testkit::saveScreenshot(f.screen.window.get(), u"kirim_nakladnoy_code_refused"_s);
         QTest::keyClick(dialog->codeEdit(), Qt::Key_Return);
         f.settle();
         QCOMPARE(f.codeDialog(), dialog);
