@@ -7,9 +7,11 @@
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -474,12 +476,24 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
 }  // namespace
 
 QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
-    return u"nkl-"_s + QString::number(shopId) + u'-' + QString::number(saleId);
+    const QByteArray seed = "bexlora-demo-waybill:" + QByteArray::number(shopId) + ':' + QByteArray::number(saleId);
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     auto book = std::make_shared<KirimBook>();
     kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
+    // Kept on the service for a shop no demo account has, so that a link to it is refused.
+    book->drafts[demoKirimForeignDraft] = {
+        demoKirimForeignDraft,
+        demoKirimForeignShopId,
+        u"ai_scan"_s,
+        Json{{"source", "ai_scan"},
+             {"supplier_name", "Chetdagi Savdo"},
+             {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
+        kirimNow() - 300,
+        0};
+    book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
     const QString base = u"api/mobile/shops/{shopId}"_s;
     const QString invoices = base + u"/supplier-invoices"_s;
     const QString groups = base + u"/supplier-delivery-groups"_s;
@@ -695,17 +709,18 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         return Reply::json(200, kirimScanAnswer(*book, shop.mainCurrency)).after(demoKirimScanMs);
     });
     kit.inShop("GET", invoices + u"/nakladnoy/{token}"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        const QStringList parts = r.params.value(u"token"_s).split(u'-');
-        const std::optional<qint64> fromShop =
-            parts.size() == 3 && parts[0] == u"nkl" ? demoId(parts[1]) : std::nullopt;
-        const std::optional<qint64> saleId = parts.size() == 3 ? demoId(parts[2]) : std::nullopt;
-        const auto sale = saleId ? w.ledger.data().sales.find(*saleId) : w.ledger.data().sales.end();
-        const DemoShop* seller = fromShop ? w.shop(*fromShop) : nullptr;
-        if (!seller || sale == w.ledger.data().sales.end() || sale->second.shopId != *fromShop)
-            return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
-        if (*fromShop == shop.id)
+        const QString token = r.params.value(u"token"_s);
+        const DemoSale* sale = nullptr;
+        for (const auto& [id, s] : w.ledger.data().sales)
+            if (demoNakladnoyToken(s.shopId, s.id) == token) {
+                sale = &s;
+                break;
+            }
+        const DemoShop* seller = sale ? w.shop(sale->shopId) : nullptr;
+        if (!seller) return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
+        if (sale->shopId == shop.id)
             return demoMessage(r, 422, "Это накладная вашего магазина", "Bu o'z do'koningiz nakladnoyi");
-        const DemoSale& s = sale->second;
+        const DemoSale& s = *sale;
         Json products = Json::array();
         for (const DemoSaleLine& l : s.lines)
             products.push_back(Json{{"name", kirimU8(l.label)},

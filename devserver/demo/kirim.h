@@ -18,10 +18,14 @@ inline constexpr qint64 demoKirimSharedGroup = 1;  // two receipts in one delive
 inline constexpr qint64 demoKirimCancelledInvoice = 5;
 inline constexpr qint64 demoKirimOwingInvoice = 3;
 inline constexpr qint64 demoKirimSoldInvoice = 4;  // sold lines, cost locked
+// A draft of a shop that no demo account has: "/kirim/drafts/4?shop=9" is refused.
+inline constexpr qint64 demoKirimForeignShopId = 9;
+inline constexpr qint64 demoKirimForeignDraft = 4;
 // How long a scan "thinks".
 inline constexpr qint64 demoKirimScanMs = 3000;
 
-// The waybill token of a demo sale: importable by any shop but the one that sold.
+// The waybill token of a demo sale, letters and digits only: its receipt's QR link ends in it,
+// and any shop but the one that sold imports the sale with it.
 QString demoNakladnoyToken(qint64 shopId, qint64 saleId);
 
 void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
