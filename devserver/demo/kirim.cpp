@@ -177,16 +177,46 @@ Json kirimInvoiceJson(const KirimInvoiceRec& inv) {
         {"items", items}};
 }
 
+// The service's payment type of a receipt, from the method the form posted.
+Json kirimPaymentType(const QString& method) {
+    if (method == u"naqd") return "cash";
+    if (method == u"nasiya") return "debt";
+    if (method == u"karta") return "card";
+    if (method == u"bank_hisob") return "transfer";
+    return Json();
+}
+
 Json kirimGroupJson(const KirimBook& book, const KirimGroupRec& g) {
     Json invoices = Json::array();
-    for (qint64 id : g.invoices)
-        if (auto it = book.invoices.find(id); it != book.invoices.end())
-            invoices.push_back(kirimInvoiceJson(it->second));
+    QMap<qint64, double> totals;
+    for (qint64 id : g.invoices) {
+        auto it = book.invoices.find(id);
+        if (it == book.invoices.end()) continue;
+        const KirimInvoiceRec& inv = it->second;
+        // In a group the receipt also says what a revision starts from.
+        Json j = kirimInvoiceJson(inv);
+        j["supplier_id"] = inv.supplierId ? Json(*inv.supplierId) : Json();
+        j["payment_type"] = kirimPaymentType(g.paymentMethod);
+        Json supplier{{"is_opening_stock", g.openingStock}};
+        if (inv.supplierId)
+            if (auto s = book.suppliers.find(*inv.supplierId); s != book.suppliers.end()) {
+                supplier["id"] = s->second.id;
+                supplier["name"] = kirimU8(s->second.name);
+                supplier["phone_number"] = s->second.phone.isEmpty() ? Json() : Json(kirimU8(s->second.phone));
+            }
+        j["supplier"] = supplier;
+        invoices.push_back(j);
+        totals[inv.currencyId] += inv.total();
+    }
+    Json totalList = Json::array();
+    for (auto it = totals.begin(); it != totals.end(); ++it)
+        totalList.push_back(Json{{"currency_id", it.key()}, {"amount", kirimDecimal(it.value())}});
     return Json{{"id", g.id},
                 {"is_cancelled", g.cancelled},
                 {"opening_stock", g.openingStock},
                 {"payment_method", g.paymentMethod.isEmpty() ? Json() : Json(kirimU8(g.paymentMethod))},
                 {"kirim_at", demoTime(g.at)},
+                {"totals", totalList},
                 {"invoices", invoices}};
 }
 
@@ -520,10 +550,13 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     });
     kit.inShop("PATCH", invoices + u"/{invoiceId}"_s,
                [book, warehouse, invoiceOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
                    KirimInvoiceRec* inv = invoiceOf(shop, r);
                    if (!inv || inv->cancelled) return kirimNotFound(r);
                    const Json body = r.json();
                    const bool confirmed = kirimTrue(body, "confirm_sold_edit");
+                   // The demo shops keep "seller_can_edit_kirim_price" off: a seller's costs stay.
+                   const bool owner = shop.role.compare(u"OWNER"_s, Qt::CaseInsensitive) == 0;
                    KirimInvoiceRec edited = *inv;
                    const Json sent = body.is_object() ? body.value("products", Json::array()) : Json::array();
                    for (const Json& p : sent) {
@@ -535,6 +568,9 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                            const double quantity = kirimNumber(p.value("quantity", Json()));
                            if (!(price >= 0) || !(quantity > 0))
                                return demoInvalid(r, "products", "Неверная строка", "Qator noto'g'ri");
+                           if (!owner && price != l.price)
+                               return demoMessage(r, 403, "Себестоимость меняет только владелец",
+                                                  "Tan narxini faqat ega o'zgartiradi");
                            if (l.costLocked && price != l.price && !confirmed)
                                return demoMessage(r, 422, "Подтвердите изменение цены проданного товара",
                                                   "Sotilgan tovar narxini o'zgartirishni tasdiqlang");

@@ -121,6 +121,29 @@ private slots:
         QVERIFY(shown["invoices"][0]["is_cancelled"] == Json(true));
     }
 
+    // A delivery says what its revision starts from: each receipt's payment type and supplier,
+    // and the totals per currency.
+    void aGroupCarriesWhatARevisionNeeds() {
+        KirimRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        Json usd = kirimItem(p, 2, "2.5");
+        usd["currency_id"] = devserver::demoDollarId;
+        const DemoAnswer a = rig.post(u"k"_s, Json::array({kirimItem(p, 4, "1000"), kirimItem(p, 1, "500"), usd}),
+                                      Json{{"payment_method", "bank_hisob"}});
+        QCOMPARE(a.status, 201);
+        const Json shown =
+            rig.get(kirimShop + u"/supplier-delivery-groups/"_s + QString::number(a.body["data"]["id"].get<qint64>()))
+                .body["data"];
+        QCOMPARE(shown["invoices"].size(), 2u);
+        const Json& first = shown["invoices"][0];
+        QVERIFY(first["payment_type"] == Json("transfer"));
+        QVERIFY(first["supplier_id"] == Json(1));
+        QVERIFY(first["supplier"]["phone_number"] == Json("+998901112233"));
+        QVERIFY(first["supplier"]["is_opening_stock"] == Json(false));
+        QCOMPARE(QString::fromStdString(shown["totals"].dump()),
+                 uR"([{"currency_id":1,"amount":"4500.00"},{"currency_id":2,"amount":"5.00"}])"_s);
+    }
+
     void aStaleUnitIsRefusedWhole() {
         KirimRig rig;
         const devserver::DemoSaleProduct p = rig.stocked();
