@@ -6,6 +6,7 @@
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
@@ -678,6 +679,58 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                    book->drafts.erase(d->id);
                    return Reply::json(200, Json{{"message", demoText(r, "Черновик удалён", "Qoralama o'chirildi")}});
                });
+
+    // ---- The phone: a scan finished there (a demo control) ----
+    FakeServer* server = &kit.server();
+    kit.open("POST", QString::fromLatin1(demoKirimPhoneDraftPath),
+             [book, warehouse, server](DemoWorld& w, const Request& r) {
+                 const qint64 user = DemoKit::userOf(w, r).value_or(demoUserId);
+                 const QString shopText = r.queryValue(u"shop"_s);
+                 const std::optional<qint64> shopId =
+                     shopText.isEmpty() ? std::optional<qint64>(demoOwnedShopId) : demoId(shopText);
+                 const DemoShop* shop = shopId ? w.shop(*shopId) : nullptr;
+                 if (!shop) return demoNoSuchShop(r);
+                 const QString linesText = r.queryValue(u"lines"_s);
+                 const std::optional<qint64> lines = linesText.isEmpty() ? std::optional<qint64>(3) : demoId(linesText);
+                 if (!lines || *lines > 20) return demoInvalid(r, "lines", "От 1 до 20 строк", "1 dan 20 gacha qator");
+
+                 const QList<DemoSaleProduct> products = demoSaleProducts(*warehouse, shop->id);
+                 Json items = Json::array();
+                 for (qint64 i = 0; i < *lines; ++i) {
+                     Json item{{"line_key", kirimU8(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                               {"quantity", std::to_string(6 * (i + 1))},
+                               {"discount_percent", "0"}};
+                     if (!products.isEmpty()) {
+                         const DemoSaleProduct& p = products[i % products.size()];
+                         item["name"] = demoProductRecord(w, *warehouse, p.id).value("name", Json("?"));
+                         item["unit_price"] = kirimDecimal(std::round(p.price.toDouble() * 0.7));
+                     } else {
+                         item["name"] = kirimU8(u"Mahsulot "_s + QString::number(i + 1));
+                         item["unit_price"] = "1000.00";
+                     }
+                     items.push_back(item);
+                 }
+                 KirimDraftRec d;
+                 d.id = book->nextDraft++;
+                 d.shopId = shop->id;
+                 d.source = u"ai_scan"_s;
+                 d.payload = Json{{"source", "ai_scan"},
+                                  {"supplier_name", "Baraka Savdo"},
+                                  {"supplier_phone", "+998901112233"},
+                                  {"products", items}};
+                 d.updatedAt = kirimNow();
+                 book->drafts[d.id] = d;
+
+                 const DemoShops* shops = DemoShops::of(*server);
+                 if (RealtimeServer* realtime = shops ? shops->realtime() : nullptr)
+                     realtime->push(u"private-user-notifications."_s + QString::number(user), u"notification.created"_s,
+                                    Json{{"type", "kirim_draft_ready"},
+                                         {"draft_id", d.id},
+                                         {"shop_id", shop->id},
+                                         {"source", "ai_scan"},
+                                         {"lines_count", *lines}});
+                 return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
+             });
 
     // ---- Suppliers ----
     kit.inShop("GET", base + u"/suppliers"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
