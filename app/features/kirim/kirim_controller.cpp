@@ -80,6 +80,18 @@ QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, Q
     co_return sent.map([](const Json&) { return Unit{}; });
 }
 
+namespace kirim {
+
+QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId) {
+    const qint64 shopId = container.read(kirimShopIdProvider);
+    const ApiResult<Json> sent = co_await container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
+    if (!sent.isSuccess()) co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, sent.failure().message};
+    container.invalidate(kirimDraftsProvider);
+    co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::deleted, {}};
+}
+
+}  // namespace kirim
+
 // ---- exact dollar arithmetic ----
 
 namespace {
