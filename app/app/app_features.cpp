@@ -39,7 +39,6 @@ QList<Feature> appFeatures() {
         suppliersFeature(),
         planned::suppliers(),
         kirimFeature(),
-        planned::goodsReceipt(),
         ordersInboxFeature(),
         planned::incomingOrders(),
         transactionConfirmationFeature(),

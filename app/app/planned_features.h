@@ -8,7 +8,6 @@ namespace planned {
 // Inside the shell.
 Feature returns();
 Feature suppliers();
-Feature goodsReceipt();
 Feature incomingOrders();
 Feature confirmations();
 Feature shopChat();

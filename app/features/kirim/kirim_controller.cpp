@@ -117,6 +117,14 @@ QCoro::Task<KirimWriteOutcome> cancelKirimDelivery(ProviderContainer& container,
     co_return kdWritten(container, sent.isSuccess() ? nullptr : &sent.failure(), screen);
 }
 
+QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId) {
+    const qint64 shopId = container.read(kirimShopIdProvider);
+    const ApiResult<Json> sent = co_await container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
+    if (!sent.isSuccess()) co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, localizedMessage(sent.failure())};
+    container.invalidate(kirimDraftsProvider);
+    co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::deleted, {}};
+}
+
 }  // namespace kirim
 
 // ---- exact dollar arithmetic ----

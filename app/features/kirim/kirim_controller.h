@@ -115,6 +115,16 @@ enum class KirimRateResult {
 
 enum class KirimScanResult { added, notFound, closed };
 
+enum class KirimDraftDeleteResult { deleted, failed };
+struct KirimDraftDeleteOutcome {
+    KirimDraftDeleteResult result = KirimDraftDeleteResult::failed;
+    // The service's reason when it failed.
+    QString message;
+};
+
+// Deletes one draft of the selected shop (shop 0 without one); the drafts reload once it is gone.
+QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId);
+
 // The state of one goods-receipt form, without widgets: its lines, supplier, payment, rate and
 // busy flags, the checks, the two posting forms and the server draft. The screen reads the
 // getters, calls the setters and operations, and redraws on changed().

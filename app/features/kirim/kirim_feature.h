@@ -1,6 +1,6 @@
 #pragma once
-// Goods receipt: the form's route, the warehouse hooks and the watcher of phone-scanned drafts;
-// the receipt list and the draft links are planned (app/app).
+// Goods receipt: its routes (the receipt list, draft links, the form), the warehouse hooks and
+// the watcher of phone-scanned drafts.
 #include "router/feature.h"
 
 Feature kirimFeature();

@@ -1,6 +1,6 @@
 #pragma once
 // Goods-receipt locations, the form's arguments and the opener other features use, and the
-// routes of the goods-receipt pages built so far.
+// routes of the goods-receipt pages.
 #include "features/kirim/data/kirim_line.h"
 #include "router/route.h"
 
@@ -20,10 +20,20 @@ bool isDraftLocation(QStringView location);
 QString draft(qint64 draftId, std::optional<qint64> shopId = std::nullopt);
 }  // namespace KirimRoutes
 
+// "/kirim": 1 (the drafts) when the query's tab is "drafts", else 0 (the history).
+int kirimTabOf(const RouteMatch& match);
+// "/kirim/drafts/:draftId": the id (0 when it is no number) and the query's shop (none when
+// absent or no number).
+struct KirimDraftLink {
+    qint64 id = 0;
+    std::optional<qint64> shop;
+};
+KirimDraftLink kirimDraftLinkOf(const RouteMatch& match);
+
 // The form's arguments of a route: its extra when that is a KirimFormArgs, else an empty receipt
 // started by hand.
 KirimFormArgs kirimFormArgsOf(const RouteMatch& match);
-// "/kirim/new": the goods-receipt form.
+// "/kirim" (the goods-receipt page), "/kirim/drafts/:draftId" (a draft link), "/kirim/new" (the form).
 QList<RouteDef> kirimRoutes();
 
 // From the form or a draft the location goes on top (back returns to the receipt in progress);

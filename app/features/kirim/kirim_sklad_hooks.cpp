@@ -2,6 +2,7 @@
 
 #include "core/state/container.h"
 #include "features/kirim/kirim_routes.h"
+#include "features/kirim/presentation/phone_kirim_drafts_banner.h"
 #include "features/sklad/sklad_hooks.h"
 #include "router/navigator.h"
 
@@ -37,12 +38,8 @@ ResultPromise openForm(ProviderContainer& container, QList<KirimLine> lines) {
 }  // namespace
 
 void registerKirimSkladHooks(SkladHooks& hooks) {
-    // Nothing to show until phone-scanned receipts are loaded: the banner stays hidden.
-    hooks.kirimDraftsBannerHook = [](ProviderContainer&, QWidget* parent) {
-        auto* banner = new QWidget(parent);
-        banner->setObjectName(u"kirimDraftsBanner"_s);
-        banner->hide();
-        return banner;
+    hooks.kirimDraftsBannerHook = [](ProviderContainer& container, QWidget* parent) -> QWidget* {
+        return new kirim::PhoneKirimDraftsBanner(container, parent);
     };
     hooks.openKirimHook = [](ProviderContainer& container, QWidget*) -> QCoro::Task<> {
         container.read(navigatorProvider).push(KirimRoutes::list.toString());

@@ -81,10 +81,12 @@ private slots:
 
         kirimformtest::Window window(rig, {1500, 900});
         const QList<RouteDef> routes = kirimRoutes();
+        const auto formRoute = std::find_if(routes.cbegin(), routes.cend(),
+                                            [](const RouteDef& r) { return r.pattern == KirimRoutes::form; });
+        QVERIFY(formRoute != routes.cend());
         RouteMatch match;
         match.extra = QVariant::fromValue(args);
-        auto* page =
-            window.setContent(qobject_cast<kirim::KirimFormPage*>(routes.first().build(rig.container(), match)));
+        auto* page = window.setContent(qobject_cast<kirim::KirimFormPage*>(formRoute->build(rig.container(), match)));
         QVERIFY(page);
         const auto settle = [&rig] {
             rig.settle();

@@ -407,17 +407,19 @@ private slots:
     void theRouteHandsTheArguments() {
         kirimformtest::Rig rig;
         const QList<RouteDef> routes = kirimRoutes();
-        QCOMPARE(routes.size(), 1);
-        QCOMPARE(routes.first().pattern, u"/kirim/new"_s);
+        QStringList patterns;
+        for (const RouteDef& r : routes) patterns << r.pattern;
+        QCOMPARE(patterns, (QStringList{u"/kirim"_s, u"/kirim/drafts/:draftId"_s, u"/kirim/new"_s}));
+        const RouteDef& form = routes.last();
         RouteMatch match;
         match.extra = QVariant::fromValue(KirimFormArgs{.lines = pageOneLine().lines, .source = u"ai_scan"_s});
-        std::unique_ptr<QWidget> built(routes.first().build(rig.container(), match));
+        std::unique_ptr<QWidget> built(form.build(rig.container(), match));
         auto* page = qobject_cast<KirimFormPage*>(built.get());
         QVERIFY(page);
         QCOMPARE(page->form()->lines().size(), 1);
         QCOMPARE(page->form()->args().source, u"ai_scan"_s);
         match.extra = QVariant(u"other"_s);
-        built.reset(routes.first().build(rig.container(), match));
+        built.reset(form.build(rig.container(), match));
         page = qobject_cast<KirimFormPage*>(built.get());
         QVERIFY(page->form()->lines().isEmpty());
         QCOMPARE(page->form()->args().source, u"manual"_s);
