@@ -35,11 +35,16 @@ private slots:
         QTest::newRow("no number") << qint64(0) << none << false << u"uz"_s << toDrafts << QStringList() << owned;
         QTest::newRow("no number, from a page")
             << qint64(0) << none << true << u"uz"_s << back << QStringList() << owned;
-        QTest::newRow("without a shop") << qint64(15) << none << true << u"uz"_s << back << QStringList() << owned;
-        QTest::newRow("in the selected shop")
-            << qint64(15) << std::optional<qint64>(owned) << false << u"uz"_s << toDrafts << QStringList() << owned;
+        // Draft 1 is the demo's in its own shop: it opens in the form, which leaves at once here.
+        const QString form = u"push /kirim/new"_s;
+        QTest::newRow("without a shop")
+            << qint64(1) << none << true << u"uz"_s << QStringList{form, u"<pop>"_s} << QStringList() << owned;
+        QTest::newRow("in the selected shop") << qint64(1) << std::optional<qint64>(owned) << false << u"uz"_s
+                                              << QStringList{form, u"/kirim?tab=drafts"_s} << QStringList() << owned;
+        // The shop is switched first; the other shop has no draft 1.
         QTest::newRow("in another shop of the user")
-            << qint64(15) << std::optional<qint64>(served) << false << u"uz"_s << toDrafts << QStringList() << served;
+            << qint64(1) << std::optional<qint64>(served) << false << u"uz"_s << toDrafts
+            << QStringList{u"Qoralama topilmadi — u o'chirilgan bo'lishi mumkin"_s} << served;
         QTest::newRow("in a shop the user lacks")
             << qint64(15) << std::optional<qint64>(9) << false << u"uz"_s << toDrafts
             << QStringList{u"Bu qoralamaning do'koni sizda yo'q"_s} << owned;
@@ -58,6 +63,7 @@ private slots:
         l10n::setLanguage(language);
         kirimpagetest::Fixture f;
         f.rig.nav.poppable = poppable;
+        f.rig.nav.autoResult = QVariant(false);
         auto* link = f.window.setContent(new KirimDraftOpenPage(f.rig.container(), id, shop));
         QCOMPARE(link->page()->currentTab(), 1);
         QVERIFY(!link->isDone());
