@@ -10,6 +10,8 @@
 #include "core/desktop/background_mode.h"
 #include "core/desktop/barcode_scanner_listener.h"
 #include "core/desktop/desktop_notifications.h"
+#include "core/desktop/desktop_notifier.h"
+#include "core/desktop/main_window_state.h"
 #include "core/desktop/notification_backend.h"
 #include "core/desktop/tray_icon.h"
 #include "core/realtime/realtime_provider.h"
@@ -59,6 +61,9 @@ AppMain::AppMain(QStringList arguments, Clock& clock, std::vector<Override> over
     installWheelGuard();
     window_ = std::make_unique<MainWindow>(clock);
     window_->winId();  // the native window now: the runner refuses to go on without one
+    // Whether the window is in front, and where in-window toasts go, for services that live
+    // outside it (the goods-receipt draft watcher).
+    container_.read(mainWindowStateProvider).bind(window_.get(), window_->centralArea());
 }
 
 AppMain::~AppMain() {
@@ -107,6 +112,7 @@ QCoro::Task<void> AppMain::start() {
     notifications_ = std::make_unique<DesktopNotifications>(makePlatformNotificationBackend(&background_->tray()));
     background_->setNotifications(notifications_.get());
     notifications_->setClickHandler([this](const std::optional<QString>& payload) { openNotification(payload); });
+    container_.read(desktopNotifierProvider).bind(notifications_.get());
     co_await notifications_->init();
     if (!self) co_return;
 

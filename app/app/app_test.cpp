@@ -6,6 +6,8 @@
 #include "core/config/env.h"
 #include "core/config/env_provider.h"
 #include "core/desktop/background_mode.h"
+#include "core/desktop/desktop_notifier.h"
+#include "core/desktop/main_window_state.h"
 #include "core/realtime/realtime_provider.h"
 #include "core/settings/app_settings.h"
 #include "core/state/spawn.h"
@@ -232,6 +234,12 @@ private slots:
         QVERIFY(p->root());
         QCOMPARE(OverlayHost::of(p->root()), w->overlayHost());
         QCOMPARE(w->overlayHost()->target(), w->centralArea());
+        // What lives outside the window reaches it, and the desktop notifications, through the
+        // container.
+        const MainWindowState& state = p->container().read(mainWindowStateProvider);
+        QCOMPARE(OverlayHost::of(state.toastContext()), w->overlayHost());
+        QCOMPARE(state.isVisible(), shown);
+        QCOMPARE(p->container().read(desktopNotifierProvider).notifications(), p->notifications());
         // The program's own mark, not the toolkit's generic icon: the tile in the primary
         // colour with the white stem of the "B", transparent round the corners.
         const QImage mark = w->windowIcon().pixmap(64).toImage();

@@ -6,10 +6,13 @@
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -175,16 +178,46 @@ Json kirimInvoiceJson(const KirimInvoiceRec& inv) {
         {"items", items}};
 }
 
+// The service's payment type of a receipt, from the method the form posted.
+Json kirimPaymentType(const QString& method) {
+    if (method == u"naqd") return "cash";
+    if (method == u"nasiya") return "debt";
+    if (method == u"karta") return "card";
+    if (method == u"bank_hisob") return "transfer";
+    return Json();
+}
+
 Json kirimGroupJson(const KirimBook& book, const KirimGroupRec& g) {
     Json invoices = Json::array();
-    for (qint64 id : g.invoices)
-        if (auto it = book.invoices.find(id); it != book.invoices.end())
-            invoices.push_back(kirimInvoiceJson(it->second));
+    QMap<qint64, double> totals;
+    for (qint64 id : g.invoices) {
+        auto it = book.invoices.find(id);
+        if (it == book.invoices.end()) continue;
+        const KirimInvoiceRec& inv = it->second;
+        // In a group the receipt also says what a revision starts from.
+        Json j = kirimInvoiceJson(inv);
+        j["supplier_id"] = inv.supplierId ? Json(*inv.supplierId) : Json();
+        j["payment_type"] = kirimPaymentType(g.paymentMethod);
+        Json supplier{{"is_opening_stock", g.openingStock}};
+        if (inv.supplierId)
+            if (auto s = book.suppliers.find(*inv.supplierId); s != book.suppliers.end()) {
+                supplier["id"] = s->second.id;
+                supplier["name"] = kirimU8(s->second.name);
+                supplier["phone_number"] = s->second.phone.isEmpty() ? Json() : Json(kirimU8(s->second.phone));
+            }
+        j["supplier"] = supplier;
+        invoices.push_back(j);
+        totals[inv.currencyId] += inv.total();
+    }
+    Json totalList = Json::array();
+    for (auto it = totals.begin(); it != totals.end(); ++it)
+        totalList.push_back(Json{{"currency_id", it.key()}, {"amount", kirimDecimal(it.value())}});
     return Json{{"id", g.id},
                 {"is_cancelled", g.cancelled},
                 {"opening_stock", g.openingStock},
                 {"payment_method", g.paymentMethod.isEmpty() ? Json() : Json(kirimU8(g.paymentMethod))},
                 {"kirim_at", demoTime(g.at)},
+                {"totals", totalList},
                 {"invoices", invoices}};
 }
 
@@ -474,12 +507,24 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
 }  // namespace
 
 QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
-    return u"nkl-"_s + QString::number(shopId) + u'-' + QString::number(saleId);
+    const QByteArray seed = "bexlora-demo-waybill:" + QByteArray::number(shopId) + ':' + QByteArray::number(saleId);
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     auto book = std::make_shared<KirimBook>();
     kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
+    // Kept on the service for a shop no demo account has, so that a link to it is refused.
+    book->drafts[demoKirimForeignDraft] = {
+        demoKirimForeignDraft,
+        demoKirimForeignShopId,
+        u"ai_scan"_s,
+        Json{{"source", "ai_scan"},
+             {"supplier_name", "Chetdagi Savdo"},
+             {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
+        kirimNow() - 300,
+        0};
+    book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
     const QString base = u"api/mobile/shops/{shopId}"_s;
     const QString invoices = base + u"/supplier-invoices"_s;
     const QString groups = base + u"/supplier-delivery-groups"_s;
@@ -506,10 +551,13 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     });
     kit.inShop("PATCH", invoices + u"/{invoiceId}"_s,
                [book, warehouse, invoiceOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
                    KirimInvoiceRec* inv = invoiceOf(shop, r);
                    if (!inv || inv->cancelled) return kirimNotFound(r);
                    const Json body = r.json();
                    const bool confirmed = kirimTrue(body, "confirm_sold_edit");
+                   // The demo shops keep "seller_can_edit_kirim_price" off: a seller's costs stay.
+                   const bool owner = shop.role.compare(u"OWNER"_s, Qt::CaseInsensitive) == 0;
                    KirimInvoiceRec edited = *inv;
                    const Json sent = body.is_object() ? body.value("products", Json::array()) : Json::array();
                    for (const Json& p : sent) {
@@ -521,6 +569,9 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                            const double quantity = kirimNumber(p.value("quantity", Json()));
                            if (!(price >= 0) || !(quantity > 0))
                                return demoInvalid(r, "products", "Неверная строка", "Qator noto'g'ri");
+                           if (!owner && price != l.price)
+                               return demoMessage(r, 403, "Себестоимость меняет только владелец",
+                                                  "Tan narxini faqat ega o'zgartiradi");
                            if (l.costLocked && price != l.price && !confirmed)
                                return demoMessage(r, 422, "Подтвердите изменение цены проданного товара",
                                                   "Sotilgan tovar narxini o'zgartirishni tasdiqlang");
@@ -629,6 +680,58 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                    return Reply::json(200, Json{{"message", demoText(r, "Черновик удалён", "Qoralama o'chirildi")}});
                });
 
+    // ---- The phone: a scan finished there (a demo control) ----
+    FakeServer* server = &kit.server();
+    kit.open("POST", QString::fromLatin1(demoKirimPhoneDraftPath),
+             [book, warehouse, server](DemoWorld& w, const Request& r) {
+                 const qint64 user = DemoKit::userOf(w, r).value_or(demoUserId);
+                 const QString shopText = r.queryValue(u"shop"_s);
+                 const std::optional<qint64> shopId =
+                     shopText.isEmpty() ? std::optional<qint64>(demoOwnedShopId) : demoId(shopText);
+                 const DemoShop* shop = shopId ? w.shop(*shopId) : nullptr;
+                 if (!shop) return demoNoSuchShop(r);
+                 const QString linesText = r.queryValue(u"lines"_s);
+                 const std::optional<qint64> lines = linesText.isEmpty() ? std::optional<qint64>(3) : demoId(linesText);
+                 if (!lines || *lines > 20) return demoInvalid(r, "lines", "От 1 до 20 строк", "1 dan 20 gacha qator");
+
+                 const QList<DemoSaleProduct> products = demoSaleProducts(*warehouse, shop->id);
+                 Json items = Json::array();
+                 for (qint64 i = 0; i < *lines; ++i) {
+                     Json item{{"line_key", kirimU8(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                               {"quantity", std::to_string(6 * (i + 1))},
+                               {"discount_percent", "0"}};
+                     if (!products.isEmpty()) {
+                         const DemoSaleProduct& p = products[i % products.size()];
+                         item["name"] = demoProductRecord(w, *warehouse, p.id).value("name", Json("?"));
+                         item["unit_price"] = kirimDecimal(std::round(p.price.toDouble() * 0.7));
+                     } else {
+                         item["name"] = kirimU8(u"Mahsulot "_s + QString::number(i + 1));
+                         item["unit_price"] = "1000.00";
+                     }
+                     items.push_back(item);
+                 }
+                 KirimDraftRec d;
+                 d.id = book->nextDraft++;
+                 d.shopId = shop->id;
+                 d.source = u"ai_scan"_s;
+                 d.payload = Json{{"source", "ai_scan"},
+                                  {"supplier_name", "Baraka Savdo"},
+                                  {"supplier_phone", "+998901112233"},
+                                  {"products", items}};
+                 d.updatedAt = kirimNow();
+                 book->drafts[d.id] = d;
+
+                 const DemoShops* shops = DemoShops::of(*server);
+                 if (RealtimeServer* realtime = shops ? shops->realtime() : nullptr)
+                     realtime->push(u"private-user-notifications."_s + QString::number(user), u"notification.created"_s,
+                                    Json{{"type", "kirim_draft_ready"},
+                                         {"draft_id", d.id},
+                                         {"shop_id", shop->id},
+                                         {"source", "ai_scan"},
+                                         {"lines_count", *lines}});
+                 return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
+             });
+
     // ---- Suppliers ----
     kit.inShop("GET", base + u"/suppliers"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         QList<DemoSupplierRow> rows;
@@ -695,17 +798,18 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         return Reply::json(200, kirimScanAnswer(*book, shop.mainCurrency)).after(demoKirimScanMs);
     });
     kit.inShop("GET", invoices + u"/nakladnoy/{token}"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        const QStringList parts = r.params.value(u"token"_s).split(u'-');
-        const std::optional<qint64> fromShop =
-            parts.size() == 3 && parts[0] == u"nkl" ? demoId(parts[1]) : std::nullopt;
-        const std::optional<qint64> saleId = parts.size() == 3 ? demoId(parts[2]) : std::nullopt;
-        const auto sale = saleId ? w.ledger.data().sales.find(*saleId) : w.ledger.data().sales.end();
-        const DemoShop* seller = fromShop ? w.shop(*fromShop) : nullptr;
-        if (!seller || sale == w.ledger.data().sales.end() || sale->second.shopId != *fromShop)
-            return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
-        if (*fromShop == shop.id)
+        const QString token = r.params.value(u"token"_s);
+        const DemoSale* sale = nullptr;
+        for (const auto& [id, s] : w.ledger.data().sales)
+            if (demoNakladnoyToken(s.shopId, s.id) == token) {
+                sale = &s;
+                break;
+            }
+        const DemoShop* seller = sale ? w.shop(sale->shopId) : nullptr;
+        if (!seller) return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
+        if (sale->shopId == shop.id)
             return demoMessage(r, 422, "Это накладная вашего магазина", "Bu o'z do'koningiz nakladnoyi");
-        const DemoSale& s = sale->second;
+        const DemoSale& s = *sale;
         Json products = Json::array();
         for (const DemoSaleLine& l : s.lines)
             products.push_back(Json{{"name", kirimU8(l.label)},

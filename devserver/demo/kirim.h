@@ -3,6 +3,7 @@
 // receipts and their delivery groups, drafts, the shop's dollar rate, invoice scans and the
 // import of another shop's waybill. A posting raises the warehouse's stock and what the shop owes
 // its supplier; the book lives beside the shared world and starts afresh with the service.
+// Demo control, the phone finishing a scan: curl -X POST 'http://127.0.0.1:8765/demo/kirim/phone-draft?lines=3&shop=1'
 #include <QtCore/QString>
 
 #include <memory>
@@ -18,10 +19,18 @@ inline constexpr qint64 demoKirimSharedGroup = 1;  // two receipts in one delive
 inline constexpr qint64 demoKirimCancelledInvoice = 5;
 inline constexpr qint64 demoKirimOwingInvoice = 3;
 inline constexpr qint64 demoKirimSoldInvoice = 4;  // sold lines, cost locked
+// A draft of a shop that no demo account has: "/kirim/drafts/4?shop=9" is refused.
+inline constexpr qint64 demoKirimForeignShopId = 9;
+inline constexpr qint64 demoKirimForeignDraft = 4;
 // How long a scan "thinks".
 inline constexpr qint64 demoKirimScanMs = 3000;
+// The demo control above: a scanned draft as the phone saves it, announced on the user's
+// notification channel. For the bearer token's user, else the demo account; "shop" defaults to
+// the owned shop, "lines" (1 to 20) to 3. Answers 201 with the draft's summary.
+inline constexpr const char* demoKirimPhoneDraftPath = "demo/kirim/phone-draft";
 
-// The waybill token of a demo sale: importable by any shop but the one that sold.
+// The waybill token of a demo sale, letters and digits only: its receipt's QR link ends in it,
+// and any shop but the one that sold imports the sale with it.
 QString demoNakladnoyToken(qint64 shopId, qint64 saleId);
 
 void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);

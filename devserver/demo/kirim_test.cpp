@@ -1,10 +1,12 @@
 #include "devserver/demo/kirim.h"
 
 #include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/sales.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -119,6 +121,29 @@ private slots:
         QVERIFY(shown["invoices"][0]["is_cancelled"] == Json(true));
     }
 
+    // A delivery says what its revision starts from: each receipt's payment type and supplier,
+    // and the totals per currency.
+    void aGroupCarriesWhatARevisionNeeds() {
+        KirimRig rig;
+        const devserver::DemoSaleProduct p = rig.stocked();
+        Json usd = kirimItem(p, 2, "2.5");
+        usd["currency_id"] = devserver::demoDollarId;
+        const DemoAnswer a = rig.post(u"k"_s, Json::array({kirimItem(p, 4, "1000"), kirimItem(p, 1, "500"), usd}),
+                                      Json{{"payment_method", "bank_hisob"}});
+        QCOMPARE(a.status, 201);
+        const Json shown =
+            rig.get(kirimShop + u"/supplier-delivery-groups/"_s + QString::number(a.body["data"]["id"].get<qint64>()))
+                .body["data"];
+        QCOMPARE(shown["invoices"].size(), 2u);
+        const Json& first = shown["invoices"][0];
+        QVERIFY(first["payment_type"] == Json("transfer"));
+        QVERIFY(first["supplier_id"] == Json(1));
+        QVERIFY(first["supplier"]["phone_number"] == Json("+998901112233"));
+        QVERIFY(first["supplier"]["is_opening_stock"] == Json(false));
+        QCOMPARE(QString::fromStdString(shown["totals"].dump()),
+                 uR"([{"currency_id":1,"amount":"4500.00"},{"currency_id":2,"amount":"5.00"}])"_s);
+    }
+
     void aStaleUnitIsRefusedWhole() {
         KirimRig rig;
         const devserver::DemoSaleProduct p = rig.stocked();
@@ -147,6 +172,9 @@ private slots:
         QCOMPARE(drafts.size(), 3u);
         QVERIFY(drafts.back()["source"] == Json("ai_scan"));
         QVERIFY(!drafts.front()["confirmed_at"].is_null());
+        // The draft of a shop nobody here has stays out of the shop's list and reach.
+        const QString foreign = QString::number(devserver::demoKirimForeignDraft);
+        QCOMPARE(rig.get(kirimShop + u"/supplier-invoices/drafts/"_s + foreign).status, 404);
         // A confirmed draft takes no more edits.
         QCOMPARE(rig.send("PUT", kirimShop + u"/supplier-invoices/drafts/3"_s, Json{{"source", "manual"}}).status, 409);
         const Json rate = rig.get(kirimShop + u"/currency-rates/active"_s).body["data"][0];
@@ -204,22 +232,46 @@ private slots:
         reply->deleteLater();
     }
 
+    // The token a sale's receipt links to: letters and digits, imported by the other shop only.
     void aSaleWaybillImportsInTheOtherShop() {
         KirimRig rig;
-        devserver::DemoSale sale;
-        sale.id = 77;
-        sale.shopId = devserver::demoOwnedShopId;
-        sale.lines = {{u"Cola"_s, 3, u"dona"_s, 1250000, 0}};
-        sale.at = 1767225600;
-        rig.world->ledger.change().sales[sale.id] = sale;
-        const QString token = devserver::demoNakladnoyToken(devserver::demoOwnedShopId, 77);
+        devserver::DemoKit kit(rig.server, rig.world);
+        devserver::installDemoSales(kit, rig.warehouse);
+        const QString sheets = kirimShop + u"/sales-calc-lists"_s;
+        const qint64 live = rig.send("POST", sheets, Json{{"name", nullptr}}).body["data"]["id"].get<qint64>();
+        const QString sheet = sheets + u'/' + QString::number(live);
+        rig.send("PUT", sheet + u"/items/batch"_s,
+                 Json{{"items",
+                       {{{"expression", "3*12500"},
+                         {"label", "Cola"},
+                         {"quantity", 3},
+                         {"unit_price", 12500},
+                         {"result", 37500},
+                         {"position", 1}}}},
+                      {"structured_units_aware", true}});
+        const qint64 copy = rig.send("POST", sheet + u"/clone"_s).body["data"]["id"].get<qint64>();
+        const DemoAnswer sold = rig.send("POST", u"api/mobile/debts/store/1"_s,
+                                         Json{{"base_amount", 37500},
+                                              {"currency_id", 1},
+                                              {"sales_calc_list_id", copy},
+                                              {"payment_type", "cash"},
+                                              {"paid_amount", 37500}});
+        QCOMPARE(sold.status, 200);
+        const QString debt = QString::number(sold.body["data"]["debt_id"].get<qint64>());
+        const QString link = QString::fromStdString(rig.get(u"api/mobile/debts/"_s + debt).body["data"]["qr_url"]);
+        const QString token = link.section(u"/n/"_s, 1);
+        QVERIFY2(QRegularExpression(u"^[A-Za-z0-9]{6,}$"_s).match(token).hasMatch(), qPrintable(link));
+
         const QString path = u"/supplier-invoices/nakladnoy/"_s + token;
         const Json data = rig.get(u"api/mobile/shops/2"_s + path + u"?product_units_version=1"_s).body["data"];
         QVERIFY(data["nakladnoy_token"] == Json(token.toStdString()));
         QVERIFY(data["is_bexlora_receipt"] == Json(true));
+        QVERIFY(data["supplier_name"] == Json("Demo Do'kon"));
+        QVERIFY(data["products"][0]["name"] == Json("Cola"));
+        QVERIFY(data["products"][0]["quantity"] == Json(3.0));
         QVERIFY(data["products"][0]["unit_price"] == Json("12500.00"));
         QCOMPARE(rig.get(kirimShop + path).status, 422);
-        QCOMPARE(rig.get(u"api/mobile/shops/2/supplier-invoices/nakladnoy/nkl-1-999"_s).status, 404);
+        QCOMPARE(rig.get(u"api/mobile/shops/2/supplier-invoices/nakladnoy/nkl1x999"_s).status, 404);
     }
 };
 

@@ -10,7 +10,6 @@
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 
@@ -263,12 +262,8 @@ const DemoSale* salesSaleOf(const DemoWorld& w, const DemoEntry& e) {
 }
 
 // The receipt's public token: the same for a debt on every run, and not to be guessed from its id.
-QString salesReceiptToken(const DemoEntry& e) {
-    const QByteArray seed = "bexlora-demo-receipt:" + QByteArray::number(e.shopId) + ':' + QByteArray::number(e.id);
-    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-                                   .left(12));
-}
+// It is the waybill token of the debt's sale, which another shop imports the sale with.
+QString salesReceiptToken(const DemoEntry& e) { return demoNakladnoyToken(e.shopId, e.saleId); }
 
 QString salesReceiptUrl(const FakeServer& server, const DemoEntry& e) {
     return server.baseUrl() + u"n/"_s + salesReceiptToken(e);

@@ -167,6 +167,8 @@ DemoShops* DemoShops::of(FakeServer& server) {
 
 void DemoShops::attachRealtime(RealtimeServer* realtime) { realtime_ = realtime; }
 
+RealtimeServer* DemoShops::realtime() const { return realtime_; }
+
 Json DemoShops::sellerPermissions(qint64 shopId) const {
     const DemoShop* shop = world_->shop(shopId);
     return shop ? rightsJson(*shop) : Json::object();

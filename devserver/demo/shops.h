@@ -32,6 +32,8 @@ public:
 
     // Realtime notices go out through it from now on.
     void attachRealtime(RealtimeServer* realtime);
+    // Null until one is attached.
+    RealtimeServer* realtime() const;
 
     // Replaces the seller's permissions in a shop (key -> bool) and sends the notice.
     void setSellerPermissions(qint64 shopId, const Json& permissions);

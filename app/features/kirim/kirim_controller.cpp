@@ -80,12 +80,49 @@ QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, Q
     co_return sent.map([](const Json&) { return Unit{}; });
 }
 
+// ---- edits of what was received ----
+
+namespace {
+
+kirim::KirimWriteOutcome kdWritten(ProviderContainer& container, const ApiFailure* failure,
+                                   const QPointer<QObject>& screen) {
+    if (!screen) return {kirim::KirimWriteResult::closed, {}};
+    if (failure) return {kirim::KirimWriteResult::failed, localizedMessage(*failure)};
+    invalidateKirim(container);
+    invalidateSupplierLoaders(container);
+    return {kirim::KirimWriteResult::done, {}};
+}
+
+}  // namespace
+
 namespace kirim {
+
+QCoro::Task<KirimWriteOutcome> saveKirimInvoice(ProviderContainer& container, qint64 invoiceId, bool confirmSoldEdit,
+                                                qint64 currencyId, QList<SupplierInvoiceEdit> products,
+                                                QPointer<QObject> screen) {
+    const qint64 shopId = container.read(kirimShopIdProvider);
+    KirimRepository& repository = container.read(kirimRepositoryProvider);
+    auto sending =
+        repository.updateInvoice(shopId, invoiceId, confirmSoldEdit, currencyId, invoiceEditProducts(products));
+    const ApiResult<SupplierInvoice> sent = co_await std::move(sending);
+    co_return kdWritten(container, sent.isSuccess() ? nullptr : &sent.failure(), screen);
+}
+
+QCoro::Task<KirimWriteOutcome> cancelKirimDelivery(ProviderContainer& container, qint64 groupId,
+                                                   QPointer<QObject> screen) {
+    const qint64 shopId = container.read(kirimShopIdProvider);
+    KirimRepository& repository = container.read(kirimRepositoryProvider);
+    auto sending = repository.cancelDeliveryGroup(shopId, groupId);
+    const ApiResult<Json> sent = co_await std::move(sending);
+    co_return kdWritten(container, sent.isSuccess() ? nullptr : &sent.failure(), screen);
+}
 
 QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId) {
     const qint64 shopId = container.read(kirimShopIdProvider);
-    const ApiResult<Json> sent = co_await container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
-    if (!sent.isSuccess()) co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, sent.failure().message};
+    auto sending = container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
+    const ApiResult<Json> sent = co_await std::move(sending);
+    if (!sent.isSuccess())
+        co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, localizedMessage(sent.failure())};
     container.invalidate(kirimDraftsProvider);
     co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::deleted, {}};
 }

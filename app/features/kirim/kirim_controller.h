@@ -8,12 +8,14 @@
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
+#include "features/kirim/data/kirim_detail_models.h"
 #include "features/kirim/data/kirim_line.h"
 #include "features/kirim/data/kirim_models.h"
 #include "features/kirim/data/kirim_repository.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
@@ -60,6 +62,26 @@ struct KirimTotal {
     double value() const;
     bool operator==(const KirimTotal&) const = default;
 };
+
+// A posted receipt edited or a delivery cancelled from its dialog.
+enum class KirimWriteResult {
+    done,    // the service took it; the receipts and the suppliers reload
+    failed,  // message holds why
+    closed,  // the screen went meanwhile: the answer is dropped and nothing reloads
+};
+struct KirimWriteOutcome {
+    KirimWriteResult result = KirimWriteResult::failed;
+    QString message;
+};
+
+// Sends every line of the receipt with its new texts, in the selected shop. screen is the
+// dialog that asked.
+QCoro::Task<KirimWriteOutcome> saveKirimInvoice(ProviderContainer& container, qint64 invoiceId, bool confirmSoldEdit,
+                                                qint64 currencyId, QList<SupplierInvoiceEdit> products,
+                                                QPointer<QObject> screen);
+// Cancels the delivery with all its receipts, in the selected shop.
+QCoro::Task<KirimWriteOutcome> cancelKirimDelivery(ProviderContainer& container, qint64 groupId,
+                                                   QPointer<QObject> screen);
 
 enum class KirimSubmitResult {
     posted,    // the service took it: the screen says so and closes with true

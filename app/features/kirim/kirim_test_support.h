@@ -12,6 +12,7 @@ using testkit::Reply;
 
 struct Rig : shoptest::Rig {
     explicit Rig(bool demo = false) : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false}) {}
+    explicit Rig(shoptest::RigOptions options) : shoptest::Rig(options) {}
 
     KirimRepository& repository() { return container().read(kirimRepositoryProvider); }
 

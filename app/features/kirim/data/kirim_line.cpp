@@ -17,6 +17,39 @@ double lineNumber(const QString& text) { return format::parseNumberLiteral(decim
 
 }  // namespace
 
+// ---- A draft into the form ----
+
+KirimFormArgs kirimFormArgsOfDraft(qint64 draftId, const Json& data, const QString& fallbackSource) {
+    const Json& payload = mapOf(lineField(data, "payload"));
+    const std::optional<QString> source = text(lineField(data, "source"));
+    const std::optional<QString> supplierName = text(lineField(data, "supplier_name"));
+    const std::optional<QString> supplierPhone = text(lineField(data, "supplier_phone"));
+    KirimFormArgs args;
+    if (const Json* products = lineField(payload, "products"))
+        for (const Json* o : jsonread::objectElements(*products)) args.lines << KirimLine::fromDraftJson(*o);
+    if (const std::optional<qint64> id = integer(lineField(data, "supplier_id"))) {
+        MatchedSupplier s;
+        s.id = *id;
+        s.name = supplierName.value_or(QString());
+        s.phoneNumber = supplierPhone;
+        args.supplier = s;
+    }
+    ScanResult header;
+    header.supplierName = supplierName.value_or(QString());
+    header.supplierPhone = supplierPhone;
+    header.deliveryDate = text(lineField(data, "delivery_date"));
+    header.isServiceReceipt = source == u"qr_import";
+    header.nakladnoyToken = text(lineField(payload, "nakladnoy_token"));
+    header.orderSettlement = text(lineField(payload, "order_settlement"));
+    args.scan = header;
+    args.draftId = draftId;
+    args.revisionGroupId = integer(lineField(payload, "revision_group_id"));
+    args.paymentMethod = text(lineField(payload, "payment_method"));
+    args.source = source.value_or(fallbackSource);
+    args.openingStock = flag(lineField(payload, "opening_stock"));
+    return args;
+}
+
 // ---- KirimLine ----
 
 KirimLine::KirimLine(KirimLineFields fields) : KirimLineFields(std::move(fields)), initialCost_(cost) {

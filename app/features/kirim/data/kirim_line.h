@@ -74,6 +74,11 @@ struct KirimFormArgs {
 };
 Q_DECLARE_METATYPE(KirimFormArgs)
 
+// The form's arguments of a draft kept on the service (the data object of its answer): the
+// payload's lines and payment, a supplier when the draft names one by id, and a scan header of
+// its supplier texts and waybill token. The draft's own source wins over fallbackSource.
+KirimFormArgs kirimFormArgsOfDraft(qint64 draftId, const Json& data, const QString& fallbackSource);
+
 // The shop's "capabilities" map; a flag is on only when its key holds the boolean true.
 class KirimCapabilities {
 public:

@@ -58,13 +58,23 @@ private slots:
         l10n::setLanguage(language);
         kirimpagetest::Fixture f;
         f.rig.nav.poppable = poppable;
+        // A form the draft opens in leaves at once.
+        f.rig.nav.autoResult = QVariant();
         auto* link = f.window.setContent(new KirimDraftOpenPage(f.rig.container(), id, shop));
         QCOMPARE(link->page()->currentTab(), 1);
         QVERIFY(!link->isDone());
         QVERIFY(f.rig.tc->runUntil([&] { return link->isDone(); }, 1000));
         f.settle();
-        QCOMPARE(f.rig.nav.moves(), moves);
-        QCOMPARE(f.window.toasts(), toasts);
+        // What opening the draft itself moves and says is the draft action's; the link's own
+        // moves are the last ones.
+        const QStringList seen = f.rig.nav.moves();
+        QVERIFY2(seen.size() >= moves.size(), qPrintable(seen.join(u", ")));
+        QCOMPARE(seen.mid(seen.size() - moves.size()), moves);
+        if (id == 0) QCOMPARE(seen, moves);
+        const QString refused =
+            l10n::tr(u"У вас нет доступа к магазину этого черновика", u"Bu qoralamaning do'koni sizda yo'q");
+        QCOMPARE(f.window.toasts().contains(refused), !toasts.isEmpty());
+        if (!toasts.isEmpty()) QCOMPARE(f.window.toasts(), toasts);
         QCOMPARE(selectedShopId(f.rig.container().read(selectedShopProvider)), std::optional<qint64>(selected));
     }
 

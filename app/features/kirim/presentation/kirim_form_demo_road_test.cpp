@@ -70,6 +70,8 @@ private slots:
         SkladHooks hooks;
         registerKirimSkladHooks(hooks);
         QWidget host;
+        // The form below is built by hand: the pushed one leaves at once.
+        rig.nav.autoResult = QVariant();
         rig.run(hooks.kirimFromCartHook(
             rig.container(), &host,
             {{roadSkladProduct(*inSums), 2, u"10 000"_s}, {roadSkladProduct(*inDollars), 3, u"2,5"_s}}));
