@@ -119,8 +119,10 @@ QCoro::Task<KirimWriteOutcome> cancelKirimDelivery(ProviderContainer& container,
 
 QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId) {
     const qint64 shopId = container.read(kirimShopIdProvider);
-    const ApiResult<Json> sent = co_await container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
-    if (!sent.isSuccess()) co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, localizedMessage(sent.failure())};
+    auto sending = container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
+    const ApiResult<Json> sent = co_await std::move(sending);
+    if (!sent.isSuccess())
+        co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, localizedMessage(sent.failure())};
     container.invalidate(kirimDraftsProvider);
     co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::deleted, {}};
 }

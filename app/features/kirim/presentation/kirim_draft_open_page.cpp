@@ -56,7 +56,7 @@ QCoro::Task<bool> KirimDraftOpenPage::ensureShop() {
         const ApiResult<UserShops> shops = co_await container.future(userShopsProvider);
         if (!self) co_return false;
         if (!shops.isSuccess()) {
-            showError(this, shops.failure().message);
+            showError(this, localizedMessage(shops.failure()));
             co_return false;
         }
         std::optional<UserShop> found;

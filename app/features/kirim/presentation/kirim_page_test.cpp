@@ -186,6 +186,27 @@ private slots:
         QCOMPARE(history->model()->rowCount(), 1);
     }
 
+    // A delivery cancelled as a whole does not open; any other opens its dialog.
+    void onlyADeliveryNotAllCancelledOpens() {
+        Fixture f;
+        f.open(0);
+        kirim::KirimHistoryTab* history = f.page->historyTab();
+        int cancelled = -1;
+        int open = -1;
+        for (int row = 0; row < history->model()->rowCount(); ++row)
+            (history->model()->index(row).data(kirim::KirimHistoryListModel::OpenableRole).toBool() ? open
+                                                                                                    : cancelled) = row;
+        QVERIFY(cancelled >= 0 && open >= 0);
+        history->list()->scrollTo(history->model()->index(cancelled));
+        kirimpagetest::clickRow(history->list(), cancelled);
+        f.settle();
+        QVERIFY(!f.window.host->topDialog());
+        history->list()->scrollTo(history->model()->index(open));
+        kirimpagetest::clickRow(history->list(), open);
+        f.settle();
+        QVERIFY(f.window.host->topDialog());
+    }
+
     // With every draft confirmed the drafts tab is empty and its title has no count; the
     // history's empty state says there are no receipts.
     void emptyListsShowTheirEmptyStates() {
