@@ -52,6 +52,16 @@ struct KirimSupplier {
     QMap<qint64, double> balances;  // currency -> what the shop has with the supplier; below 0: owed
 };
 
+// The unit a receipt line shows: the product's short unit name, else its full one.
+QString kirimUnitNameOf(const Json& product) {
+    const Json unit = product.is_object() ? product.value("unit", Json()) : Json();
+    if (!unit.is_object()) return {};
+    for (const char* key : {"short_name", "name"})
+        if (const auto it = unit.find(key); it != unit.end() && it->is_string() && !it->get<std::string>().empty())
+            return QString::fromStdString(it->get<std::string>());
+    return {};
+}
+
 struct KirimLineRec {
     qint64 id = 0;
     qint64 productId = 0;
@@ -233,6 +243,17 @@ double kirimLinesTotal(const Json& lines) {
     return total;
 }
 
+// A draft as the form sends it has its header at the top and its lines under "payload"; it is
+// kept as one object, the header beside the lines, as the seeded drafts are.
+Json kirimDraftPayloadOf(const Json& body) {
+    const auto inner = body.find("payload");
+    Json payload = inner != body.end() && inner->is_object() ? *inner : body;
+    payload.erase("payload");
+    for (const char* key : {"source", "supplier_id", "supplier_name", "supplier_phone", "delivery_date"})
+        if (const auto it = body.find(key); it != body.end() && !payload.contains(key)) payload[key] = *it;
+    return payload;
+}
+
 Json kirimDraftSummary(const KirimDraftRec& d) {
     const Json lines = d.payload.value("products", Json::array());
     return Json{{"id", d.id},
@@ -283,11 +304,14 @@ void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint
             l.productId = p.id;
             l.name = kirimText(record.value("name", Json()));
             l.unitId = demoIdField(record, "unit_id").value_or(demoPieceUnitId);
+            l.unitName = kirimUnitNameOf(record);
             l.productUnitId = p.unitRowId;
             l.unitVersion = p.unitVersion;
             l.quantity = double(i + k + 1);
             l.baseQuantity = l.quantity;
             l.price = inv.currencyId == demoDollarId ? 2.5 : std::round(p.price.toDouble() * 0.7);
+            // What the shop sells it for, so that a revision starts from a complete line.
+            if (p.currencyId == inv.currencyId) l.salePrice = p.price;
             inv.items << l;
         }
         if (i == demoKirimSoldInvoice && !inv.items.isEmpty()) {
@@ -398,6 +422,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
                 return demoInvalid(r, "items", "Товар не найден", "Mahsulot topilmadi");
             if (l.name.isEmpty()) l.name = kirimText(record.value("name", Json()));
             l.unitId = demoIdField(record, "unit_id").value_or(0);
+            l.unitName = kirimUnitNameOf(record);
         }
         l.baseQuantity = kirimBaseQuantity(c.warehouse, c.shop.id, l.productId, l.productUnitId, l.quantity);
         byCurrency[structured ? demoIdField(item, "currency_id").value_or(defaultCurrency) : defaultCurrency] << l;
@@ -645,7 +670,8 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                    KirimDraftRec* d = draftOf(shop, r);
                    if (!d) return noDraft(r);
                    Json data = kirimDraftSummary(*d);
-                   data["supplier_phone"] = d->payload.value("supplier_phone", Json());
+                   for (const char* key : {"supplier_id", "supplier_phone", "delivery_date"})
+                       data[key] = d->payload.value(key, Json());
                    data["payload"] = d->payload;
                    return Reply::json(200, Json{{"data", data}});
                });
@@ -656,7 +682,7 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
         d.id = book->nextDraft++;
         d.shopId = shop.id;
         d.source = demoField(body, "source").isEmpty() ? u"manual"_s : demoField(body, "source");
-        d.payload = body;
+        d.payload = kirimDraftPayloadOf(body);
         d.updatedAt = kirimNow();
         book->drafts[d.id] = d;
         return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
@@ -668,7 +694,7 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                    if (d->confirmedAt)
                        return demoMessage(r, 409, "Черновик уже принят", "Qoralama allaqachon qabul qilingan");
                    const Json body = r.json();
-                   if (body.is_object()) d->payload = body;
+                   if (body.is_object()) d->payload = kirimDraftPayloadOf(body);
                    d->updatedAt = kirimNow();
                    return Reply::json(200, Json{{"data", kirimDraftSummary(*d)}});
                });
@@ -694,7 +720,10 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                  const std::optional<qint64> lines = linesText.isEmpty() ? std::optional<qint64>(3) : demoId(linesText);
                  if (!lines || *lines > 20) return demoInvalid(r, "lines", "От 1 до 20 строк", "1 dan 20 gacha qator");
 
-                 const QList<DemoSaleProduct> products = demoSaleProducts(*warehouse, shop->id);
+                 // The phone recognised the shop's own products, priced in the shop's currency.
+                 QList<DemoSaleProduct> products;
+                 for (const DemoSaleProduct& p : demoSaleProducts(*warehouse, shop->id))
+                     if (p.currencyId == shop->mainCurrency) products << p;
                  Json items = Json::array();
                  for (qint64 i = 0; i < *lines; ++i) {
                      Json item{{"line_key", kirimU8(QUuid::createUuid().toString(QUuid::WithoutBraces))},
@@ -702,8 +731,12 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                                {"discount_percent", "0"}};
                      if (!products.isEmpty()) {
                          const DemoSaleProduct& p = products[i % products.size()];
-                         item["name"] = demoProductRecord(w, *warehouse, p.id).value("name", Json("?"));
+                         const Json record = demoProductRecord(w, *warehouse, p.id);
+                         item["name"] = record.value("name", Json("?"));
+                         item["product"] = record;
+                         item["product_id"] = p.id;
                          item["unit_price"] = kirimDecimal(std::round(p.price.toDouble() * 0.7));
+                         item["sale_price"] = kirimU8(p.price);
                      } else {
                          item["name"] = kirimU8(u"Mahsulot "_s + QString::number(i + 1));
                          item["unit_price"] = "1000.00";

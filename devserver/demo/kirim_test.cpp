@@ -181,6 +181,29 @@ private slots:
         QVERIFY(rate["notes"] == Json("Default USD/UZS exchange rate"));
     }
 
+    // A draft saved as the form sends it (the header at the top, the lines under "payload") is
+    // listed with its lines and read back with them, where resuming it looks.
+    void aSavedDraftReadsBackWithItsLines() {
+        KirimRig rig;
+        const Json products = Json::array({Json{{"name", "Sut"}, {"quantity", "2"}, {"price", "12000"}},
+                                           Json{{"name", "Non"}, {"quantity", "5"}, {"price", "3000"}}});
+        const Json body{{"source", "ai_scan"},
+                        {"supplier_id", 2},
+                        {"supplier_name", "Baraka Savdo"},
+                        {"payload", Json{{"products", products}, {"payment_method", "naqd"}}}};
+        const auto saved = rig.send("POST", kirimShop + u"/supplier-invoices/drafts"_s, body);
+        QCOMPARE(saved.status, 201);
+        QVERIFY(saved.body["data"]["line_count"] == Json(2));
+        QVERIFY(saved.body["data"]["supplier_name"] == Json("Baraka Savdo"));
+        const QString path = kirimShop + u"/supplier-invoices/drafts/"_s +
+                             QString::number(saved.body["data"]["id"].get<qint64>());
+        QCOMPARE(rig.send("PUT", path, body).status, 200);
+        const Json data = rig.get(path).body["data"];
+        QVERIFY(data["supplier_id"] == Json(2));
+        QVERIFY(data["payload"]["products"] == products);
+        QVERIFY(data["payload"]["payment_method"] == Json("naqd"));
+    }
+
     // The shop's answer carries the flags as the shop has them; the shop's own rate replaces the
     // service's default one.
     void flagsAndTheDollarRate() {

@@ -72,7 +72,9 @@ protected:
 
 private:
     void retranslate() {
-        cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+        const QString cancelText = l10n::tr(u"Отмена", u"Bekor qilish");
+        // A question whose answer is itself a cancellation would show two buttons of one name.
+        cancel_->setText(confirmLabel_ == cancelText ? l10n::tr(u"Нет", u"Yo'q") : cancelText);
         confirm_->setText(confirmLabel_.isEmpty() ? l10n::tr(u"Подтвердить", u"Tasdiqlash") : confirmLabel_);
     }
 
