@@ -195,8 +195,8 @@ private slots:
         QCOMPARE(saved.status, 201);
         QVERIFY(saved.body["data"]["line_count"] == Json(2));
         QVERIFY(saved.body["data"]["supplier_name"] == Json("Baraka Savdo"));
-        const QString path = kirimShop + u"/supplier-invoices/drafts/"_s +
-                             QString::number(saved.body["data"]["id"].get<qint64>());
+        const QString path =
+            kirimShop + u"/supplier-invoices/drafts/"_s + QString::number(saved.body["data"]["id"].get<qint64>());
         QCOMPARE(rig.send("PUT", path, body).status, 200);
         const Json data = rig.get(path).body["data"];
         QVERIFY(data["supplier_id"] == Json(2));

@@ -208,8 +208,7 @@ private slots:
         QTest::newRow("uz default") << u"uz"_s << QString() << u"Bekor qilish"_s << u"Tasdiqlash"_s;
         QTest::newRow("ru default") << u"ru"_s << QString() << u"Отмена"_s << u"Подтвердить"_s;
         QTest::newRow("ru own label") << u"ru"_s << u"Удалить"_s << u"Отмена"_s << u"Удалить"_s;
-        QTest::newRow("uz cancelling label")
-            << u"uz"_s << u"Bekor qilish"_s << u"Yo'q"_s << u"Bekor qilish"_s;
+        QTest::newRow("uz cancelling label") << u"uz"_s << u"Bekor qilish"_s << u"Yo'q"_s << u"Bekor qilish"_s;
         QTest::newRow("ru cancelling label") << u"ru"_s << u"Отмена"_s << u"Нет"_s << u"Отмена"_s;
     }
     void textsFollowTheLanguage() {
