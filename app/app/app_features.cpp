@@ -41,7 +41,6 @@ QList<Feature> appFeatures() {
         kirimFeature(),
         planned::goodsReceipt(),
         ordersInboxFeature(),
-        planned::incomingOrders(),
         transactionConfirmationFeature(),
         planned::confirmations(),
         shopChatFeature(),

@@ -45,8 +45,6 @@ QList<RouteDef> goodsReceiptRoutes() {
     return {page(u"/kirim"_s, u"KirimPage"_s), page(u"/kirim/drafts/:id"_s, u"KirimDraftOpenPage"_s)};
 }
 
-QList<RouteDef> incomingOrderRoutes() { return {page(u"/orders"_s, u"OrdersInboxPage"_s)}; }
-
 QList<RouteDef> confirmationRoutes() { return {page(u"/confirmations"_s, u"ConfirmationsPage"_s)}; }
 
 QList<RouteDef> shopChatRoutes() {
@@ -131,7 +129,6 @@ namespace planned {
 Feature returns() { return shellPages(u"returns"_s, returnsRoutes()); }
 Feature suppliers() { return shellPages(u"suppliers"_s, supplierRoutes()); }
 Feature goodsReceipt() { return shellPages(u"goods_receipt"_s, goodsReceiptRoutes()); }
-Feature incomingOrders() { return shellPages(u"incoming_orders"_s, incomingOrderRoutes()); }
 Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
 Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }

@@ -9,7 +9,6 @@ namespace planned {
 Feature returns();
 Feature suppliers();
 Feature goodsReceipt();
-Feature incomingOrders();
 Feature confirmations();
 Feature shopChat();
 Feature aiImport();
