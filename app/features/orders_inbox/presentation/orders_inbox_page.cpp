@@ -28,7 +28,6 @@
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
-#include "shared/widgets/table_header_row.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -38,6 +37,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -107,6 +107,41 @@ QWidget* inboxBuyerLabel(const UserOrder& order, QWidget* parent) {
     }
     return box;
 }
+
+// The column titles, painted over the same cells as the rows below them.
+class InboxColumnTitles : public QWidget {
+public:
+    InboxColumnTitles(QWidget* rows, QWidget* parent) : QWidget(parent), rows_(rows) {
+        setObjectName(u"columnTitles"_s);
+        setMinimumHeight(24);
+    }
+    void setTitles(QStringList titles) {
+        titles_ = std::move(titles);
+        update();
+    }
+    const QStringList& titles() const { return titles_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(AppTheme::colors().secondaryText);
+        // The rows' own frame: where the list's viewport lies, in this widget's coordinates.
+        const int left = rows_->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
+        const QList<QRect> cells = ordersinbox::columnRects(QRect(left, 0, rows_->width(), height()));
+        const QFontMetrics fm(font);
+        for (qsizetype i = 0; i < titles_.size() && i + 1 < cells.size(); ++i)
+            p.drawText(cells[i + 1].adjusted(0, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(titles_[i], Qt::ElideRight, cells[i + 1].width() - 8));
+    }
+
+private:
+    QWidget* rows_;
+    QStringList titles_;
+};
 
 }  // namespace
 
@@ -189,9 +224,9 @@ OrdersInboxPage::OrdersInboxPage(ProviderContainer& container, QWidget* parent)
     checkRow->addWidget(headCheck_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     headRow->addWidget(checkCell);
     headStack_ = new QStackedWidget(head);
-    QList<TableHeaderRow::Column> columns;
-    for (int flex : ordersinbox::columnFlex) columns << TableHeaderRow::Column{QString(), flex};
-    titles_ = new TableHeaderRow(columns, QMargins(0, 0, 0, 0), headStack_);
+    // The list comes later; the titles follow its viewport.
+    list_ = new QListView(card);
+    titles_ = new InboxColumnTitles(list_->viewport(), headStack_);
     headStack_->addWidget(titles_);
     selectionBar_ = new QWidget(headStack_);
     selectionBar_->setObjectName(u"selectionBar"_s);
@@ -249,7 +284,7 @@ OrdersInboxPage::OrdersInboxPage(ProviderContainer& container, QWidget* parent)
     emptyColumn->addLayout(centredRow(empty_, 420));
     emptyColumn->addStretch(1);
     body_->addWidget(emptyBox);
-    list_ = new QListView(body_);
+    list_->setParent(body_);
     list_->setObjectName(u"ordersList"_s);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(true);
@@ -301,9 +336,10 @@ void OrdersInboxPage::retranslate() {
     settings_->setText(orders_inbox_texts::catalogSettings());
     refresh_->setToolTip(orders_inbox_texts::refresh());
     for (qsizetype i = 0; i < chips_.size(); ++i) chips_[i]->setText(inboxFilters[i].label());
-    titles_->setLabels({u"#"_s, orders_inbox_texts::columnBuyer(), orders_inbox_texts::columnDate(),
-                        orders_inbox_texts::columnDelivery(), orders_inbox_texts::columnSum(),
-                        orders_inbox_texts::columnStatus(), QString()});
+    static_cast<InboxColumnTitles*>(titles_)->setTitles(
+        {u"#"_s, orders_inbox_texts::columnBuyer(), orders_inbox_texts::columnDate(),
+         orders_inbox_texts::columnDelivery(), orders_inbox_texts::columnSum(), orders_inbox_texts::columnStatus(),
+         QString()});
     headCheck_->setToolTip(orders_inbox_texts::selectAll());
     sheetLabel_->setText(orders_inbox_texts::sheetLabel());
     clearSelection_->setText(orders_inbox_texts::cancel());

@@ -29,7 +29,6 @@ class QListView;
 class QStackedWidget;
 class QToolButton;
 class Spinner;
-class TableHeaderRow;
 
 // Where the sheet is saved: (parent, title, proposed name with its extension, extension) -> the
 // chosen path, or none when cancelled. Tests answer it themselves.
@@ -59,7 +58,7 @@ public:
     QListView* list() const { return list_; }
     OrdersInboxListModel* model() const { return model_; }
     QCheckBox* headCheck() const { return headCheck_; }
-    TableHeaderRow* columnTitles() const { return titles_; }
+    QWidget* columnTitles() const { return titles_; }
     QWidget* selectionBar() const { return selectionBar_; }
     QLabel* selectionCount() const { return selectionCount_; }
     AppButton* excelButton() const { return excel_; }
@@ -106,7 +105,7 @@ private:
     QList<AppButton*> chips_;
     QCheckBox* headCheck_ = nullptr;
     QStackedWidget* headStack_ = nullptr;
-    TableHeaderRow* titles_ = nullptr;
+    QWidget* titles_ = nullptr;
     QWidget* selectionBar_ = nullptr;
     QLabel* selectionCount_ = nullptr;
     QLabel* sheetLabel_ = nullptr;

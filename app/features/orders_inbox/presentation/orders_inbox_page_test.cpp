@@ -5,7 +5,6 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/profile_widgets.h"
-#include "shared/widgets/table_header_row.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>

@@ -99,6 +99,7 @@ struct PageRig : ordersinboxtest::Rig {
 
     OrdersInboxPage* showPage(QSize size = {1280, 800}) {
         window->resize(size);
+        window->setFixedSize(size);
         page = new OrdersInboxPage(container(), window.get());
         window->layout()->addWidget(page);
         page->show();

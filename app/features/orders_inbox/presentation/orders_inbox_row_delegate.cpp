@@ -19,6 +19,7 @@
 #include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QToolTip>
 
+#include <array>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -32,13 +33,44 @@ QList<QRect> columnRects(const QRect& row) {
     x += checkColumnWidth;
     const int room = std::max(0, row.right() - rowPadding - x);
     const int shares = std::accumulate(std::begin(columnFlex), std::end(columnFlex), 0);
-    int used = 0;
-    for (std::size_t i = 0; i < std::size(columnFlex); ++i) {
-        const int w = i + 1 == std::size(columnFlex) ? room - used : room * columnFlex[i] / shares;
-        out << QRect(x + used, row.top(), w, row.height());
-        used += w;
+    std::array<int, std::size(columnFlex)> widths{};
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = room * columnFlex[i] / shares;
+    // Narrow windows: every column but the buyer's keeps what its widest content needs, the
+    // buyer's name gives way (it is elided, and the details dialog shows it whole).
+    const std::array<int, std::size(columnFlex)> needs = columnNeeds();
+    int fixed = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        if (i != 1) {
+            widths[i] = std::max(widths[i], needs[i]);
+            fixed += widths[i];
+        }
+    widths[1] = std::max(room - fixed, needs[1]);
+    for (int w : widths) {
+        out << QRect(x, row.top(), w, row.height());
+        x += w;
     }
     return out;
+}
+
+std::array<int, std::size(columnFlex)> columnNeeds() {
+    QFont base = QApplication::font();
+    base.setPixelSize(13);
+    const QFontMetrics fm(base);
+    ChipLook chip{QColor()};
+    chip.leading = true;
+    int status = 0;
+    for (const char16_t* s : {u"pending", u"accepted", u"fulfilled", u"rejected", u"cancelled"})
+        status = std::max(status, chipWidthFor(userOrderStatusLook(QString::fromUtf16(s)).label, chip));
+    const QRect cell(0, 0, 10'000, 60);
+    int actions = 0;
+    for (const char* s : {"pending", "accepted"}) {
+        UserOrder o;
+        o.status = QString::fromLatin1(s);
+        const QList<RowAction> buttons = rowActions(o, cell);
+        if (!buttons.isEmpty()) actions = std::max(actions, cell.right() + 1 - buttons.first().rect.left());
+    }
+    const int date = fm.horizontalAdvance(u"00.00.0000 00:00"_s) + 10;
+    return {fm.horizontalAdvance(u"#00000"_s) + 6, 110, date, date, 104, status + 8, actions + 2};
 }
 
 QList<RowAction> rowActions(const UserOrder& order, const QRect& cell) {
@@ -55,7 +87,7 @@ QList<RowAction> rowActions(const UserOrder& order, const QRect& cell) {
     const QFontMetrics fm(font);
     int right = cell.right();
     for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-        const int w = fm.horizontalAdvance(it->label) + 24;
+        const int w = fm.horizontalAdvance(it->label) + 20;
         it->rect = QRect(right - w + 1, cell.center().y() - 16, w, 32);
         right -= w + 6;
     }
@@ -74,6 +106,10 @@ QString buyerName(const UserOrder& order) {
 }  // namespace ordersinbox
 
 namespace {
+QFont inboxSmallerFont(QFont f) {
+    f.setPixelSize(13);
+    return f;
+}
 // The second line of the buyer block: who placed it and the phone.
 QString inboxBuyerLine(const UserOrder& order) {
     QStringList parts;
@@ -149,7 +185,7 @@ void OrdersInboxRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         p->drawText(box2, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(f).elidedText(format::displayText(t), Qt::ElideRight, box2.width()));
     };
-    text(cells[1], base, theme.secondaryText, o.id ? u"#"_s + QString::number(*o.id) : u"—"_s);
+    text(cells[1], inboxSmallerFont(base), theme.secondaryText, o.id ? u"#"_s + QString::number(*o.id) : u"—"_s);
 
     // The buyer block: one to three lines, centred as a whole.
     const QString line2 = inboxBuyerLine(o);
@@ -182,8 +218,10 @@ void OrdersInboxRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         text(buyer, italic, theme.secondaryText, note, top, 16);
     }
 
-    text(cells[3], base, theme.secondaryText, format::formatDateTime(o.createdAt));
-    text(cells[4], base, theme.secondaryText, formatDateText(o.deliveryAt));
+    QFont dates = base;
+    dates.setPixelSize(13);
+    text(cells[3], dates, theme.secondaryText, format::formatDateTime(o.createdAt));
+    text(cells[4], dates, theme.secondaryText, formatDateText(o.deliveryAt));
     const QRect sum = cells[5];
     text(sum, semi, theme.onSurface, o.totalText(), r.center().y() - 18, 20);
     text(sum, small, theme.secondaryText, orders_inbox_texts::itemsCount(int(o.items.size())), r.center().y() + 2, 16);

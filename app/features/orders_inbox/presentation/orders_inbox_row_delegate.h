@@ -8,6 +8,7 @@
 
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <array>
 #include <functional>
 
 class OrdersInboxListModel;
@@ -21,8 +22,10 @@ inline constexpr int checkColumnWidth = 44;
 inline constexpr int columnFlex[] = {1, 4, 3, 3, 3, 2, 4};
 inline constexpr int rowPadding = 12;
 inline constexpr int rowHeight = 68;
-// The eight cells of a row (or of the head) of that width.
+// The eight cells of a row (or of the head) of that width: the shares of columnFlex, but no
+// column narrower than its content needs (columnNeeds) but the buyer's.
 QList<QRect> columnRects(const QRect& row);
+std::array<int, std::size(columnFlex)> columnNeeds();
 
 // One painted action button of a row.
 struct RowAction {
