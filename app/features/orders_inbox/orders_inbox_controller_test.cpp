@@ -100,6 +100,25 @@ private slots:
         QCOMPARE(rig.service.count("GET", countRoute), 5);
     }
 
+    // A fetch that takes time (here a retried 502) does not push the next round back.
+    void theMinuteCountsFromTheStartOfAFetch() {
+        Rig rig;
+        rig.signIn();
+        rig.scriptShops();
+        rig.selectShop(3);
+        (void)rig.tc->waitForSettled(capabilitiesProvider);
+        rig.service.sequence("GET", countRoute, {Reply::empty(502), Reply::json(200, Json{{"count", 2}})});
+        const Subscription keep = rig.container().listen(incomingOrdersCountProvider, [] {});
+        const qint64 start = rig.tc->clock().nowMs();
+        QCOMPARE(rig.tc->waitForSettled(incomingOrdersCountProvider).value(), 2);
+        QCOMPARE(rig.service.count("GET", countRoute), 2);
+        QVERIFY(rig.tc->clock().nowMs() > start);
+        rig.tc->advance(start + incomingOrdersCountPeriodMs - 1 - rig.tc->clock().nowMs());
+        QCOMPARE(rig.service.count("GET", countRoute), 2);
+        rig.tc->advance(1);
+        QCOMPARE(rig.service.count("GET", countRoute), 3);
+    }
+
     void theQuery() {
         Rig rig;
         rig.signIn();

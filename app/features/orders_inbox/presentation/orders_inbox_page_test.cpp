@@ -351,6 +351,21 @@ private slots:
         QVERIFY(ordersinbox::rowActions(page->model()->at(0), QRect(0, 0, 200, 60)).isEmpty());
     }
 
+    // Closed while its change or its sheet is on the way: no crash, and no late toast.
+    void aClosedPageIgnoresLateAnswers() {
+        PageRig rig(inboxPendingAndAccepted());
+        rig.service.reply("GET", ordersinboxtest::sheetRoute, Reply::text(200, "PK", "application/octet-stream"));
+        OrdersInboxPage* page = rig.showPage();
+        QVERIFY(rig.clickAction(11, u"accepted"_s));
+        rig.clickTick(12);
+        QTest::mouseClick(page->excelButton(), Qt::LeftButton);
+        delete page;
+        rig.settle();
+        QCOMPARE(rig.service.count("PATCH", ordersinboxtest::statusRoute), 1);
+        QVERIFY(rig.toasts().isEmpty());
+        QVERIFY(rig.savePicks->empty());
+    }
+
     void theRefreshButtonReloadsListAndCount() {
         PageRig rig(inboxPendingAndAccepted());
         OrdersInboxPage* page = rig.showPage();
