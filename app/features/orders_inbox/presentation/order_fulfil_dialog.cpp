@@ -1,6 +1,7 @@
 #include "features/orders_inbox/presentation/order_fulfil_dialog.h"
 
 #include "features/orders_inbox/orders_inbox_texts.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -8,6 +9,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
+#include "theme/app_colors.h"
 #include "theme/icons.h"
 
 #include <QtCore/QHash>
@@ -40,7 +42,7 @@ public:
         column->setSpacing(12);
         title_ = plainLabel(u"dialogTitle"_s, this);
         column->addWidget(title_);
-        head_ = plainLabel(u"inputLabel"_s, this);
+        head_ = plainLabel({}, this);
         QFont semi = head_->font();
         semi.setWeight(QFont::DemiBold);
         head_->setFont(semi);
@@ -61,7 +63,7 @@ public:
             chips_.insert(key, b);
         }
         column->addWidget(chipBox);
-        note_ = NoteBox::text(QString(), QColor(0xFFFE813A), icons::info, this);
+        note_ = NoteBox::text(QString(), userOrderWaitingColor(), icons::info, this);
         note_->setObjectName(u"nasiyaNote"_s);
         column->addWidget(note_);
         comment_ = new QPlainTextEdit(this);

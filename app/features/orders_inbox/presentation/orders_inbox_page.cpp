@@ -86,7 +86,7 @@ QWidget* inboxBuyerLabel(const UserOrder& order, QWidget* parent) {
     name->setText(ordersinbox::buyerName(order));
     first->addWidget(name);
     if (order.isGuest())
-        first->addWidget(new StatusChip(orders_inbox_texts::guest(), QColor(0xFFFE813A), std::nullopt, box));
+        first->addWidget(new StatusChip(orders_inbox_texts::guest(), userOrderWaitingColor(), std::nullopt, box));
     first->addStretch(1);
     column->addLayout(first);
     QStringList parts;

@@ -79,7 +79,7 @@ QList<RowAction> rowActions(const UserOrder& order, const QRect& cell) {
         actions << RowAction{{}, u"rejected"_s, orders_inbox_texts::reject(), false, AppColors::errorColor()}
                 << RowAction{{}, u"accepted"_s, orders_inbox_texts::accept(), true, AppColors::primaryColor()};
     } else if (order.status == u"accepted"_s) {
-        actions << RowAction{{}, u"fulfilled"_s, orders_inbox_texts::done(), true, QColor(0xFF17B26A)};
+        actions << RowAction{{}, u"fulfilled"_s, orders_inbox_texts::done(), true, AppColors::positive()};
     }
     QFont font = QApplication::font();
     font.setPixelSize(13);
@@ -195,7 +195,7 @@ void OrdersInboxRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     const QRect buyer = cells[2];
     const QString name = ordersinbox::buyerName(o);
     int nameRoom = buyer.width() - 8;
-    ChipLook guestLook{QColor(0xFFFE813A)};
+    ChipLook guestLook{userOrderWaitingColor()};
     guestLook.leading = true;
     const int chipWidth = o.isGuest() ? chipWidthFor(orders_inbox_texts::guest(), guestLook) : 0;
     if (o.isGuest()) nameRoom -= chipWidth + 6;

@@ -20,12 +20,15 @@
 
 using namespace Qt::StringLiterals;
 
+QColor userOrderWaitingColor() { return QColor(0xFE813A); }
+QColor userOrderAcceptedColor() { return QColor(0x2F80ED); }
+
 UserOrderStatusLook userOrderStatusLook(const QString& status) {
-    if (status == u"accepted") return {l10n::tr(u"Принят", u"Qabul qilingan"), QColor(0xFF2F80ED)};
-    if (status == u"fulfilled") return {l10n::tr(u"Выполнен", u"Bajarilgan"), QColor(0xFF17B26A)};
+    if (status == u"accepted") return {l10n::tr(u"Принят", u"Qabul qilingan"), userOrderAcceptedColor()};
+    if (status == u"fulfilled") return {l10n::tr(u"Выполнен", u"Bajarilgan"), AppColors::positive()};
     if (status == u"rejected") return {l10n::tr(u"Отклонён", u"Rad etilgan"), AppColors::errorColor()};
     if (status == u"cancelled") return {l10n::tr(u"Отменён", u"Bekor qilingan"), AppColors::errorColor()};
-    return {l10n::tr(u"В ожидании", u"Kutilmoqda"), QColor(0xFFFE813A)};
+    return {l10n::tr(u"В ожидании", u"Kutilmoqda"), userOrderWaitingColor()};
 }
 
 UserOrderStatusBadge::UserOrderStatusBadge(const QString& status, QWidget* parent)

@@ -13,6 +13,10 @@
 
 class OverlayDialog;
 
+// The orange of waiting orders and of guests' marks, and the blue of accepted orders.
+QColor userOrderWaitingColor();
+QColor userOrderAcceptedColor();
+
 struct UserOrderStatusLook {
     QString label;
     QColor color;
