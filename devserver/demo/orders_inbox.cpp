@@ -270,12 +270,12 @@ Json inboxSettingsJson(const InboxSettings& s) {
     return Json{{"require_stock", s.requireStock}, {"out_of_stock_display", inboxU8(s.outOfStockDisplay)}};
 }
 
-struct SeedBuyer {
+struct InboxSeedBuyer {
     const char* shop;  // empty: a guest
     const char* name;  // the guest, or the user of the buyer shop who ordered (may be empty)
     const char* phone;
 };
-constexpr SeedBuyer inboxSeedBuyers[] = {
+constexpr InboxSeedBuyer inboxSeedBuyers[] = {
     {"Baraka Market", "Aziz Karimov", "998901112233"},
     {"", "Dilnoza", "998935554411"},
     {"Nur Savdo", "", "998977001122"},
@@ -289,12 +289,12 @@ constexpr SeedBuyer inboxSeedBuyers[] = {
     {"", "Otabek", "998907776655"},
     {"Bek Savdo", "", "998939990011"},
 };
-struct SeedItem {
+struct InboxSeedItem {
     const char* name;
     const char* unit;
     DemoCents price;
 };
-constexpr SeedItem inboxSeedItems[] = {
+constexpr InboxSeedItem inboxSeedItems[] = {
     {"Olma", "kg", 1'500'000},  {"Shakar", "kg", 1'350'000},  {"Un", "qop", 32'000'000},  {"Guruch", "kg", 2'200'000},
     {"Yog'", "l", 2'800'000},   {"Choy", "dona", 1'800'000},  {"Sovun", "dona", 650'000}, {"Makaron", "dona", 900'000},
     {"Tuxum", "dona", 150'000}, {"Pomidor", "kg", 1'200'000},
@@ -319,7 +319,7 @@ void seedDemoCatalogOrders(DemoLedger& ledger, qint64 shopId, qint64 currencyId)
                   [shopId](const auto& o) { return o.second.shopId == shopId && !o.second.source.isEmpty(); });
     const qint64 midnight = ledger.today().startOfDay().toSecsSinceEpoch();
     for (int i = 0; i < demoCatalogOrders; ++i) {
-        const SeedBuyer& buyer = inboxSeedBuyers[i % std::size(inboxSeedBuyers)];
+        const InboxSeedBuyer& buyer = inboxSeedBuyers[i % std::size(inboxSeedBuyers)];
         DemoOrder o;
         o.id = d.nextOrderId++;
         o.shopId = shopId;
@@ -338,7 +338,7 @@ void seedDemoCatalogOrders(DemoLedger& ledger, qint64 shopId, qint64 currencyId)
         if (i % 3 != 1) o.deliveryAt = midnight + (1 + i % 4) * 86400 + (10 + i % 8) * 3600;
         const int lines = 1 + i % 4;
         for (int k = 0; k < lines; ++k) {
-            const SeedItem& item = inboxSeedItems[(i * 3 + k * 7) % std::size(inboxSeedItems)];
+            const InboxSeedItem& item = inboxSeedItems[(i * 3 + k * 7) % std::size(inboxSeedItems)];
             o.items.push_back(
                 {QString::fromUtf8(item.name), double(1 + (i + k) % 5), QString::fromUtf8(item.unit), item.price, 0});
         }

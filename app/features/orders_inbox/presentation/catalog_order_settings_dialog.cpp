@@ -22,8 +22,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString requireStockField = u"require_stock"_s;
-const QString outOfStockField = u"out_of_stock_display"_s;
+const QString catalogRequireStockField = u"require_stock"_s;
+const QString catalogOutOfStockField = u"out_of_stock_display"_s;
 }  // namespace
 
 CatalogOrderSettingsDialog::CatalogOrderSettingsDialog(ProviderContainer& container, QWidget* parent)
@@ -53,15 +53,16 @@ CatalogOrderSettingsDialog::CatalogOrderSettingsDialog(ProviderContainer& contai
     divider->setProperty("role", u"divider"_s);
     form->addWidget(divider);
     auto* sectionRow = new QHBoxLayout;
-    sectionTitle_ = plainLabel({}, form_, true);
+    sectionTitle_ = plainLabel({}, form_);
     sectionTitle_->setObjectName(u"outOfStockTitle"_s);
     QFont semi = sectionTitle_->font();
     semi.setWeight(QFont::DemiBold);
     sectionTitle_->setFont(semi);
-    sectionRow->addWidget(sectionTitle_, 1);
+    sectionRow->setSpacing(8);
+    sectionRow->addWidget(sectionTitle_);
     sectionSpinner_ = new Spinner(16, 2, {}, form_);
     sectionRow->addWidget(sectionSpinner_, 0, Qt::AlignVCenter);
-    sectionRow->addStretch(0);
+    sectionRow->addStretch(1);
     form->addLayout(sectionRow);
     auto* group = new QButtonGroup(form_);
     const auto option = [&](QRadioButton*& radio, QLabel*& hint, const QString& name, const QString& value) {
@@ -143,7 +144,7 @@ QCoro::Task<void> CatalogOrderSettingsDialog::runSave(QPointer<CatalogOrderSetti
                                                       std::optional<bool> requireStock,
                                                       std::optional<QString> outOfStockDisplay) {
     const CatalogOrderSettings before = *self->settings_;
-    self->savingField_ = requireStock ? requireStockField : outOfStockField;
+    self->savingField_ = requireStock ? catalogRequireStockField : catalogOutOfStockField;
     self->saveError_.reset();
     self->settings_ = before.copyWith(outOfStockDisplay, requireStock);
     self->render();
@@ -177,14 +178,14 @@ void CatalogOrderSettingsDialog::render() {
     const bool saving = savingField_.has_value();
     const bool on = settings_->requireStock;
     requireStock_->setValue(on);
-    requireStock_->setBusy(savingField_ == requireStockField);
+    requireStock_->setBusy(savingField_ == catalogRequireStockField);
     if (saving)
         requireStock_->setOnChanged({});
     else
         requireStock_->setOnChanged([this](bool value) { save(value, std::nullopt); });
     sectionTitle_->setProperty("role", on ? QVariant() : QVariant(u"hint"_s));
     repolish(sectionTitle_);
-    sectionSpinner_->setVisible(savingField_ == outOfStockField);
+    sectionSpinner_->setVisible(savingField_ == catalogOutOfStockField);
     hide_->setChecked(settings_->outOfStockDisplay == u"hide"_s);
     unavailable_->setChecked(settings_->outOfStockDisplay == u"unavailable"_s);
     for (QWidget* w : {static_cast<QWidget*>(hide_), static_cast<QWidget*>(hideHint_),
