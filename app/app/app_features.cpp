@@ -40,7 +40,6 @@ QList<Feature> appFeatures() {
         planned::suppliers(),
         kirimFeature(),
         ordersInboxFeature(),
-        planned::incomingOrders(),
         transactionConfirmationFeature(),
         planned::confirmations(),
         shopChatFeature(),

@@ -41,8 +41,6 @@ QList<RouteDef> supplierRoutes() {
             page(u"/suppliers/:id/catalog"_s, u"SupplierCatalogPage"_s)};
 }
 
-QList<RouteDef> incomingOrderRoutes() { return {page(u"/orders"_s, u"OrdersInboxPage"_s)}; }
-
 QList<RouteDef> confirmationRoutes() { return {page(u"/confirmations"_s, u"ConfirmationsPage"_s)}; }
 
 QList<RouteDef> shopChatRoutes() {
@@ -126,7 +124,6 @@ QList<RouteDef> engagementRoutes() {
 namespace planned {
 Feature returns() { return shellPages(u"returns"_s, returnsRoutes()); }
 Feature suppliers() { return shellPages(u"suppliers"_s, supplierRoutes()); }
-Feature incomingOrders() { return shellPages(u"incoming_orders"_s, incomingOrderRoutes()); }
 Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
 Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }

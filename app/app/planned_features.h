@@ -8,7 +8,6 @@ namespace planned {
 // Inside the shell.
 Feature returns();
 Feature suppliers();
-Feature incomingOrders();
 Feature confirmations();
 Feature shopChat();
 Feature aiImport();

@@ -116,7 +116,6 @@ void installDemoClientProfile(DemoKit& kit) {
     profile::installSmsActions(kit);
     profile::installReminders(kit);
     profile::installReports(kit);
-    profile::installOrders(kit);
     profile::installLinked(kit);
 }
 

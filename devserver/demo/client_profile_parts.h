@@ -84,7 +84,6 @@ void installSms(DemoKit& kit);
 void installSmsActions(DemoKit& kit);
 void installReminders(DemoKit& kit);
 void installReports(DemoKit& kit);
-void installOrders(DemoKit& kit);
 void installLinked(DemoKit& kit);
 
 }  // namespace devserver::profile

@@ -12,6 +12,7 @@
 #include "devserver/demo/kit.h"
 #include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
+#include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
 #include "devserver/demo/sales.h"
@@ -42,6 +43,7 @@ void DemoService::install(FakeServer& server) {
     installDemoShell(kit);
     installDemoDebtors(kit);
     installDemoClientProfile(kit);
+    installDemoOrdersInbox(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
     installDemoSales(kit, warehouse_, true);

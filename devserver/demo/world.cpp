@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/orders_inbox.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -450,7 +451,13 @@ Json savedOrderJson(const DemoOrder& o) {
                 {"currency", o.currencyId},
                 {"at", o.at},
                 {"items", savedLinesJson(o.items)},
-                {"sale", o.saleId}};
+                {"sale", o.saleId},
+                {"source", ledgerText(o.source)},
+                {"buyer", ledgerText(o.buyerShop)},
+                {"guest", ledgerText(o.guestName)},
+                {"by", ledgerText(o.orderedBy)},
+                {"phone", ledgerText(o.buyerPhone)},
+                {"delivery", o.deliveryAt}};
 }
 
 DemoOrder savedOrderFrom(const Json& j) {
@@ -466,6 +473,13 @@ DemoOrder savedOrderFrom(const Json& j) {
     o.at = j.at("at").get<qint64>();
     o.items = savedLinesFrom(j.at("items"));
     o.saleId = j.at("sale").get<qint64>();
+    // Worlds saved before orders from other shops and guests have none of these.
+    o.source = QString::fromStdString(j.value("source", std::string()));
+    o.buyerShop = QString::fromStdString(j.value("buyer", std::string()));
+    o.guestName = QString::fromStdString(j.value("guest", std::string()));
+    o.orderedBy = QString::fromStdString(j.value("by", std::string()));
+    o.buyerPhone = QString::fromStdString(j.value("phone", std::string()));
+    o.deliveryAt = j.value("delivery", qint64(0));
     return o;
 }
 
@@ -1130,6 +1144,7 @@ void DemoWorld::seedClients(int count) {
     if (!owned) return;
     ledger.seedShop(owned->id, owned->mainCurrency, demoDollarId, count, demoOwnedLedgerSeed,
                     QString::fromUtf8(DemoAuth::demoName), ledger.today());
+    seedDemoCatalogOrders(ledger, owned->id, owned->mainCurrency);
     // The first client is the second demo account, which keeps a shop of its own here: a
     // linked client, with the settings that only such a client has.
     const DemoUser* second = userByPhone(QString::fromLatin1(DemoAccounts::secondPhone));

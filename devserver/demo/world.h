@@ -177,12 +177,13 @@ struct DemoSale {
     DemoCents total() const;
 };
 
-// An order the client placed from the shop's catalogue.
+// An order placed from the shop's catalogue: by one of its clients, by another shop or by a
+// guest of the public catalogue.
 struct DemoOrder {
     qint64 id = 0;
     qint64 shopId = 0;
-    qint64 clientId = 0;
-    QString status = QStringLiteral("pending");  // accepted, rejected, cancelled, completed
+    qint64 clientId = 0;                         // 0: a buyer not (yet) among the shop's clients
+    QString status = QStringLiteral("pending");  // accepted, rejected, cancelled, fulfilled
     QString note;
     QString comment;
     QString paymentType;
@@ -190,6 +191,14 @@ struct DemoOrder {
     qint64 at = 0;
     QList<DemoSaleLine> items;
     qint64 saleId = 0;  // the sale its completion recorded
+    // Who placed it when the client is not the buyer: "shop" (buyerShop, orderedBy: the user
+    // of that shop) or "guest" (guestName); empty: the client.
+    QString source;
+    QString buyerShop;
+    QString guestName;
+    QString orderedBy;
+    QString buyerPhone;     // twelve digits
+    qint64 deliveryAt = 0;  // 0: none
 };
 
 struct DemoFolder {

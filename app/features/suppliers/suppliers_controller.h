@@ -2,11 +2,13 @@
 // The suppliers' state: the list query, the loaders of the list, of one supplier and of its
 // history, the currencies supplier pages and goods receipt start from, and the reload that
 // follows a write elsewhere (goods receipt posting, changing or cancelling a receipt).
-// Every shop-bound loader watches only the selected shop's id.
+// Every shop-bound loader watches only the selected shop's id. The order models between shops
+// come with it, for the features that handle orders.
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/suppliers/data/supplier_models.h"
 #include "features/suppliers/data/suppliers_repository.h"
+#include "features/suppliers/data/user_order_models.h"
 
 #include <optional>
 

@@ -1,0 +1,89 @@
+#include "features/suppliers/presentation/user_order_widgets.h"
+
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/overlay_testing.h"
+#include "shared/widgets/widget_test_support.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+class UserOrderWidgetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+
+    void statusLooks_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("uz");
+        QTest::addColumn<QString>("ru");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("accepted") << u"accepted"_s << u"Qabul qilingan"_s << u"Принят"_s << QColor(0xFF2F80ED);
+        QTest::newRow("fulfilled") << u"fulfilled"_s << u"Bajarilgan"_s << u"Выполнен"_s << QColor(0xFF17B26A);
+        QTest::newRow("rejected") << u"rejected"_s << u"Rad etilgan"_s << u"Отклонён"_s << AppColors::errorColor();
+        QTest::newRow("cancelled") << u"cancelled"_s << u"Bekor qilingan"_s << u"Отменён"_s << AppColors::errorColor();
+        QTest::newRow("anything else") << u"shipped"_s << u"Kutilmoqda"_s << u"В ожидании"_s << QColor(0xFFFE813A);
+    }
+    void statusLooks() {
+        QFETCH(QString, status);
+        QFETCH(QString, uz);
+        QFETCH(QString, ru);
+        QFETCH(QColor, color);
+        UserOrderStatusBadge badge(status);
+        QCOMPARE(badge.label(), uz);
+        QCOMPARE(badge.color(), color);
+        l10n::setLanguage(u"ru");
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        QCOMPARE(userOrderStatusLook(status).label, ru);
+    }
+
+    // The rows that are set, the items, the opener's buttons, then "Yopish".
+    void theDialog() {
+        widgettest::HostFixture fx;
+        const UserOrder order = UserOrder::fromJson(Json::parse(
+            R"({"id":7,"status":"accepted","note":"Tez","delivery_at":"2025-03-08T10:30:00","created_at":"2025-03-07T09:30:00",
+                "received_at":"2025-03-09T12:00:00","items":[{"name":"Olma","quantity":2,"unit_name":"kg","price":5000,
+                "line_total":10000,"currency_code":"UZS"}]})"));
+        int built = 0;
+        OverlayDialog* dialog = openUserOrderDialog(
+            fx.page,
+            [&built](QWidget* parent) -> QList<QWidget*> {
+                ++built;
+                auto* b = new QPushButton(u"Act"_s, parent);
+                b->setObjectName(u"act"_s);
+                return {b};
+            },
+            order, u"Buyurtma tarkibi"_s, [](QWidget* parent) { return new QLabel(u"Header"_s, parent); });
+        QVERIFY(dialog);
+        QCOMPARE(built, 1);
+        const QStringList texts = overlaytest::labelTexts(dialog);
+        for (const QString& t : {u"Buyurtma tarkibi"_s, u"Header"_s, u"#7"_s, u"Yetkazib berish vaqti"_s, u"Tez"_s,
+                                 u"Omborga kirim qilingan"_s})
+            QVERIFY2(texts.contains(t), qPrintable(t));
+        auto* items = dialog->findChild<QTableWidget*>(u"userOrderItems"_s);
+        QCOMPARE(items->rowCount(), 1);
+        QCOMPARE(items->item(0, 1)->text(), u"2 kg"_s);
+        QCOMPARE(items->item(0, 3)->text(), u"10 000 UZS"_s);
+        QVERIFY(overlaytest::button(dialog, u"act"_s));
+        QTest::mouseClick(overlaytest::button(dialog, u"Yopish"_s), Qt::LeftButton);
+        QVERIFY(dialog->isFinished());
+
+        // Without a delivery time, note or receipt, their rows are left out.
+        UserOrder bare;
+        bare.status = u"pending"_s;
+        OverlayDialog* plain = openUserOrderDialog(fx.page, {}, bare, u"T"_s);
+        const QStringList plainTexts = overlaytest::labelTexts(plain);
+        QVERIFY(plainTexts.contains(u"—"_s));
+        QVERIFY(!plainTexts.contains(u"Izoh"_s));
+        QVERIFY(!plainTexts.contains(u"Yetkazib berish vaqti"_s));
+    }
+};
+
+BEXLORA_TEST(UserOrderWidgetsTest)
+#include "user_order_widgets_test.moc"
