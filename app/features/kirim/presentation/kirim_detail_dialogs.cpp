@@ -224,7 +224,7 @@ DialogOptions kdOptions() {
 // ---- The receipt ----
 
 KirimInvoiceDialog::KirimInvoiceDialog(ProviderContainer& container, qint64 invoiceId, QWidget* parent)
-    : DialogContent(parent), container_(container), invoiceId_(invoiceId), open_(new QObject(this)) {
+    : KirimDetailDialogBase(parent), container_(container), invoiceId_(invoiceId) {
     setObjectName(u"kirimInvoiceDialog"_s);
     setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(this);
@@ -283,7 +283,9 @@ KirimInvoiceDialog::KirimInvoiceDialog(ProviderContainer& container, qint64 invo
 
 KirimInvoiceDialog::~KirimInvoiceDialog() = default;
 
-void KirimInvoiceDialog::showEvent(QShowEvent* event) {
+KirimDetailDialogBase::KirimDetailDialogBase(QWidget* parent) : DialogContent(parent), open_(new QObject(this)) {}
+
+void KirimDetailDialogBase::showEvent(QShowEvent* event) {
     DialogContent::showEvent(event);
     if (watchingClose_) return;
     watchingClose_ = true;
@@ -481,7 +483,7 @@ QCoro::Task<void> KirimInvoiceDialog::runSave() {
 // ---- The delivery ----
 
 KirimDeliveryGroupDialog::KirimDeliveryGroupDialog(ProviderContainer& container, qint64 groupId, QWidget* parent)
-    : DialogContent(parent), container_(container), groupId_(groupId), open_(new QObject(this)) {
+    : KirimDetailDialogBase(parent), container_(container), groupId_(groupId) {
     setObjectName(u"kirimDeliveryGroupDialog"_s);
     setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(this);
@@ -543,17 +545,6 @@ KirimDeliveryGroupDialog::KirimDeliveryGroupDialog(ProviderContainer& container,
 }
 
 KirimDeliveryGroupDialog::~KirimDeliveryGroupDialog() = default;
-
-void KirimDeliveryGroupDialog::showEvent(QShowEvent* event) {
-    DialogContent::showEvent(event);
-    if (watchingClose_) return;
-    watchingClose_ = true;
-    if (OverlayDialog* d = dialog())
-        connect(d, &OverlayDialog::finished, this, [this] {
-            closed_ = true;
-            delete open_.data();
-        });
-}
 
 void KirimDeliveryGroupDialog::retranslate() {
     title_->setText(kdGroupTitle(groupId_));

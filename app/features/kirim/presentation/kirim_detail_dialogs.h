@@ -26,10 +26,25 @@ class TableHeaderRow;
 
 namespace kirim {
 
+// What both dialogs share: they know once they have closed, and hand their writes a guard that
+// goes with the dialog, so that an answer arriving later reloads nothing.
+class KirimDetailDialogBase : public DialogContent {
+protected:
+    explicit KirimDetailDialogBase(QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+
+    bool closed_ = false;
+    // Lives while the dialog is open.
+    QPointer<QObject> open_;
+
+private:
+    bool watchingClose_ = false;
+};
+
 // One posted receipt: its sums and lines, each line's quantity and cost editable in place by
 // whoever may manage deliveries. A receipt that belongs to a delivery closes with the group's id
 // once it has loaded, so that the delivery's dialog takes its place.
-class KirimInvoiceDialog : public DialogContent {
+class KirimInvoiceDialog : public KirimDetailDialogBase {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 640;
@@ -61,7 +76,6 @@ public:
 
 protected:
     void retranslate() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> runSave();
@@ -77,12 +91,8 @@ private:
     QMap<qint64, PrefixLineEdit*> cost_;
     bool saving_ = false;
     bool handedOver_ = false;
-    bool closed_ = false;
-    bool watchingClose_ = false;
     std::optional<QString> error_;
     std::optional<SupplierInvoice> built_;
-    // Lives while the dialog is open: a write that ends after it is dropped.
-    QPointer<QObject> open_;
 
     QLabel* title_;
     Spinner* titleSpinner_;
@@ -100,7 +110,7 @@ private:
 
 // One delivery: its totals per currency and each receipt with its lines and payment; revised in
 // the goods-receipt form or cancelled by whoever may manage deliveries.
-class KirimDeliveryGroupDialog : public DialogContent {
+class KirimDeliveryGroupDialog : public KirimDetailDialogBase {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 640;
@@ -131,7 +141,6 @@ public:
 
 protected:
     void retranslate() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> runCancel();
@@ -142,12 +151,9 @@ private:
     qint64 groupId_;
     Subscriptions subscriptions_;
     bool busy_ = false;
-    bool closed_ = false;
-    bool watchingClose_ = false;
     std::optional<QString> error_;
     std::optional<DeliveryGroup> built_;
     bool builtForOwner_ = false;
-    QPointer<QObject> open_;
 
     QLabel* title_;
     Spinner* titleSpinner_;
