@@ -45,15 +45,6 @@ QString details() { return l10n::tr(u"Состав заказа", u"Buyurtma tar
 QString sheetTitle() { return l10n::tr(u"Лист заказов", u"Buyurtmalar varag'i"); }
 QString fileSaved() { return l10n::tr(u"Файл сохранён", u"Fayl saqlandi"); }
 
-QString fulfilTitle() { return l10n::tr(u"Завершение заказа", u"Buyurtmani yakunlash"); }
-QString paymentMethod() { return l10n::tr(u"Способ оплаты", u"To'lov usuli"); }
-QString nasiyaNote() {
-    return l10n::tr(u"При выборе «В долг» клиенту будет записан долг на сумму заказа",
-                    u"Nasiya tanlansa, mijozga buyurtma summasiga qarz yoziladi");
-}
-QString commentHint() { return l10n::tr(u"Комментарий (необязательно)", u"Izoh (ixtiyoriy)"); }
-QString finish() { return l10n::tr(u"Завершить", u"Yakunlash"); }
-
 QString settingsTitle() { return l10n::tr(u"Заказы из каталога", u"Katalogdan buyurtmalar"); }
 QString requireStockTitle() {
     return l10n::tr(u"Заказ только при наличии на складе", u"Faqat omborda bor mahsulotlarga buyurtma");

@@ -40,12 +40,6 @@ QString details();
 QString sheetTitle();
 QString fileSaved();
 
-QString fulfilTitle();
-QString paymentMethod();
-QString nasiyaNote();
-QString commentHint();
-QString finish();
-
 QString settingsTitle();
 QString requireStockTitle();
 QString requireStockSubtitle();

@@ -1,7 +1,8 @@
 #pragma once
 // Suppliers: the page the home tabs show, the avatar and labels the goods-receipt dialogs share
-// with the supplier screens, and the status badge and dialog of an order between shops; the
+// with the supplier screens, and the status badge, dialog and fulfilment dialog of an order between shops; the
 // supplier routes are planned (app/app).
+#include "features/suppliers/presentation/order_fulfil_dialog.h"
 #include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/presentation/suppliers_page.h"
 #include "features/suppliers/presentation/user_order_widgets.h"

@@ -3,13 +3,13 @@
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
-#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
@@ -20,7 +20,6 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -54,101 +53,10 @@ QString orderTotalText(const ClientOrder& order) {
     return parts.join(u" + "_s);
 }
 
-namespace {
-namespace orders {
-
-struct PaymentChoice {
-    const char16_t* key;
-    const char16_t* ru;
-    const char16_t* uz;
-};
-constexpr PaymentChoice paymentChoices[] = {{u"cash", u"Наличные", u"Naqd"},
-                                            {u"card", u"Карта", u"Karta"},
-                                            {u"terminal", u"Терминал", u"Terminal"},
-                                            {u"bank_account", u"Банковский счёт", u"Bank hisob"},
-                                            {u"nasiya", u"В долг", u"Nasiya"}};
-
-class FulfilContent : public DialogContent {
-public:
-    FulfilContent() {
-        setObjectName(u"fulfilOrderDialog"_s);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        QLabel* title = plainLabel(u"dialogTitle"_s, this);
-        title->setText(l10n::tr(u"Завершение заказа", u"Buyurtmani yakunlash"));
-        column->addWidget(title);
-        QLabel* head = plainLabel(u"inputLabel"_s, this);
-        head->setText(l10n::tr(u"Способ оплаты", u"To'lov usuli"));
-        column->addWidget(head);
-        // The chips wrap onto a second row rather than squeeze a long label ("Банковский счёт").
-        auto* chipBox = new QWidget(this);
-        auto* chips = new FlowLayout(chipBox, 8, 8);
-        chips->setContentsMargins(0, 0, 0, 0);
-        for (const PaymentChoice& c : paymentChoices) {
-            auto* b = new AppButton(l10n::tr(c.ru, c.uz), AppButton::Variant::Chip, chipBox);
-            const QString key = QString::fromUtf16(c.key);
-            b->setObjectName(u"payment_"_s + key);
-            b->setCheckable(true);
-            connect(b, &QPushButton::clicked, this, [this, key] {
-                payment_ = key;
-                render();
-            });
-            chips->addWidget(b);
-            chips_.insert(key, b);
-        }
-        column->addWidget(chipBox);
-        note_ = NoteBox::text(l10n::tr(u"При выборе «В долг» клиенту будет записан долг на сумму заказа",
-                                       u"Nasiya tanlansa, mijozga buyurtma summasiga qarz yoziladi"),
-                              ledgercolors::blue(), icons::info, this);
-        column->addWidget(note_);
-        comment_ = new QPlainTextEdit(this);
-        comment_->setObjectName(u"fulfilComment"_s);
-        comment_->setPlaceholderText(l10n::tr(u"Комментарий (необязательно)", u"Izoh (ixtiyoriy)"));
-        const int lineH = comment_->fontMetrics().lineSpacing();
-        comment_->setMinimumHeight(lineH * 2 + 16);
-        comment_->setMaximumHeight(lineH * 3 + 16);
-        column->addWidget(comment_);
-        const DialogActionRow actions = dialogActionRow(this, u"fulfilSubmit"_s);
-        actions.cancel->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
-        actions.primary->setText(l10n::tr(u"Завершить", u"Yakunlash"));
-        column->addLayout(actions.row);
-        connect(actions.cancel, &QPushButton::clicked, this, [this] { closeDialog(); });
-        connect(actions.primary, &QPushButton::clicked, this, [this] {
-            QVariantMap result{{u"payment"_s, payment_}};
-            const QString comment = comment_->toPlainText().trimmed();
-            if (!comment.isEmpty()) result.insert(u"comment"_s, comment);
-            closeDialog(result);
-        });
-        render();
-    }
-
-private:
-    void render() {
-        for (auto it = chips_.begin(); it != chips_.end(); ++it) it.value()->setChecked(it.key() == payment_);
-        note_->setVisible(payment_ == u"nasiya");
-    }
-
-    QString payment_ = u"cash"_s;
-    QHash<QString, AppButton*> chips_;
-    QWidget* note_ = nullptr;
-    QPlainTextEdit* comment_ = nullptr;
-};
-
-}  // namespace orders
-}  // namespace
-
 QCoro::Task<std::optional<OrderFulfilment>> showFulfilOrderDialog(QWidget* context) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) co_return std::nullopt;
-    QPointer<OverlayDialog> dialog = host->open(new orders::FulfilContent, {.width = 520, .maxWidth = 560});
-    if (!dialog) co_return std::nullopt;
-    const QVariant result = co_await dialog->result();
-    if (!result.isValid()) co_return std::nullopt;
-    const QVariantMap map = result.toMap();
-    OrderFulfilment out{map.value(u"payment"_s).toString(), std::nullopt};
-    if (map.contains(u"comment"_s)) out.comment = map.value(u"comment"_s).toString();
-    co_return out;
+    const std::optional<OrderFulfilChoice> choice = co_await showOrderFulfilDialog(context);
+    if (!choice) co_return std::nullopt;
+    co_return OrderFulfilment{choice->paymentType, choice->comment};
 }
 
 // ---- card

@@ -7,7 +7,6 @@
 #include "core/uploads/file_pickers.h"
 #include "features/orders_inbox/orders_inbox_texts.h"
 #include "features/orders_inbox/presentation/catalog_order_settings_dialog.h"
-#include "features/orders_inbox/presentation/order_fulfil_dialog.h"
 #include "features/orders_inbox/presentation/orders_inbox_list_model.h"
 #include "features/orders_inbox/presentation/orders_inbox_row_delegate.h"
 #include "features/suppliers/suppliers_feature.h"

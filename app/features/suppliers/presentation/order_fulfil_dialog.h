@@ -1,5 +1,5 @@
 #pragma once
-// The fulfilment dialog of an incoming order: how it was paid ("cash" at first) and an optional
+// The fulfilment dialog of an order (the inbox's and the client page's): how it was paid ("cash" at first) and an optional
 // comment of at most 1000 characters.
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>

@@ -1,7 +1,6 @@
-#include "features/orders_inbox/presentation/order_fulfil_dialog.h"
+#include "features/suppliers/presentation/order_fulfil_dialog.h"
 
-#include "features/orders_inbox/orders_inbox_texts.h"
-#include "features/suppliers/suppliers_feature.h"
+#include "features/suppliers/presentation/user_order_widgets.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -100,14 +99,16 @@ public:
 
 protected:
     void retranslate() override {
-        title_->setText(orders_inbox_texts::fulfilTitle());
-        head_->setText(orders_inbox_texts::paymentMethod());
+        title_->setText(l10n::tr(u"Завершение заказа", u"Buyurtmani yakunlash"));
+        head_->setText(l10n::tr(u"Способ оплаты", u"To'lov usuli"));
         for (const FulfilPayment& c : fulfilPayments)
             chips_.value(QString::fromUtf16(c.key))->setText(l10n::tr(c.ru, c.uz));
-        if (auto* label = qobject_cast<QLabel*>(note_->child())) label->setText(orders_inbox_texts::nasiyaNote());
-        comment_->setPlaceholderText(orders_inbox_texts::commentHint());
-        cancel_->setText(orders_inbox_texts::cancel());
-        submit_->setText(orders_inbox_texts::finish());
+        if (auto* label = qobject_cast<QLabel*>(note_->child()))
+            label->setText(l10n::tr(u"При выборе «В долг» клиенту будет записан долг на сумму заказа",
+                                    u"Nasiya tanlansa, mijozga buyurtma summasiga qarz yoziladi"));
+        comment_->setPlaceholderText(l10n::tr(u"Комментарий (необязательно)", u"Izoh (ixtiyoriy)"));
+        cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+        submit_->setText(l10n::tr(u"Завершить", u"Yakunlash"));
     }
 
 private:
