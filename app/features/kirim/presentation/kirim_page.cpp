@@ -284,6 +284,9 @@ KirimPage::KirimPage(ProviderContainer& container, int initialTab, QWidget* pare
     flow->addWidget(ai_);
     flow->addWidget(nakladnoy_);
     flow->addWidget(new_);
+    // The title stands level with the first row of buttons, also when they wrap.
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title_->setMinimumHeight(new_->sizeHint().height());
     header->addWidget(actions, 1);
     column->addLayout(header);
     connect(ai_, &QPushButton::clicked, this, [this] { spawn(startAiInvoiceScan(container_, this), this); });
