@@ -617,10 +617,10 @@ void seedDemoSupplierRecords(DemoSupplierBook& book, int count) {
     const qint64 now = suppliersNow();
     // Oldest first, one or two a day back from yesterday.
     for (int i = count - 1; i >= 0; --i) {
-        const bool income = random.below(3) != 0;
+        const bool income = random.below(2) != 0;
         const bool dollars = random.below(8) == 0;
         const double amount =
-            dollars ? 10.0 * (1 + random.below(60)) : 5000.0 * (2 + random.below(400)) * (income ? 1 : 1.5);
+            dollars ? 10.0 * (1 + random.below(60)) : 5000.0 * (2 + random.below(400)) * (income ? 1 : 0.9);
         DemoSupplierRecord r = suppliersRecord(demoSupplierBulk, income, dollars ? demoDollarId : demoSumId, amount,
                                                now - qint64(i / 2 + 1) * 86400 - (i % 2) * 7200);
         if (income)

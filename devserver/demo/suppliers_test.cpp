@@ -7,6 +7,8 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -93,12 +95,35 @@ private slots:
         QCOMPARE(rig.names(u"search=93%20555"_s), QStringList{u"Nur Distribution"_s});
         QCOMPARE(rig.names(u"search=%2B998977"_s), QStringList{u"Oqtepa Non"_s});
         QCOMPARE(rig.names(u"search=yo'q"_s), QStringList());
-        QCOMPARE(rig.names(u"sort=total_amount_asc"_s).first(), u"Baraka Savdo"_s);
+        for (const char* currency : {"1", "2"}) {
+            QList<double> up, down;
+            const QString query = u"&currency_id="_s + QString::fromLatin1(currency);
+            const DemoAnswer ascending = rig.list(u"sort=total_amount_asc"_s + query);
+            const DemoAnswer descending = rig.list(u"sort=total_amount_desc"_s + query);
+            for (const Json& row : ascending.body["data"])
+                up << QString::fromStdString(row["total_amount"].get<std::string>()).toDouble();
+            for (const Json& row : descending.body["data"])
+                down.prepend(QString::fromStdString(row["total_amount"].get<std::string>()).toDouble());
+            QVERIFY(std::is_sorted(up.begin(), up.end()));
+            QCOMPARE(down, up);
+            QVERIFY(up.first() < up.last());
+        }
         QCOMPARE(rig.names(u"sort=alphabetical"_s).first(), u"Baraka Savdo"_s);
         QCOMPARE(rig.names(u"sort=alphabetical"_s).last(), u"Ulgurji Savdo"_s);
         const DemoAnswer second = rig.list(u"page=2&per_page=2"_s);
         QCOMPARE(int(second.body["data"].size()), 2);
         QCOMPARE(suppliersDump(second.body["meta"]["last_page"]), uR"(3)"_s);
+    }
+
+    // A supplier invited from goods receipt joins the list; another shop's list does not hold it.
+    void invitedSuppliersJoinTheirShopsList() {
+        SuppliersRig rig;
+        const DemoAnswer invited = rig.send("POST", suppliersShop + u"/supplier-invite-requests"_s,
+                                            Json{{"name", "Yangi Ta'minot"}, {"phone_number", "+998901234567"}});
+        QCOMPARE(invited.status, 201);
+        QCOMPARE(rig.names(u"search=yangi"_s), QStringList{u"Yangi Ta'minot"_s});
+        QCOMPARE(suppliersDump(rig.list().body["meta"]["total"]), uR"(6)"_s);
+        QCOMPARE(suppliersDump(rig.get(u"api/mobile/shops/2/suppliers"_s).body["meta"]["total"]), uR"(0)"_s);
     }
 
     // Each call answers in the shape the program reads: the status and the keys it looks at.
