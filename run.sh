@@ -8,7 +8,10 @@
 # its keyring) lives in the build folder, never in your own login, so a second run goes on where
 # the first stopped. ./run.sh --fresh starts again from the seeded demo shop. ./run.sh --fresh
 # --clients 10000 starts from a shop of that many generated clients (the lists' benchmarks);
-# --products 10000 gives its warehouse that many products (the point of sale's benchmark).
+# --products 10000 gives its warehouse that many products (the point of sale's benchmark);
+# --supplier-records 5000 gives the supplier "Katta Bozor Ulgurji" that many records (the supplier
+# history's benchmark) and --supplier-products 3000 the supplier shop "Ulgurji Savdo" a catalog of
+# that many products (the supplier catalog's benchmark); these two apply without --fresh as well.
 # Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,6 +26,10 @@ while [ $# -gt 0 ]; do
     --clients=*) service_args+=("$1") ;;
     --products) service_args+=(--products "${2:-}"); shift ;;
     --products=*) service_args+=("$1") ;;
+    --supplier-records) service_args+=(--supplier-records "${2:-}"); shift ;;
+    --supplier-records=*) service_args+=("$1") ;;
+    --supplier-products) service_args+=(--supplier-products "${2:-}"); shift ;;
+    --supplier-products=*) service_args+=("$1") ;;
     *) args+=("$1") ;;
   esac
   shift

@@ -1,7 +1,8 @@
 // bexlora-devserver: the fake service with the demo data set, for the demo and for trying the
 // program by hand. Listens on 127.0.0.1:8765 unless told otherwise; with --state it goes on
 // from the world a previous run left in that file; --clients N seeds a shop of N clients,
-// --products N its warehouse with N products.
+// --products N its warehouse with N products, --supplier-records N gives one of its suppliers a
+// history of N records and --supplier-products N the supplier shop a catalog of N products.
 #include "core/time/clock.h"
 #include "devserver/demo/service.h"
 #include "devserver/fake_server.h"
@@ -13,6 +14,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTextStream>
 #include <QtGui/QGuiApplication>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +42,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption productsOption(
         u"products"_s, u"Seed the demo shop's warehouse with this many generated products."_s, u"N"_s);
     parser.addOption(productsOption);
+    const QCommandLineOption supplierRecordsOption(
+        u"supplier-records"_s, u"Give the demo shop's long-history supplier this many generated records."_s, u"N"_s);
+    parser.addOption(supplierRecordsOption);
+    const QCommandLineOption supplierProductsOption(
+        u"supplier-products"_s, u"Give the demo supplier shop's catalog this many generated products."_s, u"N"_s);
+    parser.addOption(supplierProductsOption);
     const QCommandLineOption printerOption(
         u"printer-port"_s,
         u"Also listen on this loopback port as a network receipt printer that logs what it gets as hex."_s, u"N"_s);
@@ -82,6 +91,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         demo.seedProducts(products);
+    }
+    // The supplier book starts afresh with every run, so these apply with a saved world too.
+    for (const auto& [option, what, seed] :
+         {std::tuple{&supplierRecordsOption, "supplier record", &devserver::DemoService::seedSupplierRecords},
+          std::tuple{&supplierProductsOption, "supplier product", &devserver::DemoService::seedSupplierProducts}}) {
+        if (!parser.isSet(*option)) continue;
+        const int count = parser.value(*option).toInt(&ok);
+        if (!ok || count < 1 || count > 1'000'000) {
+            err << "bexlora-devserver: bad " << what << " count " << parser.value(*option) << Qt::endl;
+            return 2;
+        }
+        (demo.*seed)(count);
     }
     if (parser.isSet(stateOption)) {
         QString error;

@@ -44,14 +44,6 @@ bool kirimTrue(const Json& body, const char* key) {
     return v.is_boolean() && v.get<bool>();
 }
 
-struct KirimSupplier {
-    qint64 id = 0;
-    qint64 shopId = 0;
-    QString name;
-    QString phone;
-    QMap<qint64, double> balances;  // currency -> what the shop has with the supplier; below 0: owed
-};
-
 // The unit a receipt line shows: the product's short unit name, else its full one.
 QString kirimUnitNameOf(const Json& product) {
     const Json unit = product.is_object() ? product.value("unit", Json()) : Json();
@@ -118,13 +110,13 @@ struct KirimDraftRec {
 };
 
 struct KirimBook {
-    std::map<qint64, KirimSupplier> suppliers;
+    std::shared_ptr<DemoSupplierBook> suppliers;  // shared with the suppliers demo
     std::map<qint64, KirimInvoiceRec> invoices;
     std::map<qint64, KirimGroupRec> groups;
     std::map<qint64, KirimDraftRec> drafts;
     QMap<qint64, double> usdRates;   // by shop; none: the service's default rate
     QHash<QString, Reply> answered;  // "shop:idempotency key" -> the first answer
-    qint64 nextSupplier = 1, nextInvoice = 1, nextGroup = 1, nextDraft = 1, nextLine = 1;
+    qint64 nextInvoice = 1, nextGroup = 1, nextDraft = 1, nextLine = 1;
 };
 
 constexpr double kirimDefaultUsdRate = 12650;
@@ -132,20 +124,6 @@ constexpr double kirimDefaultUsdRate = 12650;
 Reply kirimNotFound(const Request& r) { return demoMessage(r, 404, "Приход не найден", "Kirim topilmadi"); }
 
 Json kirimCurrencyJson(qint64 id) { return Json{{"id", id}, {"code", demoCurrencyCode(id)}}; }
-
-Json kirimSupplierJson(const KirimSupplier& s, qint64 mainCurrency) {
-    Json balances = Json::array();
-    for (auto it = s.balances.begin(); it != s.balances.end(); ++it)
-        balances.push_back(Json{{"currency_id", it.key()},
-                                {"currency_code", demoCurrencyCode(it.key())},
-                                {"balance", kirimDecimal(it.value())}});
-    return Json{{"id", s.id},
-                {"name", kirimU8(s.name)},
-                {"phone_number", s.phone.isEmpty() ? Json() : Json(kirimU8(s.phone))},
-                {"balance", kirimDecimal(s.balances.value(mainCurrency))},
-                {"currency_code", demoCurrencyCode(mainCurrency)},
-                {"balances", balances}};
-}
 
 Json kirimInvoiceJson(const KirimInvoiceRec& inv) {
     Json items = Json::array();
@@ -210,7 +188,7 @@ Json kirimGroupJson(const KirimBook& book, const KirimGroupRec& g) {
         j["payment_type"] = kirimPaymentType(g.paymentMethod);
         Json supplier{{"is_opening_stock", g.openingStock}};
         if (inv.supplierId)
-            if (auto s = book.suppliers.find(*inv.supplierId); s != book.suppliers.end()) {
+            if (auto s = book.suppliers->suppliers.find(*inv.supplierId); s != book.suppliers->suppliers.end()) {
                 supplier["id"] = s->second.id;
                 supplier["name"] = kirimU8(s->second.name);
                 supplier["phone_number"] = s->second.phone.isEmpty() ? Json() : Json(kirimU8(s->second.phone));
@@ -281,11 +259,6 @@ double kirimBaseQuantity(const DemoWarehouse& warehouse, qint64 shopId, qint64 p
 void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint64 shopId) {
     if (shopId != demoOwnedShopId) return;
     const qint64 now = kirimNow();
-    book.suppliers[1] = {
-        1, shopId, u"Baraka Savdo"_s, u"+998901112233"_s, {{demoSumId, -1250000}, {demoDollarId, -300}}};
-    book.suppliers[2] = {2, shopId, u"Nur Distribution"_s, u"+998935554433"_s, {}};
-    book.suppliers[3] = {3, shopId, u"Oqtepa Non"_s, u"+998977778899"_s, {{demoSumId, 0}}};
-    book.nextSupplier = 4;
     const QList<DemoSaleProduct> products = demoSaleProducts(warehouse, shopId);
     for (qint64 i = 1; i <= 10; ++i) {
         KirimInvoiceRec inv;
@@ -293,7 +266,7 @@ void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint
         inv.shopId = shopId;
         inv.groupId = i == 2 ? demoKirimSharedGroup : i;
         inv.supplierId = (i % 3) + 1;
-        inv.supplierName = book.suppliers[*inv.supplierId].name;
+        inv.supplierName = book.suppliers->suppliers[*inv.supplierId].name;
         inv.currencyId = i == 10 ? demoDollarId : demoSumId;
         inv.at = now - (11 - i) * 86400;
         for (qsizetype k = 0; k < 2 && !products.isEmpty(); ++k) {
@@ -382,8 +355,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
     const bool openingStock = kirimTrue(body, "opening_stock");
     std::optional<qint64> supplierId = openingStock ? std::nullopt : demoIdField(body, "supplier_id");
     if (supplierId) {
-        auto it = c.book.suppliers.find(*supplierId);
-        if (it == c.book.suppliers.end() || it->second.shopId != c.shop.id)
+        if (!c.book.suppliers->find(c.shop.id, *supplierId))
             return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
     }
     const QString supplierName = demoField(body, "supplier_name").trimmed();
@@ -435,10 +407,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
     }
 
     if (!openingStock && !supplierId) {
-        KirimSupplier s{
-            c.book.nextSupplier++, c.shop.id, supplierName, demoPhone(demoField(body, "supplier_phone")), {}};
-        c.book.suppliers[s.id] = s;
-        supplierId = s.id;
+        supplierId = c.book.suppliers->add(c.shop.id, supplierName, demoPhone(demoField(body, "supplier_phone"))).id;
     }
     const QString paymentMethod = demoField(body, "payment_method");
     QMap<qint64, double> paidPer;
@@ -461,7 +430,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
         inv.groupId = group.id;
         inv.currencyId = it.key();
         inv.supplierId = supplierId;
-        if (supplierId) inv.supplierName = c.book.suppliers[*supplierId].name;
+        if (supplierId) inv.supplierName = c.book.suppliers->suppliers[*supplierId].name;
         inv.at = group.at;
         inv.items = it.value();
         for (KirimLineRec& l : inv.items) {
@@ -469,7 +438,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
             demoTakeFromStock(c.warehouse, c.shop.id, l.productId, -l.baseQuantity);
         }
         inv.paid = paysAll ? inv.total() : std::min(inv.total(), paidPer.value(inv.currencyId));
-        if (supplierId) c.book.suppliers[*supplierId].balances[inv.currencyId] -= inv.total() - inv.paid;
+        if (supplierId) c.book.suppliers->post(*supplierId, inv.currencyId, -(inv.total() - inv.paid), inv.id, inv.at);
         c.book.invoices[inv.id] = inv;
         group.invoices << inv.id;
     }
@@ -485,6 +454,32 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
     return answer;
 }
 
+// A fulfilled order with a supplier shop, as the waybill goods receipt is filled from.
+Json kirimOrderWaybill(const DemoSupplierBook& suppliers, const DemoSupplierOrder& order, const QString& token) {
+    const auto s = suppliers.suppliers.find(order.supplierId);
+    Json products = Json::array();
+    double total = 0;
+    for (const DemoSupplierOrderLine& l : order.lines) {
+        total += l.price * l.quantity;
+        products.push_back(Json{{"name", kirimU8(l.name)},
+                                {"quantity", l.quantity},
+                                {"unit_price", kirimDecimal(l.price)},
+                                {"unit_name_snapshot", kirimU8(l.unit)},
+                                {"currency_code", demoCurrencyCode(l.currencyId)},
+                                {"discount_percent", "0"}});
+    }
+    return Json{{"data",
+                 {{"supplier_name", s != suppliers.suppliers.end() ? kirimU8(s->second.name) : std::string()},
+                  {"supplier_phone", s != suppliers.suppliers.end() ? kirimU8(s->second.phone) : std::string()},
+                  {"delivery_date", QDateTime::fromSecsSinceEpoch(order.at).date().toString(Qt::ISODate).toStdString()},
+                  {"total_amount", total},
+                  {"currency", order.lines.isEmpty() ? "UZS" : demoCurrencyCode(order.lines.first().currencyId)},
+                  {"supplier_locked", true},
+                  {"is_bexlora_receipt", true},
+                  {"nakladnoy_token", kirimU8(token)},
+                  {"products", products}}}};
+}
+
 // Gives a group's stock and supplier debt back; false when it was cancelled already.
 bool kirimCancelGroup(KirimBook& book, DemoWarehouse& warehouse, KirimGroupRec& g) {
     if (g.cancelled) return false;
@@ -496,7 +491,8 @@ bool kirimCancelGroup(KirimBook& book, DemoWarehouse& warehouse, KirimGroupRec& 
         inv.cancelled = true;
         for (const KirimLineRec& l : inv.items)
             demoTakeFromStock(warehouse, inv.shopId, l.productId, std::max(0.0, l.baseQuantity - l.sold));
-        if (inv.supplierId) book.suppliers[*inv.supplierId].balances[inv.currencyId] += inv.total() - inv.paid;
+        if (inv.supplierId)
+            book.suppliers->post(*inv.supplierId, inv.currencyId, inv.total() - inv.paid, inv.id, kirimNow());
     }
     return true;
 }
@@ -524,8 +520,8 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
               {"total_amount", 253000},
               {"currency", "UZS"},
               {"products", products}};
-    if (auto it = book.suppliers.find(demoKirimSupplierWithBalances); it != book.suppliers.end())
-        data["matched_supplier"] = kirimSupplierJson(it->second, mainCurrency);
+    if (auto it = book.suppliers->suppliers.find(demoKirimSupplierWithBalances); it != book.suppliers->suppliers.end())
+        data["matched_supplier"] = demoSupplierRef(it->second, mainCurrency);
     return Json{{"data", data}};
 }
 
@@ -536,8 +532,20 @@ QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
     return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
+void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                      std::shared_ptr<DemoSupplierBook> suppliers) {
     auto book = std::make_shared<KirimBook>();
+    book->suppliers = std::move(suppliers);
+    // Weak: the two books would otherwise hold each other for ever.
+    std::weak_ptr<KirimBook> weakBook = book;
+    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId) {
+        const auto b = weakBook.lock();
+        if (!b) return false;
+        const auto inv = b->invoices.find(invoiceId);
+        if (inv == b->invoices.end() || inv->second.shopId != shopId) return false;
+        const auto g = b->groups.find(inv->second.groupId);
+        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second);
+    };
     kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
     // Kept on the service for a shop no demo account has, so that a link to it is refused.
     book->drafts[demoKirimForeignDraft] = {
@@ -608,8 +616,9 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                        }
                    }
                    if (inv->supplierId)
-                       book->suppliers[*inv->supplierId].balances[inv->currencyId] -=
-                           (edited.total() - edited.paid) - (inv->total() - inv->paid);
+                       book->suppliers->post(*inv->supplierId, inv->currencyId,
+                                             -((edited.total() - edited.paid) - (inv->total() - inv->paid)), inv->id,
+                                             kirimNow());
                    *inv = edited;
                    return Reply::json(200, Json{{"data", kirimInvoiceJson(*inv)}});
                });
@@ -766,24 +775,13 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
              });
 
     // ---- Suppliers ----
-    kit.inShop("GET", base + u"/suppliers"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        QList<DemoSupplierRow> rows;
-        for (const auto& [id, s] : book->suppliers)
-            if (s.shopId == shop.id)
-                rows.push_back({.id = s.id,
-                                .name = s.name,
-                                .phone = s.phone,
-                                .isUser = !s.phone.isEmpty() && w.userByPhone(s.phone) != nullptr,
-                                .balances = s.balances});
-        return demoSuppliersList(r, std::move(rows), shop.mainCurrency);
-    });
     kit.inShop("GET", base + u"/supplier-invite-requests/lookup"_s,
                [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    const QString phone = demoPhone(r.queryValue(u"phone"_s));
-                   for (const auto& [id, s] : book->suppliers)
+                   for (const auto& [id, s] : book->suppliers->suppliers)
                        if (s.shopId == shop.id && !phone.isEmpty() && s.phone == phone)
                            return Reply::json(
-                               200, Json{{"exists", true}, {"supplier", kirimSupplierJson(s, shop.mainCurrency)}});
+                               200, Json{{"exists", true}, {"supplier", demoSupplierRef(s, shop.mainCurrency)}});
                    return Reply::json(200, Json{{"exists", !phone.isEmpty() && w.userByPhone(phone) != nullptr},
                                                 {"supplier", nullptr}});
                });
@@ -795,10 +793,9 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
                    if (name.isEmpty()) return demoInvalid(r, "name", "Укажите имя", "Ismni kiriting");
                    if (phone.isEmpty())
                        return demoInvalid(r, "phone_number", "Неверный номер", "Telefon raqami noto'g'ri");
-                   KirimSupplier s{book->nextSupplier++, shop.id, name, phone, {}};
-                   book->suppliers[s.id] = s;
+                   const DemoSupplier& s = book->suppliers->add(shop.id, name, phone);
                    return Reply::json(201, Json{{"message", demoText(r, "Приглашение отправлено", "Taklif yuborildi")},
-                                                {"data", kirimSupplierJson(s, shop.mainCurrency)}});
+                                                {"data", demoSupplierRef(s, shop.mainCurrency)}});
                });
 
     // ---- The dollar rate ----
@@ -830,40 +827,45 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
             return demoInvalid(r, "image", "Прикрепите фото накладной", "Nakladnoy rasmini biriktiring");
         return Reply::json(200, kirimScanAnswer(*book, shop.mainCurrency)).after(demoKirimScanMs);
     });
-    kit.inShop("GET", invoices + u"/nakladnoy/{token}"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        const QString token = r.params.value(u"token"_s);
-        const DemoSale* sale = nullptr;
-        for (const auto& [id, s] : w.ledger.data().sales)
-            if (demoNakladnoyToken(s.shopId, s.id) == token) {
-                sale = &s;
-                break;
-            }
-        const DemoShop* seller = sale ? w.shop(sale->shopId) : nullptr;
-        if (!seller) return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
-        if (sale->shopId == shop.id)
-            return demoMessage(r, 422, "Это накладная вашего магазина", "Bu o'z do'koningiz nakladnoyi");
-        const DemoSale& s = *sale;
-        Json products = Json::array();
-        for (const DemoSaleLine& l : s.lines)
-            products.push_back(Json{{"name", kirimU8(l.label)},
-                                    {"quantity", l.quantity},
-                                    {"unit_price", demoMoney(l.unitPrice)},
-                                    {"unit_name_snapshot", kirimU8(l.unitName)},
-                                    {"currency_code", demoCurrencyCode(s.currencyId)},
-                                    {"discount_percent", QString::number(l.discountPercent).toStdString()}});
-        return Reply::json(
-            200,
-            Json{{"data",
-                  {{"supplier_name", kirimU8(seller->name)},
-                   {"supplier_phone", kirimU8(seller->phone)},
-                   {"delivery_date", QDateTime::fromSecsSinceEpoch(s.at).date().toString(Qt::ISODate).toStdString()},
-                   {"total_amount", double(s.total()) / 100},
-                   {"currency", demoCurrencyCode(s.currencyId)},
-                   {"supplier_locked", true},
-                   {"is_bexlora_receipt", true},
-                   {"nakladnoy_token", kirimU8(r.params.value(u"token"_s))},
-                   {"products", products}}}});
-    });
+    kit.inShop("GET", invoices + u"/nakladnoy/{token}"_s,
+               [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   const QString token = r.params.value(u"token"_s);
+                   const DemoSale* sale = nullptr;
+                   for (const auto& [id, s] : w.ledger.data().sales)
+                       if (demoNakladnoyToken(s.shopId, s.id) == token) {
+                           sale = &s;
+                           break;
+                       }
+                   const DemoShop* seller = sale ? w.shop(sale->shopId) : nullptr;
+                   if (!sale)
+                       if (const DemoSupplierOrder* order = book->suppliers->orderOfToken(token);
+                           order && order->shopId == shop.id)
+                           return Reply::json(200, kirimOrderWaybill(*book->suppliers, *order, token));
+                   if (!seller) return demoMessage(r, 404, "Накладная не найдена", "Nakladnoy topilmadi");
+                   if (sale->shopId == shop.id)
+                       return demoMessage(r, 422, "Это накладная вашего магазина", "Bu o'z do'koningiz nakladnoyi");
+                   const DemoSale& s = *sale;
+                   Json products = Json::array();
+                   for (const DemoSaleLine& l : s.lines)
+                       products.push_back(Json{{"name", kirimU8(l.label)},
+                                               {"quantity", l.quantity},
+                                               {"unit_price", demoMoney(l.unitPrice)},
+                                               {"unit_name_snapshot", kirimU8(l.unitName)},
+                                               {"currency_code", demoCurrencyCode(s.currencyId)},
+                                               {"discount_percent", QString::number(l.discountPercent).toStdString()}});
+                   return Reply::json(
+                       200, Json{{"data",
+                                  {{"supplier_name", kirimU8(seller->name)},
+                                   {"supplier_phone", kirimU8(seller->phone)},
+                                   {"delivery_date",
+                                    QDateTime::fromSecsSinceEpoch(s.at).date().toString(Qt::ISODate).toStdString()},
+                                   {"total_amount", double(s.total()) / 100},
+                                   {"currency", demoCurrencyCode(s.currencyId)},
+                                   {"supplier_locked", true},
+                                   {"is_bexlora_receipt", true},
+                                   {"nakladnoy_token", kirimU8(r.params.value(u"token"_s))},
+                                   {"products", products}}}});
+               });
 }
 
 }  // namespace devserver

@@ -1,7 +1,7 @@
 #pragma once
-// The demo service's goods receipt: the shops' suppliers with balances per currency, posted
-// receipts and their delivery groups, drafts, the shop's dollar rate, invoice scans and the
-// import of another shop's waybill. A posting raises the warehouse's stock and what the shop owes
+// The demo service's goods receipt: posted receipts and their delivery groups, drafts, the
+// shop's dollar rate, invoice scans and the import of another shop's waybill (or of an order
+// fulfilled by a supplier shop). A posting raises the warehouse's stock and what the shop owes
 // its supplier; the book lives beside the shared world and starts afresh with the service.
 // Demo control, the phone finishing a scan: curl -X POST 'http://127.0.0.1:8765/demo/kirim/phone-draft?lines=3&shop=1'
 #include <QtCore/QString>
@@ -11,6 +11,7 @@
 namespace devserver {
 
 class DemoKit;
+class DemoSupplierBook;
 struct DemoWarehouse;
 
 // The seeded owned shop's suppliers and receipts, as the tests name them.
@@ -33,6 +34,8 @@ inline constexpr const char* demoKirimPhoneDraftPath = "demo/kirim/phone-draft";
 // and any shop but the one that sold imports the sale with it.
 QString demoNakladnoyToken(qint64 shopId, qint64 saleId);
 
-void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
+// Its postings move the balances of the suppliers' book, which it shares with the suppliers demo.
+void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                      std::shared_ptr<DemoSupplierBook> suppliers);
 
 }  // namespace devserver

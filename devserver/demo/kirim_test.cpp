@@ -4,6 +4,7 @@
 #include "devserver/demo/sales.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/suppliers.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QRegularExpression>
@@ -24,7 +25,7 @@ struct KirimRig : LedgerRig {
     KirimRig() : warehouse(devserver::makeDemoWarehouse()) {
         devserver::DemoKit kit(server, world);
         devserver::installDemoSklad(kit, warehouse);
-        devserver::installDemoKirim(kit, warehouse);
+        devserver::installDemoKirim(kit, warehouse, devserver::makeDemoSupplierBook());
     }
 
     devserver::DemoSaleProduct stocked() {

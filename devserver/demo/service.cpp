@@ -19,6 +19,7 @@
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/suppliers.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/world.h"
@@ -26,7 +27,8 @@
 
 namespace devserver {
 
-DemoService::DemoService() : world_(std::make_shared<DemoWorld>()), warehouse_(makeDemoWarehouse()) {}
+DemoService::DemoService()
+    : world_(std::make_shared<DemoWorld>()), warehouse_(makeDemoWarehouse()), suppliers_(makeDemoSupplierBook()) {}
 
 DemoService::~DemoService() = default;
 
@@ -47,7 +49,8 @@ void DemoService::install(FakeServer& server) {
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
     installDemoSales(kit, warehouse_, true);
-    installDemoKirim(kit, warehouse_);
+    installDemoKirim(kit, warehouse_, suppliers_);
+    installDemoSuppliers(kit, suppliers_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
@@ -60,6 +63,10 @@ void DemoService::seedClients(int count) {
 }
 
 void DemoService::seedProducts(int count) { seedDemoProducts(*warehouse_, count); }
+
+void DemoService::seedSupplierRecords(int count) { seedDemoSupplierRecords(*suppliers_, count); }
+
+void DemoService::seedSupplierProducts(int count) { seedDemoSupplierProducts(*suppliers_, count); }
 
 bool DemoService::keepStateIn(const QString& path, QString* error) { return world_->keepIn(path, error); }
 

@@ -11,6 +11,7 @@ class DemoWorld;
 class FakeServer;
 class RealtimeServer;
 struct DemoWarehouse;
+class DemoSupplierBook;
 
 class DemoService {
 public:
@@ -25,6 +26,10 @@ public:
     void seedClients(int count);
     // The owned shop's products replaced by this many generated ones (the point-of-sale benchmark).
     void seedProducts(int count);
+    // The long-history supplier given this many records (the supplier history's benchmark).
+    void seedSupplierRecords(int count);
+    // The supplier shop's catalog given this many products (the catalog's benchmark).
+    void seedSupplierProducts(int count);
 
     // The world is kept in this file from now on (see DemoWorld::keepIn).
     bool keepStateIn(const QString& path, QString* error);
@@ -39,6 +44,7 @@ public:
 private:
     std::shared_ptr<DemoWorld> world_;
     std::shared_ptr<DemoWarehouse> warehouse_;
+    std::shared_ptr<DemoSupplierBook> suppliers_;
 };
 
 }  // namespace devserver

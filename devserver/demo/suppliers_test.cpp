@@ -7,6 +7,8 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -15,18 +17,20 @@ using demotest::LedgerRig;
 
 namespace {
 
-const QString suppliersPath = u"api/mobile/shops/1/suppliers"_s;
+const QString suppliersShop = u"api/mobile/shops/1"_s;
+const QString suppliersPath = suppliersShop + u"/suppliers"_s;
 
 QString suppliersDump(const Json& j) { return QString::fromStdString(j.dump()); }
 
-// The owned shop's seeded suppliers: Baraka Savdo (owing in so'm and dollars), Nur
-// Distribution (no balance) and Oqtepa Non (0 in so'm).
+// The owned shop's seeded suppliers with goods receipt over the same book.
 struct SuppliersRig : LedgerRig {
-    SuppliersRig() {
+    explicit SuppliersRig(std::shared_ptr<devserver::DemoSupplierBook> seeded = devserver::makeDemoSupplierBook())
+        : book(std::move(seeded)) {
         auto warehouse = devserver::makeDemoWarehouse();
         devserver::DemoKit kit(server, world);
         devserver::installDemoSklad(kit, warehouse);
-        devserver::installDemoKirim(kit, warehouse);
+        devserver::installDemoKirim(kit, warehouse, book);
+        devserver::installDemoSuppliers(kit, book);
     }
     DemoAnswer list(const QString& query = {}) {
         return get(suppliersPath + (query.isEmpty() ? u""_s : u"?"_s + query));
@@ -37,6 +41,20 @@ struct SuppliersRig : LedgerRig {
         for (const Json& row : answer.body["data"]) out << QString::fromStdString(row["name"].get<std::string>());
         return out;
     }
+    // The supplier's balance in a currency, as its summary tells it.
+    double balance(qint64 supplier, qint64 currency) {
+        const DemoAnswer a =
+            get(suppliersShop +
+                u"/supplier-transactions/summary?supplier_id=%1&currency_id=%2"_s.arg(supplier).arg(currency));
+        return QString::fromStdString(a.body["data"]["balance"].get<std::string>()).toDouble();
+    }
+    Json history(qint64 supplier, qint64 currency, const QString& extra = u"&group_sales=1"_s) {
+        return get(suppliersShop +
+                   u"/supplier-transactions/history?supplier_id=%1&currency_id=%2"_s.arg(supplier).arg(currency) +
+                   extra)
+            .body;
+    }
+    std::shared_ptr<devserver::DemoSupplierBook> book;
 };
 
 }  // namespace
@@ -48,7 +66,7 @@ private slots:
         SuppliersRig rig;
         const DemoAnswer plain = rig.list();
         QCOMPARE(plain.status, 200);
-        QCOMPARE(suppliersDump(plain.body["meta"]["total"]), uR"(3)"_s);
+        QCOMPARE(suppliersDump(plain.body["meta"]["total"]), uR"(5)"_s);
         QCOMPARE(suppliersDump(plain.body["meta"]["per_page"]), uR"(15)"_s);
         const Json baraka = plain.body["data"][0];
         QCOMPARE(suppliersDump(baraka["name"]), uR"("Baraka Savdo")"_s);
@@ -61,10 +79,14 @@ private slots:
         QCOMPARE(suppliersDump(inDollars[0]["total_amount"]), uR"("-300.00")"_s);
         QCOMPARE(suppliersDump(inDollars[0]["currency_code"]), uR"("USD")"_s);
         QCOMPARE(int(inDollars[0]["balances"].size()), 2);
-        QCOMPARE(suppliersDump(inDollars[0]["balances"][1]["currency_code"]), uR"("USD")"_s);
         QCOMPARE(suppliersDump(inDollars[0]["balances"][1]["balance"]), uR"("-300.00")"_s);
         QCOMPARE(suppliersDump(inDollars[1]["balances"]), uR"([])"_s);
         QCOMPARE(suppliersDump(inDollars[1]["total_amount"]), uR"("0.00")"_s);
+        // The supplier shop: a user of the service, with balances in three currencies.
+        const Json shop = inDollars[3];
+        QCOMPARE(suppliersDump(shop["is_bexlora_user"]), uR"(true)"_s);
+        QCOMPARE(int(shop["balances"].size()), 3);
+        QCOMPARE(suppliersDump(shop["unseen_transactions_count"]), uR"(2)"_s);
     }
 
     void searchSortAndPages() {
@@ -73,25 +95,310 @@ private slots:
         QCOMPARE(rig.names(u"search=93%20555"_s), QStringList{u"Nur Distribution"_s});
         QCOMPARE(rig.names(u"search=%2B998977"_s), QStringList{u"Oqtepa Non"_s});
         QCOMPARE(rig.names(u"search=yo'q"_s), QStringList());
-        QCOMPARE(rig.names(u"sort=total_amount_desc"_s),
-                 (QStringList{u"Nur Distribution"_s, u"Oqtepa Non"_s, u"Baraka Savdo"_s}));
-        QCOMPARE(rig.names(u"sort=total_amount_asc"_s).first(), u"Baraka Savdo"_s);
-        QCOMPARE(rig.names(u"sort=alphabetical"_s),
-                 (QStringList{u"Baraka Savdo"_s, u"Nur Distribution"_s, u"Oqtepa Non"_s}));
+        for (const char* currency : {"1", "2"}) {
+            QList<double> up, down;
+            const QString query = u"&currency_id="_s + QString::fromLatin1(currency);
+            const DemoAnswer ascending = rig.list(u"sort=total_amount_asc"_s + query);
+            const DemoAnswer descending = rig.list(u"sort=total_amount_desc"_s + query);
+            for (const Json& row : ascending.body["data"])
+                up << QString::fromStdString(row["total_amount"].get<std::string>()).toDouble();
+            for (const Json& row : descending.body["data"])
+                down.prepend(QString::fromStdString(row["total_amount"].get<std::string>()).toDouble());
+            QVERIFY(std::is_sorted(up.begin(), up.end()));
+            QCOMPARE(down, up);
+            QVERIFY(up.first() < up.last());
+        }
+        QCOMPARE(rig.names(u"sort=alphabetical"_s).first(), u"Baraka Savdo"_s);
+        QCOMPARE(rig.names(u"sort=alphabetical"_s).last(), u"Ulgurji Savdo"_s);
         const DemoAnswer second = rig.list(u"page=2&per_page=2"_s);
-        QCOMPARE(int(second.body["data"].size()), 1);
-        QCOMPARE(suppliersDump(second.body["meta"]["current_page"]), uR"(2)"_s);
-        QCOMPARE(suppliersDump(second.body["meta"]["last_page"]), uR"(2)"_s);
+        QCOMPARE(int(second.body["data"].size()), 2);
+        QCOMPARE(suppliersDump(second.body["meta"]["last_page"]), uR"(3)"_s);
     }
 
-    // An invited supplier joins the list; another shop's list does not hold this one's.
+    // A supplier invited from goods receipt joins the list; another shop's list does not hold it.
     void invitedSuppliersJoinTheirShopsList() {
         SuppliersRig rig;
-        const DemoAnswer invited = rig.send("POST", u"api/mobile/shops/1/supplier-invite-requests"_s,
+        const DemoAnswer invited = rig.send("POST", suppliersShop + u"/supplier-invite-requests"_s,
                                             Json{{"name", "Yangi Ta'minot"}, {"phone_number", "+998901234567"}});
         QCOMPARE(invited.status, 201);
         QCOMPARE(rig.names(u"search=yangi"_s), QStringList{u"Yangi Ta'minot"_s});
-        QCOMPARE(suppliersDump(rig.list().body["meta"]["total"]), uR"(4)"_s);
+        QCOMPARE(suppliersDump(rig.list().body["meta"]["total"]), uR"(6)"_s);
+        QCOMPARE(suppliersDump(rig.get(u"api/mobile/shops/2/suppliers"_s).body["meta"]["total"]), uR"(0)"_s);
+    }
+
+    // Each call answers in the shape the program reads: the status and the keys it looks at.
+    void everyCallAnswersInItsShape() {
+        SuppliersRig rig;
+        struct Case {
+            QByteArray verb;
+            QString path;
+            Json body;
+            int status;
+            const char* pointer;  // a key the program reads, as a JSON pointer
+            QString value;        // its value; empty: only present
+        };
+        const QString tx = suppliersShop + u"/supplier-transactions"_s;
+        const QList<Case> cases{
+            {"GET", suppliersPath + u"/1"_s, nullptr, 200, "/data/supplier_phonenumbers/0/name", u"\"Omborchi\""_s},
+            {"GET", suppliersPath + u"/4"_s, nullptr, 200, "/data/pending_entry_request/client_income_enabled",
+             u"false"_s},
+            {"GET", suppliersPath + u"/99"_s, nullptr, 404, "/message", {}},
+            {"POST", suppliersPath, Json{{"name", "Yangi"}, {"phone_number", "90 111 22 44"}}, 201,
+             "/data/phone_number", u"\"+998901112244\""_s},
+            {"POST",
+             suppliersPath,
+             Json{{"name", "Ikkinchi"}, {"phone_number", "90 111 22 33"}},
+             422,
+             "/errors/phone_number",
+             {}},
+            {"POST", suppliersPath, Json{{"name", "Telefonsiz"}}, 201, "/data/id", {}},
+            {"POST", suppliersPath, Json{{"phone_number", "901234567"}}, 422, "/errors/name", {}},
+            {"POST", suppliersPath + u"/from-shop"_s, Json{{"source_shop_id", 201}}, 201, "/data/is_bexlora_user",
+             u"true"_s},
+            {"POST", suppliersPath + u"/from-shop"_s, Json{{"source_shop_id", 2}}, 422, "/errors/source_shop_id", {}},
+            {"GET", suppliersPath + u"/discover?latitude=41.31&longitude=69.28"_s, nullptr, 200, "/data/0/shop_id",
+             u"2"_s},
+            {"PUT", suppliersPath + u"/1"_s,
+             Json{{"name", "Baraka"}, {"phone_number", nullptr}, {"preferred_currency_id", nullptr}}, 200,
+             "/data/preferred_currency_id", u"null"_s},
+            {"PATCH", suppliersPath + u"/4/auto-accept-settings"_s, Json{{"auto_accept_debts", true}}, 200,
+             "/data/auto_accept_debts", u"true"_s},
+            {"PATCH", suppliersPath + u"/4/notification-settings"_s, Json{{"push_setting", false}}, 200,
+             "/data/push_setting", u"false"_s},
+            {"POST", suppliersPath + u"/4/mark-transactions-seen"_s, nullptr, 200, "/message", {}},
+            {"POST", suppliersPath + u"/4/entry-requests/7/accept"_s, nullptr, 404, "/message", {}},
+            {"GET", suppliersPath + u"/4/catalog"_s, nullptr, 200, "/meta/folders/0/products_count", u"15"_s},
+            {"GET", suppliersPath + u"/1/catalog"_s, nullptr, 404, "/message", {}},
+            {"GET", tx + u"/1"_s, nullptr, 200, "/data/image/image_url", {}},
+            {"GET", tx + u"/2"_s, nullptr, 200, "/data/voice/text", {}},
+            {"GET", tx + u"/1"_s, nullptr, 200, "/data/currency/code", u"\"UZS\""_s},
+            {"GET", tx + u"/9999"_s, nullptr, 404, "/message", {}},
+            {"PATCH", tx + u"/3"_s, Json{{"business_date", "2026-13-01"}}, 422, "/errors/business_date", {}},
+            {"POST", tx + u"/sync/"_s, Json{{"supplier_id", 4}}, 200, "/data/synced_count", u"1"_s},
+            {"POST", tx + u"/sync/"_s, Json{{"supplier_id", 1}}, 422, "/message", {}},
+            {"PATCH", suppliersShop + u"/kassa-sync"_s, Json{{"supplier_chiqim_enabled", true}}, 200,
+             "/data/supplier_chiqim_enabled", u"true"_s},
+            {"GET", suppliersShop + u"/user-orders/outgoing?supplier_id=4&per_page=50"_s, nullptr, 200,
+             "/data/5/status", u"\"pending\""_s},
+            {"POST", suppliersShop + u"/user-orders/3/kirim"_s, nullptr, 200, "/data/token", {}},
+            {"POST", suppliersShop + u"/user-orders/4/kirim"_s, nullptr, 409, "/message", {}},
+            {"POST", suppliersShop + u"/user-orders/1/kirim"_s, nullptr, 422, "/message", {}},
+            {"GET", u"api/mobile/suppliers/1/reports?page=1"_s, nullptr, 200, "/data/2/status", u"\"ready\""_s},
+            {"GET", u"api/mobile/suppliers/reports/2"_s, nullptr, 200, "/data/error_message", {}},
+            {"POST",
+             u"api/mobile/suppliers/reports/generate"_s,
+             Json{{"supplier_id", 1},
+                  {"shop_id", 1},
+                  {"from_date", "2026-01-01"},
+                  {"to_date", "2025-01-01"},
+                  {"type", "all"},
+                  {"currency_id", 1},
+                  {"format", "pdf"}},
+             422,
+             "/errors/from_date",
+             {}},
+        };
+        for (const Case& c : cases) {
+            const DemoAnswer a = rig.send(c.verb, c.path, c.body);
+            const QString what = QString::fromLatin1(c.verb) + u' ' + c.path;
+            QVERIFY2(a.status == c.status, qPrintable(what + u" answered "_s + QString::number(a.status)));
+            const Json::json_pointer pointer(c.pointer);
+            QVERIFY2(a.body.contains(pointer), qPrintable(what + u" lacks "_s + QString::fromLatin1(c.pointer)));
+            if (!c.value.isEmpty()) QCOMPARE(suppliersDump(a.body[pointer]), c.value);
+        }
+    }
+
+    // Records move the supplier's balance in their own currency; taking one back undoes it.
+    void recordsMoveTheBalanceInTheirCurrency() {
+        SuppliersRig rig;
+        const QString tx = suppliersShop + u"/supplier-transactions"_s;
+        const double sums = rig.balance(1, devserver::demoSumId);
+        QCOMPARE(sums, -1250000.0);
+        // An income as the dialog sends it: texts, with a photo and a voice note.
+        const DemoAnswer income = rig.send("POST", tx + u"/income"_s,
+                                           Json{{"supplier_id", "1"},
+                                                {"currency_id", "2"},
+                                                {"amount", "150.0"},
+                                                {"description", "Choy"},
+                                                {"image_id", "777"},
+                                                {"voice_id", "778"}});
+        QCOMPARE(income.status, 201);
+        QCOMPARE(rig.balance(1, devserver::demoDollarId), -450.0);
+        QCOMPARE(rig.balance(1, devserver::demoSumId), sums);
+        const Json detail =
+            rig.get(tx + u"/"_s + QString::number(income.body["data"]["id"].get<qint64>())).body["data"];
+        QVERIFY(detail["image"]["image_url"].is_string());
+        QVERIFY(detail["voice"]["voice_url"].is_string());
+        // A quick payment sends numbers.
+        QCOMPARE(rig.send("POST", tx + u"/expense"_s, Json{{"supplier_id", 1}, {"amount", 250000}, {"currency_id", 1}})
+                     .status,
+                 201);
+        QCOMPARE(rig.balance(1, devserver::demoSumId), -1000000.0);
+        QCOMPARE(
+            rig.send("POST", tx + u"/expense"_s, Json{{"supplier_id", 1}, {"amount", "0"}, {"currency_id", 1}}).status,
+            422);
+        // An edit of the amount and a cancellation.
+        const qint64 expense = rig.history(1, devserver::demoSumId)["transactions"][0]["transaction_id"].get<qint64>();
+        QCOMPARE(rig.send("PATCH", tx + u"/"_s + QString::number(expense), Json{{"amount", 200000}}).status, 200);
+        QCOMPARE(rig.balance(1, devserver::demoSumId), -1050000.0);
+        QCOMPARE(rig.send("POST", tx + u"/"_s + QString::number(expense) + u"/cancel"_s,
+                          Json{{"cancel_linked_invoice", false}, {"sold_lock_aware", true}})
+                     .status,
+                 200);
+        QCOMPARE(rig.balance(1, devserver::demoSumId), sums);
+        QCOMPARE(rig.send("DELETE", tx + u"/"_s + QString::number(expense), Json{{"sold_lock_aware", true}}).status,
+                 422);
+        // The list tells the same.
+        QCOMPARE(suppliersDump(rig.list(u"currency_id=2"_s).body["data"][0]["total_amount"]), uR"("-450.00")"_s);
+    }
+
+    // A posted goods receipt owes the supplier what it left unpaid, as a record of the receipt;
+    // cancelling that record with its receipt cancels the receipt too.
+    void goodsReceiptPostsAreRecords() {
+        SuppliersRig rig;
+        const auto product = devserver::demoSaleProducts(*devserver::makeDemoWarehouse(), rig.shopId).first();
+        const DemoAnswer posted = rig.send("POST", suppliersShop + u"/supplier-delivery-groups"_s,
+                                           Json{{"idempotency_key", "sup-1"},
+                                                {"supplier_id", 3},
+                                                {"payment_method", "nasiya"},
+                                                {"items",
+                                                 {{{"product_id", product.id},
+                                                   {"product_unit_id", product.unitRowId},
+                                                   {"unit_version", product.unitVersion},
+                                                   {"quantity", 2},
+                                                   {"unit_price", "5000"},
+                                                   {"currency_id", 1}}}}});
+        QVERIFY2(posted.status == 201, posted.bytes.constData());
+        QCOMPARE(rig.balance(3, devserver::demoSumId), -10000.0);
+        const Json row = rig.history(3, devserver::demoSumId)["transactions"][0];
+        QCOMPARE(suppliersDump(row["type"]), uR"("kirim")"_s);
+        QVERIFY(row["supplier_invoice_id"].is_number());
+        const qint64 invoice = row["supplier_invoice_id"].get<qint64>();
+        QCOMPARE(rig.send("DELETE",
+                          suppliersShop + u"/supplier-transactions/"_s +
+                              QString::number(row["transaction_id"].get<qint64>()),
+                          Json{{"cancel_linked_invoice", true}, {"sold_lock_aware", true}})
+                     .status,
+                 200);
+        QCOMPARE(rig.balance(3, devserver::demoSumId), 0.0);
+        const Json inv = rig.get(suppliersShop + u"/supplier-invoices/"_s + QString::number(invoice)).body["data"];
+        QCOMPARE(suppliersDump(inv["is_cancelled"]), uR"(true)"_s);
+    }
+
+    // The history: newest first, cancelled records only when asked, a sale of the supplier shop as
+    // one row with its payments, and the returns beside.
+    void theHistoryGroupsSales() {
+        SuppliersRig rig;
+        const Json baraka = rig.history(1, devserver::demoSumId);
+        QCOMPARE(suppliersDump(baraka["balance"]), uR"("-1250000.00")"_s);
+        QCOMPARE(suppliersDump(baraka["total_income"]), uR"("2000000.00")"_s);
+        QCOMPARE(int(baraka["transactions"].size()), 4);
+        QCOMPARE(
+            int(rig.history(1, devserver::demoSumId, u"&group_sales=1&include_cancelled=1"_s)["transactions"].size()),
+            5);
+        const Json shop = rig.history(4, devserver::demoSumId);
+        QCOMPARE(int(shop["transactions"].size()), 1);
+        const Json sale = shop["transactions"][0]["sale_summary"];
+        QCOMPARE(suppliersDump(sale["goods_amount"]), uR"("564000.00")"_s);
+        QCOMPARE(suppliersDump(sale["remaining_amount"]), uR"("264000.00")"_s);
+        QCOMPARE(int(sale["items"].size()), 3);
+        QCOMPARE(int(sale["payments"].size()), 1);
+        QCOMPARE(int(rig.history(4, devserver::demoSumId, u""_s)["transactions"].size()), 2);
+        QCOMPARE(int(shop["return_adjustments"].size()), 1);
+        QCOMPARE(suppliersDump(shop["balance"]), uR"("-219000.00")"_s);
+    }
+
+    // Ordering from the supplier shop's catalog: the price tier by quantity, an answer the
+    // checkout recognises when stock runs short, and receiving a fulfilled order into goods receipt.
+    void ordersFromTheCatalog() {
+        SuppliersRig rig;
+        const Json catalog = rig.get(suppliersPath + u"/4/catalog"_s).body;
+        QCOMPARE(int(catalog["data"].size()), devserver::demoSupplierCatalogProducts);
+        const Json wholesale = catalog["data"][0];  // a tier from 10, plenty in stock
+        const Json scarce = catalog["data"][1];     // 3 left
+        const QString orders = suppliersShop + u"/user-orders"_s;
+        const DemoAnswer placed = rig.send("POST", orders,
+                                           Json{{"supplier_id", 4},
+                                                {"note", "Tezroq"},
+                                                {"delivery_at", "2026-03-05 09:07:00"},
+                                                {"items",
+                                                 {{{"product_id", wholesale["id"]}, {"quantity", 10}},
+                                                  {{"product_id", scarce["id"]}, {"quantity", 2}}}}});
+        QVERIFY2(placed.status == 201, placed.bytes.constData());
+        QCOMPARE(suppliersDump(placed.body["data"]["status"]), uR"("pending")"_s);
+        QCOMPARE(suppliersDump(placed.body["data"]["delivery_at"]), uR"("2026-03-05 09:07:00")"_s);
+        QCOMPARE(suppliersDump(placed.body["data"]["items"][0]["is_wholesale"]), uR"(true)"_s);
+        QCOMPARE(suppliersDump(placed.body["data"]["items"][0]["price"]), suppliersDump(wholesale["wholesale_price"]));
+
+        const DemoAnswer short_ = rig.send(
+            "POST", orders, Json{{"supplier_id", 4}, {"items", {{{"product_id", scarce["id"]}, {"quantity", 4}}}}});
+        QCOMPARE(short_.status, 422);
+        QCOMPARE(suppliersDump(short_.body["error"]["code"]), uR"("out_of_stock")"_s);
+        QCOMPARE(suppliersDump(short_.body["error"]["product_id"]), suppliersDump(scarce["id"]));
+
+        const QString token =
+            QString::fromStdString(rig.send("POST", orders + u"/3/kirim"_s).body["data"]["token"].get<std::string>());
+        const DemoAnswer waybill = rig.get(suppliersShop + u"/supplier-invoices/nakladnoy/"_s + token);
+        QCOMPARE(waybill.status, 200);
+        QCOMPARE(suppliersDump(waybill.body["data"]["supplier_name"]), uR"("Ulgurji Savdo")"_s);
+        QVERIFY(!waybill.body["data"]["products"].empty());
+        QCOMPARE(rig.send("POST", orders + u"/3/kirim"_s).status, 409);
+    }
+
+    // The entry request: accepting applies what the supplier asks for and clears it.
+    void theEntryRequest() {
+        SuppliersRig rig;
+        const QString request =
+            suppliersPath + u"/4/entry-requests/"_s + QString::number(devserver::demoSupplierEntryRequest);
+        QCOMPARE(rig.send("POST", request + u"/accept"_s).status, 200);
+        const Json detail = rig.get(suppliersPath + u"/4"_s).body["data"];
+        QCOMPARE(suppliersDump(detail["client_income_enabled"]), uR"(false)"_s);
+        QVERIFY(detail["pending_entry_request"].is_null());
+        QCOMPARE(rig.send("POST", request + u"/reject"_s).status, 404);
+        QCOMPARE(rig.send("POST", suppliersShop + u"/supplier-transactions/income"_s,
+                          Json{{"supplier_id", 4}, {"amount", 10}, {"currency_id", 1}})
+                     .status,
+                 403);
+    }
+
+    void reportsAreMadeAndFetched() {
+        SuppliersRig rig;
+        const DemoAnswer made = rig.send("POST", u"api/mobile/suppliers/reports/generate"_s,
+                                         Json{{"supplier_id", 1},
+                                              {"shop_id", 1},
+                                              {"from_date", "2020-01-01"},
+                                              {"to_date", "2030-01-01"},
+                                              {"type", "all"},
+                                              {"currency_id", 1},
+                                              {"format", "xlsx"}});
+        QCOMPARE(made.status, 201);
+        const QString url = QString::fromStdString(made.body["data"]["download_url"].get<std::string>());
+        QVERIFY(url.startsWith(rig.server.baseUrl()));
+        const DemoAnswer file = rig.http->send("GET", url.mid(rig.server.baseUrl().size()));
+        QCOMPARE(file.status, 200);
+        QVERIFY(file.bytes.startsWith("PK"));
+        QCOMPARE(suppliersDump(rig.get(u"api/mobile/suppliers/1/reports?page=1"_s).body["data"][0]["id"]),
+                 suppliersDump(made.body["data"]["id"]));
+    }
+
+    // The switches' counts: a long history and a large catalog.
+    void theSeedsTakeTheirCounts() {
+        auto book = devserver::makeDemoSupplierBook();
+        devserver::seedDemoSupplierRecords(*book, 5000);
+        devserver::seedDemoSupplierProducts(*book, 3000);
+        SuppliersRig rig(book);
+        QCOMPARE(int(rig.get(suppliersPath + u"/5/catalog"_s).status), 404);
+        QCOMPARE(int(rig.get(suppliersPath + u"/4/catalog"_s).body["data"].size()), 3000);
+        const int sums = int(rig.history(5, devserver::demoSumId)["transactions"].size());
+        const int dollars = int(rig.history(5, devserver::demoDollarId)["transactions"].size());
+        QCOMPARE(sums + dollars, 5000);
+        // The balance is what the records add up to.
+        const Json h = rig.history(5, devserver::demoSumId);
+        const double expense = QString::fromStdString(h["total_expense"].get<std::string>()).toDouble();
+        const double income = QString::fromStdString(h["total_income"].get<std::string>()).toDouble();
+        QCOMPARE(rig.balance(5, devserver::demoSumId), expense - income);
+        // The others keep theirs.
+        QCOMPARE(rig.balance(1, devserver::demoSumId), -1250000.0);
     }
 };
 
