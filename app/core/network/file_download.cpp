@@ -3,7 +3,7 @@
 #include "core/network/reply_watchdog.h"
 #include "core/network/transport.h"
 
-#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -25,8 +25,10 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
         out.errorText = u"refused: only https, or plain http to a loopback host"_s;
         co_return out;
     }
-    auto file = std::make_shared<QFile>(request.targetPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the target and moved over it only once complete: a failed download leaves
+    // the file that was there before.
+    auto file = std::make_shared<QSaveFile>(request.targetPath);
+    if (!file->open(QIODevice::WriteOnly)) {
         out.webFailure = false;
         out.errorText = u"cannot write "_s + request.targetPath + u": "_s + file->errorString();
         co_return out;
@@ -64,7 +66,6 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
         if (file->write(rest) != rest.size()) reason = writeFailed;
     }
     const bool flushed = file->flush();
-    file->close();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     switch (reason) {
@@ -84,7 +85,7 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
         out.errorText = reply->errorString();
         co_return out;
     }
-    if (!flushed) {
+    if (!flushed || !file->commit()) {
         out.webFailure = false;
         out.errorText = u"cannot write "_s + request.targetPath;
         co_return out;
