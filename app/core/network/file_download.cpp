@@ -60,6 +60,11 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
 
     co_await watchdog->ended();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Unless committed below, the partial file goes now, not when the reply is deleted.
+    std::unique_ptr<QSaveFile, void (*)(QSaveFile*)> discard(file.get(), [](QSaveFile* f) {
+        f->cancelWriting();
+        (void)f->commit();
+    });
     RequestErrorKind reason = watchdog->reason();
     if (reason == RequestErrorKind::none && reply->error() == QNetworkReply::NoError) {
         const QByteArray rest = reply->readAll();
@@ -85,6 +90,7 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
         out.errorText = reply->errorString();
         co_return out;
     }
+    discard.release();
     if (!flushed || !file->commit()) {
         out.webFailure = false;
         out.errorText = u"cannot write "_s + request.targetPath;
