@@ -94,10 +94,14 @@ private slots:
         QCOMPARE(server.requests, 2);
 
         server.location = (rig.service.baseUrl() + u"files/r.pdf"_s).toUtf8();
-        const auto refused = rig.run(plainDownload(rig.clock, server.url(u"moved"_s), dir.filePath(u"down.pdf"_s)));
+        // Refused, it leaves the file it would have replaced.
+        const auto refused = rig.run(plainDownload(rig.clock, server.url(u"moved"_s), safe));
         QVERIFY(refused);
         QVERIFY(refused->isFailure());
         QCOMPARE(rig.service.count("GET", u"files/r.pdf"_s), 0);
+        QFile kept(safe);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("SAFE"));
     }
 
     // The file is replaced only by a complete download: a refused one leaves what was there.

@@ -34,7 +34,7 @@ std::optional<UserOrderShopRef> userOrderShop(const Json& v) {
 UserOrderItem UserOrderItem::fromJson(const Json& o) {
     UserOrderItem item;
     item.name = jsonread::readOptText(o, {"name", "product_name"});
-    item.quantity = jsonread::readDouble(o, "quantity");
+    item.quantity = format::parseAmount(userOrderAt(o, "quantity"));
     item.unitName = userOrderText(o, "unit_name");
     item.price = jsonread::readOptDouble(o, "price");
     item.lineTotal = jsonread::readOptDouble(o, {"line_total", "total"});

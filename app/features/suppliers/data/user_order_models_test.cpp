@@ -59,6 +59,15 @@ private slots:
         QCOMPARE(!o.items.isEmpty() && o.items.first().isWholesale, wholesale);
     }
 
+    void itemQuantities() {
+        const UserOrder o = userOrderOf(R"({"items":[{"quantity":"1 000"},{"quantity":"2.5"},{},{"quantity":"x"}]})");
+        QCOMPARE(o.items.size(), 4);
+        QCOMPARE(o.items[0].quantity, 1000.0);
+        QCOMPARE(o.items[1].quantity, 2.5);
+        QCOMPARE(o.items[2].quantity, 0.0);
+        QCOMPARE(o.items[3].quantity, 0.0);
+    }
+
     void currencyTotalsFallBackToTheOneTotal() {
         QCOMPARE(userOrderOf(R"({"total":"5","currency_code":"USD"})").currencyTotals(),
                  (QList<UserOrderTotal>{{u"USD"_s, 5}}));
