@@ -3,7 +3,7 @@
 #include "core/network/reply_watchdog.h"
 #include "core/network/transport.h"
 
-#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -25,8 +25,10 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
         out.errorText = u"refused: only https, or plain http to a loopback host"_s;
         co_return out;
     }
-    auto file = std::make_shared<QFile>(request.targetPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the target and moved over it only once complete: a failed download leaves
+    // the file that was there before.
+    auto file = std::make_shared<QSaveFile>(request.targetPath);
+    if (!file->open(QIODevice::WriteOnly)) {
         out.webFailure = false;
         out.errorText = u"cannot write "_s + request.targetPath + u": "_s + file->errorString();
         co_return out;
@@ -58,13 +60,17 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
 
     co_await watchdog->ended();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Unless committed below, the partial file goes now, not when the reply is deleted.
+    std::unique_ptr<QSaveFile, void (*)(QSaveFile*)> discard(file.get(), [](QSaveFile* f) {
+        f->cancelWriting();
+        (void)f->commit();
+    });
     RequestErrorKind reason = watchdog->reason();
     if (reason == RequestErrorKind::none && reply->error() == QNetworkReply::NoError) {
         const QByteArray rest = reply->readAll();
         if (file->write(rest) != rest.size()) reason = writeFailed;
     }
     const bool flushed = file->flush();
-    file->close();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     switch (reason) {
@@ -84,7 +90,8 @@ QCoro::Task<DownloadOutcome> downloadToFile(QNetworkAccessManager& network, Cloc
         out.errorText = reply->errorString();
         co_return out;
     }
-    if (!flushed) {
+    discard.release();
+    if (!flushed || !file->commit()) {
         out.webFailure = false;
         out.errorText = u"cannot write "_s + request.targetPath;
         co_return out;

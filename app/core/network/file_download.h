@@ -27,7 +27,7 @@ struct DownloadOutcome {
 
 struct DownloadRequest {
     QUrl url;
-    QString targetPath;  // written from scratch
+    QString targetPath;  // replaced only by a complete download
     HeaderList headers;
     qint64 connectTimeoutMs = 15'000;
     qint64 receiveTimeoutMs = 1'800'000;  // between two chunks of the answer

@@ -5,6 +5,7 @@
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -119,11 +120,12 @@ private slots:
         const auto outcome = filedltest::start(network, tc->clock(), request);
         QVERIFY(testkit::waitFor([&] { return server.requestArrived(); }));
 
-        // Larger than the file's write buffer, so that it shows on disk once the body is read.
         const QByteArray half(64 * 1024, 'x');
         server.peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                            QByteArray::number(2 * half.size()) + "\r\n\r\n" + half);
-        QVERIFY(testkit::waitFor([&] { return QFileInfo(target).size() > 0; }));
+        QVERIFY(testkit::waitFor([&] { return server.peer->bytesToWrite() == 0; }));
+        // Nothing shows at the target before the download is complete.
+        QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!outcome->has_value());
 
         tc.reset();
@@ -132,6 +134,7 @@ private slots:
         QVERIFY(testkit::waitFor([&] { return outcome->has_value(); }));
         QVERIFY(!(*outcome)->ok);
         QCOMPARE((*outcome)->errorText, u"cancelled"_s);
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 };
 

@@ -9,6 +9,6 @@
 
 class Clock;
 
-// Streams url into targetPath (written from scratch) over a fresh network client; gives
+// Streams url into targetPath (replaced only once complete) over a fresh network client; gives
 // targetPath. A stalled transfer fails with the REST client's connect and receive time-outs.
 QCoro::Task<ApiResult<QString>> plainDownload(Clock& clock, QString url, QString targetPath);

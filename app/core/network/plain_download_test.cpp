@@ -3,6 +3,7 @@
 #include "core/network/network_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -93,10 +94,41 @@ private slots:
         QCOMPARE(server.requests, 2);
 
         server.location = (rig.service.baseUrl() + u"files/r.pdf"_s).toUtf8();
-        const auto refused = rig.run(plainDownload(rig.clock, server.url(u"moved"_s), dir.filePath(u"down.pdf"_s)));
+        // Refused, it leaves the file it would have replaced.
+        const auto refused = rig.run(plainDownload(rig.clock, server.url(u"moved"_s), safe));
         QVERIFY(refused);
         QVERIFY(refused->isFailure());
         QCOMPARE(rig.service.count("GET", u"files/r.pdf"_s), 0);
+        QFile kept(safe);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("SAFE"));
+    }
+
+    // The file is replaced only by a complete download: a refused one leaves what was there.
+    void aFailedDownloadLeavesTheFileItWouldReplace() {
+        nettest::Rig rig;
+        rig.service.reply("GET", u"files/gone.pdf"_s, testkit::Reply::text(404, "NOT FOUND"));
+        rig.service.reply("GET", u"files/new.pdf"_s, testkit::Reply::text(200, "NEW", "application/pdf"));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"report.pdf"_s);
+        auto contents = [&target] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("OLD") == 3);
+        }
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: .*files/gone.pdf -> 404"_s));
+        const auto failed = rig.run(plainDownload(rig.clock, rig.service.baseUrl() + u"files/gone.pdf"_s, target));
+        QVERIFY(failed && failed->isFailure());
+        QCOMPARE(failed->failure().statusCode, 404);
+        QCOMPARE(contents(), QByteArray("OLD"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"report.pdf"_s});
+
+        const auto replaced = rig.run(plainDownload(rig.clock, rig.service.baseUrl() + u"files/new.pdf"_s, target));
+        QVERIFY(replaced && replaced->isSuccess());
+        QCOMPARE(contents(), QByteArray("NEW"));
     }
 
     // A stall fails as the REST client's own time-out does: kind timeout, after its connect

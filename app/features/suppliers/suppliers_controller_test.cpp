@@ -144,7 +144,7 @@ private slots:
         (void)rig.tc->waitForSettled(currentShopInfoProvider);
         Subscription seven = rig.container().listen(supplierHistoryProvider(7), [] {});
         (void)rig.tc->waitForSettled(supplierHistoryProvider(7));
-        QCOMPARE(rig.container().read(supplierHistoryProvider(7)).value().raw().value("balance", 0), 10);
+        QCOMPARE(rig.container().read(supplierHistoryProvider(7)).value().balance, 10.0);
         QCOMPARE(rig.queryOf("GET", supplierHistoryRoute),
                  (QStringList{u"supplier_id=7"_s, u"currency_id=2"_s, u"group_sales=1"_s}));
 

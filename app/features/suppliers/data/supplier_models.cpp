@@ -154,11 +154,112 @@ SupplierDetail SupplierDetail::fromJson(const Json& o) {
     return s;
 }
 
-SupplierHistory SupplierHistory::fromJson(const Json& body) { return {std::make_shared<const Json>(asMap(body))}; }
-
-const Json& SupplierHistory::raw() const {
-    static const Json empty = Json::object();
-    return body ? *body : empty;
+SupplierSaleItem SupplierSaleItem::fromJson(const Json& o) {
+    SupplierSaleItem item;
+    item.label = supplierText(o, "label").value_or(QString());
+    item.amount = toDouble(supplierAt(o, "amount"));
+    if (const Json& q = supplierAt(o, "quantity"); !q.is_null()) item.quantity = toDouble(q);
+    if (const Json& p = supplierAt(o, "unit_price"); !p.is_null()) item.unitPrice = toDouble(p);
+    return item;
 }
 
-bool SupplierHistory::operator==(const SupplierHistory& other) const { return raw() == other.raw(); }
+SupplierSalePayment SupplierSalePayment::fromJson(const Json& o) {
+    return {toDouble(supplierAt(o, "amount")), supplierText(o, "currency_code").value_or(QString()),
+            supplierText(o, "payment_type").value_or(QString()), toIntOrNull(supplierAt(o, "ledger_transaction_id"))};
+}
+
+SupplierSaleSummary SupplierSaleSummary::fromJson(const Json& o) {
+    SupplierSaleSummary s;
+    s.reference = supplierText(o, "reference").value_or(u"#"_s + supplierText(o, "debt_id").value_or(QString()));
+    s.currencyCode = supplierText(o, "currency_code").value_or(QString());
+    s.createdAt = supplierText(o, "created_at");
+    s.confirmedAt = supplierText(o, "confirmed_at");
+    s.senderName = supplierText(o, "sender_name");
+    s.goodsAmount = toDouble(supplierAt(o, "goods_amount"));
+    s.paidAmount = toDouble(supplierAt(o, "paid_amount"));
+    s.remainingAmount = toDouble(supplierAt(o, "remaining_amount"));
+    s.payments = supplierList<SupplierSalePayment>(o, "payments");
+    s.items = supplierList<SupplierSaleItem>(o, "items");
+    for (const Json* t : jsonread::objectElements(supplierAt(o, "sale_totals")))
+        s.saleTotals.push_back(
+            {toDouble(supplierAt(*t, "amount")), supplierText(*t, "currency_code").value_or(QString())});
+    return s;
+}
+
+SupplierTransaction SupplierTransaction::fromJson(const Json& o) {
+    SupplierTransaction t;
+    if (const Json& sale = supplierAt(o, "sale_summary"); sale.is_object())
+        t.saleSummary = SupplierSaleSummary::fromJson(sale);
+    t.transactionId = toIntOrNull(supplierAt(o, "transaction_id"));
+    t.type = supplierText(o, "type");
+    t.amount = toDoubleOrNull(supplierAt(o, "amount"));
+    t.description = supplierText(o, "description");
+    t.userName = supplierText(o, "user_name");
+    t.createdAt = supplierText(o, "created_at");
+    t.isCancelled = supplierTrueOnly(o, "is_cancelled");
+    t.supplierInvoiceId = toIntOrNull(supplierAt(o, "supplier_invoice_id"));
+    return t;
+}
+
+SupplierReturnAdjustment SupplierReturnAdjustment::fromJson(const Json& o) {
+    SupplierReturnAdjustment r;
+    r.amount = toDouble(supplierAt(o, "amount"));
+    const Json& currency = supplierAt(o, "currency");
+    r.currencyCode = currency.is_object() ? supplierText(currency, "code") : supplierText(o, "currency_code");
+    r.date = jsonread::readOptText(o, {"date", "created_at"});
+    r.returnDocumentId = toIntOrNull(supplierAt(o, "return_document_id"));
+    return r;
+}
+
+SupplierHistory SupplierHistory::fromJson(const Json& body) {
+    const Json o = asMap(body);
+    SupplierHistory h;
+    h.totalExpense = toDouble(supplierAt(o, "total_expense"));
+    h.totalIncome = toDouble(supplierAt(o, "total_income"));
+    h.balance = toDouble(supplierAt(o, "balance"));
+    h.currencyCode = supplierText(o, "currency_code");
+    h.transactions = supplierList<SupplierTransaction>(o, "transactions");
+    h.returnAdjustments = supplierList<SupplierReturnAdjustment>(o, "return_adjustments");
+    return h;
+}
+
+SupplierSummary SupplierSummary::fromJson(const Json& body) {
+    const Json top = asMap(body);
+    const Json& data = supplierAt(top, "data");
+    const Json& o = data.is_object() && !top.contains("balance") ? data : top;
+    return {toDouble(supplierAt(o, "total_income")), toDouble(supplierAt(o, "total_expense")),
+            toDouble(supplierAt(o, "balance")), supplierText(o, "currency_code")};
+}
+
+SupplierTransactionDetail SupplierTransactionDetail::fromJson(const Json& body) {
+    const Json top = asMap(body);
+    const Json& data = supplierAt(top, "data");
+    const Json& o = data.is_object() ? data : top;
+    const Json image = asMap(supplierAt(o, "image"));
+    const Json voice = asMap(supplierAt(o, "voice"));
+    const Json user = asMap(supplierAt(o, "user"));
+    const Json supplier = asMap(supplierAt(o, "supplier"));
+    SupplierTransactionDetail d;
+    d.id = toIntOrNull(supplierAt(o, "id")).value_or(0);
+    d.type = supplierText(o, "type");
+    d.amount = toDouble(supplierAt(o, "amount"));
+    d.description = supplierText(o, "description");
+    d.isCancelled = supplierTrueOnly(o, "is_cancelled");
+    d.createdAt = supplierText(o, "created_at");
+    const Json& currency = supplierAt(o, "currency");
+    d.currencyCode = currency.is_object() ? supplierText(currency, "code") : jsonread::toText(currency);
+    d.imageUrl = supplierText(image, "image_url");
+    d.voiceUrl = supplierText(voice, "voice_url");
+    d.voiceText = supplierText(voice, "text");
+    d.userName = supplierText(user, "name");
+    d.userPhone = supplierText(user, "phone_number");
+    d.supplierName = supplierText(supplier, "name");
+    d.supplierPhone = supplierText(supplier, "phone_number");
+    d.deadline = supplierText(o, "deadline");
+    d.syncedSourceCreatedAt = supplierText(o, "synced_source_created_at");
+    d.businessDate = supplierText(o, "business_date");
+    d.paymentMethod = supplierText(o, "payment_method");
+    d.supplierInvoiceId = toIntOrNull(supplierAt(o, "supplier_invoice_id"));
+    d.transactionConfirmationId = toIntOrNull(supplierAt(o, "transaction_confirmation_id"));
+    return d;
+}

@@ -8,7 +8,6 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-#include <memory>
 #include <optional>
 
 // ---- The small readers other features use too ----
@@ -121,12 +120,132 @@ struct SupplierDetail {
     bool operator==(const SupplierDetail&) const = default;
 };
 
-// A supplier's history in one currency, as the service sent it (the whole answer body): its
-// readers come with the history pages.
+// ---- History ----
+
+struct SupplierSaleItem {
+    QString label;
+    double amount = 0;
+    std::optional<double> quantity;
+    std::optional<double> unitPrice;
+
+    static SupplierSaleItem fromJson(const Json& o);
+    bool operator==(const SupplierSaleItem&) const = default;
+};
+
+struct SupplierSalePayment {
+    double amount = 0;
+    QString currencyCode;
+    QString paymentType;
+    // The supplier record the payment created.
+    std::optional<qint64> ledgerTransactionId;
+
+    static SupplierSalePayment fromJson(const Json& o);
+    bool operator==(const SupplierSalePayment&) const = default;
+};
+
+struct SupplierSaleTotal {
+    double amount = 0;
+    QString currencyCode;
+
+    bool operator==(const SupplierSaleTotal&) const = default;
+};
+
+// A whole sale that a supplier on the service made to this shop.
+struct SupplierSaleSummary {
+    QString reference;  // "#" and the debt id when the service gave none
+    QString currencyCode;
+    std::optional<QString> createdAt;
+    std::optional<QString> confirmedAt;  // once this shop accepted it
+    std::optional<QString> senderName;
+    double goodsAmount = 0;
+    double paidAmount = 0;
+    double remainingAmount = 0;
+    QList<SupplierSalePayment> payments;
+    QList<SupplierSaleItem> items;
+    QList<SupplierSaleTotal> saleTotals;
+
+    static SupplierSaleSummary fromJson(const Json& o);
+    bool operator==(const SupplierSaleSummary&) const = default;
+};
+
+struct SupplierTransaction {
+    std::optional<SupplierSaleSummary> saleSummary;
+    std::optional<qint64> transactionId;
+    std::optional<QString> type;
+    std::optional<double> amount;
+    std::optional<QString> description;
+    std::optional<QString> userName;
+    std::optional<QString> createdAt;
+    bool isCancelled = false;
+    std::optional<qint64> supplierInvoiceId;
+
+    // Exactly "kirim": the history writes it in lower case.
+    bool isIncome() const { return type == u"kirim"; }
+
+    static SupplierTransaction fromJson(const Json& o);
+    bool operator==(const SupplierTransaction&) const = default;
+};
+
+struct SupplierReturnAdjustment {
+    double amount = 0;
+    std::optional<QString> currencyCode;
+    std::optional<QString> date;
+    std::optional<qint64> returnDocumentId;
+
+    static SupplierReturnAdjustment fromJson(const Json& o);
+    bool operator==(const SupplierReturnAdjustment&) const = default;
+};
+
+// A supplier's records in one currency; read from the whole answer body.
 struct SupplierHistory {
-    std::shared_ptr<const Json> body;
+    double totalExpense = 0;
+    double totalIncome = 0;
+    double balance = 0;
+    std::optional<QString> currencyCode;
+    QList<SupplierTransaction> transactions;
+    QList<SupplierReturnAdjustment> returnAdjustments;
 
     static SupplierHistory fromJson(const Json& body);
-    const Json& raw() const;
-    bool operator==(const SupplierHistory& other) const;
+    bool operator==(const SupplierHistory&) const = default;
+};
+
+// A supplier's totals in one currency: the answer's "data" unless the top level has "balance".
+struct SupplierSummary {
+    double totalIncome = 0;
+    double totalExpense = 0;
+    double balance = 0;
+    std::optional<QString> currencyCode;
+
+    static SupplierSummary fromJson(const Json& body);
+    bool operator==(const SupplierSummary&) const = default;
+};
+
+// One supplier record in full; read from the answer's "data" when it is an object.
+struct SupplierTransactionDetail {
+    qint64 id = 0;
+    std::optional<QString> type;
+    double amount = 0;
+    std::optional<QString> description;
+    bool isCancelled = false;
+    std::optional<QString> createdAt;
+    std::optional<QString> currencyCode;
+    std::optional<QString> imageUrl;
+    std::optional<QString> voiceUrl;
+    std::optional<QString> voiceText;
+    std::optional<QString> userName;
+    std::optional<QString> userPhone;
+    std::optional<QString> supplierName;
+    std::optional<QString> supplierPhone;
+    std::optional<QString> deadline;
+    std::optional<QString> syncedSourceCreatedAt;
+    std::optional<QString> businessDate;
+    std::optional<QString> paymentMethod;
+    std::optional<qint64> supplierInvoiceId;
+    std::optional<qint64> transactionConfirmationId;
+
+    // Any case: a detail may write "KIRIM".
+    bool isIncome() const { return type.value_or(QString()).toLower() == u"kirim"; }
+
+    static SupplierTransactionDetail fromJson(const Json& body);
+    bool operator==(const SupplierTransactionDetail&) const = default;
 };

@@ -99,6 +99,78 @@ private slots:
         QVERIFY(!bare.isBexloraUser && !bare.pendingEntryRequest);
         QVERIFY_THROWS_EXCEPTION(ParseError, SupplierDetail::fromJson(supplierJson(R"({"supplier_phonenumbers":1})")));
     }
+
+    void history() {
+        const SupplierHistory h = SupplierHistory::fromJson(supplierJson(
+            R"({"total_expense":"1 000","total_income":5,"balance":-4,"currency_code":"UZS","data":{"balance":9},
+                "transactions":[5,{"transaction_id":"8","type":"KIRIM","amount":"12.5","is_cancelled":1,
+                "sale_summary":{"debt_id":77,"goods_amount":"3","sale_totals":[1,{"amount":"2 000"}],
+                "items":[{"label":"Cola","quantity":null,"unit_price":"4"}],"payments":[{"ledger_transaction_id":9}]}},
+                {"type":"kirim"}],
+                "return_adjustments":[{"currency":{"code":"USD"},"currency_code":"UZS","date":null,"created_at":"2025-01-02"}]})"));
+        QCOMPARE(h.totalExpense, 1000.0);
+        QCOMPARE(h.balance, -4.0);  // the top level, never "data"
+        QCOMPARE(h.transactions.size(), 3);
+        QCOMPARE(h.transactions[0], SupplierTransaction{});
+        const SupplierTransaction& row = h.transactions[1];
+        QCOMPARE(row.transactionId, 8);
+        QCOMPARE(row.amount, 12.5);
+        QVERIFY(!row.isCancelled);
+        // "KIRIM" is not an income in the history, only "kirim".
+        QVERIFY(!row.isIncome());
+        QVERIFY(h.transactions[2].isIncome());
+        QVERIFY(row.saleSummary);
+        const SupplierSaleSummary& sale = *row.saleSummary;
+        QCOMPARE(sale.reference, u"#77"_s);
+        QCOMPARE(sale.goodsAmount, 3.0);
+        QCOMPARE(sale.saleTotals, (QList<SupplierSaleTotal>{{2000, QString()}}));
+        QCOMPARE(sale.items, (QList<SupplierSaleItem>{{u"Cola"_s, 0, std::nullopt, 4.0}}));
+        QCOMPARE(sale.payments, (QList<SupplierSalePayment>{{0, QString(), QString(), 9}}));
+        QCOMPARE(h.returnAdjustments, (QList<SupplierReturnAdjustment>{{0, u"USD"_s, u"2025-01-02"_s, std::nullopt}}));
+
+        QVERIFY_THROWS_EXCEPTION(ParseError, SupplierHistory::fromJson(supplierJson(R"({"transactions":{}})")));
+        QVERIFY_THROWS_EXCEPTION(
+            ParseError, SupplierHistory::fromJson(supplierJson(R"({"transactions":[{"sale_summary":{"items":3}}]})")));
+        QCOMPARE(SupplierHistory::fromJson(supplierJson(R"({"transactions":null})")), SupplierHistory{});
+    }
+
+    void summaryReadsDataOnlyWithoutATopLevelBalance_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("income");
+        QTest::newRow("both") << R"({"data":{"balance":1,"total_income":3},"balance":5})"_ba << 5.0 << 0.0;
+        QTest::newRow("data") << R"({"data":{"balance":5,"total_income":"2"}})"_ba << 5.0 << 2.0;
+        QTest::newRow("data not an object") << R"({"data":[1],"total_income":"2"})"_ba << 0.0 << 2.0;
+    }
+    void summaryReadsDataOnlyWithoutATopLevelBalance() {
+        QFETCH(QByteArray, body);
+        QFETCH(double, balance);
+        QFETCH(double, income);
+        const SupplierSummary s = SupplierSummary::fromJson(supplierJson(body));
+        QCOMPARE(s.balance, balance);
+        QCOMPARE(s.totalIncome, income);
+    }
+
+    void transactionDetail() {
+        const SupplierTransactionDetail d = SupplierTransactionDetail::fromJson(supplierJson(
+            R"({"data":{"id":"40","type":"KIRIM","amount":"1 500","currency":{"code":"USD"},"image":"x",
+                "voice":{"voice_url":"v.m4a","text":"salom"},"user":{"name":"Ali"},"supplier_invoice_id":3.0}})"));
+        QCOMPARE(d.id, 40);
+        QVERIFY(d.isIncome());
+        QCOMPARE(d.amount, 1500.0);
+        QCOMPARE(d.currencyCode, u"USD"_s);
+        QCOMPARE(d.imageUrl, std::nullopt);
+        QCOMPARE(d.voiceUrl, u"v.m4a"_s);
+        QCOMPARE(d.voiceText, u"salom"_s);
+        QCOMPARE(d.userName, u"Ali"_s);
+        QCOMPARE(d.supplierInvoiceId, 3);
+        // Without an object under "data" the top level is the record; a currency may be its code.
+        const SupplierTransactionDetail top =
+            SupplierTransactionDetail::fromJson(supplierJson(R"({"data":null,"id":2,"currency":"UZS"})"));
+        QCOMPARE(top.id, 2);
+        QCOMPARE(top.currencyCode, u"UZS"_s);
+        QVERIFY(!top.isIncome());
+    }
 };
 
 BEXLORA_TEST(SupplierModelsTest)

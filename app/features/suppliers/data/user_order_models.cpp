@@ -34,11 +34,13 @@ std::optional<UserOrderShopRef> userOrderShop(const Json& v) {
 UserOrderItem UserOrderItem::fromJson(const Json& o) {
     UserOrderItem item;
     item.name = jsonread::readOptText(o, {"name", "product_name"});
-    item.quantity = jsonread::readDouble(o, "quantity");
+    item.quantity = format::parseAmount(userOrderAt(o, "quantity"));
     item.unitName = userOrderText(o, "unit_name");
     item.price = jsonread::readOptDouble(o, "price");
     item.lineTotal = jsonread::readOptDouble(o, {"line_total", "total"});
     item.currencyCode = userOrderText(o, "currency_code");
+    const Json& wholesale = userOrderAt(o, "is_wholesale");
+    item.isWholesale = wholesale.is_boolean() && wholesale.get<bool>();
     return item;
 }
 
@@ -71,11 +73,14 @@ UserOrder UserOrder::fromJson(const Json& o) {
     return order;
 }
 
+QList<UserOrderTotal> UserOrder::currencyTotals() const {
+    if (!totals.isEmpty()) return totals;
+    return {{currencyCode.value_or(QString()), total.value_or(0)}};
+}
+
 QString UserOrder::totalText() const {
-    QList<UserOrderTotal> shown = totals;
-    if (shown.isEmpty()) shown.push_back({currencyCode.value_or(QString()), total.value_or(0)});
     QStringList parts;
-    for (const UserOrderTotal& t : shown) parts << format::formatMoney(t.total, t.currencyCode);
+    for (const UserOrderTotal& t : currencyTotals()) parts << format::formatMoney(t.total, t.currencyCode);
     return parts.join(u" · "_s);
 }
 

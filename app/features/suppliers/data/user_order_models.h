@@ -40,6 +40,7 @@ struct UserOrderItem {
     std::optional<double> price;
     std::optional<double> lineTotal;
     std::optional<QString> currencyCode;
+    bool isWholesale = false;  // the boolean true only
 
     static UserOrderItem fromJson(const Json& o);
     bool operator==(const UserOrderItem&) const = default;
@@ -68,6 +69,10 @@ struct UserOrder {
     // The order object itself; anything but an object gives an order without id or status.
     static UserOrder fromJson(const Json& o);
 
+    // The "totals" list, else the one total in "currency_code".
+    QList<UserOrderTotal> currencyTotals() const;
+    // Fulfilled and not yet received into the warehouse.
+    bool canReceive() const { return status == u"fulfilled" && !receivedAt; }
     // Each currency's total through formatMoney, joined by " · ": the "totals" list, else the
     // one total in "currency_code".
     QString totalText() const;

@@ -40,6 +40,43 @@ private slots:
         QCOMPARE(UserOrder::fromJson(Json::array()), UserOrder{});
     }
 
+    void receivingAndWholesale_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("canReceive");
+        QTest::addColumn<bool>("wholesale");
+        QTest::newRow("fulfilled") << R"({"status":"fulfilled","items":[{"is_wholesale":true}]})"_ba << true << true;
+        QTest::newRow("received") << R"({"status":"fulfilled","received_at":"2025-03-07T09:30:00Z"})"_ba << false
+                                  << false;
+        QTest::newRow("accepted") << R"({"status":"accepted","items":[{"is_wholesale":1}]})"_ba << false << false;
+        QTest::newRow("wholesale as text") << R"({"items":[{"is_wholesale":"true"}]})"_ba << false << false;
+    }
+    void receivingAndWholesale() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, canReceive);
+        QFETCH(bool, wholesale);
+        const UserOrder o = userOrderOf(json.constData());
+        QCOMPARE(o.canReceive(), canReceive);
+        QCOMPARE(!o.items.isEmpty() && o.items.first().isWholesale, wholesale);
+    }
+
+    void itemQuantities() {
+        const UserOrder o = userOrderOf(R"({"items":[{"quantity":"1 000"},{"quantity":"2.5"},{},{"quantity":"x"}]})");
+        QCOMPARE(o.items.size(), 4);
+        QCOMPARE(o.items[0].quantity, 1000.0);
+        QCOMPARE(o.items[1].quantity, 2.5);
+        QCOMPARE(o.items[2].quantity, 0.0);
+        QCOMPARE(o.items[3].quantity, 0.0);
+    }
+
+    void currencyTotalsFallBackToTheOneTotal() {
+        QCOMPARE(userOrderOf(R"({"total":"5","currency_code":"USD"})").currencyTotals(),
+                 (QList<UserOrderTotal>{{u"USD"_s, 5}}));
+        QCOMPARE(
+            userOrderOf(R"({"total":"5","currency_code":"USD","totals":[{"currency_code":"UZS","total":"1 000"}]})")
+                .currencyTotals(),
+            (QList<UserOrderTotal>{{u"UZS"_s, 1000}}));
+    }
+
     void totalText_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("text");
