@@ -69,6 +69,15 @@ Json supplierRecordBody(const SupplierRecordPosting& p, bool expense) {
     return body;
 }
 
+// The supplier's two switch settings: only the switches given are sent.
+Json suppliersFlagsBody(const char* firstKey, std::optional<bool> first, const char* secondKey,
+                        std::optional<bool> second) {
+    Json body = Json::object();
+    if (first) body[firstKey] = *first;
+    if (second) body[secondKey] = *second;
+    return body;
+}
+
 }  // namespace
 
 QCoro::Task<ApiResult<Paged<SupplierListItem>>> SuppliersRepository::list(SupplierListRequest request) {
@@ -178,9 +187,8 @@ QCoro::Task<ApiResult<Json>> SuppliersRepository::uploadImage(qint64 shopId, qin
 QCoro::Task<ApiResult<SupplierDetail>> SuppliersRepository::updateAutoAcceptSettings(
     qint64 shopId, qint64 supplierId, std::optional<bool> autoAcceptDebts, std::optional<bool> autoAcceptRepayments) {
     const QString path = suppliersIdPath(shopId, u"/suppliers/", supplierId, u"/auto-accept-settings");
-    Json body = Json::object();
-    if (autoAcceptDebts) body["auto_accept_debts"] = *autoAcceptDebts;
-    if (autoAcceptRepayments) body["auto_accept_repayments"] = *autoAcceptRepayments;
+    const Json body =
+        suppliersFlagsBody("auto_accept_debts", autoAcceptDebts, "auto_accept_repayments", autoAcceptRepayments);
     auto call = [path, body](RequestClient& c) { return c.patch(path, body); };
     ApiResult<SupplierDetail> result = co_await api_.call(call, &supplierDetailOf);
     co_return result;
@@ -189,9 +197,7 @@ QCoro::Task<ApiResult<SupplierDetail>> SuppliersRepository::updateAutoAcceptSett
 QCoro::Task<ApiResult<SupplierDetail>> SuppliersRepository::updateNotificationSettings(
     qint64 shopId, qint64 supplierId, std::optional<bool> smsSetting, std::optional<bool> pushSetting) {
     const QString path = suppliersIdPath(shopId, u"/suppliers/", supplierId, u"/notification-settings");
-    Json body = Json::object();
-    if (smsSetting) body["sms_setting"] = *smsSetting;
-    if (pushSetting) body["push_setting"] = *pushSetting;
+    const Json body = suppliersFlagsBody("sms_setting", smsSetting, "push_setting", pushSetting);
     auto call = [path, body](RequestClient& c) { return c.patch(path, body); };
     ApiResult<SupplierDetail> result = co_await api_.call(call, &supplierDetailOf);
     co_return result;
