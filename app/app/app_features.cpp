@@ -37,7 +37,6 @@ QList<Feature> appFeatures() {
         returnsFeature(),
         planned::returns(),
         suppliersFeature(),
-        planned::suppliers(),
         kirimFeature(),
         ordersInboxFeature(),
         transactionConfirmationFeature(),

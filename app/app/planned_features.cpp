@@ -34,13 +34,6 @@ QList<RouteDef> returnsRoutes() {
             page(u"/returns/doc/:id"_s, u"ReturnDetailPage"_s), page(u"/returns/linked/:id"_s, u"LinkedReturnPage"_s)};
 }
 
-QList<RouteDef> supplierRoutes() {
-    return {page(u"/suppliers"_s, u"SuppliersPage"_s), page(u"/suppliers/discover"_s, u"SupplierDiscoveryPage"_s),
-            page(u"/suppliers/:id"_s, u"SupplierProfilePage"_s),
-            page(u"/suppliers/:id/settings"_s, u"SupplierSettingsPage"_s),
-            page(u"/suppliers/:id/catalog"_s, u"SupplierCatalogPage"_s)};
-}
-
 QList<RouteDef> confirmationRoutes() { return {page(u"/confirmations"_s, u"ConfirmationsPage"_s)}; }
 
 QList<RouteDef> shopChatRoutes() {
@@ -123,7 +116,6 @@ QList<RouteDef> engagementRoutes() {
 
 namespace planned {
 Feature returns() { return shellPages(u"returns"_s, returnsRoutes()); }
-Feature suppliers() { return shellPages(u"suppliers"_s, supplierRoutes()); }
 Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
 Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }

@@ -7,7 +7,6 @@
 namespace planned {
 // Inside the shell.
 Feature returns();
-Feature suppliers();
 Feature confirmations();
 Feature shopChat();
 Feature aiImport();

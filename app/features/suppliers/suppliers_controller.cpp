@@ -1,5 +1,6 @@
 #include "features/suppliers/suppliers_controller.h"
 
+#include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 
@@ -99,14 +100,121 @@ const FutureProviderFamily<SupplierHistory, qint64> supplierHistoryProvider(
         co_return co_await repository.history(shopId, supplierId, currencyId, includeCancelled);
     });
 
-void invalidateSupplierLoaders(ProviderContainer& container) {
-    container.invalidate(suppliersListProvider);
-    container.invalidate(supplierDetailProvider);
-    container.invalidate(supplierHistoryProvider);
+const NotifierProviderFamily<SupplierReportsPageController, qint64> supplierReportsPageProvider(AutoDispose);
+
+const FutureProviderFamily<SupplierSummary, SupplierCurrencyKey> supplierSummaryProvider(
+    AutoDispose, [](Ref ref, SupplierCurrencyKey key) -> QCoro::Task<ApiResult<SupplierSummary>> {
+        const qint64 shopId = ref.watch(supplierShopIdProvider);
+        SuppliersRepository& repository = ref.read(suppliersRepositoryProvider);
+        co_return co_await repository.summary(shopId, key.supplierId, key.currencyId);
+    });
+
+const FutureProviderFamily<SupplierTransactionDetail, qint64> supplierTransactionDetailProvider(
+    AutoDispose, [](Ref ref, qint64 transactionId) -> QCoro::Task<ApiResult<SupplierTransactionDetail>> {
+        const qint64 shopId = ref.watch(supplierShopIdProvider);
+        SuppliersRepository& repository = ref.read(suppliersRepositoryProvider);
+        co_return co_await repository.transactionDetail(shopId, transactionId);
+    });
+
+const FutureProviderFamily<QList<UserOrder>, qint64> supplierOrdersProvider(
+    AutoDispose, [](Ref ref, qint64 supplierId) -> QCoro::Task<ApiResult<QList<UserOrder>>> {
+        const qint64 shopId = ref.watch(supplierShopIdProvider);
+        SuppliersRepository& repository = ref.read(suppliersRepositoryProvider);
+        co_return co_await repository.outgoingOrders(shopId, supplierId);
+    });
+
+const FutureProviderFamily<SupplierCatalog, qint64> supplierCatalogProvider(
+    AutoDispose, [](Ref ref, qint64 supplierId) -> QCoro::Task<ApiResult<SupplierCatalog>> {
+        const qint64 shopId = ref.watch(supplierShopIdProvider);
+        SuppliersRepository& repository = ref.read(suppliersRepositoryProvider);
+        co_return co_await repository.catalog(shopId, supplierId);
+    });
+
+const FutureProviderFamily<Paged<SupplierReport>, qint64> supplierReportsProvider(
+    AutoDispose, [](Ref ref, qint64 supplierId) -> QCoro::Task<ApiResult<Paged<SupplierReport>>> {
+        const int page = ref.watch(supplierReportsPageProvider(supplierId));
+        SuppliersRepository& repository = ref.read(suppliersRepositoryProvider);
+        co_return co_await repository.reports(supplierId, page);
+    });
+
+const FutureProviderFamily<SupplierReport, qint64> supplierReportByIdProvider(
+    AutoDispose, [](Ref ref, qint64 reportId) -> QCoro::Task<ApiResult<SupplierReport>> {
+        SuppliersRepository& repository = ref.read(suppliersRepositoryProvider);
+        co_return co_await repository.reportById(reportId);
+    });
+
+void invalidateSupplierLoaders(const ReloadTarget& target) {
+    target.invalidate(suppliersListProvider);
+    target.invalidate(supplierDetailProvider);
+    target.invalidate(supplierHistoryProvider);
 }
 
-void invalidateSupplierLoaders(const Ref& ref) {
-    ref.invalidate(suppliersListProvider);
-    ref.invalidate(supplierDetailProvider);
-    ref.invalidate(supplierHistoryProvider);
+void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId) {
+    target.invalidate(supplierDetailProvider(supplierId));
+    target.invalidate(supplierHistoryProvider(supplierId));
+    target.invalidate(supplierSummaryProvider);
+    target.invalidate(supplierTransactionDetailProvider);
+    target.invalidate(suppliersListProvider);
+}
+
+void invalidateSupplierCard(const ReloadTarget& target, qint64 supplierId) {
+    target.invalidate(supplierDetailProvider(supplierId));
+    target.invalidate(suppliersListProvider);
+}
+
+bool canRecordSupplierTransaction(const Capabilities& capabilities, bool income) {
+    if (capabilities.isOwner) return true;
+    return income ? capabilities.permissions.addSupplierIncome : capabilities.permissions.addSupplierExpense;
+}
+
+bool canRecordAnySupplierTransaction(const Capabilities& capabilities) {
+    return canRecordSupplierTransaction(capabilities, true) || canRecordSupplierTransaction(capabilities, false);
+}
+
+QCoro::Task<ApiResult<SupplierListItem>> addSupplier(ProviderContainer& container, NewSupplier supplier) {
+    const qint64 shopId = container.read(supplierShopIdProvider);
+    SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
+    ApiResult<SupplierListItem> result =
+        co_await repository.add(shopId, std::move(supplier.name), std::move(supplier.phone), std::move(supplier.address));
+    if (result.isSuccess()) container.invalidate(suppliersListProvider);
+    co_return result;
+}
+
+QCoro::Task<ApiResult<std::optional<SupplierDetail>>> updateSupplierCard(ProviderContainer& container,
+                                                                         SupplierCardChange change) {
+    const qint64 shopId = container.read(supplierShopIdProvider);
+    SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
+    auto result = co_await repository.update(
+        shopId, change.supplierId,
+        SupplierUpdate{.name = change.name, .phoneNumber = change.phone, .address = change.address});
+    if (result.isSuccess()) invalidateSupplierCard(container, change.supplierId);
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> uploadSupplierPhoto(ProviderContainer& container, qint64 supplierId, QString filePath) {
+    const qint64 shopId = container.read(supplierShopIdProvider);
+    SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
+    ApiResult<Json> result = co_await repository.uploadImage(shopId, supplierId, std::move(filePath));
+    if (result.isSuccess()) invalidateSupplierCard(container, supplierId);
+    co_return result;
+}
+
+QCoro::Task<ApiResult<qint64>> quickCreateSupplier(ProviderContainer& container, QString name, QString phone) {
+    const qint64 shopId = container.read(supplierShopIdProvider);
+    SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
+    ApiResult<qint64> result = co_await repository.quickCreate(shopId, std::move(name), std::move(phone));
+    if (result.isSuccess()) container.invalidate(suppliersListProvider);
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> saveQuickSupplierTransaction(ProviderContainer& container,
+                                                          QuickSupplierTransaction transaction) {
+    const qint64 shopId = container.read(supplierShopIdProvider);
+    const qint64 currencyId = transaction.currencyId.value_or(container.read(supplierShopCurrencyIdProvider));
+    SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
+    ApiResult<Json> result =
+        co_await repository.quickTransaction(shopId, transaction.supplierId, currencyId, transaction.amount,
+                                             std::move(transaction.description), transaction.income);
+    if (result.isSuccess()) invalidateSupplierData(container, transaction.supplierId);
+    co_return result;
 }

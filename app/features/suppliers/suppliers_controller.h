@@ -4,6 +4,7 @@
 // follows a write elsewhere (goods receipt posting, changing or cancelling a receipt).
 // Every shop-bound loader watches only the selected shop's id. The order models between shops
 // come with it, for the features that handle orders.
+#include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/suppliers/data/supplier_models.h"
@@ -14,6 +15,7 @@
 
 class ProviderContainer;
 class Ref;
+struct Capabilities;
 
 // The selected shop's id, 0 without one.
 extern const Provider<qint64> supplierShopIdProvider;
@@ -72,7 +74,86 @@ extern const ProviderFamily<qint64, qint64> supplierCurrencyIdProvider;
 // By supplier id, in its page currency.
 extern const FutureProviderFamily<SupplierHistory, qint64> supplierHistoryProvider;
 
+// By (currency, supplier).
+struct SupplierCurrencyKey {
+    qint64 currencyId = 0;
+    qint64 supplierId = 0;
+    bool operator==(const SupplierCurrencyKey&) const = default;
+};
+inline size_t qHash(const SupplierCurrencyKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.currencyId, k.supplierId);
+}
+
+// The reports tab's page of a supplier; 1 at first.
+class SupplierReportsPageController : public Notifier<int> {
+public:
+    explicit SupplierReportsPageController(qint64 /*supplierId*/) {}
+    void setPage(int page) { setState(page); }
+
+protected:
+    int build(Ref) override { return 1; }
+};
+extern const NotifierProviderFamily<SupplierReportsPageController, qint64> supplierReportsPageProvider;
+
+extern const FutureProviderFamily<SupplierSummary, SupplierCurrencyKey> supplierSummaryProvider;
+// By record id.
+extern const FutureProviderFamily<SupplierTransactionDetail, qint64> supplierTransactionDetailProvider;
+// By supplier id: this shop's orders to it.
+extern const FutureProviderFamily<QList<UserOrder>, qint64> supplierOrdersProvider;
+extern const FutureProviderFamily<SupplierCatalog, qint64> supplierCatalogProvider;
+// By supplier id, on its reports page; no shop is involved.
+extern const FutureProviderFamily<Paged<SupplierReport>, qint64> supplierReportsProvider;
+extern const FutureProviderFamily<SupplierReport, qint64> supplierReportByIdProvider;
+
 // The list, every supplier's detail and every supplier's history load again: what a write that
 // the service books on suppliers (a goods receipt) calls.
-void invalidateSupplierLoaders(ProviderContainer& container);
-void invalidateSupplierLoaders(const Ref& ref);
+void invalidateSupplierLoaders(const ReloadTarget& target);
+
+// After a record of the supplier was saved, changed, cancelled or deleted: its detail and
+// history, every summary and every record's detail, and the list, in that order.
+void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId);
+// After the supplier's card changed (name, phone, photo, settings): its detail and the list.
+void invalidateSupplierCard(const ReloadTarget& target, qint64 supplierId);
+
+// May record an income (goods received) or an expense (a payment): the owner, or a seller
+// with "add-supplier-income" or "add-supplier-expense".
+bool canRecordSupplierTransaction(const Capabilities& capabilities, bool income);
+// Either of the two.
+bool canRecordAnySupplierTransaction(const Capabilities& capabilities);
+
+// ---- Writes, in the selected shop (0 without one) ----
+
+struct NewSupplier {
+    QString name;                    // trimmed
+    QString phone;                   // as sent; empty without one
+    std::optional<QString> address;  // trimmed; none when blank
+};
+// The list loads again.
+QCoro::Task<ApiResult<SupplierListItem>> addSupplier(ProviderContainer& container, NewSupplier supplier);
+
+struct SupplierCardChange {
+    qint64 supplierId = 0;
+    QString name;
+    QString phone;  // as sent
+    QString address;
+};
+// Name, phone and address only. The supplier's detail and the list load again.
+QCoro::Task<ApiResult<std::optional<SupplierDetail>>> updateSupplierCard(ProviderContainer& container,
+                                                                         SupplierCardChange change);
+// Replaces the supplier's photo. Its detail and the list load again.
+QCoro::Task<ApiResult<Json>> uploadSupplierPhoto(ProviderContainer& container, qint64 supplierId,
+                                                 QString filePath);
+
+// A supplier from a name and a phone (empty: none); its id. The list loads again.
+QCoro::Task<ApiResult<qint64>> quickCreateSupplier(ProviderContainer& container, QString name, QString phone);
+
+struct QuickSupplierTransaction {
+    qint64 supplierId = 0;
+    bool income = false;
+    double amount = 0;
+    std::optional<qint64> currencyId;  // none: the shop currency of supplier pages
+    QString description;               // trimmed
+};
+// One income or expense without media; then invalidateSupplierData.
+QCoro::Task<ApiResult<Json>> saveQuickSupplierTransaction(ProviderContainer& container,
+                                                          QuickSupplierTransaction transaction);

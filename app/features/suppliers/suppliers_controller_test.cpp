@@ -3,6 +3,7 @@
 #include "features/suppliers/suppliers_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -199,6 +200,93 @@ private slots:
         QVERIFY(list.hasError());
         QCOMPARE(list.error().kind, ApiFailureKind::forbidden);
         QCOMPARE(list.error().message, u"Ruxsat yo'q"_s);
+    }
+
+    // A record's write reloads every summary and record detail, but only its own supplier's
+    // detail and history.
+    void invalidateSupplierDataReloadsTheSupplierAndEverySummary() {
+        supplierstest::Rig rig;
+        rig.signIn();
+        // Registered first: the named routes below answer before it.
+        qsizetype records = 0;
+        rig.service.handle("GET", u"api/mobile/shops/{shop}/supplier-transactions/{id}"_s,
+                           [&records](const testkit::Request&) {
+                               ++records;
+                               return Reply::json(200, Json{{"data", {{"id", 31}}}});
+                           });
+        scriptSupplierShops(rig.service, Json{{"id", 3}, {"currency_id", 2}});
+        const QString summaryRoute = u"api/mobile/shops/{shop}/supplier-transactions/summary"_s;
+        rig.service.reply("GET", summaryRoute, Reply::json(200, Json{{"data", {{"balance", 1}}}}));
+        rig.selectShop(3);
+        std::vector<Subscription> watching;
+        watching.push_back(rig.container().listen(suppliersListProvider, [] {}));
+        for (qint64 id : {7, 9}) {
+            watching.push_back(rig.container().listen(supplierHistoryProvider(id), [] {}));
+            watching.push_back(rig.container().listen(supplierSummaryProvider({2, id}), [] {}));
+        }
+        watching.push_back(rig.container().listen(supplierTransactionDetailProvider(31), [] {}));
+        const auto settleAll = [&] {
+            (void)rig.tc->waitForSettled(currentShopInfoProvider);
+            (void)rig.tc->waitForSettled(suppliersListProvider);
+            for (qint64 id : {7, 9}) {
+                (void)rig.tc->waitForSettled(supplierDetailProvider(id));
+                (void)rig.tc->waitForSettled(supplierHistoryProvider(id));
+                (void)rig.tc->waitForSettled(supplierSummaryProvider({2, id}));
+            }
+            (void)rig.tc->waitForSettled(supplierTransactionDetailProvider(31));
+        };
+        settleAll();
+        QCOMPARE(rig.container().read(supplierSummaryProvider({2, 9})).value().balance, 1.0);
+        const auto counts = [&] {
+            return QList<qsizetype>{rig.service.count("GET", suppliersListRoute),
+                                    rig.service.count("GET", supplierDetailRoute),
+                                    rig.service.count("GET", supplierHistoryRoute),
+                                    rig.service.count("GET", summaryRoute), records};
+        };
+        const QList<qsizetype> before = counts();
+        invalidateSupplierData(rig.container(), 7);
+        settleAll();
+        QCOMPARE(counts(), (QList<qsizetype>{before[0] + 1, before[1] + 1, before[2] + 1, before[3] + 2, before[4] + 1}));
+        QCOMPARE(rig.service.lastRequest("GET", supplierDetailRoute)->params.value(u"id"_s), u"7"_s);
+
+        const QList<qsizetype> afterData = counts();
+        invalidateSupplierCard(rig.container(), 9);
+        settleAll();
+        QCOMPARE(counts(), (QList<qsizetype>{afterData[0] + 1, afterData[1] + 1, afterData[2], afterData[3],
+                                              afterData[4]}));
+    }
+
+    // Without a picked currency the quick record goes in the shop currency of supplier pages; a
+    // failure reloads nothing.
+    void aQuickRecordTakesTheShopCurrencyAndReloadsOnlyOnSuccess() {
+        supplierstest::Rig rig;
+        rig.signIn();
+        scriptSupplierShops(rig.service, Json{{"id", 3}, {"currency_id", 2}});
+        const QString quickRoute = u"api/mobile/shops/{shop}/supplier-transactions/income"_s;
+        rig.service.reply("POST", quickRoute, Reply::json(422, Json{{"message", "Summa noto'g'ri"}}));
+        rig.selectShop(3);
+        Subscription watching = rig.container().listen(suppliersListProvider, [] {});
+        (void)rig.tc->waitForSettled(currentShopInfoProvider);
+        (void)rig.tc->waitForSettled(suppliersListProvider);
+        const qsizetype lists = rig.service.count("GET", suppliersListRoute);
+
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
+        const auto failed = rig.run(saveQuickSupplierTransaction(
+            rig.container(), {.supplierId = 5, .income = true, .amount = 1500, .description = u"Un"_s}));
+        QCOMPARE(failed->failure().message, u"Summa noto'g'ri"_s);
+        const Json sent = rig.service.lastRequest("POST", quickRoute)->json();
+        QCOMPARE(sent.value("currency_id", 0), 2);
+        QCOMPARE(sent.value("supplier_id", 0), 5);
+        (void)rig.tc->waitForSettled(suppliersListProvider);
+        QCOMPARE(rig.service.count("GET", suppliersListRoute), lists);
+
+        rig.service.reply("POST", quickRoute, Reply::json(200, Json{{"success", true}}));
+        const auto saved = rig.run(saveQuickSupplierTransaction(
+            rig.container(), {.supplierId = 5, .income = true, .amount = 20, .currencyId = 4}));
+        QVERIFY(saved->isSuccess());
+        QCOMPARE(rig.service.lastRequest("POST", quickRoute)->json().value("currency_id", 0), 4);
+        (void)rig.tc->waitForSettled(suppliersListProvider);
+        QCOMPARE(rig.service.count("GET", suppliersListRoute), lists + 1);
     }
 };
 

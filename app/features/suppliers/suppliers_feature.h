@@ -1,11 +1,12 @@
 #pragma once
-// Suppliers: the page the home tabs show, the avatar and labels the goods-receipt dialogs share
-// with the supplier screens, and the status badge, dialog and fulfilment dialog of an order between shops; the
-// supplier routes are planned (app/app).
+// Suppliers: their routes, the list page the home tabs show, the avatar and labels the
+// goods-receipt dialogs share with the supplier screens, and the status badge, dialog and
+// fulfilment dialog of an order between shops.
 #include "features/suppliers/presentation/order_fulfil_dialog.h"
 #include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/presentation/suppliers_page.h"
 #include "features/suppliers/presentation/user_order_widgets.h"
+#include "features/suppliers/suppliers_routes.h"
 #include "router/feature.h"
 
 Feature suppliersFeature();

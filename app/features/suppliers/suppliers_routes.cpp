@@ -1,0 +1,41 @@
+#include "features/suppliers/suppliers_routes.h"
+
+#include "features/suppliers/presentation/suppliers_page.h"
+#include "router/placeholder_page.h"
+
+#include <QtCore/QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A supplier's page that is not built yet: the stand-in, opened with the same arguments.
+RouteDef supplierStandIn(QString pattern, QString pageName) {
+    return {std::move(pattern), [pageName](ProviderContainer&, const RouteMatch& match) -> QWidget* {
+                return makePlaceholderPage(pageName, match);
+            }};
+}
+}  // namespace
+
+QVariant supplierRouteExtra(const std::optional<QString>& name) {
+    QVariantMap map;
+    if (name) map.insert(u"name"_s, *name);
+    return map;
+}
+
+SupplierRouteArgs supplierRouteArgs(const RouteMatch& match) {
+    SupplierRouteArgs args{.id = match.intParam(u"id"_s).value_or(0)};
+    if (match.extra.typeId() == QMetaType::QVariantMap) {
+        const QVariant name = match.extra.toMap().value(u"name"_s);
+        if (name.typeId() == QMetaType::QString) args.name = name.toString();
+    }
+    return args;
+}
+
+QList<RouteDef> suppliersRoutes() {
+    return {{SupplierRoutes::list(),
+             [](ProviderContainer& container, const RouteMatch&) -> QWidget* { return new SuppliersPage(container); }},
+            supplierStandIn(SupplierRoutes::discover(), u"SupplierDiscoveryPage"_s),
+            supplierStandIn(u"/suppliers/:id"_s, u"SupplierProfilePage"_s),
+            supplierStandIn(u"/suppliers/:id/settings"_s, u"SupplierSettingsPage"_s),
+            supplierStandIn(u"/suppliers/:id/catalog"_s, u"SupplierCatalogPage"_s)};
+}
