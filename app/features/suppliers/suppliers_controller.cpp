@@ -174,8 +174,8 @@ bool canRecordAnySupplierTransaction(const Capabilities& capabilities) {
 QCoro::Task<ApiResult<SupplierListItem>> addSupplier(ProviderContainer& container, NewSupplier supplier) {
     const qint64 shopId = container.read(supplierShopIdProvider);
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
-    ApiResult<SupplierListItem> result =
-        co_await repository.add(shopId, std::move(supplier.name), std::move(supplier.phone), std::move(supplier.address));
+    ApiResult<SupplierListItem> result = co_await repository.add(
+        shopId, std::move(supplier.name), std::move(supplier.phone), std::move(supplier.address));
     if (result.isSuccess()) container.invalidate(suppliersListProvider);
     co_return result;
 }

@@ -141,8 +141,7 @@ struct SupplierCardChange {
 QCoro::Task<ApiResult<std::optional<SupplierDetail>>> updateSupplierCard(ProviderContainer& container,
                                                                          SupplierCardChange change);
 // Replaces the supplier's photo. Its detail and the list load again.
-QCoro::Task<ApiResult<Json>> uploadSupplierPhoto(ProviderContainer& container, qint64 supplierId,
-                                                 QString filePath);
+QCoro::Task<ApiResult<Json>> uploadSupplierPhoto(ProviderContainer& container, qint64 supplierId, QString filePath);
 
 // A supplier from a name and a phone (empty: none); its id. The list loads again.
 QCoro::Task<ApiResult<qint64>> quickCreateSupplier(ProviderContainer& container, QString name, QString phone);

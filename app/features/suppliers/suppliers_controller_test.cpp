@@ -238,22 +238,22 @@ private slots:
         settleAll();
         QCOMPARE(rig.container().read(supplierSummaryProvider({2, 9})).value().balance, 1.0);
         const auto counts = [&] {
-            return QList<qsizetype>{rig.service.count("GET", suppliersListRoute),
-                                    rig.service.count("GET", supplierDetailRoute),
-                                    rig.service.count("GET", supplierHistoryRoute),
-                                    rig.service.count("GET", summaryRoute), records};
+            return QList<qsizetype>{
+                rig.service.count("GET", suppliersListRoute), rig.service.count("GET", supplierDetailRoute),
+                rig.service.count("GET", supplierHistoryRoute), rig.service.count("GET", summaryRoute), records};
         };
         const QList<qsizetype> before = counts();
         invalidateSupplierData(rig.container(), 7);
         settleAll();
-        QCOMPARE(counts(), (QList<qsizetype>{before[0] + 1, before[1] + 1, before[2] + 1, before[3] + 2, before[4] + 1}));
+        QCOMPARE(counts(),
+                 (QList<qsizetype>{before[0] + 1, before[1] + 1, before[2] + 1, before[3] + 2, before[4] + 1}));
         QCOMPARE(rig.service.lastRequest("GET", supplierDetailRoute)->params.value(u"id"_s), u"7"_s);
 
         const QList<qsizetype> afterData = counts();
         invalidateSupplierCard(rig.container(), 9);
         settleAll();
-        QCOMPARE(counts(), (QList<qsizetype>{afterData[0] + 1, afterData[1] + 1, afterData[2], afterData[3],
-                                              afterData[4]}));
+        QCOMPARE(counts(),
+                 (QList<qsizetype>{afterData[0] + 1, afterData[1] + 1, afterData[2], afterData[3], afterData[4]}));
     }
 
     // Without a picked currency the quick record goes in the shop currency of supplier pages; a

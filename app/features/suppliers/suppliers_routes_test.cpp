@@ -25,8 +25,8 @@ private slots:
         const QVariant named = supplierRouteExtra(u"Nur Distribution"_s);
         QTest::newRow("name from a map") << u"12"_s << named << SupplierRouteArgs{12, u"Nur Distribution"_s};
         QTest::newRow("id not a number") << u"abc"_s << named << SupplierRouteArgs{0, u"Nur Distribution"_s};
-        QTest::newRow("a list gives no name") << u"12"_s << QVariant(QVariantList{u"Nur"_s})
-                                              << SupplierRouteArgs{12, std::nullopt};
+        QTest::newRow("a list gives no name")
+            << u"12"_s << QVariant(QVariantList{u"Nur"_s}) << SupplierRouteArgs{12, std::nullopt};
         QTest::newRow("a name that is not text")
             << u"12"_s << QVariant(QVariantMap{{u"name"_s, 5}}) << SupplierRouteArgs{12, std::nullopt};
         QTest::newRow("no extra") << u"7"_s << QVariant() << SupplierRouteArgs{7, std::nullopt};

@@ -8,7 +8,7 @@ namespace suppliers_texts {
 QString title();
 QString required();
 QString searchHint();
-QString nameLabel();     // "Ism *"
+QString nameLabel();  // "Ism *"
 QString phoneLabel();
 QString addressLabel();
 QString cancel();
