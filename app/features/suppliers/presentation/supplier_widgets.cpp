@@ -10,6 +10,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -115,6 +116,20 @@ QString paymentMethodLabel(const std::optional<QString>& method) {
 
 QString supplierTxTypeLabel(bool isIncome) {
     return isIncome ? l10n::tr(u"Приход", u"Kirim") : l10n::tr(u"Расход", u"Chiqim");
+}
+
+QString localizedSupplierTxDescription(const QString& description) {
+    // Anchored on the whole text: a plain "$" would also match before a final line break.
+    static const QRegularExpression confirmation(
+        QRegularExpression::anchoredPattern(u"Transaction confirmation #([0-9]+) - (debt|repayment) from (.+)"_s));
+    const QRegularExpressionMatch m = confirmation.match(description);
+    if (!m.hasMatch()) return description;
+    const bool income = m.captured(2) == u"debt";
+    if (l10n::isRussian())
+        return u"Подтверждение транзакции №"_s + m.captured(1) + u" — "_s + m.captured(3) +
+               (income ? u": приход"_s : u": расход"_s);
+    return u"Tranzaksiya tasdig‘i #"_s + m.captured(1) + u" — "_s + m.captured(3) +
+           (income ? u": kirim"_s : u": chiqim"_s);
 }
 
 QString formatDateText(const std::optional<QString>& text, bool withTime) {

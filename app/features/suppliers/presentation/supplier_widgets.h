@@ -56,6 +56,9 @@ private:
 QString paymentMethodLabel(const std::optional<QString>& method);
 // An income is goods received from the supplier, an expense a payment to it.
 QString supplierTxTypeLabel(bool isIncome);
+// A record the service wrote for an accepted confirmation ("Transaction confirmation #12 - debt
+// from Shop (A)", the whole text) in the interface's language; any other description unchanged.
+QString localizedSupplierTxDescription(const QString& description);
 // "—" for none or empty; an ISO 8601 date or date-time as a local date (and time); any other
 // text unchanged.
 QString formatDateText(const std::optional<QString>& text, bool withTime = true);

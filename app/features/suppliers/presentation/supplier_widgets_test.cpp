@@ -101,6 +101,32 @@ private slots:
         QCOMPARE(supplierTxTypeLabel(true), u"Kirim"_s);
         QCOMPARE(supplierTxTypeLabel(false), u"Chiqim"_s);
     }
+
+    void localizedDescriptions_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("ru");
+        QTest::addColumn<QString>("uz");
+        QTest::newRow("debt") << u"Transaction confirmation #12 - debt from Shop (A)"_s
+                              << u"Подтверждение транзакции №12 — Shop (A): приход"_s
+                              << u"Tranzaksiya tasdig‘i #12 — Shop (A): kirim"_s;
+        QTest::newRow("repayment") << u"Transaction confirmation #7 - repayment from Nur - Savdo"_s
+                                   << u"Подтверждение транзакции №7 — Nur - Savdo: расход"_s
+                                   << u"Tranzaksiya tasdig‘i #7 — Nur - Savdo: chiqim"_s;
+        const QString twoLines = u"Transaction confirmation #12 - debt from Shop (A)\nx"_s;
+        QTest::newRow("a second line") << twoLines << twoLines << twoLines;
+        const QString finalBreak = u"Transaction confirmation #12 - debt from Shop (A)\n"_s;
+        QTest::newRow("a final line break") << finalBreak << finalBreak << finalBreak;
+        QTest::newRow("other text") << u"Un uchun"_s << u"Un uchun"_s << u"Un uchun"_s;
+    }
+    void localizedDescriptions() {
+        QFETCH(QString, description);
+        QFETCH(QString, ru);
+        QFETCH(QString, uz);
+        l10n::setLanguage(u"ru");
+        QCOMPARE(localizedSupplierTxDescription(description), ru);
+        l10n::setLanguage(u"uz");
+        QCOMPARE(localizedSupplierTxDescription(description), uz);
+    }
 };
 
 BEXLORA_TEST(SupplierWidgetsTest)
