@@ -14,6 +14,8 @@ QColor AppColors::warning() { return QColor(0xF79009); }
 QColor AppColors::attention() { return QColor(0xFF9800); }
 QColor AppColors::caution() { return QColor(0xFB8C00); }
 QColor AppColors::muted() { return QColor(0x868686); }
+QColor AppColors::info() { return QColor(0x2F80ED); }
+QColor AppColors::returned() { return QColor(0xEF6C00); }
 QColor AppColors::telegram() { return QColor(0x0088CC); }
 
 Brightness AppColors::brightness() { return dark ? Brightness::Dark : Brightness::Light; }

@@ -23,6 +23,10 @@ public:
     static QColor attention();
     static QColor caution();
     static QColor muted();
+    // The blue of neutral information and of goods that came in (an accepted order, a supplier's
+    // income), and the deep orange of goods sent back.
+    static QColor info();
+    static QColor returned();
     // Telegram's own blue, for what opens or shows the bot.
     static QColor telegram();
 

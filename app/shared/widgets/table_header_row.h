@@ -3,6 +3,7 @@
 // each as wide as its share of the flex factors. The rows below lay out with the same factors.
 #include <QtCore/QList>
 #include <QtCore/QMargins>
+#include <QtCore/QRect>
 #include <QtWidgets/QWidget>
 
 class QLabel;
@@ -25,3 +26,7 @@ public:
 private:
     QList<QLabel*> labels_;
 };
+
+// The cells of a list row under such a header: the row less left and right, shared out by the
+// same flex factors, so a delegate's columns stand under the labels.
+QList<QRect> tableRowCells(const QRect& row, const QList<int>& flex, int left, int right);

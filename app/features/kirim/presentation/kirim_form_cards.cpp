@@ -38,7 +38,6 @@ namespace kirim {
 namespace {
 
 // The blue of the information notes; the other tones are the theme's.
-QColor kfCardsInfoBlue() { return QColor(0x2F80ED); }
 
 QWidget* kfCardsColumn(QVBoxLayout** column, int spacing = 10) {
     auto* body = new QWidget();
@@ -121,7 +120,7 @@ KirimSupplierCard::KirimSupplierCard(ProviderContainer& container, std::shared_p
     openingStock_ = new KirimOpeningStockSwitch(content);
     connect(openingStock_, &KirimOpeningStockSwitch::toggled, this, [this](bool on) { form_->setOpeningStock(on); });
     column->addWidget(openingStock_);
-    openingNote_ = NoteBox::text({}, kfCardsInfoBlue(), icons::inventory, content);
+    openingNote_ = NoteBox::text({}, AppColors::info(), icons::inventory, content);
     openingNote_->setObjectName(u"kirimOpeningStockNote"_s);
     column->addWidget(openingNote_);
 
@@ -394,7 +393,7 @@ KirimPaymentCard::KirimPaymentCard(std::shared_ptr<KirimFormController> form, QW
     content->setParent(this);
     body()->addWidget(content);
 
-    settlement_ = NoteBox::text({}, kfCardsInfoBlue(), icons::info, content);
+    settlement_ = NoteBox::text({}, AppColors::info(), icons::info, content);
     settlement_->setObjectName(u"kirimSettlementNote"_s);
     column->addWidget(settlement_);
 

@@ -37,7 +37,6 @@ namespace kirim {
 
 namespace {
 
-QColor kfPageInfoBlue() { return QColor(0x2F80ED); }
 
 // The owner's answer before the profit of goods already sold is counted anew.
 QCoro::Task<bool> kfPageConfirmSoldEdit(QPointer<QWidget> context) {
@@ -146,7 +145,7 @@ QWidget* KirimFormPage::buildLinesCard() {
     head->addWidget(addProduct_);
     column->addLayout(head);
 
-    serviceNote_ = NoteBox::text({}, kfPageInfoBlue(), icons::info, card);
+    serviceNote_ = NoteBox::text({}, AppColors::info(), icons::info, card);
     serviceNote_->setObjectName(u"kirimServiceNote"_s);
     column->addWidget(serviceNote_);
     lineHeader_ = new KirimLineHeader(card);

@@ -1,10 +1,10 @@
 #pragma once
 // The columns of the goods-receipt lists, laid out as the card's header lays out its labels: the
 // header's side padding on the left, and on the right also the room of its refresh button.
+#include "shared/widgets/table_header_row.h"
+
 #include <QtCore/QList>
 #include <QtCore/QRect>
-
-#include <numeric>
 
 namespace kirim::rowcolumns {
 
@@ -13,18 +13,7 @@ inline constexpr int leftInset = 16;
 inline constexpr int rightInset = 16 + 32 + 8;
 
 inline QList<QRect> columnRects(const QRect& row, const QList<int>& flex) {
-    const int total = std::max(1, std::accumulate(flex.cbegin(), flex.cend(), 0));
-    const int left = row.left() + leftInset;
-    const int width = std::max(0, row.width() - leftInset - rightInset);
-    QList<QRect> out;
-    int used = 0;
-    for (int f : flex) {
-        const int x = left + width * used / total;
-        used += f;
-        const int right = left + width * used / total;
-        out << QRect(x, row.top(), right - x, row.height());
-    }
-    return out;
+    return tableRowCells(row, flex, leftInset, rightInset);
 }
 
 }  // namespace kirim::rowcolumns

@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 QColor userOrderWaitingColor() { return QColor(0xFE813A); }
-QColor userOrderAcceptedColor() { return QColor(0x2F80ED); }
+QColor userOrderAcceptedColor() { return AppColors::info(); }
 
 UserOrderStatusLook userOrderStatusLook(const QString& status) {
     if (status == u"accepted") return {l10n::tr(u"Принят", u"Qabul qilingan"), userOrderAcceptedColor()};
