@@ -37,7 +37,6 @@ namespace kirim {
 
 namespace {
 
-
 // The owner's answer before the profit of goods already sold is counted anew.
 QCoro::Task<bool> kfPageConfirmSoldEdit(QPointer<QWidget> context) {
     if (!context) co_return false;
