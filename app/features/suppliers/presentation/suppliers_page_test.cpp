@@ -125,17 +125,19 @@ private slots:
         QTest::keyClicks(page->searchField(), u"ali"_s);
         rig.tc->advance(400);
         QCOMPARE(rig.container().read(suppliersQueryProvider).search, u"ali"_s);
+        QTest::keyClicks(page->searchField(), u"m"_s);
         rig.selectShop(4);
+        QCOMPARE(rig.container().read(suppliersQueryProvider), SuppliersQuery{});
+        QCOMPARE(page->searchField()->text(), u"alim"_s);
+        rig.tc->advance(400);
+        QCOMPARE(rig.container().read(suppliersQueryProvider).search, u"alim"_s);
+
+        rig.selectShop(3);
         QCOMPARE(page->searchField()->text(), QString());
         QCOMPARE(rig.container().read(suppliersQueryProvider), SuppliersQuery{});
-        QCOMPARE(rig.service.lastRequest("GET", supplierspagetest::listRoute)->params.value(u"shop"_s), u"4"_s);
-        QVERIFY(!suppliersQueryHas(rig.lastQuery(), {u"search=ali"_s}));
-
-        QTest::keyClicks(page->searchField(), u"bo"_s);
-        rig.selectShop(3);
-        QCOMPARE(page->searchField()->text(), u"bo"_s);
-        rig.tc->advance(400);
-        QCOMPARE(rig.container().read(suppliersQueryProvider).search, u"bo"_s);
+        rig.settle();
+        QCOMPARE(rig.service.lastRequest("GET", supplierspagetest::listRoute)->params.value(u"shop"_s), u"3"_s);
+        QVERIFY(!rig.lastQuery().join(u'&').contains(u"search"_s));
     }
 
     // Chosen with the keyboard: the sort goes out from page 1, and the box follows the query.
