@@ -15,6 +15,24 @@ QString cancel();
 QString noRights();
 
 // ---- List page ----
+QString listNearby();
+QString listQuickTransaction();
+QString listAddSupplier();
+QString listRefresh();
+// "Всего: 37" / "Jami: 37 ta".
+QString listTotal(int total);
+QString listColumnSupplier();
+QString listColumnAddress();
+QString listColumnAddedBy();
+// "Баланс USD" / "USD balans".
+QString listBalanceColumn(const QString& code);
+QString listEmptyTitle();
+QString listEmptySubtitle();
+// The sort menu, in its order.
+QString listSortNone();
+QString listSortAlphabetical();
+QString listSortAmountDesc();
+QString listSortAmountAsc();
 
 // ---- Add and edit dialogs ----
 
