@@ -12,6 +12,8 @@
 #include "theme/fonts.h"
 #include "theme/icons.h"
 
+#include "shared/widgets/table_header_row.h"
+
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -25,20 +27,8 @@ namespace suppliersrow {
 QList<QRect> cellRects(const QRect& row, int balanceColumns) {
     QList<int> flex{supplierFlex, addressFlex, addedByFlex};
     for (int i = 0; i < balanceColumns; ++i) flex << balanceFlex;
-    int shares = 0;
-    for (int f : flex) shares += f;
-    const int left = row.left() + padding;
-    const int room = std::max(0, row.width() - 2 * padding - chevronWidth);
-    QList<QRect> out;
-    int used = 0;
-    int x = left;
-    for (int f : flex) {
-        used += f;
-        // Edges from the running share, so the last cell ends exactly where the chevron starts.
-        const int right = left + room * used / shares;
-        out << QRect(x, row.top(), right - x, row.height());
-        x = right;
-    }
+    QList<QRect> out = tableRowCells(row, flex, padding, padding + chevronWidth);
+    const int x = out.isEmpty() ? row.left() + padding : out.last().right() + 1;
     out << QRect(x, row.top(), chevronWidth, row.height());
     return out;
 }
