@@ -182,6 +182,7 @@ void kassaSeedShop(DemoCashRegister& reg, const KassaShopSeed& s, const QDate& t
         if (day.dayOfWeek() == 6)
             reg.addEntry(kassaSeedEntry(s, false, transport, s.main, kassaSeedAmount(random, s.main, 80000, 350000),
                                         at(17), u"Yoqilg'i"_s, random.below(2) ? u"cash"_s : u"card"_s, seller));
+        // The owned shop pays its rent in dollars, the served one in so'm.
         if (day.day() == 1)
             reg.addEntry(kassaSeedEntry(s, false, rent, s.other, s.other == demoDollarId ? 32000 : 4000000 * 100LL,
                                         at(10), u"Do'kon ijarasi"_s, u"bank_account"_s, s.owner));
@@ -291,6 +292,12 @@ DemoCents kassaSum(const DemoCashRegister& reg, KassaQuery q, std::optional<QDat
     return sum;
 }
 
+// Every entry names a category that exists; an empty one stands in should that ever fail.
+DemoKassaCategory kassaCategoryOf(const DemoCashRegister& reg, qint64 id) {
+    const auto it = reg.categories.find(id);
+    return it != reg.categories.end() ? it->second : DemoKassaCategory{id};
+}
+
 Json kassaCategoryJson(const DemoKassaCategory& c) {
     return Json{{"id", c.id},
                 {"name", kassaU8(c.name)},
@@ -366,11 +373,22 @@ QString kassaPaymentOf(const QString& ledgerType) {
     return u"cash"_s;
 }
 
+// The category a ledger's records come into; made again when the user deleted or renamed it.
+qint64 kassaFeedCategory(DemoCashRegister& reg, qint64 shopId, bool income, const QString& name, const QString& color) {
+    if (const qint64 id = reg.categoryNamed(shopId, income, name)) return id;
+    DemoKassaCategory c;
+    c.shopId = shopId;
+    c.income = income;
+    c.name = name;
+    c.color = color;
+    return reg.addCategory(c).id;
+}
+
 // Brings in the shop's live client repayments (made at or after `since`) not yet in the
 // register; how many came.
 int kassaTakeRepayments(DemoCashRegister& reg, const DemoWorld& w, const DemoShop& shop, qint64 since,
                         const QString& language) {
-    const qint64 category = reg.categoryNamed(shop.id, true, u"Mijoz to'lovlari"_s);
+    const qint64 category = kassaFeedCategory(reg, shop.id, true, u"Mijoz to'lovlari"_s, u"#F2994A"_s);
     int taken = 0;
     for (const auto& [id, e] : w.ledger.data().entries) {
         if (e.shopId != shop.id || e.debt || e.cancelled || e.at < since || reg.repaymentsIn.contains(id)) continue;
@@ -397,7 +415,7 @@ int kassaTakeRepayments(DemoCashRegister& reg, const DemoWorld& w, const DemoSho
 
 int kassaTakeSupplierPayments(DemoCashRegister& reg, const DemoSupplierBook& book, const DemoShop& shop, qint64 since,
                               const QString& language) {
-    const qint64 category = reg.categoryNamed(shop.id, false, u"Ta'minotchilar"_s);
+    const qint64 category = kassaFeedCategory(reg, shop.id, false, u"Ta'minotchilar"_s, u"#BB6BD9"_s);
     int taken = 0;
     for (const auto& [id, rec] : book.records) {
         const auto s = book.suppliers.find(rec.supplierId);
@@ -692,7 +710,7 @@ std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::sha
                   for (const DemoKassaEntry* e : found) total += e->amount;
                   Json list = Json::array();
                   for (const KassaShare& s : kassaShares(found)) {
-                      const DemoKassaCategory& c = reg->categories.at(s.categoryId);
+                      const DemoKassaCategory c = kassaCategoryOf(*reg, s.categoryId);
                       list.push_back(Json{{"category_id", s.categoryId},
                                           {"name", kassaU8(c.name)},
                                           {"amount", kassaMoney(s.amount)},
@@ -721,7 +739,7 @@ std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::sha
             for (const DemoKassaEntry* e : found) total += e->amount;
             Json list = Json::array();
             for (const KassaShare& s : kassaShares(found)) {
-                const DemoKassaCategory& c = reg->categories.at(s.categoryId);
+                const DemoKassaCategory c = kassaCategoryOf(*reg, s.categoryId);
                 list.push_back(Json{{"category_id", s.categoryId},
                                     {"category_name", kassaU8(c.name)},
                                     {"amount", kassaMoney(s.amount)},

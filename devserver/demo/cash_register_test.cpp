@@ -1,6 +1,7 @@
 #include "devserver/demo/cash_register.h"
 
 #include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/service.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/suppliers.h"
 #include "testkit/test_registry.h"
@@ -312,6 +313,22 @@ private slots:
         QCOMPARE(rig.send("PATCH", kassaShop + u"/kassa-sync"_s, Json::object()).status, 422);
         QCOMPARE(rig.send("PATCH", kassaShop + u"/kassa-sync"_s, Json{{"repayments_enabled", false}}).status, 200);
         QCOMPARE(kassaDump(rig.syncSettings()["repayments_enabled"]), kassaDump(Json(false)));
+    }
+
+    // In the whole service the supplier settings' switch is the register's: the shop tells it.
+    void theServiceKeepsTheSupplierSwitch() {
+        ManualClock clock;
+        devserver::DemoService demo;
+        devserver::FakeServer server{clock};
+        QVERIFY(server.listen());
+        demo.install(server);
+        demotest::DemoHttp http(server.baseUrl());
+        const QString token = demo.tokenFor(devserver::demoUserId);
+        QCOMPARE(
+            http.send("PATCH", kassaShop + u"/kassa-sync"_s, Json{{"supplier_chiqim_enabled", true}}, token).status,
+            200);
+        QCOMPARE(kassaDump(http.send("GET", kassaShop, nullptr, token).body["data"]["kassa_sync_settings"]),
+                 kassaDump(Json({{"repayments_enabled", false}, {"supplier_chiqim_enabled", true}})));
     }
 
     // The balance chart's buckets: days of a month, months of a year, the balance running on
