@@ -164,23 +164,27 @@ void kassaSeedShop(DemoCashRegister& reg, const KassaShopSeed& s, const QDate& t
     KassaRandom random{s.seed};
     for (int back = demoKassaSeededDays - 1; back >= 0; --back) {
         const QDate day = today.addDays(-back);
-        // Today's entries before the working day has begun, so that none lies ahead of now.
+        // Today's hours are squeezed into the part of the day gone by, so that none lies ahead of now.
+        const qint64 elapsed = std::clamp<qint64>(kassaNow() - day.startOfDay().toSecsSinceEpoch(), 60, 86400);
         const auto at = [&](int hour) {
-            return back == 0 ? kassaAt(day, 0, 10 + random.below(40)) : kassaAt(day, hour, random.below(60));
+            const qint64 usual = kassaAt(day, hour, random.below(60));
+            return back == 0 ? day.startOfDay().toSecsSinceEpoch() +
+                                   (usual - day.startOfDay().toSecsSinceEpoch()) * elapsed / 86400
+                             : usual;
         };
-        const int sold = 1 + random.below(3);
+        const int sold = 1 + random.below(2);
         for (int i = 0; i < sold; ++i) {
             const bool dollars = random.below(6) == 0;
             const qint64 currency = dollars ? s.other : s.main;
-            reg.addEntry(kassaSeedEntry(s, true, sales, currency, kassaSeedAmount(random, currency, 150000, 3000000),
+            reg.addEntry(kassaSeedEntry(s, true, sales, currency, kassaSeedAmount(random, currency, 100000, 1500000),
                                         at(9 + i * 3), QString(), kassaPaymentPick(random),
                                         random.below(3) ? seller : s.owner));
         }
         if (random.below(4) == 0)
             reg.addEntry(kassaSeedEntry(s, true, services, s.main, kassaSeedAmount(random, s.main, 50000, 600000),
                                         at(15), u"Yetkazib berish xizmati"_s, kassaPaymentPick(random), seller));
-        if (day.dayOfWeek() == 6)
-            reg.addEntry(kassaSeedEntry(s, false, transport, s.main, kassaSeedAmount(random, s.main, 80000, 350000),
+        if (day.dayOfWeek() == 1 || day.dayOfWeek() == 4 || day.dayOfWeek() == 6)
+            reg.addEntry(kassaSeedEntry(s, false, transport, s.main, kassaSeedAmount(random, s.main, 80000, 450000),
                                         at(17), u"Yoqilg'i"_s, random.below(2) ? u"cash"_s : u"card"_s, seller));
         // The owned shop pays its rent in dollars, the served one in so'm.
         if (day.day() == 1)
