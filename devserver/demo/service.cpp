@@ -2,6 +2,7 @@
 
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/cash_register.h"
 #include "devserver/demo/client_import.h"
 #include "devserver/demo/client_profile.h"
 #include "devserver/demo/debtor_folders.h"
@@ -51,6 +52,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSales(kit, warehouse_, true);
     installDemoKirim(kit, warehouse_, suppliers_);
     installDemoSuppliers(kit, suppliers_);
+    installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);

@@ -1,6 +1,7 @@
 #include "devserver/demo/shops.h"
 
 #include "devserver/demo/auth.h"
+#include "devserver/demo/cash_register.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
@@ -85,7 +86,8 @@ Json shopInfo(const DemoShop& shop) {
                   {"credit_price_enabled", false},
                   {"default_paper_size", "80mm"},
                   {"low_stock_threshold", 5},
-                  {"capabilities", capabilities}}},
+                  {"capabilities", capabilities},
+                  {"kassa_sync_settings", demoKassaSyncSettings(shop)}}},
                 {"user_type", u8(shop.role)}};
 }
 

@@ -32,9 +32,23 @@ QList<DemoUnit> seededSystemUnits() {
 }
 
 QList<QPair<QString, bool>> seededSellerRights() {
-    return {{u"view-statistics"_s, true}, {u"add-debt"_s, true},           {u"add-repayment"_s, true},
-            {u"edit-client"_s, true},     {u"view-inventory"_s, true},     {u"sell-from-stock"_s, true},
-            {u"scan-to-sell"_s, true},    {u"manage-cash-income"_s, true}, {u"use-chats"_s, false}};
+    return {{u"view-statistics"_s, true},
+            {u"add-debt"_s, true},
+            {u"add-repayment"_s, true},
+            {u"edit-client"_s, true},
+            {u"view-inventory"_s, true},
+            {u"sell-from-stock"_s, true},
+            {u"scan-to-sell"_s, true},
+            {u"manage-cash-income"_s, true},
+            {u"use-chats"_s, false},
+            // The cash register in part: no charts, no deleting expenses, categories only added.
+            {u"view-cash-statistics"_s, true},
+            {u"view-cash-charts"_s, false},
+            {u"add-cash-income"_s, true},
+            {u"add-cash-expense"_s, true},
+            {u"edit-cash-expense"_s, true},
+            {u"delete-cash-expense"_s, false},
+            {u"add-cash-expense-category"_s, true}};
 }
 
 // QHash iterates in no fixed order: saved text must not change when the world did not.

@@ -89,6 +89,10 @@ struct DemoShop {
                                                   {QStringLiteral("supplier_delivery_payment_v1"), true},
                                                   {QStringLiteral("supplier_delivery_opening_stock_v1"), true},
                                                   {QStringLiteral("supplier_delivery_sale_currency_v1"), true}};
+    // Since when client repayments and supplier payments enter the cash register by themselves
+    // (seconds since the epoch); 0: they do not. Kept with the register, not with the world.
+    qint64 kassaRepaymentsSince = 0;
+    qint64 kassaSupplierPaymentsSince = 0;
 };
 
 // ---- The shops' ledgers: clients, their debts and repayments, folders and what hangs on them.
