@@ -1042,12 +1042,7 @@ void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
             return Reply::json(200, Json{{"message", demoText(r, "Синхронизировано", "Sinxronlandi")},
                                          {"data", {{"synced_count", synced}}}});
         });
-    kit.inShop("PATCH", base + u"/kassa-sync"_s, [](DemoWorld&, DemoShop&, const Request& r, qint64) {
-        const std::optional<bool> chiqim = suppliersFlag(r.json(), "supplier_chiqim_enabled");
-        if (!chiqim) return demoInvalid(r, "supplier_chiqim_enabled", "Неверное значение", "Qiymat noto'g'ri");
-        return Reply::json(200, Json{{"message", demoText(r, "Сохранено", "Saqlandi")},
-                                     {"data", {{"supplier_chiqim_enabled", *chiqim}}}});
-    });
+    // The supplier payments switch is the cash register's (cash_register.cpp).
 
     // ---- Orders to supplier shops ----
     kit.inShop(
