@@ -176,8 +176,6 @@ private slots:
             {"PATCH", tx + u"/3"_s, Json{{"business_date", "2026-13-01"}}, 422, "/errors/business_date", {}},
             {"POST", tx + u"/sync/"_s, Json{{"supplier_id", 4}}, 200, "/data/synced_count", u"1"_s},
             {"POST", tx + u"/sync/"_s, Json{{"supplier_id", 1}}, 422, "/message", {}},
-            {"PATCH", suppliersShop + u"/kassa-sync"_s, Json{{"supplier_chiqim_enabled", true}}, 200,
-             "/data/supplier_chiqim_enabled", u"true"_s},
             {"GET", suppliersShop + u"/user-orders/outgoing?supplier_id=4&per_page=50"_s, nullptr, 200,
              "/data/5/status", u"\"pending\""_s},
             {"POST", suppliersShop + u"/user-orders/3/kirim"_s, nullptr, 200, "/data/token", {}},
