@@ -4,8 +4,6 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/kirim/kirim_controller.h"
-#include "features/kirim/presentation/supplier_picker_list_model.h"
-#include "features/kirim/presentation/supplier_picker_row_delegate.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "shared/format/phone.h"
 #include "shared/l10n/l10n.h"
@@ -114,12 +112,12 @@ KirimSupplierPicker::KirimSupplierPicker(ProviderContainer& container, QWidget* 
     list_->setMouseTracking(true);
     list_->setUniformItemSizes(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    model_ = new KirimSupplierPickerModel(list_);
-    images_ = new RemoteImages(container.clock(), 2 * KirimSupplierRowDelegate::avatarRadius * 2, this);
+    model_ = new SupplierPickListModel(list_);
+    images_ = new RemoteImages(container.clock(), 2 * SupplierPickRowDelegate::avatarRadius * 2, this);
     model_->setImages(images_);
     connect(images_, &RemoteImages::arrived, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setModel(model_);
-    list_->setItemDelegate(new KirimSupplierRowDelegate(list_));
+    list_->setItemDelegate(new SupplierPickRowDelegate(list_));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     area_->insertWidget(pickerListPage, list_);
     column->addWidget(area_, 1);

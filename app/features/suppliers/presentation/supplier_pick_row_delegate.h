@@ -3,7 +3,7 @@
 
 // Paints a picker row: the supplier's avatar, its name over its phone, its balance at the right
 // in the balance's colour; a 1 px divider under every row but the last.
-class KirimSupplierRowDelegate : public QStyledItemDelegate {
+class SupplierPickRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 60;
