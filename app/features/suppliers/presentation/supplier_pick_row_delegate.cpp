@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QListView>
 
 void SupplierPickRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const SupplierPickListModel*>(index.model());
@@ -61,4 +62,20 @@ void SupplierPickRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
 
 QSize SupplierPickRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), rowHeight};
+}
+
+SupplierPickList makeSupplierPickList(Clock& clock, QWidget* parent, QObject* owner) {
+    auto* view = new QListView(parent);
+    view->setProperty("role", QStringLiteral("clearList"));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setMouseTracking(true);
+    view->setUniformItemSizes(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* model = new SupplierPickListModel(view);
+    auto* images = new RemoteImages(clock, 2 * SupplierPickRowDelegate::avatarRadius * 2, owner);
+    model->setImages(images);
+    QObject::connect(images, &RemoteImages::arrived, view->viewport(), qOverload<>(&QWidget::update));
+    view->setModel(model);
+    view->setItemDelegate(new SupplierPickRowDelegate(view));
+    return {view, model, images};
 }
