@@ -385,6 +385,29 @@ private slots:
         QCOMPARE(*f.answer, std::optional<bool>(false));
     }
 
+    // Closed while a save is on its way and a search waits for its pause: no search goes out,
+    // and the late answer shows no toast.
+    void closedWhileSaving() {
+        QuickSupplierFixture f;
+        f.rig.service.reply("POST", quickExpenseRoute, Reply::json(200, Json{{"data", {{"id", 1}}}}).after(500));
+        f.toForm();
+        SupplierQuickTransactionDialog* d = f.d;
+        QTest::keyClicks(d->amountField()->edit(), u"10"_s);
+        QTest::keyClick(d->amountField()->edit(), Qt::Key_Return);
+        f.settle();
+        d->searchEdit()->setText(u"vali"_s);
+        QVERIFY(d->isSearchPending());
+        QTest::keyClick(d->amountField()->edit(), Qt::Key_Escape);
+        f.settle();
+        QCOMPARE(*f.answer, std::optional<bool>(false));
+        f.rig.tc->advance(SupplierQuickTransactionDialog::searchDebounceMs);
+        f.rig.serviceClock.advance(500);
+        f.settle();
+        QCOMPARE(f.listings(), 1);
+        QCOMPARE(f.rig.service.count("POST", quickExpenseRoute), 1);
+        QVERIFY(overlaytest::toastTexts(*f.screen.host).isEmpty());
+    }
+
     // Every step at the smallest window and a wide one, in both languages: nothing is cut off
     // (build/screenshots/supplier_quick_*.png).
     void noTextIsCutOff_data() { testkit::addWindowRows({u"pick"_s, u"create"_s, u"form"_s}); }
