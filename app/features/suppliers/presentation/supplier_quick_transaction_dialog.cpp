@@ -92,7 +92,10 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     head->addWidget(title_, 1);
     column->addLayout(head);
 
-    steps_ = new QStackedWidget(this);
+    // Only the current step is shown, so the dialog is as tall as that step needs.
+    steps_ = new QWidget(this);
+    auto* stepsBox = new QVBoxLayout(steps_);
+    stepsBox->setContentsMargins(0, 0, 0, 0);
     column->addWidget(steps_);
 
     // Pick.
@@ -132,8 +135,7 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     newRow->addWidget(newSupplier_);
     newRow->addStretch(1);
     pickColumn->addLayout(newRow);
-    pickColumn->addStretch(1);
-    steps_->addWidget(pick);
+    stepsBox->addWidget(pick);
 
     // Create.
     auto* create = new QWidget(steps_);
@@ -153,8 +155,7 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     connect(createName_->edit(), &QLineEdit::returnPressed, this, [this] { createPhone_->edit()->setFocus(); });
     connect(createPhone_->edit(), &QLineEdit::returnPressed, this, [this] { createSupplier(); });
     createColumn->addWidget(createPhone_);
-    createColumn->addStretch(1);
-    steps_->addWidget(create);
+    stepsBox->addWidget(create);
 
     // Form.
     auto* form = new QWidget(steps_);
@@ -216,8 +217,7 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     noRights_ = plainLabel(u"error"_s, form, true);
     noRights_->setObjectName(u"quickNoRights"_s);
     formColumn->addWidget(noRights_);
-    formColumn->addStretch(1);
-    steps_->addWidget(form);
+    stepsBox->addWidget(form);
 
     error_ = plainLabel(u"error"_s, this, true);
     error_->setObjectName(u"quickError"_s);
@@ -311,7 +311,8 @@ void SupplierQuickTransactionDialog::showSearch(const AsyncValue<QList<SupplierL
 
 void SupplierQuickTransactionDialog::setStep(Step step) {
     step_ = step;
-    steps_->setCurrentIndex(int(step));
+    for (int i = 0; i < steps_->layout()->count(); ++i)
+        steps_->layout()->itemAt(i)->widget()->setVisible(i == int(step));
     if (step == Step::form && !currency_) {
         currencyId_ = container_.read(supplierShopCurrencyIdProvider);
         currency_ = new CurrencyDropdown(

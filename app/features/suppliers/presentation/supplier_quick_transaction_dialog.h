@@ -119,7 +119,7 @@ private:
 
     QToolButton* back_;
     QLabel* title_;
-    QStackedWidget* steps_;
+    QWidget* steps_;
     QLineEdit* search_;
     QStackedWidget* area_;
     QLabel* searchError_;
