@@ -280,7 +280,6 @@ private slots:
                                   .isBexloraUser = true});
         QCOMPARE(f.edit(u"supplierPhoneField"_s)->text(), u"90 111 22 33"_s);
         QVERIFY(!f.edit(u"supplierPhoneField"_s)->isEnabled());
-        QVERIFY(f.content()->findChildren<QLabel*>().size() > 0);
         QVERIFY(overlaytest::labelTexts(f.field(u"supplierPhoneField"_s))
                     .contains(u"Номер пользователя Bexlora изменить нельзя"_s));
         QCOMPARE(QApplication::focusWidget(), f.edit(u"supplierNameField"_s));
