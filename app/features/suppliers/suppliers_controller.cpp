@@ -184,9 +184,10 @@ QCoro::Task<ApiResult<std::optional<SupplierDetail>>> updateSupplierCard(Provide
                                                                          SupplierCardChange change) {
     const qint64 shopId = container.read(supplierShopIdProvider);
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
-    auto result = co_await repository.update(
-        shopId, change.supplierId,
-        SupplierUpdate{.name = change.name, .phoneNumber = change.phone, .address = change.address});
+    // Named first: g++ 12 destroys a temporary argument inside co_await twice.
+    SupplierUpdate update{.name = change.name, .phoneNumber = change.phone, .address = change.address};
+    auto updating = repository.update(shopId, change.supplierId, std::move(update));
+    auto result = co_await std::move(updating);
     if (result.isSuccess()) invalidateSupplierCard(container, change.supplierId);
     co_return result;
 }

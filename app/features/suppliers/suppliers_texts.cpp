@@ -37,7 +37,37 @@ QString listSortAmountDesc() { return l10n::tr(u"Сначала большие �
 QString listSortAmountAsc() { return l10n::tr(u"Сначала малые суммы", u"Kam summa"); }
 
 // ---- Add and edit dialogs ----
+QString addTitle() { return l10n::tr(u"Добавить поставщика", u"Ta'minotchi qo'shish"); }
+QString editTitle() { return l10n::tr(u"Редактировать поставщика", u"Ta'minotchini tahrirlash"); }
+QString nameHint() { return l10n::tr(u"Введите имя поставщика", u"Ta'minotchi ismini kiriting"); }
+QString selectShop() { return l10n::tr(u"Выберите магазин", u"Do'konni tanlang"); }
+QString addAction() { return l10n::tr(u"Добавить", u"Qo'shish"); }
+QString save() { return l10n::tr(u"Сохранить", u"Saqlash"); }
+QString added() { return l10n::tr(u"Поставщик успешно добавлен", u"Yetkazib beruvchi muvaffaqiyatli qo'shildi"); }
+QString saved() { return l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."); }
+QString phoneLocked() {
+    return l10n::tr(u"Номер пользователя Bexlora изменить нельзя",
+                    u"Bexlora foydalanuvchisining raqamini o'zgartirib bo'lmaydi");
+}
+QString photoUpdated() { return l10n::tr(u"Фото обновлено", u"Rasm yangilandi"); }
 
 // ---- Quick transaction ----
+QString quickTitle() { return l10n::tr(u"Быстрая транзакция поставщика", u"Tezkor ta'minotchi tranzaksiyasi"); }
+QString quickCreateTitle() { return l10n::tr(u"Добавить поставщика", u"Tezkor ta'minotchi qo'shish"); }
+QString notFound() { return l10n::tr(u"Поставщик не найден", u"Ta'minotchi topilmadi"); }
+QString newSupplier() { return l10n::tr(u"Новый поставщик", u"Yangi ta'minotchi qo'shish"); }
+QString optionalPhoneLabel() { return phoneLabel() + u" ("_s + l10n::tr(u"Опционально", u"Ixtiyoriy") + u")"_s; }
+QString expense() { return l10n::tr(u"Расход", u"Chiqim"); }
+QString income() { return l10n::tr(u"Доход", u"Kirim"); }
+QString amountLabel() { return l10n::tr(u"Сумма", u"Miqdori") + u" *"_s; }
+QString currencyLabel() { return l10n::tr(u"Валюта", u"Valyuta"); }
+QString descriptionLabel() {
+    return l10n::tr(u"Зачем (необязательный)?", u"Nima uchun (ixtiyoriy)?") + u" ("_s +
+           l10n::tr(u"Опционально", u"Ixtiyoriy") + u")"_s;
+}
+QString descriptionHint() { return l10n::tr(u"Введите описание...", u"Izoh kiritish..."); }
+QString receive() { return l10n::tr(u"Получить", u"Kirim qilish"); }
+QString writeOff() { return l10n::tr(u"Списать", u"Chiqim qilish"); }
+QString transactionSaved() { return l10n::tr(u"Транзакция сохранена", u"Tranzaksiya saqlandi"); }
 
 }  // namespace suppliers_texts

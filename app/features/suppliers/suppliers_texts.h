@@ -35,7 +35,31 @@ QString listSortAmountDesc();
 QString listSortAmountAsc();
 
 // ---- Add and edit dialogs ----
+QString addTitle();
+QString editTitle();
+QString nameHint();
+QString selectShop();
+QString addAction();
+QString save();
+QString added();
+QString saved();
+QString phoneLocked();
+QString photoUpdated();
 
 // ---- Quick transaction ----
+QString quickTitle();
+QString quickCreateTitle();
+QString notFound();
+QString newSupplier();
+QString optionalPhoneLabel();  // "Telefon (Ixtiyoriy)"
+QString expense();
+QString income();
+QString amountLabel();  // "Miqdori *"
+QString currencyLabel();
+QString descriptionLabel();
+QString descriptionHint();
+QString receive();   // the income's submit
+QString writeOff();  // the expense's submit
+QString transactionSaved();
 
 }  // namespace suppliers_texts

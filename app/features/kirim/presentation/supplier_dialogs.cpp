@@ -4,8 +4,6 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/kirim/kirim_controller.h"
-#include "features/kirim/presentation/supplier_picker_list_model.h"
-#include "features/kirim/presentation/supplier_picker_row_delegate.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "shared/format/phone.h"
 #include "shared/l10n/l10n.h"
@@ -107,19 +105,11 @@ KirimSupplierPicker::KirimSupplierPicker(ProviderContainer& container, QWidget* 
     area_->insertWidget(pickerSpinnerPage, spinnerPage_);
     empty_ = new EmptyState(icons::searchOff, QString(), QString(), area_);
     area_->insertWidget(pickerEmptyPage, empty_);
-    list_ = new QListView(area_);
+    const SupplierPickList pickList = makeSupplierPickList(container.clock(), area_, this);
+    list_ = pickList.view;
     list_->setObjectName(u"kirimSupplierList"_s);
-    list_->setProperty("role", u"clearList"_s);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setMouseTracking(true);
-    list_->setUniformItemSizes(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    model_ = new KirimSupplierPickerModel(list_);
-    images_ = new RemoteImages(container.clock(), 2 * KirimSupplierRowDelegate::avatarRadius * 2, this);
-    model_->setImages(images_);
-    connect(images_, &RemoteImages::arrived, list_->viewport(), qOverload<>(&QWidget::update));
-    list_->setModel(model_);
-    list_->setItemDelegate(new KirimSupplierRowDelegate(list_));
+    model_ = pickList.model;
+    images_ = pickList.images;
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     area_->insertWidget(pickerListPage, list_);
     column->addWidget(area_, 1);

@@ -13,7 +13,7 @@
 
 class AppButton;
 class EmptyState;
-class KirimSupplierPickerModel;
+class SupplierPickListModel;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
@@ -49,7 +49,7 @@ public:
     QLabel* errorLabel() const { return errorLabel_; }
     EmptyState* emptyState() const { return empty_; }
     QListView* listView() const { return list_; }
-    KirimSupplierPickerModel* model() const { return model_; }
+    SupplierPickListModel* model() const { return model_; }
     AppButton* cancelButton() const { return cancel_; }
 
     // Closes the dialog with that row's supplier.
@@ -79,7 +79,7 @@ private:
     QWidget* spinnerPage_;
     EmptyState* empty_;
     QListView* list_;
-    KirimSupplierPickerModel* model_;
+    SupplierPickListModel* model_;
     RemoteImages* images_;
     AppButton* cancel_;
 };

@@ -2,7 +2,7 @@
 
 #include "core/state/spawn.h"
 #include "features/kirim/kirim_test_support.h"
-#include "features/kirim/presentation/supplier_picker_list_model.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/empty_state.h"
@@ -82,7 +82,7 @@ struct SupplierDialogFixture {
     QStringList names() const {
         QStringList out;
         for (int i = 0; i < picker->model()->rowCount(); ++i)
-            out << picker->model()->index(i).data(KirimSupplierPickerModel::NameRole).toString();
+            out << picker->model()->index(i).data(SupplierPickListModel::NameRole).toString();
         return out;
     }
 
@@ -191,11 +191,11 @@ private slots:
         testkit::saveScreenshot(f.screen.window.get(), u"kirim_supplier_picker"_s);
         QAbstractItemModelTester tester(p->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex bare = p->model()->index(0);
-        QCOMPARE(bare.data(KirimSupplierPickerModel::NameRole).toString(), u"—"_s);
-        QCOMPARE(bare.data(KirimSupplierPickerModel::PhoneRole).toString(), u"+998 90 123 45 67"_s);
-        QCOMPARE(bare.data(KirimSupplierPickerModel::BalanceRole).toDouble(), 0.0);
-        QCOMPARE(bare.data(KirimSupplierPickerModel::BalanceTextRole).toString(), u"0 UZS"_s);
-        QCOMPARE(p->model()->index(1).data(KirimSupplierPickerModel::BalanceTextRole).toString(), u"-1 500.5 USD"_s);
+        QCOMPARE(bare.data(SupplierPickListModel::NameRole).toString(), u"—"_s);
+        QCOMPARE(bare.data(SupplierPickListModel::PhoneRole).toString(), u"+998 90 123 45 67"_s);
+        QCOMPARE(bare.data(SupplierPickListModel::BalanceRole).toDouble(), 0.0);
+        QCOMPARE(bare.data(SupplierPickListModel::BalanceTextRole).toString(), u"0 UZS"_s);
+        QCOMPARE(p->model()->index(1).data(SupplierPickListModel::BalanceTextRole).toString(), u"-1 500.5 USD"_s);
 
         const QRect second = p->listView()->visualRect(p->model()->index(1));
         QTest::mouseClick(p->listView()->viewport(), Qt::LeftButton, {}, second.center());

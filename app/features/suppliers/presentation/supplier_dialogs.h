@@ -1,14 +1,25 @@
 #pragma once
 // Keeping a supplier's card: adding one (name, an optional Uzbek mobile and address; then its
 // profile opens), editing name, phone and address, and replacing its photo.
+#include "core/state/provider.h"
 #include "features/suppliers/data/supplier_models.h"
+
+#include <QtCore/QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
 class QWidget;
+
+// The file dialog the photo upload asks for one image (its paths; empty when cancelled); a test
+// binds its own.
+struct SupplierImagePicker {
+    std::function<QCoro::Task<QStringList>(QWidget*)> pick;
+};
+extern const Provider<SupplierImagePicker> supplierImagePickerProvider;
 
 struct AddSupplierOptions {
     std::optional<QString> initialName;

@@ -1,16 +1,17 @@
-#include "features/kirim/presentation/supplier_picker_row_delegate.h"
+#include "features/suppliers/presentation/supplier_pick_row_delegate.h"
 
-#include "features/kirim/presentation/supplier_picker_list_model.h"
-#include "features/suppliers/suppliers_feature.h"
+#include "features/suppliers/presentation/supplier_pick_list_model.h"
+#include "features/suppliers/presentation/supplier_widgets.h"
 #include "shared/widgets/balance_color.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QListView>
 
-void KirimSupplierRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = qobject_cast<const KirimSupplierPickerModel*>(index.model());
+void SupplierPickRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const SupplierPickListModel*>(index.model());
     if (!model) return;
     const SupplierListItem& s = model->rows().at(index.row());
     const ThemeColors& colors = AppTheme::colors();
@@ -30,7 +31,7 @@ void KirimSupplierRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     balanceFont.setPixelSize(14);
     balanceFont.setWeight(QFont::DemiBold);
     const QFontMetricsF bm(balanceFont);
-    const QString balance = index.data(KirimSupplierPickerModel::BalanceTextRole).toString();
+    const QString balance = index.data(SupplierPickListModel::BalanceTextRole).toString();
     const qreal right = r.right() - 12;
     const qreal balanceWidth = std::min(bm.horizontalAdvance(balance), r.width() / 2);
     p->setFont(balanceFont);
@@ -48,17 +49,33 @@ void KirimSupplierRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setPen(colors.onSurface);
     p->drawText(QRectF(textLeft, r.center().y() - nm.height(), textWidth, nm.height()),
                 Qt::AlignLeft | Qt::AlignVCenter,
-                nm.elidedText(index.data(KirimSupplierPickerModel::NameRole).toString(), Qt::ElideRight, textWidth));
+                nm.elidedText(index.data(SupplierPickListModel::NameRole).toString(), Qt::ElideRight, textWidth));
     QFont phoneFont = option.font;
     phoneFont.setPixelSize(12);
     const QFontMetricsF pm(phoneFont);
     p->setFont(phoneFont);
     p->setPen(colors.secondaryText);
     p->drawText(QRectF(textLeft, r.center().y() + 1, textWidth, pm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                pm.elidedText(index.data(KirimSupplierPickerModel::PhoneRole).toString(), Qt::ElideRight, textWidth));
+                pm.elidedText(index.data(SupplierPickListModel::PhoneRole).toString(), Qt::ElideRight, textWidth));
     p->restore();
 }
 
-QSize KirimSupplierRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize SupplierPickRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), rowHeight};
+}
+
+SupplierPickList makeSupplierPickList(Clock& clock, QWidget* parent, QObject* owner) {
+    auto* view = new QListView(parent);
+    view->setProperty("role", QStringLiteral("clearList"));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setMouseTracking(true);
+    view->setUniformItemSizes(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* model = new SupplierPickListModel(view);
+    auto* images = new RemoteImages(clock, 2 * SupplierPickRowDelegate::avatarRadius * 2, owner);
+    model->setImages(images);
+    QObject::connect(images, &RemoteImages::arrived, view->viewport(), qOverload<>(&QWidget::update));
+    view->setModel(model);
+    view->setItemDelegate(new SupplierPickRowDelegate(view));
+    return {view, model, images};
 }

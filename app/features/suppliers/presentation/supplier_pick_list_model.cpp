@@ -1,23 +1,23 @@
-#include "features/kirim/presentation/supplier_picker_list_model.h"
+#include "features/suppliers/presentation/supplier_pick_list_model.h"
 
 #include "features/client_profile/client_profile_texts.h"
 #include "shared/format/money_format.h"
 
 using namespace Qt::StringLiterals;
 
-KirimSupplierPickerModel::KirimSupplierPickerModel(QObject* parent) : QAbstractListModel(parent) {}
+SupplierPickListModel::SupplierPickListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void KirimSupplierPickerModel::setRows(QList<SupplierListItem> rows) {
+void SupplierPickListModel::setRows(QList<SupplierListItem> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
-int KirimSupplierPickerModel::rowCount(const QModelIndex& parent) const {
+int SupplierPickListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-QVariant KirimSupplierPickerModel::data(const QModelIndex& index, int role) const {
+QVariant SupplierPickListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const SupplierListItem& s = rows_.at(index.row());
     const double balance = s.totalAmount.value_or(0);

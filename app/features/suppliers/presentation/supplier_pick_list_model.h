@@ -1,12 +1,12 @@
 #pragma once
-// The suppliers a goods-receipt picker shows, in the order of the answer.
+// The suppliers a picker shows (goods receipt's and the quick record's), in the order of the answer.
 #include "features/suppliers/suppliers_controller.h"
 
 #include <QtCore/QAbstractListModel>
 
 class RemoteImages;
 
-class KirimSupplierPickerModel : public QAbstractListModel {
+class SupplierPickListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -16,7 +16,7 @@ public:
         BalanceTextRole,              // the total with its currency code
     };
 
-    explicit KirimSupplierPickerModel(QObject* parent = nullptr);
+    explicit SupplierPickListModel(QObject* parent = nullptr);
 
     // A new answer replaces every row.
     void setRows(QList<SupplierListItem> rows);

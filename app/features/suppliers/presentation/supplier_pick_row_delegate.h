@@ -1,9 +1,14 @@
 #pragma once
 #include <QtWidgets/QStyledItemDelegate>
 
+class Clock;
+class QListView;
+class RemoteImages;
+class SupplierPickListModel;
+
 // Paints a picker row: the supplier's avatar, its name over its phone, its balance at the right
 // in the balance's colour; a 1 px divider under every row but the last.
-class KirimSupplierRowDelegate : public QStyledItemDelegate {
+class SupplierPickRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 60;
@@ -13,3 +18,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// The list of a supplier picker: a plain view over a SupplierPickListModel painted by the
+// delegate above, with the avatars' pictures fetched on clock (the images belong to owner).
+struct SupplierPickList {
+    QListView* view;
+    SupplierPickListModel* model;
+    RemoteImages* images;
+};
+SupplierPickList makeSupplierPickList(Clock& clock, QWidget* parent, QObject* owner);
