@@ -3,6 +3,7 @@
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 

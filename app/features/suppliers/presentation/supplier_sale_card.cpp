@@ -236,6 +236,8 @@ void SupplierSaleCard::rebuild() {
     details->addWidget(recordsTitle);
     for (const SaleCardLine& line : c.records) addLine(details, details_, line);
     column->addWidget(details_);
+    // Height beyond the lines (a dialog's scroll area) stays below them.
+    column->addStretch(1);
     setExpanded(expanded_);
     if (hadFocus) toggle_->setFocus();
 }

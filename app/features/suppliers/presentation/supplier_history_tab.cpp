@@ -1,0 +1,218 @@
+#include "features/suppliers/presentation/supplier_history_tab.h"
+
+#include "core/state/spawn.h"
+#include "features/suppliers/presentation/supplier_history_list_model.h"
+#include "features/suppliers/presentation/supplier_history_row_delegate.h"
+#include "features/suppliers/presentation/supplier_sale_card.h"
+#include "features/suppliers/presentation/supplier_transaction_detail_dialog.h"
+#include "features/suppliers/suppliers_controller.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/async_stack.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/dialog_plumbing.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/layouts.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/progress_line.h"
+#include "shared/widgets/table_header_row.h"
+#include "theme/app_colors.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr char16_t historyBlockGlyph = 0xe14b;  // the "block" sign of cancelled records
+
+// The whole sale in a dialog: the card, scrollable, and its one close button. A record the card
+// opens closes the dialog first.
+class SupplierSaleDialog : public DialogContent {
+public:
+    SupplierSaleDialog(SupplierSaleCardInputs inputs, QWidget* parent = nullptr) : DialogContent(parent) {
+        setObjectName(u"supplierSaleDialog"_s);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(u"saleScroll"_s);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        card_ = new SupplierSaleCard(std::move(inputs), scroll);
+        scroll->setWidget(card_);
+        column->addWidget(scroll, 1);
+        close_ = new AppButton(AppButton::Variant::Text, this);
+        close_->setObjectName(u"saleClose"_s);
+        connect(close_, &AppButton::clicked, this, [this] { closeDialog(false); });
+        column->addWidget(close_, 0, Qt::AlignRight);
+        retranslate();
+    }
+
+    QSize sizeHint() const override {
+        const int forWidth = card_->heightForWidth(520);
+        const int card = forWidth > 0 ? forWidth : card_->sizeHint().height();
+        return {520, std::min(640, card + close_->sizeHint().height() + 24)};
+    }
+
+protected:
+    void retranslate() override { close_->setText(l10n::tr(u"Закрыть", u"Yopish")); }
+
+private:
+    SupplierSaleCard* card_;
+    AppButton* close_;
+};
+
+QListView* historyListView(QWidget* parent) {
+    auto* list = new QListView(parent);
+    list->setObjectName(u"supplierHistoryList"_s);
+    list->setProperty("role", u"clearList"_s);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
+    list->setMouseTracking(true);
+    list->viewport()->setAttribute(Qt::WA_Hover);
+    return list;
+}
+}  // namespace
+
+SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supplierId, QWidget* parent)
+    : QWidget(parent), container_(container), supplierId_(supplierId) {
+    setObjectName(u"supplierHistoryTab"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* bar = new QHBoxLayout();
+    cancelled_ = new AppButton(AppButton::Variant::Chip, this);
+    cancelled_->setObjectName(u"historyCancelledChip"_s);
+    cancelled_->setCheckable(true);
+    cancelled_->setIcon(glyphIcon(historyBlockGlyph, AppColors::muted(), 16));
+    connect(cancelled_, &AppButton::clicked, this,
+            [this] { container_.notifier(supplierShowCancelledProvider(supplierId_)).toggle(); });
+    bar->addWidget(cancelled_);
+    bar->addStretch(1);
+    reload_ = iconButton(icons::refresh, u"historyReload"_s, this);
+    connect(reload_, &QToolButton::clicked, this, [this] { reloadHistory(); });
+    bar->addWidget(reload_);
+    column->addLayout(bar);
+
+    auto* card = new CardFrame(this);
+    card->setPadding(0);
+    card->body()->setSpacing(0);
+    QList<TableHeaderRow::Column> heads;
+    for (int flex : supplierHistoryFlex()) heads << TableHeaderRow::Column{QString(), flex};
+    header_ = new TableHeaderRow(
+        heads, {SupplierHistoryRowDelegate::sidePadding, 10, SupplierHistoryRowDelegate::sidePadding, 10}, card);
+    card->body()->addWidget(header_);
+    card->body()->addWidget(dividerLine(card));
+    progress_ = new ProgressLine(2, card);
+    progress_->setObjectName(u"historyProgress"_s);
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keep);
+    progress_->setFixedHeight(2);
+    progress_->hide();
+    card->body()->addWidget(progress_);
+
+    body_ = new AsyncStack([this] { reloadHistory(); }, 36, 4, card);
+    content_ = new QStackedWidget(body_);
+    auto* emptyBox = new QWidget(content_);
+    auto* emptyColumn = new QVBoxLayout(emptyBox);
+    empty_ = new EmptyState(icons::receipt, QString(), QString(), emptyBox);
+    emptyColumn->addStretch(1);
+    emptyColumn->addLayout(centredRow(empty_, 420));
+    emptyColumn->addStretch(2);
+    content_->addWidget(emptyBox);
+    list_ = historyListView(content_);
+    model_ = new SupplierHistoryListModel(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new SupplierHistoryRowDelegate(list_));
+    content_->addWidget(list_);
+    body_->setContent(content_);
+    card->body()->addWidget(body_, 1);
+    column->addWidget(card, 1);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+
+    subs_.push_back(container_.listen(supplierShowCancelledProvider(supplierId_),
+                                      [this](bool on) { cancelled_->setChecked(on); }, {.fireImmediately = true}));
+    subs_.push_back(container_.listen(supplierHistoryProvider(supplierId_),
+                                      [this](const AsyncValue<SupplierHistory>& value) { present(value); },
+                                      {.fireImmediately = true}));
+    retranslate();
+}
+
+SupplierHistoryTab::~SupplierHistoryTab() { subs_.clear(); }
+
+void SupplierHistoryTab::reloadHistory() { container_.invalidate(supplierHistoryProvider(supplierId_)); }
+
+void SupplierHistoryTab::present(const AsyncValue<SupplierHistory>& value) {
+    const SupplierHistory* loaded = body_->showValue(value);
+    progress_->setVisible(loaded && value.isLoading());
+    if (!loaded) return;
+    model_->setHistory(*loaded);
+    content_->setCurrentIndex(model_->rowCount() == 0 ? 0 : 1);
+}
+
+void SupplierHistoryTab::openRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const SupplierHistoryRow& r = model_->rows().at(row);
+    if (r.isSale()) {
+        openSale(row);
+        return;
+    }
+    if (const std::optional<qint64> id = r.opensRecord()) spawn(openRecord(*id), this);
+}
+
+QCoro::Task<> SupplierHistoryTab::openRecord(qint64 transactionId) {
+    // The dialog reloads what it changes itself.
+    co_await showSupplierTransactionDetailDialog(this, container_, supplierId_, transactionId);
+}
+
+void SupplierHistoryTab::openSale(int row) {
+    OverlayHost* host = OverlayHost::of(this);
+    if (!host) return;
+    const SupplierTransaction& t = *model_->rows().at(row).transaction();
+    QPointer<SupplierHistoryTab> self(this);
+    // The card's action closes the dialog that holds it, known only once it is made.
+    auto dialog = std::make_shared<QPointer<SupplierSaleDialog>>();
+    SupplierSaleCardInputs inputs{.summary = *t.saleSummary,
+                                  .description = t.description,
+                                  .onOpenTransaction =
+                                      [self, dialog](qint64 id) {
+                                          if (*dialog) (*dialog)->closeDialog(false);
+                                          if (self) spawn(self->openRecord(id), self.data());
+                                      },
+                                  .showAccepted = true,
+                                  .incomeTransactionId = t.transactionId,
+                                  .initiallyExpanded = true};
+    auto* content = new SupplierSaleDialog(std::move(inputs));
+    *dialog = content;
+    host->open(content, DialogOptions{.width = 568, .maxWidth = 568});
+}
+
+void SupplierHistoryTab::retranslate() {
+    cancelled_->setText(l10n::tr(u"Отменённые", u"Bekor qilinganlar"));
+    reload_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
+    header_->setLabels(supplierHistoryHeads());
+    empty_->setTitle(l10n::tr(u"Транзакции не найдены", u"Tranzaksiyalar topilmadi"));
+}
+
+void SupplierHistoryTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The first tab of a supplier's page: its records in the page currency, returns first, with the
+// switch that adds cancelled records and a reload. A record opens its detail, a sale the card of
+// the whole sale.
+#include "core/state/container.h"
+
+#include <QtWidgets/QWidget>
+
+class AppButton;
+class AsyncStack;
+class EmptyState;
+class ProgressLine;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class SupplierHistoryListModel;
+class TableHeaderRow;
+struct SupplierHistory;
+template <class T>
+class AsyncValue;
+
+class SupplierHistoryTab : public QWidget {
+    Q_OBJECT
+public:
+    SupplierHistoryTab(ProviderContainer& container, qint64 supplierId, QWidget* parent = nullptr);
+    ~SupplierHistoryTab() override;
+
+    AppButton* cancelledChip() const { return cancelled_; }
+    QToolButton* reloadButton() const { return reload_; }
+    QListView* list() const { return list_; }
+    SupplierHistoryListModel* model() const { return model_; }
+    AsyncStack* body() const { return body_; }
+    ProgressLine* progress() const { return progress_; }
+    EmptyState* emptyState() const { return empty_; }
+    // Opens what the row opens: the record's detail, or the sale's card.
+    void openRow(int row);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void present(const AsyncValue<SupplierHistory>& value);
+    void retranslate();
+    void reloadHistory();
+    QCoro::Task<> openRecord(qint64 transactionId);
+    void openSale(int row);
+
+    ProviderContainer& container_;
+    qint64 supplierId_;
+    AppButton* cancelled_;
+    QToolButton* reload_;
+    TableHeaderRow* header_;
+    ProgressLine* progress_;
+    AsyncStack* body_;
+    QStackedWidget* content_;
+    EmptyState* empty_;
+    QListView* list_;
+    SupplierHistoryListModel* model_;
+    std::vector<Subscription> subs_;
+};
