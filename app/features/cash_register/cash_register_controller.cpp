@@ -6,6 +6,8 @@
 #include "core/time/clock.h"
 #include "shared/l10n/l10n.h"
 
+#include <QtCore/QRegularExpression>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -329,4 +331,14 @@ QString KassaRoutes::statistics(bool incomes) {
 
 QString KassaRoutes::category(qint64 categoryId, bool incomes) {
     return u"/kassa/category/"_s + (incomes ? u"income/"_s : u"expense/"_s) + QString::number(categoryId);
+}
+
+std::optional<qint64> KassaRoutes::categoryIdOf(QStringView segment) {
+    static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
+    if (!digits.match(segment).hasMatch()) return std::nullopt;
+    return segment.toLongLong();
+}
+
+KassaRoutes::MainArgs KassaRoutes::mainArgsOf(const QUrlQuery& query) {
+    return {query.queryItemValue(u"tab"_s) == u"income"_s ? 1 : 0, query.queryItemValue(u"add"_s) == u"1"_s};
 }

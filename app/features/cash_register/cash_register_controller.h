@@ -12,6 +12,7 @@
 #include "features/cash_register/data/kassa_repository.h"
 
 #include <QtCore/QHashFunctions>
+#include <QtCore/QUrlQuery>
 
 #include <optional>
 
@@ -143,7 +144,7 @@ QCoro::Task<ApiResult<qint64>> backfillKassa(ProviderContainer& container, Kassa
 // ---- Paths ----
 
 struct KassaRoutes {
-    static constexpr auto main = u"/kassa";
+    static constexpr auto page = u"/kassa";
     static constexpr auto balanceChart = u"/kassa/balance-chart";
     static constexpr auto statisticsPattern = u"/kassa/statistics/:kind";
     static constexpr auto categoryPattern = u"/kassa/category/:kind/:id";
@@ -154,4 +155,15 @@ struct KassaRoutes {
     static QString category(qint64 categoryId, bool incomes);
     // A path's kind segment: incomes for "income", expenses for anything else.
     static bool isIncomeKind(QStringView segment) { return segment == u"income"; }
+    // A category path's id: a decimal integer, else none.
+    static std::optional<qint64> categoryIdOf(QStringView segment);
+
+    // What "/kassa" opens with: the incomes tab (1) for "tab=income", else the expenses tab (0);
+    // the add dialog of that tab once for "add=1" (for a user who may add that kind).
+    struct MainArgs {
+        int initialTab = 0;
+        bool openAdd = false;
+        bool operator==(const MainArgs&) const = default;
+    };
+    static MainArgs mainArgsOf(const QUrlQuery& query);
 };

@@ -490,6 +490,12 @@ private slots:
         QVERIFY(KassaRoutes::isIncomeKind(u"income"));
         QVERIFY(!KassaRoutes::isIncomeKind(u"expence"));
         QVERIFY(!KassaRoutes::isIncomeKind(u"Income"));
+        QCOMPARE(KassaRoutes::categoryIdOf(u"12"), 12);
+        QCOMPARE(KassaRoutes::categoryIdOf(u"-3"), std::nullopt);
+        QCOMPARE(KassaRoutes::categoryIdOf(u"12a"), std::nullopt);
+        QCOMPARE(KassaRoutes::mainArgsOf(QUrlQuery(u"tab=income&add=1"_s)), (KassaRoutes::MainArgs{1, true}));
+        QCOMPARE(KassaRoutes::mainArgsOf(QUrlQuery(u"tab=expense&add=true"_s)), (KassaRoutes::MainArgs{0, false}));
+        QCOMPARE(KassaRoutes::mainArgsOf(QUrlQuery()), KassaRoutes::MainArgs{});
     }
 };
 
