@@ -1,6 +1,6 @@
 #pragma once
 // The rig of the cash register's tests: the fake service and a run of the program signed in
-// over it, with readers of what arrived and a shop scripted for the loaders.
+// over it, with readers of what arrived.
 #include "core/shop/shop_test_support.h"
 #include "features/cash_register/data/kassa_repository.h"
 
@@ -19,17 +19,6 @@ struct Rig : shoptest::Rig {
     explicit Rig(bool demo = false) : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false}) {}
 
     KassaRepository& repository() { return container().read(kassaRepositoryProvider); }
-
-    // Shops 7 (currency 2 in the list) and 8; the shop answer names the user type and data.
-    void scriptShops(const Json& shopAnswer, const Json& shopList = Json()) {
-        service.reply("GET", shopRoute, Reply::json(200, shopAnswer));
-        const Json list =
-            shopList.is_null()
-                ? Json::array({Json{{"id", 7}, {"name", "Bir"}, {"currency", {{"id", 2}, {"code", "UZS"}}}},
-                               Json{{"id", 8}, {"name", "Ikki"}}})
-                : shopList;
-        service.reply("GET", userShopsRoute, Reply::json(200, Json{{"data", list}}));
-    }
 
     // The query of the last request of a route as "key=value", in the order sent.
     QStringList queryOf(QByteArrayView method, const QString& path) const {
