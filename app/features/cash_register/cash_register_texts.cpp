@@ -1,0 +1,58 @@
+#include "features/cash_register/cash_register_texts.h"
+
+#include "shared/l10n/l10n.h"
+
+namespace KassaText {
+
+QString kassa() { return l10n::tr(u"Касса", u"Kassa"); }
+QString expenses() { return l10n::tr(u"Расходы", u"Xarajatlar"); }
+QString incomes() { return l10n::tr(u"Доходы", u"Kirimlar"); }
+QString addExpense() { return l10n::tr(u"Добавить расход", u"Chiqim qo'shish"); }
+QString addIncome() { return l10n::tr(u"Добавить доход", u"Kirim qo'shish"); }
+QString settings() { return l10n::tr(u"Настройки кассы", u"Kassa sozlamalari"); }
+QString balanceChart() { return l10n::tr(u"Динамика баланса", u"Balans dinamikasi"); }
+QString periodUnavailable() {
+    return l10n::tr(u"Этот период пока недоступен, попробуйте позже",
+                    u"Bu davr hozircha mavjud emas, keyinroq urinib ko'ring");
+}
+QString amount() { return l10n::tr(u"Сумма", u"Summa"); }
+QString category() { return l10n::tr(u"Категория", u"Kategoriya"); }
+QString comment() { return l10n::tr(u"Комментарий", u"Izoh"); }
+QString creator() { return l10n::tr(u"Создатель", u"Yaratuvchi"); }
+QString date() { return l10n::tr(u"Дата", u"Sana"); }
+QString currency() { return l10n::tr(u"Валюта", u"Valyuta"); }
+QString paymentType() { return l10n::tr(u"Способ оплаты", u"To'lov turi"); }
+QString newCategory() { return l10n::tr(u"Новая категория", u"Yangi kategoriya"); }
+QString editCategory() { return l10n::tr(u"Редактировать категорию", u"Kategoriyani tahrirlash"); }
+QString categoryName() { return l10n::tr(u"Название категории", u"Kategoriya nomi"); }
+QString color() { return l10n::tr(u"Цвет", u"Rang"); }
+QString categoryUpdated() { return l10n::tr(u"Категория обновлена", u"Kategoriya yangilandi"); }
+QString selectCategory() {
+    return l10n::tr(u"Выберите категорию или добавьте новую", u"Kategoriyani tanlang yoki yangi qo'shing");
+}
+QString noData() { return l10n::tr(u"Нет данных", u"Ma'lumot yo'q"); }
+QString deleteConfirmTitle() { return l10n::tr(u"Вы уверены?", u"Ishonchingiz komilmi?"); }
+QString deleteConfirmContent() {
+    return l10n::tr(u"Удалить эту транзакцию?", u"Ushbu tranzaksiyani o'chirmoqchimisiz?");
+}
+QString yesDelete() { return l10n::tr(u"Да, удалю", u"Ha, o'chiraman"); }
+QString deleted() { return l10n::tr(u"Успешно удалено", u"Muvaffaqiyatli o'chirildi"); }
+QString netBalance() { return l10n::tr(u"Чистый баланс", u"Sof balans"); }
+QString today() { return l10n::tr(u"Сегодня", u"Bugun"); }
+QString thisMonth() { return l10n::tr(u"Этот месяц", u"Shu oy"); }
+QString totalIncome() { return l10n::tr(u"Общий доход", u"Umumiy kirim"); }
+QString totalExpense() { return l10n::tr(u"Общий расход", u"Umumiy xarajat"); }
+QString employeeCashLink() {
+    return l10n::tr(u"Связано с исходной выплатой в разделе «Сотрудники».",
+                    u"Xodimlar bo'limidagi to'lovga bog'langan.");
+}
+
+// ---- Cash register page ----
+
+// ---- Entry form and detail ----
+
+// ---- Category dialog ----
+
+// ---- Sync settings ----
+
+}  // namespace KassaText

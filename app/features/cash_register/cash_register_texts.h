@@ -1,0 +1,49 @@
+#pragma once
+// The cash register's texts, in the language of the interface: the shared keys first, then each
+// screen's own.
+#include <QtCore/QString>
+
+namespace KassaText {
+
+QString kassa();
+QString expenses();
+QString incomes();
+QString addExpense();
+QString addIncome();
+QString settings();
+QString balanceChart();
+QString periodUnavailable();
+QString amount();
+QString category();
+QString comment();
+QString creator();
+QString date();
+QString currency();
+QString paymentType();
+QString newCategory();
+QString editCategory();
+QString categoryName();
+QString color();
+QString categoryUpdated();
+QString selectCategory();
+QString noData();
+QString deleteConfirmTitle();
+QString deleteConfirmContent();
+QString yesDelete();
+QString deleted();
+QString netBalance();
+QString today();
+QString thisMonth();
+QString totalIncome();
+QString totalExpense();
+QString employeeCashLink();
+
+// ---- Cash register page ----
+
+// ---- Entry form and detail ----
+
+// ---- Category dialog ----
+
+// ---- Sync settings ----
+
+}  // namespace KassaText
