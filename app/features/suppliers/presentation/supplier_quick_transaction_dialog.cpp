@@ -124,6 +124,9 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     images_ = pickList.images;
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
+    bindSupplierPickKeys(
+        search_, list_, [this] { return !debouncer_.isActive() && searchText_ == search_->text().trimmed(); },
+        [this](int row) { choose(row); });
     area_->insertWidget(quickAreaList, list_);
     area_->setCurrentIndex(quickAreaSpinner);
     pickColumn->addWidget(area_);
