@@ -182,16 +182,23 @@ private slots:
         QTest::keyClick(d->amountField()->edit(), Qt::Key_Return);
         f.settle();
         QVERIFY(!d->errorText());
+        d->submit();
+        QCOMPARE(d->errorText(), std::optional<QString>(u"Это поле является обязательным."_s));
+        l10n::setLanguage(u"uz");
+        QCoreApplication::processEvents();
+        QCOMPARE(d->errorText(), std::optional<QString>(u"Bu maydon to'ldirilishi shart."_s));
+        QCOMPARE(d->titleLabel()->text(), u"Chiqim qo'shish"_s);
+        QCOMPARE(d->photoChip()->label(), u"Rasm biriktirish"_s);
         QCOMPARE(f.rig.service.count("POST", recordExpenseRoute), 0);
 
         d->setCurrency(2);
         f.settle();
-        QCOMPARE(d->balancePreviewText(), u"Баланс: 500 USD  →  500 USD"_s);
+        QCOMPARE(d->balancePreviewText(), u"Balans: 500 USD  →  500 USD"_s);
         d->setCurrency(1);
         f.settle();
         QCOMPARE(d->amountField()->text(), QString());
         QTest::keyClicks(d->amountField()->edit(), u"200000"_s);
-        QCOMPARE(d->balancePreviewText(), u"Баланс: -150 000 UZS  →  50 000 UZS"_s);
+        QCOMPARE(d->balancePreviewText(), u"Balans: -150 000 UZS  →  50 000 UZS"_s);
         QCOMPARE(d->balancePreview()->color(), QColor(0xFF17B26A));
     }
 
