@@ -70,4 +70,18 @@ QString receive() { return l10n::tr(u"Получить", u"Kirim qilish"); }
 QString writeOff() { return l10n::tr(u"Списать", u"Chiqim qilish"); }
 QString transactionSaved() { return l10n::tr(u"Транзакция сохранена", u"Tranzaksiya saqlandi"); }
 
+// ---- Income and expense dialog ----
+QString recordTitle(bool income) {
+    return income ? l10n::tr(u"Добавить приход", u"Kirim qo'shish") : l10n::tr(u"Добавить расход", u"Chiqim qo'shish");
+}
+QString recordSubtitle(bool income) {
+    return income ? l10n::tr(u"Получили товар", u"Tovar oldingiz") : l10n::tr(u"Оплатили товар", u"Pulini to'ladingiz");
+}
+QString recordBalance() { return l10n::tr(u"Баланс", u"Balans"); }
+QString recordPaymentMethod() { return l10n::tr(u"Способ оплаты", u"To'lov usuli"); }
+QString recordDescriptionLabel() { return l10n::tr(u"Зачем (необязательный)?", u"Nima uchun (ixtiyoriy)?"); }
+QString recordAttachPhoto() { return l10n::tr(u"Прикрепить фото", u"Rasm biriktirish"); }
+QString recordAudioFile() { return l10n::tr(u"Аудиофайл", u"Ovozli fayl"); }
+QString recordRemoveAttachment() { return l10n::tr(u"Удалить", u"O'chirish"); }
+
 }  // namespace suppliers_texts

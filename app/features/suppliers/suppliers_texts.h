@@ -62,4 +62,14 @@ QString receive();   // the income's submit
 QString writeOff();  // the expense's submit
 QString transactionSaved();
 
+// ---- Income and expense dialog ----
+QString recordTitle(bool income);
+QString recordSubtitle(bool income);
+QString recordBalance();
+QString recordPaymentMethod();
+QString recordDescriptionLabel();
+QString recordAttachPhoto();
+QString recordAudioFile();
+QString recordRemoveAttachment();
+
 }  // namespace suppliers_texts
