@@ -337,6 +337,28 @@ private slots:
         QVERIFY(!f.formAnswer->has_value());
     }
 
+    // While a save is out both buttons are dead and a second click sends nothing; closing the
+    // form then leaves the late answer without a toast.
+    void aSaveInFlight() {
+        KassaDialogFixture f;
+        f.rig.service.reply("POST", kdExpensesRoute, Reply::json(200, Json::object()).after(500));
+        f.openForm({.isIncome = false});
+        f.typeAmount(u"40"_s);
+        f.click(u"kassaSubmit"_s);
+        auto* submit = static_cast<AppButton*>(f.button(u"kassaSubmit"_s));
+        QVERIFY(submit->isBusy());
+        QVERIFY(!f.button(u"cancelButton"_s)->isEnabled());
+        QTest::mouseClick(submit, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.rig.service.count("POST", kdExpensesRoute), 1);
+        QTest::keyClick(f.amount(), Qt::Key_Escape);
+        f.settle();
+        QCOMPARE(*f.formAnswer, std::optional<bool>(false));
+        f.rig.serviceClock.advance(500);
+        f.settle();
+        QVERIFY(f.toast().isEmpty());
+    }
+
     // The plus opens the category dialog; the new category is chosen once the list reloads.
     // A seller without the right sees no plus.
     void anInlineCategoryIsChosen() {

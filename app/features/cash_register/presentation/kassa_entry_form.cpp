@@ -21,6 +21,7 @@
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_theme.h"
+#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QPointer>
@@ -92,7 +93,7 @@ public:
         amountRow->setSpacing(10);
         amount_ = new TextField(this);
         amount_->edit()->setObjectName(u"kassaAmount"_s);
-        amount_->edit()->setProperty("role", u"displayAmount"_s);
+        amount_->edit()->setFont(theme::uiFont(20, QFont::DemiBold));
         amount_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         // Letters and signs are never typed in; a bad number is refused on saving.
         amount_->edit()->setValidator(
