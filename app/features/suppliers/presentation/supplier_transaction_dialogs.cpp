@@ -279,8 +279,8 @@ SupplierRecordDialog::SupplierRecordDialog(ProviderContainer& container, qint64 
     submit_ = new AppButton(AppButton::Variant::Filled, this);
     submit_->setObjectName(u"recordSubmit"_s);
     submit_->setBusyMark(buttonSpinner());
-    // An expense's button is green; the theme has no blue fill, so an income's keeps the primary one.
-    if (!income_) setTone(submit_, u"positiveFill"_s);
+    // Goods received fill blue, a payment green.
+    setTone(submit_, income_ ? u"infoFill"_s : u"positiveFill"_s);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(submit_);
     column->addLayout(actions);
