@@ -240,7 +240,9 @@ void SuppliersPage::retranslate() {
     empty_->setTitle(suppliers_texts::listEmptyTitle());
     empty_->setMessage(suppliers_texts::listEmptySubtitle());
     syncToolbar();
-    headColumns_.clear();
+    // New texts on the same head: a theme change comes while the style sheet walks every
+    // widget, and a widget deleted then would be read after it was freed.
+    if (head_) head_->setLabels(headLabels());
     render();
 }
 
@@ -280,12 +282,19 @@ void SuppliersPage::renderRights() {
     quick_->setVisible(canRecordAnySupplierTransaction(container_.read(currentCapabilitiesProvider)));
 }
 
+QStringList SuppliersPage::headLabels() const {
+    QStringList labels{suppliers_texts::listColumnSupplier(), suppliers_texts::listColumnAddress(),
+                       suppliers_texts::listColumnAddedBy()};
+    for (const QString& code : std::as_const(headColumns_)) labels << suppliers_texts::listBalanceColumn(code);
+    return labels;
+}
+
 void SuppliersPage::rebuildHead() {
-    QList<TableHeaderRow::Column> columns{{suppliers_texts::listColumnSupplier(), suppliersrow::supplierFlex},
-                                          {suppliers_texts::listColumnAddress(), suppliersrow::addressFlex},
-                                          {suppliers_texts::listColumnAddedBy(), suppliersrow::addedByFlex}};
-    for (const QString& code : std::as_const(headColumns_))
-        columns.push_back({suppliers_texts::listBalanceColumn(code), suppliersrow::balanceFlex});
+    const QStringList labels = headLabels();
+    QList<TableHeaderRow::Column> columns{{labels.at(0), suppliersrow::supplierFlex},
+                                          {labels.at(1), suppliersrow::addressFlex},
+                                          {labels.at(2), suppliersrow::addedByFlex}};
+    for (qsizetype i = 3; i < labels.size(); ++i) columns.push_back({labels.at(i), suppliersrow::balanceFlex});
     delete head_;
     head_ = new TableHeaderRow(columns, suppliersrow::headPadding(), this);
     head_->setObjectName(u"suppliersHead"_s);

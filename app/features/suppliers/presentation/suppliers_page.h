@@ -65,6 +65,7 @@ private:
     void render();
     void renderRights();
     void syncToolbar();
+    QStringList headLabels() const;
     void rebuildHead();
     void fitHeadToList();
 

@@ -1,5 +1,6 @@
 #include "features/suppliers/presentation/suppliers_page.h"
 
+#include <QtCore/QPointer>
 #include "core/permissions/capabilities.h"
 #include "features/suppliers/presentation/suppliers_page_test_support.h"
 #include "features/suppliers/suppliers_controller.h"
@@ -45,17 +46,24 @@ private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
 
     // The columns come from the page's rows, labelled in the language; the cells follow them.
-    // The page and its dialogs live through a change of theme.
-    void aThemeChangeRepaints() {
+    // A change of theme or language keeps the head: the style sheet walks every widget while
+    // the change is delivered, and reads one deleted meanwhile after it was freed.
+    void aThemeOrLanguageChangeKeepsTheHead() {
         PageRig rig({}, true, Json::object(), true);
         rig.showPage();
         QVERIFY(rig.page->model()->rowCount() > 0);
+        const QPointer<TableHeaderRow> head = rig.page->tableHead();
         AppTheme::apply(Brightness::Dark);
         rig.settle();
-        QVERIFY(rig.page->isVisible());
         AppTheme::apply(Brightness::Light);
         rig.settle();
-        QVERIFY(rig.page->isVisible());
+        QVERIFY(head);
+        QCOMPARE(head.data(), rig.page->tableHead());
+        l10n::setLanguage(u"ru");
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(head.data(), rig.page->tableHead());
+        QCOMPARE(head->label(0)->text(), u"Поставщик"_s);
+        QCOMPARE(rig.page->findChild<QLabel*>(u"suppliersCount"_s)->text(), u"Всего: 5"_s);
     }
 
     void theBalanceColumnsFollowThePage() {
