@@ -3,6 +3,7 @@
 // seeds). One run times the JSON decode alone, then the history read from the answer, the
 // tab's rows (the model) and the first paint of its list with the row delegate (offscreen).
 // Built, not run by CTest: `bench_supplier_history` (medians of 5; add a number of runs to change).
+#include "core/time/clock.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/service.h"
 #include "devserver/demo/suppliers.h"

@@ -198,16 +198,11 @@ void SupplierProfilePage::buildHeader(QHBoxLayout* header) {
         return l;
     };
     infoRow->addWidget(glyph(profilePhoneGlyph));
-    contact_ = plainLabel(u"secondary"_s, this, true);
+    contact_ = plainLabel(u"secondary"_s, this);
     contact_->setObjectName(u"profileContact"_s);
     contact_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    infoRow->addWidget(contact_);
-    placeIcon_ = glyph(icons::location);
-    infoRow->addWidget(placeIcon_);
-    address_ = plainLabel(u"secondary"_s, this, true);
-    address_->setObjectName(u"profileAddress"_s);
-    address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    infoRow->addWidget(address_, 1);
+    contact_->setWordWrap(true);
+    infoRow->addWidget(contact_, 1);
     retry_ = new AppButton(AppButton::Variant::Text, this);
     retry_->setObjectName(u"profileRetry"_s);
     setTone(retry_, u"danger"_s);
@@ -215,7 +210,17 @@ void SupplierProfilePage::buildHeader(QHBoxLayout* header) {
     connect(retry_, &AppButton::clicked, this, [this] { container_.invalidate(supplierDetailProvider(supplierId_)); });
     infoRow->addWidget(retry_);
     lines->addLayout(infoRow);
-    header->addLayout(lines, 1);
+    auto* placeRow = new QHBoxLayout;
+    placeRow->setSpacing(6);
+    placeIcon_ = glyph(icons::location);
+    placeRow->addWidget(placeIcon_);
+    address_ = plainLabel(u"secondary"_s, this, true);
+    address_->setObjectName(u"profileAddress"_s);
+    address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    placeRow->addWidget(address_, 1);
+    lines->addLayout(placeRow);
+    lines->addStretch(1);
+    header->addLayout(lines, 3);
 
     auto* actions = new QWidget(this);
     actions->setObjectName(u"profileActions"_s);
@@ -223,7 +228,7 @@ void SupplierProfilePage::buildHeader(QHBoxLayout* header) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setAlignment(Qt::AlignRight);
     buildActions(row);
-    header->addWidget(actions, 1, Qt::AlignTop);
+    header->addWidget(actions, 2, Qt::AlignTop);
 }
 
 void SupplierProfilePage::buildActions(FlowLayout* row) {
