@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
     demo.install(server);
     const QByteArray body = fetchHistory(server.baseUrl(), demo.tokenFor(devserver::DemoAuth::demoUserId));
     const SupplierHistory check = SupplierHistory::fromJson(Json::parse(body.begin(), body.end(), nullptr, false));
-    std::printf("history: %lld records, %lld bytes\n", qlonglong(check.transactions.size()), qlonglong(body.size()));
-    if (check.transactions.size() < benchRecords) {
+    // About one record in eight is in dollars: the so'm history holds the rest.
+    std::printf("history: %lld of %d records in so'm, %lld bytes\n", qlonglong(check.transactions.size()), benchRecords,
+                qlonglong(body.size()));
+    if (check.transactions.size() < benchRecords / 2) {
         std::fprintf(stderr, "supplier_history: the demo history holds %lld records\n",
                      qlonglong(check.transactions.size()));
         return 1;
