@@ -84,4 +84,89 @@ QString recordAttachPhoto() { return l10n::tr(u"Прикрепить фото", 
 QString recordAudioFile() { return l10n::tr(u"Аудиофайл", u"Ovozli fayl"); }
 QString recordRemoveAttachment() { return l10n::tr(u"Удалить", u"O'chirish"); }
 
+// ---- Profile ----
+QString profileBack() { return l10n::tr(u"Назад", u"Orqaga"); }
+QString profileIncome() { return l10n::tr(u"Приход", u"Kirim"); }
+QString profileExpense() { return l10n::tr(u"Расход", u"Chiqim"); }
+QString profileBalance() { return l10n::tr(u"Баланс", u"Balans"); }
+QString profileCatalog() { return l10n::tr(u"Каталог", u"Katalog"); }
+QString profileSync() { return l10n::tr(u"Синхронизация транзакций", u"Tranzaksiyalarni sinxronlash"); }
+QString profileSyncQuestion() {
+    return l10n::tr(u"Хотите синхронизировать транзакции поставщика?",
+                    u"Ta'minotchi tranzaksiyalarini sinxronlashni xohlaysizmi?");
+}
+QString profileYes() { return l10n::tr(u"Да", u"Ha"); }
+QString profileSynced(std::optional<qint64> count) {
+    if (count && *count > 0) {
+        const QString n = QString::number(*count);
+        return l10n::isRussian() ? u"Синхронизировано "_s + n + u" транзакций"_s
+                                 : n + u" ta tranzaksiya sinxronlashdi"_s;
+    }
+    return l10n::tr(u"Транзакции успешно синхронизированы", u"Tranzaksiyalar muvaffaqiyatli sinxronlashdi");
+}
+QString profileSettings() { return l10n::tr(u"Настройки", u"Sozlamalar"); }
+QString profileEdit() { return l10n::tr(u"Редактировать поставщика", u"Ta'minotchini tahrirlash"); }
+QString profileUploadPhoto() { return l10n::tr(u"Загрузить фото", u"Rasm yuklash"); }
+QString profileRefresh() { return l10n::tr(u"Обновить", u"Yangilash"); }
+QString profileDelete() { return l10n::tr(u"Удалить поставщика", u"Yetkazib beruvchini o'chirish"); }
+QString profileDeleteQuestion() {
+    return l10n::tr(u"Вы действительно хотите удалить этого поставщика?",
+                    u"Haqiqatan ham bu yetkazib beruvchini o'chirmoqchimisiz?");
+}
+QString profileDeleteExclude() {
+    return l10n::tr(u"Убрать его записи и из статистики (остатки на складе не изменятся)",
+                    u"Yozuvlarini statistikadan ham olib tashlash (ombor qoldig'i o'zgarmaydi)");
+}
+QString profileDeleteYes() { return l10n::tr(u"Да, удалю", u"Ha, o'chiraman"); }
+QString profileDeleteRefusedBalance() {
+    return l10n::tr(u"Нельзя удалить поставщика с ненулевым балансом. Сначала закройте расчёты.",
+                    u"Balansi 0 bo'lmagan ta'minotchini o'chirib bo'lmaydi. Avval hisob-kitobni yoping.");
+}
+QString profileDeleted() { return l10n::tr(u"Поставщик удалён", u"Ta'minotchi muvaffaqiyatli o'chirildi"); }
+QString profileEntryRefused() {
+    return l10n::tr(u"Этот поставщик не принимает от вас такие записи",
+                    u"Bu ta'minotchi sizdan bunday yozuvni qabul qilmaydi");
+}
+QString profileRefusedNote(bool incomeEnabled, bool expenseEnabled) {
+    if (!incomeEnabled && !expenseEnabled)
+        return l10n::tr(
+            u"Этот поставщик не принимает приход/расход от клиентов. Его записи приходят вам на подтверждение.",
+            u"Bu ta'minotchi mijozlardan kirim/chiqim qabul qilmaydi. Uning yozuvlari sizga tasdiqlash "
+            u"uchun keladi.");
+    if (!incomeEnabled)
+        return l10n::tr(u"Этот поставщик не принимает от вас записи прихода. Его записи приходят вам на подтверждение.",
+                        u"Bu ta'minotchi sizdan kirim yozuvini qabul qilmaydi. Uning yozuvlari sizga tasdiqlash uchun "
+                        u"keladi.");
+    if (!expenseEnabled)
+        return l10n::tr(u"Этот поставщик не принимает от вас записи расхода. Его записи приходят вам на подтверждение.",
+                        u"Bu ta'minotchi sizdan chiqim yozuvini qabul qilmaydi. Uning yozuvlari sizga tasdiqlash "
+                        u"uchun keladi.");
+    return {};
+}
+QString profileRequestTitle() {
+    return l10n::tr(u"Поставщик просит изменить настройку", u"Ta'minotchi sozlamani o'zgartirishni so'radi");
+}
+QString profileRequestValues(bool incomeEnabled, bool expenseEnabled) {
+    const auto word = [](bool on) {
+        return on ? l10n::tr(u"разрешено", u"ruxsat") : l10n::tr(u"запрещено", u"ruxsat yo'q");
+    };
+    return l10n::tr(u"Доход", u"Kirim") + u": "_s + word(incomeEnabled) + u" · "_s + l10n::tr(u"Расход", u"Chiqim") +
+           u": "_s + word(expenseEnabled);
+}
+QString profileRequestReject() { return l10n::tr(u"Отклонить", u"Rad etish"); }
+QString profileRequestAccept() { return l10n::tr(u"Подтвердить", u"Tasdiqlash"); }
+QString profileTabHistory() { return l10n::tr(u"История", u"Tarix"); }
+QString profileTabReports() { return l10n::tr(u"Отчёты", u"Hisobotlar"); }
+QString profileTabOrders() { return l10n::tr(u"Мои заказы", u"Buyurtmalarim"); }
+QString profileCurrencies() { return l10n::tr(u"Валюты баланса", u"Balans valyutalari"); }
+QString profileChipTip() { return l10n::tr(u"Правый клик — основная валюта", u"O'ng tugma — asosiy valyuta"); }
+QString profileUnsetPreferred() { return l10n::tr(u"Снять основную валюту", u"Asosiy valyutani olib tashlash"); }
+QString profileSetPreferred(const QString& code) {
+    return l10n::isRussian() ? u"Сделать "_s + code + u" основной валютой"_s : code + u" ni asosiy valyuta qilish"_s;
+}
+QString profilePreferredNote() {
+    return l10n::tr(u"Страница поставщика будет открываться в этой валюте.",
+                    u"Ta'minotchi sahifasi shu valyutada ochiladi.");
+}
+
 }  // namespace suppliers_texts

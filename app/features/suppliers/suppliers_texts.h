@@ -2,6 +2,8 @@
 // The supplier screens' texts, in the language of the interface.
 #include <QtCore/QString>
 
+#include <optional>
+
 namespace suppliers_texts {
 
 // ---- Shared ----
@@ -71,5 +73,44 @@ QString recordDescriptionLabel();
 QString recordAttachPhoto();
 QString recordAudioFile();
 QString recordRemoveAttachment();
+
+// ---- Profile ----
+QString profileBack();
+QString profileIncome();   // "Приход"
+QString profileExpense();  // "Расход"
+QString profileBalance();
+QString profileCatalog();
+QString profileSync();  // the sync button's tooltip and the confirmation's title
+QString profileSyncQuestion();
+QString profileYes();
+// With a count above 0 "Синхронизировано 5 транзакций", else the plain success.
+QString profileSynced(std::optional<qint64> count);
+QString profileSettings();
+QString profileEdit();
+QString profileUploadPhoto();
+QString profileRefresh();
+QString profileDelete();  // the menu item and the dialog's title
+QString profileDeleteQuestion();
+QString profileDeleteExclude();
+QString profileDeleteYes();
+QString profileDeleteRefusedBalance();
+QString profileDeleted();
+QString profileEntryRefused();  // the disabled income or expense button's tooltip
+// The orange note for what the supplier refuses; empty when it takes both.
+QString profileRefusedNote(bool incomeEnabled, bool expenseEnabled);
+QString profileRequestTitle();
+// "Доход: разрешено · Расход: запрещено".
+QString profileRequestValues(bool incomeEnabled, bool expenseEnabled);
+QString profileRequestReject();
+QString profileRequestAccept();
+QString profileTabHistory();
+QString profileTabReports();
+QString profileTabOrders();
+QString profileCurrencies();  // the gear's tooltip
+QString profileChipTip();
+QString profileUnsetPreferred();
+// "Сделать USD основной валютой" / "USD ni asosiy valyuta qilish".
+QString profileSetPreferred(const QString& code);
+QString profilePreferredNote();
 
 }  // namespace suppliers_texts

@@ -6,6 +6,8 @@
 #include "features/suppliers/presentation/supplier_sale_card.h"
 #include "features/suppliers/presentation/supplier_transaction_detail_dialog.h"
 #include "features/suppliers/suppliers_controller.h"
+#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/confirmation_item_card.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
@@ -14,16 +16,20 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/table_header_row.h"
 #include "theme/app_colors.h"
+#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
@@ -33,7 +39,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr char16_t historyBlockGlyph = 0xe14b;  // the "block" sign of cancelled records
+constexpr char16_t historyBlockGlyph = 0xe14b;    // the "block" sign of cancelled records
+constexpr char16_t historyPendingGlyph = 0xef64;  // "pending"
+const QColor historyPendingColor(0xFF, 0x98, 0x00);
 
 // The whole sale in a dialog: the card, scrollable, and its one close button. A record the card
 // opens closes the dialog first.
@@ -109,6 +117,7 @@ SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supp
     connect(reload_, &QToolButton::clicked, this, [this] { reloadHistory(); });
     bar->addWidget(reload_);
     column->addLayout(bar);
+    column->addWidget(buildConfirmations());
 
     auto* card = new CardFrame(this);
     card->setPadding(0);
@@ -153,6 +162,71 @@ SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supp
     subs_.push_back(container_.listen(supplierHistoryProvider(supplierId_),
                                       [this](const AsyncValue<SupplierHistory>& value) { present(value); },
                                       {.fireImmediately = true}));
+    subs_.push_back(container_.listen(pendingConfirmationsProvider, [this] { presentConfirmations(); }));
+    subs_.push_back(container_.listen(supplierShopIdProvider, [this] { presentConfirmations(); }));
+    presentConfirmations();
+    retranslate();
+}
+
+QWidget* SupplierHistoryTab::buildConfirmations() {
+    auto* card = new CardFrame(this);
+    card->setObjectName(u"historyConfirmations"_s);
+    confirmations_ = card;
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(new IconWidget(
+        historyPendingGlyph, 20, [] { return historyPendingColor; }, card));
+    confirmationsTitle_ = plainLabel(u"strong"_s, card);
+    head->addWidget(confirmationsTitle_, 1);
+    confirmationsToggle_ = new QToolButton(card);
+    confirmationsToggle_->setObjectName(u"historyConfirmationsToggle"_s);
+    confirmationsToggle_->setAutoRaise(true);
+    confirmationsToggle_->setCheckable(true);
+    confirmationsToggle_->setChecked(true);
+    confirmationsToggle_->setFont(theme::iconFont(20));
+    confirmationsToggle_->setText(QString(QChar(icons::expandMore)));
+    head->addWidget(confirmationsToggle_);
+    card->body()->addLayout(head);
+    confirmationsScroll_ = new QScrollArea(card);
+    confirmationsScroll_->setObjectName(u"historyConfirmationsList"_s);
+    confirmationsScroll_->setFrameShape(QFrame::NoFrame);
+    confirmationsScroll_->setWidgetResizable(true);
+    confirmationsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    confirmationsScroll_->setMaximumHeight(260);
+    auto* inner = new QWidget(confirmationsScroll_);
+    confirmationsList_ = new QVBoxLayout(inner);
+    confirmationsList_->setContentsMargins(0, 0, 0, 0);
+    confirmationsList_->setSpacing(8);
+    confirmationsScroll_->setWidget(inner);
+    card->body()->addWidget(confirmationsScroll_);
+    connect(confirmationsToggle_, &QToolButton::toggled, this,
+            [this](bool open) { confirmationsScroll_->setVisible(open); });
+    card->hide();
+    return card;
+}
+
+void SupplierHistoryTab::presentConfirmations() {
+    // While they load, and when they failed, there are none to show.
+    const QList<TransactionConfirmation> all = container_.read(pendingConfirmationsProvider).valueOr({});
+    const qint64 shopId = container_.read(supplierShopIdProvider);
+    while (QLayoutItem* item = confirmationsList_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    confirmationsCount_ = 0;
+    QPointer<SupplierHistoryTab> self(this);
+    for (const TransactionConfirmation& c : all) {
+        if (c.supplierId != supplierId_ || c.clientShopId.value_or(0) != shopId) continue;
+        ++confirmationsCount_;
+        confirmationsList_->addWidget(new ConfirmationItemCard(
+            c, false,
+            [self] {
+                if (self) self->reloadHistory();
+            },
+            confirmationsScroll_->widget()));
+    }
+    confirmationsList_->addStretch(1);
+    confirmations_->setVisible(confirmationsCount_ > 0);
     retranslate();
 }
 
@@ -210,6 +284,10 @@ void SupplierHistoryTab::retranslate() {
     reload_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     header_->setLabels(supplierHistoryHeads());
     empty_->setTitle(l10n::tr(u"Транзакции не найдены", u"Tranzaksiyalar topilmadi"));
+    if (!confirmationsTitle_) return;
+    const QString n = QString::number(confirmationsCount_);
+    // The count comes last in Russian and first in Uzbek.
+    confirmationsTitle_->setText(l10n::isRussian() ? u"Ожидают подтверждения: "_s + n : n + u" ta tasdiq kutilmoqda"_s);
 }
 
 void SupplierHistoryTab::changeEvent(QEvent* event) {

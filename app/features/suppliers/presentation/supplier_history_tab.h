@@ -10,7 +10,10 @@ class AppButton;
 class AsyncStack;
 class EmptyState;
 class ProgressLine;
+class QLabel;
 class QListView;
+class QScrollArea;
+class QVBoxLayout;
 class QStackedWidget;
 class QToolButton;
 class SupplierHistoryListModel;
@@ -32,6 +35,11 @@ public:
     AsyncStack* body() const { return body_; }
     ProgressLine* progress() const { return progress_; }
     EmptyState* emptyState() const { return empty_; }
+    // The confirmations of this supplier that wait for the selected shop; hidden without any.
+    QWidget* confirmationsBlock() const { return confirmations_; }
+    QLabel* confirmationsTitle() const { return confirmationsTitle_; }
+    QToolButton* confirmationsToggle() const { return confirmationsToggle_; }
+    QScrollArea* confirmationsBody() const { return confirmationsScroll_; }
     // Opens what the row opens: the record's detail, or the sale's card.
     void openRow(int row);
 
@@ -44,6 +52,8 @@ private:
     void reloadHistory();
     QCoro::Task<> openRecord(qint64 transactionId);
     void openSale(int row);
+    QWidget* buildConfirmations();
+    void presentConfirmations();
 
     ProviderContainer& container_;
     qint64 supplierId_;
@@ -56,5 +66,11 @@ private:
     EmptyState* empty_;
     QListView* list_;
     SupplierHistoryListModel* model_;
+    QWidget* confirmations_ = nullptr;
+    QLabel* confirmationsTitle_ = nullptr;
+    QToolButton* confirmationsToggle_ = nullptr;
+    QScrollArea* confirmationsScroll_ = nullptr;
+    QVBoxLayout* confirmationsList_ = nullptr;
+    int confirmationsCount_ = 0;
     std::vector<Subscription> subs_;
 };

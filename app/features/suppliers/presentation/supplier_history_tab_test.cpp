@@ -3,6 +3,8 @@
 #include "features/suppliers/presentation/supplier_history_list_model.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_test_support.h"
+#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/confirmation_item_card.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
 #include "shared/widgets/empty_state.h"
@@ -15,7 +17,9 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -186,6 +190,43 @@ private slots:
         l10n::setLanguage(u"ru");
         QCoreApplication::sendPostedEvents();
         QCOMPARE(rig.tab->emptyState()->title(), u"Транзакции не найдены"_s);
+    }
+
+    // Only this supplier's confirmations addressed to the selected shop, counted in the title;
+    // the section folds; none kept, no block.
+    void pendingConfirmationsOfThisSupplierAndShop() {
+        HistoryRig rig;
+        const QList<TransactionConfirmation> pending{
+            {.id = 1, .supplierId = 7, .clientShopId = 3, .senderShopName = u"Nur"_s, .amount = 5000},
+            {.id = 2, .supplierId = 7, .clientShopId = 4, .senderShopName = u"Boshqa do'kon"_s},
+            {.id = 3, .supplierId = 8, .clientShopId = 3, .senderShopName = u"Boshqa"_s},
+            {.id = 4, .supplierId = 7, .clientShopId = 3, .senderShopName = u"Nur"_s, .type = u"repayment"_s}};
+        rig.container().addOverride(pendingConfirmationsProvider.overrideWithValue(pending));
+        rig.show();
+        QVERIFY(rig.tab->confirmationsBlock()->isVisible());
+        QCOMPARE(rig.tab->confirmationsTitle()->text(), u"2 ta tasdiq kutilmoqda"_s);
+        const QList<ConfirmationItemCard*> cards = rig.tab->confirmationsBody()->findChildren<ConfirmationItemCard*>();
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards.at(0)->confirmation().id, 1);
+        QCOMPARE(cards.at(1)->confirmation().id, 4);
+        QVERIFY(!cards.at(0)->statusLabel()->isVisibleTo(cards.at(0)));
+        l10n::setLanguage(u"ru");
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(rig.tab->confirmationsTitle()->text(), u"Ожидают подтверждения: 2"_s);
+        rig.tab->confirmationsToggle()->click();
+        QVERIFY(!rig.tab->confirmationsBody()->isVisible());
+        rig.tab->confirmationsToggle()->click();
+        QVERIFY(rig.tab->confirmationsBody()->isVisible());
+        testkit::saveScreenshot(rig.window.get(), u"supplier_history_confirmations_ru"_s);
+    }
+
+    void noPendingConfirmationsNoBlock() {
+        HistoryRig rig;
+        rig.container().addOverride(pendingConfirmationsProvider.overrideWithValue(
+            QList<TransactionConfirmation>{{.id = 2, .supplierId = 7, .clientShopId = 4}}));
+        rig.show();
+        QVERIFY(!rig.tab->confirmationsBlock()->isVisible());
+        QVERIFY(rig.tab->confirmationsBody()->findChildren<ConfirmationItemCard*>().isEmpty());
     }
 };
 
