@@ -62,4 +62,40 @@ QString receive();   // the income's submit
 QString writeOff();  // the expense's submit
 QString transactionSaved();
 
+// ---- Record detail ----
+QString recordTitle();
+QString recordRetry();
+QString recordCancelled();
+QString recordSupplier();
+QString recordPhone();
+QString recordEnteredBy();
+QString recordTime();
+QString recordDeadline();
+QString recordPaymentMethod();
+QString recordSource();
+QString recordSynced();
+QString recordConfirmation();
+QString recordWhy();
+QString recordVoice();
+QString recordOpenDelivery();
+QString recordOpenReceipt();
+QString recordCancel();
+QString recordEdit();
+QString recordDelete();
+QString recordClose();
+QString recordCancelQuestion();
+QString recordCancelBody();
+QString recordCancelLinked();
+QString recordCancelDone();
+QString recordDeleteQuestion();
+QString recordDeleteBody();
+QString recordDeleteLinked();
+QString recordDeleteConfirm();
+QString recordDeleteDone();
+QString recordEditTitle();
+QString recordAmount();
+QString recordDescription();
+QString recordSave();
+QString recordUpdated();
+
 }  // namespace suppliers_texts
