@@ -13,6 +13,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
@@ -154,17 +155,18 @@ SupplierTransactionDetailDialog::SupplierTransactionDetailDialog(ProviderContain
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    const auto addButton = [&](const QString& name, AppButton::Variant variant, char16_t glyph) {
+    const auto addButton = [&](const QString& name, AppButton::Variant variant, char16_t glyph, QColor color = {}) {
         auto* b = new AppButton(QString(), variant, this);
         b->setObjectName(u"record_"_s + name);
-        b->setProperty("glyph", int(glyph));
+        if (glyph) b->setIcon(glyphIcon(glyph, color, 18));
         buttons_.insert(name, b);
         return b;
     };
-    AppButton* cancel = addButton(u"cancel"_s, AppButton::Variant::Outlined, icons::block);
+    AppButton* cancel = addButton(u"cancel"_s, AppButton::Variant::Outlined, icons::block, AppColors::caution());
     setTone(cancel, u"caution"_s);
-    AppButton* edit = addButton(u"edit"_s, AppButton::Variant::Outlined, icons::edit);
-    AppButton* remove = addButton(u"delete"_s, AppButton::Variant::Outlined, icons::deleteOutline);
+    AppButton* edit = addButton(u"edit"_s, AppButton::Variant::Outlined, icons::edit, AppColors::primaryColor());
+    AppButton* remove =
+        addButton(u"delete"_s, AppButton::Variant::Outlined, icons::deleteOutline, AppColors::errorColor());
     setTone(remove, u"danger"_s);
     AppButton* close = addButton(u"close"_s, AppButton::Variant::Filled, 0);
     actions->addWidget(cancel);
@@ -204,8 +206,7 @@ void SupplierTransactionDetailDialog::retranslate() {
     const auto label = [this](const QString& name, const QString& text) {
         AppButton* b = buttons_.value(name);
         if (!b) return;
-        const char16_t glyph = char16_t(b->property("glyph").toInt());
-        b->setText(glyph ? QString(QChar(glyph)) + u"  "_s + text : text);
+        b->setText(text);
     };
     label(u"cancel"_s, suppliers_texts::recordCancel());
     label(u"edit"_s, suppliers_texts::recordEdit());
@@ -326,8 +327,8 @@ void SupplierTransactionDetailDialog::renderBody(const SupplierTransactionDetail
     // The media and goods-receipt buttons are rebuilt with the body.
     for (const QString& name : {u"voice"_s, u"receipt"_s, u"group"_s}) buttons_.remove(name);
     if (supplierRecordFilled(d.voiceUrl)) {
-        auto* voice = new AppButton(QString(QChar(icons::play)) + u"  "_s + suppliers_texts::recordVoice(),
-                                    AppButton::Variant::Outlined, body_);
+        auto* voice = new AppButton(suppliers_texts::recordVoice(), AppButton::Variant::Outlined, body_);
+        voice->setIcon(glyphIcon(icons::play, AppColors::primaryColor(), 18));
         voice->setObjectName(u"record_voice"_s);
         buttons_.insert(u"voice"_s, voice);
         const QString address = *d.voiceUrl;
@@ -350,13 +351,13 @@ void SupplierTransactionDetailDialog::renderBody(const SupplierTransactionDetail
         column->addWidget(photo_);
     }
     if (d.supplierInvoiceId || groupId_) {
-        auto* group = new AppButton(QString(QChar(icons::inbox)) + u"  "_s + suppliers_texts::recordOpenDelivery(),
-                                    AppButton::Variant::Outlined, body_);
+        auto* group = new AppButton(suppliers_texts::recordOpenDelivery(), AppButton::Variant::Outlined, body_);
+        group->setIcon(glyphIcon(icons::inbox, AppColors::primaryColor(), 18));
         group->setObjectName(u"record_group"_s);
         buttons_.insert(u"group"_s, group);
         connect(group, &QPushButton::clicked, this, [this] { openGroup(); });
-        auto* receipt = new AppButton(QString(QChar(icons::inventory)) + u"  "_s + suppliers_texts::recordOpenReceipt(),
-                                      AppButton::Variant::Outlined, body_);
+        auto* receipt = new AppButton(suppliers_texts::recordOpenReceipt(), AppButton::Variant::Outlined, body_);
+        receipt->setIcon(glyphIcon(icons::inventory, AppColors::primaryColor(), 18));
         receipt->setObjectName(u"record_receipt"_s);
         buttons_.insert(u"receipt"_s, receipt);
         connect(receipt, &QPushButton::clicked, this, [this] { openReceipt(); });

@@ -332,7 +332,7 @@ private slots:
         DetailFixture f(u"owner"_s);
         f.record(detailRecord("kirim", 5));
         f.open();
-        QCOMPARE(f.d->button(u"record_cancel"_s.mid(7))->text().mid(3), u"Отменить"_s);
+        QCOMPARE(f.d->button(u"cancel"_s)->text(), u"Отменить"_s);
         f.click(f.d, u"record_cancel"_s);
         QWidget* question = f.question();
         QVERIFY(question);

@@ -92,6 +92,8 @@ SupplierTransactionEditDialog::SupplierTransactionEditDialog(ProviderContainer& 
     description_->setMaximumHeight(lineH * 3 + 16);
     column->addWidget(description_);
 
+    dateLabel_ = plainLabel(u"inputLabel"_s, this);
+    column->addWidget(dateLabel_);
     date_ = new DateField(
         QString(), day_,
         [this](std::optional<QDate> picked) {
@@ -127,6 +129,7 @@ void SupplierTransactionEditDialog::retranslate() {
     for (int i = 0; i < chips_.size(); ++i) chips_[i]->setText(paymentMethodLabel(supplierEditMethods().at(i)));
     descriptionLabel_->setText(suppliers_texts::recordDescription());
     date_->setLabel(suppliers_texts::recordTime());
+    dateLabel_->setText(suppliers_texts::recordTime());
     cancel_->setText(suppliers_texts::recordCancel());
     save_->setText(suppliers_texts::recordSave());
 }

@@ -57,6 +57,7 @@ private:
     QList<AppButton*> chips_;
     QLabel* descriptionLabel_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
+    QLabel* dateLabel_ = nullptr;
     DateField* date_ = nullptr;
     QLabel* error_ = nullptr;
     AppButton* cancel_ = nullptr;
