@@ -539,6 +539,44 @@ private slots:
                  u"{\"business_date\":\"2020-01-01\"}"_s);
     }
 
+    // Over the demo: the bread Oqtepa delivered with a receipt in a shared delivery opens that
+    // delivery and offers nothing else; Baraka's voice note shows what it says.
+    void theDemosRecords() {
+        supplierstest::Rig rig(true);
+        rig.signIn();
+        rig.selectShop(1);
+        (void)rig.tc->waitForSettled(capabilitiesProvider);
+        widgettest::HostFixture screen;
+        const auto recordOf = [&](qint64 supplierId, double amount) -> qint64 {
+            const auto history = rig.run(rig.repository().history(1, supplierId, 1, false));
+            if (!history || history->isFailure()) return 0;
+            for (const SupplierTransaction& t : history->data().transactions)
+                if (t.amount == amount && t.type == u"kirim") return t.transactionId.value_or(0);
+            return 0;
+        };
+        const auto open = [&](qint64 supplierId, qint64 id) {
+            spawn(showSupplierTransactionDetailDialog(screen.window.get(), rig.container(), supplierId, id));
+            auto* d = qobject_cast<SupplierTransactionDetailDialog*>(screen.host->topDialog()->content());
+            rig.tc->runUntil([&] { return !d->rows().isEmpty() && d->isGroupResolved(); });
+            return d;
+        };
+        const qint64 bread = recordOf(3, 300000);
+        QVERIFY(bread);
+        SupplierTransactionDetailDialog* d = open(3, bread);
+        QCOMPARE(d->deliveryGroupId(), std::optional<qint64>(1));
+        QCOMPARE(d->visibleButtons(), (QStringList{u"group"_s, u"close"_s}));
+        screen.host->topDialog()->dismiss();
+        rig.tc->settle();
+
+        const qint64 voice = recordOf(1, 800000);
+        QVERIFY(voice);
+        d = open(1, voice);
+        QVERIFY(d->rows().contains(u"Shakar va yog', keyingi haftada to'laymiz"_s));
+        QCOMPARE(d->visibleButtons(), (QStringList{u"voice"_s, u"cancel"_s, u"edit"_s, u"delete"_s, u"close"_s}));
+        screen.host->topDialog()->dismiss();
+        rig.tc->settle();
+    }
+
     // The detail and the editor at the smallest window and a wide one, in both languages:
     // nothing is cut off (build/screenshots/supplier_record_*.png).
     void noTextIsCutOff_data() { testkit::addWindowRows({u"detail"_s, u"edit"_s}); }
