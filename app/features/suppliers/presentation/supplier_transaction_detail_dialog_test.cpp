@@ -248,6 +248,7 @@ private slots:
         f.settle();
         QCOMPARE(f.d->deliveryGroupId(), std::optional<qint64>(4));
         QCOMPARE(f.actions(), QStringList{u"group"_s});
+        QCOMPARE(f.d->button(u"group"_s)->text(), u"Yetkazib berishni ochish"_s);
         const qsizetype loads = f.rig.service.count("GET", detailRoute);
         f.receipts->answer = true;
         f.click(f.d, u"record_group"_s);
@@ -333,6 +334,7 @@ private slots:
         f.record(detailRecord("kirim", 5));
         f.open();
         QCOMPARE(f.d->button(u"cancel"_s)->text(), u"Отменить"_s);
+        QCOMPARE(f.d->button(u"receipt"_s)->text(), u"Просмотреть / изменить приход"_s);
         f.click(f.d, u"record_cancel"_s);
         QWidget* question = f.question();
         QVERIFY(question);
