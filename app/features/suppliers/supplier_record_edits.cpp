@@ -8,43 +8,43 @@
 
 namespace {
 
-SupplierRecordOutcome supplierRecordOutcomeOf(const ApiResult<std::optional<QString>>& result) {
-    if (result.isFailure()) return {SupplierRecordWrite::failed, std::nullopt, result.failure()};
-    return {SupplierRecordWrite::done, result.data(), std::nullopt};
+SupplierRecordChangeOutcome supplierRecordChangeOf(const ApiResult<std::optional<QString>>& result) {
+    if (result.isFailure()) return {SupplierRecordChange::failed, std::nullopt, result.failure()};
+    return {SupplierRecordChange::done, result.data(), std::nullopt};
 }
 
 }  // namespace
 
-QCoro::Task<SupplierRecordOutcome> editSupplierRecord(ProviderContainer& container, qint64 supplierId,
-                                                      SupplierTransactionDetail record, SupplierRecordEdit edit) {
+QCoro::Task<SupplierRecordChangeOutcome> editSupplierRecord(ProviderContainer& container, qint64 supplierId,
+                                                            SupplierTransactionDetail record, SupplierRecordEdit edit) {
     Json body = supplierRecordEditBody(record, edit);
-    if (body.empty()) co_return SupplierRecordOutcome{SupplierRecordWrite::unchanged};
+    if (body.empty()) co_return SupplierRecordChangeOutcome{SupplierRecordChange::unchanged};
     const qint64 shopId = container.read(supplierShopIdProvider);
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
     ApiResult<std::optional<QString>> result =
         co_await repository.updateTransaction(shopId, record.id, std::move(body));
     if (result.isSuccess()) invalidateSupplierData(container, supplierId);
-    co_return supplierRecordOutcomeOf(result);
+    co_return supplierRecordChangeOf(result);
 }
 
-QCoro::Task<SupplierRecordOutcome> cancelSupplierRecord(ProviderContainer& container, qint64 supplierId,
-                                                        qint64 transactionId, bool cancelLinkedInvoice) {
+QCoro::Task<SupplierRecordChangeOutcome> cancelSupplierRecord(ProviderContainer& container, qint64 supplierId,
+                                                              qint64 transactionId, bool cancelLinkedInvoice) {
     const qint64 shopId = container.read(supplierShopIdProvider);
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
     ApiResult<std::optional<QString>> result =
         co_await repository.cancelTransaction(shopId, transactionId, cancelLinkedInvoice);
     if (result.isSuccess()) invalidateSupplierData(container, supplierId);
-    co_return supplierRecordOutcomeOf(result);
+    co_return supplierRecordChangeOf(result);
 }
 
-QCoro::Task<SupplierRecordOutcome> deleteSupplierRecord(ProviderContainer& container, qint64 supplierId,
-                                                        qint64 transactionId, bool cancelLinkedInvoice) {
+QCoro::Task<SupplierRecordChangeOutcome> deleteSupplierRecord(ProviderContainer& container, qint64 supplierId,
+                                                              qint64 transactionId, bool cancelLinkedInvoice) {
     const qint64 shopId = container.read(supplierShopIdProvider);
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
     ApiResult<std::optional<QString>> result =
         co_await repository.deleteTransaction(shopId, transactionId, cancelLinkedInvoice);
     if (result.isSuccess()) invalidateSupplierData(container, supplierId);
-    co_return supplierRecordOutcomeOf(result);
+    co_return supplierRecordChangeOf(result);
 }
 
 QCoro::Task<ApiResult<std::optional<qint64>>> supplierReceiptDeliveryGroup(ProviderContainer& container,

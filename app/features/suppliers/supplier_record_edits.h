@@ -16,25 +16,25 @@
 class ProviderContainer;
 class QWidget;
 
-enum class SupplierRecordWrite {
+enum class SupplierRecordChange {
     done,       // the service took it; the supplier's data reloads
     unchanged,  // nothing differed, nothing was sent
     failed,     // failure says why
 };
-struct SupplierRecordOutcome {
-    SupplierRecordWrite result = SupplierRecordWrite::failed;
+struct SupplierRecordChangeOutcome {
+    SupplierRecordChange result = SupplierRecordChange::failed;
     std::optional<QString> message;     // the service's, when done
     std::optional<ApiFailure> failure;  // when failed
 };
 
 // Sends what the form changed of the record, in the selected shop (0 without one).
-QCoro::Task<SupplierRecordOutcome> editSupplierRecord(ProviderContainer& container, qint64 supplierId,
-                                                      SupplierTransactionDetail record, SupplierRecordEdit edit);
+QCoro::Task<SupplierRecordChangeOutcome> editSupplierRecord(ProviderContainer& container, qint64 supplierId,
+                                                            SupplierTransactionDetail record, SupplierRecordEdit edit);
 // With cancelLinkedInvoice the goods receipt the record came with is cancelled too.
-QCoro::Task<SupplierRecordOutcome> cancelSupplierRecord(ProviderContainer& container, qint64 supplierId,
-                                                        qint64 transactionId, bool cancelLinkedInvoice);
-QCoro::Task<SupplierRecordOutcome> deleteSupplierRecord(ProviderContainer& container, qint64 supplierId,
-                                                        qint64 transactionId, bool cancelLinkedInvoice);
+QCoro::Task<SupplierRecordChangeOutcome> cancelSupplierRecord(ProviderContainer& container, qint64 supplierId,
+                                                              qint64 transactionId, bool cancelLinkedInvoice);
+QCoro::Task<SupplierRecordChangeOutcome> deleteSupplierRecord(ProviderContainer& container, qint64 supplierId,
+                                                              qint64 transactionId, bool cancelLinkedInvoice);
 
 // The delivery group of a goods receipt, none when the receipt is cancelled or in none.
 QCoro::Task<ApiResult<std::optional<qint64>>> supplierReceiptDeliveryGroup(ProviderContainer& container,

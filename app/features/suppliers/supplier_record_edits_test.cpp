@@ -67,14 +67,14 @@ private slots:
         const qsizetype loads = rig.service.count("GET", editsRecordRoute);
         auto outcome =
             *rig.run(editSupplierRecord(rig.container(), 7, record, {u"500"_s, u"karta"_s, {}, QDate(2025, 3, 4)}));
-        QCOMPARE(outcome.result, SupplierRecordWrite::unchanged);
+        QCOMPARE(outcome.result, SupplierRecordChange::unchanged);
         QCOMPARE(rig.service.count("PATCH", editsRecordRoute), 0);
 
         rig.service.reply("PATCH", editsRecordRoute, Reply::json(422, Json{{"message", "Summa noto'g'ri"}}));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
         outcome =
             *rig.run(editSupplierRecord(rig.container(), 7, record, {u"600"_s, u"karta"_s, {}, QDate(2025, 3, 4)}));
-        QCOMPARE(outcome.result, SupplierRecordWrite::failed);
+        QCOMPARE(outcome.result, SupplierRecordChange::failed);
         QCOMPARE(outcome.failure->message, u"Summa noto'g'ri"_s);
         rig.tc->settle();
         QCOMPARE(rig.service.count("GET", editsRecordRoute), loads);
@@ -82,7 +82,7 @@ private slots:
         rig.service.reply("PATCH", editsRecordRoute, Reply::json(200, Json{{"message", "Yozuv o'zgartirildi"}}));
         outcome =
             *rig.run(editSupplierRecord(rig.container(), 7, record, {u"600"_s, u"karta"_s, {}, QDate(2025, 3, 4)}));
-        QCOMPARE(outcome.result, SupplierRecordWrite::done);
+        QCOMPARE(outcome.result, SupplierRecordChange::done);
         QCOMPARE(outcome.message.value_or(QString()), u"Yozuv o'zgartirildi"_s);
         QCOMPARE(QString::fromStdString(rig.service.lastRequest("PATCH", editsRecordRoute)->json().dump()),
                  u"{\"amount\":600.0}"_s);

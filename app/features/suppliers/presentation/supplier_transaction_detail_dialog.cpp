@@ -415,7 +415,7 @@ void SupplierTransactionDetailDialog::takeBack(bool remove) {
         const bool withReceipt = offerBox && *answer;
         self->busy_ = true;
         self->renderActions();
-        SupplierRecordOutcome outcome;
+        SupplierRecordChangeOutcome outcome;
         if (remove)
             outcome = co_await deleteSupplierRecord(*c, supplierId, transactionId, withReceipt);
         else
@@ -423,7 +423,7 @@ void SupplierTransactionDetailDialog::takeBack(bool remove) {
         if (!self || !self->isOpen()) co_return;
         self->busy_ = false;
         self->renderActions();
-        if (outcome.result != SupplierRecordWrite::done) {
+        if (outcome.result != SupplierRecordChange::done) {
             showError(self, outcome.failure ? outcome.failure->message : ApiFailure::genericMessage());
             co_return;
         }

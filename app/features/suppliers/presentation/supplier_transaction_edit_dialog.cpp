@@ -165,18 +165,18 @@ void SupplierTransactionEditDialog::save() {
     // The coroutine takes its state as parameters: captures would live in the lambda, which is
     // gone once this function returns.
     auto run = [](auto self, auto c, auto supplierId, auto record, auto edit) -> QCoro::Task<void> {
-        const SupplierRecordOutcome outcome =
+        const SupplierRecordChangeOutcome outcome =
             co_await editSupplierRecord(*c, supplierId, std::move(record), std::move(edit));
         if (!self || !self->dialog() || self->dialog()->isFinished()) co_return;
-        if (outcome.result == SupplierRecordWrite::failed) {
+        if (outcome.result == SupplierRecordChange::failed) {
             self->setBusy(false);
             self->error_->setText(outcome.failure ? outcome.failure->message : ApiFailure::genericMessage());
             self->error_->show();
             co_return;
         }
         QWidget* anchor = self->anchor();
-        self->closeDialog(outcome.result == SupplierRecordWrite::done);
-        if (outcome.result == SupplierRecordWrite::done) showSuccess(anchor, suppliers_texts::recordUpdated());
+        self->closeDialog(outcome.result == SupplierRecordChange::done);
+        if (outcome.result == SupplierRecordChange::done) showSuccess(anchor, suppliers_texts::recordUpdated());
     };
     spawn(run(self, c, supplierId_, record_, std::move(edit)), this);
 }
