@@ -119,6 +119,8 @@ QString buildStyleSheet(const ThemeColors& c, Brightness brightness) {
         {"@telegramFaint", withAlpha(AppColors::telegram(), 0.06)},
         {"@telegramWash", withAlpha(AppColors::telegram(), 0.10)},
         {"@telegram", AppColors::telegram()},
+        {"@infoFaded", withAlpha(AppColors::info(), 90 / 255.0)},
+        {"@info", AppColors::info()},
         {"@hoverFill", withAlpha(c.onSurface, 0.06)},
         // 12 % of the disabled text colour.
         {"@faintFill", withAlpha(c.onSurface, 0.38 * 0.12)},
@@ -352,6 +354,14 @@ QPushButton[variant="filled"][tone="positiveFill"][busy="true"]:disabled {
 }
 QPushButton[fadeDisabled="true"]:disabled, QPushButton[variant="filled"][tone="positiveFill"][fadeDisabled="true"][busy="true"]:disabled {
     background: @positiveFaded;
+}
+QPushButton[tone="infoFill"], QPushButton[tone="infoFill"]:hover, QPushButton[tone="infoFill"]:pressed,
+QPushButton[tone="infoFill"]:disabled, QPushButton[variant="filled"][tone="infoFill"][focusRing="true"]:focus,
+QPushButton[variant="filled"][tone="infoFill"][busy="true"]:disabled {
+    background: @info; border-color: @info; color: @white;
+}
+QPushButton[tone="infoFill"][fadeDisabled="true"]:disabled {
+    background: @infoFaded;
 }
 QPushButton[tone="dangerFill"], QPushButton[tone="dangerFill"]:hover, QPushButton[tone="dangerFill"]:pressed,
 QPushButton[tone="dangerFill"]:disabled, QPushButton[tone="dangerFill"][focusRing="true"]:focus,

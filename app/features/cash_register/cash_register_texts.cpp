@@ -51,8 +51,64 @@ QString employeeCashLink() {
 
 // ---- Entry form and detail ----
 
+QString cancelAction() { return l10n::tr(u"Отменить", u"Bekor qilish"); }
+QString confirmAction() { return l10n::tr(u"Подтвердить", u"Tasdiqlash"); }
+QString editEntryTitle() { return l10n::tr(u"Редактировать транзакцию", u"Tranzaksiyani tahrirlash"); }
+QString categoryHint() { return l10n::tr(u"Добавить новую категорию", u"Kategoriya qo'shing"); }
+QString enterAmount() { return l10n::tr(u"введите сумму", u"miqdorni kiriting"); }
+QString incomeAdded() { return l10n::tr(u"Доход успешно добавлен", u"Kirim muvafiyatli qo'shildi"); }
+QString expenseAdded() { return l10n::tr(u"Расход успешно добавлен", u"Chiqim muvafiyatli qo'shildi"); }
+QString detailTitle() { return l10n::tr(u"Детали транзакции", u"Tranzaksiya ma'lumoti"); }
+QString deleteAction() { return l10n::tr(u"Удалить", u"O'chirish"); }
+QString editAction() { return l10n::tr(u"Редактировать", u"Tahrirlash"); }
+QString closeAction() { return l10n::tr(u"Закрыть", u"Yopish"); }
+QString noEntry() { return l10n::tr(u"Запись не найдена", u"Yozuv topilmadi"); }
+
 // ---- Category dialog ----
 
+QString createAction() { return l10n::tr(u"Создать", u"Yaratish"); }
+QString saveAction() { return l10n::tr(u"Сохранить", u"Saqlash"); }
+
 // ---- Sync settings ----
+
+QString repaymentsTitle() {
+    return l10n::tr(u"Автоматически добавлять оплаты клиентов в кассу",
+                    u"Mijoz to'lovlarini Kassaga avtomatik qo'shish");
+}
+QString repaymentsDescription() {
+    return l10n::tr(u"Когда клиент гасит долг, в кассе автоматически создаётся приход.",
+                    u"Mijoz qarzini yopganda Kassa kirimi avtomatik yaratiladi.");
+}
+QString supplierPaymentsTitle() {
+    return l10n::tr(u"Автоматически добавлять оплаты поставщикам в кассу",
+                    u"Ta'minotchi to'lovlarini Kassaga avtomatik qo'shish");
+}
+QString supplierPaymentsDescription() {
+    return l10n::tr(u"Когда вы оплачиваете поставщику, в кассе автоматически создаётся расход.",
+                    u"Ta'minotchiga to'lov qilinganda Kassa xarajati avtomatik yaratiladi.");
+}
+QString syncNote() {
+    return l10n::tr(
+        u"Автосинхронизация работает только для новых записей после включения. Для старых используйте "
+        u"кнопку выше.",
+        u"Avtomatik qo'shish faqat yoqilganidan keyingi yangi yozuvlarga ishlaydi. Eskilarini qo'shish "
+        u"uchun yuqoridagi tugmadan foydalaning.");
+}
+QString backfillAction() { return l10n::tr(u"Добавить прошлые записи в Кассу", u"O'tgan yozuvlarni Kassaga qo'shish"); }
+QString backfillConfirmTitle() { return l10n::tr(u"Добавить прошлые записи?", u"O'tgan yozuvlarni qo'shamizmi?"); }
+QString backfillConfirmMessage() {
+    return l10n::tr(
+        u"Все прошлые записи этой точки будут перенесены в Кассу. Повторное нажатие безопасно — уже "
+        u"добавленные не дублируются.",
+        u"Bu shop'dagi barcha o'tmishdagi yozuvlar Kassaga ko'chiriladi. Takroran bosish xavfsiz — "
+        u"mavjudlari qaytadan qo'shilmaydi.");
+}
+QString continueAction() { return l10n::tr(u"Продолжить", u"Davom etish"); }
+QString backfillDone(qint64 count) {
+    const QString n = QString::number(count);
+    return l10n::isRussian() ? QStringLiteral("Добавлено в Кассу: ") + n + u'.'
+                             : n + QStringLiteral(" ta yozuv Kassaga qo'shildi.");
+}
+QString somethingWentWrong() { return l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi"); }
 
 }  // namespace KassaText

@@ -42,8 +42,36 @@ QString employeeCashLink();
 
 // ---- Entry form and detail ----
 
+QString cancelAction();
+QString confirmAction();
+QString editEntryTitle();
+QString categoryHint();
+QString enterAmount();
+QString incomeAdded();
+QString expenseAdded();
+QString detailTitle();
+QString deleteAction();
+QString editAction();
+QString closeAction();
+QString noEntry();
+
 // ---- Category dialog ----
 
+QString createAction();
+QString saveAction();
+
 // ---- Sync settings ----
+
+QString repaymentsTitle();
+QString repaymentsDescription();
+QString supplierPaymentsTitle();
+QString supplierPaymentsDescription();
+QString syncNote();
+QString backfillAction();
+QString backfillConfirmTitle();
+QString backfillConfirmMessage();
+QString continueAction();
+QString backfillDone(qint64 count);
+QString somethingWentWrong();
 
 }  // namespace KassaText

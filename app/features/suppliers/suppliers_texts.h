@@ -62,40 +62,50 @@ QString receive();   // the income's submit
 QString writeOff();  // the expense's submit
 QString transactionSaved();
 
-// ---- Record detail ----
-QString recordTitle();
-QString recordRetry();
-QString recordCancelled();
-QString recordSupplier();
-QString recordPhone();
-QString recordEnteredBy();
-QString recordTime();
-QString recordDeadline();
+// ---- Income and expense dialog ----
+QString recordTitle(bool income);
+QString recordSubtitle(bool income);
+QString recordBalance();
 QString recordPaymentMethod();
-QString recordSource();
-QString recordSynced();
-QString recordConfirmation();
-QString recordWhy();
-QString recordVoice();
-QString recordOpenDelivery();
-QString recordOpenReceipt();
-QString recordCancel();
-QString recordEdit();
-QString recordDelete();
-QString recordClose();
-QString recordCancelQuestion();
-QString recordCancelBody();
-QString recordCancelLinked();
-QString recordCancelDone();
-QString recordDeleteQuestion();
-QString recordDeleteBody();
-QString recordDeleteLinked();
-QString recordDeleteConfirm();
-QString recordDeleteDone();
-QString recordEditTitle();
-QString recordAmount();
-QString recordDescription();
-QString recordSave();
-QString recordUpdated();
+QString recordDescriptionLabel();
+QString recordAttachPhoto();
+QString recordAudioFile();
+QString recordRemoveAttachment();
+
+// ---- Record detail ----
+QString detailTitle();
+QString detailRetry();
+QString detailCancelled();
+QString detailSupplier();
+QString detailPhone();
+QString detailEnteredBy();
+QString detailTime();
+QString detailDeadline();
+QString detailPaymentMethod();
+QString detailSource();
+QString detailSynced();
+QString detailConfirmation();
+QString detailWhy();
+QString detailVoice();
+QString detailOpenDelivery();
+QString detailOpenReceipt();
+QString detailCancel();
+QString detailEdit();
+QString detailDelete();
+QString detailClose();
+QString detailCancelQuestion();
+QString detailCancelBody();
+QString detailCancelLinked();
+QString detailCancelDone();
+QString detailDeleteQuestion();
+QString detailDeleteBody();
+QString detailDeleteLinked();
+QString detailDeleteConfirm();
+QString detailDeleteDone();
+QString detailEditTitle();
+QString detailAmount();
+QString detailDescription();
+QString detailSave();
+QString detailUpdated();
 
 }  // namespace suppliers_texts

@@ -14,6 +14,7 @@
 #include "shared/widgets/app_button.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "theme/app_theme.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -304,9 +305,17 @@ private slots:
         QCOMPARE(suppliers->title(), tabs);
         QCOMPARE(home->index(), 1);
         QCOMPARE(tabs->label(1), u"Ta'minotchilar"_s);
+        // Both pages live through a change of theme.
+        AppTheme::apply(Brightness::Dark);
+        r.settle();
+        AppTheme::apply(Brightness::Light);
+        r.settle();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         r.settle();
         QVERIFY(qobject_cast<DebtorsPage*>(home->current()));
+        AppTheme::apply(Brightness::Dark);
+        r.settle();
+        AppTheme::apply(Brightness::Light);
     }
 
     void theConfirmationsBanner() {

@@ -111,6 +111,13 @@ KirimSupplierPicker::KirimSupplierPicker(ProviderContainer& container, QWidget* 
     model_ = pickList.model;
     images_ = pickList.images;
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
+    bindSupplierPickKeys(
+        search_, list_,
+        [this] {
+            return !debouncer_.isActive() && shownSeq_ == requestSeq_ && shownText_ == search_->text().trimmed();
+        },
+        [this](int row) { choose(row); });
     area_->insertWidget(pickerListPage, list_);
     column->addWidget(area_, 1);
     column->addSpacing(16);
@@ -161,12 +168,16 @@ void KirimSupplierPicker::load(const QString& text) {
                                 .perPage = perPage};
     SuppliersRepository& repository = container_.read(suppliersRepositoryProvider);
     spawn(repository.list(std::move(request)), this,
-          [this, seq](ApiResult<Paged<SupplierListItem>> result) { arrived(seq, std::move(result)); });
+          [this, seq, text = text.trimmed()](ApiResult<Paged<SupplierListItem>> result) {
+              arrived(seq, text, std::move(result));
+          });
 }
 
-void KirimSupplierPicker::arrived(int seq, ApiResult<Paged<SupplierListItem>> result) {
+void KirimSupplierPicker::arrived(int seq, const QString& text, ApiResult<Paged<SupplierListItem>> result) {
     // A later search started meanwhile: its answer is the one to show.
     if (closed_ || seq != requestSeq_) return;
+    shownSeq_ = seq;
+    shownText_ = text;
     if (result.isSuccess()) {
         suppliers_ = result.takeData().data;
         error_.reset();

@@ -61,7 +61,7 @@ protected:
 
 private:
     void load(const QString& text);
-    void arrived(int seq, ApiResult<Paged<SupplierListItem>> result);
+    void arrived(int seq, const QString& text, ApiResult<Paged<SupplierListItem>> result);
     void showState();
 
     ProviderContainer& container_;
@@ -69,6 +69,9 @@ private:
     std::optional<QList<SupplierListItem>> suppliers_;
     std::optional<QString> error_;
     int requestSeq_ = 0;
+    // The search the list shows the answer of.
+    int shownSeq_ = 0;
+    QString shownText_;
     bool started_ = false;
     bool closed_ = false;
 

@@ -7,7 +7,10 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
 void SupplierPickRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -18,7 +21,10 @@ void SupplierPickRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF r(option.rect);
-    if (option.state & QStyle::State_MouseOver) p->fillRect(r, withAlpha(colors.onSurface, 0.04));
+    if (option.state & QStyle::State_Selected)
+        p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.08));
+    else if (option.state & QStyle::State_MouseOver)
+        p->fillRect(r, withAlpha(colors.onSurface, 0.04));
     if (index.row() + 1 < model->rowCount()) p->fillRect(QRectF(r.left(), r.bottom(), r.width(), 1), colors.outline);
 
     const SupplierAvatarLook look{s.name, s.imageUrl, s.isBexloraUser, false};
@@ -78,4 +84,46 @@ SupplierPickList makeSupplierPickList(Clock& clock, QWidget* parent, QObject* ow
     view->setModel(model);
     view->setItemDelegate(new SupplierPickRowDelegate(view));
     return {view, model, images};
+}
+
+namespace {
+class SupplierPickKeys : public QObject {
+public:
+    SupplierPickKeys(QLineEdit* search, QListView* list, std::function<bool()> answersField,
+                     std::function<void(int)> choose)
+        : QObject(search), list_(list), answersField_(std::move(answersField)), choose_(std::move(choose)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !list_ || !list_->isVisible() || !answersField_()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int count = list_->model() ? list_->model()->rowCount() : 0;
+        if (count == 0) return false;
+        const int current = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            const int row = std::clamp(current < 0 ? (step > 0 ? 0 : count - 1) : current + step, 0, count - 1);
+            const QModelIndex index = list_->model()->index(row, 0);
+            list_->setCurrentIndex(index);
+            list_->scrollTo(index);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter: choose_(std::max(current, 0)); return true;
+        default: (void)watched; return false;
+        }
+    }
+
+private:
+    QPointer<QListView> list_;
+    std::function<bool()> answersField_;
+    std::function<void(int)> choose_;
+};
+}  // namespace
+
+void bindSupplierPickKeys(QLineEdit* search, QListView* list, std::function<bool()> answersField,
+                          std::function<void(int row)> choose) {
+    search->installEventFilter(new SupplierPickKeys(search, list, std::move(answersField), std::move(choose)));
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <functional>
+
 class Clock;
+class QLineEdit;
 class QListView;
 class RemoteImages;
 class SupplierPickListModel;
@@ -27,3 +30,9 @@ struct SupplierPickList {
     RemoteImages* images;
 };
 SupplierPickList makeSupplierPickList(Clock& clock, QWidget* parent, QObject* owner);
+
+// The keyboard of a picker's search field: Up and Down move the marked row, Enter chooses it
+// (the first row when none is marked), while the list shows rows that answer the field's text
+// (answersField; a list of an older text is never chosen from).
+void bindSupplierPickKeys(QLineEdit* search, QListView* list, std::function<bool()> answersField,
+                          std::function<void(int row)> choose);

@@ -124,6 +124,9 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     images_ = pickList.images;
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
+    bindSupplierPickKeys(
+        search_, list_, [this] { return !debouncer_.isActive() && searchText_ == search_->text().trimmed(); },
+        [this](int row) { choose(row); });
     area_->insertWidget(quickAreaList, list_);
     area_->setCurrentIndex(quickAreaSpinner);
     pickColumn->addWidget(area_);
@@ -237,6 +240,8 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     actions->addWidget(create_);
     submit_ = new AppButton(AppButton::Variant::Filled, this);
     submit_->setObjectName(u"quickSubmitButton"_s);
+    // Faded while the amount is missing, in its own colour.
+    submit_->setProperty("fadeDisabled", true);
     submit_->setBusyMark(buttonSpinner());
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(submit_);
@@ -473,9 +478,9 @@ void SupplierQuickTransactionDialog::refresh() {
     const bool may = mayRecord();
     noRights_->setVisible(step_ == Step::form && !may);
     submit_->setText(income_ ? suppliers_texts::receive() : suppliers_texts::writeOff());
-    // The theme fills an income's button blue and an expense's green.
-    if (submit_->property("tone").toString() != (income_ ? u"income" : u"expense")) {
-        submit_->setProperty("tone", income_ ? u"income"_s : u"expense"_s);
+    // An income's button is filled blue, an expense's green.
+    if (submit_->property("tone").toString() != (income_ ? u"infoFill" : u"positiveFill")) {
+        submit_->setProperty("tone", income_ ? u"infoFill"_s : u"positiveFill"_s);
         repolish(submit_);
     }
     if (!busy_) {

@@ -173,6 +173,27 @@ private slots:
         QCOMPARE(f.names(), QStringList{u"Topildi"_s});
     }
 
+    // Down marks a row and Enter picks it from the search field; while a newer text waits for
+    // its pause, Enter picks nothing from the older list.
+    void picksWithTheKeyboard() {
+        QuickSupplierFixture f;
+        SupplierQuickTransactionDialog* d = f.open();
+        QTest::keyClick(d->searchEdit(), Qt::Key_Down);
+        QTest::keyClick(d->searchEdit(), Qt::Key_Down);
+        QCOMPARE(d->listView()->currentIndex().row(), 1);
+        QTest::keyClicks(d->searchEdit(), u"t"_s);
+        QTest::keyClick(d->searchEdit(), Qt::Key_Return);
+        f.settle();
+        QCOMPARE(d->step(), SupplierQuickTransactionDialog::Step::pick);
+        f.rig.tc->advance(SupplierQuickTransactionDialog::searchDebounceMs);
+        f.settle();
+        QCOMPARE(f.names(), QStringList{u"Topildi"_s});
+        QTest::keyClick(d->searchEdit(), Qt::Key_Return);
+        f.settle();
+        QCOMPARE(d->step(), SupplierQuickTransactionDialog::Step::form);
+        QCOMPARE(d->chosen()->name, u"Topildi"_s);
+    }
+
     // The answer for "al" comes after the one for "ali": it never shows.
     void aLateAnswerNeverWins() {
         QuickSupplierFixture f;

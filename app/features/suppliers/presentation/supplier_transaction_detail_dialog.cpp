@@ -202,16 +202,16 @@ QStringList SupplierTransactionDetailDialog::visibleButtons() const {
 }
 
 void SupplierTransactionDetailDialog::retranslate() {
-    title_->setText(suppliers_texts::recordTitle());
+    title_->setText(suppliers_texts::detailTitle());
     const auto label = [this](const QString& name, const QString& text) {
         AppButton* b = buttons_.value(name);
         if (!b) return;
         b->setText(text);
     };
-    label(u"cancel"_s, suppliers_texts::recordCancel());
-    label(u"edit"_s, suppliers_texts::recordEdit());
-    label(u"delete"_s, suppliers_texts::recordDelete());
-    label(u"close"_s, suppliers_texts::recordClose());
+    label(u"cancel"_s, suppliers_texts::detailCancel());
+    label(u"edit"_s, suppliers_texts::detailEdit());
+    label(u"delete"_s, suppliers_texts::detailDelete());
+    label(u"close"_s, suppliers_texts::detailClose());
     shown_.reset();
     render();
 }
@@ -286,7 +286,7 @@ void SupplierTransactionDetailDialog::renderBody(const SupplierTransactionDetail
     column->addWidget(amount);
     rows_ << type->text() << amount->text();
     if (d.isCancelled) {
-        auto* chip = new StatusChip(suppliers_texts::recordCancelled(), AppColors::errorColor(), icons::block, body_);
+        auto* chip = new StatusChip(suppliers_texts::detailCancelled(), AppColors::errorColor(), icons::block, body_);
         chip->setObjectName(u"recordCancelledChip"_s);
         column->addWidget(chip, 0, Qt::AlignCenter);
         rows_ << chip->label();
@@ -297,23 +297,23 @@ void SupplierTransactionDetailDialog::renderBody(const SupplierTransactionDetail
         column->addWidget(new InfoRow(label, value, std::nullopt, body_));
         rows_ << label + u": "_s + value;
     };
-    info(suppliers_texts::recordSupplier(), supplierRecordFilled(d.supplierName) ? *d.supplierName : u"—"_s);
+    info(suppliers_texts::detailSupplier(), supplierRecordFilled(d.supplierName) ? *d.supplierName : u"—"_s);
     if (supplierRecordFilled(d.supplierPhone))
-        info(suppliers_texts::recordPhone(), supplierRecordPhone(d.supplierPhone));
-    if (supplierRecordFilled(d.userName)) info(suppliers_texts::recordEnteredBy(), *d.userName);
-    if (supplierRecordFilled(d.userPhone)) info(suppliers_texts::recordPhone(), supplierRecordPhone(d.userPhone));
-    info(suppliers_texts::recordTime(), formatDateText(supplierRecordShownDate(d)));
-    if (supplierRecordFilled(d.deadline)) info(suppliers_texts::recordDeadline(), formatDateText(d.deadline, false));
+        info(suppliers_texts::detailPhone(), supplierRecordPhone(d.supplierPhone));
+    if (supplierRecordFilled(d.userName)) info(suppliers_texts::detailEnteredBy(), *d.userName);
+    if (supplierRecordFilled(d.userPhone)) info(suppliers_texts::detailPhone(), supplierRecordPhone(d.userPhone));
+    info(suppliers_texts::detailTime(), formatDateText(supplierRecordShownDate(d)));
+    if (supplierRecordFilled(d.deadline)) info(suppliers_texts::detailDeadline(), formatDateText(d.deadline, false));
     if (supplierRecordFilled(d.paymentMethod))
-        info(suppliers_texts::recordPaymentMethod(), paymentMethodLabel(d.paymentMethod));
+        info(suppliers_texts::detailPaymentMethod(), paymentMethodLabel(d.paymentMethod));
     if (supplierRecordFilled(d.syncedSourceCreatedAt))
-        info(suppliers_texts::recordSource(), suppliers_texts::recordSynced());
+        info(suppliers_texts::detailSource(), suppliers_texts::detailSynced());
     if (d.transactionConfirmationId)
-        info(suppliers_texts::recordConfirmation(), u"#"_s + QString::number(*d.transactionConfirmationId));
+        info(suppliers_texts::detailConfirmation(), u"#"_s + QString::number(*d.transactionConfirmationId));
 
     if (supplierRecordFilled(d.description)) {
         QLabel* why = plainLabel(u"secondary"_s, body_);
-        why->setText(suppliers_texts::recordWhy());
+        why->setText(suppliers_texts::detailWhy());
         QLabel* text = wrappedTextLabel(u"body"_s, body_);
         text->setObjectName(u"recordDescription"_s);
         text->setText(localizedSupplierTxDescription(*d.description));
@@ -327,7 +327,7 @@ void SupplierTransactionDetailDialog::renderBody(const SupplierTransactionDetail
     // The media and goods-receipt buttons are rebuilt with the body.
     for (const QString& name : {u"voice"_s, u"receipt"_s, u"group"_s}) buttons_.remove(name);
     if (supplierRecordFilled(d.voiceUrl)) {
-        auto* voice = new AppButton(suppliers_texts::recordVoice(), AppButton::Variant::Outlined, body_);
+        auto* voice = new AppButton(suppliers_texts::detailVoice(), AppButton::Variant::Outlined, body_);
         voice->setIcon(glyphIcon(icons::play, AppColors::primaryColor(), 18));
         voice->setObjectName(u"record_voice"_s);
         buttons_.insert(u"voice"_s, voice);
@@ -351,12 +351,12 @@ void SupplierTransactionDetailDialog::renderBody(const SupplierTransactionDetail
         column->addWidget(photo_);
     }
     if (d.supplierInvoiceId || groupId_) {
-        auto* group = new AppButton(suppliers_texts::recordOpenDelivery(), AppButton::Variant::Outlined, body_);
+        auto* group = new AppButton(suppliers_texts::detailOpenDelivery(), AppButton::Variant::Outlined, body_);
         group->setIcon(glyphIcon(icons::inbox, AppColors::primaryColor(), 18));
         group->setObjectName(u"record_group"_s);
         buttons_.insert(u"group"_s, group);
         connect(group, &QPushButton::clicked, this, [this] { openGroup(); });
-        auto* receipt = new AppButton(suppliers_texts::recordOpenReceipt(), AppButton::Variant::Outlined, body_);
+        auto* receipt = new AppButton(suppliers_texts::detailOpenReceipt(), AppButton::Variant::Outlined, body_);
         receipt->setIcon(glyphIcon(icons::inventory, AppColors::primaryColor(), 18));
         receipt->setObjectName(u"record_receipt"_s);
         buttons_.insert(u"receipt"_s, receipt);
@@ -400,11 +400,11 @@ void SupplierTransactionDetailDialog::takeBack(bool remove) {
         d->isIncome() && d->supplierInvoiceId && (caps.isOwner || caps.permissions.manageSupplierDelivery);
     SupplierRecordQuestion question =
         remove
-            ? SupplierRecordQuestion{suppliers_texts::recordDeleteQuestion(), suppliers_texts::recordDeleteBody(),
-                                     suppliers_texts::recordDeleteLinked(), suppliers_texts::recordDeleteConfirm(),
+            ? SupplierRecordQuestion{suppliers_texts::detailDeleteQuestion(), suppliers_texts::detailDeleteBody(),
+                                     suppliers_texts::detailDeleteLinked(), suppliers_texts::detailDeleteConfirm(),
                                      offerBox}
-            : SupplierRecordQuestion{suppliers_texts::recordCancelQuestion(), suppliers_texts::recordCancelBody(),
-                                     suppliers_texts::recordCancelLinked(), suppliers_texts::recordCancel(), offerBox};
+            : SupplierRecordQuestion{suppliers_texts::detailCancelQuestion(), suppliers_texts::detailCancelBody(),
+                                     suppliers_texts::detailCancelLinked(), suppliers_texts::detailCancel(), offerBox};
     QPointer<SupplierTransactionDetailDialog> self(this);
     ProviderContainer* c = &container_;
     auto run = [](auto self, auto c, auto question, bool remove, qint64 supplierId,
@@ -427,7 +427,7 @@ void SupplierTransactionDetailDialog::takeBack(bool remove) {
             showError(self, outcome.failure ? outcome.failure->message : ApiFailure::genericMessage());
             co_return;
         }
-        const QString fallback = remove ? suppliers_texts::recordDeleteDone() : suppliers_texts::recordCancelDone();
+        const QString fallback = remove ? suppliers_texts::detailDeleteDone() : suppliers_texts::detailCancelDone();
         QWidget* anchor = self->anchor();
         showSuccess(anchor ? anchor : self.data(),
                     outcome.message && !outcome.message->isEmpty() ? *outcome.message : fallback);
@@ -532,7 +532,7 @@ QCoro::Task<std::optional<bool>> askSupplierRecordQuestion(QWidget* context, Sup
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* no = new AppButton(suppliers_texts::recordCancel(), AppButton::Variant::Text, content);
+    auto* no = new AppButton(suppliers_texts::detailCancel(), AppButton::Variant::Text, content);
     no->setObjectName(u"questionDecline"_s);
     auto* yes = new AppButton(question.confirmLabel, AppButton::Variant::Filled, content);
     yes->setObjectName(u"questionConfirm"_s);

@@ -123,15 +123,15 @@ SupplierTransactionEditDialog::SupplierTransactionEditDialog(ProviderContainer& 
 SupplierTransactionEditDialog::~SupplierTransactionEditDialog() = default;
 
 void SupplierTransactionEditDialog::retranslate() {
-    title_->setText(suppliers_texts::recordEditTitle());
-    amountLabel_->setText(suppliers_texts::recordAmount());
-    methodHeading_->setText(suppliers_texts::recordPaymentMethod());
+    title_->setText(suppliers_texts::detailEditTitle());
+    amountLabel_->setText(suppliers_texts::detailAmount());
+    methodHeading_->setText(suppliers_texts::detailPaymentMethod());
     for (int i = 0; i < chips_.size(); ++i) chips_[i]->setText(paymentMethodLabel(supplierEditMethods().at(i)));
-    descriptionLabel_->setText(suppliers_texts::recordDescription());
-    date_->setLabel(suppliers_texts::recordTime());
-    dateLabel_->setText(suppliers_texts::recordTime());
-    cancel_->setText(suppliers_texts::recordCancel());
-    save_->setText(suppliers_texts::recordSave());
+    descriptionLabel_->setText(suppliers_texts::detailDescription());
+    date_->setLabel(suppliers_texts::detailTime());
+    dateLabel_->setText(suppliers_texts::detailTime());
+    cancel_->setText(suppliers_texts::detailCancel());
+    save_->setText(suppliers_texts::detailSave());
 }
 
 void SupplierTransactionEditDialog::setMethod(const QString& method) {
@@ -176,7 +176,7 @@ void SupplierTransactionEditDialog::save() {
         }
         QWidget* anchor = self->anchor();
         self->closeDialog(outcome.result == SupplierRecordChange::done);
-        if (outcome.result == SupplierRecordChange::done) showSuccess(anchor, suppliers_texts::recordUpdated());
+        if (outcome.result == SupplierRecordChange::done) showSuccess(anchor, suppliers_texts::detailUpdated());
     };
     spawn(run(self, c, supplierId_, record_, std::move(edit)), this);
 }

@@ -11,6 +11,7 @@
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/table_header_row.h"
 #include "testkit/test_registry.h"
+#include "theme/app_theme.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
@@ -44,6 +45,19 @@ private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
 
     // The columns come from the page's rows, labelled in the language; the cells follow them.
+    // The page and its dialogs live through a change of theme.
+    void aThemeChangeRepaints() {
+        PageRig rig({}, true, Json::object(), true);
+        rig.showPage();
+        QVERIFY(rig.page->model()->rowCount() > 0);
+        AppTheme::apply(Brightness::Dark);
+        rig.settle();
+        QVERIFY(rig.page->isVisible());
+        AppTheme::apply(Brightness::Light);
+        rig.settle();
+        QVERIFY(rig.page->isVisible());
+    }
+
     void theBalanceColumnsFollowThePage() {
         Json rub = supplierRow(1, "Anvar");
         rub["balances"] = Json::array(
