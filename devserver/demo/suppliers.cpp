@@ -406,7 +406,11 @@ void suppliersSeed(DemoSupplierBook& book) {
     transfer.paymentMethod = u"transfer"_s;
     book.addRecord(transfer);
     // Oqtepa: settled in so'm.
-    book.addRecord(suppliersRecord(demoSupplierOqtepa, true, demoSumId, 300000, ago(8), u"Non"_s));
+    // Its bread came with goods receipt 2, which shares a delivery with receipt 1: the record's
+    // detail opens that delivery.
+    DemoSupplierRecord bread = suppliersRecord(demoSupplierOqtepa, true, demoSumId, 300000, ago(8), u"Non"_s);
+    bread.invoiceId = 2;
+    book.addRecord(bread);
     book.addRecord(suppliersRecord(demoSupplierOqtepa, false, demoSumId, 300000, ago(7)));
 
     // The supplier shop: two sales, euros of its own, a return of goods.

@@ -169,4 +169,52 @@ QString profilePreferredNote() {
                     u"Ta'minotchi sahifasi shu valyutada ochiladi.");
 }
 
+// ---- Record detail ----
+QString detailTitle() { return l10n::tr(u"Узнать больше", u"Batafsil ma'lumot"); }
+QString detailRetry() { return l10n::tr(u"Попробовать снова", u"Qayta urinish"); }
+QString detailCancelled() { return l10n::tr(u"Отменен", u"Bekor qilingan"); }
+QString detailSupplier() { return l10n::tr(u"Поставщик", u"Yetkazib beruvchi"); }
+QString detailPhone() { return l10n::tr(u"Телефон номер", u"Telefon"); }
+QString detailEnteredBy() { return l10n::tr(u"Запись внесена", u"Hisobga kiritgan"); }
+QString detailTime() { return l10n::tr(u"Время", u"Sana"); }
+QString detailDeadline() { return l10n::tr(u"Крайний срок", u"Qaytarish sanasi"); }
+QString detailPaymentMethod() { return l10n::tr(u"Способ оплаты", u"To'lov usuli"); }
+QString detailSource() { return l10n::tr(u"Источник", u"Manba"); }
+QString detailSynced() { return l10n::tr(u"Синхронизировано", u"Sinxronlangan"); }
+QString detailConfirmation() { return l10n::tr(u"Подтверждение", u"Tasdiq"); }
+QString detailWhy() { return l10n::tr(u"Зачем?", u"Nima uchun?"); }
+QString detailVoice() { return l10n::tr(u"Голосовое сообщение", u"Ovozli xabar"); }
+QString detailOpenDelivery() { return l10n::tr(u"Открыть поставку", u"Yetkazib berishni ochish"); }
+QString detailOpenReceipt() { return l10n::tr(u"Просмотреть / изменить приход", u"Kirimni ko‘rish / tahrirlash"); }
+QString detailCancel() { return l10n::tr(u"Отменить", u"Bekor qilish"); }
+QString detailEdit() { return l10n::tr(u"Изменить", u"Tahrirlash"); }
+QString detailDelete() { return l10n::tr(u"Удалить", u"O'chirish"); }
+QString detailClose() { return l10n::tr(u"Закрыть", u"Yopish"); }
+QString detailCancelQuestion() { return l10n::tr(u"Отменить транзакцию?", u"Tranzaksiyani bekor qilasizmi?"); }
+QString detailCancelBody() {
+    return l10n::tr(u"Транзакция будет отменена, баланс поставщика будет пересчитан.",
+                    u"Tranzaksiya bekor qilinadi va ta'minotchi balansi qayta hisoblanadi.");
+}
+QString detailCancelLinked() { return l10n::tr(u"Отменить также приход на склад", u"Ombor kirimini ham bekor qilish"); }
+QString detailCancelDone() { return l10n::tr(u"Транзакция отменена", u"Tranzaksiya bekor qilindi"); }
+QString detailDeleteQuestion() {
+    return l10n::tr(u"Вы уверены, что хотите отменить это действие?",
+                    u"Ushbu amalni bekor qilishga ishonchingiz komilmi?");
+}
+QString detailDeleteBody() {
+    return l10n::tr(u"Вы действительно хотите удалить эту транзакцию?",
+                    u"Haqiqatan ham ushbu tranzaksiyani o'chirmoqchimisiz?");
+}
+QString detailDeleteLinked() {
+    return l10n::tr(u"Отменить и приход: остатки товара и оплаты за этот приход будут возвращены",
+                    u"Kirimni ham bekor qilish: mahsulot qoldig'i va shu kirim uchun to'lovlar qaytariladi");
+}
+QString detailDeleteConfirm() { return l10n::tr(u"Да, удалю", u"Ha, o'chiraman"); }
+QString detailDeleteDone() { return l10n::tr(u"Транзакция удалена", u"Tranzaksiya o'chirildi"); }
+QString detailEditTitle() { return l10n::tr(u"Изменить транзакцию", u"Tranzaksiyani tahrirlash"); }
+QString detailAmount() { return l10n::tr(u"Сумма", u"Miqdori"); }
+QString detailDescription() { return l10n::tr(u"Зачем (необязательный)?", u"Nima uchun (ixtiyoriy)?"); }
+QString detailSave() { return l10n::tr(u"Сохранить", u"Saqlash"); }
+QString detailUpdated() { return l10n::tr(u"Транзакция обновлена", u"Tranzaksiya yangilandi"); }
+
 }  // namespace suppliers_texts

@@ -113,4 +113,40 @@ QString profileUnsetPreferred();
 QString profileSetPreferred(const QString& code);
 QString profilePreferredNote();
 
+// ---- Record detail ----
+QString detailTitle();
+QString detailRetry();
+QString detailCancelled();
+QString detailSupplier();
+QString detailPhone();
+QString detailEnteredBy();
+QString detailTime();
+QString detailDeadline();
+QString detailPaymentMethod();
+QString detailSource();
+QString detailSynced();
+QString detailConfirmation();
+QString detailWhy();
+QString detailVoice();
+QString detailOpenDelivery();
+QString detailOpenReceipt();
+QString detailCancel();
+QString detailEdit();
+QString detailDelete();
+QString detailClose();
+QString detailCancelQuestion();
+QString detailCancelBody();
+QString detailCancelLinked();
+QString detailCancelDone();
+QString detailDeleteQuestion();
+QString detailDeleteBody();
+QString detailDeleteLinked();
+QString detailDeleteConfirm();
+QString detailDeleteDone();
+QString detailEditTitle();
+QString detailAmount();
+QString detailDescription();
+QString detailSave();
+QString detailUpdated();
+
 }  // namespace suppliers_texts
