@@ -6,6 +6,7 @@
 #include "features/app_lock/app_lock_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/calculator/calculator_feature.h"
+#include "features/cash_register/cash_register_feature.h"
 #include "features/client_profile/client_profile_feature.h"
 #include "features/clients/clients_feature.h"
 #include "features/debtors/debtors_feature.h"
@@ -51,7 +52,7 @@ QList<Feature> appFeatures() {
         planned::sellerTracking(),
         notificationsFeature(),
         planned::news(),
-        planned::cashRegister(),
+        cashRegisterFeature(),
         planned::employees(),
         planned::operationReports(),
         planned::transactionsFeed(),

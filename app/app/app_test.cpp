@@ -90,9 +90,9 @@ private slots:
         QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
-        router.push(u"/kassa?tab=income"_s);
-        QCOMPARE(root.page()->objectName(), u"placeholder:CashRegisterPage"_s);
-        QCOMPARE(placeholderOf(root)->location(), u"/kassa?tab=income"_s);
+        router.push(u"/kassa/statistics/income?from=home"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:KassaStatisticsPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), u"/kassa/statistics/income?from=home"_s);
         routertest::session(*tc_).signOut();
         QCOMPARE(router.location(), u"/sign-in"_s);
         QVERIFY(root.page());
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
         // A page below the top follows the language too.
-        tc_->container().read(routerProvider).push(u"/kassa"_s);
+        tc_->container().read(routerProvider).push(u"/kassa/balance-chart"_s);
         PlaceholderPage* top = placeholderOf(root);
 
         QVERIFY(finish(settings().setLocale(code), tc_->clock()));

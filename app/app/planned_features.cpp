@@ -58,12 +58,6 @@ QList<RouteDef> shopExtraRoutes() {
 
 QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_s, u"NotificationsPage"_s)}; }
 
-QList<RouteDef> cashRegisterRoutes() {
-    return {page(u"/kassa"_s, u"CashRegisterPage"_s), page(u"/kassa/balance-chart"_s, u"KassaBalanceChartPage"_s),
-            page(u"/kassa/statistics/:kind"_s, u"KassaStatisticsPage"_s),
-            page(u"/kassa/category/:kind/:id"_s, u"KassaCategoryPage"_s)};
-}
-
 QList<RouteDef> employeeRoutes() {
     return {page(u"/employees"_s, u"EmployeesPage"_s), page(u"/employees/:id"_s, u"EmployeeDetailPage"_s)};
 }
@@ -123,7 +117,6 @@ Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature settingsSections() { return shellPages(u"settings_sections"_s, settingsSectionRoutes()); }
 Feature sellerTracking() { return shellPages(u"seller_tracking"_s, shopExtraRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
-Feature cashRegister() { return shellPages(u"cash_register"_s, cashRegisterRoutes()); }
 Feature employees() { return shellPages(u"employees"_s, employeeRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }

@@ -14,7 +14,6 @@ Feature community();
 Feature settingsSections();
 Feature sellerTracking();
 Feature news();
-Feature cashRegister();
 Feature employees();
 Feature operationReports();
 Feature transactionsFeed();

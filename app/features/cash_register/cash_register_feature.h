@@ -1,5 +1,5 @@
 #pragma once
-// The cash register: for now its state alone; its pages and routes follow.
+// The cash register: its state, and its routes in the shell.
 #include "features/cash_register/cash_register_controller.h"
 #include "router/feature.h"
 

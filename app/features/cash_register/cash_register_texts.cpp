@@ -47,8 +47,6 @@ QString employeeCashLink() {
                     u"Xodimlar bo'limidagi to'lovga bog'langan.");
 }
 
-// ---- Cash register page ----
-
 // ---- Entry form and detail ----
 
 QString cancelAction() { return l10n::tr(u"Отменить", u"Bekor qilish"); }
@@ -110,5 +108,34 @@ QString backfillDone(qint64 count) {
                              : n + QStringLiteral(" ta yozuv Kassaga qo'shildi.");
 }
 QString somethingWentWrong() { return l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi"); }
+
+// ---- Cash register page ----
+QString refresh() { return l10n::tr(u"Обновить", u"Yangilash"); }
+QString expensesSummary() { return l10n::tr(u"Сводка расходов", u"Xarajatlar xulosasi"); }
+QString incomesSummary() { return l10n::tr(u"Сводка доходов", u"Kirimlar xulosasi"); }
+QString close() { return l10n::tr(u"Закрыть", u"Yopish"); }
+QString incomeExplanation() {
+    return l10n::tr(u"Ваши общие доходы за этот месяц.", u"Bu oydagi umumiy kirimlaringiz.");
+}
+QString expenseExplanation() {
+    return l10n::tr(u"Ваши общие расходы за этот месяц.", u"Bu oydagi umumiy xarajatlaringiz.");
+}
+QString netExplanation() {
+    return l10n::tr(u"Общий доход минус общий расход. Это итоговый результат за всю историю.",
+                    u"Umumiy kirim minus umumiy xarajat. Bu — tarixingizning sof natijasi.");
+}
+QString deleteEntry() { return l10n::tr(u"Удалить", u"O'chirish"); }
+QString noAccessTitle() {
+    return l10n::tr(u"У вас нет доступа к этому разделу", u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q");
+}
+QString noAccessText() {
+    return l10n::tr(u"Пожалуйста, попросите владельца бизнеса предоставить вам доступ к Кассе.",
+                    u"Iltimos, biznes egasidan Kassa ko'rish ruxsatini so'rang.");
+}
+QString groupAll() { return l10n::tr(u"Все", u"Hammasi"); }
+QString groupCash() { return l10n::tr(u"Наличные", u"Naqd"); }
+QString groupOther() { return l10n::tr(u"Другое", u"Boshqa"); }
+QString firstDay() { return l10n::tr(u"Первый день", u"Birinchi kun"); }
+QString lastDay() { return l10n::tr(u"Последний день", u"Oxirgi kun"); }
 
 }  // namespace KassaText

@@ -39,6 +39,21 @@ QString totalExpense();
 QString employeeCashLink();
 
 // ---- Cash register page ----
+QString refresh();
+QString expensesSummary();
+QString incomesSummary();
+QString close();
+QString incomeExplanation();
+QString expenseExplanation();
+QString netExplanation();
+QString deleteEntry();
+QString noAccessTitle();
+QString noAccessText();
+QString groupAll();
+QString groupCash();
+QString groupOther();
+QString firstDay();
+QString lastDay();
 
 // ---- Entry form and detail ----
 

@@ -1,0 +1,45 @@
+#pragma once
+// Paints one entry as a table row: the payment-type badge and category, the comment (two lines at
+// most), the creator, the time, the signed amount, and the bin of a deletable table. A click on
+// the bin asks to delete; anywhere else on the row opens the entry.
+#include <QtWidgets/QStyledItemDelegate>
+
+class KassaEntriesListModel;
+
+namespace kassatable {
+// Category, comment, creator, date, amount.
+inline const QList<int> columnFlex{3, 4, 2, 2, 3};
+inline constexpr int padding = 16;
+inline constexpr int deleteWidth = 40;
+inline constexpr int rowHeight = 60;
+// The five cells of a row; the bin's cell, when deletable, is at the right end.
+QList<QRect> cells(const QRect& row, bool deletable);
+QRect deleteRect(const QRect& row);
+QRect badgeRect(const QRect& categoryCell);
+}  // namespace kassatable
+
+class KassaEntryRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    KassaEntryRowDelegate(KassaEntriesListModel* model, QObject* parent = nullptr);
+
+    void setDeletable(bool deletable) { deletable_ = deletable; }
+    bool deletable() const { return deletable_; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void opened(int row);
+    void deleteRequested(int row);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    KassaEntriesListModel* model_;
+    bool deletable_ = false;
+};
