@@ -6,7 +6,7 @@
 #include "features/cash_register/cash_register_controller.h"
 #include "features/cash_register/cash_register_texts.h"
 #include "features/cash_register/presentation/kassa_dialogs.h"
-#include "features/cash_register/presentation/kassa_payment_types.h"
+#include "features/cash_register/presentation/widgets/kassa_payment_types.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/app_button.h"

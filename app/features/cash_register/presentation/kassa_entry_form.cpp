@@ -7,7 +7,7 @@
 #include "features/cash_register/cash_register_controller.h"
 #include "features/cash_register/cash_register_texts.h"
 #include "features/cash_register/presentation/kassa_dialogs.h"
-#include "features/cash_register/presentation/kassa_payment_types.h"
+#include "features/cash_register/presentation/widgets/kassa_payment_types.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"

@@ -1,5 +1,7 @@
 #include "features/cash_register/presentation/kassa_page.h"
 
+#include "features/cash_register/presentation/kassa_dialogs.h"
+
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
@@ -12,7 +14,6 @@
 #include "features/cash_register/presentation/widgets/kassa_period_chips.h"
 #include "features/cash_register/presentation/widgets/kassa_transactions_table.h"
 #include "router/navigator.h"
-#include "router/placeholder_page.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -39,16 +40,15 @@ using namespace Qt::StringLiterals;
 
 const Provider<KassaPageHooks> kassaPageHooksProvider([](Ref) -> KassaPageHooks {
     KassaPageHooks hooks;
-    hooks.addEntry = [](QWidget* context, ProviderContainer&, bool incomes) -> QCoro::Task<bool> {
-        co_await showPlaceholderDialog(context, incomes ? KassaText::addIncome() : KassaText::addExpense());
-        co_return false;
+    hooks.addEntry = [](QWidget* context, ProviderContainer& container, bool incomes) -> QCoro::Task<bool> {
+        return showKassaEntryForm(context, container, KassaEntryFormArgs{.isIncome = incomes});
     };
-    hooks.openDetail = [](QWidget* context, ProviderContainer&, bool incomes, qint64) -> QCoro::Task<bool> {
-        co_await showPlaceholderDialog(context, incomes ? KassaText::incomes() : KassaText::expenses());
-        co_return false;
+    hooks.openDetail = [](QWidget* context, ProviderContainer& container, bool incomes,
+                          qint64 id) -> QCoro::Task<bool> {
+        return showKassaEntryDetail(context, container, incomes, id);
     };
-    hooks.syncSettings = [](QWidget* context, ProviderContainer&) -> QCoro::Task<void> {
-        return showPlaceholderDialog(context, KassaText::settings());
+    hooks.syncSettings = [](QWidget* context, ProviderContainer& container) -> QCoro::Task<void> {
+        return showKassaSyncSettings(context, container);
     };
     return hooks;
 });
@@ -476,40 +476,8 @@ void CashRegisterPage::deleteEntry(qint64 id, bool incomes) {
 
 QCoro::Task<void> CashRegisterPage::runDelete(QPointer<CashRegisterPage> self, qint64 id, bool incomes) {
     self->deleting_ = true;
-    ProviderContainer& container = self->container_;
-    const qint64 shopId = container.read(kassaShopIdProvider);
-    KassaRepository& repository = container.read(kassaRepositoryProvider);
-    // An expense booked as an employee's pay belongs to the employees' section: refused before
-    // anything is asked or sent.
-    auto reading = withLoading(self, repository.getDetail(id, incomes, shopId));
-    const ApiResult<std::optional<KassaDetail>> detail = co_await std::move(reading);
-    if (!self) co_return;
-    if (detail.isFailure()) {
-        self->deleting_ = false;
-        showError(self, detail.failure().message);
-        co_return;
-    }
-    if (detail.data() && detail.data()->isEmployeePayment) {
-        self->deleting_ = false;
-        showError(self, KassaText::employeeCashLink());
-        co_return;
-    }
-    auto asking =
-        confirm(self, KassaText::deleteConfirmTitle(), KassaText::deleteConfirmContent(), KassaText::yesDelete(), true);
-    const bool yes = co_await std::move(asking);
-    if (!self) co_return;
-    if (!yes) {
-        self->deleting_ = false;
-        co_return;
-    }
-    auto deleting = withLoading(self, deleteKassaEntry(container, id, incomes));
-    const ApiResult<std::optional<QString>> result = co_await std::move(deleting);
-    if (!self) co_return;
-    self->deleting_ = false;
-    if (result.isFailure()) {
-        showError(self, result.failure().message);
-        co_return;
-    }
-    const std::optional<QString>& message = result.data();
-    showSuccess(self, message && !message->trimmed().isEmpty() ? *message : KassaText::deleted());
+    // Reads the entry first: an employee's pay is refused before anything is asked or sent.
+    auto flow = deleteKassaEntryFlow(self, self->container_, incomes, id);
+    co_await std::move(flow);
+    if (self) self->deleting_ = false;
 }

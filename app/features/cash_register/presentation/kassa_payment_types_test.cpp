@@ -1,4 +1,4 @@
-#include "features/cash_register/presentation/kassa_payment_types.h"
+#include "features/cash_register/presentation/widgets/kassa_payment_types.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"

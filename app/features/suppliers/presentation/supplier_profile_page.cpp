@@ -1,5 +1,7 @@
 #include "features/suppliers/presentation/supplier_profile_page.h"
 
+#include "features/suppliers/presentation/supplier_transaction_dialogs.h"
+
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -97,8 +99,12 @@ private:
     AppButton* yes_;
 };
 
-QCoro::Task<void> profilePlaceholderRecord(QWidget* context, ProviderContainer&, qint64) {
-    co_await showPlaceholderDialog(context, u"SupplierTransactionDialog"_s);
+// The dialogs reload what they save themselves.
+QCoro::Task<void> profileIncomeRecord(QWidget* context, ProviderContainer& container, qint64 supplierId) {
+    co_await showSupplierIncomeDialog(context, container, supplierId);
+}
+QCoro::Task<void> profileExpenseRecord(QWidget* context, ProviderContainer& container, qint64 supplierId) {
+    co_await showSupplierExpenseDialog(context, container, supplierId);
 }
 
 QWidget* profileLaterTab(const QString& objectName, QWidget* parent) {
@@ -119,8 +125,8 @@ SupplierProfilePage::SupplierProfilePage(ProviderContainer& container, qint64 su
       container_(container),
       supplierId_(supplierId),
       routeName_(std::move(name)),
-      incomeDialog_(&profilePlaceholderRecord),
-      expenseDialog_(&profilePlaceholderRecord) {
+      incomeDialog_(&profileIncomeRecord),
+      expenseDialog_(&profileExpenseRecord) {
     setObjectName(u"supplierProfilePage"_s);
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,7 @@ class SupplierHistoryTab;
 class SupplierProfileBalanceCard;
 
 // Opens the income or the expense dialog for a supplier.
-using SupplierRecordDialog = std::function<QCoro::Task<void>(QWidget* context, ProviderContainer&, qint64 supplierId)>;
+using SupplierRecordOpener = std::function<QCoro::Task<void>(QWidget* context, ProviderContainer&, qint64 supplierId)>;
 
 class SupplierProfilePage : public QWidget {
     Q_OBJECT
@@ -39,9 +39,9 @@ public:
                         QWidget* parent = nullptr);
     ~SupplierProfilePage() override;
 
-    // Until the record dialogs are wired, both open the placeholder dialog.
-    void setIncomeDialog(SupplierRecordDialog open) { incomeDialog_ = std::move(open); }
-    void setExpenseDialog(SupplierRecordDialog open) { expenseDialog_ = std::move(open); }
+    // The income and expense dialogs by default; a test may open its own.
+    void setIncomeDialog(SupplierRecordOpener open) { incomeDialog_ = std::move(open); }
+    void setExpenseDialog(SupplierRecordOpener open) { expenseDialog_ = std::move(open); }
 
     qint64 supplierId() const { return supplierId_; }
     QString shownName() const;
@@ -84,8 +84,8 @@ private:
     ProviderContainer& container_;
     qint64 supplierId_;
     std::optional<QString> routeName_;
-    SupplierRecordDialog incomeDialog_;
-    SupplierRecordDialog expenseDialog_;
+    SupplierRecordOpener incomeDialog_;
+    SupplierRecordOpener expenseDialog_;
     QToolButton* back_ = nullptr;
     QHBoxLayout* avatarSlot_ = nullptr;
     SupplierAvatar* avatar_ = nullptr;

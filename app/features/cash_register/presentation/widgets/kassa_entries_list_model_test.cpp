@@ -4,6 +4,7 @@
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
@@ -71,7 +72,7 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::newRow("cash") << u"cash"_s << u"Naqd"_s << int(kassaglyphs::banknotes);
         QTest::newRow("card in capitals") << u"CARD"_s << u"Karta"_s << int(kassaglyphs::creditCard);
-        QTest::newRow("terminal") << u"terminal"_s << u"Terminal"_s << int(kassaglyphs::terminal);
+        QTest::newRow("terminal") << u"terminal"_s << u"Terminal"_s << int(icons::pointOfSale);
         QTest::newRow("bank") << u"bank_account"_s << u"Bank hisob"_s << int(kassaglyphs::bank);
         QTest::newRow("unknown is cash") << u"transfer"_s << u"Naqd"_s << int(kassaglyphs::banknotes);
         QTest::newRow("none is cash") << QString() << u"Naqd"_s << int(kassaglyphs::banknotes);

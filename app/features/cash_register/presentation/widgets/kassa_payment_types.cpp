@@ -2,8 +2,11 @@
 
 #include "shared/l10n/l10n.h"
 #include "theme/app_colors.h"
+#include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
+
+QStringList kassaPaymentTypes() { return {u"cash"_s, u"card"_s, u"terminal"_s, u"bank_account"_s}; }
 
 QString kassaPaymentTypeLabel(const QString& type) {
     const QString t = type.toLower();
@@ -16,7 +19,7 @@ QString kassaPaymentTypeLabel(const QString& type) {
 char16_t kassaPaymentTypeIcon(const QString& type) {
     const QString t = type.toLower();
     if (t == u"card"_s) return kassaglyphs::creditCard;
-    if (t == u"terminal"_s) return kassaglyphs::terminal;
+    if (t == u"terminal"_s) return icons::pointOfSale;
     if (t == u"bank_account"_s) return kassaglyphs::bank;
     return kassaglyphs::banknotes;
 }
