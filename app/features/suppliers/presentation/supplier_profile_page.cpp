@@ -241,7 +241,7 @@ void SupplierProfilePage::buildActions(FlowLayout* row) {
     QWidget* box = row->parentWidget();
     income_ = new AppButton(AppButton::Variant::Filled, box);
     income_->setObjectName(u"profileIncome"_s);
-    setTone(income_, u"primary"_s);
+    setTone(income_, u"infoFill"_s);
     income_->setProperty("fadeDisabled", true);
     income_->setIcon(glyphIcon(icons::basket, Qt::white, 18));
     expense_ = new AppButton(AppButton::Variant::Filled, box);

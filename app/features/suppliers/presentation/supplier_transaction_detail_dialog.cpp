@@ -10,6 +10,7 @@
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_texts.h"
 #include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
@@ -532,7 +533,10 @@ QCoro::Task<std::optional<bool>> askSupplierRecordQuestion(QWidget* context, Sup
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* no = new AppButton(suppliers_texts::detailCancel(), AppButton::Variant::Text, content);
+    // Two buttons both reading "Bekor qilish" would not say which one cancels the record.
+    const QString decline = question.confirmLabel == suppliers_texts::detailCancel() ? l10n::tr(u"Нет", u"Yo'q")
+                                                                                     : suppliers_texts::detailCancel();
+    auto* no = new AppButton(decline, AppButton::Variant::Text, content);
     no->setObjectName(u"questionDecline"_s);
     auto* yes = new AppButton(question.confirmLabel, AppButton::Variant::Filled, content);
     yes->setObjectName(u"questionConfirm"_s);

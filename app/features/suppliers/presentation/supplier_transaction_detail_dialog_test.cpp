@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(f.toasts(), QStringList{remove ? u"Tranzaksiya o'chirildi"_s : u"Yozuv bekor qilindi"_s});
     }
 
-    // The questions in Russian: both cancel buttons read the same, the filled one confirms.
+    // The questions in Russian: the filled button cancels the record, the other one says no.
     void theQuestionsInRussian() {
         l10n::setLanguage(u"ru");
         DetailFixture f(u"owner"_s);
@@ -342,7 +342,7 @@ private slots:
         QVERIFY2(texts.contains(u"Отменить транзакцию?"_s), qPrintable(texts.join(u'|')));
         QVERIFY(texts.contains(u"Транзакция будет отменена, баланс поставщика будет пересчитан."_s));
         QCOMPARE(question->findChild<QCheckBox*>()->text(), u"Отменить также приход на склад"_s);
-        QCOMPARE(question->findChild<AppButton*>(u"questionDecline"_s)->text(), u"Отменить"_s);
+        QCOMPARE(question->findChild<AppButton*>(u"questionDecline"_s)->text(), u"Нет"_s);
         QCOMPARE(question->findChild<AppButton*>(u"questionConfirm"_s)->text(), u"Отменить"_s);
         f.click(question, u"questionDecline"_s);
         QCOMPARE(f.rig.service.count("POST", detailCancelRoute), 0);

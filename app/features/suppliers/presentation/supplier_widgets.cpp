@@ -136,7 +136,9 @@ QString formatDateText(const std::optional<QString>& text, bool withTime) {
     if (!text || text->isEmpty()) return u"—"_s;
     const std::optional<QDateTime> parsed = parseDate(QStringView(*text));
     if (!parsed) return *text;
-    return withTime ? format::formatDateTime(*parsed) : format::formatDate(*parsed);
+    // A bare date has no time to show: "00:00" would read as midnight.
+    const bool dateOnly = text->trimmed().size() == 10;
+    return withTime && !dateOnly ? format::formatDateTime(*parsed) : format::formatDate(*parsed);
 }
 
 QString localDigits(const std::optional<QString>& phone) { return phone::localUzDigits(phone.value_or(QString())); }

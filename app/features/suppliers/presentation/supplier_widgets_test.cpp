@@ -96,6 +96,7 @@ private slots:
         QCOMPARE(formatDateText(u""_s), u"—"_s);
         QCOMPARE(formatDateText(u"kecha"_s), u"kecha"_s);
         QCOMPARE(formatDateText(u"2024-03-05"_s, false), u"05.03.2024"_s);
+        QCOMPARE(formatDateText(u"2024-03-05"_s), u"05.03.2024"_s);
         const QDateTime local(QDate(2024, 3, 5), QTime(14, 7));
         QCOMPARE(formatDateText(local.toString(Qt::ISODate)), u"05.03.2024 14:07"_s);
         QCOMPARE(supplierTxTypeLabel(true), u"Kirim"_s);
