@@ -23,3 +23,15 @@ void DialogContent::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QWidget::changeEvent(event);
 }
+
+void DialogContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (watchingClose_) return;
+    if (OverlayDialog* d = dialog()) {
+        watchingClose_ = true;
+        connect(d, &OverlayDialog::finished, this, [this] {
+            closed_ = true;
+            dialogClosed();
+        });
+    }
+}

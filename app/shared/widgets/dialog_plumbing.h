@@ -20,9 +20,20 @@ public:
     // content is out of its dialog.
     QWidget* anchor() const;
     void closeDialog(QVariant result = {}) { closeDialogOf(this, std::move(result)); }
+    // Whether the dialog that held the content has closed. The content outlives the closing by a
+    // little: nothing may search, land or prefill in it after.
+    bool hasClosed() const { return closed_; }
 
 protected:
     // Sets every text in the current language; the subclass calls it once when built.
     virtual void retranslate() {}
+    // Once, when the dialog that holds the content closes: stop what still runs (searches,
+    // listeners, timers).
+    virtual void dialogClosed() {}
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool watchingClose_ = false;
+    bool closed_ = false;
 };

@@ -113,15 +113,9 @@ private:
 
     bool isOpen() const { return !closed_ && dialog() && !dialog()->isFinished(); }
 
-    void showEvent(QShowEvent* event) override {
-        DialogContent::showEvent(event);
-        if (watchingClose_) return;
-        watchingClose_ = true;
-        if (OverlayDialog* d = dialog())
-            connect(d, &OverlayDialog::finished, this, [this] {
-                closed_ = true;
-                subscriptions_.clear();
-            });
+    void dialogClosed() override {
+        closed_ = true;
+        subscriptions_.clear();
     }
 
     std::optional<KassaDetail> entry() const {
@@ -252,7 +246,6 @@ private:
     const KassaDetailKey key_;
     std::shared_ptr<bool> changed_;
     bool closed_ = false;
-    bool watchingClose_ = false;
     Subscriptions subscriptions_;
 
     QLabel* title_ = nullptr;

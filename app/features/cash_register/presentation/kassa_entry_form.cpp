@@ -343,15 +343,9 @@ private:
         submit_->setBusy(busy);
     }
 
-    void showEvent(QShowEvent* event) override {
-        DialogContent::showEvent(event);
-        if (watchingClose_) return;
-        watchingClose_ = true;
-        if (OverlayDialog* d = dialog())
-            connect(d, &OverlayDialog::finished, this, [this] {
-                closed_ = true;
-                subscriptions_.clear();
-            });
+    void dialogClosed() override {
+        closed_ = true;
+        subscriptions_.clear();
     }
 
     ProviderContainer& container_;
@@ -362,7 +356,6 @@ private:
     std::optional<qint64> categoryId_;
     bool busy_ = false;
     bool closed_ = false;
-    bool watchingClose_ = false;
     Subscriptions subscriptions_;
 
     QLabel* title_ = nullptr;

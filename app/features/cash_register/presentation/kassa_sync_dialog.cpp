@@ -119,15 +119,9 @@ private:
 
     bool isOpen() const { return !closed_ && dialog() && !dialog()->isFinished(); }
 
-    void showEvent(QShowEvent* event) override {
-        DialogContent::showEvent(event);
-        if (watchingClose_) return;
-        watchingClose_ = true;
-        if (OverlayDialog* d = dialog())
-            connect(d, &OverlayDialog::finished, this, [this] {
-                closed_ = true;
-                subscriptions_.clear();
-            });
+    void dialogClosed() override {
+        closed_ = true;
+        subscriptions_.clear();
     }
 
     // The user's choice, else the loaded setting, else off.
@@ -201,7 +195,6 @@ private:
     ProviderContainer& container_;
     std::array<KassaSyncCard, 2> cards_;
     bool closed_ = false;
-    bool watchingClose_ = false;
     Subscriptions subscriptions_;
 
     QLabel* title_ = nullptr;

@@ -285,15 +285,9 @@ KirimInvoiceDialog::~KirimInvoiceDialog() = default;
 
 KirimDetailDialogBase::KirimDetailDialogBase(QWidget* parent) : DialogContent(parent), open_(new QObject(this)) {}
 
-void KirimDetailDialogBase::showEvent(QShowEvent* event) {
-    DialogContent::showEvent(event);
-    if (watchingClose_) return;
-    watchingClose_ = true;
-    if (OverlayDialog* d = dialog())
-        connect(d, &OverlayDialog::finished, this, [this] {
-            closed_ = true;
-            delete open_.data();
-        });
+void KirimDetailDialogBase::dialogClosed() {
+    closed_ = true;
+    delete open_.data();
 }
 
 void KirimInvoiceDialog::retranslate() {

@@ -31,14 +31,13 @@ namespace kirim {
 class KirimDetailDialogBase : public DialogContent {
 protected:
     explicit KirimDetailDialogBase(QWidget* parent);
-    void showEvent(QShowEvent* event) override;
+    void dialogClosed() override;
 
     bool closed_ = false;
     // Lives while the dialog is open.
     QPointer<QObject> open_;
 
 private:
-    bool watchingClose_ = false;
 };
 
 // One posted receipt: its sums and lines, each line's quantity and cost editable in place by

@@ -132,15 +132,15 @@ void KirimProductSearchDialog::showEvent(QShowEvent* event) {
     DialogContent::showEvent(event);
     if (started_) return;
     started_ = true;
-    if (OverlayDialog* d = dialog())
-        connect(d, &OverlayDialog::finished, this, [this] {
-            // Closed: nothing more is asked, and late answers change nothing.
-            debounce_.dispose();
-            ++generation_;
-        });
     // The first search goes once the dialog has been laid out and shown.
     QMetaObject::invokeMethod(
         this, [this] { load(query_->text()); }, Qt::QueuedConnection);
+}
+
+void KirimProductSearchDialog::dialogClosed() {
+    // Closed: nothing more is asked, and late answers change nothing.
+    debounce_.dispose();
+    ++generation_;
 }
 
 bool KirimProductSearchDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -147,15 +147,15 @@ void KirimSupplierPicker::showEvent(QShowEvent* event) {
     DialogContent::showEvent(event);
     if (started_) return;
     started_ = true;
-    // The content outlives its dialog's closing by a little: nothing may search or land after.
-    if (OverlayDialog* d = dialog())
-        connect(d, &OverlayDialog::finished, this, [this] {
-            closed_ = true;
-            debouncer_.dispose();
-        });
     // After the first frame, so that the dialog is up before anything is asked.
     QMetaObject::invokeMethod(
         this, [this] { load(QString()); }, Qt::QueuedConnection);
+}
+
+void KirimSupplierPicker::dialogClosed() {
+    // The content outlives its dialog's closing by a little: nothing may search or land after.
+    closed_ = true;
+    debouncer_.dispose();
 }
 
 void KirimSupplierPicker::load(const QString& text) {
@@ -274,12 +274,7 @@ KirimInviteSupplierDialog::KirimInviteSupplierDialog(ProviderContainer& containe
     retranslate();
 }
 
-void KirimInviteSupplierDialog::showEvent(QShowEvent* event) {
-    DialogContent::showEvent(event);
-    if (watchingClose_) return;
-    watchingClose_ = true;
-    if (OverlayDialog* d = dialog()) connect(d, &OverlayDialog::finished, this, [this] { closed_ = true; });
-}
+void KirimInviteSupplierDialog::dialogClosed() { closed_ = true; }
 
 KirimInviteSupplierDialog::~KirimInviteSupplierDialog() = default;
 

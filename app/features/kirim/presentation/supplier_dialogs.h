@@ -58,6 +58,7 @@ public:
 protected:
     void retranslate() override;
     void showEvent(QShowEvent* event) override;
+    void dialogClosed() override;
 
 private:
     void load(const QString& text);
@@ -116,7 +117,7 @@ public:
 
 protected:
     void retranslate() override;
-    void showEvent(QShowEvent* event) override;
+    void dialogClosed() override;
 
 private:
     void sent(ApiResult<Unit> result);
@@ -126,7 +127,6 @@ private:
     ProviderContainer& container_;
     bool sending_ = false;
     bool closed_ = false;
-    bool watchingClose_ = false;
     std::optional<QString> error_;
 
     QLabel* title_;

@@ -277,14 +277,14 @@ void SupplierQuickTransactionDialog::showEvent(QShowEvent* event) {
     DialogContent::showEvent(event);
     if (started_) return;
     started_ = true;
-    // The content outlives its dialog's closing by a little: nothing may search or land after.
-    if (OverlayDialog* d = dialog())
-        connect(d, &OverlayDialog::finished, this, [this] {
-            closed_ = true;
-            debouncer_.dispose();
-            searchSub_.close();
-        });
     watchSearch(QString());
+}
+
+void SupplierQuickTransactionDialog::dialogClosed() {
+    // The content outlives its dialog's closing by a little: nothing may search or land after.
+    closed_ = true;
+    debouncer_.dispose();
+    searchSub_.close();
 }
 
 bool SupplierQuickTransactionDialog::isOpen() const { return !closed_ && dialog() && !dialog()->isFinished(); }

@@ -87,6 +87,7 @@ public:
 protected:
     void retranslate() override;
     void showEvent(QShowEvent* event) override;
+    void dialogClosed() override;
 
 private:
     void watchSearch(const QString& text);

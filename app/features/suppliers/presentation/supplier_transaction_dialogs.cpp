@@ -313,12 +313,12 @@ void SupplierRecordDialog::showEvent(QShowEvent* event) {
     DialogContent::showEvent(event);
     if (started_) return;
     started_ = true;
+}
+
+void SupplierRecordDialog::dialogClosed() {
     // The content outlives its dialog by a little: nothing may land or prefill after closing.
-    if (OverlayDialog* d = dialog())
-        connect(d, &OverlayDialog::finished, this, [this] {
-            closed_ = true;
-            summarySub_.close();
-        });
+    closed_ = true;
+    summarySub_.close();
 }
 
 bool SupplierRecordDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -127,6 +127,7 @@ public:
 protected:
     void retranslate() override;
     void showEvent(QShowEvent* event) override;
+    void dialogClosed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
