@@ -27,6 +27,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/row_list_view.h"
 #include "shared/widgets/table_header_row.h"
 #include "theme/app_colors.h"
 #include "theme/icons.h"
@@ -48,20 +49,6 @@ using namespace Qt::StringLiterals;
 namespace kirim {
 
 namespace {
-
-QListView* kpListView(QWidget* parent, const QString& name) {
-    auto* list = new QListView(parent);
-    list->setObjectName(name);
-    list->setProperty("role", u"clearList"_s);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setMouseTracking(true);
-    list->viewport()->setAttribute(Qt::WA_Hover);
-    return list;
-}
 
 // The head of a tab's card: the column labels, then the refresh button at the right.
 QWidget* kpHeadRow(QWidget* parent, TableHeaderRow* header, QToolButton* refresh) {
@@ -117,7 +104,7 @@ KirimHistoryTab::KirimHistoryTab(ProviderContainer& container, QWidget* parent)
     emptyColumn->addLayout(centredRow(empty_, 420));
     emptyColumn->addStretch(2);
     content_->addWidget(emptyBox);
-    list_ = kpListView(content_, u"historyList"_s);
+    list_ = rowListView(content_, u"historyList"_s);
     model_ = new KirimHistoryListModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new KirimHistoryRowDelegate(list_));
@@ -194,7 +181,7 @@ KirimDraftsTab::KirimDraftsTab(ProviderContainer& container, QWidget* parent) : 
     emptyColumn->addLayout(centredRow(empty_, 420));
     emptyColumn->addStretch(2);
     content_->addWidget(emptyBox);
-    list_ = kpListView(content_, u"draftsList"_s);
+    list_ = rowListView(content_, u"draftsList"_s);
     list_->setUniformItemSizes(true);
     model_ = new KirimDraftsListModel(list_);
     list_->setModel(model_);

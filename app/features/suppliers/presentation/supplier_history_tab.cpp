@@ -21,6 +21,7 @@
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/row_list_view.h"
 #include "shared/widgets/table_header_row.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -81,20 +82,6 @@ private:
     AppButton* close_;
 };
 
-QListView* historyListView(QWidget* parent) {
-    auto* list = new QListView(parent);
-    list->setObjectName(u"supplierHistoryList"_s);
-    list->setProperty("role", u"clearList"_s);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setUniformItemSizes(true);
-    list->setMouseTracking(true);
-    list->viewport()->setAttribute(Qt::WA_Hover);
-    return list;
-}
 }  // namespace
 
 SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supplierId, QWidget* parent)
@@ -146,7 +133,8 @@ SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supp
     emptyColumn->addLayout(centredRow(empty_, 420));
     emptyColumn->addStretch(2);
     content_->addWidget(emptyBox);
-    list_ = historyListView(content_);
+    list_ = rowListView(content_, u"supplierHistoryList"_s, QAbstractItemView::SingleSelection);
+    list_->setUniformItemSizes(true);
     model_ = new SupplierHistoryListModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new SupplierHistoryRowDelegate(list_));
