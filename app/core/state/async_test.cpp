@@ -245,6 +245,34 @@ private slots:
         QCOMPARE(v.value(), u"2"_s);
     }
 
+    // Loaders asked for side by side and awaited one after another: the one not yet awaited may
+    // answer first, and its answer must still reach the build.
+    void loadersAskedTogetherAnswerInAnyOrder_data() {
+        QTest::addColumn<int>("firstToAnswer");
+        QTest::newRow("the awaited one first") << 0;
+        QTest::newRow("the later one first") << 1;
+    }
+    void loadersAskedTogetherAnswerInAnyOrder() {
+        QFETCH(int, firstToAnswer);
+        Answers answers;
+        const FutureProviderFamily<int, int> item(AutoDispose, [&](Ref, int) { return answers.next(); });
+        const FutureProvider<int> sum(AutoDispose, [&](Ref ref) -> IntTask {
+            FutureAwaiter<int> a = ref.future(item(1));
+            FutureAwaiter<int> b = ref.future(item(2));
+            const ApiResult<int> x = co_await a;
+            const ApiResult<int> y = co_await b;
+            if (x.isFailure() || y.isFailure()) co_return ApiFailure::networkFailure();
+            co_return x.data() * 10 + y.data();
+        });
+        testkit::TestContainer tc;
+        Subscription keep = tc->listen(sum, [] {});
+        tc.settle();
+        QVERIFY(answers.open(firstToAnswer, firstToAnswer + 1));
+        tc.settle();
+        QVERIFY(answers.open(1 - firstToAnswer, 2 - firstToAnswer));
+        QCOMPARE(tc.waitForSettled(sum).value(), 12);
+    }
+
     void anAwaitedLoaderStaysAliveAndItsDisposalFailsTheWaiter() {
         Answers answers;
         const FutureProviderFamily<int, int> item(AutoDispose, [&](Ref, int) { return answers.next(); });

@@ -925,6 +925,10 @@ std::shared_ptr<Waiter> future(Origin o, const ProviderId& id) {
         w->ready = true;
         w->result = resultOf(s);
         if (edge) edge->consumed = n->settledVersion;
+    } else {
+        // Listed now, not when awaited: a build may ask for several before awaiting the first,
+        // and a later one answering meanwhile must not be missed.
+        n->waiters.push_back(w);
     }
     return w;
 }
@@ -939,8 +943,7 @@ bool waiterSuspend(const std::shared_ptr<Waiter>& waiter, std::coroutine_handle<
         waiter->result = disposedResult();
         return false;
     }
-    waiter->handle = handle;
-    n->waiters.push_back(waiter);
+    waiter->handle = handle;  // listed since it was asked for; resolving resumes it
     return true;
 }
 
