@@ -1,5 +1,6 @@
 #include "features/suppliers/suppliers_routes.h"
 
+#include "features/suppliers/presentation/supplier_catalog_page.h"
 #include "features/suppliers/presentation/supplier_profile_page.h"
 #include "features/suppliers/presentation/suppliers_page.h"
 #include "router/placeholder_page.h"
@@ -42,5 +43,8 @@ QList<RouteDef> suppliersRoutes() {
                  return new SupplierProfilePage(container, args.id, std::move(args.name));
              }},
             supplierStandIn(u"/suppliers/:id/settings"_s, u"SupplierSettingsPage"_s),
-            supplierStandIn(u"/suppliers/:id/catalog"_s, u"SupplierCatalogPage"_s)};
+            {u"/suppliers/:id/catalog"_s, [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
+                 SupplierRouteArgs args = supplierRouteArgs(match);
+                 return new SupplierCatalogPage(container, args.id, std::move(args.name));
+             }}};
 }

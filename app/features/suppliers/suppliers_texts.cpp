@@ -217,4 +217,44 @@ QString detailDescription() { return l10n::tr(u"Зачем (необязател
 QString detailSave() { return l10n::tr(u"Сохранить", u"Saqlash"); }
 QString detailUpdated() { return l10n::tr(u"Транзакция обновлена", u"Tranzaksiya yangilandi"); }
 
+// ---- Supplier catalog, cart and checkout ----
+QString catalogTitle() { return l10n::tr(u"Каталог", u"Katalog"); }
+QString catalogSearchHint() { return l10n::tr(u"Поиск товара", u"Mahsulot qidirish"); }
+QString catalogReload() { return l10n::tr(u"Обновить", u"Yangilash"); }
+QString catalogBack() { return l10n::tr(u"Назад", u"Orqaga"); }
+QString catalogAllFolders() { return l10n::tr(u"Все", u"Barchasi"); }
+QString catalogEmptyTitle() {
+    return l10n::tr(u"В этом магазине нет видимых товаров", u"Bu do'konda ko'rinadigan mahsulot yo'q");
+}
+QString catalogEmptySubtitle() {
+    return l10n::tr(u"Поставщик пока не добавил ни одного видимого товара",
+                    u"Ta'minotchi hali ko'rinadigan mahsulot qo'shmagan");
+}
+QString catalogUnavailable() { return l10n::tr(u"Нет в наличии", u"Mavjud emas"); }
+QString catalogAdd() { return l10n::tr(u"Добавить", u"Qo'shish"); }
+QString catalogWholesale(const QString& price, const QString& minimum) {
+    if (l10n::isRussian()) return u"Опт: "_s + price + u" (от "_s + minimum + u')';
+    return u"Ulgurji: "_s + price + u" ("_s + minimum + u"+)"_s;
+}
+QString catalogNoMoreInStock() { return l10n::tr(u"Больше нет на складе", u"Omborda shuncha bor"); }
+QString catalogProductsCount(int count) { return QString::number(count) + l10n::tr(u" товаров", u" ta mahsulot"); }
+QString catalogTotal() { return l10n::tr(u"Итого", u"Jami"); }
+QString catalogClear() { return l10n::tr(u"Очистить", u"Tozalash"); }
+QString catalogPlaceOrder() { return l10n::tr(u"Оформить заказ", u"Buyurtma berish"); }
+QString catalogOrderSent() { return l10n::tr(u"Заказ отправлен", u"Buyurtma yuborildi"); }
+QString catalogConfirmTitle() { return l10n::tr(u"Подтвердите заказ", u"Buyurtmani tasdiqlang"); }
+QString catalogConfirmSubtitle() {
+    return l10n::tr(u"Будут заказаны следующие товары", u"Quyidagi mahsulotlar buyurtma qilinadi");
+}
+QString catalogNoteLabel() {
+    return l10n::tr(u"Зачем (необязательный)? (Опционально)", u"Nima uchun (ixtiyoriy)? (Ixtiyoriy)");
+}
+QString catalogDeliveryLabel() { return l10n::tr(u"Время доставки", u"Yetkazib berish vaqti"); }
+QString catalogDeliveryOptional() { return l10n::tr(u"Необязательно", u"Ixtiyoriy"); }
+QString catalogDeliveryPick() { return l10n::tr(u"Выбрать", u"Tanlash"); }
+QString catalogDeliveryClear() { return l10n::tr(u"Очистить", u"Tozalash"); }
+QString catalogCancel() { return l10n::tr(u"Отмена", u"Bekor qilish"); }
+QString catalogConfirm() { return l10n::tr(u"Подтвердить", u"Tasdiqlash"); }
+QString catalogTimeTitle() { return l10n::tr(u"Время доставки", u"Yetkazib berish vaqti"); }
+
 }  // namespace suppliers_texts

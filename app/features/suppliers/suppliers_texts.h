@@ -149,4 +149,32 @@ QString detailDescription();
 QString detailSave();
 QString detailUpdated();
 
+// ---- Supplier catalog, cart and checkout ----
+QString catalogTitle();
+QString catalogSearchHint();
+QString catalogReload();
+QString catalogBack();
+QString catalogAllFolders();
+QString catalogEmptyTitle();
+QString catalogEmptySubtitle();
+QString catalogUnavailable();
+QString catalogAdd();
+QString catalogWholesale(const QString& price, const QString& minimum);
+QString catalogNoMoreInStock();
+QString catalogProductsCount(int count);
+QString catalogTotal();
+QString catalogClear();
+QString catalogPlaceOrder();
+QString catalogOrderSent();
+QString catalogConfirmTitle();
+QString catalogConfirmSubtitle();
+QString catalogNoteLabel();
+QString catalogDeliveryLabel();
+QString catalogDeliveryOptional();
+QString catalogDeliveryPick();
+QString catalogDeliveryClear();
+QString catalogCancel();
+QString catalogConfirm();
+QString catalogTimeTitle();
+
 }  // namespace suppliers_texts

@@ -1,0 +1,81 @@
+#include "features/suppliers/presentation/supplier_catalog_stepper.h"
+
+#include "features/suppliers/presentation/supplier_catalog_cart.h"
+#include "features/suppliers/suppliers_texts.h"
+#include "shared/format/number_text.h"
+#include "theme/fonts.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QToolButton* stepperButton(char16_t glyph, const QString& name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setFont(theme::iconFont(20));
+    b->setText(QString(QChar(glyph)));
+    b->setFixedSize(34, 34);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+std::optional<double> stepperNumber(const QString& text) { return format::parseNumberLiteral(text); }
+}  // namespace
+
+SupplierCatalogStepper::SupplierCatalogStepper(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"catalogStepper"_s);
+    setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    minus_ = stepperButton(icons::remove, u"stepperMinus"_s, this);
+    field_ = new QLineEdit(this);
+    field_->setObjectName(u"stepperField"_s);
+    field_->setAlignment(Qt::AlignCenter);
+    field_->setProperty("role", u"compact"_s);
+    field_->setMinimumWidth(48);
+    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), field_));
+    plus_ = stepperButton(icons::add, u"stepperPlus"_s, this);
+    row->addWidget(minus_);
+    row->addWidget(field_, 1);
+    row->addWidget(plus_);
+    setFocusProxy(field_);
+    connect(minus_, &QToolButton::clicked, this, [this] { emit valueEdited(std::max(0.0, value_ - 1)); });
+    connect(plus_, &QToolButton::clicked, this,
+            [this] { emit valueEdited(maximum_ ? std::min(value_ + 1, *maximum_) : value_ + 1); });
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { typed(text); });
+    retranslate();
+}
+
+void SupplierCatalogStepper::typed(const QString& text) {
+    if (text.contains(u',')) {
+        const int cursor = field_->cursorPosition();
+        field_->setText(QString(text).replace(u',', u'.'));
+        field_->setCursorPosition(cursor);
+    }
+    if (const std::optional<double> number = stepperNumber(field_->text())) emit valueEdited(*number);
+}
+
+void SupplierCatalogStepper::setValue(double value, std::optional<double> maximum) {
+    value_ = value;
+    maximum_ = maximum;
+    if (stepperNumber(field_->text()) != value) field_->setText(suppliercatalog::quantityText(value));
+    plus_->setEnabled(!maximum || value < *maximum);
+    retranslate();
+}
+
+void SupplierCatalogStepper::retranslate() {
+    plus_->setToolTip(plus_->isEnabled() ? QString() : suppliers_texts::catalogNoMoreInStock());
+}
+
+void SupplierCatalogStepper::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}

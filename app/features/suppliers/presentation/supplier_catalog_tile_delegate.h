@@ -1,0 +1,57 @@
+#pragma once
+// Paints a catalog product as a tile: the picture (or a box), the shown name in two lines, the
+// unit price for the cart quantity (blue when wholesale), the wholesale tier, and at the bottom
+// the "Add" button, the disabled "unavailable" one, or room for the quantity stepper, which is
+// the tile's editor while the product is in the cart.
+#include <QtWidgets/QStyledItemDelegate>
+
+class Clock;
+class RemoteImages;
+class SupplierCatalogListModel;
+
+class SupplierCatalogTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int tileWidth = 204;
+    static constexpr int tileHeight = 292;
+    static constexpr int tileGap = 12;
+    static constexpr int imageHeight = 124;
+    static QColor wholesaleBlue() { return QColor::fromRgba(0xFF2F80ED); }
+
+    SupplierCatalogTileDelegate(SupplierCatalogListModel* model, Clock& clock, QAbstractItemView* view);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // Within a grid cell: the tile, and the button or stepper at its foot.
+    static QRect tileRect(const QRect& cell);
+    static QRect controlRect(const QRect& cell);
+
+    // What the tile shows as text, for tests and accessibility.
+    struct TileTexts {
+        QString name;
+        QString price;
+        bool wholesale = false;
+        QString wholesaleLine;  // empty without a tier
+        QString control;        // the button's label; empty while the stepper shows
+    };
+    TileTexts textsAt(int sourceRow) const;
+    RemoteImages* images() const { return images_; }
+
+signals:
+    void addPressed(int sourceRow);
+    void quantityEdited(qint64 productId, double quantity);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    SupplierCatalogListModel* model_;
+    RemoteImages* images_;
+};
