@@ -100,6 +100,8 @@ SupplierCatalogConfirmContent::SupplierCatalogConfirmContent(QList<CatalogProduc
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget(scroll);
     inner->setAutoFillBackground(false);
     auto* body = new QVBoxLayout(inner);

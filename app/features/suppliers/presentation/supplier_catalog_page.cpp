@@ -111,30 +111,14 @@ SupplierCatalogPage::SupplierCatalogPage(ProviderContainer& container, qint64 su
 
     grid_ = new QListView(body_);
     grid_->setObjectName(u"catalogGrid"_s);
-    grid_->setViewMode(QListView::IconMode);
-    grid_->setMovement(QListView::Static);
-    grid_->setResizeMode(QListView::Adjust);
-    grid_->setFlow(QListView::LeftToRight);
-    grid_->setWrapping(true);
-    grid_->setUniformItemSizes(true);
-    grid_->setLayoutMode(QListView::SinglePass);
-    grid_->setGridSize({SupplierCatalogTileDelegate::tileWidth + SupplierCatalogTileDelegate::tileGap,
-                        SupplierCatalogTileDelegate::tileHeight + SupplierCatalogTileDelegate::tileGap});
-    grid_->setSpacing(0);
-    grid_->setFrameShape(QFrame::NoFrame);
-    grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_->setMouseTracking(true);
-    grid_->setAutoFillBackground(false);
-    grid_->viewport()->setAutoFillBackground(false);
+    setUpSupplierCatalogGrid(grid_);
     model_ = new SupplierCatalogListModel(grid_);
     filter_ = new SupplierCatalogFilterModel(model_, grid_);
     grid_->setModel(filter_);
     delegate_ = new SupplierCatalogTileDelegate(model_, OverlayHost::clockFor(this), grid_);
     grid_->setItemDelegate(delegate_);
     grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
     connect(delegate_, &SupplierCatalogTileDelegate::addPressed, this, [this](int row) { addAt(row); });
     connect(delegate_, &SupplierCatalogTileDelegate::quantityEdited, this,
             [this](qint64 id, double quantity) { setQuantity(id, quantity); });
@@ -171,6 +155,16 @@ void SupplierCatalogPage::changeEvent(QEvent* event) {
 }
 
 bool SupplierCatalogPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        // As many whole tiles as fit, widened to fill the row.
+        const int minimum = SupplierCatalogTileDelegate::tileWidth + SupplierCatalogTileDelegate::tileGap;
+        const int width = grid_->viewport()->width();
+        const int columns = std::max(1, width / minimum);
+        // A pixel short of the width: the view wraps a row that reaches its edge.
+        const QSize cell(std::max(minimum, (width - 1) / columns),
+                         SupplierCatalogTileDelegate::tileHeight + SupplierCatalogTileDelegate::tileGap);
+        if (grid_->gridSize() != cell) grid_->setGridSize(cell);
+    }
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = grid_->currentIndex();
@@ -277,7 +271,11 @@ void SupplierCatalogPage::syncEditors(const SupplierCatalogCart& before) {
     for (auto it = cart_.begin(); it != cart_.end(); ++it) {
         const int row = model_->rowOf(it.key());
         const QModelIndex index = row < 0 ? QModelIndex() : filter_->mapFromSource(model_->index(row));
-        if (index.isValid() && !grid_->isPersistentEditorOpen(index)) grid_->openPersistentEditor(index);
+        if (!index.isValid() || grid_->isPersistentEditorOpen(index)) continue;
+        grid_->openPersistentEditor(index);
+        // The view selects a new editor's text as if it were being edited.
+        if (auto* stepper = qobject_cast<SupplierCatalogStepper*>(grid_->indexWidget(index)))
+            stepper->field()->deselect();
     }
 }
 

@@ -14,7 +14,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QListView>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +63,9 @@ QRect SupplierCatalogTileDelegate::controlRect(const QRect& cell) {
 }
 
 QSize SupplierCatalogTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The page spreads the cells over the grid's width.
+    if (const auto* grid = qobject_cast<const QListView*>(parent()); grid && grid->gridSize().isValid())
+        return grid->gridSize();
     return {tileWidth + tileGap, tileHeight + tileGap};
 }
 
@@ -111,6 +114,7 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     QPainterPath top;
     top.addRoundedRect(QRectF(image), 11, 11);
     top.addRect(QRectF(image.left(), image.center().y(), image.width(), image.height() / 2.0));
+    top.setFillRule(Qt::WindingFill);
     p->fillPath(top.simplified(), withAlpha(AppColors::primaryColor(), 0.06));
     const qreal faded = product.isAvailable ? 1.0 : 0.45;
     p->setOpacity(faded);
@@ -128,7 +132,7 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     if (!product.isAvailable) {
         const QFont badgeFont = theme::uiFont(11, QFont::DemiBold);
         const QString badge = suppliers_texts::catalogUnavailable();
-        const int w = std::min(image.width() - 16, QFontMetrics(badgeFont).horizontalAdvance(badge) + 14);
+        const int w = std::min(image.width() - 16, QFontMetrics(badgeFont).horizontalAdvance(badge) + 18);
         const QRect b(image.left() + 8, image.top() + 8, w, 22);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(b), 6, 6);
@@ -203,4 +207,27 @@ void SupplierCatalogTileDelegate::setEditorData(QWidget* editor, const QModelInd
 void SupplierCatalogTileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                                        const QModelIndex&) const {
     editor->setGeometry(controlRect(option.rect));
+}
+
+void setUpSupplierCatalogGrid(QListView* grid) {
+    grid->setViewMode(QListView::IconMode);
+    grid->setMovement(QListView::Static);
+    grid->setResizeMode(QListView::Adjust);
+    grid->setFlow(QListView::LeftToRight);
+    grid->setWrapping(true);
+    grid->setUniformItemSizes(true);
+    grid->setLayoutMode(QListView::SinglePass);
+    grid->setGridSize({SupplierCatalogTileDelegate::tileWidth + SupplierCatalogTileDelegate::tileGap,
+                       SupplierCatalogTileDelegate::tileHeight + SupplierCatalogTileDelegate::tileGap});
+    grid->setSpacing(0);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A stable width: the cells are spread over it.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setMouseTracking(true);
+    grid->setAutoFillBackground(false);
+    grid->viewport()->setAutoFillBackground(false);
 }

@@ -6,6 +6,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 class Clock;
+class QListView;
 class RemoteImages;
 class SupplierCatalogListModel;
 
@@ -55,3 +56,7 @@ private:
     SupplierCatalogListModel* model_;
     RemoteImages* images_;
 };
+
+// The grid the tiles sit in: icon mode, wrapping, uniform cells of the tile's size, no selection;
+// the stepper is the only editor and opens only for products in the cart.
+void setUpSupplierCatalogGrid(QListView* grid);
