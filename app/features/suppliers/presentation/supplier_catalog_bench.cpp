@@ -42,8 +42,8 @@ namespace {
 constexpr int catalogBenchProducts = 3000;
 constexpr double catalogBenchShownRatio = 3;
 constexpr double catalogBenchFilterGoalMs = 16;
-// Typed, then taken back key by key.
-const QString catalogBenchTyped = u"fanta №1"_s;
+// A product code typed, then taken back key by key: from every product down to ten.
+const QString catalogBenchTyped = u"sk-1012"_s;
 
 QByteArray catalogBenchFetch(const QString& base, const QString& token) {
     QNetworkAccessManager nam;

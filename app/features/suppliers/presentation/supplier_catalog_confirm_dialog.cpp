@@ -254,6 +254,8 @@ QCoro::Task<void> SupplierCatalogConfirmContent::runChoice(QPointer<SupplierCata
         self->choosing_ = false;
         co_return;
     }
+    // Asked again: what the dialog was opened over may have gone while the day was picked.
+    anchor = self->anchor() ? self->anchor() : self.data();
     auto pickingTime = pickCatalogDeliveryTime(anchor, now.addSecs(3600).time());
     const std::optional<QTime> time = co_await std::move(pickingTime);
     if (!self || self->hasClosed()) co_return;

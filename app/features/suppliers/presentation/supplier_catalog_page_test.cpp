@@ -303,6 +303,28 @@ private slots:
         QCOMPARE(rig.catalogLoads(), loads + 1);
     }
 
+    // A page closed while its order is out shows nothing of the answer.
+    void closedWhileSending() {
+        CatalogRig rig;
+        rig.state->products = {{.id = 3, .name = "Guruch"}};
+        rig.showCatalog();
+        scpEnterOn(rig, 3);
+        QPointer<SupplierCatalogPage> page = rig.page;
+        rig.service.handle("POST", suppliercatalogtest::orderRoute, [page](const testkit::Request&) {
+            delete page.data();
+            return Reply::json(201, Json{{"data", {{"id", 1}}}});
+        });
+        QTest::mouseClick(rig.page->cartBar()->orderButton(), Qt::LeftButton);
+        rig.settle();
+        auto* confirm = qobject_cast<SupplierCatalogConfirmContent*>(rig.top()->content());
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(!page);
+        QCOMPARE(rig.service.count("POST", suppliercatalogtest::orderRoute), 1);
+        QVERIFY(rig.toasts().isEmpty());
+        QVERIFY(rig.nav.calls.empty());
+    }
+
     // A newly delivered catalog drops products gone or unavailable and lowers quantities above
     // the new stock; the folder chips filter the grid, but the cart keeps what they hide.
     void cartFollowsANewCatalog() {
