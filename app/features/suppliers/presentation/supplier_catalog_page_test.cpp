@@ -325,6 +325,39 @@ private slots:
         QVERIFY(rig.nav.calls.empty());
     }
 
+    // Over the demo service: its supplier shop's catalog shows with its folders, and an order
+    // of its first product goes through.
+    void ordersFromTheDemoSupplierShop() {
+        supplierspagetest::PageRig rig({}, true, Json::object(), true);
+        l10n::setLanguage(u"ru");
+        rig.nav.poppable = true;
+        rig.window->resize(1280, 800);
+        // Supplier 4 of the demo shop is itself a shop with a catalog.
+        auto* page = new SupplierCatalogPage(rig.container(), 4, std::nullopt, rig.window.get());
+        rig.window->layout()->addWidget(page);
+        page->show();
+        rig.settle();
+        QCOMPARE(page->shownBody(), page->grid());
+        QVERIFY(page->model()->rowCount() > 0);
+        QCOMPARE(page->folderChips().size(), page->model()->catalog().folders.size() + 1);
+        QVERIFY(!page->nameLabel()->isVisible());
+        const CatalogProduct first = page->model()->at(0);
+        page->grid()->setFocus();
+        page->grid()->setCurrentIndex(page->filter()->index(0, 0));
+        QTest::keyClick(page->grid(), Qt::Key_Space);
+        rig.settle();
+        QCOMPARE(page->cart().keys(), QList<qint64>{first.id});
+        QTest::mouseClick(page->cartBar()->orderButton(), Qt::LeftButton);
+        rig.settle();
+        auto* confirm = qobject_cast<SupplierCatalogConfirmContent*>(overlaytest::topDialog(*rig.host)->content());
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(overlaytest::toastTexts(*rig.host), QStringList{u"Заказ отправлен"_s});
+        QVERIFY(page->cart().isEmpty());
+        QCOMPARE(rig.nav.moves(), QStringList{u"<pop>"_s});
+    }
+
     // A newly delivered catalog drops products gone or unavailable and lowers quantities above
     // the new stock; the folder chips filter the grid, but the cart keeps what they hide.
     void cartFollowsANewCatalog() {
