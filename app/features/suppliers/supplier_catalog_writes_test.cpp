@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(sent.order->id, 81);
         QCOMPARE(counts(), std::pair(before.first + 1, before.second + 1));
         QCOMPARE(QString::fromStdString(rig.service.lastRequest("POST", catalogWritesOrderRoute)->json().dump()),
-                 uR"({"supplier_id":7,"items":[{"product_id":3,"quantity":2.0}]})"_s);
+                 uR"({"supplier_id":7,"items":[{"product_id":3,"quantity":2}]})"_s);
     }
 };
 

@@ -179,4 +179,10 @@ QList<const Json*> objectElements(const Json& v) {
     return out;
 }
 
+Json wholeOrFractionJson(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
+        return Json(static_cast<qint64>(value));
+    return Json(value);
+}
+
 }  // namespace jsonread

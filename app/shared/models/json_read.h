@@ -93,4 +93,8 @@ std::optional<qint64> toIntLiteralText(const Json& v);
 // a list gives none.
 QList<const Json*> objectElements(const Json& v);
 
+// For writing a quantity or amount: a whole number goes as an integer (3, not 3.0), as the
+// service and the sheets it stores expect; a fraction as it is.
+Json wholeOrFractionJson(double value);
+
 }  // namespace jsonread

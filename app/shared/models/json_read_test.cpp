@@ -153,6 +153,13 @@ private slots:
         }
     }
 
+    void wholeNumbersAreWrittenAsIntegers() {
+        QCOMPARE(QString::fromStdString(jsonread::wholeOrFractionJson(2).dump()), u"2"_s);
+        QCOMPARE(QString::fromStdString(jsonread::wholeOrFractionJson(-3).dump()), u"-3"_s);
+        QCOMPARE(QString::fromStdString(jsonread::wholeOrFractionJson(0.5).dump()), u"0.5"_s);
+        QVERIFY(jsonread::wholeOrFractionJson(1e20).is_number_float());  // beyond what an integer holds exactly
+    }
+
     void objectElementsSkipWhatIsNoObject() {
         const Json list = Json::parse(R"([{"a": 1}, "x", 3, null, [], {"b": 2}])");
         const QList<const Json*> objects = objectElements(list);

@@ -255,11 +255,6 @@ QString formatItemsAsDescription(const QList<SalesCalcItem>& items) {
 namespace {
 Json calcOptionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 Json calcOptionalInt(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
-// A whole quantity goes as an integer, so that 3 is sent as 3.
-Json calcQuantityJson(double q) {
-    if (std::isfinite(q) && q == std::trunc(q) && std::fabs(q) < 9.0e15) return Json(static_cast<qint64>(q));
-    return Json(q);
-}
 }  // namespace
 
 Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, std::optional<qint64> defaultCurrencyId) {
@@ -278,7 +273,7 @@ Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, st
         if (!item.isUnitLine()) {
             if (deductStock && item.productId) {
                 if (const std::optional<double> q = ExpressionEvaluator::soldQuantity(item.expression))
-                    o["quantity"] = calcQuantityJson(*q);
+                    o["quantity"] = jsonread::wholeOrFractionJson(*q);
             }
             if (structured) {
                 const std::optional<qint64> currency = item.currencyId ? item.currencyId : defaultCurrencyId;

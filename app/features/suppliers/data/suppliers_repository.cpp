@@ -371,7 +371,8 @@ QCoro::Task<ApiResult<UserOrder>> SuppliersRepository::createOrder(qint64 shopId
     if (deliveryAt) body["delivery_at"] = deliveryAt->toLocalTime().toString(u"yyyy-MM-dd HH:mm:00"_s).toStdString();
     Json items = Json::array();
     for (const SupplierOrderLine& line : lines)
-        items.push_back(Json{{"product_id", line.productId}, {"quantity", line.quantity}});
+        items.push_back(
+            Json{{"product_id", line.productId}, {"quantity", jsonread::wholeOrFractionJson(line.quantity)}});
     body["items"] = std::move(items);
     auto call = [path, body](RequestClient& c) { return c.post(path, body); };
     auto parse = [](const Json& answer) { return UserOrder::fromJson(suppliersRepoData(answer)); };

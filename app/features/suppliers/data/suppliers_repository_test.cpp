@@ -245,7 +245,7 @@ private slots:
                 (void)r.run(r.repository().createOrder(3, 7, {{11, 2.5}, {12, 1}}, u"  "_s, at));
             },
             "POST", s + u"user-orders"_s, {},
-            uR"({"supplier_id":7,"delivery_at":"2025-03-05 09:07:00","items":[{"product_id":11,"quantity":2.5},{"product_id":12,"quantity":1.0}]})"_s);
+            uR"({"supplier_id":7,"delivery_at":"2025-03-05 09:07:00","items":[{"product_id":11,"quantity":2.5},{"product_id":12,"quantity":1}]})"_s);
         row(
             "order with a note",
             [](Rig& r) { (void)r.run(r.repository().createOrder(3, 7, {}, u" Tez "_s, std::nullopt)); }, "POST",

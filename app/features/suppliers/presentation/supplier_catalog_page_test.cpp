@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(sent->params.value(u"shop"_s), u"3"_s);
         QCOMPARE(QString::fromStdString(sent->json().dump()),
                  uR"({"supplier_id":7,"delivery_at":")"_s + today.toString(u"yyyy-MM-dd"_s) +
-                     uR"( 12:00:00","items":[{"product_id":3,"quantity":2.0},{"product_id":5,"quantity":0.5}]})"_s);
+                     uR"( 12:00:00","items":[{"product_id":3,"quantity":2},{"product_id":5,"quantity":0.5}]})"_s);
         QCOMPARE(rig.toasts(), QStringList{u"Заказ отправлен"_s});
         QVERIFY(rig.page->cart().isEmpty());
         QVERIFY(!rig.page->cartBar()->isVisible());
