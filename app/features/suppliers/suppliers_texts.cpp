@@ -257,4 +257,34 @@ QString catalogCancel() { return l10n::tr(u"Отмена", u"Bekor qilish"); }
 QString catalogConfirm() { return l10n::tr(u"Подтвердить", u"Tasdiqlash"); }
 QString catalogTimeTitle() { return l10n::tr(u"Время доставки", u"Yetkazib berish vaqti"); }
 
+// ---- Reports ----
+QString reportsTitle() { return l10n::tr(u"Отчёты", u"Hisobotlar"); }
+QString reportsRefresh() { return l10n::tr(u"Обновить", u"Yangilash"); }
+QString reportsCreate() { return l10n::tr(u"Создать отчёт", u"Hisobot yaratish"); }
+QString reportsColumnType() { return l10n::tr(u"Тип отчёта", u"Hisobot turi"); }
+QString reportsColumnRange() { return l10n::tr(u"Диапазон дат", u"Sana oralig'i"); }
+QString reportsColumnFormat() { return l10n::tr(u"Формат файла", u"Fayl formati"); }
+QString reportsColumnCreated() { return l10n::tr(u"Дата создания", u"Yaratilgan sana"); }
+QString reportsColumnStatus() { return l10n::tr(u"Статус", u"Holati"); }
+QString reportsEmpty() { return l10n::tr(u"Отчётов нет", u"Hisobotlar yo'q"); }
+QString reportsTypeAll() { return l10n::tr(u"Все", u"Hammasi"); }
+QString reportsTypeDebt() { return l10n::tr(u"Расход", u"Chiqim"); }
+QString reportsTypeRepayment() { return l10n::tr(u"Приход", u"Kirim"); }
+QString reportsReady() { return l10n::tr(u"Готов", u"Tayyor"); }
+QString reportsError() { return l10n::tr(u"Ошибка", u"Xatolik"); }
+QString reportsCreating() { return l10n::tr(u"Создаётся", u"Yaratilmoqda"); }
+QString reportsFrom() { return l10n::tr(u"От", u"Dan"); }
+QString reportsTo() { return l10n::tr(u"До", u"Gacha"); }
+QString reportsCurrency() { return l10n::tr(u"Валюта", u"Valyuta"); }
+QString reportsSubmit() { return l10n::tr(u"Создать", u"Yaratish"); }
+QString reportsDetailsTitle() { return l10n::tr(u"Детали отчёта", u"Hisobot tafsilotlari"); }
+QString reportsSupplier() { return l10n::tr(u"Поставщик", u"Ta'minotchi"); }
+QString reportsCreator() { return l10n::tr(u"Создал", u"Yaratgan"); }
+QString reportsClose() { return l10n::tr(u"Закрыть", u"Yopish"); }
+QString reportsDownload() { return l10n::tr(u"Скачать", u"Yuklab olish"); }
+QString reportsNotReady() {
+    return l10n::tr(u"Отчёт ещё не готов. Попробуйте чуть позже.",
+                    u"Hisobot hali tayyor emas. Birozdan keyin urinib ko'ring.");
+}
+
 }  // namespace suppliers_texts

@@ -177,4 +177,31 @@ QString catalogCancel();
 QString catalogConfirm();
 QString catalogTimeTitle();
 
+// ---- Reports ----
+QString reportsTitle();
+QString reportsRefresh();
+QString reportsCreate();
+QString reportsColumnType();
+QString reportsColumnRange();
+QString reportsColumnFormat();
+QString reportsColumnCreated();
+QString reportsColumnStatus();
+QString reportsEmpty();
+QString reportsTypeAll();
+QString reportsTypeDebt();
+QString reportsTypeRepayment();
+QString reportsReady();
+QString reportsError();
+QString reportsCreating();
+QString reportsFrom();
+QString reportsTo();
+QString reportsCurrency();
+QString reportsSubmit();
+QString reportsDetailsTitle();
+QString reportsSupplier();
+QString reportsCreator();
+QString reportsClose();
+QString reportsDownload();
+QString reportsNotReady();
+
 }  // namespace suppliers_texts

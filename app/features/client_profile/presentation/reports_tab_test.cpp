@@ -6,6 +6,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/report_download_testing.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "theme/icons.h"
@@ -36,21 +37,8 @@ Json report(qint64 id, Json extra = Json::object()) {
 }
 
 // A report whose details answer with itself, and a save dialog that picks a name in dir.
-struct DownloadRig : profilepagetest::PageRig {
-    DownloadRig() {
-        QList<QUrl>* seen = &opened;
-        container().addOverride(urlOpenerProvider.overrideWithValue(UrlOpener([seen](const QUrl& url) {
-            seen->append(url);
-            return true;
-        })));
-        QString* asked = &suggested;
-        const QString folder = dir.path();
-        container().addOverride(reportSavePickerProvider.overrideWithValue(
-            ReportSavePicker([asked, folder](QWidget*, QString name, QString) -> QCoro::Task<std::optional<QString>> {
-                *asked = name;
-                co_return folder + u'/' + name;
-            })));
-    }
+struct DownloadRig : profilepagetest::PageRig, reportdownloadtest::SavedReports {
+    DownloadRig() { install(container()); }
 
     ReportDetailsDialog* open(const Json& r) {
         answer("GET", u"api/mobile/clients/reports/"_s + QString::number(r["id"].get<qint64>()), Json{{"data", r}});
@@ -59,10 +47,6 @@ struct DownloadRig : profilepagetest::PageRig {
         settle();
         return d;
     }
-
-    QTemporaryDir dir;
-    QList<QUrl> opened;
-    QString suggested;
 };
 
 }  // namespace reporttest
@@ -183,7 +167,7 @@ private slots:
         dialog->downloadButton()->click();
         rig.settle();
         QCOMPARE(rig.suggested, name);
-        const QString saved = rig.dir.filePath(name);
+        const QString saved = rig.saveDir.filePath(name);
         QFile written(saved);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("MZ-or-PDF"));

@@ -21,8 +21,8 @@
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/progress_line.h"
-#include "shared/widgets/row_list_view.h"
 #include "shared/widgets/table_header_row.h"
+#include "shared/widgets/table_list_card.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -106,41 +106,20 @@ SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supp
     column->addLayout(bar);
     column->addWidget(buildConfirmations());
 
-    auto* card = new CardFrame(this);
-    card->setPadding(0);
-    card->body()->setSpacing(0);
-    QList<TableHeaderRow::Column> heads;
-    for (int flex : supplierHistoryFlex()) heads << TableHeaderRow::Column{QString(), flex};
-    header_ = new TableHeaderRow(
-        heads, {SupplierHistoryRowDelegate::sidePadding, 10, SupplierHistoryRowDelegate::sidePadding, 10}, card);
-    card->body()->addWidget(header_);
-    card->body()->addWidget(dividerLine(card));
-    progress_ = new ProgressLine(2, card);
+    const TableListCard table = tableListCard(
+        this, supplierHistoryFlex(), SupplierHistoryRowDelegate::sidePadding, [this] { reloadHistory(); },
+        icons::receipt, u"supplierHistoryList"_s);
+    CardFrame* card = table.card;
+    header_ = table.header;
+    progress_ = table.progress;
     progress_->setObjectName(u"historyProgress"_s);
-    QSizePolicy keep = progress_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    progress_->setSizePolicy(keep);
-    progress_->setFixedHeight(2);
-    progress_->hide();
-    card->body()->addWidget(progress_);
-
-    body_ = new AsyncStack([this] { reloadHistory(); }, 36, 4, card);
-    content_ = new QStackedWidget(body_);
-    auto* emptyBox = new QWidget(content_);
-    auto* emptyColumn = new QVBoxLayout(emptyBox);
-    empty_ = new EmptyState(icons::receipt, QString(), QString(), emptyBox);
-    emptyColumn->addStretch(1);
-    emptyColumn->addLayout(centredRow(empty_, 420));
-    emptyColumn->addStretch(2);
-    content_->addWidget(emptyBox);
-    list_ = rowListView(content_, u"supplierHistoryList"_s, QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
+    body_ = table.body;
+    content_ = table.content;
+    empty_ = table.empty;
+    list_ = table.list;
     model_ = new SupplierHistoryListModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new SupplierHistoryRowDelegate(list_));
-    content_->addWidget(list_);
-    body_->setContent(content_);
-    card->body()->addWidget(body_, 1);
     column->addWidget(card, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });

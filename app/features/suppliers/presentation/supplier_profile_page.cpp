@@ -9,6 +9,7 @@
 #include "features/suppliers/presentation/supplier_history_tab.h"
 #include "features/suppliers/presentation/supplier_profile_balance_card.h"
 #include "features/suppliers/presentation/supplier_profile_entry_banner.h"
+#include "features/suppliers/presentation/supplier_reports_tab.h"
 #include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/supplier_profile_writes.h"
 #include "features/suppliers/suppliers_controller.h"
@@ -157,7 +158,7 @@ SupplierProfilePage::SupplierProfilePage(ProviderContainer& container, qint64 su
     tabViews_ = new QStackedWidget(content);
     history_ = new SupplierHistoryTab(container_, supplierId_, tabViews_);
     tabViews_->addWidget(history_);
-    laterTabs_ << profileLaterTab(u"supplierReportsTab"_s, tabViews_)
+    laterTabs_ << new SupplierReportsTab(container_, supplierId_, tabViews_)
                << profileLaterTab(u"supplierOrdersTab"_s, tabViews_);
     for (QWidget* w : laterTabs_) tabViews_->addWidget(w);
     tabViews_->setMinimumHeight(420);
@@ -318,7 +319,7 @@ void SupplierProfilePage::retranslate() {
             tabs_->setTabIcon(i, glyphIcon(glyphs[i], palette().color(QPalette::WindowText), 18));
         }
         for (int i = 0; i < laterTabs_.size(); ++i)
-            if (auto* state = laterTabs_[i]->findChild<EmptyState*>()) {
+            if (auto* state = laterTabs_[i]->findChild<EmptyState*>(QString(), Qt::FindDirectChildrenOnly)) {
                 state->setTitle(texts[i + 1]);
                 state->setMessage(comingSoonText());
             }
