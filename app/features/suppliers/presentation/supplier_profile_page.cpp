@@ -7,6 +7,7 @@
 #include "core/state/spawn.h"
 #include "features/suppliers/presentation/supplier_dialogs.h"
 #include "features/suppliers/presentation/supplier_history_tab.h"
+#include "features/suppliers/presentation/supplier_orders_tab.h"
 #include "features/suppliers/presentation/supplier_profile_balance_card.h"
 #include "features/suppliers/presentation/supplier_profile_entry_banner.h"
 #include "features/suppliers/presentation/supplier_widgets.h"
@@ -158,7 +159,7 @@ SupplierProfilePage::SupplierProfilePage(ProviderContainer& container, qint64 su
     history_ = new SupplierHistoryTab(container_, supplierId_, tabViews_);
     tabViews_->addWidget(history_);
     laterTabs_ << profileLaterTab(u"supplierReportsTab"_s, tabViews_)
-               << profileLaterTab(u"supplierOrdersTab"_s, tabViews_);
+               << new SupplierOrdersTab(container_, supplierId_, tabViews_);
     for (QWidget* w : laterTabs_) tabViews_->addWidget(w);
     tabViews_->setMinimumHeight(420);
     column->addWidget(tabViews_, 1);
