@@ -17,6 +17,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +120,21 @@ QString UserOrderItemsTable::totalText() const { return total_->text(); }
 
 namespace {
 
+// Asks for the whole height of what it holds: the window's height caps the dialog, and only then
+// does the body scroll.
+class UserOrderScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize base = QScrollArea::sizeHint();
+        if (!widget()) return base;
+        // The dialog is 560 wide: 512 inside its padding, less the bar.
+        const int w = 512 - verticalScrollBar()->sizeHint().width();
+        const int forWidth = widget()->heightForWidth(w);
+        return {base.width(), (forWidth > 0 ? forWidth : widget()->sizeHint().height()) + 2};
+    }
+};
+
 class UserOrderContent : public DialogContent {
 public:
     UserOrderContent(const UserOrderActions& actions, const UserOrder& order, const QString& title,
@@ -134,8 +150,9 @@ public:
         head->addWidget(new UserOrderStatusBadge(order.status, this), 0, Qt::AlignVCenter);
         column->addLayout(head);
 
-        scroll_ = new QScrollArea(this);
+        scroll_ = new UserOrderScroll(this);
         scroll_->setObjectName(u"userOrderScroll"_s);
+        scroll_->setProperty("role", u"clearScroll"_s);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -174,16 +191,8 @@ public:
         column->addLayout(buttons);
     }
 
-    // As tall as the whole body; the window's height caps the frame, and the body scrolls.
-    QSize sizeHint() const override {
-        const QSize base = QWidget::sizeHint();
-        const int inner = body_->heightForWidth(512);
-        const int body = inner > 0 ? inner : body_->sizeHint().height();
-        return {base.width(), base.height() - scroll_->sizeHint().height() + body + 2};
-    }
-
 private:
-    QScrollArea* scroll_;
+    UserOrderScroll* scroll_;
     QWidget* body_;
 };
 
