@@ -348,6 +348,13 @@ void seedDemoCatalogOrders(DemoLedger& ledger, qint64 shopId, qint64 currencyId)
 
 void installDemoOrdersInbox(DemoKit& kit) {
     auto settings = std::make_shared<std::map<qint64, InboxSettings>>();
+    // The demo account sells for the supplier shop too: the orders its own shop places there
+    // reach it, and it handles them.
+    if (DemoShop* served = kit.world().shop(demoServedShopId)) {
+        const bool granted = std::any_of(served->permissions.begin(), served->permissions.end(),
+                                         [](const auto& right) { return right.first == u"manage-user-orders"_s; });
+        if (!granted) served->permissions.push_back({u"manage-user-orders"_s, true});
+    }
     // The shop's orders the query asks for, newest first.
     const auto shownOrders = [](const DemoWorld& w, const DemoShop& shop, const Request& r) {
         const QStringList statuses = r.queryValue(u"status"_s).split(u',', Qt::SkipEmptyParts);

@@ -1049,9 +1049,55 @@ void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
     // The supplier payments switch is the cash register's (cash_register.cpp).
 
     // ---- Orders to supplier shops ----
+    // An order lives once: in the supplier shop's incoming orders, where its seller accepts,
+    // fulfils or rejects it. The book keeps, under the same id, only the buyer's side of it: the
+    // buyer shop and supplier record, the catalog lines with their currencies, and when it was
+    // received into the buyer's warehouse.
+    const auto sellerCopy = [](DemoWorld& w, DemoSupplierOrder o, qint64 sellerShopId) {
+        DemoLedgerData& d = w.ledger.change();
+        DemoOrder seller;
+        seller.id = d.nextOrderId++;
+        seller.shopId = sellerShopId;
+        seller.status = o.status;
+        seller.note = o.note;
+        seller.deliveryAt = o.deliveryAt;
+        seller.at = o.at;
+        seller.source = u"shop"_s;
+        seller.buyerShop = o.buyerShop;
+        seller.orderedBy = o.createdBy;
+        if (const DemoShop* buyer = w.shop(o.shopId)) seller.buyerPhone = QString(buyer->phone).remove(u'+');
+        seller.currencyId = o.lines.isEmpty() ? demoSumId : o.lines.first().currencyId;
+        for (const DemoSupplierOrderLine& l : o.lines)
+            seller.items.push_back({l.name, l.quantity, l.unit, DemoCents(std::llround(l.price * 100)), 0});
+        d.orders[seller.id] = seller;
+        o.id = seller.id;
+        return o;
+    };
+    // The seeded orders join the supplier shop's incoming orders.
+    {
+        std::map<qint64, DemoSupplierOrder> placed;
+        for (const auto& [id, o] : book->orders) {
+            const DemoSupplier* s = book->find(o.shopId, o.supplierId);
+            if (!s || !s->linkedShopId) continue;
+            DemoSupplierOrder moved = sellerCopy(kit.world(), o, s->linkedShopId);
+            placed[moved.id] = moved;
+        }
+        book->orders = std::move(placed);
+    }
+    // The buyer's view of an order: its state as the seller left it; none once the seller's
+    // order is gone.
+    const auto buyerView = [book](const DemoWorld& w, const DemoSupplierOrder& o) -> std::optional<DemoSupplierOrder> {
+        const auto it = w.ledger.data().orders.find(o.id);
+        if (it == w.ledger.data().orders.end() || it->second.source != u"shop") return std::nullopt;
+        const DemoSupplier* s = book->find(o.shopId, o.supplierId);
+        if (!s || it->second.shopId != s->linkedShopId) return std::nullopt;
+        DemoSupplierOrder view = o;
+        view.status = it->second.status;
+        return view;
+    };
     kit.inShop(
         "POST", base + u"/user-orders"_s,
-        [book, userName](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
+        [book, userName, sellerCopy](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
             const Json body = r.json();
             const std::optional<qint64> id = demoIdField(body, "supplier_id");
             DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
@@ -1079,7 +1125,6 @@ void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
                                                  *quantity,    p->unit, wholesale,
                                                  p->currencyId};
             }
-            o.id = book->nextOrder++;
             o.shopId = shop.id;
             o.supplierId = s->id;
             o.note = demoField(body, "note").trimmed();
@@ -1093,34 +1138,42 @@ void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
             o.at = Clock::system().nowMs() / 1000;
             o.createdBy = userName(w, user);
             o.buyerShop = shop.name;
+            o = sellerCopy(w, o, s->linkedShopId);
             book->orders[o.id] = o;
             return Reply::json(201, Json{{"message", demoText(r, "Заказ отправлен", "Buyurtma yuborildi")},
                                          {"data", suppliersOrderJson(*book, o)}});
         });
-    kit.inShop("GET", base + u"/user-orders/outgoing"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-        const std::optional<qint64> supplier = demoId(r.queryValue(u"supplier_id"_s));
-        QList<const DemoSupplierOrder*> mine;
-        for (auto it = book->orders.rbegin(); it != book->orders.rend(); ++it)
-            if (it->second.shopId == shop.id && (!supplier || it->second.supplierId == *supplier)) mine << &it->second;
-        const DemoPage page = demoPage(r, 50, 100);
-        return Reply::json(
-            200,
-            Json{{"data", page.items(mine.size(), [&](qsizetype at) { return suppliersOrderJson(*book, *mine[at]); })},
-                 {"meta", page.meta(mine.size())}});
-    });
     kit.inShop(
-        "POST", base + u"/user-orders/{orderId}/kirim"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-            const std::optional<qint64> id = demoId(r.params.value(u"orderId"_s));
-            const auto it = id ? book->orders.find(*id) : book->orders.end();
-            if (it == book->orders.end() || it->second.shopId != shop.id)
-                return demoMessage(r, 404, "Заказ не найден", "Buyurtma topilmadi");
-            DemoSupplierOrder& o = it->second;
-            if (o.receivedAt) return demoMessage(r, 409, "Заказ уже оприходован", "Buyurtma allaqachon kirim qilingan");
-            if (o.status != u"fulfilled")
-                return demoMessage(r, 422, "Заказ ещё не выполнен", "Buyurtma hali bajarilmagan");
-            o.receivedAt = Clock::system().nowMs() / 1000;
-            return Reply::json(200, Json{{"data", {{"token", suppliersU8(DemoSupplierBook::orderToken(o.id))}}}});
+        "GET", base + u"/user-orders/outgoing"_s,
+        [book, buyerView](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+            const std::optional<qint64> supplier = demoId(r.queryValue(u"supplier_id"_s));
+            QList<DemoSupplierOrder> mine;
+            for (auto it = book->orders.rbegin(); it != book->orders.rend(); ++it)
+                if (it->second.shopId == shop.id && (!supplier || it->second.supplierId == *supplier))
+                    if (std::optional<DemoSupplierOrder> view = buyerView(w, it->second)) mine << *view;
+            const DemoPage page = demoPage(r, 50, 100);
+            return Reply::json(
+                200, Json{{"data",
+                           page.items(mine.size(), [&](qsizetype at) { return suppliersOrderJson(*book, mine[at]); })},
+                          {"meta", page.meta(mine.size())}});
         });
+    kit.inShop("POST", base + u"/user-orders/{orderId}/kirim"_s,
+               [book, buyerView](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   const std::optional<qint64> id = demoId(r.params.value(u"orderId"_s));
+                   const auto it = id ? book->orders.find(*id) : book->orders.end();
+                   const std::optional<DemoSupplierOrder> view =
+                       it != book->orders.end() && it->second.shopId == shop.id ? buyerView(w, it->second)
+                                                                                : std::nullopt;
+                   if (!view) return demoMessage(r, 404, "Заказ не найден", "Buyurtma topilmadi");
+                   if (view->receivedAt)
+                       return demoMessage(r, 409, "Заказ уже оприходован", "Buyurtma allaqachon kirim qilingan");
+                   if (view->status != u"fulfilled")
+                       return demoMessage(r, 422, "Заказ ещё не выполнен", "Buyurtma hali bajarilmagan");
+                   it->second.receivedAt = Clock::system().nowMs() / 1000;
+                   // The waybill behind the token reads the order's state, which is the seller's.
+                   it->second.status = view->status;
+                   return Reply::json(200, Json{{"data", {{"token", suppliersU8(DemoSupplierBook::orderToken(*id))}}}});
+               });
 
     // ---- Reports ----
     kit.signedIn("POST", u"api/mobile/suppliers/reports/generate"_s,

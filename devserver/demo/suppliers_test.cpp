@@ -2,6 +2,7 @@
 
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kirim.h"
+#include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/sklad.h"
 #include "testkit/test_registry.h"
 
@@ -138,6 +139,10 @@ private slots:
             QString value;        // its value; empty: only present
         };
         const QString tx = suppliersShop + u"/supplier-transactions"_s;
+        // The seeded orders by their place: pending, accepted, fulfilled, received, ...
+        const auto order = [&rig](int at) {
+            return suppliersShop + u"/user-orders/%1/kirim"_s.arg(std::next(rig.book->orders.begin(), at)->first);
+        };
         const QList<Case> cases{
             {"GET", suppliersPath + u"/1"_s, nullptr, 200, "/data/supplier_phonenumbers/0/name", u"\"Omborchi\""_s},
             {"GET", suppliersPath + u"/4"_s, nullptr, 200, "/data/pending_entry_request/client_income_enabled",
@@ -178,9 +183,9 @@ private slots:
             {"POST", tx + u"/sync/"_s, Json{{"supplier_id", 1}}, 422, "/message", {}},
             {"GET", suppliersShop + u"/user-orders/outgoing?supplier_id=4&per_page=50"_s, nullptr, 200,
              "/data/5/status", u"\"pending\""_s},
-            {"POST", suppliersShop + u"/user-orders/3/kirim"_s, nullptr, 200, "/data/token", {}},
-            {"POST", suppliersShop + u"/user-orders/4/kirim"_s, nullptr, 409, "/message", {}},
-            {"POST", suppliersShop + u"/user-orders/1/kirim"_s, nullptr, 422, "/message", {}},
+            {"POST", order(2), nullptr, 200, "/data/token", {}},
+            {"POST", order(3), nullptr, 409, "/message", {}},
+            {"POST", order(0), nullptr, 422, "/message", {}},
             {"GET", u"api/mobile/suppliers/1/reports?page=1"_s, nullptr, 200, "/data/2/status", u"\"ready\""_s},
             {"GET", u"api/mobile/suppliers/reports/2"_s, nullptr, 200, "/data/error_message", {}},
             {"POST",
@@ -334,13 +339,62 @@ private slots:
         QCOMPARE(suppliersDump(short_.body["error"]["code"]), uR"("out_of_stock")"_s);
         QCOMPARE(suppliersDump(short_.body["error"]["product_id"]), suppliersDump(scarce["id"]));
 
+        const QString fulfilled = orders + u"/%1/kirim"_s.arg(std::next(rig.book->orders.begin(), 2)->first);
         const QString token =
-            QString::fromStdString(rig.send("POST", orders + u"/3/kirim"_s).body["data"]["token"].get<std::string>());
+            QString::fromStdString(rig.send("POST", fulfilled).body["data"]["token"].get<std::string>());
         const DemoAnswer waybill = rig.get(suppliersShop + u"/supplier-invoices/nakladnoy/"_s + token);
         QCOMPARE(waybill.status, 200);
         QCOMPARE(suppliersDump(waybill.body["data"]["supplier_name"]), uR"("Ulgurji Savdo")"_s);
         QVERIFY(!waybill.body["data"]["products"].empty());
-        QCOMPARE(rig.send("POST", orders + u"/3/kirim"_s).status, 409);
+        QCOMPARE(rig.send("POST", fulfilled).status, 409);
+    }
+
+    // One order, seen by both shops: placed from the owned shop, it reaches the supplier shop's
+    // inbox, whose seller accepts and fulfils it; the buyer then receives it once.
+    void anOrderTravelsBetweenTheShops() {
+        SuppliersRig rig;
+        devserver::DemoKit kit(rig.server, rig.world);
+        devserver::installDemoOrdersInbox(kit);
+        const Json product = rig.get(suppliersPath + u"/4/catalog"_s).body["data"][0];  // plenty in stock
+        const DemoAnswer placed = rig.send(
+            "POST", suppliersShop + u"/user-orders"_s,
+            Json{
+                {"supplier_id", 4}, {"note", "Yo'lda"}, {"items", {{{"product_id", product["id"]}, {"quantity", 2}}}}});
+        QVERIFY2(placed.status == 201, placed.bytes.constData());
+        const qint64 id = placed.body["data"]["id"].get<qint64>();
+        const QString inbox = u"api/mobile/shops/2/user-orders"_s;
+        const auto find = [id](const DemoAnswer& list) {
+            for (const Json& o : list.body["data"])
+                if (o["id"] == id) return o;
+            return Json();
+        };
+        const auto sellerSees = [&] { return find(rig.get(inbox + u"/incoming?status=pending,accepted,fulfilled"_s)); };
+        const auto buyerSees = [&] { return find(rig.get(suppliersShop + u"/user-orders/outgoing?supplier_id=4"_s)); };
+        const Json incoming = sellerSees();
+        QCOMPARE(suppliersDump(incoming["buyer_shop"]["name"]), u"\"Demo Do'kon\""_s);
+        QCOMPARE(suppliersDump(incoming["note"]), u"\"Yo'lda\""_s);
+        QCOMPARE(incoming["items"].size(), std::size_t(1));
+        const QString receive = suppliersShop + u"/user-orders/%1/kirim"_s.arg(id);
+        QCOMPARE(rig.send("POST", receive).status, 422);
+
+        const QString status = inbox + u"/%1/status"_s.arg(id);
+        QCOMPARE(rig.send("PATCH", status, Json{{"status", "accepted"}}).status, 200);
+        QCOMPARE(suppliersDump(buyerSees()["status"]), uR"("accepted")"_s);
+        QCOMPARE(rig.send("PATCH", status, Json{{"status", "fulfilled"}, {"payment_type", "nasiya"}}).status, 200);
+        QCOMPARE(suppliersDump(buyerSees()["status"]), uR"("fulfilled")"_s);
+        QVERIFY(buyerSees()["received_at"].is_null());
+
+        const DemoAnswer started = rig.send("POST", receive);
+        QCOMPARE(started.status, 200);
+        const QString token = QString::fromStdString(started.body["data"]["token"].get<std::string>());
+        const DemoAnswer waybill = rig.get(suppliersShop + u"/supplier-invoices/nakladnoy/"_s + token);
+        QCOMPARE(waybill.status, 200);
+        QCOMPARE(suppliersDump(waybill.body["data"]["products"][0]["name"]), suppliersDump(product["name"]));
+        QCOMPARE(suppliersDump(waybill.body["data"]["nakladnoy_token"]), suppliersDump(Json(token.toStdString())));
+        QVERIFY(!buyerSees()["received_at"].is_null());
+        QCOMPARE(rig.send("POST", receive).status, 409);
+        // The seller's order is the same one: it shows fulfilled there too, once.
+        QCOMPARE(suppliersDump(sellerSees()["status"]), uR"("fulfilled")"_s);
     }
 
     // The entry request: accepting applies what the supplier asks for and clears it.

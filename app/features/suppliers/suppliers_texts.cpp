@@ -288,3 +288,29 @@ QString reportsNotReady() {
 }
 
 }  // namespace suppliers_texts
+
+namespace suppliers_texts {
+
+// ---- Orders tab ----
+QString ordersTitle() { return l10n::tr(u"Мои заказы", u"Buyurtmalarim"); }
+QString ordersRefresh() { return l10n::tr(u"Обновить", u"Yangilash"); }
+QString ordersColumnOrder() { return l10n::tr(u"Заказ", u"Buyurtma"); }
+QString ordersColumnDate() { return l10n::tr(u"Дата", u"Sana"); }
+QString ordersColumnItems() { return l10n::tr(u"Товары", u"Mahsulotlar"); }
+QString ordersColumnSum() { return l10n::tr(u"Сумма", u"Summa"); }
+QString ordersColumnStatus() { return l10n::tr(u"Статус", u"Holat"); }
+QString ordersEmpty() { return l10n::tr(u"Пока нет заказов", u"Hozircha buyurtmalar yo'q"); }
+QString ordersReceived() { return l10n::tr(u"Оприходовано", u"Omborga kirim qilingan"); }
+QString ordersReceive() { return l10n::tr(u"Оприходовать", u"Omborga kirim qilish"); }
+QString ordersReceiveIntoWarehouse() { return l10n::tr(u"Оприходовать на склад", u"Omborga kirim qilish"); }
+QString ordersWaitTip() {
+    return l10n::tr(u"Когда поставщик отметит заказ «Выполнен», его можно будет оприходовать на склад",
+                    u"Ta'minotchi «Bajarildi» ni bosgach, buyurtmani omborga kirim qilishingiz mumkin");
+}
+QString ordersDialogTitle() { return l10n::tr(u"Состав заказа", u"Buyurtma tarkibi"); }
+QString ordersAlreadyReceived() {
+    return l10n::tr(u"Этот заказ уже оприходован на склад", u"Bu buyurtma allaqachon omborga kirim qilingan");
+}
+QString ordersFailed() { return l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi"); }
+
+}  // namespace suppliers_texts

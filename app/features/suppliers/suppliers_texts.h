@@ -205,3 +205,24 @@ QString reportsDownload();
 QString reportsNotReady();
 
 }  // namespace suppliers_texts
+
+namespace suppliers_texts {
+
+// ---- Orders tab ----
+QString ordersTitle();
+QString ordersRefresh();
+QString ordersColumnOrder();
+QString ordersColumnDate();
+QString ordersColumnItems();
+QString ordersColumnSum();
+QString ordersColumnStatus();
+QString ordersEmpty();
+QString ordersReceived();
+QString ordersReceive();
+QString ordersReceiveIntoWarehouse();
+QString ordersWaitTip();
+QString ordersDialogTitle();
+QString ordersAlreadyReceived();
+QString ordersFailed();
+
+}  // namespace suppliers_texts

@@ -7,6 +7,7 @@
 #include "core/state/spawn.h"
 #include "features/suppliers/presentation/supplier_dialogs.h"
 #include "features/suppliers/presentation/supplier_history_tab.h"
+#include "features/suppliers/presentation/supplier_orders_tab.h"
 #include "features/suppliers/presentation/supplier_profile_balance_card.h"
 #include "features/suppliers/presentation/supplier_profile_entry_banner.h"
 #include "features/suppliers/presentation/supplier_reports_tab.h"
@@ -108,15 +109,6 @@ QCoro::Task<void> profileExpenseRecord(QWidget* context, ProviderContainer& cont
     co_await showSupplierExpenseDialog(context, container, supplierId);
 }
 
-QWidget* profileLaterTab(const QString& objectName, QWidget* parent) {
-    auto* tab = new QWidget(parent);
-    tab->setObjectName(objectName);
-    auto* column = new QVBoxLayout(tab);
-    column->addStretch(1);
-    column->addWidget(new EmptyState(icons::document, QString(), comingSoonText(), tab));
-    column->addStretch(2);
-    return tab;
-}
 
 }  // namespace
 
@@ -158,9 +150,8 @@ SupplierProfilePage::SupplierProfilePage(ProviderContainer& container, qint64 su
     tabViews_ = new QStackedWidget(content);
     history_ = new SupplierHistoryTab(container_, supplierId_, tabViews_);
     tabViews_->addWidget(history_);
-    laterTabs_ << new SupplierReportsTab(container_, supplierId_, tabViews_)
-               << profileLaterTab(u"supplierOrdersTab"_s, tabViews_);
-    for (QWidget* w : laterTabs_) tabViews_->addWidget(w);
+    tabViews_->addWidget(new SupplierReportsTab(container_, supplierId_, tabViews_));
+    tabViews_->addWidget(new SupplierOrdersTab(container_, supplierId_, tabViews_));
     tabViews_->setMinimumHeight(420);
     column->addWidget(tabViews_, 1);
     rebuildTabs(2);
@@ -318,11 +309,6 @@ void SupplierProfilePage::retranslate() {
             tabs_->setTabText(i, texts[i]);
             tabs_->setTabIcon(i, glyphIcon(glyphs[i], palette().color(QPalette::WindowText), 18));
         }
-        for (int i = 0; i < laterTabs_.size(); ++i)
-            if (auto* state = laterTabs_[i]->findChild<EmptyState*>(QString(), Qt::FindDirectChildrenOnly)) {
-                state->setTitle(texts[i + 1]);
-                state->setMessage(comingSoonText());
-            }
     }
     render();
 }

@@ -109,7 +109,6 @@ private:
     QTabBar* tabs_ = nullptr;
     QStackedWidget* tabViews_ = nullptr;
     SupplierHistoryTab* history_ = nullptr;
-    QList<QWidget*> laterTabs_;
     bool syncing_ = false;
     Timer firstFrame_;
     Subscriptions subscriptions_;

@@ -181,7 +181,7 @@ private slots:
     }
 
     // A supplier that is itself a business gets the third tab (on a new bar) and the catalog,
-    // which reloads its orders once that page is closed. Reports and orders are stand-ins.
+    // which reloads its orders once that page is closed. Reports are a stand-in.
     void businessSupplierAddsOrdersAndCatalog() {
         ProfileRig rig;
         SupplierProfilePage* page = rig.showProfile();
@@ -202,11 +202,9 @@ private slots:
         rig.settle();
         QCOMPARE(rig.nav.calls.back().location, u"/suppliers/7/catalog"_s);
         QCOMPARE(rig.nav.calls.back().extra.toMap().value(u"name"_s).toString(), u"Nur Savdo"_s);
-        const int orders = rig.service.count("GET", u"api/mobile/shops/{shop}/user-orders/outgoing"_s);
-        auto orderWatch = rig.container().listen(supplierOrdersProvider(7), [] {});
-        rig.settle();
+        // The orders tab shows, so its orders are loaded.
         const int watched = rig.service.count("GET", u"api/mobile/shops/{shop}/user-orders/outgoing"_s);
-        QVERIFY(watched > orders);
+        QVERIFY(watched > 0);
         rig.nav.calls.back().result->complete(QVariant());
         rig.settle();
         QCOMPARE(rig.service.count("GET", u"api/mobile/shops/{shop}/user-orders/outgoing"_s), watched + 1);

@@ -8,7 +8,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QScrollArea>
 
 #include "shared/models/json_io.h"
 
@@ -29,6 +29,7 @@ private slots:
         QTest::newRow("rejected") << u"rejected"_s << u"Rad etilgan"_s << u"Отклонён"_s << AppColors::errorColor();
         QTest::newRow("cancelled") << u"cancelled"_s << u"Bekor qilingan"_s << u"Отменён"_s << AppColors::errorColor();
         QTest::newRow("anything else") << u"shipped"_s << u"Kutilmoqda"_s << u"В ожидании"_s << QColor(0xFFFE813A);
+        QTest::newRow("none") << QString() << u"Kutilmoqda"_s << u"В ожидании"_s << QColor(0xFFFE813A);
     }
     void statusLooks() {
         QFETCH(QString, status);
@@ -66,10 +67,10 @@ private slots:
         for (const QString& t : {u"Buyurtma tarkibi"_s, u"Header"_s, u"#7"_s, u"Yetkazib berish vaqti"_s, u"Tez"_s,
                                  u"Omborga kirim qilingan"_s})
             QVERIFY2(texts.contains(t), qPrintable(t));
-        auto* items = dialog->findChild<QTableWidget*>(u"userOrderItems"_s);
-        QCOMPARE(items->rowCount(), 1);
-        QCOMPARE(items->item(0, 1)->text(), u"2 kg"_s);
-        QCOMPARE(items->item(0, 3)->text(), u"10 000 UZS"_s);
+        auto* items = dialog->findChild<UserOrderItemsTable*>(u"userOrderItems"_s);
+        QVERIFY(items);
+        QCOMPARE(items->lineTexts(0), (QStringList{u"1. Olma"_s, u"2 kg"_s, u"5 000"_s, u"10 000"_s}));
+        QVERIFY(dialog->findChild<QScrollArea*>(u"userOrderScroll"_s)->isAncestorOf(items));
         QVERIFY(overlaytest::button(dialog, u"act"_s));
         QTest::mouseClick(overlaytest::button(dialog, u"Yopish"_s), Qt::LeftButton);
         QVERIFY(dialog->isFinished());
@@ -82,6 +83,43 @@ private slots:
         QVERIFY(plainTexts.contains(u"—"_s));
         QVERIFY(!plainTexts.contains(u"Izoh"_s));
         QVERIFY(!plainTexts.contains(u"Yetkazib berish vaqti"_s));
+    }
+
+    // Prices carry a currency only when the order has two or more: the item's, else the order's.
+    void theItemsTable_data() {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QString>("total");
+        const QString un = uR"({"name":"Un","quantity":"2.5","unit_name":"qop","price":300000,"line_total":750000,)"_s +
+                           uR"("currency_code":"UZS","is_wholesale":true})"_s;
+        const QString items = uR"("items":[)"_s + un + uR"(,{"quantity":1,"price":12.5,"line_total":12.5}]})"_s;
+        QTest::newRow("two currencies")
+            << uR"({"currency_code":"USD","totals":[{"currency_code":"UZS","total":750000},)"_s +
+                   uR"({"currency_code":"USD","total":"12.5"}],)"_s + items
+            << QStringList{u"1. Un"_s, u"2.5 qop"_s, u"300 000 UZS"_s, u"750 000 UZS"_s}
+            << QStringList{u"2. —"_s, u"1"_s, u"12.5 USD"_s, u"12.5 USD"_s} << u"750 000 UZS · 12.5 USD"_s;
+        QTest::newRow("one currency")
+            << uR"({"currency_code":"UZS","totals":[{"currency_code":"UZS","total":750012.5}],)"_s + items
+            << QStringList{u"1. Un"_s, u"2.5 qop"_s, u"300 000"_s, u"750 000"_s}
+            << QStringList{u"2. —"_s, u"1"_s, u"12.5"_s, u"12.5"_s} << u"750 012.5 UZS"_s;
+        QTest::newRow("no totals, no total")
+            << uR"({"currency_code":"UZS","totals":[],"items":[{"name":"Un"}]})"_s
+            << QStringList{u"1. Un"_s, u"0"_s, u"0"_s, u"0"_s} << QStringList() << u"0 UZS"_s;
+    }
+    void theItemsTable() {
+        QFETCH(QString, order);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QString, total);
+        const UserOrderItemsTable table(UserOrder::fromJson(Json::parse(order.toStdString())));
+        QCOMPARE(table.lineTexts(0), first);
+        QCOMPARE(table.lineTexts(1), second);
+        QCOMPARE(table.totalText(), total);
+        // The wholesale mark goes with the first line only.
+        const QList<QLabel*> marks = table.findChildren<QLabel*>(u"wholesaleNote"_s);
+        QCOMPARE(marks.size(), order.contains(u"is_wholesale"_s) ? 1 : 0);
+        if (!marks.isEmpty()) QCOMPARE(marks.first()->text(), u"Ulgurji narxda"_s);
     }
 };
 
