@@ -13,6 +13,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/spinner.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/screens.h"
@@ -27,6 +28,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
 

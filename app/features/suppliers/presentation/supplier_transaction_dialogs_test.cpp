@@ -9,6 +9,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
