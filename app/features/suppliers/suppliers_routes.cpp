@@ -1,6 +1,8 @@
 #include "features/suppliers/suppliers_routes.h"
 
+#include "features/suppliers/presentation/supplier_discovery_page.h"
 #include "features/suppliers/presentation/supplier_profile_page.h"
+#include "features/suppliers/presentation/supplier_settings_page.h"
 #include "features/suppliers/presentation/suppliers_page.h"
 #include "router/placeholder_page.h"
 
@@ -35,12 +37,19 @@ SupplierRouteArgs supplierRouteArgs(const RouteMatch& match) {
 QList<RouteDef> suppliersRoutes() {
     return {{SupplierRoutes::list(),
              [](ProviderContainer& container, const RouteMatch&) -> QWidget* { return new SuppliersPage(container); }},
-            supplierStandIn(SupplierRoutes::discover(), u"SupplierDiscoveryPage"_s),
+            {SupplierRoutes::discover(),
+             [](ProviderContainer& container, const RouteMatch&) -> QWidget* {
+                 return new SupplierDiscoveryPage(container);
+             }},
             {u"/suppliers/:id"_s,
              [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
                  SupplierRouteArgs args = supplierRouteArgs(match);
                  return new SupplierProfilePage(container, args.id, std::move(args.name));
              }},
-            supplierStandIn(u"/suppliers/:id/settings"_s, u"SupplierSettingsPage"_s),
+            {u"/suppliers/:id/settings"_s,
+             [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
+                 SupplierRouteArgs args = supplierRouteArgs(match);
+                 return new SupplierSettingsPage(container, args.id, std::move(args.name));
+             }},
             supplierStandIn(u"/suppliers/:id/catalog"_s, u"SupplierCatalogPage"_s)};
 }

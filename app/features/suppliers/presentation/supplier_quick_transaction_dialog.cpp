@@ -17,6 +17,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
