@@ -102,7 +102,7 @@ SupplierDiscoveryPage::SupplierDiscoveryPage(ProviderContainer& container, QWidg
     resultsCard->setObjectName(u"discoveryResultsCard"_s);
     resultsCard->setPadding(8);
     resultsCard->setMinimumWidth(320);
-    resultsCard->setMaximumWidth(420);
+    resultsCard->setMaximumWidth(460);
     panel_ = new QStackedWidget(resultsCard);
     panel_->setObjectName(u"discoveryPanel"_s);
     errorState_ = new EmptyState(icons::errorOutline, QString(), QString(), panel_);

@@ -36,6 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr char16_t settingsLayersGlyph = 0xe53b;  // "layers"
+constexpr int settingsColumnWidth = 820;
 
 QLabel* settingsGlyph(char16_t glyph, QWidget* parent) {
     QLabel* icon = plainLabel({}, parent);
@@ -112,7 +113,10 @@ SupplierSettingsPage::SupplierSettingsPage(ProviderContainer& container, qint64 
 SupplierSettingsPage::~SupplierSettingsPage() = default;
 
 void SupplierSettingsPage::buildHeader(QVBoxLayout* column) {
-    auto* header = new QHBoxLayout;
+    // In the cards' column, so that a wide window keeps them under the title.
+    auto* box = new QWidget(this);
+    auto* header = new QHBoxLayout(box);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     back_ = new QToolButton(this);
     back_->setObjectName(u"settingsBack"_s);
@@ -129,7 +133,7 @@ void SupplierSettingsPage::buildHeader(QVBoxLayout* column) {
     spinner_->setObjectName(u"settingsSpinner"_s);
     header->addWidget(spinner_);
     header->addStretch(1);
-    column->addLayout(header);
+    column->addLayout(centredRow(box, settingsColumnWidth));
 }
 
 QWidget* SupplierSettingsPage::buildList() {
@@ -147,7 +151,7 @@ QWidget* SupplierSettingsPage::buildList() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     // A wide window keeps the switches near their texts.
-    outer->addLayout(centredRow(list, 820));
+    outer->addLayout(centredRow(list, settingsColumnWidth));
     outer->addStretch(1);
 
     auto* identity = new CardFrame(list);
