@@ -1,9 +1,13 @@
 #include "features/suppliers/presentation/supplier_discovery_page.h"
 
+#include "devserver/demo/suppliers.h"
 #include "features/suppliers/presentation/supplier_discovery_page_test_support.h"
+#include "features/suppliers/presentation/supplier_settings_page.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/switch_row.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -208,6 +212,42 @@ private slots:
         QCOMPARE(rig.shownNames().size(), 3);
         rig.clickAdd(1);
         QCOMPARE(rig.service.count("POST", supplierdiscoverytest::fromShopRoute), 3);
+    }
+
+    // The demo service answers what both pages send: a search around Chorsu finds its shops
+    // within 25 km, nearest first, and adds one; the served shop's notices save.
+    void theDemoAnswersBothPages() {
+        supplierspagetest::PageRig rig({}, true, Json::object(), true);
+        l10n::setLanguage(u"ru");  // as the other rigs do once they are up
+        rig.container().addOverride(mapTileSettingsProvider.overrideWithValue(
+            MapTileSettings{rig.service.baseUrl() + u"tiles/{z}/{x}/{y}"_s, "Bexlora/test"}));
+        rig.window->setFixedSize(1280, 800);
+        auto* page = new SupplierDiscoveryPage(rig.container(), rig.window.get());
+        rig.window->layout()->addWidget(page);
+        page->show();
+        rig.settle();
+        page->search({41.3265, 69.2360});
+        QVERIFY(rig.tc->runUntil([&] { return !page->isSearching(); }));
+        QVERIFY(page->results() && page->results()->size() >= 4);
+        QCOMPARE(page->results()->first().name, u"Chorsu Ulgurji"_s);
+        for (const DiscoveredSupplier& s : *page->results()) QVERIFY(s.distanceKm <= 25);
+        QVERIFY(rig.tc->runUntil([&] { return page->map()->tilesDrawn() > 0; }));
+        page->add(0);
+        QVERIFY(rig.tc->runUntil([&] { return !page->isAdding(201); }));
+        QCOMPARE(overlaytest::toastTexts(*rig.host), QStringList{u"Поставщик добавлен"_s});
+        QVERIFY(rig.nav.lastLocation().startsWith(u"/suppliers/"_s));
+        delete page;
+
+        auto* settings = new SupplierSettingsPage(rig.container(), devserver::demoSupplierShop, {}, rig.window.get());
+        rig.window->layout()->addWidget(settings);
+        settings->show();
+        QVERIFY(rig.tc->runUntil([&] { return settings->smsSwitch()->isEnabled(); }));
+        const bool push = settings->pushSwitch()->value();
+        QTest::mouseClick(settings->pushSwitch(), Qt::LeftButton, {}, settings->pushSwitch()->rect().center());
+        QVERIFY(rig.tc->runUntil([&] { return settings->pushSwitch()->value() != push; }));
+        QVERIFY(settings->kassaCard()->isVisible());
+        QTest::mouseClick(settings->kassaSwitch(), Qt::LeftButton, {}, settings->kassaSwitch()->rect().center());
+        QVERIFY(rig.tc->runUntil([&] { return settings->kassaSwitch()->value(); }));
     }
 
     // Leaving while a search and an add run: their answers come to nothing.
