@@ -5,6 +5,7 @@
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QHelpEvent>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QtTest>
@@ -131,12 +132,15 @@ private slots:
 
     // The demo and the tests point the map at their own tile server; nothing else is asked.
     void tilesComeFromTheConfiguredServer() {
+        const QByteArray before = qgetenv("BEXLORA_MAP_TILE_URL");
+        const auto restore = qScopeGuard([before] { qputenv("BEXLORA_MAP_TILE_URL", before); });
         qputenv("BEXLORA_MAP_TILE_URL", "http://127.0.0.1:1/tiles/{z}/{x}/{y}");
         testkit::TestContainer tc;
         const MapTileSettings settings = tc->read(mapTileSettingsProvider);
-        qunsetenv("BEXLORA_MAP_TILE_URL");
         QCOMPARE(settings.urlTemplate, u"http://127.0.0.1:1/tiles/{z}/{x}/{y}"_s);
         QCOMPARE(mapTileUrl(settings.urlTemplate, 12, 2835, 1532), u"http://127.0.0.1:1/tiles/12/2835/1532"_s);
+        // Every test program starts on a closed loopback port.
+        QVERIFY(before.startsWith("http://127.0.0.1:"));
     }
 };
 
