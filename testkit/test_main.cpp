@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Tashkent");
     qputenv("LC_ALL", "C.UTF-8");
     tzset();
+    // A map whose test serves no tiles asks a closed loopback port, never the public tile server.
+    qputenv("BEXLORA_MAP_TILE_URL", "http://127.0.0.1:9/tiles/{z}/{x}/{y}");
 
     QTemporaryDir home;
     if (!home.isValid()) {

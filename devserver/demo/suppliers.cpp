@@ -143,8 +143,9 @@ Json suppliersDetailJson(DemoWorld& w, const DemoShop& shop, const DemoSupplier&
                 {"auto_accept_repayments", s.autoAcceptRepayments},
                 {"sms_setting", s.sms},
                 {"push_setting", s.push},
-                {"shop_supplier_sms_setting", s.sms},
-                {"shop_supplier_push_setting", s.push},
+                // The business-wide switches for suppliers are on: the demo has no page for them.
+                {"shop_supplier_sms_setting", true},
+                {"shop_supplier_push_setting", true},
                 {"can_manage_notifications", s.linkedShopId > 0},
                 {"client_income_enabled", s.incomeEnabled},
                 {"client_expense_enabled", s.expenseEnabled},
@@ -327,7 +328,13 @@ constexpr SuppliersNearby suppliersNearby[] = {
     {202, "Yunusobod Oziq-ovqat", "+998902020202", 41.3650, 69.2850},
     {203, "Sergeli Qurilish", "+998903030303", 41.2270, 69.2190},
     {204, "Samarqand Meva", "+998904040404", 39.6542, 66.9597},
+    {205, "Olmazor Non", "+998905050505", 41.3490, 69.2080},
+    {206, "Mirobod Texnika", "+998906060606", 41.2930, 69.2870},
+    {207, "Qo'yliq Bozor Ulgurji", "+998907070707", 41.2590, 69.3330},
+    {208, "Chilonzor Kiyim-kechak Markazi", "+998908080808", 41.2860, 69.2040},
 };
+// What the service finds around a point: the page draws and names this circle.
+constexpr double suppliersNearbyKm = 25;
 
 double suppliersKm(double lat1, double lon1, double lat2, double lon2) {
     constexpr double rad = M_PI / 180;
@@ -780,7 +787,7 @@ void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
         Json data = Json::array();
         for (const SuppliersNearby& n : suppliersNearby) {
             const double km = suppliersKm(lat, lon, n.latitude, n.longitude);
-            if (n.shopId == shop.id || km > 50) continue;
+            if (n.shopId == shop.id || km > suppliersNearbyKm) continue;
             data.push_back(Json{{"shop_id", n.shopId},
                                 {"name", n.name},
                                 {"distance_km", std::round(km * 100) / 100},

@@ -1,22 +1,14 @@
 #include "features/suppliers/suppliers_routes.h"
 
 #include "features/suppliers/presentation/supplier_catalog_page.h"
+#include "features/suppliers/presentation/supplier_discovery_page.h"
 #include "features/suppliers/presentation/supplier_profile_page.h"
+#include "features/suppliers/presentation/supplier_settings_page.h"
 #include "features/suppliers/presentation/suppliers_page.h"
-#include "router/placeholder_page.h"
 
 #include <QtCore/QVariantMap>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// A supplier's page that is not built yet: the stand-in, opened with the same arguments.
-RouteDef supplierStandIn(QString pattern, QString pageName) {
-    return {std::move(pattern), [pageName](ProviderContainer&, const RouteMatch& match) -> QWidget* {
-                return makePlaceholderPage(pageName, match);
-            }};
-}
-}  // namespace
 
 QVariant supplierRouteExtra(const std::optional<QString>& name) {
     QVariantMap map;
@@ -36,13 +28,20 @@ SupplierRouteArgs supplierRouteArgs(const RouteMatch& match) {
 QList<RouteDef> suppliersRoutes() {
     return {{SupplierRoutes::list(),
              [](ProviderContainer& container, const RouteMatch&) -> QWidget* { return new SuppliersPage(container); }},
-            supplierStandIn(SupplierRoutes::discover(), u"SupplierDiscoveryPage"_s),
+            {SupplierRoutes::discover(),
+             [](ProviderContainer& container, const RouteMatch&) -> QWidget* {
+                 return new SupplierDiscoveryPage(container);
+             }},
             {u"/suppliers/:id"_s,
              [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
                  SupplierRouteArgs args = supplierRouteArgs(match);
                  return new SupplierProfilePage(container, args.id, std::move(args.name));
              }},
-            supplierStandIn(u"/suppliers/:id/settings"_s, u"SupplierSettingsPage"_s),
+            {u"/suppliers/:id/settings"_s,
+             [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
+                 SupplierRouteArgs args = supplierRouteArgs(match);
+                 return new SupplierSettingsPage(container, args.id, std::move(args.name));
+             }},
             {u"/suppliers/:id/catalog"_s, [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
                  SupplierRouteArgs args = supplierRouteArgs(match);
                  return new SupplierCatalogPage(container, args.id, std::move(args.name));

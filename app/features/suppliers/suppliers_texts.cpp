@@ -313,4 +313,83 @@ QString ordersAlreadyReceived() {
 }
 QString ordersFailed() { return l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi"); }
 
+// ---- Settings page ----
+QString settingsTitle() { return l10n::tr(u"Настройки", u"Sozlamalar"); }
+QString settingsMultiBalanceTitle() { return l10n::tr(u"Баланс по всем валютам", u"Barcha valyutadagi balans"); }
+QString settingsMultiBalanceText() {
+    return l10n::tr(u"Показывает баланс этого поставщика в каждой валюте отдельным столбцом",
+                    u"Ushbu ta'minotchi uchun har bir valyutadagi balansni alohida ustunda ko'rsatadi");
+}
+QString settingsKassaTitle() {
+    return l10n::tr(u"Автоматически добавлять оплаты поставщикам в кассу",
+                    u"Ta'minotchi to'lovlarini Kassaga avtomatik qo'shish");
+}
+QString settingsKassaText() {
+    return l10n::tr(
+        u"Когда вы оплачиваете поставщику, в кассе автоматически создаётся расход. Эта настройка "
+        u"действует для всех поставщиков вашего бизнеса.",
+        u"Ta'minotchiga to'lov qilinganda Kassa xarajati avtomatik yaratiladi. Bu sozlama "
+        u"biznesingizdagi barcha ta'minotchilarga amal qiladi.");
+}
+QString settingsSmsTitle() { return l10n::tr(u"Отправлять SMS", u"SMS yuborish"); }
+QString settingsSmsShopOff() {
+    return l10n::tr(
+        u"SMS поставщикам отключены в настройках бизнеса. Ваш выбор сохраняется, но сейчас SMS не "
+        u"отправляются.",
+        u"Biznes sozlamalarida ta'minotchilar uchun SMS o'chirilgan. Bu tanlov saqlanadi, ammo hozir SMS "
+        u"yuborilmaydi.");
+}
+QString settingsSmsText() {
+    return l10n::tr(u"Отправлять этому поставщику SMS о поступлениях и платежах.",
+                    u"Ushbu ta'minotchiga kirim va to'lovlar haqida SMS yuboriladi.");
+}
+QString settingsPushTitle() { return l10n::tr(u"Push-уведомления", u"Push bildirishnomalar"); }
+QString settingsPushShopOff() {
+    return l10n::tr(
+        u"Push поставщикам отключены в настройках бизнеса. Ваш выбор сохраняется, но сейчас push не "
+        u"отправляются.",
+        u"Biznes sozlamalarida ta'minotchilar uchun push o'chirilgan. Bu tanlov saqlanadi, ammo hozir "
+        u"push yuborilmaydi.");
+}
+QString settingsPushText() {
+    return l10n::tr(
+        u"Push доступен только пользователям Bexlora. При отключении запросы на подтверждение остаются "
+        u"в приложении.",
+        u"Push faqat Bexlora foydalanuvchilariga yuboriladi. O'chirilsa ham tasdiqlash so'rovlari ilovada "
+        u"qoladi.");
+}
+QString settingsAutoAcceptTitle() { return l10n::tr(u"Автоматическое подтверждение", u"Avtomatik tasdiqlash"); }
+QString settingsAutoDebtsTitle() {
+    return l10n::tr(u"Автоматически принимать долги", u"Qarzlarni avtomatik qabul qilish");
+}
+QString settingsAutoDebtsText() {
+    return l10n::tr(u"Принимать долги от этого поставщика без ручного подтверждения",
+                    u"Ushbu ta'minotchidan kelgan qarzlarni tasdiqlamasdan qabul qiladi");
+}
+QString settingsAutoRepaymentsTitle() {
+    return l10n::tr(u"Автоматически принимать платежи", u"To'lovlarni avtomatik qabul qilish");
+}
+QString settingsAutoRepaymentsText() {
+    return l10n::tr(u"Принимать платежи от этого поставщика без ручного подтверждения",
+                    u"Ushbu ta'minotchidan kelgan to'lovlarni tasdiqlamasdan qabul qiladi");
+}
+
+// ---- Nearby suppliers ----
+QString discoveryTitle() { return l10n::tr(u"Поставщики рядом", u"Yaqin ta'minotchilar"); }
+QString discoveryHint() {
+    return l10n::tr(u"Нажмите на карте место — будут показаны магазины Bexlora в радиусе 25 км.",
+                    u"Xaritada joyni bosing — 25 km ichidagi Bexlora do'konlari ko'rsatiladi.");
+}
+QString discoveryFailed() {
+    return l10n::tr(u"Не удалось загрузить ближайшие магазины", u"Yaqin do'konlarni yuklab bo'lmadi");
+}
+QString discoveryRetry() { return l10n::tr(u"Повторить", u"Qayta urinish"); }
+QString discoveryChoosePlace() { return l10n::tr(u"Выберите место на карте", u"Xaritadan joy tanlang"); }
+QString discoveryNoneNearby() {
+    return l10n::tr(u"В радиусе 25 км новых поставщиков нет", u"25 km ichida yangi ta'minotchi topilmadi");
+}
+QString discoveryAdd() { return l10n::tr(u"Добавить", u"Qo'shish"); }
+QString discoveryAdded() { return l10n::tr(u"Поставщик добавлен", u"Ta'minotchi qo'shildi"); }
+QString discoveryDistance(double km) { return QString::number(km, 'f', 1) + u" km"_s; }
+
 }  // namespace suppliers_texts

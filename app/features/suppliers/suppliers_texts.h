@@ -225,4 +225,34 @@ QString ordersDialogTitle();
 QString ordersAlreadyReceived();
 QString ordersFailed();
 
+// ---- Settings page ----
+QString settingsTitle();
+QString settingsMultiBalanceTitle();
+QString settingsMultiBalanceText();
+QString settingsKassaTitle();
+QString settingsKassaText();
+QString settingsSmsTitle();
+QString settingsSmsShopOff();
+QString settingsSmsText();
+QString settingsPushTitle();
+QString settingsPushShopOff();
+QString settingsPushText();
+QString settingsAutoAcceptTitle();
+QString settingsAutoDebtsTitle();
+QString settingsAutoDebtsText();
+QString settingsAutoRepaymentsTitle();
+QString settingsAutoRepaymentsText();
+
+// ---- Nearby suppliers ----
+QString discoveryTitle();
+QString discoveryHint();
+QString discoveryFailed();
+QString discoveryRetry();
+QString discoveryChoosePlace();
+QString discoveryNoneNearby();
+QString discoveryAdd();
+QString discoveryAdded();
+// One decimal and " km": 2 is "2.0 km".
+QString discoveryDistance(double km);
+
 }  // namespace suppliers_texts

@@ -14,6 +14,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QToolTip>
 
 #include <cmath>
 #include <numbers>
@@ -22,6 +23,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace slippymap {
+
+constexpr char16_t myLocationGlyph = 0xe55c;  // "my_location"
+constexpr double equatorMetres = 40075016.686;
+
+// The area a marker covers, around the widget position of its point.
+QRectF markerBox(MapMarkerKind kind, QPointF at) {
+    const double half = kind == MapMarkerKind::pin ? 20 : 15;
+    return {at.x() - half, at.y() - half, 2 * half, 2 * half};
+}
+
+void paintMarker(QPainter& p, const MapMarker& m, QPointF at) {
+    const QRectF box = markerBox(m.kind, at);
+    switch (m.kind) {
+    case MapMarkerKind::pin:
+        p.setFont(theme::iconFont(40));
+        p.setPen(AppColors::errorColor());
+        p.drawText(box, Qt::AlignCenter, QString(QChar(icons::location)));
+        break;
+    case MapMarkerKind::myLocation:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 220));
+        p.drawEllipse(box.adjusted(3, 3, -3, -3));
+        p.setFont(theme::iconFont(26));
+        p.setPen(AppColors::primaryColor());
+        p.drawText(box, Qt::AlignCenter, QString(QChar(myLocationGlyph)));
+        break;
+    case MapMarkerKind::shop:
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(AppColors::attention());
+        p.drawEllipse(box.adjusted(1, 1, -1, -1));
+        p.setFont(theme::iconFont(17));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, QString(QChar(icons::storefront)));
+        break;
+    }
+}
 
 double worldSize(int zoom) { return SlippyMap::tileSize * std::ldexp(1.0, zoom); }
 
@@ -69,6 +106,11 @@ const ServiceProvider<MapTileCache> mapTileCacheProvider([](Ref ref) {
     return std::make_unique<MapTileCache>(ref.read(apiClientProvider).client().network(), ref.read(clockProvider),
                                           ref.read(mapTileSettingsProvider));
 });
+
+double metresPerPixel(double latitude, int zoom) {
+    const double lat = std::clamp(latitude, -85.05112878, 85.05112878) * std::numbers::pi / 180.0;
+    return slippymap::equatorMetres * std::cos(lat) / slippymap::worldSize(zoom);
+}
 
 QString mapTileUrl(const QString& urlTemplate, int z, int x, int y) {
     QString url = urlTemplate;
@@ -122,8 +164,46 @@ void SlippyMap::setView(GeoPoint center, int zoom) {
 }
 
 void SlippyMap::setMarker(std::optional<GeoPoint> marker) {
-    marker_ = marker;
+    setMarkers(marker ? QList<MapMarker>{MapMarker{*marker}} : QList<MapMarker>{});
+}
+
+std::optional<GeoPoint> SlippyMap::marker() const {
+    if (markers_.isEmpty()) return std::nullopt;
+    return markers_.first().point;
+}
+
+void SlippyMap::setMarkers(QList<MapMarker> markers) {
+    markers_ = std::move(markers);
     update();
+}
+
+void SlippyMap::setCircle(std::optional<MapCircle> circle) {
+    circle_ = circle;
+    update();
+}
+
+double SlippyMap::circleRadiusPixels() const {
+    if (!circle_) return 0;
+    return circle_->radiusMetres / metresPerPixel(circle_->centre.latitude, zoom_);
+}
+
+int SlippyMap::markerAt(QPointF position) const {
+    for (qsizetype i = markers_.size() - 1; i >= 0; --i)
+        if (slippymap::markerBox(markers_[i].kind, positionOf(markers_[i].point)).contains(position)) return int(i);
+    return -1;
+}
+
+bool SlippyMap::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int at = markerAt(help->pos());
+        if (at >= 0 && !markers_[at].tooltip.isEmpty())
+            QToolTip::showText(help->globalPos(), markers_[at].tooltip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QPointF SlippyMap::worldCenter() const { return slippymap::project(center_, zoom_); }
@@ -164,12 +244,28 @@ void SlippyMap::paintEvent(QPaintEvent*) {
             ++drawn_;
         }
     }
-    if (marker_) {
-        const QPointF at = positionOf(*marker_);
-        p.setFont(theme::iconFont(40));
-        p.setPen(AppColors::errorColor());
-        p.drawText(QRectF(at.x() - 20, at.y() - 20, 40, 40), Qt::AlignCenter, QString(QChar(icons::location)));
+    if (circle_) {
+        const QPointF centre = positionOf(circle_->centre);
+        const double r = circleRadiusPixels();
+        // Only the part in view: far zoomed in, the whole circle would be a huge path.
+        const QRectF view(rect());
+        const double nearX = std::clamp(centre.x(), view.left(), view.right());
+        const double nearY = std::clamp(centre.y(), view.top(), view.bottom());
+        const bool touches = std::hypot(nearX - centre.x(), nearY - centre.y()) <= r;
+        double farthest = 0;
+        for (const QPointF corner : {view.topLeft(), view.topRight(), view.bottomLeft(), view.bottomRight()})
+            farthest = std::max(farthest, std::hypot(corner.x() - centre.x(), corner.y() - centre.y()));
+        QColor fill = AppColors::primaryColor();
+        fill.setAlphaF(0.12);
+        if (touches && farthest <= r) {
+            p.fillRect(rect(), fill);
+        } else if (touches) {
+            p.setPen(QPen(AppColors::primaryColor(), 2));
+            p.setBrush(fill);
+            p.drawEllipse(centre, r, r);
+        }
     }
+    for (const MapMarker& m : markers_) slippymap::paintMarker(p, m, positionOf(m.point));
 }
 
 void SlippyMap::mousePressEvent(QMouseEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
 // A small slippy map: Web Mercator raster tiles of 256 px in the z/x/y scheme, fetched over the
 // REST client's network access (no token, no base address) and kept in memory for the life of
-// the container, with one marker. Drag pans, the wheel zooms, a click without a drag taps.
+// the container, with markers (each with a tooltip) and a circle measured on the ground. Drag
+// pans, the wheel zooms, a click without a drag taps.
 #include "core/state/provider.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -21,6 +23,27 @@ struct GeoPoint {
     double longitude = 0;
     bool operator==(const GeoPoint&) const = default;
 };
+
+// How a marker looks: the red pin of a picked place, the primary-coloured my-location mark, or an
+// orange round storefront badge.
+enum class MapMarkerKind { pin, myLocation, shop };
+
+struct MapMarker {
+    GeoPoint point;
+    MapMarkerKind kind = MapMarkerKind::pin;
+    QString tooltip;  // shown on hover; empty: none
+    bool operator==(const MapMarker&) const = default;
+};
+
+// A circle of a ground radius, so that it grows and shrinks with the zoom and the latitude.
+struct MapCircle {
+    GeoPoint centre;
+    double radiusMetres = 0;
+    bool operator==(const MapCircle&) const = default;
+};
+
+// Ground metres one pixel spans at that latitude and zoom (Web Mercator, 256 px tiles).
+double metresPerPixel(double latitude, int zoom);
 
 // Where tiles come from and how their requests introduce themselves; the tile server's policy
 // asks for a user agent that names the program.
@@ -74,8 +97,19 @@ public:
     void setView(GeoPoint center, int zoom);
     GeoPoint center() const { return center_; }
     int zoom() const { return zoom_; }
+    // One pin, or none.
     void setMarker(std::optional<GeoPoint> marker);
-    std::optional<GeoPoint> marker() const { return marker_; }
+    // The first marker's point.
+    std::optional<GeoPoint> marker() const;
+    // Drawn in order, the last on top.
+    void setMarkers(QList<MapMarker> markers);
+    const QList<MapMarker>& markers() const { return markers_; }
+    void setCircle(std::optional<MapCircle> circle);
+    std::optional<MapCircle> circle() const { return circle_; }
+    // The circle's radius on screen in the current view (0 without a circle).
+    double circleRadiusPixels() const;
+    // The topmost marker drawn under a widget position, or -1.
+    int markerAt(QPointF position) const;
     void setCornerRadius(int radius) { radius_ = radius; }
 
     // Widget position of a point, and the point under a widget position, in the current view.
@@ -90,6 +124,7 @@ signals:
     void tapped(GeoPoint point);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -102,7 +137,8 @@ private:
     QPointer<MapTileCache> tiles_;
     GeoPoint center_{41.311081, 69.240562};
     int zoom_ = 12;
-    std::optional<GeoPoint> marker_;
+    QList<MapMarker> markers_;
+    std::optional<MapCircle> circle_;
     int radius_ = 0;
     std::optional<QPointF> pressAt_;
     bool dragged_ = false;
