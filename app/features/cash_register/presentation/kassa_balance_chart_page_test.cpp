@@ -222,6 +222,8 @@ private slots:
         KassaBalanceChartPage* page = rig.open();
         KassaBalanceChart* chart = page->chart();
         QCOMPARE(chart->categoryAxis()->count(), 3);
+        // Qt sends no move to where the pointer already is.
+        QTest::mouseMove(chart->viewport(), QPoint(2, 2));
         QTest::mouseMove(chart->viewport(), chart->bucketCentre(0));
         rig.settle();
         QVERIFY(chart->tooltip()->isVisible());

@@ -129,8 +129,11 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        l10n::setLanguage(language);
-        if (dark) AppTheme::apply(Brightness::Dark);
+        // Each rig starts in Uzbek and light: the language and theme come after it.
+        const auto look = [&] {
+            l10n::setLanguage(language);
+            if (dark) AppTheme::apply(Brightness::Dark);
+        };
         const auto restore = qScopeGuard([] {
             l10n::setLanguage(u"uz");
             AppTheme::apply(Brightness::Light);
@@ -139,11 +142,15 @@ private slots:
         QStringList problems;
         {
             ShotRig rig;
+            look();
             auto* page = rig.show(new KassaBalanceChartPage(rig.container(), rig.window.get()), size);
             KassaBalanceChart* chart = page->chart();
+            problems << testkit::textFitProblems(page) << testkit::squeezedButtons(page);
+            // Qt sends no move to where the pointer already is.
+            QTest::mouseMove(chart->viewport(), QPoint(2, 2));
             QTest::mouseMove(chart->viewport(), chart->bucketCentre(6));
             rig.settle();
-            problems << testkit::textFitProblems(page) << testkit::squeezedButtons(page);
+            QVERIFY(chart->tooltip()->isVisible());
             QVERIFY(!testkit::saveScreenshot(page, u"kassa_chart_month_"_s + name).isEmpty());
             QTest::mouseClick(page->periodBar()->segments()[2], Qt::LeftButton);
             rig.settle();
@@ -157,12 +164,14 @@ private slots:
         }
         {
             ShotRig rig;
+            look();
             auto* page = rig.show(new KassaStatisticsPage(rig.container(), false, rig.window.get()), size);
             problems << testkit::textFitProblems(page) << testkit::squeezedButtons(page);
             QVERIFY(!testkit::saveScreenshot(page, u"kassa_stats_"_s + name).isEmpty());
         }
         {
             ShotRig rig;
+            look();
             KassaCategoryShare share{
                 .categoryId = 2, .name = u"Ijara"_s, .amount = 8000000, .percent = 27, .color = u"#EB5757"_s};
             auto* page = rig.show(new KassaCategoryPage(rig.container(), false, 2, share, rig.window.get()), size);

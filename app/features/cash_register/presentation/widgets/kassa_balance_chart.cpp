@@ -16,6 +16,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QGraphicsLayout>
 #include <QtWidgets/QGraphicsLineItem>
 
 #include <cmath>
@@ -124,12 +125,16 @@ KassaBalanceChart::KassaBalanceChart(QWidget* parent) : QChartView(parent) {
     c->setAnimationOptions(QChart::NoAnimation);
     c->setBackgroundVisible(false);
     c->setPlotAreaBackgroundVisible(false);
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setBackgroundRoundness(0);
     c->setMargins(QMargins(4, 4, 4, 4));
     c->legend()->setAlignment(Qt::AlignTop);
     c->legend()->setVisible(true);
 
     xAxis_ = new QBarCategoryAxis(c);
     xAxis_->setGridLineVisible(false);
+    // Turned labels have room enough; Qt would cut them to the column's width.
+    xAxis_->setTruncateLabels(false);
     c->addAxis(xAxis_, Qt::AlignBottom);
     yAxis_ = new QValueAxis(c);
     yAxis_->setRange(-1.1, 1.1);

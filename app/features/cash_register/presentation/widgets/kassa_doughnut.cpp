@@ -10,6 +10,7 @@
 #include <QtCharts/QPieSlice>
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QGraphicsLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -33,6 +34,8 @@ KassaDoughnut::KassaDoughnut(QWidget* parent) : QChartView(parent) {
     c->setAnimationOptions(QChart::NoAnimation);
     c->setBackgroundVisible(false);
     c->setPlotAreaBackgroundVisible(false);
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setBackgroundRoundness(0);
     c->setMargins(QMargins(0, 0, 0, 0));
     c->legend()->setVisible(false);
     series_ = new QPieSeries(c);
@@ -49,6 +52,7 @@ KassaDoughnut::KassaDoughnut(QWidget* parent) : QChartView(parent) {
     auto* column = new QVBoxLayout(centre_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
+    column->addStretch(1);
     centreCaption_ = plainLabel(u"hint"_s, centre_);
     centreCaption_->setAlignment(Qt::AlignCenter);
     centreCaption_->setWordWrap(true);
@@ -61,6 +65,7 @@ KassaDoughnut::KassaDoughnut(QWidget* parent) : QChartView(parent) {
     big.setWeight(QFont::Bold);
     centreValue_->setFont(big);
     column->addWidget(centreValue_);
+    column->addStretch(1);
     tooltip_ = new KassaChartTooltip(this);
     retranslate();
 }
