@@ -16,6 +16,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
@@ -120,6 +121,27 @@ private slots:
         QTest::mouseClick(page->periodBar()->segments()[(granularity + 1) % 3], Qt::LeftButton);
         rig.settle();
         QCOMPARE(page->anchor(), today);
+    }
+
+    // The chevrons may leave the picker's range; the picker then opens at its nearest day and a
+    // picked day becomes the anchor.
+    void thePickerOpensInsideItsRange() {
+        ChartRig rig;
+        KassaBalanceChartPage* page = rig.open();
+        for (int i = 0; i < 14; ++i) page->shift(1);
+        QCOMPARE(page->anchor(), QDate(2026, 3, 1));
+        QTest::mouseClick(page->periodBar()->anchorButton(), Qt::LeftButton);
+        rig.settle();
+        auto* calendar = rig.host->topDialog()->findChild<QCalendarWidget*>(u"datePickerCalendar"_s);
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 2, 1));
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(page->anchor(), QDate(2026, 3, 1));
+        calendar->setSelectedDate(QDate(2024, 6, 12));
+        QTest::mouseClick(overlaytest::button(rig.host->topDialog(), u"datePickerOk"_s), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(page->anchor(), QDate(2024, 6, 12));
+        QVERIFY(rig.lastQuery().contains(u"date=2024-06-12"_s));
+        QVERIFY(rig.lastQuery().contains(u"period=month"_s));
     }
 
     void theCardsAndColumnsComeFromTheBuckets() {
