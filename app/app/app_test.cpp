@@ -17,6 +17,7 @@
 #include "features/kirim/kirim_routes.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/sklad/sklad_hooks.h"
+#include "features/sklad/sklad_routes.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
 #include "router/router_test_support.h"
@@ -90,9 +91,9 @@ private slots:
         QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
-        router.push(u"/kassa/statistics/income?from=home"_s);
-        QCOMPARE(root.page()->objectName(), u"placeholder:KassaStatisticsPage"_s);
-        QCOMPARE(placeholderOf(root)->location(), u"/kassa/statistics/income?from=home"_s);
+        router.push(SkladRoutes::catalogImport.toString() + u"?from=home"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:CatalogImportPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), SkladRoutes::catalogImport.toString() + u"?from=home"_s);
         routertest::session(*tc_).signOut();
         QCOMPARE(router.location(), u"/sign-in"_s);
         QVERIFY(root.page());
@@ -137,16 +138,17 @@ private slots:
     void theLanguageChangesWithoutARestart_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
-        QTest::addColumn<QString>("kassa");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Касса"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kassa"_s;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Касса"_s;
-        QTest::newRow("another language is Uzbek") << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kassa"_s;
+        QTest::addColumn<QString>("section");
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Товары"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Mahsulotlar"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Товары"_s;
+        QTest::newRow("another language is Uzbek")
+            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Mahsulotlar"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
         QFETCH(QString, note);
-        QFETCH(QString, kassa);
+        QFETCH(QString, section);
         const bool russian = l10n::resolveLanguage(code) == u"ru"_s;
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
@@ -156,12 +158,12 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
         // A page below the top follows the language too.
-        tc_->container().read(routerProvider).push(u"/kassa/balance-chart"_s);
+        tc_->container().read(routerProvider).push(SkladRoutes::catalogImport.toString());
         PlaceholderPage* top = placeholderOf(root);
 
         QVERIFY(finish(settings().setLocale(code), tc_->clock()));
         QCOMPARE(top->state()->message(), note);
-        QCOMPARE(top->state()->title(), kassa);
+        QCOMPARE(top->state()->title(), section);
         tc_->container().read(routerProvider).pop();
         QCOMPARE(placeholderOf(root), page);
         QCOMPARE(page->state()->message(), note);

@@ -161,6 +161,12 @@ void kassaSeedShop(DemoCashRegister& reg, const KassaShopSeed& s, const QDate& t
                                     u"Ulgurji xaridor, naqd dollar"_s, u"cash"_s, s.owner));
     }
 
+    // The shop paid a year's rent ahead on its first day: the balance runs below zero for the
+    // first months of the history.
+    const QDate opening = today.addDays(1 - demoKassaSeededDays);
+    reg.addEntry(kassaSeedEntry(s, false, rent, s.main, s.main == demoSumId ? 60000000 * 100LL : 4800 * 100LL,
+                                kassaAt(opening, 8, 15), u"Bir yillik ijara oldindan"_s, u"bank_account"_s, s.owner));
+
     KassaRandom random{s.seed};
     for (int back = demoKassaSeededDays - 1; back >= 0; --back) {
         const QDate day = today.addDays(-back);
@@ -715,11 +721,15 @@ std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::sha
                   Json list = Json::array();
                   for (const KassaShare& s : kassaShares(found)) {
                       const DemoKassaCategory c = kassaCategoryOf(*reg, s.categoryId);
-                      list.push_back(Json{{"category_id", s.categoryId},
-                                          {"name", kassaU8(c.name)},
-                                          {"amount", kassaMoney(s.amount)},
-                                          {"percent", kassaPercent(s.amount, total)},
-                                          {"color", kassaTextOrNull(c.color)}});
+                      Json row = Json::object();
+                      // The service leaves the id out of the largest row; the program finds it by
+                      // name in the chart.
+                      if (!list.empty()) row["category_id"] = s.categoryId;
+                      row["name"] = kassaU8(c.name);
+                      row["amount"] = kassaMoney(s.amount);
+                      row["percent"] = kassaPercent(s.amount, total);
+                      row["color"] = kassaTextOrNull(c.color);
+                      list.push_back(row);
                   }
                   const QDate anchor = q.span.to.value_or(w.ledger.today());
                   const std::string message =

@@ -354,6 +354,28 @@ private slots:
         QCOMPARE(kassaDump(year["currency_code"]), kassaDump(Json("USD")));
         QCOMPARE(rig.get(kassaShop + u"/cash-register/timeline?period=decade"_s).status, 422);
     }
+
+    // What the chart pages meet in the demo: a balance below zero after the rent paid ahead, a
+    // summary whose largest row comes without its id, and a period refused.
+    void theChartsMeetTheirEdges() {
+        KassaRig rig;
+        const QDate opening = rig.today().addDays(1 - devserver::demoKassaSeededDays);
+        const Json month = rig.get(kassaShop + u"/cash-register/timeline?currency_id=1&period=month&date="_s +
+                                   opening.toString(Qt::ISODate))
+                               .body;
+        double lowest = 0;
+        for (const Json& b : month["buckets"]) lowest = std::min(lowest, kassaNumber(b["running_balance"]));
+        QVERIFY(lowest < 0);
+        const QString day = u"&date="_s + rig.today().toString(Qt::ISODate);
+        const Json summary =
+            rig.get(kassaShop + u"/expenses/categories-summary?currency_id=1&period=this_year"_s + day).body;
+        QVERIFY(summary["categories"].size() > 1);
+        QVERIFY(!summary["categories"][0].contains("category_id"));
+        QVERIFY(summary["categories"][1].contains("category_id"));
+        const Json chart = rig.get(kassaShop + u"/expenses/chart?currency_id=1&period=this_year"_s + day).body;
+        QCOMPARE(kassaDump(chart["categories"][0]["category_name"]), kassaDump(summary["categories"][0]["name"]));
+        QCOMPARE(rig.get(kassaShop + u"/expenses/chart?currency_id=1&period=last_365_days"_s + day).status, 422);
+    }
 };
 
 BEXLORA_TEST(DemoCashRegisterTest)

@@ -138,4 +138,65 @@ QString groupOther() { return l10n::tr(u"Другое", u"Boshqa"); }
 QString firstDay() { return l10n::tr(u"Первый день", u"Birinchi kun"); }
 QString lastDay() { return l10n::tr(u"Последний день", u"Oxirgi kun"); }
 
+// ---- Balance chart, statistics and category pages ----
+
+QString week() { return l10n::tr(u"Неделя", u"Hafta"); }
+QString month() { return l10n::tr(u"Месяц", u"Oy"); }
+QString year() { return l10n::tr(u"Год", u"Yil"); }
+QString chartMonths() {
+    return l10n::tr(u"Январь,Февраль,Март,Апрель,Май,Июнь,Июль,Август,Сентябрь,Октябрь,Ноябрь,Декабрь",
+                    u"Yanvar,Fevral,Mart,Aprel,May,Iyun,Iyul,Avgust,Sentabr,Oktabr,Noyabr,Dekabr");
+}
+QString balance() { return l10n::tr(u"Баланс", u"Balans"); }
+QString net() { return l10n::tr(u"Итог", u"Sof"); }
+QString noChartData() { return l10n::tr(u"Данные не найдены", u"Ma'lumot topilmadi"); }
+QString chartHelpTitle() { return l10n::tr(u"Как работает график?", u"Grafik qanday ishlaydi?"); }
+QString chartHelpIncomes() {
+    return l10n::tr(
+        u"Зелёные столбцы — Доходы. Рисуются в верхней половине и масштабируются относительно "
+        u"максимального дохода за период.",
+        u"Yashil ustunlar — Kirimlar. Yuqori yarimda chiziladi va davr davomidagi eng katta kirimga "
+        u"nisbatan masshtablanadi.");
+}
+QString chartHelpExpenses() {
+    return l10n::tr(
+        u"Красные столбцы — Расходы. Рисуются в нижней половине и масштабируются относительно "
+        u"максимального расхода за период.",
+        u"Qizil ustunlar — Xarajatlar. Pastki yarimda chiziladi va davr davomidagi eng katta xarajatga "
+        u"nisbatan masshtablanadi.");
+}
+QString chartHelpBalance() {
+    return l10n::tr(u"Фиолетовая линия — текущий Баланс. Читается по правой шкале и может опускаться ниже нуля.",
+                    u"Binafsha chiziq — joriy Balans. O'ng tomondagi shkala bo'yicha o'qiladi va nol darajasidan "
+                    u"pastga tushishi mumkin.");
+}
+QString chartHelpHover() {
+    return l10n::tr(u"Наведите курсор на день на графике, чтобы увидеть точные значения.",
+                    u"Aniq qiymatlarni ko'rish uchun sichqonchani grafikdagi kun ustiga olib boring.");
+}
+QString understood() { return l10n::tr(u"Понятно", u"Tushunarli"); }
+QString statisticsTitle(bool incomes) {
+    return incomes ? l10n::tr(u"Сводка доходов", u"Kirimlar xulosasi")
+                   : l10n::tr(u"Сводка расходов", u"Xarajatlar xulosasi");
+}
+QString chartNotLoaded() { return l10n::tr(u"Данные графика не загружены", u"Grafik ma'lumotlari yuklanmadi"); }
+QString summaryNotLoaded(bool incomes) {
+    return incomes ? l10n::tr(u"Сводка доходов не загружена", u"Kirimlar xulosasi yuklanmadi")
+                   : l10n::tr(u"Сводка расходов не загружена", u"Xarajatlar xulosasi yuklanmadi");
+}
+QString totalTransactions() { return l10n::tr(u"Всего транзакций", u"Jami tranzaksiyalar"); }
+QString allOfKind(bool incomes) {
+    return incomes ? l10n::tr(u"Все доходы", u"Barcha kirimlar") : l10n::tr(u"Все расходы", u"Barcha xarajatlar");
+}
+QString share() { return l10n::tr(u"Доля", u"Ulush"); }
+QString transactions() { return l10n::tr(u"Транзакции", u"Tranzaksiyalar"); }
+QString edit() { return l10n::tr(u"Редактировать", u"Tahrirlash"); }
+QString remove() { return l10n::tr(u"Удалить", u"O'chirish"); }
+QString deleteCategoryTitle() { return l10n::tr(u"Удалить категорию", u"Kategoriyani o'chirish"); }
+QString deleteCategoryMessage() {
+    return l10n::tr(u"Вы хотите удалить эту категорию?", u"Bu kategoriyani o'chirishni xohlaysizmi?");
+}
+QString categoryDeleted() { return l10n::tr(u"Категория удалена", u"Kategoriya o'chirildi"); }
+QString categoryNotDeleted() { return l10n::tr(u"Не удалось удалить категорию", u"Kategoriyani o'chirib bo'lmadi"); }
+
 }  // namespace KassaText

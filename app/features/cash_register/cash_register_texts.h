@@ -89,4 +89,34 @@ QString continueAction();
 QString backfillDone(qint64 count);
 QString somethingWentWrong();
 
+// ---- Balance chart, statistics and category pages ----
+
+QString week();
+QString month();
+QString year();
+// The months' names, split at the commas.
+QString chartMonths();
+QString balance();
+QString net();
+QString noChartData();
+QString chartHelpTitle();
+QString chartHelpIncomes();
+QString chartHelpExpenses();
+QString chartHelpBalance();
+QString chartHelpHover();
+QString understood();
+QString statisticsTitle(bool incomes);
+QString chartNotLoaded();
+QString summaryNotLoaded(bool incomes);
+QString totalTransactions();
+QString allOfKind(bool incomes);
+QString share();
+QString transactions();
+QString edit();
+QString remove();
+QString deleteCategoryTitle();
+QString deleteCategoryMessage();
+QString categoryDeleted();
+QString categoryNotDeleted();
+
 }  // namespace KassaText

@@ -19,6 +19,10 @@ public:
     void setValue(const QString& value, const QColor& accent);
     void setHint(const std::optional<QString>& hint);
     void setOnTap(std::function<void()> onTap);
+    void setIcon(char16_t icon) {
+        icon_ = icon;
+        paintBadge();
+    }
     // Shows "—" and a retry that runs retry; an empty function shows the value again.
     void setFailed(std::function<void()> retry);
 
