@@ -7,6 +7,7 @@
 #include "features/suppliers/presentation/supplier_profile_page_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/table_header_row.h"
+#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"

@@ -6,6 +6,7 @@
 #include "features/suppliers/presentation/supplier_report_list_model.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"

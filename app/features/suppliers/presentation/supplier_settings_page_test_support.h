@@ -4,6 +4,7 @@
 // whose detail and the shop's cash register switch a test changes as it goes.
 #include "features/suppliers/presentation/supplier_settings_page.h"
 #include "features/suppliers/presentation/suppliers_page_test_support.h"
+#include "features/suppliers/suppliers_controller.h"
 #include "shared/l10n/l10n.h"
 
 namespace suppliersettingstest {
