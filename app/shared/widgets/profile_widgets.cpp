@@ -17,6 +17,7 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -298,4 +299,49 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDat
     const QVariant result = co_await dialog->result();
     if (!result.isValid()) co_return std::nullopt;
     co_return result.toDate();
+}
+
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QString title, QString cancelText) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) co_return std::nullopt;
+    auto* content = new QWidget;
+    content->setObjectName(u"timePicker"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel* heading = plainLabel(u"dialogTitle"_s, content);
+    heading->setText(title);
+    column->addWidget(heading);
+    auto* row = new QHBoxLayout;
+    auto* hour = new QSpinBox(content);
+    hour->setObjectName(u"pickerHour"_s);
+    hour->setRange(0, 23);
+    hour->setValue(initial.hour());
+    auto* minute = new QSpinBox(content);
+    minute->setObjectName(u"pickerMinute"_s);
+    minute->setRange(0, 59);
+    minute->setValue(initial.minute());
+    for (QSpinBox* box : {hour, minute}) {
+        box->setFont(theme::uiFont(22, QFont::Medium));
+        box->setAlignment(Qt::AlignCenter);
+        box->setWrapping(true);
+    }
+    QLabel* colon = plainLabel(u"heading"_s, content);
+    colon->setText(u":"_s);
+    row->addStretch(1);
+    row->addWidget(hour);
+    row->addWidget(colon);
+    row->addWidget(minute);
+    row->addStretch(1);
+    column->addLayout(row);
+    const DialogActionRow actions = dialogActionRow(content, u"pickerOk"_s);
+    actions.cancel->setText(cancelText);
+    actions.primary->setText(u"OK"_s);
+    column->addLayout(actions.row);
+    OverlayDialog* dialog = host->open(content, {.width = 320});
+    QObject::connect(actions.cancel, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
+    QObject::connect(actions.primary, &QPushButton::clicked, dialog,
+                     [dialog, hour, minute] { dialog->done(QTime(hour->value(), minute->value())); });
+    const QVariant result = co_await dialog->result();
+    if (!result.isValid()) co_return std::nullopt;
+    co_return result.toTime();
 }

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDate>
+#include <QtCore/QTime>
 #include <QtGui/QColor>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
@@ -137,3 +138,6 @@ private:
 // dismissed.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last,
                                            QString helpText = {});
+// The in-window time picker (object name "timePicker"): hour and minute in 24-hour form under the
+// title; none when dismissed.
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QString title, QString cancelText);

@@ -41,53 +41,6 @@ qint64 dayCount(const QString& text) {
     return ok ? v : 0;
 }
 
-// The in-window time picker: hour and minute in 24-hour form; none when cancelled.
-QCoro::Task<std::optional<QTime>> pickSmsTime(QWidget* context, QTime initial) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) co_return std::nullopt;
-    auto* content = new QWidget;
-    content->setObjectName(u"smsTimePicker"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = plainLabel(u"dialogTitle"_s, content);
-    title->setText(l10n::tr(u"Время отправления SMS", u"SMS jo'natish vaqti"));
-    column->addWidget(title);
-    auto* row = new QHBoxLayout;
-    auto* hour = new QSpinBox(content);
-    hour->setObjectName(u"pickerHour"_s);
-    hour->setRange(0, 23);
-    hour->setValue(initial.hour());
-    auto* minute = new QSpinBox(content);
-    minute->setObjectName(u"pickerMinute"_s);
-    minute->setRange(0, 59);
-    minute->setValue(initial.minute());
-    for (QSpinBox* box : {hour, minute}) {
-        box->setFont(theme::uiFont(22, QFont::Medium));
-        box->setAlignment(Qt::AlignCenter);
-        box->setWrapping(true);
-    }
-    hour->setDisplayIntegerBase(10);
-    QLabel* colon = plainLabel(u"heading"_s, content);
-    colon->setText(u":"_s);
-    row->addStretch(1);
-    row->addWidget(hour);
-    row->addWidget(colon);
-    row->addWidget(minute);
-    row->addStretch(1);
-    column->addLayout(row);
-    const DialogActionRow actions = dialogActionRow(content, u"pickerOk"_s);
-    actions.cancel->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
-    actions.primary->setText(u"OK"_s);
-    column->addLayout(actions.row);
-    OverlayDialog* dialog = host->open(content, {.width = 320});
-    QObject::connect(actions.cancel, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
-    QObject::connect(actions.primary, &QPushButton::clicked, dialog,
-                     [dialog, hour, minute] { dialog->done(QTime(hour->value(), minute->value())); });
-    const QVariant result = co_await dialog->result();
-    if (!result.isValid()) co_return std::nullopt;
-    co_return result.toTime();
-}
-
 // The shop's own value of a setting: true for true, 1 or "1"; absent gives fallback.
 bool shopFlag(const std::optional<ShopInfo>& shop, const char* key, bool fallback) {
     if (!shop) return fallback;
@@ -201,7 +154,9 @@ DebtSettingsDialog::DebtSettingsDialog(ProviderContainer& container, QWidget* pa
     connect(time_, &QPushButton::clicked, this, [this] {
         QPointer<DebtSettingsDialog> self(this);
         auto run = [](QPointer<DebtSettingsDialog> self, QTime initial) -> QCoro::Task<void> {
-            const std::optional<QTime> picked = co_await debtsettings::pickSmsTime(self, initial);
+            const std::optional<QTime> picked =
+                co_await pickTime(self, initial, l10n::tr(u"Время отправления SMS", u"SMS jo'natish vaqti"),
+                                  l10n::tr(u"Отменить", u"Bekor qilish"));
             if (self && picked) self->setChosenTime(picked);
         };
         spawn(run(self, chosenTime_.value_or(QTime(10, 0))), this);

@@ -29,52 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The in-window time picker: hour and minute in 24-hour form; none when dismissed.
-QCoro::Task<std::optional<QTime>> pickCatalogDeliveryTime(QWidget* context, QTime initial) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) co_return std::nullopt;
-    auto* content = new QWidget;
-    content->setObjectName(u"deliveryTimePicker"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = plainLabel(u"dialogTitle"_s, content);
-    title->setText(suppliers_texts::catalogTimeTitle());
-    column->addWidget(title);
-    auto* row = new QHBoxLayout;
-    auto* hour = new QSpinBox(content);
-    hour->setObjectName(u"pickerHour"_s);
-    hour->setRange(0, 23);
-    hour->setValue(initial.hour());
-    auto* minute = new QSpinBox(content);
-    minute->setObjectName(u"pickerMinute"_s);
-    minute->setRange(0, 59);
-    minute->setValue(initial.minute());
-    for (QSpinBox* box : {hour, minute}) {
-        box->setFont(theme::uiFont(22, QFont::Medium));
-        box->setAlignment(Qt::AlignCenter);
-        box->setWrapping(true);
-    }
-    QLabel* colon = plainLabel(u"heading"_s, content);
-    colon->setText(u":"_s);
-    row->addStretch(1);
-    row->addWidget(hour);
-    row->addWidget(colon);
-    row->addWidget(minute);
-    row->addStretch(1);
-    column->addLayout(row);
-    const DialogActionRow actions = dialogActionRow(content, u"pickerOk"_s);
-    actions.cancel->setText(suppliers_texts::catalogCancel());
-    actions.primary->setText(u"OK"_s);
-    column->addLayout(actions.row);
-    OverlayDialog* dialog = host->open(content, {.width = 320});
-    QObject::connect(actions.cancel, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
-    QObject::connect(actions.primary, &QPushButton::clicked, dialog,
-                     [dialog, hour, minute] { dialog->done(QTime(hour->value(), minute->value())); });
-    const QVariant result = co_await dialog->result();
-    if (!result.isValid()) co_return std::nullopt;
-    co_return result.toTime();
-}
-
 QLabel* confirmCell(const QString& role, QWidget* parent, Qt::Alignment align) {
     QLabel* l = plainLabel(role, parent);
     l->setAlignment(align | Qt::AlignVCenter);
@@ -256,7 +210,8 @@ QCoro::Task<void> SupplierCatalogConfirmContent::runChoice(QPointer<SupplierCata
     }
     // Asked again: what the dialog was opened over may have gone while the day was picked.
     anchor = self->anchor() ? self->anchor() : self.data();
-    auto pickingTime = pickCatalogDeliveryTime(anchor, now.addSecs(3600).time());
+    auto pickingTime = pickTime(anchor, now.addSecs(3600).time(), suppliers_texts::catalogTimeTitle(),
+                                suppliers_texts::catalogCancel());
     const std::optional<QTime> time = co_await std::move(pickingTime);
     if (!self || self->hasClosed()) co_return;
     self->choosing_ = false;

@@ -232,7 +232,7 @@ private slots:
         QVERIFY(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
         rig.settle();
-        QCOMPARE(rig.top()->content()->objectName(), u"deliveryTimePicker"_s);
+        QCOMPARE(rig.top()->content()->objectName(), u"timePicker"_s);
         QTest::keyClick(rig.top(), Qt::Key_Escape);
         rig.settle();
         const QDate today = rig.tc->clock().now().toLocalTime().date();
