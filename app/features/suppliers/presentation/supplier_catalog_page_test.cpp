@@ -67,7 +67,8 @@ private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
 
     // Half a unit in stock adds half a unit and leaves no more to add; typed quantities read a
-    // comma as a point, come down to the stock, keep "2." as typed, and 0 gives "Add" back.
+    // comma as a point, come down to the stock, keep "2." as typed, and 0 committed gives "Add"
+    // back.
     void stepperFollowsTheStock() {
         CatalogRig rig;
         rig.state->products = {
@@ -104,7 +105,14 @@ private slots:
         QCOMPARE(rig.page->stepperOf(2)->field()->text(), u"20"_s);
         QVERIFY(!rig.page->stepperOf(2)->plusButton()->isEnabled());
 
+        // "0.5" typed key by key: the 0 on the way removes nothing.
+        scpType(rig, 2, u"0.5"_s);
+        QCOMPARE(rig.page->cart().value(2), 0.5);
         scpType(rig, 2, u"0"_s);
+        QCOMPARE(rig.page->cart().value(2), 0.5);
+        QCOMPARE(rig.page->stepperOf(2)->field()->text(), u"0"_s);
+        QTest::keyClick(rig.page->stepperOf(2)->field(), Qt::Key_Return);
+        rig.settle();
         QVERIFY(!rig.page->cart().contains(2));
         rig.settle();
         QVERIFY(!rig.page->stepperOf(2));

@@ -8,6 +8,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -51,6 +52,7 @@ SupplierCatalogStepper::SupplierCatalogStepper(QWidget* parent) : QWidget(parent
     connect(plus_, &QToolButton::clicked, this,
             [this] { emit valueEdited(maximum_ ? std::min(value_ + 1, *maximum_) : value_ + 1); });
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { typed(text); });
+    connect(field_, &QLineEdit::editingFinished, this, [this] { committed(); });
     retranslate();
 }
 
@@ -60,7 +62,19 @@ void SupplierCatalogStepper::typed(const QString& text) {
         field_->setText(QString(text).replace(u',', u'.'));
         field_->setCursorPosition(cursor);
     }
-    if (const std::optional<double> number = stepperNumber(field_->text())) emit valueEdited(*number);
+    // A 0 being typed may be the start of "0.5": it removes the product only once committed.
+    if (const std::optional<double> number = stepperNumber(field_->text()); number && *number > 0)
+        emit valueEdited(*number);
+}
+
+void SupplierCatalogStepper::committed() {
+    const std::optional<double> number = stepperNumber(field_->text());
+    if (number && *number <= 0) {
+        emit valueEdited(0);
+        return;
+    }
+    // Left empty or unreadable: back to what the cart holds.
+    if (!number) field_->setText(suppliercatalog::quantityText(value_));
 }
 
 void SupplierCatalogStepper::setValue(double value, std::optional<double> maximum) {
@@ -73,6 +87,15 @@ void SupplierCatalogStepper::setValue(double value, std::optional<double> maximu
 
 void SupplierCatalogStepper::retranslate() {
     plus_->setToolTip(plus_->isEnabled() ? QString() : suppliers_texts::catalogNoMoreInStock());
+}
+
+void SupplierCatalogStepper::keyPressEvent(QKeyEvent* event) {
+    // The field commits on Enter and passes the key on; the grid would take it for "Add".
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SupplierCatalogStepper::changeEvent(QEvent* event) {

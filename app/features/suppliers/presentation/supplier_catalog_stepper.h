@@ -1,7 +1,8 @@
 #pragma once
 // The quantity stepper of a catalog tile: minus, the number field, plus. Minus reports one less
-// (not below 0), plus one more up to the maximum, and the field reports every number typed
-// (a comma is read as a point); the owner answers with setValue. The field keeps what was typed
+// (not below 0), plus one more up to the maximum, and the field reports every number above 0 as
+// it is typed (a comma is read as a point) and 0 once Enter or leaving the field commits it; the
+// owner answers with setValue. The field keeps what was typed
 // while it reads as the value the owner answers with, so "2." stays.
 #include <QtWidgets/QWidget>
 
@@ -27,9 +28,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void typed(const QString& text);
+    void committed();
     void retranslate();
 
     double value_ = 0;
