@@ -30,6 +30,7 @@
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/switch_toggle.h"
@@ -412,10 +413,7 @@ ClientProfilePage::ClientProfilePage(ProviderContainer& container, qint64 client
     buildHeader(column);
     balance_ = new BalanceCard(container_, clientId_, this);
     column->addWidget(balance_);
-    tabs_ = new QTabBar(this);
-    tabs_->setObjectName(u"profileTabs"_s);
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
+    tabs_ = new PageTabBar(u"profileTabs"_s, this);
     tabs_->setFont(theme::uiFont(14, QFont::Medium));
     for (int i = 0; i < 3; ++i) tabs_->addTab(QString());
     column->addWidget(tabs_, 0, Qt::AlignLeft);

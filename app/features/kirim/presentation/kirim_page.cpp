@@ -26,6 +26,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/table_header_row.h"
@@ -283,10 +284,7 @@ KirimPage::KirimPage(ProviderContainer& container, int initialTab, QWidget* pare
     banner_ = new PhoneKirimDraftsBanner(container_, this);
     column->addWidget(banner_);
 
-    tabs_ = new QTabBar(this);
-    tabs_->setObjectName(u"kirimTabs"_s);
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
+    tabs_ = new PageTabBar(u"kirimTabs"_s, this);
     tabs_->setDrawBase(false);
     tabs_->addTab(QString());
     tabs_->addTab(QString());

@@ -30,6 +30,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
@@ -108,7 +109,6 @@ QCoro::Task<void> profileIncomeRecord(QWidget* context, ProviderContainer& conta
 QCoro::Task<void> profileExpenseRecord(QWidget* context, ProviderContainer& container, qint64 supplierId) {
     co_await showSupplierExpenseDialog(context, container, supplierId);
 }
-
 
 }  // namespace
 
@@ -273,10 +273,7 @@ void SupplierProfilePage::rebuildTabs(int count) {
     // A new bar for a new number of tabs, starting from the first.
     delete tabs_;
     while (QLayoutItem* item = tabsBox_->layout()->takeAt(0)) delete item;
-    tabs_ = new QTabBar(tabsBox_);
-    tabs_->setObjectName(u"supplierProfileTabs"_s);
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
+    tabs_ = new PageTabBar(u"supplierProfileTabs"_s, tabsBox_);
     tabs_->setFont(theme::uiFont(14, QFont::Medium));
     for (int i = 0; i < count; ++i) tabs_->addTab(QString());
     tabsBox_->layout()->addWidget(tabs_);
