@@ -140,6 +140,44 @@ private slots:
         QVERIFY(rig.page->stepperOf(1));
     }
 
+    // One click on "Add" adds even while another tile's stepper holds the focus, which the press
+    // moves to the grid; the stepper gets it from Enter, from a click in its field, or is left
+    // without it after a click on "Add".
+    void oneClickAddsWhileAStepperHasFocus() {
+        enum class First { Enter, EnterThenClickField, Click };
+        for (const First how : {First::Enter, First::EnterThenClickField, First::Click}) {
+            const QByteArray tag = QByteArray::number(int(how));
+            CatalogRig rig;
+            rig.state->products = {{.id = 1, .name = "Sut"}, {.id = 2, .name = "Un"}, {.id = 3, .name = "Tuz"}};
+            rig.showCatalog();
+            QListView* grid = rig.page->grid();
+            const auto clickAdd = [&](qint64 id) {
+                const QRect cell = grid->visualRect(rig.page->filter()->index(int(id) - 1, 0));
+                const QPoint at = SupplierCatalogTileDelegate::controlRect(cell).center();
+                QTest::mouseMove(grid->viewport(), at);
+                QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+                rig.settle();
+            };
+            if (how == First::Click) {
+                clickAdd(1);
+            } else {
+                scpEnterOn(rig, 1);
+                if (how == First::EnterThenClickField) {
+                    grid->setFocus();
+                    QTest::mouseClick(rig.page->stepperOf(1)->field(), Qt::LeftButton);
+                }
+                QVERIFY2(rig.page->stepperOf(1)->field()->hasFocus(), tag);
+            }
+            for (qint64 id : {2, 3}) {
+                clickAdd(id);
+                QVERIFY2(rig.page->cart().contains(id), tag);
+                QVERIFY2(rig.page->stepperOf(id), tag);
+            }
+            QCOMPARE(rig.page->cart().size(), 3);
+        }
+    }
+
     // From the wholesale minimum on, the tile's price is the wholesale one, in blue, and the
     // totals use it; below it the plain price.
     void wholesaleFromItsMinimum() {
