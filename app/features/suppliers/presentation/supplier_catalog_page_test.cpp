@@ -21,6 +21,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -140,42 +141,32 @@ private slots:
         QVERIFY(rig.page->stepperOf(1));
     }
 
-    // One click on "Add" adds even while another tile's stepper holds the focus, which the press
-    // moves to the grid; the stepper gets it from Enter, from a click in its field, or is left
-    // without it after a click on "Add".
-    void oneClickAddsWhileAStepperHasFocus() {
-        enum class First { Enter, EnterThenClickField, Click };
-        for (const First how : {First::Enter, First::EnterThenClickField, First::Click}) {
-            const QByteArray tag = QByteArray::number(int(how));
-            CatalogRig rig;
-            rig.state->products = {{.id = 1, .name = "Sut"}, {.id = 2, .name = "Un"}, {.id = 3, .name = "Tuz"}};
-            rig.showCatalog();
-            QListView* grid = rig.page->grid();
-            const auto clickAdd = [&](qint64 id) {
-                const QRect cell = grid->visualRect(rig.page->filter()->index(int(id) - 1, 0));
-                const QPoint at = SupplierCatalogTileDelegate::controlRect(cell).center();
-                QTest::mouseMove(grid->viewport(), at);
-                QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
-                rig.settle();
-            };
-            if (how == First::Click) {
-                clickAdd(1);
-            } else {
-                scpEnterOn(rig, 1);
-                if (how == First::EnterThenClickField) {
-                    grid->setFocus();
-                    QTest::mouseClick(rig.page->stepperOf(1)->field(), Qt::LeftButton);
-                }
-                QVERIFY2(rig.page->stepperOf(1)->field()->hasFocus(), tag);
-            }
-            for (qint64 id : {2, 3}) {
-                clickAdd(id);
-                QVERIFY2(rig.page->cart().contains(id), tag);
-                QVERIFY2(rig.page->stepperOf(id), tag);
-            }
-            QCOMPARE(rig.page->cart().size(), 3);
-        }
+    // The press of a click may scroll the grid (the tile it makes current is brought into full
+    // view): the tile the button went down on is added all the same; a release on another tile
+    // adds nothing.
+    void aClickAddsWhereItWentDown() {
+        CatalogRig rig;
+        for (int i = 1; i <= 30; ++i) rig.state->products.push_back({.id = i, .name = "Mahsulot " + std::to_string(i)});
+        rig.showCatalog();
+        QListView* grid = rig.page->grid();
+        QVERIFY(grid->verticalScrollBar()->maximum() > 30);
+        const auto addAt = [&](qint64 id) {
+            return SupplierCatalogTileDelegate::controlRect(grid->visualRect(rig.page->filter()->index(int(id) - 1, 0)))
+                .center();
+        };
+        const QPoint at = addAt(2);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+        grid->verticalScrollBar()->setValue(27);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        rig.settle();
+        QVERIFY(rig.page->cart().contains(2));
+
+        grid->verticalScrollBar()->setValue(0);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, addAt(3));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, addAt(4));
+        rig.settle();
+        QVERIFY(!rig.page->cart().contains(3));
+        QVERIFY(!rig.page->cart().contains(4));
     }
 
     // From the wholesale minimum on, the tile's price is the wholesale one, in blue, and the

@@ -16,6 +16,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QListView>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -177,11 +179,16 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
 
 bool SupplierCatalogTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                               const QStyleOptionViewItem& option, const QModelIndex& index) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // Where the button went down decides: the press can make the view scroll this tile into
+    // full view, so the release may land elsewhere on the same tile.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int row = index.data(SupplierCatalogListModel::SourceRowRole).toInt();
-        if (mouse->button() == Qt::LeftButton && controlRect(option.rect).contains(mouse->position().toPoint()) &&
-            model_->at(row).isAvailable && !(model_->quantityAt(row) > 0)) {
+        const bool addable =
+            mouse->button() == Qt::LeftButton && model_->at(row).isAvailable && !(model_->quantityAt(row) > 0);
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedAddRow_ = addable && controlRect(option.rect).contains(mouse->position().toPoint()) ? row : -1;
+        } else if (std::exchange(pressedAddRow_, -1) == row && addable) {
             emit addPressed(row);
             return true;
         }

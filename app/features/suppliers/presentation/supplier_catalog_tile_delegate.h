@@ -55,6 +55,7 @@ protected:
 private:
     SupplierCatalogListModel* model_;
     RemoteImages* images_;
+    int pressedAddRow_ = -1;  // the tile whose "Add" the button went down on
 };
 
 // The grid the tiles sit in: icon mode, wrapping, uniform cells of the tile's size, no selection;
