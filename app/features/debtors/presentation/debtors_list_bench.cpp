@@ -9,14 +9,9 @@
 #include "devserver/demo/service.h"
 #include "devserver/fake_server.h"
 #include "features/debtors/presentation/debtor_lists.h"
-#include "shared/l10n/l10n.h"
-#include "theme/app_theme.h"
-#include "theme/fonts.h"
+#include "testkit/bench.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -37,21 +32,7 @@ protected:
 };
 
 QByteArray fetchDirectory(const QString& base, const QString& token) {
-    QNetworkAccessManager nam;
-    QNetworkRequest request{QUrl(base + u"api/mobile/shops/1/clients-directory"_s)};
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = nam.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::demoGet(base, token, u"api/mobile/shops/1/clients-directory"_s);
 }
 
 double decodeOnly(const QByteArray& body) {
@@ -92,12 +73,10 @@ double decodeToFirstPaint(const QByteArray& body, ProviderContainer& container, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::useOffscreenUnlessNamed();
     QApplication app(argc, argv);
-    theme::loadFonts();
-    AppTheme::apply(Brightness::Light);
-    l10n::setLanguage(u"uz");
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    bench::prepareLook();
+    const int runs = bench::runsFrom(argc, argv);
 
     devserver::DemoService demo;
     demo.seedClients(benchClients);
@@ -134,8 +113,8 @@ int main(int argc, char** argv) {
             i + 1, decode.last(), paint.last(), steps.directory, steps.order, steps.model, steps.paint, painted);
         QCoreApplication::processEvents();
     }
-    const double d = median(decode);
-    const double p = median(paint);
+    const double d = bench::median(decode);
+    const double p = bench::median(paint);
     std::printf("debtors_list: decode_ms=%.0f first_paint_ms=%.0f ratio=%.2f\n", d, p, p / d);
     return 0;
 }

@@ -15,14 +15,9 @@
 #include "features/suppliers/presentation/supplier_catalog_filter_model.h"
 #include "features/suppliers/presentation/supplier_catalog_list_model.h"
 #include "features/suppliers/presentation/supplier_catalog_tile_delegate.h"
-#include "shared/l10n/l10n.h"
-#include "theme/app_theme.h"
-#include "theme/fonts.h"
+#include "testkit/bench.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -46,22 +41,9 @@ constexpr double catalogBenchFilterGoalMs = 16;
 const QString catalogBenchTyped = u"sk-1012"_s;
 
 QByteArray catalogBenchFetch(const QString& base, const QString& token) {
-    QNetworkAccessManager nam;
-    QNetworkRequest request{QUrl(base + u"api/mobile/shops/%1/suppliers/%2/catalog"_s.arg(devserver::demoOwnedShopId)
-                                            .arg(devserver::demoSupplierShop))};
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = nam.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-double catalogBenchMedian(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
+    return bench::demoGet(
+        base, token,
+        u"api/mobile/shops/%1/suppliers/%2/catalog"_s.arg(devserver::demoOwnedShopId).arg(devserver::demoSupplierShop));
 }
 
 double catalogBenchMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -150,12 +132,10 @@ QList<double> catalogBenchKeys(CatalogBenchGrid& bench, double* floor, int* narr
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::useOffscreenUnlessNamed();
     QApplication app(argc, argv);
-    theme::loadFonts();
-    AppTheme::apply(Brightness::Light);
-    l10n::setLanguage(u"uz");
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    bench::prepareLook();
+    const int runs = bench::runsFrom(argc, argv);
 
     devserver::DemoService demo;
     demo.seedSupplierProducts(catalogBenchProducts);
@@ -186,7 +166,7 @@ int main(int argc, char** argv) {
         (void)bench.grid->grab();
         double floor = 0;
         const QList<double> keys = catalogBenchKeys(bench, &floor, &narrowest);
-        filter << catalogBenchMedian(keys);
+        filter << bench::median(keys);
         floors << floor;
         std::printf(
             "run %d: decode_ms=%.1f shown_ms=%.1f (decode %.1f, read %.1f, model %.1f, paint %.1f) rows=%d; "
@@ -195,10 +175,10 @@ int main(int argc, char** argv) {
             qlonglong(keys.size()), filter.last(), *std::max_element(keys.begin(), keys.end()), narrowest, floor);
         QCoreApplication::processEvents();
     }
-    const double d = catalogBenchMedian(decode);
-    const double s = catalogBenchMedian(shown);
-    const double f = catalogBenchMedian(filter);
-    const double floor = catalogBenchMedian(floors);
+    const double d = bench::median(decode);
+    const double s = bench::median(shown);
+    const double f = bench::median(filter);
+    const double floor = bench::median(floors);
     const bool filtered = rows == catalogBenchProducts && narrowest < rows;
     std::printf("goal: shown_ms at most %.0f x decode_ms (%s: ratio %.2f)\n", catalogBenchShownRatio,
                 s <= catalogBenchShownRatio * d ? "met" : "missed", d > 0 ? s / d : 0);

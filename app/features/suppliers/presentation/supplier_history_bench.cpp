@@ -12,14 +12,9 @@
 #include "features/suppliers/data/supplier_models.h"
 #include "features/suppliers/presentation/supplier_history_list_model.h"
 #include "features/suppliers/presentation/supplier_history_row_delegate.h"
-#include "shared/l10n/l10n.h"
-#include "theme/app_theme.h"
-#include "theme/fonts.h"
+#include "testkit/bench.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 
@@ -35,25 +30,11 @@ namespace {
 constexpr int benchRecords = 5000;
 
 QByteArray fetchHistory(const QString& base, const QString& token) {
-    QNetworkAccessManager nam;
-    QNetworkRequest request{
-        QUrl(base + u"api/mobile/shops/%1/supplier-transactions/history?supplier_id=%2&currency_id=%3"_s
-                        .arg(devserver::demoOwnedShopId)
-                        .arg(devserver::demoSupplierBulk)
-                        .arg(devserver::demoSumId))};
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = nam.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::demoGet(base, token,
+                          u"api/mobile/shops/%1/supplier-transactions/history?supplier_id=%2&currency_id=%3"_s
+                              .arg(devserver::demoOwnedShopId)
+                              .arg(devserver::demoSupplierBulk)
+                              .arg(devserver::demoSumId));
 }
 
 double decodeOnly(const QByteArray& body) {
@@ -99,12 +80,10 @@ double decodeToFirstPaint(const QByteArray& body, int* rows, Steps* steps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::useOffscreenUnlessNamed();
     QApplication app(argc, argv);
-    theme::loadFonts();
-    AppTheme::apply(Brightness::Light);
-    l10n::setLanguage(u"uz");
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    bench::prepareLook();
+    const int runs = bench::runsFrom(argc, argv);
 
     devserver::DemoService demo;
     demo.seedSupplierRecords(benchRecords);
@@ -136,8 +115,8 @@ int main(int argc, char** argv) {
                     i + 1, decode.last(), shown.last(), steps.decode, steps.read, steps.model, steps.paint, rows);
         QCoreApplication::processEvents();
     }
-    const double d = median(decode);
-    const double s = median(shown);
+    const double d = bench::median(decode);
+    const double s = bench::median(shown);
     std::printf("supplier_history: rows=%d decode_ms=%.0f shown_ms=%.0f ratio=%.2f\n", rows, d, s, s / d);
     return 0;
 }

@@ -1,0 +1,59 @@
+#pragma once
+// What the benchmark programs share (header only: they link no test library): the offscreen
+// platform unless one is named, the program's own look, the number of runs, one authorised GET
+// to the demo service, the median.
+#include "shared/l10n/l10n.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QEventLoop>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <algorithm>
+
+namespace bench {
+
+// Before the QApplication.
+inline void useOffscreenUnlessNamed() {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// After it: the fonts, the light theme and Uzbek, as a first start shows them.
+inline void prepareLook() {
+    theme::loadFonts();
+    AppTheme::apply(Brightness::Light);
+    l10n::setLanguage(u"uz");
+}
+
+// The first argument, else 5.
+inline int runsFrom(int argc, char** argv) {
+    return argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+}
+
+// The body of GET base + path with the bearer token, waited for.
+inline QByteArray demoGet(const QString& base, const QString& token, const QString& path) {
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(base + path)};
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = nam.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+inline double median(QList<double> v) {
+    if (v.isEmpty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace bench
