@@ -324,6 +324,10 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QStr
         box->setFont(theme::uiFont(22, QFont::Medium));
         box->setAlignment(Qt::AlignCenter);
         box->setWrapping(true);
+        // Typed, or stepped with the arrow keys and the wheel: the style draws no usable arrows
+        // inside the rounded field.
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setMinimumWidth(72);
     }
     QLabel* colon = plainLabel(u"heading"_s, content);
     colon->setText(u":"_s);

@@ -8,9 +8,16 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+QCoro::Task<void> pwAskTime(QWidget* context, std::optional<std::optional<QTime>>* out) {
+    *out = co_await pickTime(context, QTime(21, 45), u"Vaqt"_s, u"Bekor qilish"_s);
+}
+}  // namespace
 
 class ProfileWidgetsTest : public QObject {
     Q_OBJECT
@@ -93,6 +100,24 @@ private slots:
         calendar->setSelectedDate(QDate(2026, 12, 24));
         QTest::mouseClick(fixture.host->topDialog()->findChild<QWidget*>(u"datePickerOk"_s), Qt::LeftButton);
         QTRY_COMPARE(picked, std::optional<QDate>(QDate(2026, 12, 24)));
+    }
+
+    // The hour and minute are typed (the fields have no arrows to aim at).
+    void aTypedTimeReachesTheOwner() {
+        widgettest::HostFixture fixture;
+        std::optional<std::optional<QTime>> picked;
+        QCoro::Task<void> asking = pwAskTime(fixture.page, &picked);
+        QTRY_VERIFY(fixture.host->topDialog());
+        for (const auto& [name, typed] : {std::pair{u"pickerHour"_s, u"10"_s}, std::pair{u"pickerMinute"_s, u"30"_s}}) {
+            auto* box = fixture.host->topDialog()->findChild<QSpinBox*>(name);
+            QVERIFY(box);
+            QCOMPARE(box->buttonSymbols(), QAbstractSpinBox::NoButtons);
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QTest::mouseClick(fixture.host->topDialog()->findChild<QWidget*>(u"pickerOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(picked.has_value());
+        QCOMPARE(*picked, std::optional<QTime>(QTime(10, 30)));
     }
 
     // The calendar names months in the program's language whatever the system's is.
