@@ -29,27 +29,19 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_read.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr char16_t discoveryTouchGlyph = 0xe913;  // "touch_app"
 
-// The first of the keys that is present and not null.
-const Json* discoveryFirstOf(const Json& data, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const auto found = data.find(key);
-        if (found != data.end() && !found->is_null()) return &*found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::optional<GeoPoint> supplierDiscoveryShopPoint(const Json& data) {
     if (!data.is_object()) return std::nullopt;
-    const Json* lat = discoveryFirstOf(data, {"lat", "latitude"});
-    const Json* lng = discoveryFirstOf(data, {"long", "lng", "longitude"});
+    const Json* lat = jsonread::field(data, {"lat", "latitude"});
+    const Json* lng = jsonread::field(data, {"long", "lng", "longitude"});
     const std::optional<double> latitude = lat ? toDoubleOrNull(*lat) : std::nullopt;
     const std::optional<double> longitude = lng ? toDoubleOrNull(*lng) : std::nullopt;
     if (!latitude || !longitude || !std::isfinite(*latitude) || !std::isfinite(*longitude)) return std::nullopt;
