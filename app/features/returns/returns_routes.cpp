@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QString returnsFormEncoded(const QString& value) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArray(), " ").replace(' ', '+'));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, " ").replace(' ', '+'));
 }
 }  // namespace
 
