@@ -19,6 +19,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -48,15 +49,24 @@ DialogOptions returnDialogOptions(QWidget* focus) {
     return o;
 }
 
-// A three-line reason: Tab leaves it for the next field instead of typing a tab.
-QPlainTextEdit* returnReasonEdit(QWidget* parent) {
-    auto* edit = new QPlainTextEdit(parent);
-    edit->setObjectName(u"reasonField"_s);
-    edit->setTabChangesFocus(true);
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(line * 3 + 20);
-    return edit;
-}
+// Three lines high in the font the style sheet gives it; Tab leaves it for the next field
+// instead of typing a tab.
+class ReturnReasonEdit : public QPlainTextEdit {
+public:
+    explicit ReturnReasonEdit(QWidget* parent) : QPlainTextEdit(parent) {
+        setObjectName(u"reasonField"_s);
+        setTabChangesFocus(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        // The style sheet's padding and border (at most 8 and 2 a side) around the lines.
+        const int lines = fontMetrics().lineSpacing() * 3 + int(2 * document()->documentMargin());
+        return {QPlainTextEdit::sizeHint().width(), lines + 20};
+    }
+    QSize minimumSizeHint() const override { return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()}; }
+};
+
+QPlainTextEdit* returnReasonEdit(QWidget* parent) { return new ReturnReasonEdit(parent); }
 
 // The body scrolls on a small window; on a large one the dialog takes the body's whole height.
 class ReturnDialogScroll : public QScrollArea {
@@ -66,6 +76,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFocusPolicy(Qt::NoFocus);
+        setProperty("role", u"clearScroll"_s);
     }
     QSize sizeHint() const override {
         QWidget* body = widget();
@@ -75,6 +86,13 @@ public:
         return {w, h};
     }
     QSize minimumSizeHint() const override { return {returnDialogWidth, 120}; }
+
+protected:
+    // The body grows when the credit fields or an error appear: the dialog grows with it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 };
 
 QLabel* returnFieldLabel(QWidget* parent) { return plainLabel(u"inputLabel"_s, parent); }
@@ -291,7 +309,7 @@ void ReturnActionDialog::submit() {
         reasonError_->setVisible(reasonFailed_);
         setInputError(reason_, reasonFailed_);
         if (reasonFailed_) {
-            scroll_->ensureWidgetVisible(reason_);
+            reveal(reason_);
             return;
         }
         outcome_->body = std::make_shared<const Json>(Json{{"reason", reason.toStdString()}});
@@ -310,7 +328,7 @@ void ReturnActionDialog::submit() {
     rate_->setError(rateOk ? QString() : RS::rateInvalid());
     if (!amountOk || !creditOk || !rateOk) {
         TextField* first = !creditOk ? credit_ : !rateOk ? rate_ : amount_;
-        scroll_->ensureWidgetVisible(first);
+        reveal(first);
         return;
     }
     Json body = Json::object();
@@ -324,6 +342,17 @@ void ReturnActionDialog::submit() {
     }
     outcome_->body = std::make_shared<const Json>(std::move(body));
     closeDialog(true);
+}
+
+void ReturnActionDialog::reveal(QWidget* field) {
+    // Once the error under the field has its place in the body's layout.
+    QPointer<QWidget> target(field);
+    QMetaObject::invokeMethod(
+        this,
+        [this, target] {
+            if (target) scroll_->ensureWidgetVisible(target, 0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 QSize ReturnActionDialog::sizeHint() const { return DialogContent::sizeHint().expandedTo({returnDialogWidth, 0}); }
@@ -420,7 +449,7 @@ ReturnErrorBox::ReturnErrorBox(const QString& message, std::function<void()> onR
     row->setSpacing(8);
     auto* icon = new IconWidget(
         icons::errorOutline, 20, [] { return AppTheme::colors().error; }, this);
-    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
     message_ = wrappedTextLabel(u"error"_s, this);
     message_->setObjectName(u"returnErrorMessage"_s);
     message_->setText(message);

@@ -94,6 +94,7 @@ private:
     QString codeOf(std::optional<qint64> id) const;
     QString rowCode() const;
     void choosePayout(int index);
+    void reveal(QWidget* field);
     void render();
 
     std::optional<QString> givenTitle_;
