@@ -229,6 +229,8 @@ QComboBox, QAbstractSpinBox {
 QComboBox:focus, QAbstractSpinBox:focus { border-color: @focusBorder; }
 QComboBox:disabled, QAbstractSpinBox:disabled { color: @disabledText; }
 QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/bexlora/theme/combo_arrow_@arrowMode.svg); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: none; }
 QComboBox QAbstractItemView {
     background: @surface; color: @onSurface; border: 1px solid @outline;
     selection-background-color: @primarySoft; selection-color: @onSurface; outline: none;
@@ -412,6 +414,8 @@ QTextEdit[role="bareText"], QTextEdit[role="bareText"]:focus { background: trans
 QListView[role="clearList"] { background: transparent; }
 QWidget[role="orderCard"] { border: 1px solid palette(midlight); border-radius: 10px; }
 )"_s;
+    // Before the colours: no colour token is a prefix of it.
+    sheet.replace(u"@arrowMode"_s, dark ? u"dark"_s : u"light"_s);
     for (const auto& [token, colour] : tokens) sheet.replace(QLatin1StringView(token), css(colour));
     return sheet;
 }
