@@ -38,8 +38,6 @@ namespace {
 
 constexpr int returnDialogWidth = 440;
 // Glyphs of the icon font the kind tiles need beside the theme's own.
-constexpr char16_t returnTruckGlyph = 0xe558;
-constexpr char16_t returnSweepGlyph = 0xe16c;
 
 DialogOptions returnDialogOptions(QWidget* focus) {
     DialogOptions o;
@@ -566,6 +564,6 @@ ReturnVisual returnVisual(const ReturnColorScheme& scheme, QStringView kind) {
     }
     if (kind == u"supplier_return")
         return {dark ? QColor(0x463600) : QColor(0xFFE9AD), dark ? QColor(0xFFCC66) : QColor(0x805500),
-                returnTruckGlyph};
-    return {scheme.errorContainer.value_or(scheme.error), scheme.error, returnSweepGlyph};
+                icons::localShipping};
+    return {scheme.errorContainer.value_or(scheme.error), scheme.error, icons::deleteSweep};
 }
