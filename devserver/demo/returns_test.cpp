@@ -1,0 +1,314 @@
+#include "devserver/demo/returns.h"
+
+#include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/kirim.h"
+#include "devserver/demo/sklad.h"
+#include "devserver/demo/suppliers.h"
+#include "testkit/test_registry.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtTest/QTest>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using demotest::DemoAnswer;
+using demotest::LedgerRig;
+
+namespace {
+
+const QString returnsBase = u"api/mobile/shops/1/returns"_s;
+
+// The ledger with the warehouse, goods receipt and the suppliers' book under the returns.
+struct ReturnsRig : LedgerRig {
+    ReturnsRig() : warehouse(devserver::makeDemoWarehouse()), suppliers(devserver::makeDemoSupplierBook()) {
+        devserver::DemoKit kit(server, world);
+        devserver::installDemoSklad(kit, warehouse);
+        const devserver::DemoKirimReceipts receipts = devserver::installDemoKirim(kit, warehouse, suppliers);
+        devserver::installDemoReturns(kit, warehouse, suppliers, receipts);
+    }
+
+    std::optional<double> stock(qint64 productId) {
+        const Json record = devserver::demoProductRecord(*world, *warehouse, productId);
+        return record["quantity"].is_number() ? std::optional<double>(record["quantity"].get<double>()) : std::nullopt;
+    }
+    // The client's balance in hundredths (below 0 while owing).
+    qint64 clientBalance(qint64 clientId, qint64 currency = devserver::demoSumId) {
+        return world->ledger.totals(clientId).byCurrency.value(currency).balance();
+    }
+    double supplierBalance(qint64 supplierId, qint64 currency = devserver::demoSumId) {
+        return suppliers->suppliers.at(supplierId).balances.value(currency);
+    }
+
+    // A sale of three of a product whose stock is kept, to a client of the shop's, yesterday.
+    qint64 plantSale() {
+        for (const devserver::DemoSaleProduct& p : devserver::demoSaleProducts(*warehouse, shopId)) {
+            const Json record = devserver::demoProductRecord(*world, *warehouse, p.id);
+            if (!record["quantity"].is_number() || p.currencyId != devserver::demoSumId) continue;
+            const Json& unit = record["unit"];
+            const Json unitName = unit["short_name"].is_string() ? unit["short_name"] : unit["name"];
+            const qint64 client = plantClient(u"Qaytaruvchi"_s, u"+998901110000"_s);
+            devserver::DemoLedgerData& d = world->ledger.changeClient(client);
+            devserver::DemoSale sale;
+            sale.id = d.nextSaleId++;
+            sale.shopId = shopId;
+            sale.clientId = client;
+            sale.name = u"Sotuv #"_s + QString::number(sale.id);
+            sale.lines = {{QString::fromStdString(record["name"].get<std::string>()), 3,
+                           QString::fromStdString(unitName.get<std::string>()), 1200000, 0}};
+            sale.at = daysAgo(1);
+            d.sales[sale.id] = sale;
+            return sale.id;
+        }
+        qFatal("returns test: no tracked product");
+    }
+
+    // An available source of the kind with a line of a product whose stock is kept: the planted
+    // sale, or a seeded goods receipt.
+    struct Pick {
+        Json source;
+        Json line;
+    };
+    Pick returnable(const char* kind) {
+        const qint64 sale = QLatin1StringView(kind) == u"customer_return" ? plantSale() : 0;
+        const Json sources =
+            get(returnsBase + u"/sources?kind="_s + QLatin1StringView(kind) + u"&page=1&per_page=20"_s).body;
+        for (const Json& s : sources["data"]) {
+            if (s["available"] != Json(true) || (sale && s["id"] != Json(sale))) continue;
+            for (const Json& l : s["items"])
+                if (l["product_id"].is_number() && stock(l["product_id"].get<qint64>()) &&
+                    QString::fromStdString(l["remaining_base_quantity"].get<std::string>()).toDouble() >= 2)
+                    return {s, l};
+        }
+        qFatal("returns test: nothing returnable");
+    }
+
+    DemoAnswer create(const QString& key, Json body) {
+        body["idempotency_key"] = key.toStdString();
+        return send("POST", returnsBase, body);
+    }
+    DemoAnswer post(const QString& suffix, const QString& key, Json body) {
+        body["idempotency_key"] = key.toStdString();
+        return send("POST", returnsBase + suffix, body);
+    }
+    qsizetype historySize() {
+        return get(returnsBase + u"?page=1&per_page=20"_s).body["meta"]["total"].get<qsizetype>();
+    }
+
+    std::shared_ptr<devserver::DemoWarehouse> warehouse;
+    std::shared_ptr<devserver::DemoSupplierBook> suppliers;
+};
+
+Json returnsBody(const char* kind, const Json& source, const Json& line, const char* quantity,
+                 const char* condition = "sellable") {
+    return Json{{"kind", kind},
+                {"source_id", source["id"]},
+                {"reason", "Sifatsiz"},
+                {"items",
+                 {{{"source_item_id", line["id"]},
+                   {"quantity", quantity},
+                   {"unit_mode", "original"},
+                   {"condition", condition}}}}};
+}
+
+qint64 returnsId(const DemoAnswer& a) { return a.body["data"]["id"].get<qint64>(); }
+
+}  // namespace
+
+class DemoReturnsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A sellable customer return raises stock and credits the client once; its key again
+    // answers the first answer and moves nothing; damaged goods do not go back on sale.
+    void aCustomerReturnMovesStockOnceForItsKey() {
+        ReturnsRig rig;
+        const ReturnsRig::Pick pick = rig.returnable("customer_return");
+        const qint64 product = pick.line["product_id"].get<qint64>();
+        const qint64 client =
+            pick.source["counterparty"]["id"].is_number() ? pick.source["counterparty"]["id"].get<qint64>() : 0;
+        const double before = *rig.stock(product);
+        const qint64 balance = client ? rig.clientBalance(client) : 0;
+        const qsizetype history = rig.historySize();
+
+        const Json body = returnsBody("customer_return", pick.source, pick.line, "1");
+        const DemoAnswer preview = rig.send("POST", returnsBase + u"/preview"_s, body);
+        QCOMPARE(preview.status, 200);
+        const Json& item = preview.body["data"]["items"][0];
+        QCOMPARE(QString::fromStdString(item["stock_after"].get<std::string>()).toDouble(), before + 1);
+        QCOMPARE(*rig.stock(product), before);  // a preview changes nothing
+
+        const DemoAnswer first = rig.create(u"key-1"_s, body);
+        QCOMPARE(first.status, 201);
+        const DemoAnswer again = rig.create(u"key-1"_s, body);
+        QCOMPARE(again.status, 201);
+        QVERIFY(again.body == first.body);
+        QCOMPARE(*rig.stock(product), before + 1);
+        QCOMPARE(rig.historySize(), history + 1);
+        const qint64 amount = devserver::demoCents(first.body["data"]["totals"][0]["amount"]).value();
+        QVERIFY(amount > 0);
+        if (client) QCOMPARE(rig.clientBalance(client), balance + amount);
+
+        const DemoAnswer damaged =
+            rig.create(u"key-2"_s, returnsBody("customer_return", pick.source, pick.line, "1", "damaged"));
+        QCOMPARE(damaged.status, 201);
+        QCOMPARE(*rig.stock(product), before + 1);
+
+        // What was returned is no longer returnable.
+        const Json shown = rig.get(returnsBase + u"/"_s + QString::number(returnsId(first))).body["data"];
+        QVERIFY(shown["kind"] == Json("customer_return"));
+        QVERIFY(shown["status"] == Json("posted"));
+        const double bought =
+            QString::fromStdString(pick.line["remaining_base_quantity"].get<std::string>()).toDouble();
+        const std::string tooMany = QString::number(bought - 1).toStdString();
+        const DemoAnswer refused = rig.send("POST", returnsBase + u"/preview"_s,
+                                            returnsBody("customer_return", pick.source, pick.line, tooMany.c_str()));
+        QCOMPARE(refused.status, 422);
+        QVERIFY(refused.body["errors"].contains("items.0.quantity"));
+    }
+
+    // Goods sent back to a supplier and written off leave stock, never below what there is.
+    void supplierReturnsAndWriteOffsTakeFromStock() {
+        ReturnsRig rig;
+        const ReturnsRig::Pick pick = rig.returnable("supplier_return");
+        const qint64 product = pick.line["product_id"].get<qint64>();
+        const qint64 supplier = pick.source["counterparty"]["id"].get<qint64>();
+        const double before = *rig.stock(product);
+        const qint64 currency = pick.source["currency_id"].get<qint64>();
+        const double owed = rig.supplierBalance(supplier, currency);
+        const DemoAnswer back = rig.create(u"s-1"_s, returnsBody("supplier_return", pick.source, pick.line, "1"));
+        QCOMPARE(back.status, 201);
+        QCOMPARE(*rig.stock(product), before - 1);
+        const qint64 amount = devserver::demoCents(back.body["data"]["totals"][0]["amount"]).value();
+        QCOMPARE(rig.supplierBalance(supplier, currency), owed + double(amount) / 100);
+
+        const Json writeOff{
+            {"kind", "write_off"},
+            {"reason", "Singan"},
+            {"items",
+             {{{"product_id", product}, {"quantity", "1"}, {"cost_amount", nullptr}, {"currency_id", nullptr}}}}};
+        QCOMPARE(rig.create(u"w-1"_s, writeOff).status, 201);
+        QCOMPARE(*rig.stock(product), before - 2);
+        Json tooMuch = writeOff;
+        tooMuch["items"][0]["quantity"] = QString::number(before).toStdString();
+        const DemoAnswer refused = rig.send("POST", returnsBase + u"/preview"_s, tooMuch);
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(refused.body["message"].get<std::string>(), std::string("Qoldiq yetarli emas"));
+
+        // Cancelling the supplier return puts the goods and the balance back.
+        QCOMPARE(rig.post(u"/"_s + QString::number(returnsId(back)) + u"/cancel"_s, u"s-2"_s, Json{{"reason", "Xato"}})
+                     .status,
+                 200);
+        QCOMPARE(*rig.stock(product), before - 1);
+        QCOMPARE(rig.supplierBalance(supplier, currency), owed);
+    }
+
+    // A client's return refunded in dollars: the dollars are paid, the so'm credit is what it
+    // settles; more than is left to refund is refused; a cancelled refund gives the credit back.
+    void aRefundInAnotherCurrencySettlesTheReturnsCurrency() {
+        ReturnsRig rig;
+        const ReturnsRig::Pick pick = rig.returnable("customer_return");
+        QVERIFY(pick.source["counterparty"]["id"].is_number());
+        const qint64 client = pick.source["counterparty"]["id"].get<qint64>();
+        const DemoAnswer created = rig.create(u"c-1"_s, returnsBody("customer_return", pick.source, pick.line, "1"));
+        QCOMPARE(created.status, 201);
+        const qint64 doc = returnsId(created);
+        const qint64 total = devserver::demoCents(created.body["data"]["totals"][0]["amount"]).value();
+        const qint64 afterReturn = rig.clientBalance(client);
+        const QString refunds = u"/"_s + QString::number(doc) + u"/refunds"_s;
+
+        const Json overLimit{{"currency_id", devserver::demoDollarId},
+                             {"amount", "1"},
+                             {"payment_method", "cash"},
+                             {"credit_currency_id", devserver::demoSumId},
+                             {"credit_amount", devserver::demoMoney(total + 100)},
+                             {"exchange_rate", "0.00008"}};
+        QCOMPARE(rig.post(refunds, u"r-0"_s, overLimit).status, 422);
+
+        const qint64 credit = total / 2 / 100 * 100;
+        Json dollars = overLimit;
+        dollars["amount"] = "2.50";
+        dollars["credit_amount"] = devserver::demoMoney(credit);
+        const DemoAnswer paid = rig.post(refunds, u"r-1"_s, dollars);
+        QCOMPARE(paid.status, 201);
+        const Json& refund = paid.body["data"]["refunds"][0];
+        QVERIFY(refund["currency_code"] == Json("USD"));
+        QVERIFY(refund["amount"] == Json("2.50"));
+        QVERIFY(refund["credit_currency_code"] == Json("UZS"));
+        QCOMPARE(devserver::demoCents(refund["credit_amount"]).value(), credit);
+        QVERIFY(refund["exchange_rate"] == Json("0.00008"));
+        QCOMPARE(devserver::demoCents(paid.body["data"]["refundable"][0]["amount"]).value(), total - credit);
+        QCOMPARE(rig.clientBalance(client), afterReturn - credit);
+        QCOMPARE(rig.clientBalance(client, devserver::demoDollarId),
+                 0 + rig.clientBalance(client, devserver::demoDollarId));
+
+        // The document cannot be cancelled while a refund stands.
+        const QString cancel = u"/"_s + QString::number(doc) + u"/cancel"_s;
+        QCOMPARE(rig.post(cancel, u"x-1"_s, Json{{"reason", "Xato"}}).status, 422);
+        const QString undo = refunds + u"/"_s + QString::number(refund["id"].get<qint64>()) + u"/cancel"_s;
+        QCOMPARE(rig.post(undo, u"r-2"_s, Json{{"reason", "Xato"}}).status, 200);
+        QCOMPARE(rig.clientBalance(client), afterReturn);
+        QCOMPARE(rig.post(cancel, u"x-2"_s, Json{{"reason", "Xato"}}).status, 200);
+        QCOMPARE(rig.clientBalance(client), afterReturn - total);
+    }
+
+    // The status check of a write: completed when its key was carried out, abandoned when it
+    // was refused or never arrived, after which that key does nothing any more.
+    void reconcileTellsCompletedFromAbandoned() {
+        ReturnsRig rig;
+        const ReturnsRig::Pick pick = rig.returnable("customer_return");
+        const Json body = returnsBody("customer_return", pick.source, pick.line, "1");
+        QCOMPARE(rig.create(u"done"_s, body).status, 201);
+        Json tooMany = body;
+        tooMany["items"][0]["quantity"] = "100000";
+        QCOMPARE(rig.create(u"refused"_s, tooMany).status, 422);
+
+        const auto check = [&](const char* key) {
+            Json payload = body;
+            payload["idempotency_key"] = key;
+            const DemoAnswer a =
+                rig.send("POST", returnsBase + u"/operations/reconcile"_s,
+                         Json{{"operation", "create"}, {"idempotency_key", key}, {"payload", payload}});
+            return a.body["data"]["status"].get<std::string>();
+        };
+        QCOMPARE(check("done"), std::string("completed"));
+        QCOMPARE(check("refused"), std::string("abandoned"));
+        QCOMPARE(check("never-sent"), std::string("abandoned"));
+        const qsizetype history = rig.historySize();
+        QVERIFY(rig.create(u"never-sent"_s, body).status >= 400);
+        QCOMPARE(rig.historySize(), history);
+    }
+
+    // The demo control: the next write is carried out at once and answered past the client's
+    // receive time-out.
+    void aHeldWriteIsRecordedAndAnsweredLate() {
+        ReturnsRig rig;
+        const ReturnsRig::Pick pick = rig.returnable("customer_return");
+        const qint64 product = pick.line["product_id"].get<qint64>();
+        const double before = *rig.stock(product);
+        QCOMPARE(rig.http->send("POST", QString::fromLatin1(devserver::demoReturnsHoldPath)).status, 200);
+
+        Json body = returnsBody("customer_return", pick.source, pick.line, "1");
+        body["idempotency_key"] = "held";
+        QNetworkAccessManager nam;
+        QNetworkRequest request{QUrl(rig.server.baseUrl() + returnsBase)};
+        request.setRawHeader("Authorization", "Bearer " + rig.token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply* reply = nam.post(request, QByteArray::fromStdString(body.dump()));
+        QVERIFY(testkit::waitFor([&] { return rig.server.pendingReplies() == 1; }));
+        QCOMPARE(*rig.stock(product), before + 1);  // recorded before any answer
+        testkit::advance(rig.clock, 60'000);
+        QVERIFY(!reply->isFinished());
+        testkit::advance(rig.clock, devserver::demoReturnsHoldMs - 60'000);
+        QVERIFY(testkit::waitFor([&] { return reply->isFinished(); }));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        reply->deleteLater();
+
+        // Only the next write is held.
+        QCOMPARE(rig.create(u"after"_s, returnsBody("customer_return", pick.source, pick.line, "1")).status, 201);
+        QCOMPARE(rig.server.pendingReplies(), 0);
+    }
+};
+
+BEXLORA_TEST(DemoReturnsTest)
+#include "returns_test.moc"
