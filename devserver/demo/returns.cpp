@@ -232,44 +232,14 @@ struct ReturnsContext {
     const DemoKirimReceipts& receipts;
 };
 
-// A warehouse product as a return reads it.
-struct ReturnsProductInfo {
-    qint64 id = 0;
-    QString name;
-    QString unitName;
-    std::optional<double> stock;
-    std::optional<double> cost;
-    qint64 currencyId = demoSumId;
-};
-
-ReturnsProductInfo returnsProductInfo(const Json& record) {
-    ReturnsProductInfo p;
-    p.id = demoIdField(record, "id").value_or(0);
-    p.name = demoField(record, "name");
-    const Json unit = record.value("unit", Json());
-    p.unitName = demoField(unit, "short_name");
-    if (p.unitName.isEmpty()) p.unitName = demoField(unit, "name");
-    if (const Json q = record.value("quantity", Json()); q.is_number()) p.stock = q.get<double>();
-    if (const Json c = record.value("last_purchase_price", Json()); c.is_number()) p.cost = c.get<double>();
-    p.currencyId = demoIdField(record, "currency_id").value_or(demoSumId);
-    return p;
-}
+using ReturnsProductInfo = DemoStockItem;
 
 std::optional<ReturnsProductInfo> returnsProduct(ReturnsContext& c, qint64 shopId, qint64 productId) {
-    if (productId <= 0) return std::nullopt;
-    const Json record = demoProductRecord(c.world, c.warehouse, productId);
-    if (!record.is_object() || record.empty()) return std::nullopt;
-    bool mine = false;
-    for (const DemoSaleProduct& p : demoSaleProducts(c.warehouse, shopId)) mine = mine || p.id == productId;
-    if (!mine) return std::nullopt;
-    return returnsProductInfo(record);
+    return demoStockItem(c.world, c.warehouse, shopId, productId);
 }
 
 QList<ReturnsProductInfo> returnsProducts(ReturnsContext& c, qint64 shopId) {
-    QList<ReturnsProductInfo> out;
-    for (const DemoSaleProduct& p : demoSaleProducts(c.warehouse, shopId))
-        out << returnsProductInfo(demoProductRecord(c.world, c.warehouse, p.id));
-    return out;
+    return demoStockItems(c.world, c.warehouse, shopId);
 }
 
 // The warehouse product a sale line names, counted in the same unit: the same name, else the
@@ -660,8 +630,8 @@ ReturnsWorked returnsWork(ReturnsContext& c, const DemoShop& shop, const Request
     };
     QHash<qint64, double> stock;  // product -> its stock as the lines before left it
     const auto stockOf = [&](const ReturnsProductInfo& p) -> std::optional<double> {
-        if (!p.stock) return std::nullopt;
-        if (!stock.contains(p.id)) stock.insert(p.id, *p.stock);
+        if (!p.quantity) return std::nullopt;
+        if (!stock.contains(p.id)) stock.insert(p.id, *p.quantity);
         return stock.value(p.id);
     };
 
@@ -1145,6 +1115,7 @@ Json returnsSnapshotOf(const ReturnsDoc& d) {
     for (Json& item : j["items"]) {
         item.erase("current_stock");
         item.erase("stock_after");
+        item["product_id"] = nullptr;  // the initiator's own products mean nothing to the other side
     }
     for (Json& t : j["totals"]) {
         t.erase("balance_before");
@@ -1350,8 +1321,13 @@ void returnsSeedProposals(ReturnsContext& c) {
     const Request seedRequest;
     const qint64 now = returnsNow();
     const auto proposal = [&](const ReturnsSource& s, const char* reason, const QString& status) {
+        // Goods the warehouse keeps first, so that an acceptance shows its stock move.
+        QList<ReturnsSourceLine> lines = s.lines;
+        std::stable_sort(lines.begin(), lines.end(), [](const ReturnsSourceLine& a, const ReturnsSourceLine& b) {
+            return a.productId && !b.productId;
+        });
         Json items = Json::array();
-        for (const ReturnsSourceLine& l : s.lines) {
+        for (const ReturnsSourceLine& l : lines) {
             items.push_back(Json{
                 {"source_item_id", l.id}, {"quantity", "1"}, {"unit_mode", "original"}, {"condition", "sellable"}});
             if (items.size() == 2) break;
@@ -1394,7 +1370,7 @@ void returnsSeed(ReturnsContext& c) {
     const Request seedRequest;
     for (const DemoSaleProduct& p : demoSaleProducts(c.warehouse, demoOwnedShopId)) {
         const std::optional<ReturnsProductInfo> info = returnsProduct(c, demoOwnedShopId, p.id);
-        if (!info || !info->cost || !info->stock || *info->stock < 3) continue;
+        if (!info || !info->cost || !info->quantity || *info->quantity < 3) continue;
         const DemoShop* shop = c.world.shop(demoOwnedShopId);
         if (!shop) return;
         const Json body{
@@ -1492,7 +1468,7 @@ void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
         const QString search = r.queryValue(u"search"_s).trimmed();
         QList<ReturnsProductInfo> stocked;
         for (const ReturnsProductInfo& p : returnsProducts(c, shop.id))
-            if (p.stock && *p.stock > 0 && (search.isEmpty() || p.name.contains(search, Qt::CaseInsensitive)))
+            if (p.quantity && *p.quantity > 0 && (search.isEmpty() || p.name.contains(search, Qt::CaseInsensitive)))
                 stocked << p;
         const DemoPage page = demoPage(r, 20, 100);
         const auto row = [&](qsizetype at) {
@@ -1500,7 +1476,7 @@ void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
             return Json{{"product_id", p.id},
                         {"name", returnsU8(p.name)},
                         {"base_unit_name", returnsU8(p.unitName)},
-                        {"quantity", returnsQty(*p.stock)},
+                        {"quantity", returnsQty(*p.quantity)},
                         {"cost_price", p.cost ? Json(demoMoney(std::llround(*p.cost * 100))) : Json()},
                         {"currency_id", p.currencyId},
                         {"currency_code", demoCurrencyCode(p.currencyId)}};

@@ -308,6 +308,110 @@ private slots:
         QCOMPARE(rig.create(u"after"_s, returnsBody("customer_return", pick.source, pick.line, "1")).status, 201);
         QCOMPARE(rig.server.pendingReplies(), 0);
     }
+
+    // The served shop's request waits for the owned shop: accepting it posts the owned shop's
+    // customer return (once, whatever the key's repeats); the other one is first mapped onto
+    // the owned shop's own sale, and then waits for a yes like the first.
+    void linkedRequestsAreAcceptedAndMapped() {
+        ReturnsRig rig;
+        const Json listed = rig.get(returnsBase + u"/linked?page=1&per_page=20"_s).body;
+        QCOMPARE(listed["data"].size(), 2u);
+        const QString pending = returnsBase + u"/linked/"_s + QString::number(devserver::demoReturnsPendingRequest);
+        const Json request = rig.get(pending).body["data"];
+        QVERIFY(request["status"] == Json("pending"));
+        QVERIFY(request["own_kind"] == Json("customer_return"));
+        QVERIFY(request["available_actions"] == Json::array({"accept", "reject"}));
+        const qsizetype history = rig.historySize();
+
+        const DemoAnswer accepted = rig.post(pending.mid(returnsBase.size()) + u"/accept"_s, u"yes"_s, Json::object());
+        QCOMPARE(accepted.status, 200);
+        QVERIFY(accepted.body["data"]["status"] == Json("accepted"));
+        QVERIFY(accepted.body["data"]["available_actions"] == Json::array({"propose_reversal", "propose_refund"}));
+        QVERIFY(rig.post(pending.mid(returnsBase.size()) + u"/accept"_s, u"yes"_s, Json::object()).body ==
+                accepted.body);
+        QCOMPARE(rig.historySize(), history + 1);
+        const Json doc =
+            rig.get(returnsBase + u"/"_s + QString::number(accepted.body["data"]["document_ids"][0].get<qint64>()))
+                .body["data"];
+        QVERIFY(doc["linked_proposal_id"] == Json(devserver::demoReturnsPendingRequest));
+        QVERIFY(doc["can_refund"] == Json(false));
+        // Decided once: a second decision under a new key is refused.
+        QCOMPARE(rig.post(pending.mid(returnsBase.size()) + u"/reject"_s, u"no"_s, Json{{"reason", "Kech"}}).status,
+                 422);
+
+        const QString mapping = u"/linked/"_s + QString::number(devserver::demoReturnsMappingRequest);
+        const Json waiting = rig.get(returnsBase + mapping).body["data"];
+        QVERIFY(waiting["status"] == Json("needs_mapping"));
+        QVERIFY(waiting["needs_mapping"] == Json(true));
+        QVERIFY(waiting["available_actions"] == Json::array({"mapping", "reject"}));
+        const Json& source = waiting["counterpart_sources"][0];
+        const Json& proposed = waiting["snapshot"]["items"][0];
+        const Json documents = Json::array({Json{{"kind", "customer_return"},
+                                                 {"source_id", source["id"]},
+                                                 {"reason", ""},
+                                                 {"items",
+                                                  {{{"source_item_id", source["items"][0]["id"]},
+                                                    {"proposal_source_item_id", proposed["source_item_id"]},
+                                                    {"quantity", "1"},
+                                                    {"unit_mode", "original"},
+                                                    {"condition", "sellable"}}}}}});
+        Json wrongKind = documents;
+        wrongKind[0]["kind"] = "supplier_return";
+        QCOMPARE(rig.post(mapping + u"/mapping"_s, u"m-0"_s, Json{{"documents", wrongKind}}).status, 422);
+        const DemoAnswer mapped = rig.post(mapping + u"/mapping"_s, u"m-1"_s, Json{{"documents", documents}});
+        QCOMPARE(mapped.status, 200);
+        QVERIFY(mapped.body["data"]["status"] == Json("pending"));
+        QCOMPARE(mapped.body["data"]["mapping_previews"].size(), 1u);
+        QVERIFY(mapped.body["data"]["mapping_previews"][0]["totals"][0].contains("balance_after"));
+        QVERIFY(mapped.body["data"]["available_actions"] == Json::array({"accept", "reject"}));
+    }
+
+    // A linked return sent again for its status: a key never seen is carried out then, once;
+    // a body the service refuses is abandoned.
+    void linkedReconcileCarriesOutWhatNeverArrived() {
+        ReturnsRig rig;
+        const Json sources = rig.get(returnsBase + u"/sources?kind=customer_return&page=1&per_page=20"_s).body;
+        Json linked;
+        for (const Json& s : sources["data"])
+            if (s["linked_business"] == Json(true)) linked = s;
+        QVERIFY(linked.is_object());
+        QVERIFY(linked["available"] == Json(false) && linked["linked_available"] == Json(true));
+        const Json ret = returnsBody("customer_return", linked, linked["items"][0], "1");
+        QCOMPARE(rig.create(u"direct"_s, ret).status, 422);  // only with the other business's consent
+
+        const Json body{{"operation", "return"},
+                        {"invoice_id", linked["linked_sources"][0]["invoice_id"]},
+                        {"return", ret},
+                        {"idempotency_key", "lost"}};
+        QCOMPARE(rig.send("POST", returnsBase + u"/linked/preview"_s, body).status, 200);
+        const auto reconcile = [&](const Json& b) {
+            return rig.send("POST", returnsBase + u"/linked/reconcile"_s, b).body["data"]["status"].get<std::string>();
+        };
+        QCOMPARE(reconcile(body), std::string("completed"));
+        QCOMPARE(reconcile(body), std::string("completed"));
+        const Json listed = rig.get(returnsBase + u"/linked?page=1&per_page=20"_s).body;
+        QCOMPARE(listed["data"].size(), 3u);
+        QVERIFY(listed["data"][0]["initiating_shop_id"] == Json(devserver::demoOwnedShopId));
+        QVERIFY(listed["data"][0]["status"] == Json("pending"));
+
+        Json wrongInvoice = body;
+        wrongInvoice["invoice_id"] = 999999;
+        wrongInvoice["idempotency_key"] = "wrong";
+        QCOMPARE(reconcile(wrongInvoice), std::string("abandoned"));
+        QCOMPARE(rig.get(returnsBase + u"/linked?page=1&per_page=20"_s).body["data"].size(), 3u);
+    }
+
+    // Rights per kind: the demo account is a seller without returns rights in the served shop.
+    void aSellerWithoutTheRightIsRefused() {
+        ReturnsRig rig;
+        const QString served = u"api/mobile/shops/2/returns"_s;
+        const DemoAnswer sources = rig.http->send("GET", served + u"/sources?kind=customer_return&page=1&per_page=20"_s,
+                                                  nullptr, rig.token, "ru");
+        QCOMPARE(sources.status, 403);
+        QCOMPARE(sources.body["message"].get<std::string>(), std::string("Нет разрешения на это действие"));
+        QCOMPARE(rig.send("POST", served, Json{{"kind", "write_off"}, {"idempotency_key", "k"}}).status, 403);
+        QCOMPARE(rig.get(served + u"/linked?page=1"_s).status, 403);
+    }
 };
 
 BEXLORA_TEST(DemoReturnsTest)
