@@ -9,6 +9,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include "shared/models/json_io.h"
 
@@ -281,6 +282,10 @@ QList<ReturnsSource> returnsSales(ReturnsContext& c, qint64 shopId) {
             if (receipt.is_object() && receipt.value("sales_calc_list", Json()).is_object())
                 sheetItems.insert(sale.sheetId, receipt["sales_calc_list"].value("items", Json::array()));
         }
+    // A sale whose debt was cancelled is undone: nothing of it comes back.
+    QSet<qint64> cancelled;
+    for (const auto& [eid, e] : c.world.ledger.data().entries)
+        if (e.debt && e.saleId && e.cancelled && e.shopId == shopId) cancelled.insert(e.saleId);
     for (const auto& [id, sale] : c.world.ledger.data().sales) {
         if (sale.shopId != shopId) continue;
         Json sold = Json::array();
@@ -300,8 +305,7 @@ QList<ReturnsSource> returnsSales(ReturnsContext& c, qint64 shopId) {
         s.partyName = client ? client->name : u"Umumiy mijoz"_s;
         if (client && client->linkedUserId) s.linkedShopId = returnsShopOfPhone(c.world, shopId, client->phone);
         if (!s.linkedShopId) s.linkedShopId = c.book.linkedSales.value(sale.id);
-        for (const auto& [eid, e] : c.world.ledger.data().entries)
-            if (e.debt && e.saleId == sale.id && e.cancelled) s.cancelled = true;
+        s.cancelled = cancelled.contains(sale.id);
         for (qsizetype i = 0; i < sale.lines.size(); ++i) {
             const DemoSaleLine& l = sale.lines[i];
             ReturnsSourceLine line;
@@ -614,7 +618,8 @@ ReturnsWorked returnsWork(ReturnsContext& c, const DemoShop& shop, const Request
     }
     d.reason = demoField(body, "reason").trimmed().left(1000);
     const Json items = body.value("items", Json());
-    if (!items.is_array() || items.empty()) {
+    if (!items.is_array() || items.empty() ||
+        std::any_of(items.begin(), items.end(), [](const Json& item) { return !item.is_object(); })) {
         out.error = returnsInvalid(r, "items", "Укажите количество хотя бы одного товара",
                                    "Kamida bitta mahsulot miqdorini kiriting");
         return out;
@@ -1410,12 +1415,11 @@ void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
     const QString base = u"api/mobile/shops/{shopId}/returns"_s;
 
     // Routes with an id first: a later literal route ("/sources", "/linked") wins over them.
-    kit.inShop("GET", base + u"/{docId}"_s, [deps](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("GET", base + u"/{docId}"_s, [deps](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         ReturnsDoc* d = returnsDocOf(*deps->book, shop, r);
         if (!d) return returnsNoDoc(r);
         if (demoDenied(r, shop, returnsRightOf(d->kind)) && demoDenied(r, shop, "manage-return-refunds"))
             return returnsDeniedReply(r);
-        Q_UNUSED(w);
         return Reply::json(200, Json{{"data", returnsDocJson(*d)}});
     });
 

@@ -2,6 +2,7 @@
 
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kirim.h"
+#include "devserver/demo/sales.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/suppliers.h"
 #include "testkit/test_registry.h"
@@ -25,6 +26,7 @@ struct ReturnsRig : LedgerRig {
     ReturnsRig() : warehouse(devserver::makeDemoWarehouse()), suppliers(devserver::makeDemoSupplierBook()) {
         devserver::DemoKit kit(server, world);
         devserver::installDemoSklad(kit, warehouse);
+        devserver::installDemoSales(kit, warehouse);
         const devserver::DemoKirimReceipts receipts = devserver::installDemoKirim(kit, warehouse, suppliers);
         devserver::installDemoReturns(kit, warehouse, suppliers, receipts);
     }
@@ -41,37 +43,48 @@ struct ReturnsRig : LedgerRig {
         return suppliers->suppliers.at(supplierId).balances.value(currency);
     }
 
-    // A sale of three of a product whose stock is kept, to a client of the shop's, yesterday.
-    qint64 plantSale() {
-        for (const devserver::DemoSaleProduct& p : devserver::demoSaleProducts(*warehouse, shopId)) {
-            const Json record = devserver::demoProductRecord(*world, *warehouse, p.id);
-            if (!record["quantity"].is_number() || p.currencyId != devserver::demoSumId) continue;
-            const Json& unit = record["unit"];
-            const Json unitName = unit["short_name"].is_string() ? unit["short_name"] : unit["name"];
-            const qint64 client = plantClient(u"Qaytaruvchi"_s, u"+998901110000"_s);
-            devserver::DemoLedgerData& d = world->ledger.changeClient(client);
-            devserver::DemoSale sale;
-            sale.id = d.nextSaleId++;
-            sale.shopId = shopId;
-            sale.clientId = client;
-            sale.name = u"Sotuv #"_s + QString::number(sale.id);
-            sale.lines = {{QString::fromStdString(record["name"].get<std::string>()), 3,
-                           QString::fromStdString(unitName.get<std::string>()), 1200000, 0}};
-            sale.at = daysAgo(1);
-            d.sales[sale.id] = sale;
-            return sale.id;
-        }
+    // A sale at the till to a new client: `quantity` of the product's unit row at `price`, paid
+    // later. Its id.
+    qint64 sell(qint64 productId, qint64 unitRowId, int quantity, int price) {
+        const qint64 client = plantClient(u"Qaytaruvchi"_s, u"+998901110000"_s);
+        const Json item{{"expression", std::to_string(quantity) + "*" + std::to_string(price)},
+                        {"label", "Mahsulot"},
+                        {"result", quantity * price},
+                        {"position", 1},
+                        {"product_id", productId},
+                        {"quantity", std::to_string(quantity)},
+                        {"currency_id", 1},
+                        {"product_unit_id", unitRowId},
+                        {"unit_price", std::to_string(price)}};
+        const qint64 live = send("POST", u"api/mobile/shops/1/sales-calc-lists"_s, Json{{"name", nullptr}})
+                                .body["data"]["id"]
+                                .get<qint64>();
+        const QString path = u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(live);
+        send("PUT", path + u"/items/batch"_s, Json{{"items", {item}}, {"structured_units_aware", true}});
+        const qint64 copy = send("POST", path + u"/clone"_s).body["data"]["id"].get<qint64>();
+        const qint64 sale = world->ledger.data().nextSaleId;
+        const Json body{{"amounts", {{{"currency_id", 1}, {"amount", std::to_string(quantity * price) + ".00"}}}},
+                        {"client_id", client},
+                        {"currency_id", 1},
+                        {"sales_calc_list_id", copy}};
+        if (send("POST", u"api/mobile/debts/store/1"_s, body).status != 200) qFatal("returns test: the sale failed");
+        return sale;
+    }
+    devserver::DemoSaleProduct tracked() {
+        for (const devserver::DemoSaleProduct& p : devserver::demoSaleProducts(*warehouse, shopId))
+            if (stock(p.id) && p.currencyId == devserver::demoSumId) return p;
         qFatal("returns test: no tracked product");
     }
 
-    // An available source of the kind with a line of a product whose stock is kept: the planted
-    // sale, or a seeded goods receipt.
+    // An available source of the kind with a line of a product whose stock is kept: a sale made
+    // for it, or a seeded goods receipt.
     struct Pick {
         Json source;
         Json line;
     };
     Pick returnable(const char* kind) {
-        const qint64 sale = QLatin1StringView(kind) == u"customer_return" ? plantSale() : 0;
+        const devserver::DemoSaleProduct p = tracked();
+        const qint64 sale = QLatin1StringView(kind) == u"customer_return" ? sell(p.id, p.unitRowId, 3, 12000) : 0;
         const Json sources =
             get(returnsBase + u"/sources?kind="_s + QLatin1StringView(kind) + u"&page=1&per_page=20"_s).body;
         for (const Json& s : sources["data"]) {
@@ -165,6 +178,34 @@ private slots:
                                             returnsBody("customer_return", pick.source, pick.line, tooMany.c_str()));
         QCOMPARE(refused.status, 422);
         QVERIFY(refused.body["errors"].contains("items.0.quantity"));
+    }
+
+    // A sale in boxes of twelve: what remains is counted in pieces, a box returned in the sale's
+    // unit brings twelve pieces back and its price, the same twelve in base units the same.
+    void aReturnCountsTheSalesUnitInBaseUnits() {
+        ReturnsRig rig;
+        for (const devserver::DemoSaleProduct& p : devserver::demoSaleProducts(*rig.warehouse, rig.shopId)) {
+            const auto box = devserver::demoSaleUnit(*rig.warehouse, rig.shopId, p.id, p.unitRowId + 1);
+            if (!box || box->numerator != u"12"_s || !rig.stock(p.id) || p.currencyId != devserver::demoSumId) continue;
+            const qint64 sale = rig.sell(p.id, p.unitRowId + 1, 2, 60000);
+            const Json sources = rig.get(returnsBase + u"/sources?kind=customer_return&page=1&per_page=20"_s).body;
+            QVERIFY(sources["data"][0]["id"] == Json(sale));  // the newest first
+            const Json& line = sources["data"][0]["items"][0];
+            QVERIFY(line["product_id"] == Json(p.id));
+            QVERIFY(line["remaining_base_quantity"] == Json("24"));
+            QVERIFY(line["unit_name"] != line["base_unit_name"]);
+            const double before = *rig.stock(p.id);
+            for (const auto& [mode, quantity] : {std::pair{"original", "1"}, std::pair{"base", "12"}}) {
+                Json body = returnsBody("customer_return", sources["data"][0], line, quantity);
+                body["items"][0]["unit_mode"] = mode;
+                const Json preview = rig.send("POST", returnsBase + u"/preview"_s, body).body["data"];
+                QVERIFY2(preview["items"][0]["base_quantity"] == Json("12"), mode);
+                QVERIFY2(preview["items"][0]["amount"] == Json("60000.00"), mode);
+                QVERIFY2(preview["items"][0]["stock_after"] == Json(QString::number(before + 12).toStdString()), mode);
+            }
+            return;
+        }
+        QFAIL("no product sold in boxes");
     }
 
     // Goods sent back to a supplier and written off leave stock, never below what there is.
