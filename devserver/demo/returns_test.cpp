@@ -244,6 +244,39 @@ private slots:
         QCOMPARE(rig.supplierBalance(supplier, currency), owed);
     }
 
+    // A write-off costs what the product last cost; without a known cost it states none, never
+    // a cost of zero. The search is trimmed and finds only products in stock.
+    void aWriteOffCostsWhatTheProductLastCost() {
+        ReturnsRig rig;
+        std::optional<devserver::DemoStockItem> known, unknown;
+        for (const devserver::DemoStockItem& p : devserver::demoStockItems(*rig.world, *rig.warehouse, rig.shopId)) {
+            if (!p.quantity || *p.quantity < 2) continue;
+            if (p.cost && !known) known = p;
+            if (!p.cost && !unknown) unknown = p;
+        }
+        QVERIFY(known && unknown);
+        const auto preview = [&](const devserver::DemoStockItem& p) {
+            const Json body{
+                {"kind", "write_off"},
+                {"reason", "Muddati o'tgan"},
+                {"items",
+                 {{{"product_id", p.id}, {"quantity", "2"}, {"cost_amount", nullptr}, {"currency_id", nullptr}}}}};
+            return rig.send("POST", returnsBase + u"/preview"_s, body).body["data"];
+        };
+        const Json costed = preview(*known);
+        QCOMPARE(devserver::demoCents(costed["items"][0]["cost_amount"]).value(), std::llround(*known->cost * 200));
+        QVERIFY(costed["totals"][0]["amount"] == costed["items"][0]["cost_amount"]);
+        const Json uncosted = preview(*unknown);
+        QVERIFY(!uncosted["items"][0].contains("cost_amount"));
+        QVERIFY(uncosted["totals"].empty());
+
+        const QString search =
+            u"/writeoff-products?search=%20"_s + QString(known->name).replace(u' ', u"%20"_s) + u"%20&page=1"_s;
+        const Json found = rig.get(returnsBase + search).body["data"];
+        QVERIFY(!found.empty());
+        QVERIFY(found[0]["product_id"] == Json(known->id));
+    }
+
     // A client's return refunded in dollars: the dollars are paid, the so'm credit is what it
     // settles; more than is left to refund is refused; a cancelled refund gives the credit back.
     void aRefundInAnotherCurrencySettlesTheReturnsCurrency() {
@@ -280,6 +313,7 @@ private slots:
         QVERIFY(refund["exchange_rate"] == Json("0.00008"));
         QCOMPARE(devserver::demoCents(paid.body["data"]["refundable"][0]["amount"]).value(), total - credit);
         QCOMPARE(rig.clientBalance(client), afterReturn - credit);
+        QCOMPARE(rig.clientBalance(client, devserver::demoDollarId), 0);  // the dollars were paid, not owed
         QCOMPARE(rig.clientBalance(client, devserver::demoDollarId),
                  0 + rig.clientBalance(client, devserver::demoDollarId));
 
