@@ -441,6 +441,63 @@ private slots:
         QVERIFY(mapped.body["data"]["available_actions"] == Json::array({"accept", "reject"}));
     }
 
+    // Follow-ups of an accepted return, each accepted by the other shop: a refund in dollars
+    // lands on the owned shop's document, its reversal cancels it, and the return's reversal
+    // cancels the document and the return.
+    void followUpsMoveMoneyAndStockOnlyWhenAccepted() {
+        ReturnsRig rig;
+        devserver::DemoShop* served = rig.world->shop(devserver::demoServedShopId);
+        for (const char* right : {"manage-customer-returns", "manage-supplier-returns", "manage-return-refunds"})
+            served->permissions.append({QString::fromLatin1(right), true});
+        const QString first = u"/linked/"_s + QString::number(devserver::demoReturnsPendingRequest);
+        const DemoAnswer accepted = rig.post(first + u"/accept"_s, u"a"_s, Json::object());
+        const qint64 doc = accepted.body["data"]["document_ids"][0].get<qint64>();
+        const QString docPath = returnsBase + u"/"_s + QString::number(doc);
+        const qint64 total = devserver::demoCents(rig.get(docPath).body["data"]["totals"][0]["amount"]).value();
+        const QString theirs = u"api/mobile/shops/2/returns"_s;
+        const auto acceptThere = [&](const DemoAnswer& proposed, const char* key) {
+            const QString path = theirs + u"/linked/"_s + QString::number(returnsId(proposed)) + u"/accept"_s;
+            return rig.send("POST", path, Json{{"idempotency_key", key}});
+        };
+
+        const Json refund{{"currency_id", devserver::demoDollarId},
+                          {"amount", "1.50"},
+                          {"payment_method", "card"},
+                          {"credit_currency_id", devserver::demoSumId},
+                          {"credit_amount", devserver::demoMoney(total)},
+                          {"exchange_rate", "0.00008"}};
+        const DemoAnswer proposed = rig.post(u"/linked"_s, u"p-1"_s,
+                                             Json{{"operation", "refund"},
+                                                  {"parent_proposal_id", devserver::demoReturnsPendingRequest},
+                                                  {"refund", refund}});
+        QCOMPARE(proposed.status, 201);
+        QVERIFY(proposed.body["data"]["refund_snapshot"]["credit_currency_code"] == Json("UZS"));
+        QVERIFY(rig.get(docPath).body["data"]["refunds"].empty());  // nothing before the yes
+        QCOMPARE(acceptThere(proposed, "y-1").status, 200);
+        Json shown = rig.get(docPath).body["data"];
+        QCOMPARE(shown["refunds"].size(), 1u);
+        QVERIFY(shown["refunds"][0]["credit_amount"] == Json(devserver::demoMoney(total)));
+        // The reversal waits while the refund stands.
+        const Json returnNow = rig.get(returnsBase + first).body["data"];
+        QVERIFY(returnNow["available_actions"] == Json::array());
+
+        const DemoAnswer undo = rig.post(
+            u"/linked"_s, u"p-2"_s,
+            Json{{"operation", "refund_reversal"}, {"parent_proposal_id", returnsId(proposed)}, {"reason", "Xato"}});
+        QCOMPARE(undo.status, 201);
+        QCOMPARE(acceptThere(undo, "y-2").status, 200);
+        QVERIFY(rig.get(docPath).body["data"]["refunds"][0]["status"] == Json("cancelled"));
+
+        const DemoAnswer reversal = rig.post(u"/linked"_s, u"p-3"_s,
+                                             Json{{"operation", "reversal"},
+                                                  {"parent_proposal_id", devserver::demoReturnsPendingRequest},
+                                                  {"reason", "Xato"}});
+        QCOMPARE(reversal.status, 201);
+        QCOMPARE(acceptThere(reversal, "y-3").status, 200);
+        QVERIFY(rig.get(docPath).body["data"]["status"] == Json("cancelled"));
+        QVERIFY(rig.get(returnsBase + first).body["data"]["status"] == Json("cancelled"));
+    }
+
     // A linked return sent again for its status: a key never seen is carried out then, once;
     // a body the service refuses is abandoned.
     void linkedReconcileCarriesOutWhatNeverArrived() {
