@@ -18,7 +18,16 @@
 // but answered only demoReturnsHoldMs later ("ms" in the query sets another delay), long after
 // the program gave up waiting; its status check then finds it completed.
 //
-// The book lives beside the shared world and starts afresh with the service.
+// Sources: a customer return's are the shop's sales (a till's sale names its products and units
+// in its receipt; an older one is matched to a warehouse product of the same name and unit), a
+// supplier return's its goods receipts. A cancelled one, or one returned in full, is not
+// available; a sale to a client that is another business of the service, and the owned shop's
+// newest sale of a warehouse product (the served shop bought it), go back only through a request
+// to that business. Write-offs cost what the product last cost; a product without a known cost
+// states none.
+//
+// The book lives beside the shared world and starts afresh with the service: what its postings
+// wrote into the ledger, the warehouse and the suppliers' balances stays where those are kept.
 #include "devserver/demo/kirim.h"
 
 #include <QtCore/QtGlobal>
