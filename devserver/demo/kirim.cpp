@@ -532,8 +532,8 @@ QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
     return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
-                      std::shared_ptr<DemoSupplierBook> suppliers) {
+DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                   std::shared_ptr<DemoSupplierBook> suppliers) {
     auto book = std::make_shared<KirimBook>();
     book->suppliers = std::move(suppliers);
     // Weak: the two books would otherwise hold each other for ever.
@@ -866,6 +866,20 @@ void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
                                    {"nakladnoy_token", kirimU8(r.params.value(u"token"_s))},
                                    {"products", products}}}});
                });
+
+    return [book](qint64 shopId) {
+        QList<DemoKirimReceipt> out;
+        for (const auto& [id, inv] : book->invoices) {
+            if (inv.shopId != shopId) continue;
+            DemoKirimReceipt receipt{inv.id,           inv.shopId,    inv.currencyId, inv.supplierId,
+                                     inv.supplierName, inv.cancelled, inv.at,         {}};
+            for (const KirimLineRec& l : inv.items)
+                receipt.lines << DemoKirimReceiptLine{l.id,       l.productId,    l.name,  l.unitName,
+                                                      l.quantity, l.baseQuantity, l.price, l.discount};
+            out << receipt;
+        }
+        return out;
+    };
 }
 
 }  // namespace devserver

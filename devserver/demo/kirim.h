@@ -4,9 +4,12 @@
 // fulfilled by a supplier shop). A posting raises the warehouse's stock and what the shop owes
 // its supplier; the book lives beside the shared world and starts afresh with the service.
 // Demo control, the phone finishing a scan: curl -X POST 'http://127.0.0.1:8765/demo/kirim/phone-draft?lines=3&shop=1'
+#include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace devserver {
 
@@ -34,8 +37,34 @@ inline constexpr const char* demoKirimPhoneDraftPath = "demo/kirim/phone-draft";
 // and any shop but the one that sold imports the sale with it.
 QString demoNakladnoyToken(qint64 shopId, qint64 saleId);
 
+// A posted goods receipt as another demo reads it (the returns' sources): each line with what
+// went into stock, in the product's base unit.
+struct DemoKirimReceiptLine {
+    qint64 id = 0;
+    qint64 productId = 0;  // 0: a line without a warehouse product
+    QString name;
+    QString unitName;
+    double quantity = 0;
+    double baseQuantity = 0;
+    double price = 0;
+    QString discount;
+};
+struct DemoKirimReceipt {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 currencyId = 0;
+    std::optional<qint64> supplierId;
+    QString supplierName;
+    bool cancelled = false;
+    qint64 at = 0;
+    QList<DemoKirimReceiptLine> lines;
+};
+// A shop's receipts, oldest first, as they stand when asked.
+using DemoKirimReceipts = std::function<QList<DemoKirimReceipt>(qint64 shopId)>;
+
 // Its postings move the balances of the suppliers' book, which it shares with the suppliers demo.
-void installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
-                      std::shared_ptr<DemoSupplierBook> suppliers);
+// Answers the reader of its receipts.
+DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                   std::shared_ptr<DemoSupplierBook> suppliers);
 
 }  // namespace devserver

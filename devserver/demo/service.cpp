@@ -16,6 +16,7 @@
 #include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
+#include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shops.h"
@@ -50,8 +51,9 @@ void DemoService::install(FakeServer& server) {
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
     installDemoSales(kit, warehouse_, true);
-    installDemoKirim(kit, warehouse_, suppliers_);
+    const DemoKirimReceipts receipts = installDemoKirim(kit, warehouse_, suppliers_);
     installDemoSuppliers(kit, suppliers_);
+    installDemoReturns(kit, warehouse_, suppliers_, receipts);
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

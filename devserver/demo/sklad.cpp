@@ -697,6 +697,29 @@ std::optional<DemoSaleUnit> demoSaleUnit(const DemoWarehouse& warehouse, qint64 
     return std::nullopt;
 }
 
+namespace {
+DemoStockItem skladStockItem(const DemoWorld& world, const DemoProduct& p) {
+    const DemoShop* shop = world.shop(p.shopId);
+    QString unit = skladUnitName(shop, p.unitId, true);
+    if (unit.isEmpty()) unit = skladUnitName(shop, p.unitId, false);
+    return DemoStockItem{p.id, p.name, unit, p.quantity, p.cost, p.currencyId};
+}
+}  // namespace
+
+QList<DemoStockItem> demoStockItems(const DemoWorld& world, const DemoWarehouse& warehouse, qint64 shopId) {
+    QList<DemoStockItem> out;
+    for (const DemoProduct& p : warehouse.products)
+        if (p.shopId == shopId) out << skladStockItem(world, p);
+    return out;
+}
+
+std::optional<DemoStockItem> demoStockItem(const DemoWorld& world, const DemoWarehouse& warehouse, qint64 shopId,
+                                           qint64 productId) {
+    for (const DemoProduct& p : warehouse.products)
+        if (p.id == productId && p.shopId == shopId) return skladStockItem(world, p);
+    return std::nullopt;
+}
+
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity) {
     DemoProduct* p = warehouse.product(productId);
     if (!p || p->shopId != shopId || !p->quantity) return;

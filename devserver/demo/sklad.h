@@ -59,6 +59,20 @@ struct DemoSaleUnit {
 // None unless the product is the shop's and has that unit row.
 std::optional<DemoSaleUnit> demoSaleUnit(const DemoWarehouse& warehouse, qint64 shopId, qint64 productId,
                                          qint64 productUnitId);
+// A product as the returns read it, without the cost of its whole record: its base unit's short
+// name (else its name), its stock (none: not kept) and what it last cost, per base unit.
+struct DemoStockItem {
+    qint64 id = 0;
+    QString name;
+    QString unitName;
+    std::optional<double> quantity;
+    std::optional<double> cost;
+    qint64 currencyId = 1;
+};
+QList<DemoStockItem> demoStockItems(const DemoWorld& world, const DemoWarehouse& warehouse, qint64 shopId);
+// None unless the product is the shop's.
+std::optional<DemoStockItem> demoStockItem(const DemoWorld& world, const DemoWarehouse& warehouse, qint64 shopId,
+                                           qint64 productId);
 // Takes a sold quantity, in base units, off the product's stock when it keeps one.
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity);
 
