@@ -36,7 +36,6 @@ QList<Feature> appFeatures() {
         skladFeature(),
         salesFeature(),
         returnsFeature(),
-        planned::returns(),
         suppliersFeature(),
         kirimFeature(),
         ordersInboxFeature(),

@@ -29,11 +29,6 @@ Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {
     return f;
 }
 
-QList<RouteDef> returnsRoutes() {
-    return {page(u"/returns"_s, u"ReturnsPage"_s), page(u"/returns/new/:kind"_s, u"ReturnFormPage"_s),
-            page(u"/returns/doc/:id"_s, u"ReturnDetailPage"_s), page(u"/returns/linked/:id"_s, u"LinkedReturnPage"_s)};
-}
-
 QList<RouteDef> confirmationRoutes() { return {page(u"/confirmations"_s, u"ConfirmationsPage"_s)}; }
 
 QList<RouteDef> shopChatRoutes() {
@@ -109,7 +104,6 @@ QList<RouteDef> engagementRoutes() {
 }  // namespace
 
 namespace planned {
-Feature returns() { return shellPages(u"returns"_s, returnsRoutes()); }
 Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
 Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }

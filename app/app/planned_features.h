@@ -6,7 +6,6 @@
 
 namespace planned {
 // Inside the shell.
-Feature returns();
 Feature confirmations();
 Feature shopChat();
 Feature aiImport();

@@ -1,5 +1,6 @@
 #pragma once
-// Returns: the warehouse hooks so far; the pages are planned (app/app).
+// Returns: the four pages and the warehouse's return and write-off hooks.
 #include "router/feature.h"
 
+QList<RouteDef> returnsRoutes();
 Feature returnsFeature();
