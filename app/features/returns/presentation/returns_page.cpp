@@ -119,13 +119,15 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return arrange(w, false); }
     QSize sizeHint() const override { return {3 * minWidth + 2 * gap, arrange(3 * minWidth + 2 * gap, false)}; }
-    QSize minimumSizeHint() const override { return {minWidth, arrange(minWidth, false)}; }
+    // The height follows the width through heightForWidth; the narrowest stack of cards as a
+    // minimum would make the page scroll with room to spare.
+    QSize minimumSizeHint() const override { return {minWidth, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
 
 private:
-    static constexpr int minWidth = 250;
+    static constexpr int minWidth = 300;  // keeps a description within two lines
     static constexpr int gap = 12;
 
     int arrange(int w, bool apply) const {
@@ -155,8 +157,30 @@ private:
     QList<QWidget*> cards_;
 };
 
-QListView* returnsPageList(const QString& name, QWidget* parent) {
-    auto* list = new QListView(parent);
+// A list as tall as its rows, so what follows it stands right under the last one; it scrolls
+// once the page has less room.
+class ReturnsPageFitList : public QListView {
+public:
+    ReturnsPageFitList(int rowHeight, QWidget* parent) : QListView(parent), rowHeight_(rowHeight) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    }
+    void setModel(QAbstractItemModel* model) override {
+        QListView::setModel(model);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override {
+        const int rows = model() ? model()->rowCount() : 0;
+        return {QListView::sizeHint().width(), std::max(rowHeight_, rows * rowHeight_) + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 2 * rowHeight_)}; }
+
+private:
+    int rowHeight_;
+};
+
+QListView* returnsPageList(const QString& name, int rowHeight, QWidget* parent) {
+    auto* list = new ReturnsPageFitList(rowHeight, parent);
     list->setObjectName(name);
     list->setFrameShape(QFrame::NoFrame);
     list->setUniformItemSizes(true);
@@ -358,13 +382,13 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     linkedCard->body()->setSpacing(0);
     linkedEmpty_ = returnsPageEmptyLabel(u"returnsLinkedEmpty"_s, linkedCard);
     linkedCard->body()->addWidget(linkedEmpty_);
-    linkedList_ = returnsPageList(u"returnsLinkedList"_s, linkedCard);
+    linkedList_ = returnsPageList(u"returnsLinkedList"_s, returnspage::linkedRowHeight, linkedCard);
     linkedModel_ = new ReturnsPageRowsModel(ReturnsPageRowsModel::Rows::linked, linkedList_);
     linkedList_->setModel(linkedModel_);
     auto* linkedDelegate = new ReturnsPageLinkedDelegate(linkedModel_, linkedList_);
     linkedList_->setItemDelegate(linkedDelegate);
     connect(linkedDelegate, &ReturnsPageLinkedDelegate::rowTapped, this, [this](int row) { openLinkedRow(row); });
-    linkedCard->body()->addWidget(linkedList_, 1);
+    linkedCard->body()->addWidget(linkedList_);
     linkedMore_ = new AppButton(AppButton::Variant::Text, linkedCard);
     linkedMore_->setObjectName(u"returnsLinkedMore"_s);
     connect(linkedMore_, &QPushButton::clicked, this, [this] { loadMoreLinked(); });
@@ -374,7 +398,8 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     linkedMoreRow->addWidget(linkedMore_);
     linkedMoreRow->addStretch(1);
     linkedCard->body()->addLayout(linkedMoreRow);
-    requestsColumn->addWidget(linkedCard, 1);
+    requestsColumn->addWidget(linkedCard);
+    requestsColumn->addStretch(1);
     stack_->addWidget(requestsTab_);
 
     // History
@@ -393,7 +418,7 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     historyCard->body()->addWidget(historyHead_);
     historyCard->body()->addWidget(dividerLine(historyCard));
     historyBody_ = new QStackedWidget(historyCard);
-    historyList_ = returnsPageList(u"returnsHistoryList"_s, historyBody_);
+    historyList_ = returnsPageList(u"returnsHistoryList"_s, returnspage::historyRowHeight, historyBody_);
     historyModel_ = new ReturnsPageRowsModel(ReturnsPageRowsModel::Rows::history, historyList_);
     historyList_->setModel(historyModel_);
     auto* historyDelegate = new ReturnsPageHistoryDelegate(historyModel_, historyList_);
@@ -402,7 +427,7 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     historyBody_->addWidget(historyList_);
     historyEmpty_ = returnsPageEmptyLabel(u"returnsHistoryEmpty"_s, historyBody_);
     historyBody_->addWidget(historyEmpty_);
-    historyCard->body()->addWidget(historyBody_, 1);
+    historyCard->body()->addWidget(historyBody_);
     historyMore_ = new AppButton(AppButton::Variant::Text, historyCard);
     historyMore_->setObjectName(u"returnsHistoryMore"_s);
     connect(historyMore_, &QPushButton::clicked, this, [this] { loadMoreHistory(); });
@@ -412,7 +437,8 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     historyMoreRow->addWidget(historyMore_);
     historyMoreRow->addStretch(1);
     historyCard->body()->addLayout(historyMoreRow);
-    historyColumn->addWidget(historyCard, 1);
+    historyColumn->addWidget(historyCard);
+    historyColumn->addStretch(1);
     stack_->addWidget(historyTab_);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
