@@ -33,6 +33,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -441,6 +442,8 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     historyColumn->addStretch(1);
     stack_->addWidget(historyTab_);
 
+    linkedList_->installEventFilter(this);
+    historyList_->installEventFilter(this);
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index < 0 || index >= tabs_.size()) return;
         const Tab tab = tabs_[index];
@@ -539,6 +542,21 @@ void ReturnsPage::retranslate() {
 void ReturnsPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+bool ReturnsPage::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == historyList_ || watched == linkedList_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* list = static_cast<QListView*>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list->currentIndex().isValid()) {
+            if (list == historyList_)
+                openHistoryRow(list->currentIndex().row());
+            else
+                openLinkedRow(list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReturnsPage::render() {

@@ -105,6 +105,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Enter on a list's current row opens it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QCoro::Task<void> runLoad(QPointer<ReturnsPage> self, bool more);

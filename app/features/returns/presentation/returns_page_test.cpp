@@ -1,5 +1,6 @@
 #include "features/returns/presentation/returns_page.h"
 
+#include "core/permissions/capabilities.h"
 #include "features/returns/presentation/return_widgets.h"
 #include "features/returns/presentation/returns_page_test_support.h"
 #include "features/returns/returns_routes.h"
@@ -325,6 +326,44 @@ private slots:
         rig.settle();
         QCOMPARE(rig.service.count("GET", returnspagetest::listRoute), ++loads);
         QCOMPARE(int(rig.nav.calls.size()), 3);
+
+        // From the keyboard: Enter on the current row.
+        page->linkedList()->setFocus();
+        page->linkedList()->setCurrentIndex(page->linkedModel()->index(0));
+        QTest::keyClick(page->linkedList(), Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(rig.nav.lastLocation(), u"/returns/linked/300"_s);
+        // Nothing opens while the page loads.
+        returnsPageClose(rig.nav);
+        rig.settle();
+        page->reload();
+        QVERIFY(page->isBusy());
+        page->openHistoryRow(0);
+        page->startKind(u"write_off"_s);
+        QCOMPARE(int(rig.nav.calls.size()), 4);
+        rig.settle();
+    }
+
+    // New rights rebuild the tabs from the first one, and load again.
+    void newRightsRebuildTheTabs() {
+        PageRig rig(false, Json{{"manage-write-offs", true}});
+        ReturnsPage* page = rig.open();
+        QCOMPARE(rig.tabTexts(), (QStringList{u"Amallar"_s, u"Qaytarish tarixi"_s}));
+        QCOMPARE(rig.service.count("GET", returnspagetest::linkedRoute), 0);
+        page->selectTab(ReturnsPage::Tab::history);
+        const int loads = rig.service.count("GET", returnspagetest::listRoute);
+        rig.service.reply(
+            "GET", u"api/mobile/shops/{shop}/permissions"_s,
+            Reply::json(
+                200,
+                Json{{"data", {{"permissions", {{"manage-write-offs", true}, {"manage-customer-returns", true}}}}}}));
+        rig.container().invalidate(capabilitiesProvider);
+        rig.settle();
+        QCOMPARE(rig.tabTexts(), (QStringList{u"Amallar"_s, u"So‘rovlar"_s, u"Qaytarish tarixi"_s}));
+        QCOMPARE(page->tabBar()->currentIndex(), 0);
+        QVERIFY(rig.service.count("GET", returnspagetest::listRoute) > loads);
+        QCOMPARE(rig.service.count("GET", returnspagetest::linkedRoute), 1);
+        QCOMPARE(returnsPageShownKinds(page), (QStringList{u"customer_return"_s, u"write_off"_s}));
     }
 
     // A record kept from an earlier run replaces the cards on every visit, after a restart too,
@@ -509,6 +548,9 @@ private slots:
         rig.settle();
         QVERIFY(overlaytest::labelTexts(rig.host->topDialog())
                     .contains(u"Сервис отклонил операцию; возможно, она не записана."_s));
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+        QVERIFY(rig.pendingStore().read());
     }
 };
 
