@@ -11,6 +11,7 @@
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -532,6 +533,26 @@ private slots:
         rig.settle();
         QVERIFY(rig.toasts().isEmpty());
         QVERIFY(!rig.pendingStore().read());
+    }
+
+    // The demo's book reads as the page expects: its posted write-off and the two requests the
+    // served shop sent; a request opens its page.
+    void theDemoBook() {
+        PageRig rig(PageRig::Demo{});
+        ReturnsPage* page = rig.open();
+        QVERIFY(!page->errorBox()->isVisible());
+        QVERIFY(rig.historyIds().contains(1));
+        QCOMPARE(rig.tabTexts().value(1), u"So‘rovlar (2)"_s);
+        QCOMPARE(rig.linkedIds().size(), 2);
+        const qsizetype first = rig.historyIds().indexOf(1);
+        QCOMPARE(returnspage::historyTitle(page->historyModel()->at(int(first))), u"Hisobdan chiqarish #1"_s);
+        page->selectTab(ReturnsPage::Tab::requests);
+        rig.settle();
+        QVERIFY(returnspage::linkedSubtitle(page->linkedModel()->at(0)).contains(u" → "_s));
+        QVERIFY(!testkit::saveScreenshot(page, u"returns_page_demo_requests"_s).isEmpty());
+        returnsPageClickRow(page->linkedList(), 0);
+        rig.settle();
+        QVERIFY(rig.nav.lastLocation().startsWith(u"/returns/linked/"_s));
     }
 
     // Russian throughout, including the texts of the forget step.

@@ -85,6 +85,18 @@ struct PageRig : NavigatorHolder, shoptest::Rig {
         if (inShop) selectShop(3);
         makeWindow();
     }
+    // Over the demo data set: its owner in the shop they own.
+    struct Demo {};
+    explicit PageRig(Demo)
+        : shoptest::Rig(shoptest::RigOptions{.demo = true, .realtime = false, .start = false}),
+          book(std::make_shared<Book>()) {
+        widgettest::prepareApplication();
+        start();
+        container().addOverride(navigatorProvider.overrideWithInstance(nav));
+        signIn(1, u"OWNER"_s);
+        selectShop(1);
+        makeWindow();
+    }
     ~PageRig() { window.reset(); }
 
     void makeWindow() {
@@ -163,7 +175,7 @@ struct PageRig : NavigatorHolder, shoptest::Rig {
     std::shared_ptr<ReturnsService> returns() { return container().read(returnsServiceProvider); }
     ReturnPendingStore pendingStore() {
         const std::shared_ptr<ReturnsService> s = returns();
-        return ReturnPendingStore(store(), s->baseUrl(), s->shopId(), 7);
+        return ReturnPendingStore(store(), s->baseUrl(), s->shopId(), demo_ ? 1 : 7);
     }
     // A write-off whose answer never came, as a time-out leaves it.
     void leaveRecord() { run(pendingStore().save(QString(), ReturnRequest(Json{{"kind", "write_off"}}))); }
