@@ -16,6 +16,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/linked_accounts/account_switcher.h"
+#include "features/returns/returns_routes.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/sklad/sklad_routes.h"
 #include "router/placeholder_page.h"
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
         // "/home" is a page of its own now: a placeholder goes below the top instead.
-        tc_->container().read(routerProvider).push(u"/returns"_s);
+        tc_->container().read(routerProvider).push(u"/community"_s);
         PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
@@ -372,13 +373,17 @@ private slots:
         colaCosted.cost = u"12500.5"_s;  // the product's last purchase price
         QTest::newRow("a receipt of one product")
             << u"kirimForProduct"_s << u"/kirim/new"_s << QStringList() << args({colaCosted});
+        // The returns page reads its query as a form encodes it ("+" a space).
         QTest::newRow("a return of one product")
             << u"returnForProduct"_s << u"/returns"_s
             << QStringList{u"productId=5"_s, u"productName=Cola & Co #1 %41"_s, u"unit=dona"_s} << QVariant();
         QTest::newRow("a return without name or unit")
             << u"returnForBareProduct"_s << u"/returns"_s << QStringList{u"productId=9"_s} << QVariant();
-        QTest::newRow("a write-off") << u"writeOffForProduct"_s << u"/returns/new/write_off"_s << QStringList()
-                                     << QVariant();
+        const QVariant writeOff = QVariant::fromValue(ReturnFormArgs{5, u"Cola & Co #1 %41"_s, u"dona"_s});
+        QTest::newRow("a posted write-off")
+            << u"writeOffForProduct"_s << u"/returns/new/write_off"_s << QStringList() << writeOff;
+        QTest::newRow("a write-off left unposted")
+            << u"writeOffLeft"_s << u"/returns/new/write_off"_s << QStringList() << writeOff;
     }
     void theWarehouseHooksAreFilledAtStart() {
         QFETCH(QString, hook);
@@ -411,6 +416,9 @@ private slots:
         // The form's hooks wait for the form: it is popped below, as a posted receipt pops it.
         std::optional<QCoro::Task<std::optional<bool>>> cartTask;
         std::optional<QCoro::Task<>> formTask;
+        // The returns hooks wait for the page they open too.
+        std::optional<QCoro::Task<>> returnsTask;
+        std::optional<QCoro::Task<std::optional<bool>>> writeOffTask;
         if (hook == u"openKirimList")
             QCoro::waitFor(hooks.openKirimHook(c, &host));
         else if (hook == u"kirimFromSelection")
@@ -418,11 +426,11 @@ private slots:
         else if (hook == u"kirimForProduct")
             formTask.emplace(hooks.kirimProductHook(c, &host, cola));
         else if (hook == u"returnForProduct")
-            QCoro::waitFor(hooks.returnProductHook(c, &host, cola));
+            returnsTask.emplace(hooks.returnProductHook(c, &host, cola));
         else if (hook == u"returnForBareProduct")
-            QCoro::waitFor(hooks.returnProductHook(c, &host, bare));
-        else if (hook == u"writeOffForProduct")
-            QCoro::waitFor(hooks.writeOffProductHook(c, &host, cola));
+            returnsTask.emplace(hooks.returnProductHook(c, &host, bare));
+        else if (hook == u"writeOffForProduct" || hook == u"writeOffLeft")
+            writeOffTask.emplace(hooks.writeOffProductHook(c, &host, cola));
         else
             QFAIL("unknown hook");
 
@@ -431,9 +439,13 @@ private slots:
         const RouteMatch& top = router.current();
         QCOMPARE(top.path, path);
         QStringList items;
-        for (const auto& [key, value] : top.query.queryItems(QUrl::FullyDecoded)) items << key + u'=' + value;
+        for (const auto& [key, value] : top.query.queryItems(QUrl::FullyDecoded))
+            items << key + u'=' + (returnsTask ? ReturnsRoutes::formValue(top, key).value_or(QString()) : value);
         QCOMPARE(items, query);
-        if (extra.isValid()) {
+        if (writeOffTask) {
+            QVERIFY(top.extra.canConvert<ReturnFormArgs>());
+            QCOMPARE(top.extra.value<ReturnFormArgs>(), extra.value<ReturnFormArgs>());
+        } else if (extra.isValid()) {
             QVERIFY(top.extra.canConvert<KirimFormArgs>());
             const KirimFormArgs got = top.extra.value<KirimFormArgs>();
             QCOMPARE(got.source, u"manual"_s);
@@ -453,6 +465,22 @@ private slots:
             router.popWith(true);
             if (cartTask) QCOMPARE(QCoro::waitFor(std::move(*cartTask)), std::optional<bool>(true));
             if (formTask) QCoro::waitFor(std::move(*formTask));
+            QCOMPARE(router.location(), before);
+        }
+        if (returnsTask) {
+            QVERIFY(!returnsTask->isReady());
+            router.pop();
+            QCoro::waitFor(std::move(*returnsTask));
+            QCOMPARE(router.location(), before);
+        }
+        if (writeOffTask) {
+            QVERIFY(!writeOffTask->isReady());
+            const bool posted = hook == u"writeOffForProduct";
+            if (posted)
+                router.popWith(true);
+            else
+                router.pop();
+            QCOMPARE(QCoro::waitFor(std::move(*writeOffTask)), posted ? std::optional<bool>(true) : std::nullopt);
             QCOMPARE(router.location(), before);
         }
     }

@@ -1,36 +1,35 @@
 #include "features/returns/returns_sklad_hooks.h"
 
 #include "core/state/container.h"
+#include "features/returns/returns_routes.h"
 #include "features/sklad/sklad_hooks.h"
 #include "router/navigator.h"
-
-#include <QtCore/QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QString returnsFor(const SkladProduct& p) {
-    QUrlQuery query;
-    query.addQueryItem(u"productId"_s, QString::number(p.id));
-    // Name and unit only when known; encoded in full, so a "%" in a name reads back as itself.
-    const auto add = [&](const QString& key, const QString& value) {
-        if (!value.trimmed().isEmpty()) query.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
-    };
-    add(u"productName"_s, p.name.value_or(QString()));
-    add(u"unit"_s, p.unitLabel());
-    return u"/returns?"_s + query.toString(QUrl::FullyEncoded);
+std::optional<QString> returnsHookText(const QString& value) {
+    return value.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
+std::optional<QString> returnsHookName(const SkladProduct& p) { return returnsHookText(p.name.value_or(QString())); }
 }  // namespace
 
 void registerReturnsSkladHooks(SkladHooks& hooks) {
+    // The product's returns page; done when it is closed, so the stock page refreshes then.
     hooks.returnProductHook = [](ProviderContainer& container, QWidget*, SkladProduct p) -> QCoro::Task<> {
-        container.read(navigatorProvider).push(returnsFor(p));
-        co_return;
+        const QString location = ReturnsRoutes::forProduct(returnsHookName(p), p.id, returnsHookText(p.unitLabel()));
+        const ResultPromise closing = container.read(navigatorProvider).pushForResult(location);
+        (void)co_await closing;
     };
-    // The write-off form does not report a save yet.
+    // The write-off form of the product: true once it posted, none when left otherwise.
     hooks.writeOffProductHook = [](ProviderContainer& container, QWidget*,
-                                   SkladProduct) -> QCoro::Task<std::optional<bool>> {
-        container.read(navigatorProvider).push(u"/returns/new/write_off"_s);
+                                   SkladProduct p) -> QCoro::Task<std::optional<bool>> {
+        const ReturnFormArgs args{p.id, returnsHookName(p), returnsHookText(p.unitLabel())};
+        const ResultPromise closing =
+            container.read(navigatorProvider)
+                .pushForResult(ReturnsRoutes::form(u"write_off"_s), QVariant::fromValue(args));
+        const QVariant result = co_await closing;
+        if (result.typeId() == QMetaType::Bool && result.toBool()) co_return std::optional<bool>(true);
         co_return std::nullopt;
     };
 }
