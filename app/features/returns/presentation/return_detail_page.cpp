@@ -88,6 +88,14 @@ QString detailCurrencyCode(const Json& doc, const Json& currencyId) {
     return u"—"_s;
 }
 
+// 1, 1.0 and "1" are one currency.
+bool detailSameId(const Json& a, const Json& b) {
+    const std::optional<qint64> x = detailJsonId(a);
+    const std::optional<qint64> y = detailJsonId(b);
+    if (x && y) return *x == *y;
+    return returnText(a) == returnText(b);
+}
+
 bool detailRefundCancelled(const Json& refund) { return detailTextOf(refund, "status") == u"cancelled"_s; }
 
 QString detailRefundTitle(const Json& doc, const Json& refund) {
@@ -105,8 +113,7 @@ QString detailRefundSubtitle(const Json& refund) {
     out +=
         (method ? RS::paymentLabel(*method) : u"—"_s) + u" · "_s + formatReturnDate(returnField(refund, "created_at"));
     const Json& creditId = returnField(refund, "credit_currency_id");
-    if (!creditId.is_null() && returnText(creditId) != returnText(returnField(refund, "currency_id")) &&
-        detailJsonId(creditId) != detailJsonId(returnField(refund, "currency_id")))
+    if (!creditId.is_null() && !detailSameId(creditId, returnField(refund, "currency_id")))
         out += u'\n' + RS::creditAmount() + u": "_s + detailDecimal(returnField(refund, "credit_amount")) + u' ' +
                detailTextOf(refund, "credit_currency_code").value_or(u"—"_s) + u" · "_s + RS::exchangeRate() + u": "_s +
                detailDecimal(returnField(refund, "exchange_rate"));
@@ -446,7 +453,7 @@ void ReturnDetailPage::renderDocument(QVBoxLayout* column, const Json& doc) {
         auto* buttons = new FlowLayout(nullptr, 8, 8);
         for (const Json& total : totals) {
             auto* button =
-                new AppButton(RS::refund() + u" · "_s + detailTextOf(total, "currency_code").value_or(u"—"_s),
+                new AppButton(u' ' + RS::refund() + u" · "_s + detailTextOf(total, "currency_code").value_or(u"—"_s),
                               AppButton::Variant::Outlined, content_);
             button->setObjectName(u"returnDetailRefundButton"_s);
             button->setIcon(glyphIcon(detailPaymentsGlyph, colors.primary, 18));
@@ -457,10 +464,11 @@ void ReturnDetailPage::renderDocument(QVBoxLayout* column, const Json& doc) {
         column->addLayout(buttons);
     }
     if (mayKind && allCancelled) {
-        auto* cancel = new AppButton(RS::reverse(), AppButton::Variant::Text, content_);
+        // The space keeps the glyph off the label: the style sets them edge to edge.
+        auto* cancel = new AppButton(u' ' + RS::reverse(), AppButton::Variant::Text, content_);
         cancel->setObjectName(u"returnDetailCancel"_s);
         cancel->setIcon(glyphIcon(icons::undo, colors.error, 18));
-        setTone(cancel, u"danger"_s);
+        setTone(cancel, u"destructive"_s);
         cancel->setEnabled(!busy);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelDocument(); });
         column->addWidget(cancel, 0, Qt::AlignLeft);

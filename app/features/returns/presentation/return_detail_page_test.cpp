@@ -427,6 +427,21 @@ private slots:
         QCOMPARE(rig.gets(), 3);
     }
 
+    // A change of language redoes every text of the page.
+    void theTextsFollowTheLanguage() {
+        PageRig rig;
+        *rig.doc = customerReturn();
+        (*rig.doc)["refunds"] = Json::array({refundRow(31, "50000", 1)});
+        rig.showPage();
+        rig.finish();
+        l10n::setLanguage(u"ru");
+        rig.settle();
+        QCOMPARE(rig.page->header()->titleLabel()->text(), u"История возвратов #5"_s);
+        QCOMPARE(rig.texts(u"returnDetailKind"_s), QStringList{u"Возврат от клиента"_s});
+        QCOMPARE(rig.texts(u"returnDetailRefundSubtitle"_s), QStringList{u"Наличные · 06.03.2024"_s});
+        QCOMPARE(rig.one<StatusChip>(u"returnDetailStatus"_s)->label(), u"Проведён"_s);
+    }
+
     // The linked request opens on top; the page reloads when it closes.
     void theLinkedRequestOpensOnTop() {
         PageRig rig;
