@@ -255,7 +255,9 @@ void ReturnDetailPage::cancelDocument() { spawn(act(Json(), Json()), this); }
 
 QCoro::Task<void> ReturnDetailPage::act(Json currency, Json refundRow) {
     if (isBusy() || locked_ || !document_ || !id_) co_return;
-    if (!container_.read(returnsServiceProvider)) co_return;
+    // The service of the shop the document was opened in: after a change of shop it refuses.
+    std::shared_ptr<ReturnsService> service = container_.read(returnsServiceProvider);
+    if (!service) co_return;
     const bool money = !currency.is_null() || !refundRow.is_null();
     const QString right = money ? u"refund"_s : returnText(returnField(*document_, "kind"));
     if (!returnAllowed(container_.read(currentCapabilitiesProvider), right)) co_return;
@@ -271,8 +273,6 @@ QCoro::Task<void> ReturnDetailPage::act(Json currency, Json refundRow) {
     // The rights, the shop or the page may have moved on while the dialog was open.
     if (isBusy() || locked_ || !document_) co_return;
     if (!returnAllowed(container_.read(currentCapabilitiesProvider), right)) co_return;
-    std::shared_ptr<ReturnsService> service = container_.read(returnsServiceProvider);
-    if (!service) co_return;
 
     QString suffix = u'/' + QString::number(*id_);
     if (!refundRow.is_null())

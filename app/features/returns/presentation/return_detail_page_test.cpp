@@ -376,6 +376,23 @@ private slots:
         QCOMPARE(rig.page->errorText().value_or(QString()), RS::error());
     }
 
+    // A change confirmed after the shop changed is refused before sending, and leaves the page open.
+    void aChangeOfShopWhileAskingSendsNothing() {
+        PageRig rig;
+        *rig.doc = customerReturn();
+        rig.showPage();
+        rig.finish();
+        rig.one<AppButton>(u"returnDetailCancel"_s)->click();
+        rig.settle();
+        typeInto(rig.actionDialog()->reasonEdit(), u"Xato"_s);
+        rig.selectShop(13);
+        rig.actionDialog()->confirmButton()->click();
+        rig.finish();
+        QCOMPARE(rig.service.count("POST", postRoute(u"/5/cancel")), 0);
+        QVERIFY(!rig.page->isLocked());
+        QCOMPARE(rig.page->errorText().value_or(QString()), RS::error());
+    }
+
     // A page closed while its change or its load runs neither crashes nor shows anything late.
     void aClosedPageHearsNothing() {
         PageRig rig;

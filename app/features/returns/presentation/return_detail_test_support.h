@@ -1,8 +1,8 @@
 #pragma once
-// The rig of the return document page's tests: signed in as user 7 of shop 12 (owner, or a
-// seller with the given rights), the shop's currencies UZS (1) and USD (2), a recording
-// navigator, and a window whose in-window layer runs on the test container's clock. The
-// document is answered from `doc`, so a test changes it between loads.
+// The rigs of the return document page's tests: a recording navigator and a window whose
+// in-window layer runs on the test container's clock, over a scripted service (signed in as user
+// 7 of shop 12, owner or a seller with the given rights, the shop's currencies UZS (1) and USD
+// (2), the document answered from `doc`, so a test changes it between loads) or over the demo.
 #include "core/currency/currency_providers.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_test_support.h"
@@ -84,48 +84,30 @@ inline Json refundRow(qint64 id, const char* amount, qint64 currency, const char
     return row;
 }
 
-struct PageRig : shoptest::Rig {
-    explicit PageRig(bool owner = true, Json permissions = Json::object(), bool withShop = true)
-        : shoptest::Rig(shoptest::RigOptions{.realtime = false, .start = false}), doc(std::make_shared<Json>()) {
+// The window, the navigator and the page's helpers; the service's answers are the deriving rig's.
+struct PageBase : shoptest::Rig {
+    explicit PageBase(bool demo)
+        : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false, .start = false}) {
         widgettest::prepareApplication();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
         start();
-        const char* role = owner ? "OWNER" : "SELLER";
-        signIn(7, QString::fromLatin1(role));
-        service.reply(
-            "GET", u"api/mobile/shops/{shop}"_s,
-            Reply::json(
-                200, Json{{"data",
-                           {{"id", 12}, {"user_type", role}, {"currency_id", 1}, {"enabled_currency_ids", {1, 2}}}}}));
-        service.reply("GET", u"api/mobile/shops/user-shops"_s,
-                      Reply::json(200, Json{{"data", {{{"id", 12}, {"name", "Bir"}, {"user_type", role}}}}}));
-        service.reply("GET", u"api/mobile/shops/{shop}/permissions"_s,
-                      Reply::json(200, Json{{"data", {{"permissions", permissions}}}}));
-        service.reply("GET", u"api/mobile/currencies"_s,
-                      Reply::json(200, Json{{"data",
-                                             {{{"id", 1}, {"code", "UZS"}, {"name", "So'm"}},
-                                              {{"id", 2}, {"code", "USD"}, {"name", "Dollar"}}}}}));
-        auto shown = doc;
-        service.handle("GET", docRoute, [shown](const testkit::Request&) {
-            if (shown->is_null()) return Reply::json(404, Json{{"message", "Topilmadi"}});
-            return Reply::json(200, Json{{"data", *shown}});
-        });
         window = std::make_unique<QWidget>();
         window->resize(1280, 800);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         host = new OverlayHost(window.get(), tc->clock());
         window->show();
-        if (withShop) {
-            selectShop(12);
-            currencies = container().listen(shopCurrenciesProvider, [] {});
-            tc->waitForSettled(shopCurrenciesProvider);
-            tc->waitForSettled(capabilitiesProvider);
-        }
     }
-    ~PageRig() {
+    ~PageBase() {
         window.reset();
         currencies = {};
+    }
+    // Selects the shop and waits for what the page reads of it.
+    void enterShop(qint64 shopId) {
+        selectShop(shopId);
+        currencies = container().listen(shopCurrenciesProvider, [] {});
+        tc->waitForSettled(shopCurrenciesProvider);
+        tc->waitForSettled(capabilitiesProvider);
     }
 
     ReturnDetailPage* showPage(std::optional<qint64> id = 5, QSize size = {1280, 800}) {
@@ -185,11 +167,49 @@ struct PageRig : shoptest::Rig {
     int gets() const { return service.count("GET", docRoute); }
 
     testkit::RecordingNavigator nav;  // before the container, which hands it out
-    std::shared_ptr<Json> doc;
     Subscription currencies;
     std::unique_ptr<QWidget> window;
     OverlayHost* host = nullptr;
     ReturnDetailPage* page = nullptr;
+};
+
+struct PageRig : PageBase {
+    explicit PageRig(bool owner = true, Json permissions = Json::object(), bool withShop = true)
+        : PageBase(false), doc(std::make_shared<Json>()) {
+        const char* role = owner ? "OWNER" : "SELLER";
+        signIn(7, QString::fromLatin1(role));
+        service.reply(
+            "GET", u"api/mobile/shops/{shop}"_s,
+            Reply::json(
+                200, Json{{"data",
+                           {{"id", 12}, {"user_type", role}, {"currency_id", 1}, {"enabled_currency_ids", {1, 2}}}}}));
+        service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                      Reply::json(200, Json{{"data",
+                                             {{{"id", 12}, {"name", "Bir"}, {"user_type", role}},
+                                              {{"id", 13}, {"name", "Ikki"}, {"user_type", role}}}}}));
+        service.reply("GET", u"api/mobile/shops/{shop}/permissions"_s,
+                      Reply::json(200, Json{{"data", {{"permissions", permissions}}}}));
+        service.reply("GET", u"api/mobile/currencies"_s,
+                      Reply::json(200, Json{{"data",
+                                             {{{"id", 1}, {"code", "UZS"}, {"name", "So'm"}},
+                                              {{"id", 2}, {"code", "USD"}, {"name", "Dollar"}}}}}));
+        auto shown = doc;
+        service.handle("GET", docRoute, [shown](const testkit::Request&) {
+            if (shown->is_null()) return Reply::json(404, Json{{"message", "Topilmadi"}});
+            return Reply::json(200, Json{{"data", *shown}});
+        });
+        if (withShop) enterShop(12);
+    }
+
+    std::shared_ptr<Json> doc;
+};
+
+// The demo service, signed in as its owner in the shop the owner keeps.
+struct DemoPageRig : PageBase {
+    DemoPageRig() : PageBase(true) {
+        signIn(1);
+        enterShop(1);
+    }
 };
 
 inline void typeInto(QWidget* edit, const QString& text) {
