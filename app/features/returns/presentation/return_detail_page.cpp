@@ -255,6 +255,8 @@ void ReturnDetailPage::cancelDocument() { spawn(act(Json(), Json()), this); }
 
 QCoro::Task<void> ReturnDetailPage::act(Json currency, Json refundRow) {
     if (isBusy() || locked_ || !document_ || !id_) co_return;
+    // The refund's id goes into the path: only a number may.
+    if (!refundRow.is_null() && !detailJsonId(returnField(refundRow, "id"))) co_return;
     // The service of the shop the document was opened in: after a change of shop it refuses.
     std::shared_ptr<ReturnsService> service = container_.read(returnsServiceProvider);
     if (!service) co_return;
@@ -276,7 +278,7 @@ QCoro::Task<void> ReturnDetailPage::act(Json currency, Json refundRow) {
 
     QString suffix = u'/' + QString::number(*id_);
     if (!refundRow.is_null())
-        suffix += u"/refunds/"_s + returnText(returnField(refundRow, "id")) + u"/cancel"_s;
+        suffix += u"/refunds/"_s + QString::number(*detailJsonId(returnField(refundRow, "id"))) + u"/cancel"_s;
     else if (!currency.is_null())
         suffix += u"/refunds"_s;
     else
@@ -420,7 +422,7 @@ void ReturnDetailPage::renderDocument(QVBoxLayout* column, const Json& doc) {
         subtitle->setObjectName(u"returnDetailRefundSubtitle"_s);
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
-        if (!refundCancelled && posted && !linked && mayRefund) {
+        if (!refundCancelled && posted && !linked && mayRefund && detailJsonId(returnField(refund, "id"))) {
             QToolButton* undo = iconButton(icons::undo, u"returnDetailRefundUndo"_s, row);
             undo->setToolTip(RS::refundReverse());
             undo->setEnabled(!busy && !locked_);

@@ -73,6 +73,10 @@ private slots:
         undone["refunds"] = Json::array({refundRow(31, "50000", 1, "cancelled")});
         QTest::newRow("every refund taken back: cancel again")
             << detailTestText(undone) << true << none << 1 << true << 0 << false << u"Tasdiqlangan"_s;
+        Json oddId = refunded;
+        oddId["refunds"][0]["id"] = "31/../../7";
+        QTest::newRow("a refund whose id is no number: no undo")
+            << detailTestText(oddId) << true << none << 1 << false << 0 << false << u"Tasdiqlangan"_s;
         Json cancelled = refunded;
         cancelled["status"] = "cancelled";
         QTest::newRow("a cancelled document: nothing to do")
