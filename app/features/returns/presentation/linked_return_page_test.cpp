@@ -457,14 +457,19 @@ private slots:
         QCOMPARE(rig.gets(), 0);
     }
 
-    // The page closed while its load and while its write run: nothing crashes, nothing is shown late.
+    // The page closed while its load and while its write run: the late answers reach nobody,
+    // nothing crashes, no toast shows.
     void closingWhileARequestRunsIsSafe() {
         PageRig rig;
         rig.service.reply("GET", requestRoute, Reply::json(200, Json{{"data", linkedRequest()}}).after(5000));
         LinkedReturnPage* page = rig.open();
         QVERIFY(page->isBusy());
+        QVERIFY(!linkedBackShown(page));
+        QVERIFY(page->progress()->isVisible());
         delete page;
-        rig.tc->advance(6000);
+        rig.serviceClock.advance(5000);
+        QVERIFY(rig.tc->runUntil([&rig] { return rig.service.count("GET", requestRoute) == 1; }));
+        rig.settle();
 
         rig.answer(linkedRequest());
         page = rig.open();
@@ -475,8 +480,13 @@ private slots:
         rig.tc->settle();
         QVERIFY(page->isBusy());
         delete page;
-        rig.tc->advance(6000);
+        rig.serviceClock.advance(5000);
+        // The write ends as it would have: its record goes, and nothing asks for the request again.
+        std::shared_ptr<ReturnsService> service = rig.container().read(returnsServiceProvider);
+        QVERIFY(rig.tc->runUntil([service] { return !service->pending(); }));
+        rig.settle();
         QCOMPARE(rig.service.count("POST", actionRoute(u"accept"_s)), 1);
+        QCOMPARE(rig.gets(), 2);
         QVERIFY(overlaytest::toastTexts(*rig.host).isEmpty());
     }
 };
