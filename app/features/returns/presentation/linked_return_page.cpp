@@ -32,6 +32,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include "shared/models/json_io.h"
@@ -258,6 +259,17 @@ void LinkedReturnPage::render() {
         header_->setOnBack([this] { leave(); });
     progress_->setVisible(busy_);
 
+    // The new content keeps the place the user scrolled to, once it is laid out.
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    if (scrolled > 0) {
+        QPointer<QScrollArea> scroll(scroll_);
+        QMetaObject::invokeMethod(
+            scroll_,
+            [scroll, scrolled] {
+                if (scroll) scroll->verticalScrollBar()->setValue(scrolled);
+            },
+            Qt::QueuedConnection);
+    }
     // The old content may be running the click that got here.
     if (body_) {
         body_->hide();

@@ -14,6 +14,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -267,6 +269,29 @@ private slots:
         QVERIFY(rig.nav.calls.empty());
     }
 
+    // A long request keeps its place when the page shows its new state.
+    void theScrolledPlaceOutlivesAnAnswer() {
+        PageRig rig;
+        Json request = linkedRequest();
+        for (int i = 0; i < 12; ++i) request["snapshot"]["items"].push_back(request["snapshot"]["items"][0]);
+        rig.answer(request);
+        LinkedReturnPage* page = rig.open(u"1"_s, QSize(1024, 640));
+        QScrollBar* bar = page->findChild<QScrollArea*>(u"linkedScroll"_s)->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int bottom = bar->value();
+        rig.answerWrites(actionRoute(u"accept"_s), Reply::json(200, Json{{"data", Json::object()}}));
+        request["status"] = "accepted";
+        request["available_actions"] = Json::array();
+        rig.answer(request);
+        QTest::mouseClick(rig.button(u"linked_accept"_s), Qt::LeftButton);
+        rig.settle();
+        QTest::mouseClick(overlaytest::button(rig.dialog(), u"confirmButton"_s), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(linkedStatusText(page), u"Ikkala biznes tasdiqlagan"_s);
+        QVERIFY2(bar->value() > bottom - 100, qPrintable(QString::number(bar->value())));
+    }
+
     // What a failed withdraw leaves: a definite refusal the buttons back, an unknown outcome the
     // lock for good.
     void aFailedWithdraw_data() {
@@ -395,6 +420,11 @@ private slots:
         rig.answer(request);
         LinkedReturnPage* page = rig.open();
         rig.answerWrites(actionRoute(u"mapping"_s), Reply::json(200, Json{{"data", Json::object()}}));
+        // The reload shows the server's preview of each side.
+        Json mapped = linkedRequest("pending", Json::array({"accept", "reject"}));
+        mapped["mapping_previews"] =
+            Json::array({Json{{"kind", "customer_return"}}, Json{{"kind", "supplier_return"}}});
+        rig.answer(mapped);
         QTest::mouseClick(rig.button(u"linkedMapping"_s), Qt::LeftButton);
         rig.settle();
         auto* dialog = qobject_cast<LinkedReturnMappingDialog*>(rig.dialog()->content());
@@ -419,6 +449,13 @@ private slots:
                              R"("unit_mode":"original","condition":"sellable"}]}]})"));
         QCOMPARE(rig.gets(), 2);
         QVERIFY(!page->isBusy());
+        QCOMPARE(linkedLabels(page, u"linkedSide"_s),
+                 (QStringList{u"Qarshi tomon biznesi"_s, u"Sizning biznesingiz"_s, u"Qarshi tomon biznesi"_s}));
+        l10n::setLanguage(u"ru");
+        rig.settle();
+        QCOMPARE(linkedLabels(page, u"linkedSide"_s),
+                 (QStringList{u"Бизнес контрагента"_s, u"Ваш бизнес"_s, u"Бизнес контрагента"_s}));
+        QCOMPARE(linkedStatusText(page), u"Ожидает подтверждения"_s);
     }
 
     // An id that is no decimal integer asks for nothing and may be left at once.
