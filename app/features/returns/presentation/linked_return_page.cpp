@@ -304,10 +304,10 @@ void LinkedReturnPage::render() {
         auto* lockColumn = new QVBoxLayout(lock);
         lockColumn->setContentsMargins(0, 0, 0, 0);
         lockColumn->setSpacing(8);
-        QLabel* text = plainLabel(u"body"_s, lock, true);
+        QLabel* text = wrappedTextLabel(u"body"_s, nullptr);
         text->setObjectName(u"linkedLockText"_s);
         text->setText(RS::uncertain());
-        lockColumn->addWidget(text);
+        lockColumn->addWidget(new NoteBox(text, AppColors::caution(), icons::lock, lock));
         auto* history = new AppButton(RS::history(), AppButton::Variant::Filled, lock);
         history->setObjectName(u"linkedHistory"_s);
         connect(history, &QPushButton::clicked, this, [this] { leave(); });

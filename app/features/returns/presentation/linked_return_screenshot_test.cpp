@@ -1,6 +1,6 @@
 // The demo's two requests between businesses as the owned shop sees them: a pending one, one
 // waiting for its mapping with the mapping dialog open, and the pending one once accepted with
-// its refund buttons, at the smallest and a wide window in both languages: nothing is cut, every
+// its refund buttons, and the locked page after an answer that never came, at the smallest and a wide window in both languages: nothing is cut, every
 // button stays reachable (build/screenshots/linked_return_*.png).
 #include "devserver/demo/returns.h"
 #include "features/returns/presentation/linked_return_test_support.h"
@@ -12,6 +12,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,22 @@ private slots:
         if (!rig.window->rect().contains(frame)) problems << u"the mapping dialog leaves the window"_s;
         QVERIFY(
             !testkit::saveScreenshot(rig.window.get(), u"linked_return_mapping_%1_%2"_s.arg(size, language)).isEmpty());
+        rig.dialog()->dismiss();
+        rig.settle();
+
+        // A reject whose answer never comes: the page locks with its way back to the history.
+        rig.service.reply("POST", linkedreturntest::actionRoute(u"reject"_s),
+                          testkit::Reply::json(200, Json{{"data", Json::object()}}).after(600'000));
+        QTest::mouseClick(rig.button(u"linked_reject"_s), Qt::LeftButton);
+        rig.settle();
+        auto* reason = qobject_cast<ReturnReasonDialog*>(rig.dialog()->content());
+        QVERIFY(reason);
+        reason->reasonEdit()->setPlainText(u"Hujjatda bunday qator yo‘q"_s);
+        reason->submit();
+        QVERIFY(rig.tc->runUntil([page] { return page->isLocked() && !page->isBusy(); }));
+        problems << linkedShotProblems(page, rig.window.get());
+        QVERIFY(
+            !testkit::saveScreenshot(rig.window.get(), u"linked_return_locked_%1_%2"_s.arg(size, language)).isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
