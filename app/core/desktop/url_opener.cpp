@@ -1,9 +1,42 @@
 #include "core/desktop/url_opener.h"
 
+#include "core/config/env_provider.h"
 #include "core/state/container.h"
+#include "shared/l10n/l10n.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QDesktopServices>
+
+using namespace Qt::StringLiterals;
 
 const Provider<UrlOpener> urlOpenerProvider([](Ref) -> UrlOpener {
     return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 });
+
+bool isWebAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+std::optional<QUrl> serviceFileUrl(const QString& address, const QString& baseUrl) {
+    QString text = address.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    static const QRegularExpression scheme(u"^[A-Za-z][A-Za-z0-9+.-]*:"_s);
+    if (!scheme.match(text).hasMatch()) {
+        QString base = baseUrl;
+        while (base.endsWith(u'/')) base.chop(1);
+        while (text.startsWith(u'/')) text.remove(0, 1);
+        text = base + u'/' + text;
+    }
+    if (!isWebAddress(text)) return std::nullopt;
+    return QUrl(text, QUrl::StrictMode);
+}
+
+bool openServiceFile(ProviderContainer& container, const QString& address) {
+    const std::optional<QUrl> url = serviceFileUrl(address, container.read(envProvider).baseUrl());
+    return url && container.read(urlOpenerProvider)(*url);
+}
+
+QString fileOpenFailedText() { return l10n::tr(u"Не удалось открыть файл", u"Faylni ochib bo'lmadi"); }

@@ -9,7 +9,7 @@
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/shell/nav_icons.h"
 #include "features/shop_chat/chat_counts.h"
-#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
 #include "theme/icons.h"

@@ -34,11 +34,11 @@ ConfirmationItemCard::ConfirmationItemCard(TransactionConfirmation confirmation,
 
 void ConfirmationItemCard::retranslate() {
     const TransactionConfirmation& c = confirmation_;
-    sender_->setText(c.senderShopName.value_or(format::missingValue()));
+    sender_->setText(c.shopName.value_or(format::missingValue()));
     const QDateTime at = QDateTime::fromString(c.createdAt.value_or(QString()), Qt::ISODate);
     date_->setText(at.isValid() ? format::formatDateTime(at) : c.createdAt.value_or(QString()));
     const QString kind = c.type == u"repayment"_s ? l10n::tr(u"Расход", u"Chiqim") : l10n::tr(u"Приход", u"Kirim");
-    amount_->setText(kind + u": "_s + format::formatMoney(c.amount, c.currencyCode.value_or(QString())));
+    amount_->setText(kind + u": "_s + format::formatMoney(c.amount.value_or(0), c.currencyCode.value_or(QString())));
     description_->setText(c.description.value_or(QString()));
     description_->setVisible(!description_->text().isEmpty());
     status_->setText(c.status.value_or(QString()));

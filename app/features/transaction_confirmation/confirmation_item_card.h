@@ -2,7 +2,7 @@
 // The card of one pending confirmation: the sender's name, the date, the amount and the
 // description. A card whose confirmation has an id reports a tap; the confirmation's own dialog
 // comes with the confirmations page, and onChanged is called once that dialog closes.
-#include "features/transaction_confirmation/transaction_confirmation.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "shared/widgets/card_frame.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "features/transaction_confirmation/pending_confirmations_banner.h"
 
 #include "core/state/container.h"
-#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"

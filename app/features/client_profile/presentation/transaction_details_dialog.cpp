@@ -1,5 +1,6 @@
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 
+#include "core/desktop/url_opener.h"
 #include "core/network/parse_date.h"
 #include "core/permissions/capabilities.h"
 #include "core/printer/printer_service.h"
@@ -49,13 +50,6 @@ using namespace Qt::StringLiterals;
 const Provider<ProfileUrlOpener> profileUrlOpenerProvider([](Ref) {
     return ProfileUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 });
-
-bool isWebAddress(const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
-}
 
 namespace {
 namespace txdetails {

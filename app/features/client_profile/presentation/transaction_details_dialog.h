@@ -22,9 +22,6 @@ class QVBoxLayout;
 // Hands an address to the system; a test puts its own in the container.
 using ProfileUrlOpener = std::function<bool(const QUrl&)>;
 extern const Provider<ProfileUrlOpener> profileUrlOpenerProvider;
-// Only web addresses are handed to the system opener: a voice note's address comes from the
-// service and must not start a local program or open a file.
-bool isWebAddress(const QString& address);
 
 // The content of a loaded record: amount, who, when, the states, the description, the voice
 // note and the photos.

@@ -1,5 +1,6 @@
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 
+#include "core/desktop/url_opener.h"
 #include "core/printer/printer_settings.h"
 #include "core/printer/printer_test_support.h"
 #include "core/printer/printer_texts.h"

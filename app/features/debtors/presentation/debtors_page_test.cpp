@@ -8,7 +8,7 @@
 #include "features/debtors/presentation/debtors_page_test_support.h"
 #include "features/debtors/presentation/home_tabs_page.h"
 #include "features/suppliers/presentation/suppliers_page.h"
-#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/pending_confirmations_banner.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

@@ -20,6 +20,8 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
+#include "shared/models/json_io.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QVariant>

@@ -95,6 +95,28 @@ protected:
 
 QLabel* returnFieldLabel(QWidget* parent) { return plainLabel(u"inputLabel"_s, parent); }
 
+// The labelled three-line reason and its error line, as both dialogs show them.
+struct ReturnReasonColumn {
+    QVBoxLayout* layout = nullptr;
+    QLabel* label = nullptr;
+    QPlainTextEdit* edit = nullptr;
+    QLabel* error = nullptr;
+};
+ReturnReasonColumn returnReasonColumn(QWidget* parent) {
+    ReturnReasonColumn c;
+    c.layout = new QVBoxLayout;
+    c.layout->setSpacing(6);
+    c.label = returnFieldLabel(parent);
+    c.edit = returnReasonEdit(parent);
+    c.error = plainLabel(u"error"_s, parent, true);
+    c.error->setObjectName(u"reasonError"_s);
+    c.error->hide();
+    c.layout->addWidget(c.label);
+    c.layout->addWidget(c.edit);
+    c.layout->addWidget(c.error);
+    return c;
+}
+
 QString returnCodeText(const std::optional<QString>& code) {
     return code && !code->trimmed().isEmpty() ? *code : u"—"_s;
 }
@@ -205,17 +227,11 @@ ReturnActionDialog::ReturnActionDialog(std::optional<QString> title, const Json&
         connect(payout_, &QComboBox::currentIndexChanged, this, [this](int index) { choosePayout(index); });
         connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     } else {
-        auto* reasonColumn = new QVBoxLayout;
-        reasonColumn->setSpacing(6);
-        reasonLabel_ = returnFieldLabel(body);
-        reason_ = returnReasonEdit(body);
-        reasonError_ = plainLabel(u"error"_s, body, true);
-        reasonError_->setObjectName(u"reasonError"_s);
-        reasonError_->hide();
-        reasonColumn->addWidget(reasonLabel_);
-        reasonColumn->addWidget(reason_);
-        reasonColumn->addWidget(reasonError_);
-        column->addLayout(reasonColumn);
+        const ReturnReasonColumn reasonColumn = returnReasonColumn(body);
+        reasonLabel_ = reasonColumn.label;
+        reason_ = reasonColumn.edit;
+        reasonError_ = reasonColumn.error;
+        column->addLayout(reasonColumn.layout);
     }
     column->addStretch(1);
 
@@ -372,17 +388,11 @@ ReturnReasonDialog::ReturnReasonDialog(QString title, QString message, QWidget* 
     message_->setVisible(!message.isEmpty());
     column->addWidget(message_);
 
-    auto* reasonColumn = new QVBoxLayout;
-    reasonColumn->setSpacing(6);
-    reasonLabel_ = returnFieldLabel(this);
-    reason_ = returnReasonEdit(this);
-    reasonError_ = plainLabel(u"error"_s, this, true);
-    reasonError_->setObjectName(u"reasonError"_s);
-    reasonError_->hide();
-    reasonColumn->addWidget(reasonLabel_);
-    reasonColumn->addWidget(reason_);
-    reasonColumn->addWidget(reasonError_);
-    column->addLayout(reasonColumn);
+    const ReturnReasonColumn reasonColumn = returnReasonColumn(this);
+    reasonLabel_ = reasonColumn.label;
+    reason_ = reasonColumn.edit;
+    reasonError_ = reasonColumn.error;
+    column->addLayout(reasonColumn.layout);
 
     const DialogActionRow actions = dialogActionRow(this, u"confirmButton"_s);
     cancel_ = actions.cancel;

@@ -6,7 +6,7 @@
 #include "features/suppliers/presentation/supplier_sale_card.h"
 #include "features/suppliers/presentation/supplier_transaction_detail_dialog.h"
 #include "features/suppliers/suppliers_controller.h"
-#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/confirmation_item_card.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

@@ -3,7 +3,7 @@
 #include "features/suppliers/presentation/supplier_history_list_model.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_test_support.h"
-#include "features/transaction_confirmation/confirmation_count.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/confirmation_item_card.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
@@ -197,10 +197,10 @@ private slots:
     void pendingConfirmationsOfThisSupplierAndShop() {
         HistoryRig rig;
         const QList<TransactionConfirmation> pending{
-            {.id = 1, .supplierId = 7, .clientShopId = 3, .senderShopName = u"Nur"_s, .amount = 5000},
-            {.id = 2, .supplierId = 7, .clientShopId = 4, .senderShopName = u"Boshqa do'kon"_s},
-            {.id = 3, .supplierId = 8, .clientShopId = 3, .senderShopName = u"Boshqa"_s},
-            {.id = 4, .supplierId = 7, .clientShopId = 3, .senderShopName = u"Nur"_s, .type = u"repayment"_s}};
+            {.id = 1, .amount = 5000, .shopName = u"Nur"_s, .clientShopId = 3, .supplierId = 7},
+            {.id = 2, .shopName = u"Boshqa do'kon"_s, .clientShopId = 4, .supplierId = 7},
+            {.id = 3, .shopName = u"Boshqa"_s, .clientShopId = 3, .supplierId = 8},
+            {.id = 4, .type = u"repayment"_s, .shopName = u"Nur"_s, .clientShopId = 3, .supplierId = 7}};
         rig.container().addOverride(pendingConfirmationsProvider.overrideWithValue(pending));
         rig.show();
         QVERIFY(rig.tab->confirmationsBlock()->isVisible());
@@ -223,7 +223,7 @@ private slots:
     void noPendingConfirmationsNoBlock() {
         HistoryRig rig;
         rig.container().addOverride(pendingConfirmationsProvider.overrideWithValue(
-            QList<TransactionConfirmation>{{.id = 2, .supplierId = 7, .clientShopId = 4}}));
+            QList<TransactionConfirmation>{{.id = 2, .clientShopId = 4, .supplierId = 7}}));
         rig.show();
         QVERIFY(!rig.tab->confirmationsBlock()->isVisible());
         QVERIFY(rig.tab->confirmationsBody()->findChildren<ConfirmationItemCard*>().isEmpty());

@@ -1,0 +1,74 @@
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
+
+#include "core/network/api_client_provider.h"
+#include "core/permissions/capabilities.h"
+#include "core/session/session.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/time/clock.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+qint64 confirmationShopIdOf(const std::optional<UserShop>& shop) { return shop ? shop->id : 0; }
+}  // namespace
+
+const ServiceProvider<ConfirmationRepository> confirmationRepositoryProvider([](Ref ref) {
+    return std::make_unique<ConfirmationRepository>(ref.read(apiClientProvider));
+});
+
+const FutureProvider<QList<TransactionConfirmation>> pendingConfirmationsProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<QList<TransactionConfirmation>>> {
+        (void)ref.watch(selectedShopProvider.select(&confirmationShopIdOf));
+        ConfirmationRepository& repository = ref.read(confirmationRepositoryProvider);
+        QCoro::Task<ApiResult<ConfirmationsPageData>> loading = repository.pending();
+        const ApiResult<ConfirmationsPageData> page = co_await std::move(loading);
+        co_return page.map([](const ConfirmationsPageData& p) { return p.items; });
+    });
+
+const FutureProvider<int> pendingConfirmationsCountProvider([](Ref ref) -> QCoro::Task<ApiResult<int>> {
+    const bool signedIn = ref.watch(sessionProvider.select(&Session::signedInUser)).first;
+    (void)ref.watch(selectedShopProvider.select(&confirmationShopIdOf));
+    if (!signedIn) co_return 0;
+    // Armed before the request, so the next one starts 60 s after this one started.
+    auto timer = std::make_shared<Timer>(ref.read(clockProvider).after(confirmationCountPeriodMs, [ref] {
+        if (ref.mounted()) ref.invalidateSelf();
+    }));
+    ref.onDispose([timer] { timer->cancel(); });
+    ConfirmationRepository& repository = ref.read(confirmationRepositoryProvider);
+    QCoro::Task<ApiResult<qint64>> asking = repository.pendingCount();
+    const ApiResult<qint64> count = co_await std::move(asking);
+    co_return count.isSuccess() ? int(std::clamp<qint64>(count.data(), 0, std::numeric_limits<int>::max())) : 0;
+});
+
+const FutureProviderFamily<ConfirmationsPageData, ConfirmationStatusKey> confirmationsByStatusProvider(
+    AutoDispose, [](Ref ref, ConfirmationStatusKey key) -> QCoro::Task<ApiResult<ConfirmationsPageData>> {
+        ConfirmationRepository& repository = ref.read(confirmationRepositoryProvider);
+        QCoro::Task<ApiResult<ConfirmationsPageData>> loading = repository.byStatus(key.page, key.status);
+        co_return co_await std::move(loading);
+    });
+
+const FutureProviderFamily<ConfirmationDetails, ConfirmationDetailsKey> confirmationDetailsProvider(
+    AutoDispose, [](Ref ref, ConfirmationDetailsKey key) -> QCoro::Task<ApiResult<ConfirmationDetails>> {
+        ConfirmationRepository& repository = ref.read(confirmationRepositoryProvider);
+        QCoro::Task<ApiResult<ConfirmationDetails>> loading = repository.details(key.id, key.shopId);
+        co_return co_await std::move(loading);
+    });
+
+void invalidateAfterConfirmation(ProviderContainer& container) {
+    container.invalidate(pendingConfirmationsProvider);
+    container.invalidate(pendingConfirmationsCountProvider);
+    container.invalidate(confirmationsByStatusProvider);
+    container.invalidate(confirmationDetailsProvider);
+    invalidateSupplierLoaders(container);
+    // The service wrote it into this shop's ledger: the debtors and the debt total.
+    invalidateAfterClientTransaction(container);
+}
+
+bool canAcceptConfirmations(const Capabilities& capabilities) {
+    return capabilities.isOwner || capabilities.permissions.acceptTransactionConfirmations;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The state of transaction confirmations: the pending list (its first page, reloaded when the
+// shop changes), the pending count asked every 60 s while someone is signed in, the history by
+// status, the details of one, what a decision reloads and who may decide.
+#include "core/shop/ledger_reloads.h"
+#include "core/state/provider.h"
+#include "features/transaction_confirmation/data/confirmation_models.h"
+#include "features/transaction_confirmation/data/confirmation_repository.h"
+
+#include <QtCore/QHashFunctions>
+
+struct Capabilities;
+class ProviderContainer;
+
+extern const ServiceProvider<ConfirmationRepository> confirmationRepositoryProvider;
+
+// The first page of the signed-in user's pending confirmations.
+extern const FutureProvider<QList<TransactionConfirmation>> pendingConfirmationsProvider;
+
+// How many wait; 0 when signed out or after a failure. Asked at once, then 60 s after the
+// start of the previous request; a change of shop or user, or an invalidation, starts over.
+extern const FutureProvider<int> pendingConfirmationsCountProvider;
+inline constexpr qint64 confirmationCountPeriodMs = 60'000;
+
+struct ConfirmationStatusKey {
+    int page = 1;
+    QString status;  // "accepted", "rejected" or "all"
+    bool operator==(const ConfirmationStatusKey&) const = default;
+};
+inline size_t qHash(const ConfirmationStatusKey& k, size_t seed = 0) { return qHashMulti(seed, k.page, k.status); }
+extern const FutureProviderFamily<ConfirmationsPageData, ConfirmationStatusKey> confirmationsByStatusProvider;
+
+struct ConfirmationDetailsKey {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    bool operator==(const ConfirmationDetailsKey&) const = default;
+};
+inline size_t qHash(const ConfirmationDetailsKey& k, size_t seed = 0) { return qHashMulti(seed, k.id, k.shopId); }
+extern const FutureProviderFamily<ConfirmationDetails, ConfirmationDetailsKey> confirmationDetailsProvider;
+
+// After an accept, a reject, a batch or a refresh: the pending list and count, every history
+// page and detail, the suppliers' list, details and histories, and the debtors with the debt total.
+void invalidateAfterConfirmation(ProviderContainer& container);
+
+// The owner, or a seller with "accept-transaction-confirmations".
+bool canAcceptConfirmations(const Capabilities& capabilities);
