@@ -11,6 +11,8 @@
 #include "core/config/env.h"
 #include "devserver/fake_server.h"
 
+#include <QtCore/QMetaType>
+
 #include <optional>
 
 namespace devserver {
@@ -56,3 +58,6 @@ private:
 };
 
 }  // namespace testkit
+
+// Answers in a test's data table.
+Q_DECLARE_METATYPE(devserver::Reply)

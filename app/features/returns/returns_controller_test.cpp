@@ -60,7 +60,6 @@ struct ReturnsRig : shoptest::Rig {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(devserver::Reply)
 
 class ReturnsControllerTest : public QObject {
     Q_OBJECT

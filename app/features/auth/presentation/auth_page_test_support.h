@@ -22,7 +22,6 @@
 #include <memory>
 
 // Scripted answers as test data.
-Q_DECLARE_METATYPE(devserver::Reply)
 
 namespace authpagetest {
 

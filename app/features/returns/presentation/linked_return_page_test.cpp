@@ -23,14 +23,13 @@
 using namespace Qt::StringLiterals;
 using linkedreturntest::actionRoute;
 using linkedreturntest::linkedRequest;
-using linkedreturntest::PageRig;
+using linkedreturntest::LinkedPageRig;
 using linkedreturntest::proposeRoute;
 using linkedreturntest::requestRoute;
 using testkit::Reply;
 
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
-Q_DECLARE_METATYPE(devserver::Reply)
 
 namespace {
 
@@ -111,7 +110,7 @@ private slots:
         QFETCH(QStringList, shown);
         Json permissions = Json::object();
         for (const QString& r : rights) permissions[r.toStdString()] = true;
-        PageRig rig(owner, permissions);
+        LinkedPageRig rig(owner, permissions);
         Json actions = Json::array();
         for (const QString& a : listed) actions.push_back(a.toStdString());
         Json request = linkedRequest("pending", actions);
@@ -143,7 +142,7 @@ private slots:
         QFETCH(QString, snapshotKind);
         QFETCH(QString, expected);
         QFETCH(QString, side);
-        PageRig rig;
+        LinkedPageRig rig;
         Json request = linkedRequest();
         if (ownKind.isEmpty())
             request.erase("own_kind");
@@ -181,7 +180,7 @@ private slots:
     void theRefundLines() {
         QFETCH(QString, refund);
         QFETCH(QStringList, lines);
-        PageRig rig;
+        LinkedPageRig rig;
         Json request = linkedRequest("pending", Json::array());
         request["operation"] = "refund";
         request["payload"] = Json{{"reason", "Kelishuv bo‘yicha"}};
@@ -201,7 +200,7 @@ private slots:
     // One refund button per currency of the return; the USD one proposes a USD refund, and the
     // page closes once it is sent.
     void eachTotalHasItsRefundButton() {
-        PageRig rig;
+        LinkedPageRig rig;
         rig.answer(linkedAcceptedTwoCurrencies());
         LinkedReturnPage* page = rig.open();
         QStringList texts;
@@ -226,7 +225,7 @@ private slots:
 
     // A reversal proposal sends the reason under the return's own kind.
     void aReversalSendsItsReason() {
-        PageRig rig(false, Json{{"manage-customer-returns", true}});
+        LinkedPageRig rig(false, Json{{"manage-customer-returns", true}});
         rig.answer(linkedAcceptedTwoCurrencies());
         LinkedReturnPage* page = rig.open();
         rig.answerWrites(proposeRoute, Reply::json(200, Json{{"data", {{"id", 9}}}}));
@@ -245,7 +244,7 @@ private slots:
 
     // Accepting asks first, sends an empty body with its key, reloads and shows the new state.
     void anAcceptReloadsWithTheNewStatus() {
-        PageRig rig;
+        LinkedPageRig rig;
         rig.answer(linkedRequest());
         LinkedReturnPage* page = rig.open();
         QCOMPARE(rig.gets(), 1);
@@ -271,7 +270,7 @@ private slots:
 
     // A long request keeps its place when the page shows its new state.
     void theScrolledPlaceOutlivesAnAnswer() {
-        PageRig rig;
+        LinkedPageRig rig;
         Json request = linkedRequest();
         for (int i = 0; i < 12; ++i) request["snapshot"]["items"].push_back(request["snapshot"]["items"][0]);
         rig.answer(request);
@@ -311,7 +310,7 @@ private slots:
         QFETCH(Reply, reply);
         QFETCH(bool, locks);
         QFETCH(QString, shown);
-        PageRig rig;
+        LinkedPageRig rig;
         rig.answer(linkedOwnRequest());
         LinkedReturnPage* page = rig.open();
         rig.answerWrites(actionRoute(u"withdraw"_s), reply);
@@ -354,7 +353,7 @@ private slots:
     // A write the service refuses before sending (an earlier one still unresolved) leaves the
     // page open for another try; nothing is posted.
     void aWriteRefusedBeforeSendingKeepsThePageUnlocked() {
-        PageRig rig;
+        LinkedPageRig rig;
         rig.answer(linkedRequest());
         // An earlier write left without an answer.
         rig.service.reply("POST", u"api/mobile/shops/{shop}/returns"_s, Reply::empty(503));
@@ -373,7 +372,7 @@ private slots:
 
     // A failed load shows the error with a retry; a failed reload keeps the request shown.
     void aFailedLoadOffersARetry() {
-        PageRig rig;
+        LinkedPageRig rig;
         rig.service.reply("GET", requestRoute, Reply::json(500, Json::object()));
         LinkedReturnPage* page = rig.open();
         // The client retries a failed read by itself first.
@@ -402,7 +401,7 @@ private slots:
     // The mapping dialog's documents go to "/mapping" as they were built: sources 5, 9, 5 give
     // two documents, 5 first with two items.
     void theMappingIsPostedAsBuilt() {
-        PageRig rig;
+        LinkedPageRig rig;
         Json request = linkedRequest("needs_mapping", Json::array({"mapping", "reject"}));
         Json items = Json::array();
         for (int i = 1; i <= 3; ++i)
@@ -468,7 +467,7 @@ private slots:
     }
     void aRouteIdThatIsNoInteger() {
         QFETCH(QString, id);
-        PageRig rig;
+        LinkedPageRig rig;
         rig.answer(linkedRequest());
         LinkedReturnPage* page = rig.open(id);
         QVERIFY(!page->isBusy());
@@ -483,7 +482,7 @@ private slots:
 
     // Signed out there is no returns service: the page says so and is not left busy.
     void withoutAServiceNothingIsAsked() {
-        PageRig rig(true, Json::object(), false, false);
+        LinkedPageRig rig(true, Json::object(), false, false);
         rig.answer(linkedRequest());
         QVERIFY(!rig.container().read(returnsServiceProvider));
         LinkedReturnPage* page = rig.open();
@@ -497,7 +496,7 @@ private slots:
     // The page closed while its load and while its write run: the late answers reach nobody,
     // nothing crashes, no toast shows.
     void closingWhileARequestRunsIsSafe() {
-        PageRig rig;
+        LinkedPageRig rig;
         rig.service.reply("GET", requestRoute, Reply::json(200, Json{{"data", linkedRequest()}}).after(5000));
         LinkedReturnPage* page = rig.open();
         QVERIFY(page->isBusy());

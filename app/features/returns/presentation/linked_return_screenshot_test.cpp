@@ -16,7 +16,7 @@
 #include <QtWidgets/QScrollArea>
 
 using namespace Qt::StringLiterals;
-using linkedreturntest::PageRig;
+using linkedreturntest::LinkedPageRig;
 
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
@@ -46,7 +46,7 @@ private slots:
         const QString size = u"%1x%2"_s.arg(window.width()).arg(window.height());
         const QSize pageSize = testkit::pageSizeIn(window);
         QStringList problems;
-        PageRig rig(true, Json::object(), true);
+        LinkedPageRig rig(true, Json::object(), true);
         l10n::setLanguage(language);
 
         LinkedReturnPage* page = rig.open(QString::number(devserver::demoReturnsPendingRequest), pageSize);

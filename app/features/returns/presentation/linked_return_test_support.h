@@ -53,8 +53,8 @@ inline Json linkedRequest(const char* status = "pending", Json actions = Json::a
                 {"available_actions", actions}};
 }
 
-struct PageRig : shoptest::Rig {
-    explicit PageRig(bool owner = true, Json permissions = Json::object(), bool demo = false, bool signedIn = true)
+struct LinkedPageRig : shoptest::Rig {
+    explicit LinkedPageRig(bool owner = true, Json permissions = Json::object(), bool demo = false, bool signedIn = true)
         : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false, .start = false}) {
         widgettest::prepareApplication();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
@@ -93,7 +93,7 @@ struct PageRig : shoptest::Rig {
                                                                   Json{{"id", 2}, {"code", "USD"}}})}}));
         if (signedIn) selectShop(12);
     }
-    ~PageRig() {
+    ~LinkedPageRig() {
         // A dialog left open is dismissed, so that its waiter ends before the window goes.
         if (host)
             for (OverlayDialog* d : host->dialogs()) d->dismiss();

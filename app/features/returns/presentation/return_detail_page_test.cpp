@@ -39,7 +39,7 @@ struct Offer {
     bool linked = false;
 };
 
-Offer offerOf(const PageRig& rig) {
+Offer offerOf(const DetailPageRig& rig) {
     return {int(rig.shown(u"returnDetailRefundButton"_s).size()), rig.one(u"returnDetailCancel"_s) != nullptr,
             int(rig.shown(u"returnDetailRefundUndo"_s).size()), rig.one(u"returnDetailLinked"_s) != nullptr};
 }
@@ -97,7 +97,7 @@ private slots:
         QFETCH(bool, owner);
         QFETCH(QByteArray, permissions);
         QFETCH(QString, chip);
-        PageRig rig(owner, detailTestJson(permissions));
+        DetailPageRig rig(owner, detailTestJson(permissions));
         *rig.doc = detailTestJson(doc);
         rig.showPage();
         rig.finish();
@@ -118,7 +118,7 @@ private slots:
 
     // A seller without the right of the kind or refunds sees the document's number and nothing of it.
     void withoutEitherRightTheDocumentStaysHidden() {
-        PageRig rig(false, Json{{"manage-write-offs", true}});
+        DetailPageRig rig(false, Json{{"manage-write-offs", true}});
         *rig.doc = customerReturn();
         rig.showPage();
         rig.finish();
@@ -163,7 +163,7 @@ private slots:
     }
     void aRefundRowsLines() {
         QFETCH(QByteArray, row);
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         (*rig.doc)["refunds"] = Json::array({detailTestJson(row)});
         rig.showPage();
@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, shop);
         QFETCH(QString, text);
-        PageRig rig(true, Json::object(), shop);
+        DetailPageRig rig(true, Json::object(), shop);
         *rig.doc = customerReturn();
         RouteMatch match;
         match.pattern = u"/returns/doc/:id"_s;
@@ -210,7 +210,7 @@ private slots:
     // A refund in another currency posts the dialog's body as it is and shows the reloaded
     // document; while it runs the page is busy, keeps its buttons off and cannot be left.
     void aRefundPostsTheDialogsBodyAndReloads() {
-        PageRig rig;
+        DetailPageRig rig;
         rig.nav.poppable = true;
         *rig.doc = customerReturn();
         rig.showPage();
@@ -260,7 +260,7 @@ private slots:
 
     // Taking a refund back posts its reason to that refund; cancelling the document to itself.
     void theReasonFormsPostTheirReason() {
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         (*rig.doc)["refunds"] = Json::array({refundRow(31, "50000", 1)});
         rig.showPage();
@@ -309,7 +309,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(bool, locked);
         QFETCH(QString, shown);
-        PageRig rig;
+        DetailPageRig rig;
         rig.nav.poppable = true;
         *rig.doc = customerReturn();
         rig.showPage();
@@ -342,7 +342,7 @@ private slots:
     // A time-out while refunding keeps the refund undo off; a reopened page starts unlocked, but
     // the service refuses its next change before sending while the first is unresolved.
     void anUnresolvedChangeOutlivesItsPage() {
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         (*rig.doc)["refunds"] = Json::array({refundRow(31, "50000", 1, "cancelled"), refundRow(32, "100", 1)});
         rig.showPage();
@@ -382,7 +382,7 @@ private slots:
 
     // A change confirmed after the shop changed is refused before sending, and leaves the page open.
     void aChangeOfShopWhileAskingSendsNothing() {
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         rig.showPage();
         rig.finish();
@@ -399,7 +399,7 @@ private slots:
 
     // A page closed while its change or its load runs neither crashes nor shows anything late.
     void aClosedPageHearsNothing() {
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         rig.showPage();
         rig.finish();
@@ -431,7 +431,7 @@ private slots:
 
     // A failed load shows its text with a retry; a document loaded before stays.
     void aFailedLoadKeepsWhatWasShown() {
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         rig.showPage();
         rig.finish();
@@ -450,7 +450,7 @@ private slots:
 
     // A change of language redoes every text of the page.
     void theTextsFollowTheLanguage() {
-        PageRig rig;
+        DetailPageRig rig;
         *rig.doc = customerReturn();
         (*rig.doc)["refunds"] = Json::array({refundRow(31, "50000", 1)});
         rig.showPage();
@@ -465,7 +465,7 @@ private slots:
 
     // The linked request opens on top; the page reloads when it closes.
     void theLinkedRequestOpensOnTop() {
-        PageRig rig;
+        DetailPageRig rig;
         rig.nav.autoResult = QVariant(true);
         *rig.doc = customerReturn();
         (*rig.doc)["linked_proposal_id"] = "4";

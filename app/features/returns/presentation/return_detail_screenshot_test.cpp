@@ -76,7 +76,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, view);
         const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
-        PageRig rig;
+        DetailPageRig rig;
         // After the rig: the program's start applies the stored language.
         l10n::setLanguage(language);
         if (view == u"writeoff")

@@ -173,8 +173,8 @@ struct PageBase : shoptest::Rig {
     ReturnDetailPage* page = nullptr;
 };
 
-struct PageRig : PageBase {
-    explicit PageRig(bool owner = true, Json permissions = Json::object(), bool withShop = true)
+struct DetailPageRig : PageBase {
+    explicit DetailPageRig(bool owner = true, Json permissions = Json::object(), bool withShop = true)
         : PageBase(false), doc(std::make_shared<Json>()) {
         const char* role = owner ? "OWNER" : "SELLER";
         signIn(7, QString::fromLatin1(role));

@@ -52,7 +52,6 @@ void returnsPageClose(testkit::RecordingNavigator& nav, QVariant result = {}) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(devserver::Reply)
 
 class ReturnsPageTest : public QObject {
     Q_OBJECT

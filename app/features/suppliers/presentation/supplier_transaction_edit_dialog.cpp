@@ -21,6 +21,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "shared/models/json_io.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
