@@ -1,6 +1,7 @@
 #include "features/returns/data/returns_wire.h"
 
 #include "core/network/parse_date.h"
+#include "shared/format/exact_decimal.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/models/json_read.h"
 
@@ -52,4 +53,19 @@ QString formatReturnQuantityLine(const Json& line) {
     QString out = q + u' ' + unit;
     if (unit == baseUnit && q == b) return out;
     return out + u" · "_s + b + u' ' + baseUnit;
+}
+
+QString formatReturnRate(const Json& value) {
+    const format::TradeValue trade = format::TradeValue::fromJson(value);
+    const std::optional<format::ExactDecimal> rate = format::ExactDecimal::parse(trade.text());
+    if (!rate) return format::formatTradeDisplayDecimal(trade);
+    QString digits = rate->rounded(12).text();
+    const bool negative = digits.startsWith(u'-');
+    if (negative) digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    while (fraction.size() < 2) fraction += u'0';
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    return (negative ? u"-"_s : QString()) + whole + u'.' + fraction;
 }

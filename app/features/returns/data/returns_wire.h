@@ -19,3 +19,6 @@ QString formatReturnDate(const Json& value);
 // "2 quti · 24 dona": the quantity in its unit, then the base quantity in the base unit unless
 // they are the same.
 QString formatReturnQuantityLine(const Json& line);
+// An exchange rate with every digit it has up to 12 places, at least two ("12,800.00",
+// "0.000078"): rounded to two, a rate of a small currency against a large one would read 0.
+QString formatReturnRate(const Json& value);

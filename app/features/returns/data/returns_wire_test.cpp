@@ -57,6 +57,23 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(formatReturnQuantityLine(Json::parse(line.toStdString())), shown);
     }
+
+    void rates_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a large rate") << u"\"12800\""_s << u"12,800.00"_s;
+        QTest::newRow("a small one") << u"\"0.000078125\""_s << u"0.000078125"_s;
+        QTest::newRow("sent as a number") << u"7.8e-05"_s << u"0.000078"_s;
+        QTest::newRow("one") << u"1"_s << u"1.00"_s;
+        QTest::newRow("beyond twelve places") << u"\"0.0000000000004\""_s << u"0.00"_s;
+        QTest::newRow("none") << u"null"_s << u"—"_s;
+        QTest::newRow("no number") << u"\"kelishilgan\""_s << u"kelishilgan"_s;
+    }
+    void rates() {
+        QFETCH(QString, json);
+        QFETCH(QString, shown);
+        QCOMPARE(formatReturnRate(Json::parse(json.toStdString())), shown);
+    }
 };
 
 BEXLORA_TEST(ReturnsWireTest)

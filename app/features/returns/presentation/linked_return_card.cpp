@@ -152,7 +152,7 @@ CardFrame* linkedReturnCard(const Json& request, const QString& own, QWidget* pa
                                    u"linkedRefundCredit"_s, card));
         body->addWidget(linkedLine(u"body"_s,
                                    RS::exchangeRate() + u": "_s +
-                                       (rate.is_null() ? linkedDecimal("1") : linkedDecimal(rate)) + u" · "_s +
+                                       formatReturnRate(rate.is_null() ? Json(1) : rate) + u" · "_s +
                                        methodText,
                                    u"linkedRefundRate"_s, card));
     }

@@ -116,7 +116,7 @@ QString detailRefundSubtitle(const Json& refund) {
     if (!creditId.is_null() && !detailSameId(creditId, returnField(refund, "currency_id")))
         out += u'\n' + RS::creditAmount() + u": "_s + detailDecimal(returnField(refund, "credit_amount")) + u' ' +
                detailTextOf(refund, "credit_currency_code").value_or(u"—"_s) + u" · "_s + RS::exchangeRate() + u": "_s +
-               detailDecimal(returnField(refund, "exchange_rate"));
+               formatReturnRate(returnField(refund, "exchange_rate"));
     return out;
 }
 
