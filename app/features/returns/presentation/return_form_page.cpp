@@ -334,7 +334,7 @@ void ReturnFormPage::rebuildEditor() {
         writeOffQuantity_->setObjectName(u"returnFormWriteOffQuantity"_s);
         writeOffQuantity_->setLabel(returnFormQuantityLabel(product.unit.value_or(QString())));
         writeOffQuantity_->edit()->setText(state_->writeOffQuantity());
-        writeOffQuantity_->setMaximumWidth(320);
+        writeOffQuantity_->setMaximumWidth(480);
         connect(writeOffQuantity_->edit(), &QLineEdit::textChanged, state_, &ReturnFormState::setWriteOffQuantity);
         connect(writeOffQuantity_->edit(), &QLineEdit::returnPressed, this, submitOnEnter);
         column->addWidget(writeOffQuantity_);
@@ -542,11 +542,19 @@ void ReturnFormPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
     retranslate();
-    renderRows(0);
-    editorGeneration_ = -1;
-    previewShown_ = false;
-    summary_ = nullptr;
-    render();
+    // The stages are built anew in the new language, after the change has reached every
+    // widget: deleting some while it goes round would leave it a dangling one.
+    QPointer<ReturnFormPage> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            self->renderRows(0);
+            self->editorGeneration_ = -1;
+            self->previewShown_ = false;
+            self->render();
+        },
+        Qt::QueuedConnection);
 }
 
 // Enter on a focused button presses it, as Space does.

@@ -175,7 +175,7 @@ private slots:
         rig.service.reply("POST", returnsRoute(u"/preview"), Reply::json(200, formPreview()));
         formOpenChosen(rig, Json::array({formSale()}));
         formTypeQuantity(rig, 0, typed);
-        QCOMPARE(rig.page->lineCards().at(0)->quantityField()->error(), passes ? QString() : formInvalid);
+        QCOMPARE(rig.page->lineCards().at(0)->error(), passes ? QString() : formInvalid);
         QCOMPARE(rig.posts(returnsRoute(u"/preview")), passes ? 1 : 0);
         if (passes)
             QCOMPARE(formDump(rig.sent(returnsRoute(u"/preview"))["items"][0]["quantity"]), u"\"%1\""_s.arg(typed));

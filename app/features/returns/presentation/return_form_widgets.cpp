@@ -7,6 +7,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -156,15 +157,30 @@ ReturnFormLineCard::ReturnFormLineCard(const Json& line, const ReturnFormLineInp
     flow->addWidget(quantity_);
 
     if (options.condition) {
-        condition_ = new QComboBox(inputs);
+        // Unlabelled, but on the line of the other two inputs.
+        auto* conditionColumn = new QWidget(inputs);
+        auto* conditionLayout = new QVBoxLayout(conditionColumn);
+        conditionLayout->setContentsMargins(0, 0, 0, 0);
+        conditionLayout->setSpacing(6);
+        QLabel* blank = plainLabel(u"inputLabel"_s, conditionColumn);
+        blank->setText(u" "_s);
+        conditionLayout->addWidget(blank);
+        condition_ = new QComboBox(conditionColumn);
         condition_->setObjectName(u"condition"_s);
         condition_->addItem(RS::sellable(), QStringView(returnConditionSellable).toString());
         condition_->addItem(RS::damaged(), QStringView(returnConditionDamaged).toString());
         condition_->setCurrentIndex(std::max(0, condition_->findData(input.condition)));
         condition_->setMinimumWidth(140);
-        flow->addWidget(condition_);
+        conditionLayout->addWidget(condition_);
+        conditionLayout->addStretch(1);
+        flow->addWidget(conditionColumn);
     }
     body->addWidget(inputs);
+    // Under the row rather than inside the field: the inputs stay aligned when it shows.
+    error_ = plainLabel(u"error"_s, this);
+    error_->setObjectName(u"quantityError"_s);
+    error_->hide();
+    body->addWidget(error_);
 
     if (options.condition) {
         damaged_ = returnDetail(options.customer ? RS::damageStock() : RS::linkedDamagedStock(), this);
@@ -186,4 +202,10 @@ ReturnFormLineCard::ReturnFormLineCard(const Json& line, const ReturnFormLineInp
         });
 }
 
-void ReturnFormLineCard::setError(const QString& message) { quantity_->setError(message); }
+void ReturnFormLineCard::setError(const QString& message) {
+    error_->setText(message);
+    error_->setVisible(!message.isEmpty());
+    setInputError(quantity_->edit(), !message.isEmpty());
+}
+
+QString ReturnFormLineCard::error() const { return error_->isHidden() ? QString() : error_->text(); }

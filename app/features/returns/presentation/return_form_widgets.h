@@ -59,6 +59,7 @@ public:
     QComboBox* conditionBox() const { return condition_; }
     QLabel* damagedNote() const { return damaged_; }
     void setError(const QString& message);
+    QString error() const;
 
 signals:
     void quantityEdited(qint64 lineId, const QString& text);
@@ -74,4 +75,5 @@ private:
     TextField* quantity_ = nullptr;
     QComboBox* condition_ = nullptr;
     QLabel* damaged_ = nullptr;
+    QLabel* error_ = nullptr;
 };
