@@ -47,6 +47,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int returnFormMaxWidth = 820;
+constexpr int returnFormFirstCards = 5;
+constexpr int returnFormCardsPerTurn = 10;
 
 QString returnFormKindOf(const RouteMatch& match) { return match.param(u"kind"_s); }
 
@@ -300,6 +302,8 @@ void ReturnFormPage::rebuildEditor() {
     for (QWidget* child : editor_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
     while (QLayoutItem* item = column->takeAt(0)) delete item;
     lineCards_.clear();
+    lineItems_.reset();
+    restCards_ = nullptr;
     sourceHeading_ = nullptr;
     changeSource_ = nullptr;
     invoice_ = nullptr;
@@ -366,22 +370,12 @@ void ReturnFormPage::rebuildEditor() {
             invoiceError_->hide();
             column->addWidget(invoiceError_);
         }
-        const ReturnFormLineOptions options{.condition = state_->offersCondition(),
-                                            .customer = state_->kind() == u"customer_return",
-                                            .stockOut = state_->kind() == u"supplier_return"};
-        const QList<Json> items = returnRows(returnField(source, "items"));
-        const QList<ReturnFormLineInput>& lines = state_->lines();
-        for (qsizetype i = 0; i < items.size() && i < lines.size(); ++i) {
-            auto* card = new ReturnFormLineCard(items.at(i), lines.at(i), options, editor_);
-            connect(card, &ReturnFormLineCard::quantityEdited, state_, &ReturnFormState::setLineQuantity);
-            connect(card, &ReturnFormLineCard::unitModeChosen, state_, &ReturnFormState::setLineUnitMode);
-            connect(card, &ReturnFormLineCard::conditionChosen, state_, &ReturnFormState::setLineCondition);
-            connect(card, &ReturnFormLineCard::submitted, this, submitOnEnter);
-            column->addWidget(card);
-            lineCards_ << card;
-        }
+        lineOptions_ = ReturnFormLineOptions{.condition = state_->offersCondition(),
+                                             .customer = state_->kind() == u"customer_return",
+                                             .stockOut = state_->kind() == u"supplier_return"};
+        lineItems_ = std::make_shared<QList<Json>>(returnRows(returnField(source, "items")));
+        lineSlot_ = column->count();
     }
-
     QLabel* reasonLabel = plainLabel(u"inputLabel"_s, editor_);
     reasonLabel->setText(RS::reason());
     column->addWidget(reasonLabel);
@@ -403,6 +397,66 @@ void ReturnFormPage::rebuildEditor() {
     previewButton_->setIcon(glyphIcon(icons::calculate, Qt::white));
     connect(previewButton_, &QPushButton::clicked, this, [this] { state_->calculate(); });
     column->addWidget(previewButton_, 0, Qt::AlignLeft);
+    addLineCards(returnFormFirstCards);
+}
+
+// A long document's cards come a few at a time: the first screenful at once, the rest on the
+// next turns of the event loop, so the lines show without waiting for the last of them.
+void ReturnFormPage::addLineCards(int count) {
+    if (!lineItems_) return;
+    auto* column = static_cast<QVBoxLayout*>(editor_->layout());
+    const QList<ReturnFormLineInput>& lines = state_->lines();
+    const ReturnFormFieldErrors& errors = state_->fieldErrors();
+    const auto submitOnEnter = [this] { state_->calculate(); };
+    const qsizetype total = std::min(lineItems_->size(), lines.size());
+    // The cards after the first screenful wait, polished, in a hidden box that shows once they
+    // are all there: the column is laid out again once, not once a batch.
+    if (!lineCards_.isEmpty() && !restCards_) {
+        restCards_ = new QWidget(editor_);
+        restCards_->hide();
+        auto* rest = new QVBoxLayout(restCards_);
+        rest->setContentsMargins(0, 0, 0, 0);
+        rest->setSpacing(column->spacing());
+        column->insertWidget(lineSlot_++, restCards_);
+    }
+    for (int added = 0; added < count && lineCards_.size() < total; ++added) {
+        const qsizetype i = lineCards_.size();
+        QWidget* parent = restCards_ ? restCards_ : editor_;
+        auto* card = new ReturnFormLineCard(lineItems_->at(i), lines.at(i), lineOptions_, parent);
+        connect(card, &ReturnFormLineCard::quantityEdited, state_, &ReturnFormState::setLineQuantity);
+        connect(card, &ReturnFormLineCard::unitModeChosen, state_, &ReturnFormState::setLineUnitMode);
+        connect(card, &ReturnFormLineCard::conditionChosen, state_, &ReturnFormState::setLineCondition);
+        connect(card, &ReturnFormLineCard::submitted, this, submitOnEnter);
+        card->setError(errors.lines.value(card->lineId()));
+        if (restCards_) {
+            restCards_->layout()->addWidget(card);
+            card->ensurePolished();
+        } else {
+            column->insertWidget(lineSlot_++, card);
+        }
+        lineCards_ << card;
+    }
+    // Cards are made after the reason and the button: Tab goes through them first.
+    if (reason_ && !lineCards_.isEmpty()) {
+        ReturnFormLineCard* last = lineCards_.last();
+        QWidget* lastInput =
+            last->conditionBox() ? static_cast<QWidget*>(last->conditionBox()) : last->quantityField()->edit();
+        QWidget::setTabOrder(lastInput, reason_);
+        QWidget::setTabOrder(reason_, previewButton_);
+    }
+    if (lineCards_.size() >= total) {
+        lineItems_.reset();
+        if (restCards_) restCards_->show();
+        return;
+    }
+    QPointer<ReturnFormPage> self(this);
+    const int generation = editorGeneration_;
+    QMetaObject::invokeMethod(
+        this,
+        [self, generation] {
+            if (self && self->editorGeneration_ == generation) self->addLineCards(returnFormCardsPerTurn);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Preview ----

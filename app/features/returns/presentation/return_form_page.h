@@ -4,12 +4,15 @@
 // shows ReturnFormState and nothing of its own; while a request runs every control is off and
 // the page may not be left.
 #include "core/state/subscription.h"
+#include "features/returns/presentation/return_form_widgets.h"
 #include "features/returns/returns_routes.h"
 #include "router/back_request.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <memory>
 
 class AppButton;
 class ProgressLine;
@@ -86,6 +89,7 @@ protected:
 private:
     void buildChooser();
     void rebuildEditor();
+    void addLineCards(int count);
     void rebuildPreview();
     void render();
     void renderError();
@@ -130,6 +134,10 @@ private:
     QLabel* invoiceError_ = nullptr;
     TextField* writeOffQuantity_ = nullptr;
     QList<ReturnFormLineCard*> lineCards_;
+    std::shared_ptr<QList<Json>> lineItems_;  // the source's lines while cards are still to come
+    ReturnFormLineOptions lineOptions_;
+    int lineSlot_ = 0;
+    QWidget* restCards_ = nullptr;
     QPlainTextEdit* reason_ = nullptr;
     QLabel* reasonError_ = nullptr;
     AppButton* previewButton_ = nullptr;

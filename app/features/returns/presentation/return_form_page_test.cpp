@@ -127,6 +127,25 @@ private slots:
         QCOMPARE(formDump(rig.sent(returnsRoute(u"/linked/preview"))["invoice_id"]), u"81"_s);
     }
 
+    // A long document's cards come after the first ones; the last leads Tab to the reason, and
+    // what is typed into a late one is sent.
+    void everyLineOfALongSourceGetsItsCard() {
+        Rig rig;
+        rig.service.reply("POST", returnsRoute(u"/preview"), Reply::json(200, formPreview()));
+        Json lines = Json::array();
+        for (int i = 0; i < 30; ++i) lines.push_back(formLine(500 + i, "Mahsulot " + std::to_string(i)));
+        formOpenChosen(rig, Json::array({formSource(5, "Aziz", lines)}));
+        ReturnFormPage* page = rig.page;
+        QCOMPARE(page->lineCards().size(), 30);
+        QCOMPARE(page->lineCards().at(29)->lineId(), 529);
+        page->lineCards().at(29)->conditionBox()->setFocus();
+        rig.key(Qt::Key_Tab);
+        QCOMPARE(rig.focused(), page->reasonEdit());
+        formTypeQuantity(rig, 27, u"2"_s);
+        QCOMPARE(formDump(rig.sent(returnsRoute(u"/preview"))["items"]),
+                 uR"([{"source_item_id":527,"quantity":"2","unit_mode":"original","condition":"sellable"}])"_s);
+    }
+
     // Lines left blank go unsent; all blank: the box says so and nothing leaves.
     void blankLinesAreNotSent() {
         Rig rig;

@@ -4,7 +4,6 @@
 #include "features/returns/presentation/return_widgets.h"
 #include "features/returns/returns_texts.h"
 #include "shared/format/trade_decimal.h"
-#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/prefix_line_edit.h"
@@ -128,7 +127,9 @@ ReturnFormLineCard::ReturnFormLineCard(const Json& line, const ReturnFormLineInp
         this));
 
     auto* inputs = new QWidget(this);
-    auto* flow = new FlowLayout(inputs, 12, 8);
+    // One row: the three inputs fit the form's narrowest width side by side.
+    auto* flow = new QHBoxLayout(inputs);
+    flow->setSpacing(12);
     flow->setContentsMargins(0, 4, 0, 0);
     auto* unitColumn = new QWidget(inputs);
     auto* unitLayout = new QVBoxLayout(unitColumn);
@@ -175,6 +176,7 @@ ReturnFormLineCard::ReturnFormLineCard(const Json& line, const ReturnFormLineInp
         conditionLayout->addStretch(1);
         flow->addWidget(conditionColumn);
     }
+    flow->addStretch(1);
     body->addWidget(inputs);
     // Under the row rather than inside the field: the inputs stay aligned when it shows.
     error_ = plainLabel(u"error"_s, this);
