@@ -27,8 +27,9 @@ using namespace Qt::StringLiterals;
 namespace {
 bool returnFormCustomer(QStringView kind) { return kind == u"customer_return"; }
 
+// The tone's text: the theme's primary, which is also what the feature's scheme calls secondary.
 QLabel* returnFormChip(QWidget* parent) {
-    QLabel* chip = plainLabel(u"strong"_s, parent);
+    QLabel* chip = plainLabel(u"primaryStrong"_s, parent);
     chip->setContentsMargins(10, 4, 10, 4);
     return chip;
 }
@@ -45,7 +46,7 @@ ReturnFormDirectionCard::ReturnFormDirectionCard(QString kind, QWidget* parent)
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout();
     text->setSpacing(4);
-    title_ = plainLabel(u"strong"_s, this);
+    title_ = plainLabel(u"primaryStrong"_s, this);
     description_ = wrappedTextLabel(u"secondaryBody"_s, this);
     text->addWidget(title_);
     text->addWidget(description_);
@@ -60,7 +61,6 @@ ReturnFormDirectionCard::ReturnFormDirectionCard(QString kind, QWidget* parent)
     text->addSpacing(4);
     text->addLayout(route);
     row->addLayout(text, 1);
-    tinted_ = {title_, from_, to_};
     retranslate();
 }
 
@@ -74,8 +74,6 @@ void ReturnFormDirectionCard::retranslate() {
     description_->setText(customer ? RS::customerDirDesc() : RS::supplierDirDesc());
     from_->setText(customer ? RS::customerDirFrom() : RS::customerDirTo());
     to_->setText(customer ? RS::customerDirTo() : RS::supplierDirTo());
-    const QString ink = color().name();
-    for (QWidget* w : tinted_) w->setStyleSheet(u"color: %1;"_s.arg(ink));
 }
 
 void ReturnFormDirectionCard::paintEvent(QPaintEvent*) {

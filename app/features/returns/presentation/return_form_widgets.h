@@ -32,7 +32,6 @@ private:
     QLabel* description_ = nullptr;
     QLabel* from_ = nullptr;
     QLabel* to_ = nullptr;
-    QList<QWidget*> tinted_;
 };
 
 // "Miqdor", with " (kg)" when a unit is given.
