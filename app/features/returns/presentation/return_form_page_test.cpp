@@ -32,7 +32,6 @@ using returnformtest::returnsRoute;
 using returnformtest::Rig;
 using testkit::Reply;
 
-Q_DECLARE_METATYPE(devserver::Reply)
 
 namespace {
 const QString formInvalid = u"Musbat miqdor kiriting (6 tagacha kasr xona)"_s;
