@@ -2,6 +2,7 @@
 
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/suppliers.h"
+#include "testkit/fake_service.h"
 #include "testkit/test_registry.h"
 
 #include <QtGui/QImage>
@@ -216,6 +217,23 @@ private slots:
             accepted << QString::fromStdString(c["status"].get<std::string>());
         QCOMPARE(accepted, (QSet<QString>{u"accepted"_s, u"auto_accepted"_s}));
         QCOMPARE(rig.get(confirmationsRoot + u"/pending?status=later"_s).status, 422);
+    }
+
+    // The whole demo serves them, over its one supplier book: the served shop's wholesaler is
+    // among its suppliers.
+    void theDemoServesThem() {
+        ManualClock clock;
+        testkit::FakeService service(clock);
+        service.installDemo();
+        demotest::DemoHttp client(service.baseUrl());
+        const QString token = client.signIn();
+        const DemoAnswer count = client.send("GET", confirmationsRoot + u"/pending/count"_s, nullptr, token);
+        QCOMPARE(confirmationsDump(count.body["count"]),
+                 QString::number(devserver::demoConfirmationsOwnedPending + devserver::demoConfirmationsServedPending));
+        const DemoAnswer suppliers = client.send("GET", u"api/mobile/shops/2/suppliers"_s, nullptr, token);
+        QCOMPARE(suppliers.body["data"].size(), std::size_t(1));
+        QCOMPARE(confirmationsDump(suppliers.body["data"][0]["name"]),
+                 u"\"%1\""_s.arg(QString::fromUtf8(devserver::demoConfirmationWholesaler)));
     }
 };
 
