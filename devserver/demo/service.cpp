@@ -5,6 +5,7 @@
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/client_import.h"
 #include "devserver/demo/client_profile.h"
+#include "devserver/demo/confirmations.h"
 #include "devserver/demo/debtor_folders.h"
 #include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
@@ -55,6 +56,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSuppliers(kit, suppliers_);
     installDemoReturns(kit, warehouse_, suppliers_, receipts);
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
+    installDemoConfirmations(kit, suppliers_);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);

@@ -696,6 +696,10 @@ Json demoSupplierRef(const DemoSupplier& s, qint64 currencyId) {
                 {"balances", balances}};
 }
 
+Json demoSupplierSaleSummary(const DemoSupplierBook& book, const DemoSupplierSale& sale) {
+    return suppliersSaleSummary(book, sale);
+}
+
 void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
     suppliersPictureBase = kit.server().baseUrl();
     const QString base = u"api/mobile/shops/{shopId}"_s;

@@ -212,6 +212,9 @@ void seedDemoSupplierProducts(DemoSupplierBook& book, int count);
 // and every balance.
 Json demoSupplierRef(const DemoSupplier& supplier, qint64 currencyId);
 
+// A sale of the supplier shop with what was paid with it, as the history's "sale_summary" has it.
+Json demoSupplierSaleSummary(const DemoSupplierBook& book, const DemoSupplierSale& sale);
+
 void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book);
 
 }  // namespace devserver
