@@ -1,5 +1,7 @@
 #include "features/returns/presentation/linked_return_mapping_dialog.h"
 
+#include "features/returns/presentation/return_widgets.h"
+
 #include "features/returns/data/return_request.h"
 #include "features/returns/data/returns_wire.h"
 #include "features/returns/returns_texts.h"
@@ -38,32 +40,6 @@ QString mappingNameOr(const Json& object, const char* key) {
     return text.trimmed().isEmpty() ? u"—"_s : text;
 }
 
-// The form scrolls on a small window; on a large one the dialog takes the form's whole height.
-class MappingScroll : public QScrollArea {
-public:
-    explicit MappingScroll(QWidget* parent) : QScrollArea(parent) {
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFocusPolicy(Qt::NoFocus);
-        setProperty("role", u"clearScroll"_s);
-    }
-    QSize sizeHint() const override {
-        QWidget* body = widget();
-        if (!body) return QScrollArea::sizeHint();
-        const int h = body->hasHeightForWidth() ? body->heightForWidth(mappingDialogWidth) : body->sizeHint().height();
-        return {mappingDialogWidth, h};
-    }
-    QSize minimumSizeHint() const override { return {mappingDialogWidth, 120}; }
-
-protected:
-    // An error line appears under a field: the dialog grows with the form.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-};
-
 }  // namespace
 
 LinkedReturnMappingDialog::LinkedReturnMappingDialog(const Json& request, QWidget* parent)
@@ -81,7 +57,7 @@ LinkedReturnMappingDialog::LinkedReturnMappingDialog(const Json& request, QWidge
     title_->setObjectName(u"mappingTitle"_s);
     column->addWidget(title_);
 
-    scroll_ = new MappingScroll(this);
+    scroll_ = new ReturnDialogScroll(mappingDialogWidth, this);
     auto* body = new QWidget(scroll_);
     body->setObjectName(u"mappingBody"_s);
     auto* form = new QVBoxLayout(body);

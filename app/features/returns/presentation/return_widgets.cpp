@@ -66,33 +66,6 @@ public:
 
 QPlainTextEdit* returnReasonEdit(QWidget* parent) { return new ReturnReasonEdit(parent); }
 
-// The body scrolls on a small window; on a large one the dialog takes the body's whole height.
-class ReturnDialogScroll : public QScrollArea {
-public:
-    explicit ReturnDialogScroll(QWidget* parent) : QScrollArea(parent) {
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFocusPolicy(Qt::NoFocus);
-        setProperty("role", u"clearScroll"_s);
-    }
-    QSize sizeHint() const override {
-        QWidget* body = widget();
-        if (!body) return QScrollArea::sizeHint();
-        const int w = returnDialogWidth;
-        const int h = body->hasHeightForWidth() ? body->heightForWidth(w) : body->sizeHint().height();
-        return {w, h};
-    }
-    QSize minimumSizeHint() const override { return {returnDialogWidth, 120}; }
-
-protected:
-    // The body grows when the credit fields or an error appear: the dialog grows with it.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-};
-
 QLabel* returnFieldLabel(QWidget* parent) { return plainLabel(u"inputLabel"_s, parent); }
 
 // The labelled three-line reason and its error line, as both dialogs show them.
@@ -173,7 +146,7 @@ ReturnActionDialog::ReturnActionDialog(std::optional<QString> title, const Json&
     title_->setObjectName(u"returnDialogTitle"_s);
     outer->addWidget(title_);
 
-    scroll_ = new ReturnDialogScroll(this);
+    scroll_ = new ReturnDialogScroll(returnDialogWidth, this);
     auto* body = new QWidget;
     scroll_->setWidget(body);
     auto* column = new QVBoxLayout(body);
@@ -576,4 +549,26 @@ ReturnVisual returnVisual(const ReturnColorScheme& scheme, QStringView kind) {
         return {dark ? QColor(0x463600) : QColor(0xFFE9AD), dark ? QColor(0xFFCC66) : QColor(0x805500),
                 icons::localShipping};
     return {scheme.errorContainer.value_or(scheme.error), scheme.error, icons::deleteSweep};
+}
+
+ReturnDialogScroll::ReturnDialogScroll(int width, QWidget* parent) : QScrollArea(parent), width_(width) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setProperty("role", u"clearScroll"_s);
+}
+
+QSize ReturnDialogScroll::sizeHint() const {
+    QWidget* body = widget();
+    if (!body) return QScrollArea::sizeHint();
+    const int h = body->hasHeightForWidth() ? body->heightForWidth(width_) : body->sizeHint().height();
+    return {width_, h};
+}
+
+QSize ReturnDialogScroll::minimumSizeHint() const { return {width_, 120}; }
+
+bool ReturnDialogScroll::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }

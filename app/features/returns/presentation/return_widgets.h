@@ -15,6 +15,7 @@
 #include <QtCore/QStringView>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -238,3 +239,18 @@ struct ReturnVisual {
     char16_t icon = 0;
 };
 ReturnVisual returnVisual(const ReturnColorScheme& scheme, QStringView kind);
+
+// A dialog's body that scrolls on a small window; on a large one the dialog takes the body's
+// whole height, and grows when a field or an error line appears.
+class ReturnDialogScroll : public QScrollArea {
+public:
+    ReturnDialogScroll(int width, QWidget* parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int width_;
+};
