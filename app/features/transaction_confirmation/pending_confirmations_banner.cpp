@@ -6,6 +6,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
@@ -24,7 +25,7 @@ PendingConfirmationsBanner::PendingConfirmationsBanner(ProviderContainer& contai
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
     row->addWidget(new IconWidget(
-        icons::info, 20, [] { return AppTheme::colors().primary; }, this));
+        icons::hourglass, 20, [] { return AppColors::attention(); }, this));
     text_ = plainLabel(u"emphasis"_s, this);
     row->addWidget(text_, 1);
     row->addWidget(new IconWidget(
@@ -46,9 +47,9 @@ void PendingConfirmationsBanner::refresh() {
 void PendingConfirmationsBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(AppTheme::colors().primary, 0.10));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    p.setPen(QPen(withAlpha(AppColors::attention(), 0.35), 1));
+    p.setBrush(withAlpha(AppColors::attention(), 0.08));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void PendingConfirmationsBanner::mouseReleaseEvent(QMouseEvent* event) {

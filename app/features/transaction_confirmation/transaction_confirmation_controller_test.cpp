@@ -22,7 +22,7 @@ struct ConfirmationRig : shoptest::Rig {
         service.reply("GET", u"api/mobile/shops/{shop}"_s, Reply::json(200, Json{{"data", {{"id", 3}}}}));
         service.reply("GET", u"api/mobile/shops/user-shops"_s,
                       Reply::json(200, Json{{"data", Json::array({Json{{"id", 3}, {"name", "Bir"}},
-                                                                   Json{{"id", 4}, {"name", "Ikki"}}})}}));
+                                                                  Json{{"id", 4}, {"name", "Ikki"}}})}}));
         service.reply("GET", countRoute, Reply::json(200, Json{{"count", 2}}));
         service.reply("GET", pendingRoute, Reply::json(200, Json{{"data", Json::array({Json{{"id", 1}}})}}));
     }
@@ -113,8 +113,10 @@ private slots:
         ConfirmationRig rig;
         rig.signIn(1);
         ConfirmationRepository& repo = rig.container().read(confirmationRepositoryProvider);
-        rig.service.reply("POST", u"api/mobile/transaction-confirmations/{id}/accept"_s, Reply::json(200, Json::object()));
-        rig.service.reply("POST", u"api/mobile/transaction-confirmations/{id}/reject"_s, Reply::json(200, Json::object()));
+        rig.service.reply("POST", u"api/mobile/transaction-confirmations/{id}/accept"_s,
+                          Reply::json(200, Json::object()));
+        rig.service.reply("POST", u"api/mobile/transaction-confirmations/{id}/reject"_s,
+                          Reply::json(200, Json::object()));
         rig.service.reply("POST", u"api/mobile/transaction-confirmations/reject-all"_s,
                           Reply::json(200, Json{{"data", {{"rejected", 3}, {"remaining", 2}}}}));
         QVERIFY(rig.run(repo.accept(7))->isSuccess());
@@ -127,7 +129,8 @@ private slots:
                  QByteArray(R"({"client_shop_id":3})"));
         QVERIFY(rig.run(repo.byStatus(2, u"all"_s))->isSuccess());
         QStringList query;
-        for (const auto& [k, v] : rig.service.lastRequest("GET", pendingRoute)->query.queryItems()) query << k + u'=' + v;
+        for (const auto& [k, v] : rig.service.lastRequest("GET", pendingRoute)->query.queryItems())
+            query << k + u'=' + v;
         QCOMPARE(query, (QStringList{u"status=all"_s, u"page=2"_s}));
         rig.service.reply("GET", u"api/mobile/shop/{shop}/transaction-confirmations/{id}"_s,
                           Reply::json(200, Json{{"data", Json::object()}}));
