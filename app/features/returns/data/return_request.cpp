@@ -224,3 +224,16 @@ LinkedMappingBuild linkedMappingDocuments(QStringView kind, const QString& reaso
     if (documents.empty()) return {nullptr, u"No mapped lines"_s};
     return {std::make_shared<const Json>(std::move(documents)), {}};
 }
+
+Json linkedFollowUpBody(QStringView operation, const Json& parentId, const Json& dialogResult) {
+    Json body = Json::object();
+    body["operation"] = operation.toString().toStdString();
+    body["parent_proposal_id"] = parentId;
+    if (operation == u"refund") {
+        body["refund"] = dialogResult;
+    } else {
+        const auto reason = dialogResult.is_object() ? dialogResult.find("reason") : dialogResult.end();
+        body["reason"] = dialogResult.is_object() && reason != dialogResult.end() ? *reason : Json();
+    }
+    return body;
+}

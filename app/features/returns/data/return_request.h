@@ -86,3 +86,7 @@ struct LinkedMappingBuild {
     QString error;                          // why not, when there are none
 };
 LinkedMappingBuild linkedMappingDocuments(QStringView kind, const QString& reason, const Json& lines);
+
+// A follow-up of a linked return posted on "/linked": {"operation", "parent_proposal_id", and
+// "refund" (the refund dialog's result) for a refund or "reason" for a reversal}.
+Json linkedFollowUpBody(QStringView operation, const Json& parentId, const Json& dialogResult);

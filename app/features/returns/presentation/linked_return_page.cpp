@@ -5,6 +5,7 @@
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/returns/data/return_request.h"
 #include "features/returns/data/returns_wire.h"
 #include "features/returns/presentation/linked_return_card.h"
 #include "features/returns/presentation/linked_return_mapping_dialog.h"
@@ -226,13 +227,7 @@ QCoro::Task<void> LinkedReturnPage::propose(QString operation, Json currency) {
         showReturnActionDialog(this, std::nullopt, std::move(row), std::move(choices));
     const std::optional<Json> result = co_await std::move(asking);
     if (!self || !result || !actionAvailable(action) || !allowed()) co_return;
-    Json body = Json::object();
-    body["operation"] = operation.toStdString();
-    body["parent_proposal_id"] = id;
-    if (operation == u"refund")
-        body["refund"] = *result;
-    else
-        body["reason"] = returnField(*result, "reason");
+    Json body = linkedFollowUpBody(operation, id, *result);
     const QString right = money ? u"refund"_s : ownKind();
     QCoro::Task<bool> writing = write(u"/linked"_s, std::move(body), right);
     const bool done = co_await std::move(writing);
