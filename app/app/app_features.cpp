@@ -40,7 +40,6 @@ QList<Feature> appFeatures() {
         kirimFeature(),
         ordersInboxFeature(),
         transactionConfirmationFeature(),
-        planned::confirmations(),
         shopChatFeature(),
         planned::shopChat(),
         planned::aiImport(),
