@@ -252,6 +252,10 @@ void ConfirmationDetailDialog::renderBody(const TransactionConfirmation& c, cons
         auto* photo = new NetworkPicture(container_, url ? url->toString() : QString(),
                                          QSize(confirmationDialogWidth - 8, 220), 8, body_);
         photo->setObjectName(u"confirmationPhoto"_s);
+        // As wide as the body leaves beside the scroll bar.
+        photo->setMinimumWidth(0);
+        photo->setMaximumWidth(QWIDGETSIZE_MAX);
+        photo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const auto broken = [photo] {
             if (photo->hasFailed()) photo->setFixedHeight(60);
         };

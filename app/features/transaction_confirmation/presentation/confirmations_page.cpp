@@ -140,6 +140,8 @@ ConfirmationsPage::ConfirmationsPage(ProviderContainer& container, QWidget* pare
     header->addWidget(acceptAll_);
     refresh_ = iconButton(icons::refresh, u"confirmationsRefresh"_s, this);
     header->addWidget(refresh_);
+    // As tall with the batch buttons as without: the tabs stay where they are.
+    header->addStrut(acceptAll_->sizeHint().height());
     column->addLayout(header);
     connect(clearAll_, &QPushButton::clicked, this, [this] { clearAll(); });
     connect(acceptAll_, &QPushButton::clicked, this, [this] { acceptAll(); });
