@@ -26,7 +26,6 @@ Feature rentals();
 Feature faq();
 Feature engagement();
 // Navigation items.
-Feature instalments();
 Feature statistics();
 Feature shopPage();
 Feature notificationsPage();
