@@ -58,6 +58,7 @@ private slots:
                                     << OB(false);
         QTest::newRow("else name") << QByteArray(R"({"code":null,"name":"Som"})") << OI() << 0.0 << OS(u"Som"_s)
                                    << OB(false);
+        QTest::newRow("code 1") << QByteArray(R"({"code":"1"})") << OI() << 0.0 << OS(u"1"_s) << OB(false);
         QTest::newRow("neither") << QByteArray(R"({"id":1})") << OI() << 0.0 << OS() << OB(false);
     }
     void theReadersTellKindsApart() {
