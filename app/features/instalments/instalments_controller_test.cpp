@@ -331,6 +331,12 @@ private slots:
         QCOMPARE(rig.service.count("GET", shopClientsRoute), before + 1);
         const std::optional<devserver::Request> second = rig.service.lastRequest("POST", createRoute);
         QCOMPARE(devserver::demoFormParts(second->header("Content-Type"), second->body).last().name, u"image"_s);
+
+        // A file that is gone is named before anything is sent.
+        request.imagePath = rig.dir.filePath(u"gone.png"_s);
+        const auto unreadable = rig.run(createInstalment(c, request));
+        QVERIFY(unreadable->failure().message.contains(u"gone.png"_s));
+        QCOMPARE(rig.service.count("POST", createRoute), 2);
     }
     // What the demo service serves reads as the screens expect it: the states, the merged
     // details, both currencies and the attachments' addresses.
