@@ -12,6 +12,7 @@
 #include "features/debtors/debtors_feature.h"
 #include "features/engagement/engagement_feature.h"
 #include "features/guidance/guidance_feature.h"
+#include "features/instalments/instalments_feature.h"
 #include "features/kirim/kirim_feature.h"
 #include "features/linked_accounts/linked_accounts_feature.h"
 #include "features/notifications/notifications_feature.h"
@@ -69,7 +70,7 @@ QList<Feature> appFeatures() {
         debtorsFeature(),
         clientsFeature(),
         clientProfileFeature(),
-        planned::instalments(),
+        instalmentsFeature(),
         planned::statistics(),
         planned::shopPage(),
         planned::notificationsPage(),

@@ -120,10 +120,6 @@ Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature rentals() { return shellPages(u"rentals"_s, rentalRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
-Feature instalments() {
-    return navigationItem(u"instalments"_s, page(u"/instalments"_s, u"InstalmentsPage"_s),
-                          {page(u":id"_s, u"InstalmentDetailsPage"_s)});
-}
 Feature statistics() {
     return navigationItem(u"statistics"_s, page(u"/statistics"_s, u"StatisticsPage"_s),
                           {page(u"transactions"_s, u"TransactionChartPage"_s)});

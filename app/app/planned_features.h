@@ -25,7 +25,6 @@ Feature rentals();
 Feature faq();
 Feature engagement();
 // Navigation items.
-Feature instalments();
 Feature statistics();
 Feature shopPage();
 Feature notificationsPage();
