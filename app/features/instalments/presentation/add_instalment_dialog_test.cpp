@@ -26,6 +26,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -525,6 +527,16 @@ private slots:
                      u"instalment_add_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
                      .isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        // The foot of the form: the documents and the chosen PDF.
+        auto* scroll = d->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        f.settle();
+        QVERIFY(d->pdfRow()->isVisible());
+        QVERIFY(!testkit::saveScreenshot(
+                     f.screen.window.get(),
+                     u"instalment_add_end_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                     .isEmpty());
     }
 };
 
