@@ -77,10 +77,11 @@ QCoro::Task<ApiResult<Unit>> InstalmentsRepository::create(CreateInstalmentReque
     const MultipartForm form = instalmentForm(request);
     auto call = [form](RequestClient& c) {
         RequestOptions options;
-        options.bytes = true;  // whatever the answer holds, it is not read
+        // A success is not read, whatever it holds; a refusal is, for its message.
+        options.jsonText = true;
         return c.post(instalmentsPath, form, {}, options);
     };
-    auto ignore = [](const QByteArray&) { return Unit{}; };
+    auto ignore = [](const Json&) { return Unit{}; };
     ApiResult<Unit> result = co_await api_.call(call, ignore);
     co_return result;
 }
