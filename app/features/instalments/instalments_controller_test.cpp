@@ -2,6 +2,7 @@
 
 #include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_test_support.h"
+#include "core/time/clock.h"
 #include "devserver/demo/sheet_reader.h"
 #include "testkit/test_registry.h"
 
@@ -330,6 +331,62 @@ private slots:
         QCOMPARE(rig.service.count("GET", shopClientsRoute), before + 1);
         const std::optional<devserver::Request> second = rig.service.lastRequest("POST", createRoute);
         QCOMPARE(devserver::demoFormParts(second->header("Content-Type"), second->body).last().name, u"image"_s);
+
+        // A file that is gone is named before anything is sent.
+        request.imagePath = rig.dir.filePath(u"gone.png"_s);
+        const auto unreadable = rig.run(createInstalment(c, request));
+        QVERIFY(unreadable->failure().message.contains(u"gone.png"_s));
+        QCOMPARE(rig.service.count("POST", createRoute), 2);
+    }
+    // What the demo service serves reads as the screens expect it: the states, the merged
+    // details, both currencies and the attachments' addresses.
+    void theDemoServiceReadsAsTheScreensExpect() {
+        shoptest::Rig rig(shoptest::RigOptions{.demo = true, .realtime = false});
+        rig.signIn(1);
+        rig.selectShop(1);
+        ProviderContainer& c = rig.container();
+        Subscription byClient = c.listen(shopInstallmentClientsProvider, instalmentsQuiet);
+        rig.tc->waitForSettled(shopInstallmentClientsProvider);
+        const ShopInstallmentClientsPage page = c.read(shopInstallmentClientsProvider).value();
+        QCOMPARE(page.currencyId, 1);
+        QCOMPARE(page.currencies.size(), 2);
+        QVERIFY(!page.clients.isEmpty());
+        const ShopInstallmentClient first = page.clients.first();
+        QVERIFY(first.remainingAmount > 0);
+        QCOMPARE(first.overdueCount, 1);
+
+        c.notifier(instalmentsQueryProvider).setClient(first.clientId, first.name);
+        Subscription agreements = c.listen(instalmentsProvider, instalmentsQuiet);
+        rig.tc->waitForSettled(instalmentsProvider);
+        const QList<Instalment> rows = c.read(instalmentsProvider).value().data;
+        // The demo dates its agreements from the real day; the overdue entry is days past it.
+        rig.tc->clock().setNowMs(Clock::system().nowMs());
+        const QDate today = instalmentsToday(c);
+        QList<InstalmentStatus> states;
+        for (const Instalment& a : rows) states << a.status(today);
+        QCOMPARE(states, (QList<InstalmentStatus>{InstalmentStatus::completed, InstalmentStatus::expired}));
+        QCOMPARE(rows.last().clientName, first.name);
+        QCOMPARE(rows.last().currency, u"UZS"_s);
+        QVERIFY(rows.last().image->startsWith(u"storage/installments/"));
+        QCOMPARE(c.read(instalmentsCacheProvider).size(), 2);
+
+        Subscription details = c.listen(instalmentDetailsProvider(2), instalmentsQuiet);
+        rig.tc->waitForSettled(instalmentDetailsProvider(2));
+        const InstalmentDetails dollars = c.read(instalmentDetailsProvider(2)).value();
+        QCOMPARE(dollars.instalment.id, 2);
+        QCOMPARE(dollars.instalment.currency, u"USD"_s);
+        QCOMPARE(dollars.payments.size(), 6);
+        QCOMPARE(dollars.payments.first().paymentPercentage, 40);
+        QCOMPARE(dollars.nextPayment()->id, dollars.payments.first().id);
+        QVERIFY(dollars.instalment.pdf->startsWith(u"/storage/"));
+        QVERIFY(dollars.clientPhone.has_value());
+
+        Subscription balances = c.listen(clientInstallmentBalancesProvider(first.clientId), instalmentsQuiet);
+        rig.tc->waitForSettled(clientInstallmentBalancesProvider(first.clientId));
+        const auto tiles = c.read(clientInstallmentBalancesProvider(first.clientId)).value();
+        QCOMPARE(tiles->size(), 1);
+        QCOMPARE(tiles->first().remainingAmount, first.remainingAmount);
+        QCOMPARE(tiles->first().activeCount, 1);
     }
 };
 
