@@ -167,6 +167,19 @@ private slots:
         QCOMPARE((QList<bool>{a.cancel, a.addPayment, a.returnRental, a.editDocumentId}), offers);
     }
 
+    void pickerWindows() {
+        const QDate today(2026, 3, 10);
+        QCOMPARE(rentalStartRange(today), (RentalDateRange{today, QDate(2031, 3, 9)}));
+        QCOMPARE(rentalPaymentRange(today), (RentalDateRange{QDate(2025, 3, 10), today}));
+        QCOMPARE(rentalReturnRange(u"2026-03-01"_s, today, today), (RentalDateRange{QDate(2026, 3, 1), today}));
+        // A start after today: the picker does not open.
+        QCOMPARE(rentalReturnRange(u"2026-03-11"_s, today, today), std::nullopt);
+        // No start, or none that reads: the current return day stands in.
+        QCOMPARE(rentalReturnRange(std::nullopt, QDate(2026, 3, 8), today),
+                 (RentalDateRange{QDate(2026, 3, 8), today}));
+        QCOMPARE(rentalReturnRange(u"soon"_s, today, today), (RentalDateRange{today, today}));
+    }
+
     void typedValuesAsSent() {
         QCOMPARE(rentalAmountText(u"1500,5"_s), u"1500.5"_s);
         QCOMPARE(rentalAmountText(u" 1 500,50 "_s), u"1500.50"_s);
