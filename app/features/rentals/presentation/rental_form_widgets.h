@@ -4,6 +4,7 @@
 //
 //   auto* picker = new AttachmentPicker(image, file, pickImage, pickFile, removeImage, removeFile, this);
 //   picker->setPaths(image_, file_);     // after every pick or removal: it keeps no state
+#include "core/network/api_result.h"
 #include "core/state/provider.h"
 
 #include <QtCore/QDate>
@@ -20,7 +21,6 @@
 #include <optional>
 
 class AppButton;
-class ElidedLabel;
 class ProviderContainer;
 class QLabel;
 class QToolButton;
@@ -53,6 +53,10 @@ QCoro::Task<std::optional<QString>> pickRentalImage(ProviderContainer& container
 // One PDF, none when cancelled.
 QCoro::Task<std::optional<QString>> pickRentalPdf(ProviderContainer& container, QWidget* context);
 
+// What a refused change shows: the failure's message, or fallback when it has none of its own
+// (empty, or only the REST client's stand-in for an answer without one).
+QString rentalFailureText(const std::optional<ApiFailure>& failure, const QString& fallback);
+
 // What an amount field lets through: only 0-9, "." and "," (nothing judged beyond that).
 QValidator* rentalAmountValidator(QObject* parent);
 // Only 0-9.
@@ -75,8 +79,9 @@ public:
     AppButton* addFileButton() const { return addFile_; }
     QWidget* imageChip() const { return imageChip_; }
     QWidget* fileChip() const { return fileChip_; }
-    ElidedLabel* imageName() const { return imageName_; }
-    ElidedLabel* fileName() const { return fileName_; }
+    // The names as shown: cut with "…" beyond 220, the whole name in the tooltip.
+    QLabel* imageName() const { return imageName_; }
+    QLabel* fileName() const { return fileName_; }
     QToolButton* removeImageButton() const { return removeImage_; }
     QToolButton* removeFileButton() const { return removeFile_; }
 
@@ -92,8 +97,8 @@ private:
     AppButton* addFile_ = nullptr;
     QWidget* imageChip_ = nullptr;
     QWidget* fileChip_ = nullptr;
-    ElidedLabel* imageName_ = nullptr;
-    ElidedLabel* fileName_ = nullptr;
+    QLabel* imageName_ = nullptr;
+    QLabel* fileName_ = nullptr;
     QToolButton* removeImage_ = nullptr;
     QToolButton* removeFile_ = nullptr;
 };
@@ -136,6 +141,7 @@ public:
     QString shownText() const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

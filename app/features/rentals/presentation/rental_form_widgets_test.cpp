@@ -1,8 +1,8 @@
 #include "features/rentals/presentation/rental_form_widgets.h"
 
+#include <QtWidgets/QLabel>
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/elided_label.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -109,11 +109,12 @@ private slots:
         picker->removeImageButton()->click();
         picker->removeFileButton()->click();
         QCOMPARE(ran, (QStringList{u"pickImage"_s, u"pickFile"_s, u"removeImage"_s, u"removeFile"_s}));
-        // A long name is cut at 220.
-        picker->setPaths(u"/x/"_s + QString(120, u'n') + u".jpg"_s, std::nullopt);
-        QCoreApplication::processEvents();
-        QVERIFY(picker->imageName()->width() <= 220);
-        QVERIFY(picker->imageName()->isElided());
+        // A long name is cut at 220, whole in the tooltip.
+        const QString longName = QString(120, u'n') + u".jpg"_s;
+        picker->setPaths(u"/x/"_s + longName, std::nullopt);
+        QVERIFY(picker->imageName()->sizeHint().width() <= 220);
+        QVERIFY(picker->imageName()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(picker->imageName()->toolTip(), longName);
         l10n::setLanguage(u"ru");
         QCOMPARE(picker->addFileButton()->text(), u"Добавить файл"_s);
     }
