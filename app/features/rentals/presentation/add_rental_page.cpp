@@ -278,16 +278,19 @@ void AddRentalPage::showEvent(QShowEvent* event) {
 }
 
 void AddRentalPage::pickStartDate() {
-    const RentalDayRange range = rentalStartDayRange(startDateValue_, container_.clock().now());
+    const QDate today = container_.clock().now().date();
+    const RentalDateRange range = rentalStartRange(today);
+    // A start already chosen ahead is where the picker opens; a past one or today opens on today.
+    const QDate initial = startDateValue_ > today ? startDateValue_ : today;
     QPointer<AddRentalPage> self(this);
-    auto run = [](QPointer<AddRentalPage> self, RentalDayRange range) -> QCoro::Task<void> {
-        auto picking = pickDate(self, range.initial, range.first, range.last);
+    auto run = [](QPointer<AddRentalPage> self, RentalDateRange range, QDate initial) -> QCoro::Task<void> {
+        auto picking = pickDate(self, initial, range.first, range.last);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || !picked) co_return;
         self->startDateValue_ = *picked;
         self->render();
     };
-    spawn(run(self, range), this);
+    spawn(run(self, range, initial), this);
 }
 
 void AddRentalPage::pickImage() {

@@ -78,30 +78,6 @@ void showChipName(QLabel* label, const std::optional<QString>& path) {
 }  // namespace rentalwidgets
 }  // namespace
 
-RentalDayRange rentalStartDayRange(QDate chosen, const QDateTime& now) {
-    const QDate today = now.date();
-    return {today, now.addDays(1825).date(), chosen > today ? chosen : today};
-}
-
-RentalDayRange rentalPaymentDayRange(QDate chosen, const QDateTime& now) {
-    return {now.addDays(-365).date(), now.date(), chosen};
-}
-
-std::optional<RentalDayRange> rentalReturnDayRange(const std::optional<QString>& startDate, QDate chosen, QDate today) {
-    QDate first;
-    if (startDate) {
-        const QString text = startDate->trimmed();
-        first = QDate::fromString(text, Qt::ISODate);
-        if (!first.isValid()) {
-            const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (instant.isValid()) first = instant.toLocalTime().date();
-        }
-    }
-    if (!first.isValid()) first = chosen;
-    if (first > today) return std::nullopt;
-    return RentalDayRange{first, today, chosen};
-}
-
 QCoro::Task<std::optional<QString>> pickRentalImage(ProviderContainer& container, QWidget* context) {
     const RentalFilePickers pickers = container.read(rentalFilePickersProvider);
     QCoro::Task<QStringList> picking = pickers.images(context);

@@ -8,7 +8,6 @@
 #include "core/state/provider.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -25,21 +24,6 @@ class ProviderContainer;
 class QLabel;
 class QToolButton;
 class QValidator;
-
-// What a date picker offers: the days from first to last, opening on initial.
-struct RentalDayRange {
-    QDate first;
-    QDate last;
-    QDate initial;
-    bool operator==(const RentalDayRange&) const = default;
-};
-// A start: today to today + 1 825 days, opening on the chosen day when it lies ahead, else today.
-RentalDayRange rentalStartDayRange(QDate chosen, const QDateTime& now);
-// A payment: now - 365 days to today, opening on the chosen day.
-RentalDayRange rentalPaymentDayRange(QDate chosen, const QDateTime& now);
-// A return: the agreement's start (the chosen day when it has none or it is no date) to today,
-// opening on the chosen day; none when the start lies after today (the picker does not open).
-std::optional<RentalDayRange> rentalReturnDayRange(const std::optional<QString>& startDate, QDate chosen, QDate today);
 
 // The file dialogs of the rental forms; a test puts its own in the container.
 struct RentalFilePickers {

@@ -174,16 +174,16 @@ void RentalLifecycleDialog::retranslate() {
 void RentalLifecycleDialog::pickDate() {
     if (saving_) return;
     const QDate today = container_.clock().now().date();
-    const std::optional<RentalDayRange> range = rentalReturnDayRange(rental_.startDate, returnDate_, today);
+    const std::optional<RentalDateRange> range = rentalReturnRange(rental_.startDate, returnDate_, today);
     if (!range) return;
-    auto run = [](QPointer<RentalLifecycleDialog> self, RentalDayRange range) -> QCoro::Task<void> {
-        auto picking = ::pickDate(self, range.initial, range.first, range.last);
+    auto run = [](QPointer<RentalLifecycleDialog> self, RentalDateRange range, QDate initial) -> QCoro::Task<void> {
+        auto picking = ::pickDate(self, initial, range.first, range.last);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || self->hasClosed() || !picked) co_return;
         self->returnDate_ = *picked;
         self->render();
     };
-    spawn(run(QPointer<RentalLifecycleDialog>(this), *range), this);
+    spawn(run(QPointer<RentalLifecycleDialog>(this), *range, returnDate_), this);
 }
 
 void RentalLifecycleDialog::save() {

@@ -174,15 +174,15 @@ QSize RentalPaymentDialog::sizeHint() const {
 }
 
 void RentalPaymentDialog::pickDate() {
-    const RentalDayRange range = rentalPaymentDayRange(paymentDate_, container_.clock().now());
-    auto run = [](QPointer<RentalPaymentDialog> self, RentalDayRange range) -> QCoro::Task<void> {
-        auto picking = ::pickDate(self, range.initial, range.first, range.last);
+    const RentalDateRange range = rentalPaymentRange(container_.clock().now().date());
+    auto run = [](QPointer<RentalPaymentDialog> self, RentalDateRange range, QDate initial) -> QCoro::Task<void> {
+        auto picking = ::pickDate(self, initial, range.first, range.last);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || self->hasClosed() || !picked) co_return;
         self->paymentDate_ = *picked;
         self->render();
     };
-    spawn(run(QPointer<RentalPaymentDialog>(this), range), this);
+    spawn(run(QPointer<RentalPaymentDialog>(this), range, paymentDate_), this);
 }
 
 void RentalPaymentDialog::pickImage() {
