@@ -7,6 +7,7 @@
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_test_support.h"
 #include "devserver/demo/sheet_reader.h"
+#include "devserver/demo/world.h"
 #include "features/rentals/presentation/add_rental_page.h"
 #include "features/rentals/presentation/rental_form_widgets.h"
 #include "router/navigator.h"
@@ -73,8 +74,9 @@ inline RentalDetails runningRental() {
 }
 
 struct Rig : shoptest::Rig {
-    explicit Rig(bool withShop = true)
-        : shoptest::Rig(shoptest::RigOptions{.demo = false, .realtime = false, .start = false}) {
+    // demo: the demo service instead, signed in as its owner in the shop the owner keeps.
+    explicit Rig(bool withShop = true, bool demo = false)
+        : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false, .start = false}) {
         widgettest::prepareApplication();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
         extraOverrides.push_back(rentalFilePickersProvider.overrideWithValue(
@@ -88,6 +90,19 @@ struct Rig : shoptest::Rig {
                                   co_return out;
                               }}));
         start();
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        host = new OverlayHost(window.get(), tc->clock());
+        window->show();
+        if (demo) {
+            // The demo keeps its agreements on the real calendar: its today is ours.
+            tc->clock().setNowMs(Clock::system().nowMs());
+            signIn(devserver::demoUserId);
+            enterShop(devserver::demoOwnedShopId);
+            return;
+        }
         signIn(7, u"OWNER"_s);
         service.reply(
             "GET", u"api/mobile/shops/{shop}"_s,
@@ -111,12 +126,6 @@ struct Rig : shoptest::Rig {
         for (const QString& route : {createRoute, paymentRoute, returnRoute, cancelRoute})
             service.reply("POST", route, ok);
         service.reply("PATCH", documentRoute, ok);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        host = new OverlayHost(window.get(), tc->clock());
-        window->show();
         if (withShop) enterShop(12);
     }
     ~Rig() {
