@@ -19,9 +19,11 @@
 #include <QtWidgets/QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
-using namespace rentalformtest;
 
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
+
+// Inside the rig's namespace: a unity batch holds other test files with rigs of their own.
+namespace rentalformtest {
 
 namespace {
 
@@ -150,4 +152,7 @@ private slots:
 };
 
 BEXLORA_TEST(RentalFormsDemoTest)
+
+}  // namespace rentalformtest
+
 #include "rental_forms_demo_test.moc"

@@ -15,9 +15,11 @@
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
-using namespace rentalformtest;
 
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
+
+// Inside the rig's namespace: a unity batch holds other test files with rigs of their own.
+namespace rentalformtest {
 
 namespace {
 
@@ -309,4 +311,7 @@ private slots:
 };
 
 BEXLORA_TEST(RentalLifecycleDialogsTest)
+
+}  // namespace rentalformtest
+
 #include "rental_lifecycle_dialogs_test.moc"

@@ -17,9 +17,11 @@
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
-using namespace rentalformtest;
 
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
+
+// Inside the rig's namespace: a unity batch holds other test files with rigs of their own.
+namespace rentalformtest {
 
 namespace {
 
@@ -295,4 +297,7 @@ private slots:
 };
 
 BEXLORA_TEST(RentalPaymentDialogTest)
+
+}  // namespace rentalformtest
+
 #include "rental_payment_dialog_test.moc"
