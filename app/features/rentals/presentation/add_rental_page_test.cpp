@@ -151,11 +151,19 @@ private slots:
         QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
         QCOMPARE(page->openEndedSwitch()->subtitleLabel()->text(),
                  u"Qaytarilgan kun ham qo‘shiladi. Har bir boshlangan davr to‘liq hisoblanadi."_s);
+        // Off again, the number of periods is back with what it held; on once more for the create.
+        QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
+        QVERIFY(page->periodsField()->isVisibleTo(page));
+        QCOMPARE(page->periodsField()->text(), u"12"_s);
+        QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
         page->reminderBox()->setCurrentIndex(1);
         page->createButton()->click();
         QVERIFY(page->isSaving());
         QVERIFY(!page->createButton()->isEnabled());
+        // A second save while the first runs sends nothing more.
+        page->save();
         rig.until([&] { return !rig.nav.calls.empty(); });
+        QCOMPARE(rig.count("POST", createRoute), 1);
         const auto sent = rig.last("POST", createRoute);
         QVERIFY(sent);
         QCOMPARE(sent->path, u"api/mobile/12/rentals/5"_s);
