@@ -20,7 +20,12 @@ Json rentalParsed(const QString& json) { return Json::parse(json.toStdString());
 
 // One field of an agreement read from {"data": <json>}, as text.
 QString rentalDetailsField(const QString& json, const QString& field) {
-    const RentalDetails d = rentalDetailsFromBody(Json{{"data", rentalParsed(json)}});
+    RentalDetails d;
+    try {
+        d = rentalDetailsFromBody(Json{{"data", rentalParsed(json)}});
+    } catch (const ParseError&) {
+        return u"<unreadable>"_s;
+    }
     if (field == u"id") return rentalShown(d.id);
     if (field == u"shopId") return rentalShown(d.shopId);
     if (field == u"totalPeriods") return rentalShown(d.totalPeriods);
