@@ -113,6 +113,7 @@ private:
     QWidget* buildReportsTab();
     QWidget* buildNotificationsTab();
     void render();
+    void renderInstalments();
     void retranslate();
     void takePendingDebt();
     void copyPhone();
@@ -155,6 +156,8 @@ private:
     HistoryTab* history_ = nullptr;
     QList<QLabel*> sideHeadings_;
     QList<QLabel*> sideTexts_;
+    QWidget* instalmentsSlot_ = nullptr;
+    QWidget* instalmentsSection_ = nullptr;
     Timer firstFrame_;
     Subscriptions subscriptions_;
 };
