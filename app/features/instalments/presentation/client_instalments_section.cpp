@@ -59,6 +59,7 @@ InstalmentBalanceTile::InstalmentBalanceTile(ClientInstallmentCurrency balance, 
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(l);
     }
+    column->addStretch(1);
     retranslate();
 }
 
@@ -77,6 +78,11 @@ void InstalmentBalanceTile::retranslate() {
     if (balance_.nextDueDate) parts << instalmenttexts::tileNext(format::formatDate(balance_.nextDueDate));
     counts_->setText(parts.join(u" · "_s));
     setToolTip(lines().join(u'\n'));
+}
+
+QSize InstalmentBalanceTile::sizeHint() const {
+    return {tileWidth,
+            layout()->hasHeightForWidth() ? layout()->heightForWidth(tileWidth) : layout()->sizeHint().height()};
 }
 
 void InstalmentBalanceTile::paintEvent(QPaintEvent*) {

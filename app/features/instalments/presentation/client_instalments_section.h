@@ -34,6 +34,10 @@ public:
     bool isSelected() const { return selected_; }
     QStringList lines() const;
 
+    // As high as its lines need at its width (a wrapped line counts).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 signals:
     void clicked();
 

@@ -58,6 +58,12 @@ InstalmentScheduleHeader::InstalmentScheduleHeader(QWidget* parent)
     : TableHeaderRow(scheduleHeadColumns(), {instalmentschedule::sidePadding, 10, instalmentschedule::sidePadding, 10},
                      parent) {
     setObjectName(u"scheduleHeader"_s);
+    // A title longer than its column takes a second line.
+    // The rows' text stands 4 px inside its cell, between the columns; the titles too.
+    for (int i = 0; i < columnCount(); ++i) {
+        label(i)->setWordWrap(true);
+        label(i)->setContentsMargins(i == 0 ? 0 : 4, 0, 4, 0);
+    }
     for (int i = 0; i < columnCount(); ++i) label(i)->setAlignment(instalmentschedule::alignment(i));
     retranslate();
 }
@@ -123,7 +129,7 @@ void InstalmentScheduleDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     text(3, base, AppColors::positive(), format::formatMoney(e.paidAmount.value_or(u"0"_s), currency));
     text(4, semi, theme.onSurface, format::formatMoney(e.remaining(), currency));
     const StatusLook look = instalmentschedule::entryLook(e, model_->today());
-    paintStatusPill(*p, cells[5].adjusted(2, 0, -2, 0), look.color, look.label);
+    paintStatusPill(*p, cells[5], look.color, look.label);
     if (!paid) {
         // A tonal button: the primary colour on a soft fill of it.
         const QString label = instalmenttexts::entryPay();

@@ -7,6 +7,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+#include <cmath>
+
 StatusLook instalmentStatusLook(InstalmentStatus status) {
     switch (status) {
     case InstalmentStatus::completed: return {AppColors::positive(), instalmenttexts::statusCompleted()};
@@ -23,14 +26,21 @@ QFont statusPillFont() {
     return f;
 }
 
+namespace {
+int statusPillTextWidth(const QString& text) {
+    return int(std::ceil(QFontMetricsF(statusPillFont()).horizontalAdvance(text)));
+}
+}  // namespace
+
 QSize statusPillSize(const QString& text) {
-    const QFontMetrics fm(statusPillFont());
-    return {fm.horizontalAdvance(text) + 20, fm.height() + 8};
+    return {statusPillTextWidth(text) + 20, QFontMetrics(statusPillFont()).height() + 8};
 }
 
 void paintStatusPill(QPainter& p, const QRect& cell, const QColor& color, const QString& text) {
     const QSize want = statusPillSize(text);
+    // A narrow cell takes the inner space first, the text only after it.
     const int w = std::min(want.width(), cell.width());
+    const int pad = std::clamp((w - statusPillTextWidth(text)) / 2, 4, 10);
     const QRect r(cell.center().x() - w / 2, cell.center().y() - want.height() / 2, w, want.height());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -40,8 +50,10 @@ void paintStatusPill(QPainter& p, const QRect& cell, const QColor& color, const 
     const QFont font = statusPillFont();
     p.setFont(font);
     p.setPen(color);
-    p.drawText(r.adjusted(10, 0, -10, 0), Qt::AlignCenter,
-               QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, r.width() - 20)));
+    const QRect inner = r.adjusted(pad, 0, -pad, 0);
+    const bool fits = statusPillTextWidth(text) <= inner.width();
+    p.drawText(inner, Qt::AlignCenter,
+               fits ? text : QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, inner.width())));
     p.restore();
 }
 

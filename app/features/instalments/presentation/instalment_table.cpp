@@ -79,6 +79,12 @@ InstalmentTableHeader::InstalmentTableHeader(QWidget* parent)
     : TableHeaderRow(instalmentHeadColumns(), {instalmenttable::sidePadding, 10, instalmenttable::sidePadding, 10},
                      parent) {
     setObjectName(u"instalmentTableHeader"_s);
+    // A title longer than its column takes a second line.
+    // The rows' text stands 4 px inside its cell, between the columns; the titles too.
+    for (int i = 0; i < columnCount(); ++i) {
+        label(i)->setWordWrap(true);
+        label(i)->setContentsMargins(i == 0 ? 0 : 4, 0, i == columnCount() - 1 ? 0 : 4, 0);
+    }
     for (int i = 0; i < columnCount(); ++i) label(i)->setAlignment(instalmenttable::alignment(i));
     retranslate();
 }
@@ -169,7 +175,7 @@ void InstalmentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     text(4, base, theme.secondaryText,
          row.installmentCount ? instalmenttexts::months(*row.installmentCount) : format::missingValue());
     const StatusLook look = instalmentStatusLook(status);
-    paintStatusPill(*p, cells[5].adjusted(2, 0, -2, 0), look.color, look.label);
+    paintStatusPill(*p, cells[5], look.color, look.label);
     text(6, base, status == InstalmentStatus::expired ? AppColors::errorColor() : theme.secondaryText,
          instalmenttable::nextPaymentText(row, status));
     p->restore();

@@ -35,6 +35,12 @@ ShopInstallmentClientsHeader::ShopInstallmentClientsHeader(QWidget* parent)
     : TableHeaderRow(shopClientsHeadColumns(), {shopclientstable::sidePadding, 10, shopclientstable::sidePadding, 10},
                      parent) {
     setObjectName(u"shopClientsHeader"_s);
+    // A title longer than its column takes a second line.
+    // The rows' text keeps 8 px from the next column; the titles too.
+    for (int i = 0; i < columnCount(); ++i) {
+        label(i)->setWordWrap(true);
+        label(i)->setContentsMargins(0, 0, i == columnCount() - 1 ? 0 : 8, 0);
+    }
     label(4)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     retranslate();
 }
