@@ -41,7 +41,6 @@ QList<Feature> appFeatures() {
         kirimFeature(),
         ordersInboxFeature(),
         transactionConfirmationFeature(),
-        planned::confirmations(),
         shopChatFeature(),
         planned::shopChat(),
         planned::aiImport(),

@@ -29,8 +29,6 @@ Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {
     return f;
 }
 
-QList<RouteDef> confirmationRoutes() { return {page(u"/confirmations"_s, u"ConfirmationsPage"_s)}; }
-
 QList<RouteDef> shopChatRoutes() {
     return {page(u"/chats"_s, u"ShopChatsPage"_s), page(u"/chats/invitations"_s, u"ShopChatInvitationsPage"_s),
             page(u"/chats/:chatId"_s, u"ShopChatsPage"_s)};
@@ -104,7 +102,6 @@ QList<RouteDef> engagementRoutes() {
 }  // namespace
 
 namespace planned {
-Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
 Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }

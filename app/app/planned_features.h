@@ -6,7 +6,6 @@
 
 namespace planned {
 // Inside the shell.
-Feature confirmations();
 Feature shopChat();
 Feature aiImport();
 Feature community();

@@ -20,11 +20,10 @@ std::optional<qint64> integerOf(const Json* v) {
 
 double numberOf(const Json* v) {
     if (v && v->is_number()) return v->get<double>();
-    if (!v || v->is_null()) return 0;
-    const std::optional<QString> text = textOf(v);
-    if (!text) return 0;
+    // Anything but a text reads as its text would: no number.
+    if (!v || !v->is_string()) return 0;
     bool ok = false;
-    const double value = text->trimmed().toDouble(&ok);
+    const double value = QString::fromStdString(v->get<std::string>()).trimmed().toDouble(&ok);
     return ok ? value : 0;
 }
 
@@ -46,8 +45,9 @@ std::optional<bool> truthOf(const Json* v) {
     if (!v || v->is_null()) return std::nullopt;
     if (v->is_boolean()) return v->get<bool>();
     if (v->is_number()) return v->get<double>() != 0;
-    const std::optional<QString> text = textOf(v);
-    return text == u"true" || text == u"1";
+    if (!v->is_string()) return false;
+    const std::string& text = v->get_ref<const std::string&>();
+    return text == "true" || text == "1";
 }
 
 std::optional<QString> rawAmountOf(const Json* v) {

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/parse_error.h"
+#include "core/uploads/upload_repository.h"
 
 #include "shared/models/json_io.h"
 
@@ -22,12 +23,6 @@ std::optional<QString> instalmentMessageOf(const Json& body) {
     return QString::fromStdString(it->get<std::string>());
 }
 
-// The last segment of a path split at "/" and "\".
-QString instalmentFileNameOf(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
-
 QByteArray instalmentContentTypeOf(const QString& path) {
     return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
 }
@@ -46,11 +41,9 @@ MultipartForm instalmentForm(const CreateInstalmentRequest& r) {
         .add(u"client_name"_s, r.clientName)
         .add(u"description"_s, r.description);
     if (r.imagePath)
-        form.addFilePath(u"image"_s, *r.imagePath, instalmentFileNameOf(*r.imagePath),
-                         instalmentContentTypeOf(*r.imagePath));
+        form.addFilePath(u"image"_s, *r.imagePath, fileNameOf(*r.imagePath), instalmentContentTypeOf(*r.imagePath));
     if (r.filePath)
-        form.addFilePath(u"file"_s, *r.filePath, instalmentFileNameOf(*r.filePath),
-                         instalmentContentTypeOf(*r.filePath));
+        form.addFilePath(u"file"_s, *r.filePath, fileNameOf(*r.filePath), instalmentContentTypeOf(*r.filePath));
     return form;
 }
 
@@ -74,13 +67,17 @@ QCoro::Task<ApiResult<InstalmentDetails>> InstalmentsRepository::getDetails(qint
 }
 
 QCoro::Task<ApiResult<Unit>> InstalmentsRepository::create(CreateInstalmentRequest request) {
+    for (const std::optional<QString>& path : {request.imagePath, request.filePath})
+        if (path)
+            if (std::optional<ApiFailure> unreadable = unreadableFileFailure(*path)) co_return *unreadable;
     const MultipartForm form = instalmentForm(request);
     auto call = [form](RequestClient& c) {
         RequestOptions options;
-        options.bytes = true;  // whatever the answer holds, it is not read
+        // A success is not read, whatever it holds; a refusal is, for its message.
+        options.jsonText = true;
         return c.post(instalmentsPath, form, {}, options);
     };
-    auto ignore = [](const QByteArray&) { return Unit{}; };
+    auto ignore = [](const Json&) { return Unit{}; };
     ApiResult<Unit> result = co_await api_.call(call, ignore);
     co_return result;
 }
