@@ -26,6 +26,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -474,19 +476,22 @@ private slots:
         QCOMPARE(f.answer->value_or(true), false);
     }
 
-    // Russian texts of the form.
+    // Russian texts of the form; a change of language keeps what was typed.
     void speaksRussian() {
-        l10n::setLanguage(u"ru");
         AddFixture f;
         AddInstalmentDialog* d = f.openFor(std::nullopt, std::nullopt);
+        f.fill(u"1500000"_s, u"12"_s, u"300000"_s);
+        QCOMPARE(d->monthlyLabel()->text(), u"Oylik to'lov: 100 000 UZS"_s);
+        l10n::setLanguage(u"ru");
         QCOMPARE(d->titleLabel()->text(), u"Оформить рассрочку"_s);
         QCOMPARE(d->clientButton()->toolTip(), u"Выберите клиента"_s);
         QCOMPARE(d->dayBox()->placeholderText(), u"День месяца не выбран"_s);
         QCOMPARE(d->dayBox()->itemText(0), u"1-е число"_s);
         QCOMPARE(d->cancelButton()->text(), u"Отменить"_s);
-        f.fill(u"1500000"_s, u"12"_s, u"300000"_s);
         QCOMPARE(d->monthlyLabel()->text(), u"Ежемесячный платёж: 100 000 UZS"_s);
         QCOMPARE(d->firstPaymentLabel()->text(), u"Первый платёж: 15.01.2024"_s);
+        QCOMPARE(d->totalField()->text(), u"1 500 000"_s);
+        QCOMPARE(d->initialField()->text(), u"300 000"_s);
     }
 };
 
@@ -525,6 +530,16 @@ private slots:
                      u"instalment_add_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
                      .isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        // The foot of the form: the documents and the chosen PDF.
+        auto* scroll = d->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        f.settle();
+        QVERIFY(d->pdfRow()->isVisible());
+        QVERIFY(!testkit::saveScreenshot(
+                     f.screen.window.get(),
+                     u"instalment_add_end_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                     .isEmpty());
     }
 };
 

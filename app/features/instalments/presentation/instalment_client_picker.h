@@ -60,6 +60,8 @@ public:
 
     QSize sizeHint() const override { return {contentWidth, contentHeight}; }
     QSize minimumSizeHint() const override { return {contentWidth, 240}; }
+    // Always its own height, whatever the wrapped texts inside would ask for.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void retranslate() override;

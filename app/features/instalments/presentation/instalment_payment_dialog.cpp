@@ -9,7 +9,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
-#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/prefix_line_edit.h"
@@ -95,10 +95,22 @@ InstalmentPayDialog::InstalmentPayDialog(InstalmentPayConfig config, QWidget* pa
     column->addWidget(remaining_);
 
     if (config_.agreementRemaining > 0) {
+        // The label in the green of money in; the button itself stays outlined.
         payAll_ = new AppButton(AppButton::Variant::Outlined, this);
         payAll_->setObjectName(u"instalmentPayAll"_s);
-        payAll_->setIcon(glyphIcon(icons::doneAll, AppColors::positive()));
-        setTone(payAll_, u"positive"_s);
+        payAll_->setMinimumHeight(44);
+        auto* inside = new QHBoxLayout(payAll_);
+        inside->setContentsMargins(12, 0, 12, 0);
+        inside->setSpacing(8);
+        inside->addStretch(1);
+        inside->addWidget(new IconWidget(
+            icons::doneAll, 20, [] { return AppColors::positive(); }, payAll_));
+        payAllLabel_ = plainLabel(u"emphasis"_s, payAll_);
+        payAllLabel_->setObjectName(u"instalmentPayAllLabel"_s);
+        setTone(payAllLabel_, u"positive"_s);
+        payAllLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(payAllLabel_);
+        inside->addStretch(1);
         connect(payAll_, &QPushButton::clicked, this, [this] { submitAll(); });
         column->addWidget(payAll_);
     }
@@ -134,8 +146,10 @@ void InstalmentPayDialog::retranslate() {
     amountField_->setLabel(l10n::tr(u"Сумма", u"Miqdori"));
     nextLabel_->setText(l10n::tr(u"Следующая оплата", u"Keyingi to'lov") + u": "_s);
     remaining_->setText(l10n::tr(u"Оставшаяся сумма", u"Qolgan miqdor") + u": "_s + money(config_.agreementRemaining));
-    if (payAll_)
-        payAll_->setText(l10n::tr(u"Оплатить всё: ", u"Hammasini to'lash: ") + money(config_.agreementRemaining));
+    if (payAll_) {
+        payAllLabel_->setText(l10n::tr(u"Оплатить всё: ", u"Hammasini to'lash: ") + money(config_.agreementRemaining));
+        payAll_->setAccessibleName(payAllLabel_->text());
+    }
     cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
     pay_->setText(instalmentPayTitle());
     render();

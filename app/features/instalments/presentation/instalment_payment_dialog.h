@@ -53,6 +53,7 @@ public:
     QLabel* remainingLabel() const { return remaining_; }
     // Null when the agreement has nothing left.
     AppButton* payAllButton() const { return payAll_; }
+    QLabel* payAllLabel() const { return payAllLabel_; }
     AppButton* cancelButton() const { return cancel_; }
     AppButton* payButton() const { return pay_; }
 
@@ -84,6 +85,7 @@ private:
     AppButton* chip_ = nullptr;
     QLabel* remaining_ = nullptr;
     AppButton* payAll_ = nullptr;
+    QLabel* payAllLabel_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* pay_ = nullptr;
 };

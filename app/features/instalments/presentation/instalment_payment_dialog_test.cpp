@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(d->titleLabel()->text(), u"Оплата"_s);
         QCOMPARE(d->dateLabel()->text(), u"Время: 10.07.2024"_s);
         QCOMPARE(d->remainingLabel()->text(), u"Оставшаяся сумма: 750 000 UZS"_s);
-        QCOMPARE(d->payAllButton()->text(), u"Оплатить всё: 750 000 UZS"_s);
+        QCOMPARE(d->payAllLabel()->text(), u"Оплатить всё: 750 000 UZS"_s);
         QTest::keyClick(d->amountEdit(), Qt::Key_Return);
         f.settle();
         QCOMPARE(f.question(), (QStringList{u"Оплата"_s, u"Принять платёж 250 001 UZS?"_s}));
