@@ -1,5 +1,6 @@
 #include "features/instalments/presentation/client_instalments_section.h"
 
+#include "features/instalments/presentation/add_instalment_dialog.h"
 #include "features/instalments/presentation/instalments_list_model.h"
 #include "features/instalments/presentation/instalments_pages_test_support.h"
 #include "shared/widgets/app_button.h"
@@ -132,13 +133,29 @@ private slots:
         QCOMPARE(rig.nav.moves(), QStringList{u"push /instalments/2"_s});
     }
 
-    void theRefreshButtonReloadsTilesAndList() {
+    // The refresh button, and the add dialog however it closes, reload the tiles and the list.
+    void reloads_data() {
+        QTest::addColumn<bool>("viaDialog");
+        QTest::newRow("refresh") << false;
+        QTest::newRow("add dialog cancelled") << true;
+    }
+    void reloads() {
+        QFETCH(bool, viaDialog);
         PageRig rig;
         scriptSectionClient(rig);
         auto* section = rig.show(new ClientInstalmentsSection(rig.container(), 50, u"Aziz"_s, 1));
         const int lists = rig.service.count("POST", instalmentspagetest::listRoute);
         const int balances = rig.service.count("GET", instalmentspagetest::balancesRoute);
-        QTest::mouseClick(section->refreshButton(), Qt::LeftButton);
+        if (viaDialog) {
+            QTest::mouseClick(section->addButton(), Qt::LeftButton);
+            rig.settle();
+            auto* dialog = qobject_cast<AddInstalmentDialog*>(rig.host->topDialog()->content());
+            QVERIFY(dialog);
+            QCOMPARE(rig.service.count("POST", instalmentspagetest::listRoute), lists);
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(section->refreshButton(), Qt::LeftButton);
+        }
         rig.settle();
         QCOMPARE(rig.service.count("POST", instalmentspagetest::listRoute), lists + 1);
         QCOMPARE(rig.service.count("GET", instalmentspagetest::balancesRoute), balances + 1);

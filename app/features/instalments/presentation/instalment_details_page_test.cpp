@@ -1,5 +1,6 @@
 #include "features/instalments/presentation/instalment_details_page.h"
 
+#include "features/instalments/presentation/instalment_payment_dialog.h"
 #include "features/instalments/presentation/instalment_schedule_delegate.h"
 #include "features/instalments/presentation/instalment_schedule_model.h"
 #include "features/instalments/presentation/instalment_status_chip.h"
@@ -118,6 +119,45 @@ private slots:
         QCOMPARE(instalmentschedule::entryLook(page->scheduleModel()->at(1), page->scheduleModel()->today()).color,
                  AppColors::attention());
         QCOMPARE(page->paidCountLabel()->text(), u"1 / 12"_s);
+    }
+
+    // The top button pays the next entry; a row's own button, or Enter on it, that entry.
+    void payButtons() {
+        PageRig rig;
+        Json body = agreement(7);
+        body["payments"] = {detailsEntry(1, true, "2023-01-10"), detailsEntry(2, false, "2030-02-10", 250000),
+                            detailsEntry(3, false, "2030-03-10", 70000)};
+        rig.data->details[7] = Json{{"data", body}};
+        auto* page = rig.show(new InstalmentDetailsPage(rig.container(), 7));
+        const auto shownAmount = [&rig] {
+            auto* dialog = qobject_cast<InstalmentPayDialog*>(rig.host->topDialog()->content());
+            return dialog ? dialog->config().suggestedAmount : -1;
+        };
+        QTest::mouseClick(page->payButton(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(shownAmount(), 250000);
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+
+        QListView* list = page->scheduleList();
+        const QRect third = list->visualRect(page->scheduleModel()->index(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          instalmentschedule::payButtonRect(third, u"To'lash"_s).center());
+        rig.settle();
+        QCOMPARE(shownAmount(), 70000);
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+
+        // Enter on a paid entry does nothing.
+        list->setFocus();
+        list->setCurrentIndex(page->scheduleModel()->index(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        rig.settle();
+        QVERIFY(!rig.host->topDialog());
+        list->setCurrentIndex(page->scheduleModel()->index(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(shownAmount(), 250000);
     }
 
     // Details that lack what the list showed take it from the listed agreement.

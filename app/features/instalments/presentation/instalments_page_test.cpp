@@ -1,5 +1,7 @@
 #include "features/instalments/presentation/instalments_page.h"
 
+#include "features/instalments/presentation/add_instalment_dialog.h"
+#include "features/instalments/presentation/instalment_client_picker.h"
 #include "features/instalments/presentation/instalments_list_model.h"
 #include "features/instalments/presentation/instalments_pages_test_support.h"
 #include "features/instalments/presentation/shop_installment_clients_list_model.h"
@@ -86,6 +88,56 @@ private slots:
         QVERIFY(view->isVisible());
         QCOMPARE(rig.query().currencyId, 2);
         QVERIFY(view->currencyChips()[1]->isChecked());
+    }
+
+    // "Shartnomalar" asks for a client: cancelled, the by-client view stays; chosen, that
+    // client's agreements show.
+    void theAgreementsSegmentPicksAClient() {
+        PageRig rig;
+        rig.data->agreements = {agreement(8, "Nodira", 60)};
+        auto* page = rig.show(new InstalmentsPage(rig.container()));
+        QTest::mouseClick(page->agreementsSegment(), Qt::LeftButton);
+        rig.settle();
+        auto* picker = qobject_cast<InstalmentClientPicker*>(rig.host->topDialog()->content());
+        QVERIFY(picker);
+        QVERIFY(page->byClientSegment()->isChecked());
+        QVERIFY(!page->agreementsSegment()->isChecked());
+        QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(!rig.host->topDialog());
+        QVERIFY(!page->showsAgreements());
+        QVERIFY(page->byClientSegment()->isChecked());
+        QVERIFY(!page->agreementsSegment()->isChecked());
+
+        QTest::mouseClick(page->agreementsSegment(), Qt::LeftButton);
+        rig.settle();
+        picker = qobject_cast<InstalmentClientPicker*>(rig.host->topDialog()->content());
+        QVERIFY(picker);
+        picker->choose(0);
+        rig.settle();
+        QCOMPARE(rig.query(), (InstalmentsQuery{1, 60, u"Nodira"_s, 1}));
+        QVERIFY(page->agreementsSegment()->isChecked());
+        QCOMPARE(page->model()->rowCount(), 1);
+
+        // The currency menu sets the query's currency.
+        QComboBox* currency = page->currencyBox();
+        QVERIFY(currency->isVisible());
+        QCOMPARE(currency->count(), 2);
+        QCOMPARE(currency->currentIndex(), 0);
+        currency->setFocus();
+        QTest::keyClick(currency, Qt::Key_Down);
+        rig.settle();
+        QCOMPARE(rig.query().currencyId, 2);
+        QCOMPARE(rig.lastListBody(), std::string(R"({"shop_id":3,"client_id":60,"currency_id":2})"));
+    }
+
+    void theNewButtonOpensTheAddDialog() {
+        PageRig rig;
+        auto* page = rig.show(new InstalmentsPage(rig.container()));
+        QTest::mouseClick(page->newButton(), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(rig.host->topDialog());
+        QVERIFY(qobject_cast<AddInstalmentDialog*>(rig.host->topDialog()->content()));
     }
 
     void theAgreementRows() {

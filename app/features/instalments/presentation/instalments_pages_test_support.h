@@ -31,6 +31,7 @@ inline const QString listRoute = u"api/mobile/installments/get-all"_s;
 inline const QString detailsRoute = u"api/mobile/installments/{id}"_s;
 inline const QString balancesRoute = u"api/mobile/shops/{shop}/clients/{client}/installment-balances"_s;
 inline const QString shopClientsRoute = u"api/mobile/shops/{shop}/installment-clients"_s;
+inline const QString searchRoute = u"api/mobile/clients/search"_s;
 
 // An agreement as the lists give it: 1 200 000 UZS over 12 months, 300 000 paid.
 inline Json agreement(qint64 id, const char* client = "Aziz Karimov", qint64 clientId = 50, qint64 currencyId = 1) {
@@ -148,6 +149,10 @@ struct PageRig : NavigatorHolder, shoptest::Rig {
             if (auto it = state->balances.find(client); it != state->balances.end()) return it->second;
             return Reply::json(404, Json{{"message", "Not found"}});
         });
+        service.reply("GET", searchRoute,
+                      Reply::json(200, Json{{"data",
+                                             {{{"id", 60}, {"name", "Nodira"}, {"phone_number", "998901112233"}},
+                                              {{"id", 61}, {"name", "Bekzod"}}}}}));
         service.handle("GET", shopClientsRoute, [state](const testkit::Request& r) {
             const qint64 currency = r.query.hasQueryItem(u"currency_id"_s) ? r.queryValue(u"currency_id"_s).toLongLong()
                                                                            : state->shopClientsDefaultCurrency;
