@@ -183,6 +183,8 @@ InstalmentDetailsPage::InstalmentDetailsPage(ProviderContainer& container, qint6
     top->addWidget(reloading_, 0, Qt::AlignVCenter);
     refresh_ = iconButton(icons::refresh, u"detailsRefresh"_s, this);
     top->addWidget(refresh_, 0, Qt::AlignVCenter);
+    // The row keeps its height when the pay button goes (a completed agreement).
+    top->addStrut(pay_->sizeHint().height());
     column->addLayout(top);
 
     stack_ = new AsyncStack([this] { reload(); }, 36, 4, this);
