@@ -796,6 +796,7 @@ void ClientProfilePage::renderInstalments() {
         const std::optional<QString> name = info && info->name ? info->name : routeName_;
         const qint64 currency = container_.read(effectiveCurrencyIdProvider(clientId_));
         sideTexts_[0]->hide();
+        instalmentsSlot_->layout()->setContentsMargins(0, 0, 0, 0);
         instalmentsSection_ = makeClientInstalmentsSection(container_, clientId_, name, currency, instalmentsSlot_);
         instalmentsSlot_->layout()->addWidget(instalmentsSection_);
     } else if (sub_ != 1 && instalmentsSection_) {
