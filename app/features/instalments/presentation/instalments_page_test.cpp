@@ -6,12 +6,16 @@
 #include "features/instalments/presentation/instalments_pages_test_support.h"
 #include "features/instalments/presentation/shop_installment_clients_list_model.h"
 #include "features/instalments/presentation/shop_installment_clients_view.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/table_header_row.h"
 #include "testkit/test_registry.h"
+
+#include <QtCore/QScopeGuard>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -226,6 +230,39 @@ private slots:
         QCOMPARE(page->table().body->page(), AsyncStack::Page::Content);
         QCOMPARE(page->model()->rowCount(), 1);
         QVERIFY(!page->table().progress->isVisible());
+    }
+
+    // Without a shop both views are empty, and nothing is asked.
+    void noShop() {
+        PageRig rig(false, false);
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", Json::array()}}));
+        auto* page = rig.show(new InstalmentsPage(rig.container()));
+        const InstalmentsTableCard& clients = page->byClientView()->table();
+        QCOMPARE(clients.body->page(), AsyncStack::Page::Content);
+        QVERIFY(clients.empty->isVisible());
+        QCOMPARE(clients.empty->text(), u"Bo'lib to'lovlar mavjud emas"_s);
+        rig.container().notifier(instalmentsQueryProvider).setClient(50, u"Aziz"_s);
+        rig.settle();
+        QVERIFY(page->table().empty->isVisible());
+        QCOMPARE(rig.service.count("POST", instalmentspagetest::listRoute), 0);
+        QCOMPARE(rig.service.count("GET", instalmentspagetest::shopClientsRoute), 0);
+    }
+
+    // A change of language while shown: the titles, the head and the rows' texts follow.
+    void aChangeOfLanguage() {
+        PageRig rig;
+        rig.data->agreements = {agreement(8)};
+        rig.container().notifier(instalmentsQueryProvider).setClient(50, u"Aziz"_s);
+        auto* page = rig.show(new InstalmentsPage(rig.container()));
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        l10n::setLanguage(u"ru");
+        QCOMPARE(page->agreementsSegment()->text(), u"Договоры"_s);
+        QCOMPARE(page->countLabel()->text(), u"Всего: 1"_s);
+        QCOMPARE(page->newButton()->text(), u"Новая рассрочка"_s);
+        auto* head = page->findChild<TableHeaderRow*>(u"instalmentTableHeader"_s);
+        QVERIFY(head);
+        QCOMPARE(head->label(6)->text(), u"Следующая оплата"_s);
+        QCOMPARE(page->refreshButton()->toolTip(), u"Попробовать снова"_s);
     }
 
     void closedWhileItLoads() {

@@ -70,7 +70,8 @@ struct NavigatorHolder {
 struct PageRig : NavigatorHolder, shoptest::Rig {
     // slashlessBase: the service's address in use has no trailing "/" (requests to it fail, but
     // file addresses still join).
-    explicit PageRig(bool slashlessBase = false)
+    // pickShop: shop 3 is selected (else none is).
+    explicit PageRig(bool slashlessBase = false, bool pickShop = true)
         : shoptest::Rig(shoptest::RigOptions{.demo = false, .realtime = false, .start = false}),
           data(std::make_shared<Scripted>()) {
         widgettest::prepareApplication();
@@ -97,7 +98,7 @@ struct PageRig : NavigatorHolder, shoptest::Rig {
         layout->setContentsMargins(0, 0, 0, 0);
         host = new OverlayHost(window.get(), tc->clock());
         window->show();
-        if (!slashlessBase) selectShop(3);
+        if (!slashlessBase && pickShop) selectShop(3);
     }
     ~PageRig() { window.reset(); }
 
