@@ -638,9 +638,25 @@ QWidget* ClientProfilePage::buildSettlementTab() {
         sideTexts_ << text;
         subViews_->addWidget(placeholder);
     }
-    instalmentsSlot_ = subViews_->widget(1);
     column->addWidget(subViews_, 1);
     return tab;
+}
+
+// Built when its mode is chosen and dropped when another is: the section's filter and page
+// last as long as it is shown, and it takes the client's currency of that moment.
+void ClientProfilePage::renderInstalments() {
+    if (sub_ == 1 && !instalmentsSection_) {
+        const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+        const std::optional<QString> name = info && info->name ? info->name : routeName_;
+        const qint64 currency = container_.read(effectiveCurrencyIdProvider(clientId_));
+        sideTexts_[0]->hide();
+        subViews_->widget(1)->layout()->setContentsMargins(0, 0, 0, 0);
+        instalmentsSection_ = makeClientInstalmentsSection(container_, clientId_, name, currency, subViews_->widget(1));
+        subViews_->widget(1)->layout()->addWidget(instalmentsSection_);
+    } else if (sub_ != 1 && instalmentsSection_) {
+        instalmentsSection_->deleteLater();
+        instalmentsSection_ = nullptr;
+    }
 }
 
 QWidget* ClientProfilePage::buildReportsTab() {
@@ -696,6 +712,7 @@ void ClientProfilePage::retranslate() {
     settingsButton_->setText(l10n::tr(u"Настройки", u"Sozlamalar"));
     static_cast<StatusChip*>(blockedChip_)->setLabel(l10n::tr(u"Заблокирован", u"Bloklangan"));
     verified_->setToolTip(l10n::tr(u"Пользователь Bexlora", u"Bexlora foydalanuvchisi"));
+    sideTexts_[0]->setText(l10n::tr(u"Рассрочки клиента появятся здесь", u"Mijozning bo'lib to'lashlari shu yerda"));
     sideTexts_[1]->setText(l10n::tr(u"Аренды клиента появятся здесь", u"Mijozning ijaralari shu yerda"));
     render();
 }
@@ -776,7 +793,6 @@ void ClientProfilePage::render() {
 
     for (int i = 0; i < subButtons_.size(); ++i) subButtons_[i]->setChecked(i == sub_);
     subViews_->setCurrentIndex(sub_);
-    renderInstalments();
     ordinaryActions_->setVisible(sub_ == 0);
     saleButton_->setVisible(caps.isOwner || caps.permissions.sellFromStock);
     repaymentButton_->setVisible(caps.isOwner || caps.permissions.addRepayment);
@@ -786,23 +802,7 @@ void ClientProfilePage::render() {
     debtButton_->setEnabled(info && !info->isClientBlocked && !info->isDebtLimitOver);
     blockedNote_->setVisible(info && info->isClientBlocked);
     limitNote_->setVisible(info && !info->isClientBlocked && info->isDebtLimitOver);
-}
-
-// Built when its mode is chosen and dropped when another is: the section's filter and page
-// last as long as it is shown, and it takes the client's currency of that moment.
-void ClientProfilePage::renderInstalments() {
-    if (sub_ == 1 && !instalmentsSection_) {
-        const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
-        const std::optional<QString> name = info && info->name ? info->name : routeName_;
-        const qint64 currency = container_.read(effectiveCurrencyIdProvider(clientId_));
-        sideTexts_[0]->hide();
-        instalmentsSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-        instalmentsSection_ = makeClientInstalmentsSection(container_, clientId_, name, currency, instalmentsSlot_);
-        instalmentsSlot_->layout()->addWidget(instalmentsSection_);
-    } else if (sub_ != 1 && instalmentsSection_) {
-        instalmentsSection_->deleteLater();
-        instalmentsSection_ = nullptr;
-    }
+    renderInstalments();
 }
 
 void ClientProfilePage::takePendingDebt() {

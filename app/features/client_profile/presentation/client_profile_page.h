@@ -154,10 +154,9 @@ private:
     QWidget* blockedNote_ = nullptr;
     QWidget* limitNote_ = nullptr;
     HistoryTab* history_ = nullptr;
+    QWidget* instalmentsSection_ = nullptr;
     QList<QLabel*> sideHeadings_;
     QList<QLabel*> sideTexts_;
-    QWidget* instalmentsSlot_ = nullptr;
-    QWidget* instalmentsSection_ = nullptr;
     Timer firstFrame_;
     Subscriptions subscriptions_;
 };
