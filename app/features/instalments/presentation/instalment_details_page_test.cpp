@@ -42,24 +42,34 @@ QList<QColor> greenAndGrey(int green, int all) {
 class InstalmentDetailsPageTest : public QObject {
     Q_OBJECT
 private slots:
-    // Without a schedule the paid count comes from the paid share of the total.
+    // Without a schedule the paid count comes from the paid share of the total, rounded down.
+    void noScheduleDerivesThePaidCount_data() {
+        QTest::addColumn<int>("paid");
+        QTest::addColumn<int>("green");
+        QTest::newRow("300 of 1 200") << 300 << 3;
+        QTest::newRow("399 of 1 200") << 399 << 3;
+        QTest::newRow("1 199 of 1 200") << 1199 << 11;
+    }
     void noScheduleDerivesThePaidCount() {
+        QFETCH(int, paid);
+        QFETCH(int, green);
         PageRig rig;
         rig.data->details[5] = Json{{"data",
                                      {{"id", 5},
                                       {"client_name", "Aziz Karimov"},
                                       {"client_phone", "+998 90 123 45 67"},
                                       {"total_amount", 1200},
-                                      {"paid_amount", 300},
-                                      {"remaining_amount", 900},
+                                      {"paid_amount", paid},
+                                      {"remaining_amount", 1200 - paid},
                                       {"installment_count", 12},
                                       {"currency", "UZS"},
                                       {"due_date", "2030-05-10"}}}};
         auto* page = rig.show(new InstalmentDetailsPage(rig.container(), 5));
         QCOMPARE(page->body()->page(), AsyncStack::Page::Content);
         QCOMPARE(page->numberLabel()->text(), u"№5"_s);
-        QCOMPARE(page->paidCountLabel()->text(), u"3 / 12"_s);
-        QCOMPARE(page->progressBar()->segmentColors(), greenAndGrey(3, 12));
+        QCOMPARE(page->paidCountLabel()->text(), QString::number(green) + u" / 12"_s);
+        QCOMPARE(page->progressBar()->segmentColors(), greenAndGrey(green, 12));
+        if (paid != 300) return;
         QVERIFY(!page->payButton()->isVisible());
         QVERIFY(page->noScheduleLabel()->isVisible());
         QCOMPARE(page->noScheduleLabel()->text(), u"Mavjud emas"_s);
@@ -163,7 +173,9 @@ private slots:
     // Details that lack what the list showed take it from the listed agreement.
     void sparseDetailsFromTheListedRow() {
         PageRig rig;
-        rig.data->agreements = {agreement(8, "Vali Aliyev")};
+        Json listed = agreement(8, "Vali Aliyev");
+        listed["next_payment_date"] = "2023-01-10";
+        rig.data->agreements = {listed};
         QVERIFY(
             rig.tc->waitForSettled(clientInstalmentsProvider(ClientInstalmentsKey{50, std::nullopt, 1})).hasValue());
         rig.data->details[8] = Json{{"data", {{"id", 8}, {"payments", Json::array()}}}};
@@ -174,7 +186,10 @@ private slots:
                                                                             {u"To'langan"_s, u"300 000 UZS"_s},
                                                                             {u"Qolgan miqdor"_s, u"900 000 UZS"_s}}));
         QCOMPARE(page->paidCountLabel()->text(), u"3 / 12"_s);
-        QCOMPARE(page->statusChip()->text(), u"Faol"_s);
+        // Without "is_completed" the status is the listed row's.
+        QCOMPARE(page->statusChip()->text(), u"Muddati o'tgan"_s);
+        QCOMPARE(page->summary().last().second, u"10.01.2023"_s);
+        QCOMPARE(page->summaryValue(4)->property("tone").toString(), u"danger"_s);
     }
 
     // A relative address joins the service's address with one "/", also when that has none
