@@ -413,6 +413,7 @@ void InstalmentDetailsPage::renderSummary(const InstalmentShown& shown) {
             s->setText(*subtitle);
             card->body()->addWidget(s);
         }
+        card->body()->addStretch(1);
         summaryBox_->layout()->addWidget(card);
         summaryCards_ << card;
     };
@@ -427,6 +428,10 @@ void InstalmentDetailsPage::renderSummary(const InstalmentShown& shown) {
             std::nullopt);
     add(instalmenttexts::columnNextPayment(), shown.nextDate,
         shown.status == InstalmentStatus::expired ? u"danger"_s : u"primary"_s, shown.nextSubtitle);
+    // One height for the row: the card with a subtitle sets it.
+    int height = 0;
+    for (CardFrame* card : std::as_const(summaryCards_)) height = std::max(height, card->sizeHint().height());
+    for (CardFrame* card : std::as_const(summaryCards_)) card->setMinimumHeight(height);
 }
 
 QList<QPair<QString, QString>> InstalmentDetailsPage::summary() const {
