@@ -47,8 +47,6 @@ QList<Feature> appFeatures() {
         aiSupportFeature(),
         planned::community(),
         planned::settingsSections(),
-        shopFeature(),
-        planned::sellerTracking(),
         notificationsFeature(),
         planned::news(),
         cashRegisterFeature(),
@@ -72,7 +70,7 @@ QList<Feature> appFeatures() {
         clientProfileFeature(),
         instalmentsFeature(),
         planned::statistics(),
-        planned::shopPage(),
+        shopFeature(),
         planned::notificationsPage(),
         planned::settings(),
         // No pages of their own.
