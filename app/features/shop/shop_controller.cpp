@@ -21,8 +21,8 @@ QCoro::Task<CreateShopOutcome> createShop(ProviderContainer& container, ShopDraf
         co_return outcome;
     }
     outcome.shop = answer.takeData();
-    // The list first: selecting before it arrives would let the rebuild on the old list pick
-    // (and store) another shop.
+    // The list first, so the shop is selected as the list has it: the value every later
+    // rebuild of the selection gives too.
     container.invalidate(userShopsProvider);
     const ApiResult<UserShops> shops = co_await container.future(userShopsProvider);
     if (outcome.shop && shops.isSuccess())
