@@ -48,8 +48,6 @@ QList<Feature> appFeatures() {
         aiSupportFeature(),
         planned::community(),
         planned::settingsSections(),
-        shopFeature(),
-        planned::sellerTracking(),
         notificationsFeature(),
         planned::news(),
         cashRegisterFeature(),
@@ -73,7 +71,7 @@ QList<Feature> appFeatures() {
         clientProfileFeature(),
         instalmentsFeature(),
         planned::statistics(),
-        planned::shopPage(),
+        shopFeature(),
         planned::notificationsPage(),
         planned::settings(),
         // No pages of their own.

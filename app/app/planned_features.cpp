@@ -44,11 +44,6 @@ QList<RouteDef> communityRoutes() {
 
 QList<RouteDef> settingsSectionRoutes() { return {{u"/settings/:section"_s, makeSettingsPlaceholderPage}}; }
 
-QList<RouteDef> shopExtraRoutes() {
-    return {page(u"/shop/tracking"_s, u"SellerTrackingPage"_s),
-            page(u"/shop/tracking/:userId"_s, u"SellerRoutePage"_s)};
-}
-
 QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_s, u"NotificationsPage"_s)}; }
 
 QList<RouteDef> employeeRoutes() {
@@ -101,7 +96,6 @@ Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature settingsSections() { return shellPages(u"settings_sections"_s, settingsSectionRoutes()); }
-Feature sellerTracking() { return shellPages(u"seller_tracking"_s, shopExtraRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature employees() { return shellPages(u"employees"_s, employeeRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
@@ -117,10 +111,6 @@ Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 Feature statistics() {
     return navigationItem(u"statistics"_s, page(u"/statistics"_s, u"StatisticsPage"_s),
                           {page(u"transactions"_s, u"TransactionChartPage"_s)});
-}
-Feature shopPage() {
-    return navigationItem(u"shop"_s, page(u"/shop"_s, u"ShopPage"_s),
-                          {page(u"sellers/:sellerId"_s, u"SellerProfilePage"_s)});
 }
 Feature notificationsPage() {
     return navigationItem(u"notifications"_s, page(u"/notifications"_s, u"NotificationsPage"_s));

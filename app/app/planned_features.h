@@ -10,7 +10,6 @@ Feature shopChat();
 Feature aiImport();
 Feature community();
 Feature settingsSections();
-Feature sellerTracking();
 Feature news();
 Feature employees();
 Feature operationReports();
@@ -25,7 +24,6 @@ Feature faq();
 Feature engagement();
 // Navigation items.
 Feature statistics();
-Feature shopPage();
 Feature notificationsPage();
 Feature settings();
 }  // namespace planned

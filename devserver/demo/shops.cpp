@@ -1,5 +1,6 @@
 #include "devserver/demo/shops.h"
 
+#include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/kit.h"
@@ -7,6 +8,10 @@
 #include "devserver/realtime_server.h"
 
 #include "shared/models/json_io.h"
+
+#include <algorithm>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +141,35 @@ std::optional<Reply> readUnitFields(const Request& r, QString& name, QString& sh
     return std::nullopt;
 }
 
+// Whether the user's shop list holds the shop: a created shop is its creator's alone; the seeded
+// ones are the seeded accounts', and every id the world has no account for (the tests sign in
+// with ids of their own). Someone who signed up here starts with no shop.
+bool listsShopFor(const DemoWorld& w, const DemoShop& shop, qint64 user) {
+    if (shop.createdBy != 0) return shop.createdBy == user;
+    const auto account = w.users.constFind(user);
+    return account == w.users.constEnd() || account->id == demoUserId ||
+           account->phone == QString::fromLatin1(DemoAccounts::secondPhone);
+}
+
+// A shop of the user's own: the service's units, its main currency enabled.
+DemoShop createdShop(const DemoWorld& w, qint64 user, const QString& name, const QString& address, qint64 currency) {
+    DemoShop shop;
+    qint64 id = 0;
+    for (const DemoShop& s : w.shops) id = std::max(id, s.id);
+    shop.id = id + 1;
+    shop.name = name;
+    shop.address = address;
+    if (const auto account = w.users.constFind(user); account != w.users.constEnd()) shop.phone = account->phone;
+    shop.role = u"OWNER"_s;
+    shop.createdBy = user;
+    shop.mainCurrency = currency;
+    shop.enabled = {currency};
+    if (const DemoShop* seeded = w.shop(demoOwnedShopId))
+        for (const DemoUnit& u : seeded->units)
+            if (u.system) shop.units.push_back(u);
+    return shop;
+}
+
 using ShopHandler = std::function<Reply(DemoWorld&, DemoShop&, const Request&)>;
 
 // A route under "shops/{shopId}" for a signed-in user: 404 for a shop that does not exist.
@@ -218,10 +252,34 @@ DemoShops* installDemoShops(DemoKit& kit) {
     onShop(kit, "GET", u"api/mobile/shops/{shopId}"_s,
            [](DemoWorld&, DemoShop& shop, const Request&) { return Reply::json(200, shopInfo(shop)); });
     // After "shops/{shopId}": the route added last wins, and "user-shops" is no shop id.
-    kit.signedIn("GET", u"api/mobile/shops/user-shops"_s, [](DemoWorld& w, const Request& r, qint64) {
+    kit.signedIn("GET", u"api/mobile/shops/user-shops"_s, [](DemoWorld& w, const Request& r, qint64 user) {
         Json list = Json::array();
-        for (const DemoShop& shop : w.shops) list.push_back(shopListEntry(r, shop));
+        for (const DemoShop& shop : w.shops)
+            if (listsShopFor(w, shop, user)) list.push_back(shopListEntry(r, shop));
         return Reply::json(200, Json{{"data", list}, {"user_type", "OWNER"}});
+    });
+    // Body {"name", "address", "currency_id"}; the answer's "data" is the shop as the list gives it.
+    kit.signedIn("POST", u"api/mobile/shops"_s, [](DemoWorld& w, const Request& r, qint64 user) {
+        const Json body = r.json();
+        const QString name = demoField(body, "name").trimmed();
+        if (name.isEmpty())
+            return demoInvalid(r, "name", "Название магазина обязательно", "Do'kon nomi kiritilishi shart");
+        if (name.size() > 120)
+            return demoInvalid(r, "name", "Название магазина слишком длинное", "Do'kon nomi juda uzun");
+        qint64 currency = demoSumId;
+        if (body.is_object() && body.contains("currency_id") && !body["currency_id"].is_null()) {
+            const Json& id = body["currency_id"];
+            if (!id.is_number_integer() || !catalogueEntry(id.get<qint64>()))
+                return demoInvalid(r, "currency_id", "Валюта не найдена", "Valyuta topilmadi");
+            currency = id.get<qint64>();
+        }
+        for (const DemoShop& shop : w.shops)
+            if (shop.createdBy == user && shop.name.compare(name, Qt::CaseInsensitive) == 0)
+                return demoInvalid(r, "name", "У вас уже есть магазин с таким названием",
+                                   "Sizda bu nomdagi do'kon allaqachon bor");
+        w.shops.push_back(createdShop(w, user, name, demoField(body, "address").trimmed(), currency));
+        return Reply::json(201, Json{{"data", shopListEntry(r, w.shops.last())},
+                                     {"message", demoText(r, "Магазин создан", "Do'kon yaratildi")}});
     });
     onShop(kit, "GET", u"api/mobile/shops/{shopId}/permissions"_s, [](DemoWorld&, DemoShop& shop, const Request&) {
         return Reply::json(200, Json{{"data", {{"permissions", rightsJson(shop)}}}});

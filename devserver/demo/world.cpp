@@ -93,7 +93,8 @@ Json shopToJson(const DemoShop& shop) {
                 {"suggested", shop.suggested ? Json(*shop.suggested) : Json()},
                 {"party_currencies", parties},
                 {"units", units},
-                {"permissions", rights}};
+                {"permissions", rights},
+                {"created_by", shop.createdBy}};
 }
 
 DemoShop shopFromJson(const Json& j) {
@@ -113,6 +114,8 @@ DemoShop shopFromJson(const Json& j) {
             {u.at("id").get<qint64>(), qstr(u.at("name")), qstr(u.at("short_name")), u.at("system").get<bool>()});
     for (const auto& [key, on] : j.at("permissions").items())
         shop.permissions.push_back({QString::fromStdString(key), on.get<bool>()});
+    // A world saved before shops could be created has seeded shops only.
+    shop.createdBy = j.value("created_by", qint64(0));
     return shop;
 }
 

@@ -93,6 +93,9 @@ struct DemoShop {
     // (seconds since the epoch); 0: they do not. Kept with the register, not with the world.
     qint64 kassaRepaymentsSince = 0;
     qint64 kassaSupplierPaymentsSince = 0;
+    // The user who created the shop through the service; 0: a seeded shop, which the seeded
+    // accounts share.
+    qint64 createdBy = 0;
 };
 
 // ---- The shops' ledgers: clients, their debts and repayments, folders and what hangs on them.

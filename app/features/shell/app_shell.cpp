@@ -249,8 +249,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent) : QWidget(parent),
     noShops_->setProperty("role", u"secondary"_s);
     createShop_ = new AppButton(AppButton::Variant::Filled, emptyBox_);
     createShop_->setObjectName(u"createShopButton"_s);
-    // The shop form dialog opens from the shop page until it can open here by itself.
-    connect(createShop_, &QPushButton::clicked, this, [this] { spawn(showCreateShopDialog(this), this); });
+    connect(createShop_, &QPushButton::clicked, this, [this] { spawn(showCreateShopDialog(this, container_), this); });
     emptyRow->addWidget(noShops_);
     emptyRow->addWidget(createShop_);
     shopArea_->addWidget(emptyBox_);

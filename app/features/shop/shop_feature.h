@@ -1,5 +1,5 @@
 #pragma once
-// The shop: the form dialog the shell opens; the shop pages are planned (app/app).
+// Shop management: the shop page with the create-shop form, and the sellers' pages under it.
 #include "features/shop/presentation/shop_form_dialog.h"
 #include "router/feature.h"
 
