@@ -22,7 +22,6 @@ Feature telegramMailings();
 Feature sellerActivity();
 Feature shoppingList();
 Feature todo();
-Feature rentals();
 Feature faq();
 Feature engagement();
 // Navigation items.
