@@ -2,6 +2,7 @@
 
 #include "core/uploads/upload_repository.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 
 #include "shared/models/json_io.h"
@@ -34,6 +35,7 @@ ApiResult<MultipartForm> withRentalAttachments(MultipartForm form, const std::op
 }  // namespace
 
 QByteArray rentalAttachmentType(const QString& fileName) {
+    if (QFileInfo(fileName).suffix().isEmpty()) return "application/octet-stream";
     static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return "application/octet-stream";
