@@ -3,6 +3,8 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/rentals/presentation/rental_attachments.h"
+#include "features/rentals/presentation/rental_lifecycle_dialogs.h"
+#include "features/rentals/presentation/rental_payment_dialog.h"
 #include "features/rentals/presentation/rental_payment_row_delegate.h"
 #include "features/rentals/presentation/rental_payments_list_model.h"
 #include "features/rentals/presentation/rental_status_badge.h"
@@ -296,22 +298,27 @@ void RentalDetailsPage::afterDialog(std::optional<bool> changed) {
 
 void RentalDetailsPage::cancelAgreement() {
     if (!shown_ || !RentalActions::of(*shown_).cancel) return;
-    // TODO(rent_forms): confirmCancelRental once its header is merged.
+    spawn(confirmCancelRental(this, container_, *shown_), this, [this](bool cancelled) {
+        if (cancelled) refresh();
+    });
 }
 
 void RentalDetailsPage::addPayment() {
     if (!shown_ || !RentalActions::of(*shown_).addPayment) return;
-    // TODO(rent_forms): showAddRentalPaymentDialog once its header is merged.
+    spawn(showAddRentalPaymentDialog(this, container_, *shown_), this,
+          [this](std::optional<bool> saved) { afterDialog(saved); });
 }
 
 void RentalDetailsPage::takeBack() {
     if (!shown_ || !RentalActions::of(*shown_).returnRental) return;
-    // TODO(rent_forms): showRentalLifecycleDialog (return) once its header is merged.
+    spawn(showRentalLifecycleDialog(this, container_, true, *shown_), this,
+          [this](std::optional<bool> saved) { afterDialog(saved); });
 }
 
 void RentalDetailsPage::editDocumentId() {
     if (!shown_ || !RentalActions::of(*shown_).editDocumentId) return;
-    // TODO(rent_forms): showRentalLifecycleDialog (document id) once its header is merged.
+    spawn(showRentalLifecycleDialog(this, container_, false, *shown_), this,
+          [this](std::optional<bool> saved) { afterDialog(saved); });
 }
 
 void RentalDetailsPage::showImage() {

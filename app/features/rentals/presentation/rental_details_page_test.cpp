@@ -1,6 +1,8 @@
 #include "features/rentals/presentation/rental_details_page.h"
 
+#include "features/rentals/presentation/rental_lifecycle_dialogs.h"
 #include "features/rentals/presentation/rental_pages_test_support.h"
+#include "features/rentals/presentation/rental_payment_dialog.h"
 #include "features/rentals/presentation/rental_payment_row_delegate.h"
 #include "features/rentals/presentation/rental_payments_list_model.h"
 #include "features/rentals/presentation/rental_status_badge.h"
@@ -273,6 +275,62 @@ private slots:
         QCOMPARE(rig.service.count("GET", u"storage/p/1.png"_s), 1);
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
         rig.settle();
+    }
+
+    // Each action opens its dialog on the loaded agreement; a dialog's success reloads the
+    // page, a dismissal changes nothing.
+    void theDialogsOpenOnTheAgreementAndASuccessReloads() {
+        Rig rig;
+        rig.store->agreements.push_back(detailstest::agreementWith(Json{{"is_open_ended", true}}));
+        auto state = rig.store;
+        rig.service.handle("POST", u"api/mobile/{shop}/rentals/{client}/{id}/cancel"_s,
+                           [state](const testkit::Request&) {
+                               state->agreements[0]["status"] = "cancelled";
+                               return Reply::json(200, Json{{"message", "ok"}});
+                           });
+        RentalDetailsPage* page = rig.showDetails(17);
+        const auto topContent = [&rig] {
+            OverlayDialog* d = rig.host->topDialog();
+            return d ? d->content() : nullptr;
+        };
+
+        int details = rig.detailsRequests();
+        QTest::mouseClick(page->addPaymentButton(), Qt::LeftButton);
+        auto* paying = qobject_cast<RentalPaymentDialog*>(topContent());
+        QVERIFY(paying);
+        paying->dialog()->dismiss();
+        rig.settle();
+        QCOMPARE(rig.detailsRequests(), details);
+        QTest::mouseClick(page->addPaymentButton(), Qt::LeftButton);
+        paying = qobject_cast<RentalPaymentDialog*>(topContent());
+        QVERIFY(paying);
+        paying->dialog()->done(true);
+        rig.settle();
+        QVERIFY(rig.detailsRequests() > details);
+
+        QTest::mouseClick(page->returnButton(), Qt::LeftButton);
+        auto* lifecycle = qobject_cast<RentalLifecycleDialog*>(topContent());
+        QVERIFY(lifecycle && lifecycle->isReturnMode());
+        lifecycle->dialog()->dismiss();
+        rig.settle();
+        details = rig.detailsRequests();
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        lifecycle = qobject_cast<RentalLifecycleDialog*>(topContent());
+        QVERIFY(lifecycle && !lifecycle->isReturnMode());
+        lifecycle->dialog()->done(true);
+        rig.settle();
+        QVERIFY(rig.detailsRequests() > details);
+
+        // The cancellation asks, sends, and the page shows the agreement cancelled.
+        QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+        QAbstractButton* proceed = overlaytest::button(topContent(), u"cancelProceed"_s);
+        QVERIFY(proceed);
+        QTest::mouseClick(proceed, Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil([page] { return page->cancelledBox()->isVisible(); }));
+        QCOMPARE(rig.service.count("POST", u"api/mobile/{shop}/rentals/{client}/{id}/cancel"_s), 1);
+        QVERIFY(!page->cancelButton()->isVisible());
+        QVERIFY(!page->addPaymentButton()->isVisible());
+        QVERIFY(page->editButton()->isEnabled());
     }
 
     // Refresh reloads the client's list, the agreement and its payments together.
