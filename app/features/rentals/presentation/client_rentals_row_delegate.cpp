@@ -17,6 +17,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -31,12 +32,32 @@ QList<QRect> columnRects(const QRect& row) {
     x += numberColumnWidth;
     const int room = std::max(0, right - badgeColumnWidth - x);
     const int shares = std::accumulate(std::begin(columnFlex), std::end(columnFlex), 0);
+    int widths[std::size(columnFlex)];
     int used = 0;
     for (std::size_t i = 0; i < std::size(columnFlex); ++i) {
         // The last share takes what rounding left, so the badge column ends at the padding.
-        const int w = i + 1 == std::size(columnFlex) ? room - used : room * columnFlex[i] / shares;
-        out << QRect(x + used, row.top(), std::max(0, w - columnGap), row.height());
-        used += w;
+        widths[i] = i + 1 == std::size(columnFlex) ? room - used : room * columnFlex[i] / shares;
+        used += widths[i];
+    }
+    // A narrow window: the period and the date keep what they need, the object's name (cut
+    // with an ellipsis, whole in its tooltip) gives way.
+    const QFontMetrics fm(theme::uiFont(14));
+    const RentalText t = RentalText::of();
+    int period = 0;
+    for (const QString& label : {t.daily(), t.weekly(), t.monthly(), t.yearly()})
+        period = std::max(period, fm.horizontalAdvance(label));
+    const std::pair<std::size_t, int> needs[] = {{2, period}, {4, fm.horizontalAdvance(u"00.00.0000"_s)}};
+    for (const auto& [column, need] : needs) {
+        const int missing = need + columnGap - widths[column];
+        const int spare = widths[0] - 140;
+        if (missing > 0 && spare > 0) {
+            widths[column] += std::min(missing, spare);
+            widths[0] -= std::min(missing, spare);
+        }
+    }
+    for (int w : widths) {
+        out << QRect(x, row.top(), std::max(0, w - columnGap), row.height());
+        x += w;
     }
     out << QRect(right - badgeColumnWidth, row.top(), badgeColumnWidth, row.height());
     return out;

@@ -16,6 +16,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -28,11 +29,27 @@ QList<QRect> columnRects(const QRect& row) {
     const int right = row.right() + 1 - rowPadding;
     const int room = std::max(0, right - buttonsColumnWidth - amountGap - left);
     const int shares = std::accumulate(std::begin(columnFlex), std::end(columnFlex), 0);
+    int widths[std::size(columnFlex)];
+    for (std::size_t i = 0; i < std::size(columnFlex); ++i) widths[i] = room * columnFlex[i] / shares;
+    // A narrow card: the day and the method keep what they need, the notes give way.
+    const QFontMetrics fm(theme::uiFont(14));
+    const RentalText t = RentalText::of();
+    const QFontMetrics head(theme::uiFont(13, QFont::DemiBold));
+    const int needs[] = {std::max(fm.horizontalAdvance(u"0000-00-00"_s), head.horizontalAdvance(t.date())), 0,
+                         std::max({fm.horizontalAdvance(t.cash()), fm.horizontalAdvance(t.card()),
+                                   fm.horizontalAdvance(t.bankTransfer()), head.horizontalAdvance(t.paymentMethod())})};
+    for (std::size_t i = 0; i < std::size(needs); ++i) {
+        const int missing = needs[i] + columnGap - widths[i];
+        const int spare = widths[3] - 60;
+        if (missing > 0 && spare > 0) {
+            widths[i] += std::min(missing, spare);
+            widths[3] -= std::min(missing, spare);
+        }
+    }
     int x = left;
     for (std::size_t i = 0; i < std::size(columnFlex); ++i) {
-        const int w = room * columnFlex[i] / shares;
-        out << QRect(x, row.top(), std::max(0, w - (i == 1 ? 0 : columnGap)), row.height());
-        x += w + (i == 1 ? amountGap : 0);
+        out << QRect(x, row.top(), std::max(0, widths[i] - (i == 1 ? 0 : columnGap)), row.height());
+        x += widths[i] + (i == 1 ? amountGap : 0);
     }
     out << QRect(right - buttonsColumnWidth, row.top(), buttonsColumnWidth, row.height());
     return out;
