@@ -24,7 +24,19 @@ using namespace Qt::StringLiterals;
 
 namespace clientrentals {
 
-QList<QRect> columnRects(const QRect& row) {
+ColumnNeeds columnNeeds() {
+    const QFontMetrics fm(theme::uiFont(14));
+    const RentalText t = RentalText::of();
+    ColumnNeeds needs;
+    for (const QString& label : {t.daily(), t.weekly(), t.monthly(), t.yearly()})
+        needs.period = std::max(needs.period, fm.horizontalAdvance(label));
+    needs.date = fm.horizontalAdvance(u"00.00.0000"_s);
+    return needs;
+}
+
+QList<QRect> columnRects(const QRect& row) { return columnRects(row, columnNeeds()); }
+
+QList<QRect> columnRects(const QRect& row, const ColumnNeeds& needs) {
     QList<QRect> out;
     int x = row.left() + rowPadding;
     const int right = row.right() + 1 - rowPadding;
@@ -41,13 +53,8 @@ QList<QRect> columnRects(const QRect& row) {
     }
     // A narrow window: the period and the date keep what they need, the object's name (cut
     // with an ellipsis, whole in its tooltip) gives way.
-    const QFontMetrics fm(theme::uiFont(14));
-    const RentalText t = RentalText::of();
-    int period = 0;
-    for (const QString& label : {t.daily(), t.weekly(), t.monthly(), t.yearly()})
-        period = std::max(period, fm.horizontalAdvance(label));
-    const std::pair<std::size_t, int> needs[] = {{2, period}, {4, fm.horizontalAdvance(u"00.00.0000"_s)}};
-    for (const auto& [column, need] : needs) {
+    const std::pair<std::size_t, int> wanted[] = {{2, needs.period}, {4, needs.date}};
+    for (const auto& [column, need] : wanted) {
         const int missing = need + columnGap - widths[column];
         const int spare = widths[0] - 140;
         if (missing > 0 && spare > 0) {
@@ -76,7 +83,19 @@ QString rentalRowNumber(const RentalItem& item) { return u"№"_s + (item.id ? Q
 }  // namespace
 
 ClientRentalsRowDelegate::ClientRentalsRowDelegate(QAbstractItemView* view, ClientRentalsListModel* model)
-    : QStyledItemDelegate(view), view_(view), model_(model) {}
+    : QStyledItemDelegate(view),
+      view_(view),
+      model_(model),
+      semi_(theme::uiFont(14, QFont::DemiBold)),
+      plain_(theme::uiFont(14)),
+      small_(theme::uiFont(12)),
+      glyphs_(theme::iconFont(13)) {}
+
+const clientrentals::ColumnNeeds& ClientRentalsRowDelegate::needs() const {
+    const bool russian = RentalText::of().isRussian();
+    if (!needs_ || needs_->first != russian) needs_.emplace(russian, clientrentals::columnNeeds());
+    return needs_->second;
+}
 
 QSize ClientRentalsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {720, clientrentals::rowHeight};
@@ -96,10 +115,10 @@ void ClientRentalsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     if (option.state & QStyle::State_HasFocus && view_->hasFocus())
         p->fillRect(QRect(r.left(), r.top(), 3, r.height()), AppColors::primaryColor());
 
-    const QList<QRect> cells = clientrentals::columnRects(r);
-    const QFont semi = theme::uiFont(14, QFont::DemiBold);
-    const QFont plain = theme::uiFont(14);
-    const QFont small = theme::uiFont(12);
+    const QList<QRect> cells = clientrentals::columnRects(r, needs());
+    const QFont& semi = semi_;
+    const QFont& plain = plain_;
+    const QFont& small = small_;
     const auto text = [p](const QRect& cell, const QFont& f, const QColor& color, const QString& t,
                           Qt::Alignment align) {
         p->setFont(f);
@@ -123,7 +142,7 @@ void ClientRentalsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     }
     const QString document = item.documentId.value_or(QString());
     if (!document.isEmpty() && below.width() > 20) {
-        p->setFont(theme::iconFont(13));
+        p->setFont(glyphs_);
         p->setPen(theme.secondaryText);
         p->drawText(QRect(below.left(), below.top(), 14, below.height()), Qt::AlignCenter,
                     QString(QChar(icons::document)));
@@ -154,7 +173,8 @@ bool ClientRentalsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, c
 // A name or a document id cut short shows whole under the pointer.
 bool ClientRentalsRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) {
-    if (event->type() == QEvent::ToolTip && clientrentals::columnRects(option.rect).at(1).contains(event->pos())) {
+    if (event->type() == QEvent::ToolTip &&
+        clientrentals::columnRects(option.rect, needs()).at(1).contains(event->pos())) {
         const RentalItem& item = model_->at(index.row());
         QStringList lines;
         for (const std::optional<QString>& part : {item.propertyName, item.customerName, item.documentId})

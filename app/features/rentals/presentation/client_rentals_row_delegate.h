@@ -4,6 +4,9 @@
 // the status badge. A click anywhere on the row is reported; the section decides what it does.
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <optional>
+#include <utility>
+
 class ClientRentalsListModel;
 class QAbstractItemView;
 
@@ -16,7 +19,14 @@ inline constexpr int columnFlex[] = {4, 3, 2, 3, 2};
 inline constexpr int rowPadding = 16;
 inline constexpr int columnGap = 12;
 inline constexpr int rowHeight = 60;
+// What the period and the date columns need in the current language.
+struct ColumnNeeds {
+    int period = 0;
+    int date = 0;
+};
+ColumnNeeds columnNeeds();
 // The seven cells of a row (or of the head) of that width, each less the gap after it.
+QList<QRect> columnRects(const QRect& row, const ColumnNeeds& needs);
 QList<QRect> columnRects(const QRect& row);
 // How the text of each of the seven columns is aligned.
 Qt::Alignment columnAlignment(int column);
@@ -41,6 +51,14 @@ protected:
                    const QModelIndex& index) override;
 
 private:
+    // Measured once per language, not per row.
+    const clientrentals::ColumnNeeds& needs() const;
+
     QAbstractItemView* view_;
     ClientRentalsListModel* model_;
+    QFont semi_;
+    QFont plain_;
+    QFont small_;
+    QFont glyphs_;
+    mutable std::optional<std::pair<bool, clientrentals::ColumnNeeds>> needs_;
 };

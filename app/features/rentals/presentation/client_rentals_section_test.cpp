@@ -5,10 +5,13 @@
 #include "features/rentals/presentation/rental_pages_test_support.h"
 #include "features/rentals/rentals_controller.h"
 #include "features/rentals/rentals_routes.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/progress_line.h"
 #include "testkit/test_registry.h"
+
+#include <QtCore/QScopeGuard>
 
 #include <QtGui/QAction>
 #include <QtTest/QAbstractItemModelTester>
@@ -114,6 +117,14 @@ private slots:
         section->list()->setCurrentIndex(section->model()->index(0));
         QTest::keyClick(section->list(), Qt::Key_Return);
         QCOMPARE(rig.nav.lastLocation(), u"/clients/5/rentals/31"_s);
+
+        // The language changes under it.
+        QCOMPARE(section->createButton()->text(), u"Ijara shartnoma yaratish"_s);
+        l10n::setLanguage(u"ru"_s);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"_s); });
+        rig.settle();
+        QCOMPARE(section->createButton()->text(), u"Создать договор аренды"_s);
+        QCOMPARE(section->searchField()->placeholderText(), u"Поиск по ID документа"_s);
     }
 
     // Only Enter or the button applies the field: typing alone keeps the list whole and the

@@ -134,6 +134,10 @@ private slots:
         // picture; Russian where the language is Russian.
         l10n::setLanguage(u"ru"_s);
         const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"_s); });
+        rig.settle();
+        QCOMPARE(page->titleLabel()->text(), u"Детали аренды №17"_s);
+        QCOMPARE(page->cancelButton()->text(), u"Отменить аренду"_s);
+        QCOMPARE(detailstest::value(page, Row::PeriodsRow), u"3"_s);
         delete page;
         page = rig.showDetails(18);
         QCOMPARE(page->titleLabel()->text(), u"Детали аренды №18"_s);
