@@ -12,6 +12,7 @@
 #include "features/debtors/debtors_feature.h"
 #include "features/engagement/engagement_feature.h"
 #include "features/guidance/guidance_feature.h"
+#include "features/instalments/instalments_feature.h"
 #include "features/kirim/kirim_feature.h"
 #include "features/linked_accounts/linked_accounts_feature.h"
 #include "features/notifications/notifications_feature.h"
@@ -41,7 +42,6 @@ QList<Feature> appFeatures() {
         kirimFeature(),
         ordersInboxFeature(),
         transactionConfirmationFeature(),
-        planned::confirmations(),
         shopChatFeature(),
         planned::shopChat(),
         planned::aiImport(),
@@ -71,7 +71,7 @@ QList<Feature> appFeatures() {
         debtorsFeature(),
         clientsFeature(),
         clientProfileFeature(),
-        planned::instalments(),
+        instalmentsFeature(),
         planned::statistics(),
         planned::shopPage(),
         planned::notificationsPage(),

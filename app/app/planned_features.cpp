@@ -29,8 +29,6 @@ Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {
     return f;
 }
 
-QList<RouteDef> confirmationRoutes() { return {page(u"/confirmations"_s, u"ConfirmationsPage"_s)}; }
-
 QList<RouteDef> shopChatRoutes() {
     return {page(u"/chats"_s, u"ShopChatsPage"_s), page(u"/chats/invitations"_s, u"ShopChatInvitationsPage"_s),
             page(u"/chats/:chatId"_s, u"ShopChatsPage"_s)};
@@ -99,7 +97,6 @@ QList<RouteDef> engagementRoutes() {
 }  // namespace
 
 namespace planned {
-Feature confirmations() { return shellPages(u"confirmations"_s, confirmationRoutes()); }
 Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
@@ -117,10 +114,6 @@ Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoute
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
-Feature instalments() {
-    return navigationItem(u"instalments"_s, page(u"/instalments"_s, u"InstalmentsPage"_s),
-                          {page(u":id"_s, u"InstalmentDetailsPage"_s)});
-}
 Feature statistics() {
     return navigationItem(u"statistics"_s, page(u"/statistics"_s, u"StatisticsPage"_s),
                           {page(u"transactions"_s, u"TransactionChartPage"_s)});

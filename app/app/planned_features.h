@@ -6,7 +6,6 @@
 
 namespace planned {
 // Inside the shell.
-Feature confirmations();
 Feature shopChat();
 Feature aiImport();
 Feature community();
@@ -25,7 +24,6 @@ Feature todo();
 Feature faq();
 Feature engagement();
 // Navigation items.
-Feature instalments();
 Feature statistics();
 Feature shopPage();
 Feature notificationsPage();

@@ -101,4 +101,6 @@ inline constexpr char16_t visibilityOff = 0xe8f5;
 inline constexpr char16_t warningFilled = 0xe002;
 inline constexpr char16_t localShipping = 0xe558;
 inline constexpr char16_t deleteSweep = 0xe16c;
+inline constexpr char16_t factCheck = 0xf0c5;
+inline constexpr char16_t clearAll = 0xe0b8;
 }  // namespace icons

@@ -10,6 +10,7 @@
 #include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
 #include "devserver/demo/guidance.h"
+#include "devserver/demo/instalments.h"
 #include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/map_tiles.h"
@@ -58,6 +59,7 @@ void DemoService::install(FakeServer& server) {
     installDemoReturns(kit, warehouse_, suppliers_, receipts);
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
+    installDemoInstalments(kit);
     installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

@@ -86,6 +86,9 @@ QString RentalText::date() const { return pick(u"Sana", u"Время"); }
 QString RentalText::noAgreements() const { return pick(u"Ijara shartnomalari mavjud emas", u"Нет договоров аренды"); }
 
 QString RentalText::detailsTitle() const { return pick(u"Ijara tafsilotlari", u"Детали аренды"); }
+QString RentalText::detailsTitleFor(qint64 rentalId) const {
+    return detailsTitle() + u" №"_s + QString::number(rentalId);
+}
 QString RentalText::cancelAgreement() const { return pick(u"Bekor qilish", u"Отменить аренду"); }
 QString RentalText::settledTotal() const { return pick(u"Jami hisoblangan", u"Итого начислено"); }
 QString RentalText::image() const { return pick(u"Rasm", u"Изображение"); }

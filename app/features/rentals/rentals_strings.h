@@ -74,7 +74,9 @@ public:
     QString noAgreements() const;
 
     // The details page.
-    QString detailsTitle() const;     // followed by " №" and the rental id
+    QString detailsTitle() const;  // followed by " №" and the rental id
+    // "Ijara tafsilotlari №17": the route's rental id, since the document id may be missing.
+    QString detailsTitleFor(qint64 rentalId) const;
     QString cancelAgreement() const;  // "Bekor qilish" on the details page: "Отменить аренду"
     QString settledTotal() const;
     QString image() const;

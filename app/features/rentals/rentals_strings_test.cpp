@@ -32,6 +32,8 @@ private slots:
         QCOMPARE(uz.addImage(), u"Rasm qo'shish"_s);
         QCOMPARE(ru.searchByDocumentId(), u"Поиск по ID документа"_s);
         QCOMPARE(ru.date(), u"Время"_s);
+        QCOMPARE(uz.detailsTitleFor(17), u"Ijara tafsilotlari №17"_s);
+        QCOMPARE(ru.detailsTitleFor(17), u"Детали аренды №17"_s);
     }
 
     void wireValueLabels_data() {

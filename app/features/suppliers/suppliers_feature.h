@@ -5,6 +5,7 @@
 #include "features/suppliers/presentation/order_fulfil_dialog.h"
 #include "features/suppliers/presentation/supplier_pick_list_model.h"
 #include "features/suppliers/presentation/supplier_pick_row_delegate.h"
+#include "features/suppliers/presentation/supplier_sale_card.h"
 #include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/presentation/suppliers_page.h"
 #include "features/suppliers/presentation/user_order_widgets.h"

@@ -72,3 +72,45 @@ void invalidateAfterConfirmation(ProviderContainer& container) {
 bool canAcceptConfirmations(const Capabilities& capabilities) {
     return capabilities.isOwner || capabilities.permissions.acceptTransactionConfirmations;
 }
+
+QCoro::Task<ApiResult<Json>> acceptConfirmation(ProviderContainer& container, qint64 id) {
+    ConfirmationRepository& repository = container.read(confirmationRepositoryProvider);
+    QCoro::Task<ApiResult<Json>> sending = repository.accept(id);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<ApiResult<Json>> rejectConfirmation(ProviderContainer& container, qint64 id, QString reason) {
+    ConfirmationRepository& repository = container.read(confirmationRepositoryProvider);
+    QCoro::Task<ApiResult<Json>> sending = repository.reject(id, std::move(reason));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<AcceptAllOutcome> acceptConfirmations(ProviderContainer& container, QList<qint64> ids) {
+    AcceptAllOutcome outcome;
+    for (const qint64 id : ids) {
+        const ApiResult<Json> answer = co_await acceptConfirmation(container, id);
+        if (answer.isSuccess())
+            ++outcome.accepted;
+        else
+            ++outcome.failed;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<ClearAllOutcome> clearShopConfirmations(ProviderContainer& container, qint64 shopId) {
+    ClearAllOutcome outcome;
+    for (int call = 0; call < clearAllMaxCalls; ++call) {
+        ConfirmationRepository& repository = container.read(confirmationRepositoryProvider);
+        QCoro::Task<ApiResult<RejectAllResult>> sending = repository.rejectAll(shopId);
+        const ApiResult<RejectAllResult> answer = co_await std::move(sending);
+        if (answer.isFailure()) {
+            outcome.failedFirst = outcome.rejected == 0;
+            break;
+        }
+        const RejectAllResult& batch = answer.data();
+        outcome.rejected += batch.rejected;
+        // A batch that moved nothing would be asked again for ever.
+        if (batch.remaining < 1 || batch.rejected + batch.skipped == 0) break;
+    }
+    co_return outcome;
+}

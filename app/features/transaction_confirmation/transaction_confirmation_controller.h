@@ -44,3 +44,26 @@ void invalidateAfterConfirmation(ProviderContainer& container);
 
 // The owner, or a seller with "accept-transaction-confirmations".
 bool canAcceptConfirmations(const Capabilities& capabilities);
+
+// The decisions. Each gives the service's answer; the screen that asked reloads with
+// invalidateAfterConfirmation while it is still shown (a batch left behind reloads nothing).
+QCoro::Task<ApiResult<Json>> acceptConfirmation(ProviderContainer& container, qint64 id);
+QCoro::Task<ApiResult<Json>> rejectConfirmation(ProviderContainer& container, qint64 id, QString reason);
+
+// Accepts each id in turn, one request at a time, never stopping at a failure.
+struct AcceptAllOutcome {
+    int accepted = 0;
+    int failed = 0;
+    bool operator==(const AcceptAllOutcome&) const = default;
+};
+QCoro::Task<AcceptAllOutcome> acceptConfirmations(ProviderContainer& container, QList<qint64> ids);
+
+// Rejects what waits for one shop, a batch per request: at most clearAllMaxCalls requests,
+// stopping when nothing remains, when a batch moved nothing, or at the first failure.
+inline constexpr int clearAllMaxCalls = 20;
+struct ClearAllOutcome {
+    qint64 rejected = 0;
+    bool failedFirst = false;  // the first request failed: nothing was rejected
+    bool operator==(const ClearAllOutcome&) const = default;
+};
+QCoro::Task<ClearAllOutcome> clearShopConfirmations(ProviderContainer& container, qint64 shopId);

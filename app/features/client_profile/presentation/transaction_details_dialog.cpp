@@ -11,7 +11,6 @@
 #include "core/uploads/upload_repository.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/client_profile_texts.h"
-#include "features/client_profile/presentation/network_picture.h"
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "features/sales/sales_routes.h"
 #include "router/navigator.h"
@@ -23,10 +22,10 @@
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/network_picture.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
-#include "shared/widgets/zoom_image_view.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
@@ -577,40 +576,4 @@ QCoro::Task<bool> showEditDeadlineDialog(QWidget* context, ProviderContainer& co
     }
     showSuccess(caller, saved.data().value_or(txdetails::doneText()));
     co_return true;
-}
-
-QCoro::Task<void> showNetworkImageDialog(QWidget* context, ProviderContainer& container, QString url) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) co_return;
-    const QRect area = host->layerRect();
-    const QSize box(std::max(200, area.width() - 64 - 48), std::max(200, area.height() - 64 - 48));
-    auto* content = new QWidget;
-    content->setObjectName(u"networkImageDialog"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* closeRow = new QHBoxLayout;
-    closeRow->addStretch(1);
-    auto* close = new AppButton(QString(QChar(icons::close)), AppButton::Variant::Text, content);
-    close->setFont(theme::iconFont(20));
-    closeRow->addWidget(close);
-    column->addLayout(closeRow);
-    // Fetched by the hidden picture, shown whole by the viewer, which magnifies and pans it.
-    auto* view = new ZoomImageView(content);
-    view->setObjectName(u"networkImageView"_s);
-    view->setFixedSize(box);
-    column->addWidget(view, 1, Qt::AlignCenter);
-    auto* picture = new NetworkPicture(container, url, QSize(1, 1), 0, content);
-    picture->hide();
-    const auto shown = [view, picture] {
-        if (picture->isLoaded())
-            view->setPixmap(picture->pixmap());
-        else
-            view->setFailed();
-    };
-    if (picture->hasFailed()) shown();
-    QObject::connect(picture, &NetworkPicture::finished, view, shown);
-    OverlayDialog* dialog =
-        host->open(content, {.width = box.width() + 48, .maxWidth = box.width() + 48, .margin = 32});
-    QObject::connect(close, &QPushButton::clicked, dialog, &OverlayDialog::dismiss);
-    co_await dialog->result();
 }

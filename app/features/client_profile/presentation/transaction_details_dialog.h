@@ -101,5 +101,3 @@ QCoro::Task<bool> showEditDescriptionDialog(QWidget* context, ProviderContainer&
 // True when a new due date was saved.
 QCoro::Task<bool> showEditDeadlineDialog(QWidget* context, ProviderContainer& container, qint64 clientId,
                                          std::optional<QDateTime> current, qint64 debtId);
-// The full picture of an address, fitted into the window.
-QCoro::Task<void> showNetworkImageDialog(QWidget* context, ProviderContainer& container, QString url);

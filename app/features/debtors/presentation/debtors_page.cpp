@@ -13,7 +13,7 @@
 #include "features/debtors/presentation/debtor_lists.h"
 #include "features/debtors/presentation/folder_widgets.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
-#include "features/transaction_confirmation/pending_confirmations_banner.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "router/navigator.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"

@@ -174,3 +174,18 @@ std::optional<QString> rentalNotesOf(const QString& typed) {
 qint64 rentalPeriodsOf(const QString& typed) { return jsonread::integerTextToInt(typed).value_or(0); }
 
 QString rentalWireDate(const QDate& date) { return date.toString(u"yyyy-MM-dd"_s); }
+
+RentalDateRange rentalStartRange(const QDate& today) { return {today, today.addDays(1825)}; }
+
+RentalDateRange rentalPaymentRange(const QDate& today) { return {today.addDays(-365), today}; }
+
+std::optional<RentalDateRange> rentalReturnRange(const std::optional<QString>& startDate, const QDate& returnDay,
+                                                 const QDate& today) {
+    QDate first;
+    if (startDate) {
+        if (const std::optional<QDateTime> at = parseDate(*startDate)) first = at->date();
+    }
+    if (!first.isValid()) first = returnDay;
+    if (!first.isValid() || first > today) return std::nullopt;
+    return RentalDateRange{first, today};
+}

@@ -143,5 +143,21 @@ std::optional<QString> rentalNotesOf(const QString& typed);
 qint64 rentalPeriodsOf(const QString& typed);
 // The wire form of a date.
 QString rentalWireDate(const QDate& date);
+// The days a date picker of the rental forms offers, first to last.
+struct RentalDateRange {
+    QDate first;
+    QDate last;
+    bool contains(const QDate& d) const { return d >= first && d <= last; }
+    bool operator==(const RentalDateRange&) const = default;
+};
+// A new agreement starts from today up to five years (1 825 days) ahead.
+RentalDateRange rentalStartRange(const QDate& today);
+// A payment is dated from 365 days back up to today.
+RentalDateRange rentalPaymentRange(const QDate& today);
+// A return falls from the agreement's start (read as a date; else the current return day) up to
+// today; none when that first day is after today, and the picker then does not open.
+std::optional<RentalDateRange> rentalReturnRange(const std::optional<QString>& startDate, const QDate& returnDay,
+                                                 const QDate& today);
+
 // The longest document id the service keeps.
 inline constexpr int rentalDocumentIdMaxLength = 255;

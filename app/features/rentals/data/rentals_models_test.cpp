@@ -20,7 +20,12 @@ Json rentalParsed(const QString& json) { return Json::parse(json.toStdString());
 
 // One field of an agreement read from {"data": <json>}, as text.
 QString rentalDetailsField(const QString& json, const QString& field) {
-    const RentalDetails d = rentalDetailsFromBody(Json{{"data", rentalParsed(json)}});
+    RentalDetails d;
+    try {
+        d = rentalDetailsFromBody(Json{{"data", rentalParsed(json)}});
+    } catch (const ParseError&) {
+        return u"<unreadable>"_s;
+    }
     if (field == u"id") return rentalShown(d.id);
     if (field == u"shopId") return rentalShown(d.shopId);
     if (field == u"totalPeriods") return rentalShown(d.totalPeriods);
@@ -165,6 +170,19 @@ private slots:
         QFETCH(QList<bool>, offers);
         const RentalActions a = RentalActions::of(RentalDetails::fromJson(rentalParsed(json)));
         QCOMPARE((QList<bool>{a.cancel, a.addPayment, a.returnRental, a.editDocumentId}), offers);
+    }
+
+    void pickerWindows() {
+        const QDate today(2026, 3, 10);
+        QCOMPARE(rentalStartRange(today), (RentalDateRange{today, QDate(2031, 3, 9)}));
+        QCOMPARE(rentalPaymentRange(today), (RentalDateRange{QDate(2025, 3, 10), today}));
+        QCOMPARE(rentalReturnRange(u"2026-03-01"_s, today, today), (RentalDateRange{QDate(2026, 3, 1), today}));
+        // A start after today: the picker does not open.
+        QCOMPARE(rentalReturnRange(u"2026-03-11"_s, today, today), std::nullopt);
+        // No start, or none that reads: the current return day stands in.
+        QCOMPARE(rentalReturnRange(std::nullopt, QDate(2026, 3, 8), today),
+                 (RentalDateRange{QDate(2026, 3, 8), today}));
+        QCOMPARE(rentalReturnRange(u"soon"_s, today, today), (RentalDateRange{today, today}));
     }
 
     void typedValuesAsSent() {

@@ -72,7 +72,7 @@ AddRentalPage::AddRentalPage(ProviderContainer& container, qint64 clientId, std:
                              QWidget* parent)
     : QWidget(parent), container_(container), clientId_(clientId) {
     setObjectName(u"addRentalPage"_s);
-    startDateValue_ = OverlayHost::clockFor(this).now().date();
+    startDateValue_ = container_.clock().now().date();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(24, 20, 24, 0);
@@ -87,15 +87,19 @@ AddRentalPage::AddRentalPage(ProviderContainer& container, qint64 clientId, std:
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The card takes the width up to 760 at the left; the rest stays empty.
     auto* holder = new QWidget(scroll_);
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 0, 0, 24);
+    auto* holderRow = new QHBoxLayout;
     auto* card = new CardFrame(holder);
     card->setObjectName(u"addRentalCard"_s);
     card->setMaximumWidth(addrental::cardMaxWidth);
     card->setPadding(20);
     card_ = card;
-    holderColumn->addWidget(card, 0, Qt::AlignTop | Qt::AlignLeft);
+    holderRow->addWidget(card, 1);
+    holderRow->addStretch(0);
+    holderColumn->addLayout(holderRow);
     holderColumn->addStretch(1);
     scroll_->setWidget(holder);
     root->addWidget(scroll_, 1);
@@ -274,16 +278,19 @@ void AddRentalPage::showEvent(QShowEvent* event) {
 }
 
 void AddRentalPage::pickStartDate() {
-    const RentalDayRange range = rentalStartDayRange(startDateValue_, OverlayHost::clockFor(this).now());
+    const QDate today = container_.clock().now().date();
+    const RentalDateRange range = rentalStartRange(today);
+    // A start already chosen ahead is where the picker opens; a past one or today opens on today.
+    const QDate initial = startDateValue_ > today ? startDateValue_ : today;
     QPointer<AddRentalPage> self(this);
-    auto run = [](QPointer<AddRentalPage> self, RentalDayRange range) -> QCoro::Task<void> {
-        auto picking = pickDate(self, range.initial, range.first, range.last);
+    auto run = [](QPointer<AddRentalPage> self, RentalDateRange range, QDate initial) -> QCoro::Task<void> {
+        auto picking = pickDate(self, initial, range.first, range.last);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || !picked) co_return;
         self->startDateValue_ = *picked;
         self->render();
     };
-    spawn(run(self, range), this);
+    spawn(run(self, range, initial), this);
 }
 
 void AddRentalPage::pickImage() {

@@ -5,7 +5,6 @@
 #include "core/uploads/upload_repository.h"
 #include "features/rentals/rentals_strings.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_widget.h"
@@ -18,6 +17,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -44,7 +44,7 @@ constexpr char16_t transferGlyph = 0xe84f;  // account_balance
 constexpr int chipNameWidth = 220;
 
 // A chosen file: its icon, its name cut at 220, and a remove control.
-QWidget* attachmentChip(char16_t glyph, const QString& objectName, ElidedLabel*& name, QToolButton*& remove,
+QWidget* attachmentChip(char16_t glyph, const QString& objectName, QLabel*& name, QToolButton*& remove,
                         QWidget* parent) {
     auto* chip = new QFrame(parent);
     chip->setObjectName(objectName);
@@ -54,9 +54,8 @@ QWidget* attachmentChip(char16_t glyph, const QString& objectName, ElidedLabel*&
     row->setSpacing(6);
     row->addWidget(new IconWidget(
         glyph, 18, [] { return AppColors::primaryColor(); }, chip));
-    name = elidedLabel(u"body"_s, chip);
+    name = plainLabel(u"body"_s, chip);
     name->setObjectName(objectName + u"Name"_s);
-    name->setMaximumWidth(chipNameWidth);
     row->addWidget(name);
     remove = new QToolButton(chip);
     remove->setObjectName(objectName + u"Remove"_s);
@@ -68,32 +67,16 @@ QWidget* attachmentChip(char16_t glyph, const QString& objectName, ElidedLabel*&
     return chip;
 }
 
+// The name on one line, cut with "…" beyond 220; the whole of it in the tooltip.
+void showChipName(QLabel* label, const std::optional<QString>& path) {
+    const QString name = path ? fileNameOf(*path) : QString();
+    label->ensurePolished();
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, chipNameWidth));
+    label->setToolTip(name);
+}
+
 }  // namespace rentalwidgets
 }  // namespace
-
-RentalDayRange rentalStartDayRange(QDate chosen, const QDateTime& now) {
-    const QDate today = now.date();
-    return {today, now.addDays(1825).date(), chosen > today ? chosen : today};
-}
-
-RentalDayRange rentalPaymentDayRange(QDate chosen, const QDateTime& now) {
-    return {now.addDays(-365).date(), now.date(), chosen};
-}
-
-std::optional<RentalDayRange> rentalReturnDayRange(const std::optional<QString>& startDate, QDate chosen, QDate today) {
-    QDate first;
-    if (startDate) {
-        const QString text = startDate->trimmed();
-        first = QDate::fromString(text, Qt::ISODate);
-        if (!first.isValid()) {
-            const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (instant.isValid()) first = instant.toLocalTime().date();
-        }
-    }
-    if (!first.isValid()) first = chosen;
-    if (first > today) return std::nullopt;
-    return RentalDayRange{first, today, chosen};
-}
 
 QCoro::Task<std::optional<QString>> pickRentalImage(ProviderContainer& container, QWidget* context) {
     const RentalFilePickers pickers = container.read(rentalFilePickersProvider);
@@ -108,6 +91,12 @@ QCoro::Task<std::optional<QString>> pickRentalPdf(ProviderContainer& container, 
     QCoro::Task<std::optional<QString>> picking = pickers.file(context, QStringList{u"pdf"_s});
     std::optional<QString> path = co_await std::move(picking);
     co_return path;
+}
+
+QString rentalFailureText(const std::optional<ApiFailure>& failure, const QString& fallback) {
+    const QString message = failure ? localizedMessage(*failure) : QString();
+    if (message.trimmed().isEmpty() || message == ApiFailure::genericMessage()) return fallback;
+    return message;
 }
 
 QValidator* rentalAmountValidator(QObject* parent) {
@@ -158,10 +147,10 @@ void AttachmentPicker::setPaths(std::optional<QString> imagePath, std::optional<
     file_ = std::move(filePath);
     addImage_->setVisible(!image_);
     imageChip_->setVisible(image_.has_value());
-    imageName_->setText(image_ ? fileNameOf(*image_) : QString());
+    rentalwidgets::showChipName(imageName_, image_);
     addFile_->setVisible(!file_);
     fileChip_->setVisible(file_.has_value());
-    fileName_->setText(file_ ? fileNameOf(*file_) : QString());
+    rentalwidgets::showChipName(fileName_, file_);
 }
 
 void AttachmentPicker::setEnabledActions(bool enabled) {
@@ -238,11 +227,10 @@ void PaymentMethodSelector::changeEvent(QEvent* event) {
 RentalDateField::RentalDateField(QDate date, std::function<void()> onOpen, QWidget* parent)
     : QFrame(parent), date_(date), onOpen_(std::move(onOpen)) {
     setObjectName(u"rentalDateField"_s);
-    setProperty("role", u"dateField"_s);
-    setFrameShape(QFrame::StyledPanel);
+    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(44);
+    setFixedHeight(44);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 10, 4);
     row->setSpacing(8);
@@ -259,6 +247,18 @@ void RentalDateField::setDate(QDate date) {
 }
 
 QString RentalDateField::shownText() const { return date_.toString(u"dd.MM.yyyy"); }
+
+void RentalDateField::paintEvent(QPaintEvent*) {
+    // Drawn as the text inputs are: the surface, rounded, in the input's border.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeColors& colors = AppTheme::colors();
+    const bool focused = hasFocus();
+    p.setPen(QPen(focused ? colors.focusBorder : colors.inputBorder, focused ? 2 : 1));
+    p.setBrush(colors.surface);
+    const qreal inset = focused ? 1 : 0.5;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10, 10);
+}
 
 void RentalDateField::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);

@@ -4,10 +4,10 @@
 //
 //   auto* picker = new AttachmentPicker(image, file, pickImage, pickFile, removeImage, removeFile, this);
 //   picker->setPaths(image_, file_);     // after every pick or removal: it keeps no state
+#include "core/network/api_result.h"
 #include "core/state/provider.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,26 +20,10 @@
 #include <optional>
 
 class AppButton;
-class ElidedLabel;
 class ProviderContainer;
 class QLabel;
 class QToolButton;
 class QValidator;
-
-// What a date picker offers: the days from first to last, opening on initial.
-struct RentalDayRange {
-    QDate first;
-    QDate last;
-    QDate initial;
-    bool operator==(const RentalDayRange&) const = default;
-};
-// A start: today to today + 1 825 days, opening on the chosen day when it lies ahead, else today.
-RentalDayRange rentalStartDayRange(QDate chosen, const QDateTime& now);
-// A payment: now - 365 days to today, opening on the chosen day.
-RentalDayRange rentalPaymentDayRange(QDate chosen, const QDateTime& now);
-// A return: the agreement's start (the chosen day when it has none or it is no date) to today,
-// opening on the chosen day; none when the start lies after today (the picker does not open).
-std::optional<RentalDayRange> rentalReturnDayRange(const std::optional<QString>& startDate, QDate chosen, QDate today);
 
 // The file dialogs of the rental forms; a test puts its own in the container.
 struct RentalFilePickers {
@@ -52,6 +36,10 @@ extern const Provider<RentalFilePickers> rentalFilePickersProvider;
 QCoro::Task<std::optional<QString>> pickRentalImage(ProviderContainer& container, QWidget* context);
 // One PDF, none when cancelled.
 QCoro::Task<std::optional<QString>> pickRentalPdf(ProviderContainer& container, QWidget* context);
+
+// What a refused change shows: the failure's message, or fallback when it has none of its own
+// (empty, or only the REST client's stand-in for an answer without one).
+QString rentalFailureText(const std::optional<ApiFailure>& failure, const QString& fallback);
 
 // What an amount field lets through: only 0-9, "." and "," (nothing judged beyond that).
 QValidator* rentalAmountValidator(QObject* parent);
@@ -75,8 +63,9 @@ public:
     AppButton* addFileButton() const { return addFile_; }
     QWidget* imageChip() const { return imageChip_; }
     QWidget* fileChip() const { return fileChip_; }
-    ElidedLabel* imageName() const { return imageName_; }
-    ElidedLabel* fileName() const { return fileName_; }
+    // The names as shown: cut with "…" beyond 220, the whole name in the tooltip.
+    QLabel* imageName() const { return imageName_; }
+    QLabel* fileName() const { return fileName_; }
     QToolButton* removeImageButton() const { return removeImage_; }
     QToolButton* removeFileButton() const { return removeFile_; }
 
@@ -92,8 +81,8 @@ private:
     AppButton* addFile_ = nullptr;
     QWidget* imageChip_ = nullptr;
     QWidget* fileChip_ = nullptr;
-    ElidedLabel* imageName_ = nullptr;
-    ElidedLabel* fileName_ = nullptr;
+    QLabel* imageName_ = nullptr;
+    QLabel* fileName_ = nullptr;
     QToolButton* removeImage_ = nullptr;
     QToolButton* removeFile_ = nullptr;
 };
@@ -136,6 +125,7 @@ public:
     QString shownText() const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

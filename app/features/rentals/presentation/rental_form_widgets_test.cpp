@@ -1,8 +1,8 @@
 #include "features/rentals/presentation/rental_form_widgets.h"
 
+#include <QtWidgets/QLabel>
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/elided_label.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -17,61 +17,6 @@ class RentalFormWidgetsTest : public QObject {
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
-
-    // What each picker offers and where it opens, around a fixed now.
-    void thePickersOfferTheirDays_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("start");  // the agreement's start, for a return
-        QTest::addColumn<QDate>("chosen");
-        QTest::addColumn<QDate>("first");
-        QTest::addColumn<QDate>("last");
-        QTest::addColumn<QDate>("initial");
-        const QDate today(2026, 6, 15);
-        QTest::newRow("start today") << "start"
-                                     << "" << today << today << QDate(2031, 6, 14) << today;
-        QTest::newRow("start past") << "start"
-                                    << "" << today.addDays(-3) << today << QDate(2031, 6, 14) << today;
-        QTest::newRow("start ahead") << "start"
-                                     << "" << today.addDays(9) << today << QDate(2031, 6, 14) << today.addDays(9);
-        QTest::newRow("payment") << "payment"
-                                 << "" << today.addDays(-20) << QDate(2025, 6, 15) << today << today.addDays(-20);
-        QTest::newRow("return from start") << "return"
-                                           << "2026-01-10" << today << QDate(2026, 1, 10) << today << today;
-        QTest::newRow("return, start with time")
-            << "return"
-            << "2026-02-01T00:00:00.000" << today << QDate(2026, 2, 1) << today << today;
-        QTest::newRow("return, no start") << "return"
-                                          << "" << today.addDays(-1) << today.addDays(-1) << today << today.addDays(-1);
-        QTest::newRow("return, unreadable start") << "return"
-                                                  << "01/10/2026" << today << today << today << today;
-        QTest::newRow("return, start ahead") << "return"
-                                             << "2026-06-16" << today << QDate() << QDate() << QDate();
-    }
-    void thePickersOfferTheirDays() {
-        QFETCH(QString, kind);
-        QFETCH(QString, start);
-        QFETCH(QDate, chosen);
-        QFETCH(QDate, first);
-        QFETCH(QDate, last);
-        QFETCH(QDate, initial);
-        const QDateTime now(QDate(2026, 6, 15), QTime(23, 30));
-        std::optional<RentalDayRange> range;
-        if (kind == u"start")
-            range = rentalStartDayRange(chosen, now);
-        else if (kind == u"payment")
-            range = rentalPaymentDayRange(chosen, now);
-        else
-            range = rentalReturnDayRange(start.isEmpty() ? std::nullopt : std::optional<QString>(start), chosen,
-                                         now.date());
-        if (!first.isValid()) {
-            QVERIFY(!range);
-            return;
-        }
-        QVERIFY(range);
-        QCOMPARE(range->first, first);
-        QCOMPARE(range->last, last);
-        QCOMPARE(range->initial, initial);
-    }
 
     // Only what an amount (or a count) may hold gets in.
     void theFieldsLetThroughOnlyTheirCharacters() {
@@ -109,11 +54,12 @@ private slots:
         picker->removeImageButton()->click();
         picker->removeFileButton()->click();
         QCOMPARE(ran, (QStringList{u"pickImage"_s, u"pickFile"_s, u"removeImage"_s, u"removeFile"_s}));
-        // A long name is cut at 220.
-        picker->setPaths(u"/x/"_s + QString(120, u'n') + u".jpg"_s, std::nullopt);
-        QCoreApplication::processEvents();
-        QVERIFY(picker->imageName()->width() <= 220);
-        QVERIFY(picker->imageName()->isElided());
+        // A long name is cut at 220, whole in the tooltip.
+        const QString longName = QString(120, u'n') + u".jpg"_s;
+        picker->setPaths(u"/x/"_s + longName, std::nullopt);
+        QVERIFY(picker->imageName()->sizeHint().width() <= 220);
+        QVERIFY(picker->imageName()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(picker->imageName()->toolTip(), longName);
         l10n::setLanguage(u"ru");
         QCOMPARE(picker->addFileButton()->text(), u"Добавить файл"_s);
     }

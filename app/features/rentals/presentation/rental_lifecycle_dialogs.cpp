@@ -97,7 +97,7 @@ RentalLifecycleDialog::RentalLifecycleDialog(ProviderContainer& container, bool 
                                              QWidget* parent)
     : DialogContent(parent), container_(container), returnMode_(returnMode), rental_(std::move(rental)) {
     setObjectName(returnMode_ ? u"rentalReturnDialog"_s : u"rentalDocumentIdDialog"_s);
-    returnDate_ = OverlayHost::clockFor(this).now().date();
+    returnDate_ = container_.clock().now().date();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -173,17 +173,17 @@ void RentalLifecycleDialog::retranslate() {
 
 void RentalLifecycleDialog::pickDate() {
     if (saving_) return;
-    const QDate today = OverlayHost::clockFor(this).now().date();
-    const std::optional<RentalDayRange> range = rentalReturnDayRange(rental_.startDate, returnDate_, today);
+    const QDate today = container_.clock().now().date();
+    const std::optional<RentalDateRange> range = rentalReturnRange(rental_.startDate, returnDate_, today);
     if (!range) return;
-    auto run = [](QPointer<RentalLifecycleDialog> self, RentalDayRange range) -> QCoro::Task<void> {
-        auto picking = ::pickDate(self, range.initial, range.first, range.last);
+    auto run = [](QPointer<RentalLifecycleDialog> self, RentalDateRange range, QDate initial) -> QCoro::Task<void> {
+        auto picking = ::pickDate(self, initial, range.first, range.last);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || self->hasClosed() || !picked) co_return;
         self->returnDate_ = *picked;
         self->render();
     };
-    spawn(run(QPointer<RentalLifecycleDialog>(this), *range), this);
+    spawn(run(QPointer<RentalLifecycleDialog>(this), *range, returnDate_), this);
 }
 
 void RentalLifecycleDialog::save() {
@@ -211,8 +211,7 @@ QCoro::Task<void> RentalLifecycleDialog::send() {
         co_return;
     }
     saving_ = false;
-    const QString message = outcome.failure ? localizedMessage(*outcome.failure) : QString();
-    errorText_ = message.trimmed().isEmpty() ? RentalText::of().notSaved() : message;
+    errorText_ = rentalFailureText(outcome.failure, RentalText::of().notSaved());
     render();
 }
 
@@ -261,7 +260,6 @@ QCoro::Task<bool> confirmCancelRental(QWidget* context, ProviderContainer& conta
         showSuccess(screen, t.cancelled());
         co_return true;
     }
-    const QString message = outcome.failure ? localizedMessage(*outcome.failure) : QString();
-    showError(screen, message.trimmed().isEmpty() ? t.errorOccurred() : message);
+    showError(screen, rentalFailureText(outcome.failure, t.errorOccurred()));
     co_return false;
 }

@@ -40,7 +40,7 @@ RentalPaymentDialog::RentalPaymentDialog(ProviderContainer& container, RentalDet
     : DialogContent(parent), container_(container), rental_(std::move(rental)) {
     setObjectName(u"rentalPaymentDialog"_s);
     if (rental_.currency) currencyId_ = rental_.currency->id;
-    paymentDate_ = OverlayHost::clockFor(this).now().date();
+    paymentDate_ = container_.clock().now().date();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +57,8 @@ RentalPaymentDialog::RentalPaymentDialog(ProviderContainer& container, RentalDet
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new QWidget(scroll_);
     auto* fields = new QVBoxLayout(body_);
-    fields->setContentsMargins(0, 0, 4, 0);
+    // Room on the right for the scroll bar when the window is low.
+    fields->setContentsMargins(0, 0, 12, 0);
     fields->setSpacing(14);
 
     auto* amountRow = new QHBoxLayout;
@@ -173,15 +174,15 @@ QSize RentalPaymentDialog::sizeHint() const {
 }
 
 void RentalPaymentDialog::pickDate() {
-    const RentalDayRange range = rentalPaymentDayRange(paymentDate_, OverlayHost::clockFor(this).now());
-    auto run = [](QPointer<RentalPaymentDialog> self, RentalDayRange range) -> QCoro::Task<void> {
-        auto picking = ::pickDate(self, range.initial, range.first, range.last);
+    const RentalDateRange range = rentalPaymentRange(container_.clock().now().date());
+    auto run = [](QPointer<RentalPaymentDialog> self, RentalDateRange range, QDate initial) -> QCoro::Task<void> {
+        auto picking = ::pickDate(self, initial, range.first, range.last);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || self->hasClosed() || !picked) co_return;
         self->paymentDate_ = *picked;
         self->render();
     };
-    spawn(run(QPointer<RentalPaymentDialog>(this), range), this);
+    spawn(run(QPointer<RentalPaymentDialog>(this), range, paymentDate_), this);
 }
 
 void RentalPaymentDialog::pickImage() {

@@ -7,7 +7,7 @@
 #include "features/suppliers/presentation/supplier_transaction_detail_dialog.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
-#include "features/transaction_confirmation/confirmation_item_card.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
@@ -186,7 +186,7 @@ void SupplierHistoryTab::presentConfirmations() {
         if (c.supplierId != supplierId_ || c.clientShopId.value_or(0) != shopId) continue;
         ++confirmationsCount_;
         confirmationsList_->addWidget(new ConfirmationItemCard(
-            c, false,
+            container_, c, false,
             [self] {
                 if (self) self->reloadHistory();
             },

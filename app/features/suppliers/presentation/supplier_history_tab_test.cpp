@@ -4,7 +4,7 @@
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_test_support.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
-#include "features/transaction_confirmation/confirmation_item_card.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
 #include "shared/widgets/empty_state.h"
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards.at(0)->confirmation().id, 1);
         QCOMPARE(cards.at(1)->confirmation().id, 4);
-        QVERIFY(!cards.at(0)->statusLabel()->isVisibleTo(cards.at(0)));
+        QVERIFY(!cards.at(0)->statusPill());
         l10n::setLanguage(u"ru");
         QCoreApplication::sendPostedEvents();
         QCOMPARE(rig.tab->confirmationsTitle()->text(), u"Ожидают подтверждения: 2"_s);

@@ -10,7 +10,7 @@
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "features/suppliers/suppliers_texts.h"
-#include "features/transaction_confirmation/pending_confirmations_banner.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "router/navigator.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"

@@ -1,4 +1,4 @@
-#include "features/transaction_confirmation/pending_confirmations_banner.h"
+#include "features/transaction_confirmation/presentation/pending_confirmations_banner.h"
 
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "shared/l10n/l10n.h"

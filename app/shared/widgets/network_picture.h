@@ -1,8 +1,10 @@
 #pragma once
-// A picture of a service address, fetched by the plain download of the client profile (no
-// bearer token goes along) into the temporary folder, cropped to fill its box.
+// A picture of a service address, fetched by the plain download (no bearer token goes along)
+// into the temporary folder, cropped to fill its box; a broken-picture mark when it cannot be had.
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
 
 class ProviderContainer;
 
@@ -32,3 +34,7 @@ private:
     QPixmap pixmap_;
     bool failed_ = false;
 };
+
+// The full picture of an address in a dialog, fitted into the window; the wheel magnifies it and
+// a drag pans it.
+QCoro::Task<void> showNetworkImageDialog(QWidget* context, ProviderContainer& container, QString url);
