@@ -343,7 +343,7 @@ void RentalDetailsPage::openPaymentFile(int row) {
 
 void RentalDetailsPage::retranslate() {
     const RentalText t = RentalText::of();
-    title_->setText(t.detailsTitle() + u" №"_s + QString::number(rentalId_));
+    title_->setText(t.detailsTitleFor(rentalId_));
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     cancel_->setText(t.cancelAgreement());
     cancel_->setIcon(glyphIcon(icons::cancel, AppColors::errorColor(), 18));
