@@ -190,7 +190,8 @@ QWidget* RentalDetailsPage::buildInfoCard() {
         labels_[i]->setFixedWidth(rentalInfoLabelWidth);
         values_[i] = wrappedTextLabel(u"emphasis"_s, row);
         values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->addWidget(labels_[i], 0, Qt::AlignTop);
+        // The document id's row is as tall as its edit button: its label sits in the middle.
+        line->addWidget(labels_[i], 0, i == DocumentIdRow ? Qt::AlignVCenter : Qt::AlignTop);
         line->addWidget(values_[i], 1);
         if (i == DocumentIdRow) {
             edit_ = iconButton(icons::edit, u"rentalEditDocument"_s, row, IconButtonTone::normal, 18);

@@ -31,11 +31,13 @@ QList<QRect> columnRects(const QRect& row) {
     const int shares = std::accumulate(std::begin(columnFlex), std::end(columnFlex), 0);
     int widths[std::size(columnFlex)];
     for (std::size_t i = 0; i < std::size(columnFlex); ++i) widths[i] = room * columnFlex[i] / shares;
-    // A narrow card: the day and the method keep what they need, the notes give way.
+    // A narrow card: the day, a sum of millions and the method keep what they need; the notes
+    // give way.
     const QFontMetrics fm(theme::uiFont(14));
     const RentalText t = RentalText::of();
     const QFontMetrics head(theme::uiFont(13, QFont::DemiBold));
-    const int needs[] = {std::max(fm.horizontalAdvance(u"0000-00-00"_s), head.horizontalAdvance(t.date())), 0,
+    const int needs[] = {std::max(fm.horizontalAdvance(u"0000-00-00"_s), head.horizontalAdvance(t.date())),
+                         QFontMetrics(theme::uiFont(14, QFont::DemiBold)).horizontalAdvance(u"0 000 000 UZS"_s),
                          std::max({fm.horizontalAdvance(t.cash()), fm.horizontalAdvance(t.card()),
                                    fm.horizontalAdvance(t.bankTransfer()), head.horizontalAdvance(t.paymentMethod())})};
     for (std::size_t i = 0; i < std::size(needs); ++i) {
