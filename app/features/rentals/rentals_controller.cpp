@@ -4,6 +4,8 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 const ServiceProvider<RentalsRepository> rentalsRepositoryProvider([](Ref ref) {

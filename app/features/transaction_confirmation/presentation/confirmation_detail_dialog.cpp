@@ -32,6 +32,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
