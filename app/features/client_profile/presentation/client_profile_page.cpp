@@ -19,6 +19,7 @@
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/instalments/instalments_routes.h"
+#include "features/rentals/rentals_routes.h"
 #include "router/navigator.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
@@ -629,7 +630,7 @@ QWidget* ClientProfilePage::buildSettlementTab() {
     history_ = new HistoryTab(container_, clientId_, ordinary);
     ordinaryColumn->addWidget(history_, 1);
     subViews_->addWidget(ordinary);
-    for (int i = 1; i < 3; ++i) {
+    for (int i = 1; i < 2; ++i) {
         auto* placeholder = new QWidget(subViews_);
         auto* l = new QVBoxLayout(placeholder);
         QLabel* text = plainLabel(u"secondaryBody"_s, placeholder, true);
@@ -638,6 +639,12 @@ QWidget* ClientProfilePage::buildSettlementTab() {
         sideTexts_ << text;
         subViews_->addWidget(placeholder);
     }
+    // The rentals mode is built when first shown, so that it loads only then and takes the
+    // client's name as loaded by that time.
+    rentalsSlot_ = new QWidget(subViews_);
+    rentalsSlot_->setObjectName(u"rentalsSlot"_s);
+    (new QVBoxLayout(rentalsSlot_))->setContentsMargins(0, 0, 0, 0);
+    subViews_->addWidget(rentalsSlot_);
     column->addWidget(subViews_, 1);
     return tab;
 }
@@ -713,7 +720,6 @@ void ClientProfilePage::retranslate() {
     static_cast<StatusChip*>(blockedChip_)->setLabel(l10n::tr(u"Заблокирован", u"Bloklangan"));
     verified_->setToolTip(l10n::tr(u"Пользователь Bexlora", u"Bexlora foydalanuvchisi"));
     sideTexts_[0]->setText(l10n::tr(u"Рассрочки клиента появятся здесь", u"Mijozning bo'lib to'lashlari shu yerda"));
-    sideTexts_[1]->setText(l10n::tr(u"Аренды клиента появятся здесь", u"Mijozning ijaralari shu yerda"));
     render();
 }
 
@@ -793,6 +799,7 @@ void ClientProfilePage::render() {
 
     for (int i = 0; i < subButtons_.size(); ++i) subButtons_[i]->setChecked(i == sub_);
     subViews_->setCurrentIndex(sub_);
+    if (sub_ == 2) showRentalsSection();
     ordinaryActions_->setVisible(sub_ == 0);
     saleButton_->setVisible(caps.isOwner || caps.permissions.sellFromStock);
     repaymentButton_->setVisible(caps.isOwner || caps.permissions.addRepayment);
@@ -803,6 +810,14 @@ void ClientProfilePage::render() {
     blockedNote_->setVisible(info && info->isClientBlocked);
     limitNote_->setVisible(info && !info->isClientBlocked && info->isDebtLimitOver);
     renderInstalments();
+}
+
+void ClientProfilePage::showRentalsSection() {
+    if (rentalsSlot_->layout()->count() > 0) return;
+    const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+    const QString name =
+        info && info->name && !info->name->trimmed().isEmpty() ? *info->name : routeName_.value_or(QString());
+    rentalsSlot_->layout()->addWidget(makeClientRentalsSection(container_, clientId_, name, rentalsSlot_));
 }
 
 void ClientProfilePage::takePendingDebt() {

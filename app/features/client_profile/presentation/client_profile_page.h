@@ -100,6 +100,8 @@ public:
     AppButton* saleButton() const { return saleButton_; }
     QWidget* blockedNote() const { return blockedNote_; }
     QWidget* limitNote() const { return limitNote_; }
+    // Holds the rentals mode's section once that mode was shown.
+    QWidget* rentalsSlot() const { return rentalsSlot_; }
     QStringList contactActions() const;
     // Picks a picture and uploads it as the client's photo.
     void changePhoto();
@@ -116,6 +118,8 @@ private:
     void renderInstalments();
     void retranslate();
     void takePendingDebt();
+    // The rentals mode's section, built on its first showing.
+    void showRentalsSection();
     void copyPhone();
     void shareInvitation();
     void refreshAll();
@@ -157,6 +161,7 @@ private:
     QWidget* instalmentsSection_ = nullptr;
     QList<QLabel*> sideHeadings_;
     QList<QLabel*> sideTexts_;
+    QWidget* rentalsSlot_ = nullptr;
     Timer firstFrame_;
     Subscriptions subscriptions_;
 };
