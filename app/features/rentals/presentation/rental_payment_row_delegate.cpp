@@ -2,6 +2,7 @@
 
 #include "features/rentals/presentation/rental_payments_list_model.h"
 #include "features/rentals/rentals_strings.h"
+#include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "theme/app_colors.h"
