@@ -313,6 +313,58 @@ private slots:
         QCOMPARE(rig.pagesAsked(), pages + 1);
     }
 
+    // An action is marked running on its message until its answer; a success loads the chat
+    // again. A highlight goes after 1200 ms, unless a later one replaced it.
+    void actionsRunMarkedAndHighlightsFade() {
+        ChatStateRig rig;
+        const QString actionRoute = u"api/mobile/shops/{shop}/chats/{chat}/messages/{id}/actions/{key}"_s;
+        rig.service.reply("POST", actionRoute,
+                          Reply::json(200, Json{{"success", true}, {"data", Json::object()}}).after(500));
+        Subscription open = rig.open();
+        const ChatMessage card = rig.state().messages.first();
+        rig.start(rig.thread().runAction(card, u"accept"_s, u"mos"_s, 3));
+        QCOMPARE(rig.state().runningKeysFor({5}), QSet<QString>{u"accept"_s});
+        QVERIFY(rig.state().runningKeysFor({4}).isEmpty());
+        const testkit::Request sent = rig.service.requests("POST", actionRoute).constLast();
+        QCOMPARE(sent.path, u"api/mobile/shops/3/chats/7/messages/5/actions/accept"_s);
+        QVERIFY(sent.json() == (Json{{"reason", "mos"}, {"expected_version", 3}}));
+        const int pages = rig.pagesAsked();
+        rig.release(500);
+        QVERIFY(rig.state().runningActions.isEmpty());
+        QCOMPARE(rig.pagesAsked(), pages + 1);
+
+        rig.thread().highlight(5);
+        rig.tc->advance(1000);
+        rig.thread().highlight(4);
+        rig.tc->advance(1199);
+        QCOMPARE(rig.state().highlightedId, std::optional<qint64>(4));
+        rig.tc->advance(1);
+        QVERIFY(!rig.state().highlightedId);
+    }
+
+    // Only a partner's voice note not yet listened and stored is reported.
+    void onlyTheirUnheardNotesAreReportedListened() {
+        ChatStateRig rig;
+        const QString listenedRoute = u"api/mobile/shops/{shop}/chats/{chat}/attachments/{id}/listened"_s;
+        rig.service.reply("POST", listenedRoute, Reply::json(200, Json{{"success", true}}));
+        Subscription open = rig.open();
+        ChatAttachment theirs;
+        theirs.id = 9;
+        theirs.type = u"voice"_s;
+        ChatAttachment mine = theirs;
+        mine.isMine = true;
+        ChatAttachment heard = theirs;
+        heard.listened = true;
+        ChatAttachment unsaved = theirs;
+        unsaved.id = -1;
+        for (const ChatAttachment& a : {mine, heard, unsaved}) rig.start(rig.thread().markListened(a));
+        QCOMPARE(rig.asked("POST", listenedRoute), 0);
+        rig.start(rig.thread().markListened(theirs));
+        QCOMPARE(rig.asked("POST", listenedRoute), 1);
+        QCOMPARE(rig.service.requests("POST", listenedRoute).constLast().path,
+                 u"api/mobile/shops/3/chats/7/attachments/9/listened"_s);
+    }
+
     // Closed while its page is on the way: the answer is dropped and no poll follows.
     void aClosedThreadNeitherAppliesNorPolls() {
         ChatStateRig rig;
