@@ -18,9 +18,11 @@
 #include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
+#include "devserver/demo/rentals.h"
 #include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
+#include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/suppliers.h"
@@ -59,10 +61,12 @@ void DemoService::install(FakeServer& server) {
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
     installDemoInstalments(kit);
+    installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
     installDemoMapTiles(kit);
+    installDemoShopChat(kit, suppliers_);
 }
 
 void DemoService::seedClients(int count) {
