@@ -11,6 +11,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtCore/QUuid>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -257,6 +258,40 @@ private slots:
         QVERIFY(posts[1].json().value("client_id", "") == posts[0].json().value("client_id", ""));
         QVERIFY(posts[1].json().value("body", "") == "qayta");
         QCOMPARE(csIds(rig.state()), (QList<qint64>{51, 5, 4}));
+    }
+
+    // Photos show at once with their files and the upload's progress; a failure is retried with
+    // the same files under the same client id, and the answer settles it.
+    void photosShowTheirUploadAndAreRetriedWithTheirFiles() {
+        ChatStateRig rig;
+        const QString path = rig.dir.filePath(u"olma.png"_s);
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+        rig.service.sequence("POST", csMessagesRoute,
+                             {Reply::json(422, Json{{"message", "Katta"}}).after(500),
+                              Reply::json(200, Json{{"success", true}, {"data", csMessage(60, true, "rasm")}})});
+        Subscription open = rig.open();
+        rig.start(rig.thread().sendPhotos({ChatPhotoFile{path, 8, 6}}, u" rasm "_s));
+        const ChatMessage sending = rig.state().messages.first();
+        QCOMPARE(sending.kind, u"photo"_s);
+        QCOMPARE(sending.body, std::optional<QString>(u"rasm"_s));
+        QCOMPARE(sending.attachments.size(), 1);
+        QCOMPARE(sending.attachments.first().localPath, path);
+        QVERIFY(rig.state().uploadProgress.contains(*sending.retryClientId));
+        rig.release(500);
+        const ChatMessage failed = rig.state().messages.first();
+        QCOMPARE(failed.sendState, ChatSendState::failed);
+        QVERIFY(rig.state().uploadProgress.isEmpty());
+
+        rig.start(rig.thread().retry(failed));
+        const QList<testkit::Request> posts = rig.service.requests("POST", csMessagesRoute);
+        QCOMPARE(posts.size(), 2);
+        for (const testkit::Request& post : posts) {
+            QVERIFY(post.body.contains(failed.retryClientId->toUtf8()));
+            QVERIFY(post.body.contains("olma.png"));
+        }
+        QCOMPARE(csIds(rig.state()), (QList<qint64>{60, 5, 4}));
     }
 
     // The newest page replaces what it holds; older pages and unsettled messages of mine stay,
