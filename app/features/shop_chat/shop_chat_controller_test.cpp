@@ -5,6 +5,8 @@
 
 #include "core/shop/shop_test_support.h"
 #include "core/state/spawn.h"
+#include "devserver/demo/shop_chat.h"
+#include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 #include "features/shop_chat/chat_counts.h"
 #include "testkit/pump.h"
@@ -450,6 +452,34 @@ private slots:
         QCOMPARE(rig.service.realtime().push(channel, QString::fromLatin1(shopChatChangedEvent), Json{{"chat_id", 7}}),
                  1);
         QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() == pages + 2; }, 5'000));
+    }
+
+    // In the demo, the partner answers a few seconds after a message of ours, and the open chat
+    // shows it by its channel alone, long before a poll.
+    void theDemoPartnersAnswerArrivesByRealtime() {
+        shoptest::Rig rig(shoptest::RigOptions{.demo = true, .start = false});
+        (void)rig.service.realtime();
+        rig.start();
+        rig.signIn(devserver::demoUserId);
+        rig.selectShop(devserver::demoOwnedShopId);
+        const auto settle = [&rig] {
+            testkit::waitFor([&rig] { return rig.tc->clock().realWorkInFlight() <= rig.service.pendingReplies(); });
+            rig.tc->settle();
+        };
+        ProviderContainer& c = rig.container();
+        Subscription open = c.listen(shopChatThreadProvider(devserver::demoClientChatId), [] {});
+        const auto state = [&] { return c.read(shopChatThreadProvider(devserver::demoClientChatId)); };
+        QVERIFY(rig.tc->runUntil([&] { return state().subscribed && !state().loading; }, 30'000));
+        QVERIFY(!state().messages.isEmpty());
+        spawn(c.notifier(shopChatThreadProvider(devserver::demoClientChatId)).sendText(u"Salom, bugun kelasizmi?"_s));
+        QVERIFY(rig.tc->runUntil([&] { return state().messages.first().id > 0; }, 5'000));
+        const qint64 mine = state().messages.first().id;
+        QVERIFY(state().messages.first().mine);
+        rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
+        settle();
+        QVERIFY(rig.tc->runUntil([&] { return !state().messages.first().mine; }, 5'000));
+        QVERIFY(state().messages.first().id > mine);
+        QCOMPARE(state().messages.at(1).id, mine);
     }
 
     // The user's channel reloads the list and the invitations; another chat's channel does not.
