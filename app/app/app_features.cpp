@@ -43,7 +43,6 @@ QList<Feature> appFeatures() {
         ordersInboxFeature(),
         transactionConfirmationFeature(),
         shopChatFeature(),
-        planned::shopChat(),
         planned::aiImport(),
         aiSupportFeature(),
         planned::community(),
