@@ -13,6 +13,7 @@
 #include "devserver/demo/instalments.h"
 #include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/mailings.h"
 #include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/orders_inbox.h"
@@ -65,6 +66,7 @@ void DemoService::install(FakeServer& server) {
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
     installDemoMapTiles(kit);
+    installDemoMailings(kit);
 }
 
 void DemoService::seedClients(int count) {

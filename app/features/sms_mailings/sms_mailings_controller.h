@@ -44,13 +44,11 @@ struct SmsMailingDetailKey {
     qint64 shopId = 0;
     bool operator==(const SmsMailingDetailKey&) const = default;
 };
-inline size_t qHash(const SmsMailingDetailKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.mailingId, k.shopId);
-}
+inline size_t qHash(const SmsMailingDetailKey& k, size_t seed = 0) { return qHashMulti(seed, k.mailingId, k.shopId); }
 extern const FutureProviderFamily<SmsMailingDetail, SmsMailingDetailKey> smsMailingDetailProvider;
 
 // Keyed by shop: the merge of the shop's own and the service's templates.
-extern const FutureProviderFamily<QList<SmsTemplate>, qint64> smsMailingTemplatesProvider;
+extern const FutureProviderFamily<QList<SmsTemplate>, qint64> smsTemplatesProvider;
 // Keyed by template type; empty when they cannot be read.
 extern const FutureProviderFamily<QList<SmsTemplateVariable>, QString> smsTemplateVariablesProvider;
 
@@ -67,8 +65,7 @@ void invalidateSmsTemplates(ProviderContainer& container, qint64 shopId);
 
 // The writes. Each gives the service's answer; the screen that asked reloads (refreshSmsMailings,
 // invalidateSmsTemplates, the detail) only while it is still shown.
-QCoro::Task<ApiResult<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload,
-                                              qint64 shopId);
+QCoro::Task<ApiResult<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload, qint64 shopId);
 QCoro::Task<ApiResult<Unit>> cancelSmsMailing(ProviderContainer& container, qint64 mailingId, qint64 shopId);
 QCoro::Task<ApiResult<SmsTemplate>> saveSmsTemplate(ProviderContainer& container, SmsTemplateUpsertPayload payload,
                                                     qint64 shopId, std::optional<qint64> templateId);

@@ -6,7 +6,7 @@
 namespace mailings {
 
 struct SmsSegmentEstimate {
-    int length = 0;  // in encoding units, placeholders included
+    int length = 0;    // in encoding units, placeholders included
     int segments = 0;  // 0 only for an empty count
     int perSegment = 160;
     bool operator==(const SmsSegmentEstimate&) const = default;
