@@ -34,7 +34,8 @@ struct MailingsDemoRig : LedgerRig {
     Json detail(qint64 id) { return get(shop() + u"/sms-mailings/"_s + QString::number(id)).body; }
     QStringList jobStatuses(qint64 id) {
         QStringList out;
-        for (const Json& j : detail(id)["sms_jobs"]) out << QString::fromStdString(j["status"].get<std::string>());
+        const Json d = detail(id);
+        for (const Json& j : d["sms_jobs"]) out << QString::fromStdString(j["status"].get<std::string>());
         return out;
     }
 };

@@ -28,6 +28,8 @@ QLabel* smsErrorLabel(QWidget* parent, QFont::Weight weight) {
 SmsErrorBox::SmsErrorBox(std::optional<QString> code, std::optional<QString> message, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"smsErrorBox"_s);
+    // As tall as its lines, however tall the row that holds it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(2);
