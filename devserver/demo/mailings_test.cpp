@@ -79,6 +79,17 @@ private slots:
         QVERIFY((*it)["out_balances"].empty());
         for (const Json& c : all) QVERIFY(rig.world->ledger.client(devserver::demoOwnedShopId, c["id"].get<qint64>()));
         QCOMPARE(rig.get(MailingsDemoRig::shop() + u"/clients/all-for-selection?folder_id=999"_s).status, 404);
+
+        devserver::DemoFolder folder;
+        folder.id = 900;
+        folder.shopId = devserver::demoOwnedShopId;
+        folder.name = u"VIP"_s;
+        folder.clients = {debtor};
+        rig.world->ledger.change().folders[folder.id] = folder;
+        const Json inFolder =
+            rig.get(MailingsDemoRig::shop() + u"/clients/all-for-selection?folder_id=900"_s).body["data"];
+        QCOMPARE(inFolder.size(), std::size_t(1));
+        QCOMPARE(inFolder[0]["id"].get<qint64>(), debtor);
     }
 
     // SMS leave a few seconds after the send, one a second, and arrive ten seconds later; some fail.
