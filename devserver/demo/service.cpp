@@ -13,6 +13,7 @@
 #include "devserver/demo/instalments.h"
 #include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/mailings.h"
 #include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/orders_inbox.h"
@@ -67,6 +68,7 @@ void DemoService::install(FakeServer& server) {
     installDemoPrinters(kit);
     installDemoMapTiles(kit);
     installDemoShopChat(kit, suppliers_);
+    installDemoMailings(kit);
 }
 
 void DemoService::seedClients(int count) {

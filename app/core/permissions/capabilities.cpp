@@ -18,6 +18,13 @@ int Capabilities::debtImageLimit() const {
     return int(std::clamp<qint64>(*shopInfo->debtImageLimit, 0, maxDebtImages));
 }
 
+bool Capabilities::operator==(const Capabilities& o) const {
+    const bool sameStatus =
+        ownerStatus == o.ownerStatus || (ownerStatus && o.ownerStatus && *ownerStatus == *o.ownerStatus);
+    return sameStatus && isOwner == o.isOwner && permissions == o.permissions && shopInfo == o.shopInfo &&
+           shopId == o.shopId;
+}
+
 namespace {
 SellerPermissions permissionsFromJson(const Json& body) {
     const Json* data = body.is_object() && body.contains("data") ? &body["data"] : nullptr;
@@ -27,7 +34,21 @@ SellerPermissions permissionsFromJson(const Json& body) {
 }
 
 bool nonEmpty(const std::optional<QString>& s) { return s && !s->isEmpty(); }
+
+std::shared_ptr<const Json> ownerStatusFromJson(const Json& body) {
+    const Json* data = body.is_object() && body.contains("data") ? &body["data"] : nullptr;
+    if (data && data->is_object()) return std::make_shared<const Json>(*data);
+    if (body.is_object()) return std::make_shared<const Json>(body);
+    throw ParseError("the owner's status must be an object");
+}
 }  // namespace
+
+QCoro::Task<ApiResult<std::shared_ptr<const Json>>> fetchOwnerStatus(ApiClient& api, qint64 shopId) {
+    auto request = [shopId](RequestClient& c) {
+        return c.get(u"api/mobile/shops/"_s + QString::number(shopId) + u"/owner-status"_s);
+    };
+    co_return co_await api.call(request, &ownerStatusFromJson);
+}
 
 QCoro::Task<ApiResult<SellerPermissions>> fetchSellerPermissions(ApiClient& api, qint64 shopId) {
     auto request = [shopId](RequestClient& c) {
@@ -41,6 +62,9 @@ const FutureProvider<Capabilities> capabilitiesProvider([](Ref ref) -> QCoro::Ta
     const std::optional<UserShop> shop = ref.watch(selectedShopProvider);
     if (!session.isLoggedIn || !shop) co_return Capabilities::none();
     const qint64 shopId = shop->id;
+    ApiClient& api = ref.read(apiClientProvider);
+    // Asked beside the rights; its failure only leaves the status out.
+    QCoro::Task<ApiResult<std::shared_ptr<const Json>>> statusLoading = fetchOwnerStatus(api, shopId);
 
     ApiResult<ShopInfo> info = co_await ref.future(shopInfoProvider(shopId));
     Capabilities caps;
@@ -61,11 +85,12 @@ const FutureProvider<Capabilities> capabilitiesProvider([](Ref ref) -> QCoro::Ta
 
     if (caps.isOwner) {
         caps.permissions = SellerPermissions::owner();
-        co_return caps;
+    } else {
+        ApiResult<SellerPermissions> granted = co_await fetchSellerPermissions(api, shopId);
+        caps.permissions = granted.isSuccess() ? granted.data() : SellerPermissions::none();
     }
-    ApiClient& api = ref.read(apiClientProvider);
-    ApiResult<SellerPermissions> granted = co_await fetchSellerPermissions(api, shopId);
-    caps.permissions = granted.isSuccess() ? granted.data() : SellerPermissions::none();
+    ApiResult<std::shared_ptr<const Json>> status = co_await std::move(statusLoading);
+    if (status.isSuccess()) caps.ownerStatus = status.takeData();
     co_return caps;
 });
 

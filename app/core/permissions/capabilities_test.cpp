@@ -164,6 +164,52 @@ private slots:
         QCOMPARE(caps.debtImageLimit(), 4);
     }
 
+    // The owner's account status rides along for owners and sellers alike; its failure only
+    // leaves it out.
+    void theOwnersStatus_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("carried");  // empty: none
+        QTest::newRow("data object") << u"OWNER"_s << 200 << R"({"data":{"sms_count":5},"sms_count":9})"_ba
+                                     << R"({"sms_count":5})"_ba;
+        QTest::newRow("bare object, seller") << u"SELLER"_s << 200 << R"({"used_sms":2})"_ba
+                                             << R"({"used_sms":2})"_ba;
+        QTest::newRow("data no object: the body") << u"OWNER"_s << 200 << R"({"data":[1],"sms_count":3})"_ba
+                                                  << R"({"data":[1],"sms_count":3})"_ba;
+        QTest::newRow("a list") << u"OWNER"_s << 200 << R"([{"sms_count":5}])"_ba << QByteArray();
+        QTest::newRow("failed") << u"SELLER"_s << 500 << R"({"message":"x"})"_ba << QByteArray();
+    }
+    void theOwnersStatus() {
+        QFETCH(QString, role);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, carried);
+        Shops s;
+        s.list(role.toStdString());
+        s.info(3, role.toStdString(), Json{{"id", 3}});
+        s.permissions(3, Json{{"add-debt", true}});
+        s.rig.service.reply("GET", u"api/mobile/shops/3/owner-status"_s, Reply::text(status, body, "application/json"));
+        const AsyncValue<Capabilities> loaded = s.rig.tc->waitForSettled(capabilitiesProvider);
+        QVERIFY(loaded.hasValue() && !loaded.hasError());
+        const Capabilities& caps = loaded.value();
+        QCOMPARE(caps.isOwner, role == u"OWNER");
+        QVERIFY(caps.permissions.addDebt);
+        QCOMPARE(bool(caps.ownerStatus), !carried.isEmpty());
+        if (caps.ownerStatus) QCOMPARE(caps.ownerStatus->dump(), carried.toStdString());
+    }
+
+    void equalStatusesByContent() {
+        Capabilities a;
+        Capabilities b;
+        a.ownerStatus = std::make_shared<const Json>(Json{{"sms_count", 5}});
+        QVERIFY(a != b);
+        b.ownerStatus = std::make_shared<const Json>(Json{{"sms_count", 5}});
+        QVERIFY(a == b);
+        b.ownerStatus = std::make_shared<const Json>(Json{{"sms_count", 6}});
+        QVERIFY(a != b);
+    }
+
     void signedOutOrWithoutShopsNoRightsAndNoRequests() {
         shoptest::Rig rig;
         rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", {{{"id", 3}}}}}));
