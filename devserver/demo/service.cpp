@@ -21,6 +21,7 @@
 #include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
+#include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/suppliers.h"
@@ -63,6 +64,7 @@ void DemoService::install(FakeServer& server) {
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
     installDemoMapTiles(kit);
+    installDemoShopChat(kit, suppliers_);
 }
 
 void DemoService::seedClients(int count) {

@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -1,0 +1,896 @@
+#include "devserver/demo/shop_chat.h"
+
+#include "core/time/clock.h"
+#include "devserver/demo/kit.h"
+#include "devserver/demo/sheet_reader.h"
+#include "devserver/demo/shops.h"
+#include "devserver/demo/suppliers.h"
+#include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <algorithm>
+#include <list>
+#include <map>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace devserver {
+namespace {
+
+// Who a partner shop stands for in the owned shop's books: the n-th client or supplier (by id)
+// of that shop, so the links survive a world read back from its file.
+struct ChatLink {
+    QString type;  // "client" or "supplier"
+    int slot = 0;
+};
+
+struct ChatPartner {
+    qint64 shopId = 0;
+    QString name;
+    QString person;
+    bool telegram = false;
+};
+
+struct DemoChat {
+    qint64 id = 0;
+    ChatPartner partner;
+    QList<ChatLink> links;  // the directions, first the one the chat began with
+    QString status = u"active"_s;
+    QString mode;  // of a two-way chat
+    bool muted = false;
+    qint64 mutedUntil = 0;               // seconds; 0: none
+    QList<Json> messages;                // oldest first
+    std::optional<qint64> proposedLink;  // a second direction waiting for our answer
+};
+
+struct DemoChatInvitation {
+    qint64 id = 0;
+    ChatPartner host;
+    ChatLink link;
+};
+
+struct ShopChatState {
+    std::map<qint64, DemoChat> chats;
+    QList<DemoChatInvitation> incoming;
+    QList<ChatLink> invited;  // ours, waiting
+    qint64 nextMessageId = 1000;
+    qint64 nextChatId = 10;
+    qint64 nextAttachmentId = 500;
+    std::list<Timer> replies;
+};
+
+// Keeps the partners' answers on the server's clock for as long as the server lives.
+class ShopChatHost : public QObject {
+public:
+    explicit ShopChatHost(QObject* parent) : QObject(parent) {}
+    std::shared_ptr<ShopChatState> state = std::make_shared<ShopChatState>();
+};
+
+std::string chatU8(const QString& v) { return v.toStdString(); }
+
+qint64 chatNow(FakeServer& server) { return server.clock().nowMs() / 1000; }
+
+QList<qint64> chatClientIds(const DemoWorld& world) {
+    QList<qint64> ids;
+    for (const auto& [id, c] : world.ledger.data().clients)
+        if (c.shopId == demoOwnedShopId) ids.append(id);
+    return ids;
+}
+
+QList<qint64> chatSupplierIds(const DemoSupplierBook& book) {
+    QList<qint64> ids;
+    for (const auto& [id, s] : book.suppliers)
+        if (s.shopId == demoOwnedShopId) ids.append(id);
+    return ids;
+}
+
+struct ChatBooks {
+    const DemoWorld& world;
+    const DemoSupplierBook& suppliers;
+
+    std::optional<qint64> idOf(const ChatLink& link) const {
+        const QList<qint64> ids = link.type == u"client" ? chatClientIds(world) : chatSupplierIds(suppliers);
+        if (link.slot < 0 || link.slot >= ids.size()) return std::nullopt;
+        return ids[link.slot];
+    }
+    std::optional<ChatLink> linkOf(const QString& type, qint64 id) const {
+        const QList<qint64> ids = type == u"client" ? chatClientIds(world) : chatSupplierIds(suppliers);
+        const qsizetype at = ids.indexOf(id);
+        if (at < 0) return std::nullopt;
+        return ChatLink{type, int(at)};
+    }
+};
+
+bool chatSameLink(const ChatLink& a, const ChatLink& b) { return a.type == b.type && a.slot == b.slot; }
+
+Json chatAuthor(const DemoChat& chat, bool mine, const DemoWorld& world) {
+    if (mine) {
+        const DemoShop* shop = world.shop(demoOwnedShopId);
+        const auto user = world.users.constFind(demoUserId);
+        return Json{{"id", demoUserId},
+                    {"name", chatU8(user != world.users.constEnd() ? user->name : u"Demo"_s)},
+                    {"shop_id", demoOwnedShopId},
+                    {"shop_name", chatU8(shop ? shop->name : QString())},
+                    {"telegram_connected", false},
+                    {"is_me", true}};
+    }
+    return Json{{"id", chat.partner.shopId * 10},
+                {"name", chatU8(chat.partner.person)},
+                {"shop_id", chat.partner.shopId},
+                {"shop_name", chatU8(chat.partner.name)},
+                {"telegram_connected", chat.partner.telegram},
+                {"is_me", false}};
+}
+
+// A message of the chat; the caller adds what its kind carries.
+Json& chatAdd(ShopChatState& st, DemoChat& chat, const DemoWorld& world, const char* kind, bool mine, qint64 at) {
+    Json m{{"id", st.nextMessageId++},
+           {"kind", kind},
+           {"side", mine ? "mine" : "theirs"},
+           {"is_service", false},
+           {"author", chatAuthor(chat, mine, world)},
+           {"created_at", demoTime(at)},
+           {"status", "active"},
+           {"delivered_at", demoTime(at)},
+           {"read_at", mine ? demoTime(at + 60) : Json()},
+           {"revision_count", 0},
+           {"actions", Json::array()},
+           {"attachments", Json::array()}};
+    chat.messages.append(std::move(m));
+    return chat.messages.last();
+}
+
+Json& chatService(ShopChatState& st, DemoChat& chat, const DemoWorld& world, const char* kind, qint64 at) {
+    Json& m = chatAdd(st, chat, world, kind, false, at);
+    m["is_service"] = true;
+    m["read_at"] = demoTime(at);
+    return m;
+}
+
+Json chatConfirm(const char* title, const char* line, bool reason) {
+    return Json{{"title", title},
+                {"summary", Json::array({Json::array({"Holat", "Kutilmoqda"})})},
+                {"on_confirm", Json::array({line})},
+                {"on_cancel", "Hech narsa o'zgarmaydi"},
+                {"confirm_label", reason ? "Rad etish" : "Tasdiqlash"},
+                {"danger", reason},
+                {"requires_reason", reason},
+                {"expected_version", 1}};
+}
+
+// A ledger card; a partner's card waits for our confirmation.
+Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, const char* kind, bool mine,
+                 const char* amount, qint64 at, const char* role) {
+    Json& m = chatAdd(st, chat, world, kind, mine, at);
+    m["amount"] = amount;
+    m["currency"] = Json{{"code", "UZS"}};
+    m["direction"] = Json{{"partner_role", role}};
+    m["read_at"] = demoTime(at + 60);
+    if (mine) {
+        m["agreement"] = "agreed";
+        m["their_record_state"] = "accepted";
+    } else {
+        m["their_record_state"] = "pending";
+        m["version"] = 1;
+        m["actions"] = Json::array(
+            {Json{{"key", "accept"},
+                  {"type", "mutate"},
+                  {"label", "Tasdiqlash"},
+                  {"style", "primary"},
+                  {"row", 0},
+                  {"confirm", chatConfirm("Yozuvni tasdiqlash", "Yozuv ikkala daftarda ham turadi", false)}},
+             Json{{"key", "dispute"},
+                  {"type", "mutate"},
+                  {"label", "Rad etish"},
+                  {"style", "danger"},
+                  {"row", 0},
+                  {"confirm", chatConfirm("Yozuvni rad etish", "Yozuv rad etilgan deb belgilanadi", true)}}});
+    }
+    return m;
+}
+
+Json chatOwed(const char* amount) {
+    return Json::array({Json{{"currency_id", demoSumId}, {"currency_code", "UZS"}, {"partner_owes_me", amount}}});
+}
+
+void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
+    const qint64 day = 24 * 3600;
+    {
+        DemoChat c{demoClientChatId, {901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true}, {{u"client"_s, 0}}};
+        chatService(st, c, world, "chat_started", now - 20 * day);
+        Json& opening = chatService(st, c, world, "opening_balance", now - 20 * day + 60);
+        opening["preview"] = Json{{"currencies", Json::array({Json{{"currency_code", "UZS"},
+                                                                   {"host_buyer_owes", "250000.00"},
+                                                                   {"guest_buyer_owes", "250000.00"},
+                                                                   {"gap", "0"},
+                                                                   {"agreed_buyer_owes", "250000.00"}}})}};
+        opening["direction"] = Json{{"partner_role", "client"}};
+        for (const char* amount : {"120000.00", "80000.00"}) {
+            Json& sale = chatLedger(st, c, world, "sale", true, amount, now - 10 * day, "client");
+            sale["preview"] = Json{{"invoice_id", 4101},
+                                   {"items", Json::array({Json{{"name", "Un 50 kg"},
+                                                               {"quantity", 2},
+                                                               {"unit", "qop"},
+                                                               {"price", "40000.00"},
+                                                               {"total", "80000.00"}}})},
+                                   {"items_count", 1},
+                                   {"items_total", amount}};
+            sale["balance_after"] = Json{{"amount", "450000.00"}};
+            sale["my_profit"] = "12000.00";
+        }
+        chatLedger(st, c, world, "debt", true, "50000.00", now - 8 * day, "client");
+        Json& repay = chatLedger(st, c, world, "repayment", false, "100000.00", now - 5 * day, "client");
+        repay["occurred_at"] = demoTime(now - 6 * day);
+        chatLedger(st, c, world, "return", true, "20000.00", now - 4 * day, "client");
+        Json& text = chatAdd(st, c, world, "text", false, now - 3 * day);
+        text["body"] = "Assalomu alaykum! Ertaga yana un kerak bo'ladi.";
+        const qint64 asked = text["id"].get<qint64>();
+        Json& reply = chatAdd(st, c, world, "text", true, now - 3 * day + 600);
+        reply["body"] = "Va alaykum assalom, tayyorlab qo'yamiz.";
+        reply["reply_to"] = Json{{"id", asked},
+                                 {"kind", "text"},
+                                 {"author_name", "Jasur Karimov"},
+                                 {"author_shop_name", "Baraka Savdo"},
+                                 {"body", "Assalomu alaykum! Ertaga yana un kerak bo'ladi."},
+                                 {"side", "theirs"}};
+        Json& photo = chatAdd(st, c, world, "photo", false, now - 2 * day);
+        photo["body"] = "Mana bu mahsulot";
+        photo["attachments"] = Json::array({Json{{"id", st.nextAttachmentId++},
+                                                 {"type", "image"},
+                                                 {"visibility", "shared"},
+                                                 {"is_mine", false},
+                                                 {"url", "storage/chat/flour.jpg"},
+                                                 {"thumbnail_url", "storage/chat/flour_thumb.jpg"},
+                                                 {"width", 800},
+                                                 {"height", 600}}});
+        Json& voice = chatAdd(st, c, world, "voice", false, now - day);
+        voice["attachments"] = Json::array({Json{{"id", st.nextAttachmentId++},
+                                                 {"type", "voice"},
+                                                 {"is_mine", false},
+                                                 {"url", "storage/chat/voice.m4a"},
+                                                 {"duration_ms", 65000},
+                                                 {"waveform", Json::array({2, 5, 9, 4, 7, 3, 8, 6})},
+                                                 {"listened", false}}});
+        Json& proposal = chatService(st, c, world, "direction_proposed", now - 3600);
+        proposal["side"] = "theirs";
+        proposal["preview"] = Json{{"link_id", demoChatLinkId}};
+        proposal["direction"] = Json{{"partner_role", "supplier"}};
+        proposal["read_at"] = nullptr;
+        c.proposedLink = demoChatLinkId;
+        Json& last = chatAdd(st, c, world, "text", false, now - 1800);
+        last["body"] = "Biz ham sizga yetkazib bera olamiz — ikkinchi yo'nalishni taklif qildik.";
+        st.chats.emplace(c.id, std::move(c));
+    }
+    {
+        DemoChat c{demoSupplierChatId, {902, u"Ulgurji Market"_s, u"Dilnoza Rahimova"_s, false}, {{u"supplier"_s, 0}}};
+        c.muted = true;
+        c.mutedUntil = now + day;
+        chatService(st, c, world, "chat_started", now - 30 * day);
+        chatLedger(st, c, world, "supplier_income", true, "1500000.00", now - 9 * day, "supplier");
+        chatLedger(st, c, world, "supplier_expense", true, "700000.00", now - 7 * day, "supplier");
+        chatLedger(st, c, world, "refund", false, "30000.00", now - 2 * day, "supplier");
+        Json& books = chatLedger(st, c, world, "supplier_income", false, "210000.00", now - day, "supplier");
+        books["books"] = Json{{"mine", "200000.00"}, {"theirs", "210000.00"}};
+        Json& t1 = chatAdd(st, c, world, "text", false, now - 7200);
+        t1["body"] = "Yangi narxlar ro'yxati tayyor.";
+        Json& t2 = chatAdd(st, c, world, "text", false, now - 7000);
+        t2["body"] = "Buyurtmani qachon jo'natamiz?";
+        st.chats.emplace(c.id, std::move(c));
+    }
+    {
+        DemoChat c{
+            demoTwoWayChatId, {903, u"Nur Oila"_s, u"Bekzod Tursunov"_s, true}, {{u"client"_s, 1}, {u"supplier"_s, 1}}};
+        c.mode = u"client"_s;
+        chatService(st, c, world, "chat_started", now - 40 * day);
+        Json& proposed = chatService(st, c, world, "direction_proposed", now - 35 * day);
+        proposed["side"] = "mine";
+        proposed["direction"] = Json{{"partner_role", "supplier"}};
+        chatLedger(st, c, world, "sale", true, "300000.00", now - 6 * day, "client")["preview"] =
+            Json{{"invoice_id", 4102}, {"items_count", 4}, {"items_total", "300000.00"}};
+        chatLedger(st, c, world, "supplier_income", true, "450000.00", now - 5 * day, "supplier");
+        Json& declined = chatService(st, c, world, "direction_declined", now - 4 * day);
+        declined["direction"] = Json{{"partner_role", "client"}};
+        Json& t = chatAdd(st, c, world, "text", false, now - 600);
+        t["body"] = "Bugun hisob-kitobni solishtiramizmi?";
+        st.chats.emplace(c.id, std::move(c));
+    }
+    {
+        DemoChat c{demoEndedChatId, {904, u"Eski Do'kon"_s, u"Akmal Yusupov"_s, false}, {{u"client"_s, 2}}};
+        c.status = u"ended"_s;
+        chatService(st, c, world, "chat_started", now - 90 * day);
+        chatLedger(st, c, world, "debt", true, "75000.00", now - 80 * day, "client");
+        chatService(st, c, world, "chat_ended", now - 60 * day);
+        for (Json& m : c.messages) m["actions"] = Json::array();
+        st.chats.emplace(c.id, std::move(c));
+    }
+    st.incoming.append({demoChatInvitationId, {905, u"Yangi Hamkor"_s, u"Sardor Aliyev"_s, true}, {u"client"_s, 3}});
+    st.invited.append({u"client"_s, 4});
+}
+
+bool chatPartnerUnread(const Json& m) { return m.value("side", "") != "mine" && m["read_at"].is_null(); }
+
+int chatUnread(const DemoChat& c) {
+    return int(std::count_if(c.messages.begin(), c.messages.end(), [](const Json& m) { return chatPartnerUnread(m); }));
+}
+
+Json chatPeople(const DemoChat& c, const DemoWorld& world) {
+    const Json me = chatAuthor(c, true, world);
+    return Json::array({Json{{"user_id", demoUserId},
+                             {"name", me["name"]},
+                             {"shop_id", demoOwnedShopId},
+                             {"shop_name", me["shop_name"]},
+                             {"is_my_shop", true},
+                             {"role", "owner"},
+                             {"telegram_connected", false}},
+                        Json{{"user_id", c.partner.shopId * 10},
+                             {"name", chatU8(c.partner.person)},
+                             {"shop_id", c.partner.shopId},
+                             {"shop_name", chatU8(c.partner.name)},
+                             {"is_my_shop", false},
+                             {"role", "owner"},
+                             {"telegram_connected", c.partner.telegram}}});
+}
+
+Json chatSummary(const DemoChat& c, const ChatBooks& books) {
+    Json directions = Json::array();
+    for (const ChatLink& link : c.links) {
+        const std::optional<qint64> id = books.idOf(link);
+        const bool client = link.type == u"client";
+        directions.push_back(Json{{"status", "active"},
+                                  {"partner_role", chatU8(link.type)},
+                                  {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
+                                  {"balances", chatOwed(client ? "450000.00" : "-800000.00")},
+                                  {"pending_balances", chatOwed(client ? "-100000.00" : "30000.00")},
+                                  {"book_balances", chatOwed(client ? "450000.00" : "-790000.00")}});
+    }
+    const ChatLink& first = c.links.first();
+    const std::optional<qint64> firstId = books.idOf(first);
+    Json last;
+    if (!c.messages.isEmpty()) {
+        const Json& m = c.messages.last();
+        last = Json{{"body", m.value("body", Json())}, {"kind", m["kind"]}, {"created_at", m["created_at"]}};
+    }
+    const bool client = first.type == u"client";
+    Json s{{"id", c.id},
+           {"status", chatU8(c.status)},
+           {"name", chatU8(c.partner.name)},
+           {"partner_shop", {{"id", c.partner.shopId}, {"name", chatU8(c.partner.name)}}},
+           {"counterparty", {{"type", chatU8(first.type)}, {"id", firstId ? Json(*firstId) : Json()}}},
+           {"mode", c.mode.isEmpty() ? Json() : Json(chatU8(c.mode))},
+           {"is_muted", c.muted},
+           {"muted_until", demoTime(c.mutedUntil)},
+           {"unread_count", chatUnread(c)},
+           {"last_message", last},
+           {"people", chatPeople(c, books.world)},
+           {"directions", directions},
+           {"balances", Json::array({Json{{"currency_id", demoSumId},
+                                          {"currency_code", "UZS"},
+                                          {"balance", client ? "450000.00" : "-800000.00"}}})},
+           {"pending_balances", Json::array()},
+           {"book_balances", Json::array()},
+           {"can_write", c.status == u"active"}};
+    return s;
+}
+
+Json chatOk(Json data) { return Json{{"success", true}, {"data", std::move(data)}}; }
+Reply chatOkReply(Json data = true) { return Reply::json(200, chatOk(std::move(data))); }
+
+Reply chatError(const Request& r, int status, const char* code, const char* ru, const char* uz) {
+    return Reply::json(status, Json{{"success", false}, {"error", code}, {"message", demoText(r, ru, uz)}});
+}
+
+Reply chatNotFound(const Request& r) { return chatError(r, 404, "not_found", "Чат не найден", "Chat topilmadi"); }
+
+QString chatEntryState(const ShopChatState& st, const ChatBooks& books, const QString& type, qint64 id) {
+    const std::optional<ChatLink> link = books.linkOf(type, id);
+    if (!link) return u"ineligible"_s;
+    for (const auto& [chatId, c] : st.chats)
+        for (const ChatLink& l : c.links)
+            if (chatSameLink(l, *link)) return c.status == u"active" ? u"active"_s : u"ended"_s;
+    for (const DemoChatInvitation& i : st.incoming)
+        if (chatSameLink(i.link, *link)) return u"incoming"_s;
+    for (const ChatLink& l : st.invited)
+        if (chatSameLink(l, *link)) return u"invited"_s;
+    // The first clients and suppliers keep shops of their own on the service.
+    if ((type == u"client" && link->slot < 8) || (type == u"supplier" && link->slot < 3)) return u"available"_s;
+    return u"ineligible"_s;
+}
+
+Json chatEntryJson(const ShopChatState& st, const ChatBooks& books, const QString& type, qint64 id) {
+    const std::optional<ChatLink> link = books.linkOf(type, id);
+    Json e{{"state", chatU8(chatEntryState(st, books, type, id))}, {"chat_id", nullptr}, {"invitation_id", nullptr}};
+    if (!link) return e;
+    for (const auto& [chatId, c] : st.chats)
+        for (const ChatLink& l : c.links)
+            if (chatSameLink(l, *link)) e["chat_id"] = chatId;
+    for (const DemoChatInvitation& i : st.incoming)
+        if (chatSameLink(i.link, *link)) e["invitation_id"] = i.id;
+    return e;
+}
+
+Json chatInvitationJson(const DemoChatInvitation& i) {
+    return Json{{"id", i.id},
+                {"host_shop", {{"id", i.host.shopId}, {"name", chatU8(i.host.name)}}},
+                {"invited_by", {{"name", chatU8(i.host.person)}, {"telegram_connected", i.host.telegram}}},
+                {"guest_shop_id", demoOwnedShopId},
+                {"needs_shop_choice", false},
+                {"blocked_shops", Json::array()}};
+}
+
+Json chatPreviewJson(const QString& recordName, const char* token) {
+    return Json{{"guest_record", {{"name", chatU8(recordName)}}},
+                {"will_create_record", false},
+                {"opening_balance", Json::array({Json{{"currency_code", "UZS"},
+                                                      {"host_buyer_owes", "180000.00"},
+                                                      {"guest_buyer_owes", "150000.00"},
+                                                      {"gap", "30000.00"},
+                                                      {"mine_buyer_owes", "150000.00"},
+                                                      {"theirs_buyer_owes", "180000.00"}}})},
+                {"agreed", false},
+                {"mine_needs_confirmation", true},
+                {"terms_version", "v1"},
+                {"opening_token", token}};
+}
+
+QString chatNameOf(const ChatBooks& books, const ChatLink& link) {
+    const std::optional<qint64> id = books.idOf(link);
+    if (!id) return {};
+    if (link.type == u"client") {
+        const DemoClient* c = books.world.ledger.client(*id);
+        return c ? c->name : QString();
+    }
+    const auto it = books.suppliers.suppliers.find(*id);
+    return it == books.suppliers.suppliers.end() ? QString() : it->second.name;
+}
+
+// The owned shop's chats only: other shops have none.
+DemoChat* chatOf(ShopChatState& st, const DemoShop& shop, const Request& r) {
+    if (shop.id != demoOwnedShopId) return nullptr;
+    const std::optional<qint64> id = demoId(r.params.value(u"chatId"_s));
+    if (!id) return nullptr;
+    const auto it = st.chats.find(*id);
+    return it == st.chats.end() ? nullptr : &it->second;
+}
+
+Json* chatMessageOf(DemoChat& c, const Request& r) {
+    const std::optional<qint64> id = demoId(r.params.value(u"messageId"_s));
+    if (!id) return nullptr;
+    for (Json& m : c.messages)
+        if (m["id"].get<qint64>() == *id) return &m;
+    return nullptr;
+}
+
+}  // namespace
+
+void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
+    FakeServer* server = &kit.server();
+    auto* host = new ShopChatHost(server);
+    std::shared_ptr<ShopChatState> st = host->state;
+    seedShopChats(*st, kit.world(), chatNow(*server));
+
+    // Tells the open chat and the user's chat list that something changed.
+    auto notify = [server](qint64 chatId) {
+        DemoShops* shops = DemoShops::of(*server);
+        RealtimeServer* realtime = shops ? shops->realtime() : nullptr;
+        if (!realtime) return;
+        const Json data{{"chat_id", chatId}, {"shop_id", demoOwnedShopId}};
+        realtime->push(
+            u"private-shop-chat."_s + QString::number(chatId) + u".shop."_s + QString::number(demoOwnedShopId),
+            u"shop-chat.changed"_s, data);
+        realtime->push(u"private-shop-chat-user."_s + QString::number(demoUserId), u"shop-chat.changed"_s, data);
+    };
+
+    // The partner's answer, a few seconds after a message of ours.
+    // The timer goes with the chats (the server's handlers), so the answer never outlives them.
+    auto answerLater = [server, weak = std::weak_ptr<ShopChatState>(st), notify,
+                        weakWorld = std::weak_ptr<DemoWorld>(kit.shared())](qint64 chatId, QString language) {
+        const std::shared_ptr<ShopChatState> st = weak.lock();
+        if (!st) return;
+        st->replies.push_back(
+            server->clock().after(demoChatReplyDelayMs, [server, weak, notify, weakWorld, chatId, language] {
+                const std::shared_ptr<ShopChatState> st = weak.lock();
+                const std::shared_ptr<DemoWorld> world = weakWorld.lock();
+                if (!st || !world) return;
+                const auto it = st->chats.find(chatId);
+                if (it == st->chats.end() || it->second.status != u"active") return;
+                Json& m = chatAdd(*st, it->second, *world, "text", false, chatNow(*server));
+                m["body"] = demoText(language, "Получили, спасибо! Скоро ответим подробнее.",
+                                     "Qabul qildik, rahmat! Tez orada batafsil javob beramiz.");
+                m["read_at"] = nullptr;
+                notify(chatId);
+            }));
+        while (st->replies.size() > 16) st->replies.pop_front();
+    };
+
+    auto books = [suppliers](const DemoWorld& w) { return ChatBooks{w, *suppliers}; };
+
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats"_s,
+               [st, books](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
+                   Json list = Json::array();
+                   if (shop.id == demoOwnedShopId)
+                       for (const auto& [id, c] : st->chats) list.push_back(chatSummary(c, books(w)));
+                   // A shop the demo user only serves has the chat switched off.
+                   return Reply::json(
+                       200, Json{{"success", true}, {"data", list}, {"chats_enabled", shop.id != demoServedShopId}});
+               });
+
+    // Before "entry": the route added last wins.
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}"_s,
+               [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c) return chatNotFound(r);
+                   return chatOkReply(chatSummary(*c, books(w)));
+               });
+
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/entry"_s,
+               [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   const QString type = r.queryValue(u"type"_s);
+                   const std::optional<qint64> id = demoId(r.queryValue(u"id"_s));
+                   if ((type != u"client" && type != u"supplier") || !id)
+                       return chatError(r, 422, "invalid", "Неверный запрос", "Noto'g'ri so'rov");
+                   if (shop.id != demoOwnedShopId) return chatOkReply(Json{{"state", "ineligible"}});
+                   return chatOkReply(chatEntryJson(*st, books(w), type, *id));
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chat-invitations"_s,
+               [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   const Json body = r.json();
+                   const QString type = demoField(body, "counterparty_type");
+                   const std::optional<qint64> id = demoIdField(body, "counterparty_id");
+                   const ChatBooks b = books(w);
+                   if (shop.id != demoOwnedShopId || !id || chatEntryState(*st, b, type, *id) != u"available")
+                       return chatError(r, 422, "not_eligible", "Этого партнёра нельзя пригласить в чат",
+                                        "Bu hamkorni chatga taklif qilib bo'lmaydi");
+                   st->invited.append(*b.linkOf(type, *id));
+                   return chatOkReply(chatEntryJson(*st, b, type, *id));
+               });
+
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
+               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c) return chatNotFound(r);
+                   bool ok = false;
+                   int limit = r.queryValue(u"limit"_s).toInt(&ok);
+                   if (!ok || limit <= 0) limit = 30;
+                   limit = std::min(limit, 100);
+                   const std::optional<qint64> cursor = demoId(r.queryValue(u"cursor"_s));
+                   Json data = Json::array();
+                   qint64 lastId = 0;
+                   bool more = false;
+                   for (qsizetype i = c->messages.size() - 1; i >= 0; --i) {
+                       const Json& m = c->messages[i];
+                       const qint64 id = m["id"].get<qint64>();
+                       if (cursor && id >= *cursor) continue;
+                       if (qsizetype(data.size()) == limit) {
+                           more = true;
+                           break;
+                       }
+                       data.push_back(m);
+                       lastId = id;
+                   }
+                   Json firstUnread;
+                   for (const Json& m : c->messages)
+                       if (chatPartnerUnread(m)) {
+                           firstUnread = m["id"];
+                           break;
+                       }
+                   return Reply::json(200, Json{{"success", true},
+                                                {"data", data},
+                                                {"next_cursor", more ? Json(std::to_string(lastId)) : Json()},
+                                                {"first_unread_id", firstUnread}});
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
+               [st, answerLater, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c) return chatNotFound(r);
+                   if (c->status != u"active")
+                       return chatError(r, 409, "chat_ended", "Чат завершён", "Chat yakunlangan");
+                   QString clientId, text;
+                   std::optional<qint64> replyTo;
+                   QList<DemoFormPart> photos;
+                   const QByteArray type = r.header("Content-Type");
+                   if (type.startsWith("multipart/")) {
+                       for (const DemoFormPart& p : demoFormParts(type, r.body)) {
+                           if (p.name == u"client_id")
+                               clientId = QString::fromUtf8(p.data);
+                           else if (p.name == u"caption")
+                               text = QString::fromUtf8(p.data);
+                           else if (p.name == u"reply_to_id")
+                               replyTo = demoId(QString::fromUtf8(p.data));
+                           else if (p.name == u"photos[]" && !p.fileName.isEmpty())
+                               photos.append(p);
+                       }
+                       if (photos.isEmpty()) return chatError(r, 422, "invalid", "Добавьте фото", "Rasm qo'shing");
+                   } else {
+                       const Json body = r.json();
+                       clientId = demoField(body, "client_id");
+                       text = demoField(body, "body").trimmed();
+                       replyTo = demoIdField(body, "reply_to_id");
+                       if (text.isEmpty()) return chatError(r, 422, "invalid", "Введите сообщение", "Xabar yozing");
+                   }
+                   // A retry under the same client id gets the message already stored.
+                   for (const Json& m : c->messages)
+                       if (!clientId.isEmpty() && m.value("client_id", "") == chatU8(clientId)) return chatOkReply(m);
+                   Json& m = chatAdd(*st, *c, w, photos.isEmpty() ? "text" : "photo", true, chatNow(*server));
+                   m["read_at"] = nullptr;
+                   m["client_id"] = chatU8(clientId);
+                   if (!text.isEmpty()) m["body"] = chatU8(text);
+                   for (const DemoFormPart& p : photos)
+                       m["attachments"].push_back(Json{{"id", st->nextAttachmentId++},
+                                                       {"type", "image"},
+                                                       {"visibility", "shared"},
+                                                       {"is_mine", true},
+                                                       {"url", "storage/chat/" + chatU8(p.fileName)},
+                                                       {"thumbnail_url", "storage/chat/" + chatU8(p.fileName)}});
+                   if (replyTo)
+                       for (const Json& o : c->messages)
+                           if (o["id"].get<qint64>() == *replyTo)
+                               m["reply_to"] = Json{{"id", *replyTo},
+                                                    {"kind", o["kind"]},
+                                                    {"author_name", o["author"]["name"]},
+                                                    {"body", o.value("body", Json())},
+                                                    {"side", o["side"]}};
+                   const Json stored = m;
+                   answerLater(c->id, demoLanguage(r));
+                   return chatOkReply(stored);
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/read"_s,
+               [st, server](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c) return chatNotFound(r);
+                   const Json body = r.json();
+                   const Json ids = body.is_object() ? body.value("message_ids", Json()) : Json();
+                   if (!ids.is_array()) return chatError(r, 422, "invalid", "Неверный запрос", "Noto'g'ri so'rov");
+                   for (Json& m : c->messages)
+                       if (chatPartnerUnread(m) && std::find(ids.begin(), ids.end(), m["id"]) != ids.end())
+                           m["read_at"] = demoTime(chatNow(*server));
+                   return chatOkReply();
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/attachments/{attachmentId}/listened"_s,
+               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   const std::optional<qint64> id = demoId(r.params.value(u"attachmentId"_s));
+                   if (!c || !id) return chatNotFound(r);
+                   for (Json& m : c->messages)
+                       for (Json& a : m["attachments"])
+                           if (a.value("id", qint64(0)) == *id) {
+                               a["listened"] = true;
+                               return chatOkReply();
+                           }
+                   return chatNotFound(r);
+               });
+
+    kit.inShop("PATCH", u"api/mobile/shops/{shopId}/chats/{chatId}/settings"_s,
+               [st, server](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c) return chatNotFound(r);
+                   const Json body = r.json();
+                   if (body.contains("mode")) {
+                       const QString mode = demoField(body, "mode");
+                       if (c->links.size() < 2 || (mode != u"client" && mode != u"supplier"))
+                           return chatError(r, 422, "invalid_mode", "Этот режим недоступен", "Bu rejim mavjud emas");
+                       c->mode = mode;
+                   }
+                   if (body.contains("mute")) {
+                       const QString mute = demoField(body, "mute");
+                       const qint64 now = chatNow(*server);
+                       static const QMap<QString, qint64> spans{
+                           {u"1h"_s, 3600}, {u"8h"_s, 8 * 3600}, {u"1w"_s, 7 * 24 * 3600}};
+                       if (mute == u"off") {
+                           c->muted = false;
+                           c->mutedUntil = 0;
+                       } else if (mute == u"forever") {
+                           c->muted = true;
+                           c->mutedUntil = 0;
+                       } else if (spans.contains(mute)) {
+                           c->muted = true;
+                           c->mutedUntil = now + spans.value(mute);
+                       } else {
+                           return chatError(r, 422, "invalid_mute", "Неверный срок", "Noto'g'ri muddat");
+                       }
+                   }
+                   return chatOkReply();
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/share-photos"_s,
+               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c) return chatNotFound(r);
+                   const std::optional<qint64> id = demoIdField(r.json(), "message_id");
+                   for (Json& m : c->messages)
+                       if (id && m["id"].get<qint64>() == *id) {
+                           for (Json& a : m["attachments"]) a["visibility"] = "shared";
+                           return chatOkReply();
+                       }
+                   return chatNotFound(r);
+               });
+
+    kit.inShop("DELETE", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}"_s,
+               [st, notify](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   Json* m = c ? chatMessageOf(*c, r) : nullptr;
+                   if (!m) return chatNotFound(r);
+                   if (m->value("side", "") != "mine" || m->value("kind", "") != "text")
+                       return chatError(r, 403, "forbidden", "Это сообщение нельзя удалить",
+                                        "Bu xabarni o'chirib bo'lmaydi");
+                   (*m)["status"] = "deleted";
+                   notify(c->id);
+                   return chatOkReply();
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}/report"_s,
+               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c || !chatMessageOf(*c, r)) return chatNotFound(r);
+                   return chatOkReply();
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}/actions/{key}"_s,
+               [st, notify](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   Json* m = c ? chatMessageOf(*c, r) : nullptr;
+                   if (!m) return chatNotFound(r);
+                   const QString key = r.params.value(u"key"_s);
+                   const auto& actions = (*m)["actions"];
+                   const bool offered = std::any_of(actions.begin(), actions.end(), [&key](const Json& a) {
+                       return a.value("key", "") == chatU8(key);
+                   });
+                   if (!offered)
+                       return chatError(r, 422, "action_unavailable", "Это действие недоступно", "Bu amal mavjud emas");
+                   const Json body = r.json();
+                   const std::optional<qint64> expected = demoIdField(body, "expected_version");
+                   if (expected && *expected != m->value("version", qint64(1)))
+                       return Reply::json(200, Json{{"success", true}, {"data", {{"changed", true}, {"message", *m}}}});
+                   if (key == u"dispute" && demoField(body, "reason").trimmed().isEmpty())
+                       return chatError(r, 422, "reason_required", "Укажите причину", "Sababini yozing");
+                   (*m)["their_record_state"] = key == u"accept" ? "accepted" : "rejected";
+                   (*m)["agreement"] = key == u"accept" ? "agreed" : "disputed";
+                   if (key == u"dispute") (*m)["dispute_reason"] = demoField(body, "reason").toStdString();
+                   (*m)["version"] = m->value("version", qint64(1)) + 1;
+                   (*m)["actions"] = Json::array();
+                   (*m)["revision_count"] = m->value("revision_count", 0) + 1;
+                   notify(c->id);
+                   return chatOkReply(Json{{"changed", false}, {"message", *m}});
+               });
+
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}/info"_s,
+               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   Json* m = c ? chatMessageOf(*c, r) : nullptr;
+                   if (!m) return chatNotFound(r);
+                   return chatOkReply(
+                       Json{{"sent_at", (*m)["created_at"]},
+                            {"sent_by", (*m)["author"]["name"]},
+                            {"occurred_at", m->value("occurred_at", Json())},
+                            {"delivered_at", (*m)["delivered_at"]},
+                            {"read_at", (*m)["read_at"]},
+                            {"read_by", (*m)["read_at"].is_null() ? Json()
+                                                                  : Json{{"name", chatU8(c->partner.person)},
+                                                                         {"shop_name", chatU8(c->partner.name)}}}});
+               });
+
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}/changes"_s,
+               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   Json* m = c ? chatMessageOf(*c, r) : nullptr;
+                   if (!m) return chatNotFound(r);
+                   Json list = Json::array();
+                   if (m->value("revision_count", 0) > 0)
+                       list.push_back(Json{{"action", "updated"},
+                                           {"actor_name", (*m)["author"]["name"]},
+                                           {"actor_role", "owner"},
+                                           {"before", {{"their_record_state", "pending"}}},
+                                           {"after", {{"their_record_state", (*m)["their_record_state"]}}},
+                                           {"created_at", (*m)["created_at"]}});
+                   return chatOkReply(list);
+               });
+
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/preview"_s,
+               [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
+                       return chatNotFound(r);
+                   const ChatLink wanted{u"supplier"_s, 2};
+                   return chatOkReply(chatPreviewJson(chatNameOf(books(w), wanted), "link-1"));
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/accept"_s,
+               [st, books, notify, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
+                       return chatNotFound(r);
+                   const Json body = r.json();
+                   if (demoField(body, "opening_token") != u"link-1")
+                       return chatError(r, 409, "opening_changed", "Начальные остатки изменились",
+                                        "Boshlang'ich qoldiqlar o'zgardi");
+                   if (demoField(body, "opening_basis").isEmpty())
+                       return chatError(r, 422, "opening_basis_required", "Выберите, чья книга верна",
+                                        "Qaysi daftar to'g'riligini tanlang");
+                   c->links.append({u"supplier"_s, 2});
+                   c->mode = u"client"_s;
+                   c->proposedLink.reset();
+                   Json& opening = chatService(*st, *c, w, "opening_balance", chatNow(*server));
+                   opening["direction"] = Json{{"partner_role", "supplier"}};
+                   notify(c->id);
+                   return chatOkReply(chatSummary(*c, books(w)));
+               });
+
+    kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/decline"_s,
+               [st, notify, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   DemoChat* c = chatOf(*st, shop, r);
+                   if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
+                       return chatNotFound(r);
+                   c->proposedLink.reset();
+                   Json& m = chatService(*st, *c, w, "direction_declined", chatNow(*server));
+                   m["direction"] = Json{{"partner_role", "supplier"}};
+                   notify(c->id);
+                   return chatOkReply();
+               });
+
+    kit.signedIn("GET", u"api/mobile/chat-invitations"_s, [st](DemoWorld& w, const Request&, qint64 user) {
+        Json list = Json::array();
+        Json eligible = Json::array();
+        if (user == demoUserId) {
+            for (const DemoChatInvitation& i : st->incoming) list.push_back(chatInvitationJson(i));
+            if (const DemoShop* shop = w.shop(demoOwnedShopId))
+                eligible.push_back(Json{{"id", shop->id}, {"name", chatU8(shop->name)}});
+        }
+        return Reply::json(200, Json{{"success", true}, {"data", list}, {"eligible_shops", eligible}});
+    });
+
+    auto invitationOf = [st](const Request& r, qint64 user) -> DemoChatInvitation* {
+        const std::optional<qint64> id = demoId(r.params.value(u"invitationId"_s));
+        if (!id || user != demoUserId) return nullptr;
+        for (DemoChatInvitation& i : st->incoming)
+            if (i.id == *id) return &i;
+        return nullptr;
+    };
+
+    kit.signedIn("GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
+                 [invitationOf, books](DemoWorld& w, const Request& r, qint64 user) {
+                     DemoChatInvitation* i = invitationOf(r, user);
+                     if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
+                     return chatOkReply(chatPreviewJson(chatNameOf(books(w), i->link), "invite-1"));
+                 });
+
+    kit.signedIn("POST", u"api/mobile/chat-invitations/{invitationId}/accept"_s,
+                 [st, invitationOf, notify, server](DemoWorld& w, const Request& r, qint64 user) {
+                     DemoChatInvitation* i = invitationOf(r, user);
+                     if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
+                     const Json body = r.json();
+                     if (demoField(body, "opening_token") != u"invite-1")
+                         return chatError(r, 409, "opening_changed", "Начальные остатки изменились",
+                                          "Boshlang'ich qoldiqlar o'zgardi");
+                     if (demoField(body, "opening_basis").isEmpty())
+                         return chatError(r, 422, "opening_basis_required", "Выберите, чья книга верна",
+                                          "Qaysi daftar to'g'riligini tanlang");
+                     DemoChat c{st->nextChatId++, i->host, {i->link}};
+                     const qint64 now = chatNow(*server);
+                     chatService(*st, c, w, "chat_started", now);
+                     Json& opening = chatService(*st, c, w, "opening_balance", now);
+                     opening["direction"] = Json{{"partner_role", "client"}};
+                     const qint64 chatId = c.id;
+                     st->chats.emplace(chatId, std::move(c));
+                     st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });
+                     notify(chatId);
+                     return chatOkReply(Json{{"chat_id", chatId}});
+                 });
+
+    kit.signedIn("POST", u"api/mobile/chat-invitations/{invitationId}/decline"_s,
+                 [st, invitationOf](DemoWorld&, const Request& r, qint64 user) {
+                     DemoChatInvitation* i = invitationOf(r, user);
+                     if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
+                     st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });
+                     return chatOkReply();
+                 });
+}
+
+}  // namespace devserver

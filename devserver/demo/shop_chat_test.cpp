@@ -1,0 +1,247 @@
+#include "devserver/demo/shop_chat.h"
+
+#include "devserver/demo/demo_test_support.h"
+#include "devserver/realtime_server.h"
+#include "testkit/fake_service.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+#include <QtWebSockets/QWebSocket>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+using demotest::DemoAnswer;
+
+namespace {
+
+// A bare realtime client subscribed to one private channel.
+struct ChatSocket {
+    ChatSocket(devserver::RealtimeServer& server, const QString& channel) {
+        QObject::connect(&ws, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            frames.append(Json::parse(text.toStdString(), nullptr, false));
+        });
+        ws.open(QUrl(u"ws://127.0.0.1:%1/app/%2?protocol=7"_s.arg(server.port()).arg(server.key())));
+        const Json* established = await("pusher:connection_established");
+        if (!established) return;
+        const Json data = Json::parse((*established)["data"].get<std::string>());
+        const QString socketId = QString::fromStdString(data["socket_id"].get<std::string>());
+        const Json subscribe{
+            {"event", "pusher:subscribe"},
+            {"data", {{"channel", channel.toStdString()}, {"auth", server.sign(socketId, channel).toStdString()}}}};
+        ws.sendTextMessage(QString::fromStdString(subscribe.dump()));
+        subscribed = await("pusher_internal:subscription_succeeded") != nullptr;
+    }
+    const Json* await(const std::string& event, int timeoutMs = 5000) {
+        const Json* found = nullptr;
+        testkit::waitFor(
+            [&] {
+                for (const Json& f : frames)
+                    if (f.is_object() && f.value("event", "") == event) {
+                        found = &f;
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    int countOf(const std::string& event) const {
+        return int(std::count_if(frames.begin(), frames.end(),
+                                 [&event](const Json& f) { return f.is_object() && f.value("event", "") == event; }));
+    }
+    QWebSocket ws;
+    QList<Json> frames;
+    bool subscribed = false;
+};
+
+struct ChatDemo {
+    ChatDemo() {
+        service.installDemo();
+        (void)service.realtime();
+        token = service.demoToken(devserver::demoUserId);
+    }
+    DemoAnswer send(const QByteArray& verb, const QString& path, const Json& body = nullptr) {
+        return http.send(verb, path, body, token);
+    }
+    DemoAnswer get(const QString& path) { return send("GET", path); }
+    QString chats(const QString& rest = {}) const { return u"api/mobile/shops/1/chats"_s + rest; }
+
+    // The owned shop's n-th client or supplier, by id.
+    qint64 nth(const char* list, int n) {
+        const DemoAnswer a = get(QString::fromLatin1(list));
+        std::vector<qint64> ids;
+        for (const Json& row : a.body["data"]) ids.push_back(row["id"].get<qint64>());
+        std::sort(ids.begin(), ids.end());
+        return n < int(ids.size()) ? ids[n] : 0;
+    }
+    qint64 client(int n) { return nth("api/mobile/shops/1/clients-directory", n); }
+    QString state(const char* type, qint64 id) {
+        const Json e = entry(type, id);
+        return QString::fromStdString(e.is_object() ? e.value("state", std::string()) : std::string("<no answer>"));
+    }
+    Json entry(const char* type, qint64 id) {
+        return get(chats(u"/entry?type="_s + QLatin1StringView(type) + u"&id="_s + QString::number(id))).body["data"];
+    }
+
+    ManualClock clock;
+    testkit::FakeService service{clock};
+    demotest::DemoHttp http{service.baseUrl()};
+    QString token;
+};
+
+}  // namespace
+
+class DemoShopChatTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The seeded chats: one per kind of chat, every message kind among them, the served shop
+    // without chats.
+    void seededChats() {
+        ChatDemo demo;
+        const DemoAnswer list = demo.get(demo.chats());
+        QCOMPARE(list.status, 200);
+        QVERIFY(list.body["chats_enabled"] == true);
+        QCOMPARE(int(list.body["data"].size()), 4);
+        std::set<std::string> statuses;
+        int twoWay = 0, muted = 0, unread = 0;
+        std::set<std::string> kinds;
+        for (const Json& chat : list.body["data"]) {
+            statuses.insert(chat["status"].get<std::string>());
+            if (chat["directions"].size() == 2) ++twoWay;
+            if (chat["is_muted"] == true) ++muted;
+            unread += chat["unread_count"].get<int>();
+            const qint64 id = chat["id"].get<qint64>();
+            const DemoAnswer page = demo.get(demo.chats(u"/"_s + QString::number(id) + u"/messages?limit=100"_s));
+            QCOMPARE(page.status, 200);
+            for (const Json& m : page.body["data"]) kinds.insert(m["kind"].get<std::string>());
+        }
+        QCOMPARE(statuses, (std::set<std::string>{"active", "ended"}));
+        QCOMPARE(twoWay, 1);
+        QCOMPARE(muted, 1);
+        QVERIFY(unread > 0);
+        QCOMPARE(kinds, (std::set<std::string>{"text", "photo", "voice", "sale", "debt", "repayment", "supplier_income",
+                                               "supplier_expense", "return", "refund", "chat_started", "chat_ended",
+                                               "direction_proposed", "direction_declined", "opening_balance"}));
+        QVERIFY(demo.get(u"api/mobile/shops/2/chats"_s).body["chats_enabled"] == false);
+        QCOMPARE(demo.get(demo.chats(u"/99"_s)).status, 404);
+    }
+
+    void pagesGoBackWithTheCursor() {
+        ChatDemo demo;
+        const DemoAnswer first = demo.get(demo.chats(u"/1/messages?limit=5"_s));
+        QCOMPARE(int(first.body["data"].size()), 5);
+        const std::string cursor = first.body["next_cursor"].get<std::string>();
+        const DemoAnswer second =
+            demo.get(demo.chats(u"/1/messages?limit=100&cursor="_s + QString::fromStdString(cursor)));
+        QVERIFY(second.body["next_cursor"].is_null());
+        const qint64 oldestFirst = first.body["data"].back()["id"].get<qint64>();
+        QVERIFY(second.body["data"].front()["id"].get<qint64>() < oldestFirst);
+        QVERIFY(first.body["first_unread_id"].is_number_integer());
+    }
+
+    // The chip's states, and an invitation that moves one of them.
+    void entryStates() {
+        ChatDemo demo;
+        QCOMPARE(demo.state("client", demo.client(0)), u"active"_s);
+        QVERIFY(demo.entry("client", demo.client(0))["chat_id"] == devserver::demoClientChatId);
+        QCOMPARE(demo.state("client", demo.client(2)), u"ended"_s);
+        QCOMPARE(demo.state("client", demo.client(3)), u"incoming"_s);
+        QCOMPARE(demo.state("client", demo.client(4)), u"invited"_s);
+        QCOMPARE(demo.state("client", demo.client(5)), u"available"_s);
+        QCOMPARE(demo.state("client", demo.client(30)), u"ineligible"_s);
+        QCOMPARE(demo.state("client", 999999), u"ineligible"_s);
+
+        const Json invite{{"counterparty_type", "client"}, {"counterparty_id", demo.client(5)}};
+        const DemoAnswer sent = demo.send("POST", u"api/mobile/shops/1/chat-invitations"_s, invite);
+        QCOMPARE(sent.status, 200);
+        QVERIFY(sent.body["data"]["state"] == "invited");
+        const DemoAnswer again = demo.send("POST", u"api/mobile/shops/1/chat-invitations"_s, invite);
+        QCOMPARE(again.status, 422);
+        QVERIFY(again.body["success"] == false);
+    }
+
+    // A message of ours is stored once per client id; the partner answers seconds later and
+    // says so on the chat's channel and on the user's.
+    void partnerAnswersByRealtime() {
+        ChatDemo demo;
+        ChatSocket thread(demo.service.realtime(), u"private-shop-chat.1.shop.1"_s);
+        ChatSocket user(demo.service.realtime(), u"private-shop-chat-user.1"_s);
+        QVERIFY(thread.subscribed && user.subscribed);
+        const Json body{{"client_id", "c-1"}, {"body", "Salom"}, {"reply_to_id", nullptr}};
+        const DemoAnswer sent = demo.send("POST", demo.chats(u"/1/messages"_s), body);
+        QCOMPARE(sent.status, 200);
+        QVERIFY(sent.body["data"]["side"] == "mine");
+        const qint64 id = sent.body["data"]["id"].get<qint64>();
+        QVERIFY(demo.send("POST", demo.chats(u"/1/messages"_s), body).body["data"]["id"] == id);
+
+        demo.clock.advance(devserver::demoChatReplyDelayMs - 1);
+        QVERIFY(demo.get(demo.chats(u"/1/messages?limit=1"_s)).body["data"][0]["id"] == id);
+        demo.clock.advance(1);
+        const Json newest = demo.get(demo.chats(u"/1/messages?limit=1"_s)).body["data"][0];
+        QVERIFY(newest["side"] == "theirs");
+        QVERIFY(newest["id"].get<qint64>() > id);
+        QVERIFY(thread.await("shop-chat.changed"));
+        QVERIFY(user.await("shop-chat.changed"));
+        QCOMPARE(thread.countOf("shop-chat.changed"), 1);
+
+        // Reading it clears the chat's unread count of it.
+        const int before = demo.get(demo.chats(u"/1"_s)).body["data"]["unread_count"].get<int>();
+        QVERIFY(demo.send("POST", demo.chats(u"/1/read"_s), Json{{"message_ids", {newest["id"]}}}).status == 200);
+        QCOMPARE(demo.get(demo.chats(u"/1"_s)).body["data"]["unread_count"].get<int>(), before - 1);
+
+        const DemoAnswer ended =
+            demo.send("POST", demo.chats(u"/4/messages"_s), Json{{"client_id", "c-2"}, {"body", "Salom"}});
+        QCOMPARE(ended.status, 409);
+    }
+
+    void invitationAccepted() {
+        ChatDemo demo;
+        const DemoAnswer list = demo.get(u"api/mobile/chat-invitations"_s);
+        QCOMPARE(int(list.body["data"].size()), 1);
+        QVERIFY(list.body["eligible_shops"][0]["id"] == 1);
+        const QString path = u"api/mobile/chat-invitations/"_s + QString::number(devserver::demoChatInvitationId);
+        const DemoAnswer preview = demo.get(path + u"/preview?shop_id=1"_s);
+        QVERIFY(preview.body["data"]["terms_version"] == "v1");
+        const std::string token = preview.body["data"]["opening_token"].get<std::string>();
+
+        const DemoAnswer noBasis = demo.send("POST", path + u"/accept"_s,
+                                             Json{{"shop_id", 1}, {"terms_version", "v1"}, {"opening_token", token}});
+        QVERIFY(noBasis.body["error"] == "opening_basis_required");
+        const DemoAnswer stale =
+            demo.send("POST", path + u"/accept"_s,
+                      Json{{"terms_version", "v1"}, {"opening_basis", "mine"}, {"opening_token", "x"}});
+        QVERIFY(stale.body["error"] == "opening_changed");
+        const DemoAnswer accepted =
+            demo.send("POST", path + u"/accept"_s,
+                      Json{{"terms_version", "v1"}, {"opening_basis", "mine"}, {"opening_token", token}});
+        QCOMPARE(accepted.status, 200);
+        const qint64 chat = accepted.body["data"]["chat_id"].get<qint64>();
+        QVERIFY(demo.get(demo.chats(u"/"_s + QString::number(chat))).body["data"]["status"] == "active");
+        QCOMPARE(int(demo.get(u"api/mobile/chat-invitations"_s).body["data"].size()), 0);
+        QCOMPARE(demo.state("client", demo.client(3)), u"active"_s);
+    }
+
+    // A partner's pending card: confirming it agrees it once; a stale version reports a change.
+    void cardAction() {
+        ChatDemo demo;
+        Json card;
+        const DemoAnswer page = demo.get(demo.chats(u"/1/messages?limit=100"_s));
+        for (const Json& m : page.body["data"])
+            if (m["kind"] == "repayment") card = m;
+        QVERIFY(!card.is_null());
+        const QString path = demo.chats(u"/1/messages/"_s + QString::number(card["id"].get<qint64>()));
+        const DemoAnswer stale =
+            demo.send("POST", path + u"/actions/accept"_s, Json{{"reason", nullptr}, {"expected_version", 7}});
+        QVERIFY(stale.body["data"]["changed"] == true);
+        const DemoAnswer done =
+            demo.send("POST", path + u"/actions/accept"_s, Json{{"reason", nullptr}, {"expected_version", 1}});
+        QVERIFY(done.body["data"]["changed"] == false);
+        QVERIFY(done.body["data"]["message"]["agreement"] == "agreed");
+        QCOMPARE(demo.send("POST", path + u"/actions/accept"_s, Json{{"reason", nullptr}}).status, 422);
+        QCOMPARE(int(demo.get(path + u"/changes"_s).body["data"].size()), 1);
+    }
+};
+
+BEXLORA_TEST(DemoShopChatTest)
+#include "shop_chat_test.moc"
