@@ -42,7 +42,6 @@ QList<Feature> appFeatures() {
         ordersInboxFeature(),
         transactionConfirmationFeature(),
         shopChatFeature(),
-        planned::shopChat(),
         planned::aiImport(),
         aiSupportFeature(),
         planned::community(),

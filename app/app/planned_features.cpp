@@ -29,11 +29,6 @@ Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {
     return f;
 }
 
-QList<RouteDef> shopChatRoutes() {
-    return {page(u"/chats"_s, u"ShopChatsPage"_s), page(u"/chats/invitations"_s, u"ShopChatInvitationsPage"_s),
-            page(u"/chats/:chatId"_s, u"ShopChatsPage"_s)};
-}
-
 QList<RouteDef> aiImportRoutes() { return {page(u"/ai-support/imports/:draftId"_s, u"AiImportReviewPage"_s)}; }
 
 QList<RouteDef> communityRoutes() {
@@ -102,7 +97,6 @@ QList<RouteDef> engagementRoutes() {
 }  // namespace
 
 namespace planned {
-Feature shopChat() { return shellPages(u"shop_chat"_s, shopChatRoutes()); }
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature settingsSections() { return shellPages(u"settings_sections"_s, settingsSectionRoutes()); }

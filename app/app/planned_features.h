@@ -6,7 +6,6 @@
 
 namespace planned {
 // Inside the shell.
-Feature shopChat();
 Feature aiImport();
 Feature community();
 Feature settingsSections();

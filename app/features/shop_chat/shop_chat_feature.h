@@ -1,5 +1,7 @@
 #pragma once
-// Shop chats; the chat pages are planned (app/app).
+// The shop chat's pages: the chats ("/chats", "/chats/:chatId") and the incoming invitations
+// ("/chats/invitations"). The sidebar's badge (chat_counts.h) keeps the chat list and its sync
+// alive while it shows.
 #include "router/feature.h"
 
 Feature shopChatFeature();
