@@ -20,6 +20,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
+class ShopChatChip;
 
 // The SMS and Telegram switches of the balance card. A switch moves at once; a refused change
 // puts it back.
@@ -100,6 +101,7 @@ public:
     AppButton* saleButton() const { return saleButton_; }
     QWidget* blockedNote() const { return blockedNote_; }
     QWidget* limitNote() const { return limitNote_; }
+    ShopChatChip* chatChip() const { return chatChip_; }
     QStringList contactActions() const;
     // Picks a picture and uploads it as the client's photo.
     void changePhoto();
@@ -130,6 +132,7 @@ private:
     QLabel* name_ = nullptr;
     QLabel* verified_ = nullptr;
     QWidget* blockedChip_ = nullptr;
+    ShopChatChip* chatChip_ = nullptr;
     QWidget* loadingMark_ = nullptr;
     QLabel* info_ = nullptr;
     AppButton* retryInfo_ = nullptr;
