@@ -19,6 +19,7 @@
 #include "features/onboarding/onboarding_feature.h"
 #include "features/orders_inbox/orders_inbox_feature.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
+#include "features/rentals/rentals_feature.h"
 #include "features/returns/returns_feature.h"
 #include "features/sales/sales_feature.h"
 #include "features/shell/shell_feature.h"
@@ -60,7 +61,7 @@ QList<Feature> appFeatures() {
         planned::sellerActivity(),
         planned::shoppingList(),
         planned::todo(),
-        planned::rentals(),
+        rentalsFeature(),
         planned::faq(),
         guidanceFeature(),
         engagementFeature(),

@@ -82,11 +82,6 @@ QList<RouteDef> shoppingListRoutes() {
 
 QList<RouteDef> todoRoutes() { return {page(u"/todo"_s, u"TodoPage"_s)}; }
 
-QList<RouteDef> rentalRoutes() {
-    return {page(u"/clients/:clientId/rentals/new"_s, u"AddRentalPage"_s),
-            page(u"/clients/:clientId/rentals/:rentalId"_s, u"RentalDetailsPage"_s)};
-}
-
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 
 QList<RouteDef> engagementRoutes() {
@@ -111,7 +106,6 @@ Feature telegramMailings() { return shellPages(u"telegram_mailings"_s, telegramM
 Feature sellerActivity() { return shellPages(u"seller_activity"_s, sellerActivityRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
-Feature rentals() { return shellPages(u"rentals"_s, rentalRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 Feature statistics() {

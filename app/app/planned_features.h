@@ -20,7 +20,6 @@ Feature telegramMailings();
 Feature sellerActivity();
 Feature shoppingList();
 Feature todo();
-Feature rentals();
 Feature faq();
 Feature engagement();
 // Navigation items.

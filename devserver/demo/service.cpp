@@ -18,6 +18,7 @@
 #include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
+#include "devserver/demo/rentals.h"
 #include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
@@ -60,6 +61,7 @@ void DemoService::install(FakeServer& server) {
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
     installDemoInstalments(kit);
+    installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);

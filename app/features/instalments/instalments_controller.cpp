@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -3,11 +3,16 @@
 #include "core/permissions/capabilities.h"
 #include "features/client_profile/client_profile_routes.h"
 #include "features/sales/sales_routes.h"
+#include "features/shop_chat/shop_chat_texts.h"
+#include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "router/navigator.h"
 #include "router/route.h"
+#include "shared/widgets/feedback.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
+#include <QtWidgets/QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -80,11 +85,24 @@ QCoro::Task<void> ShopChatNavigator::openForm(QWidget* context, ProviderContaine
         co_return;
     }
     case AttachChoice::income:
-    case AttachChoice::expense:
+    case AttachChoice::expense: {
+        QPointer<QWidget> alive(context);
+        auto reading = container.future(supplierDetailProvider(counterparty.id));
+        const ApiResult<SupplierDetail> detail = co_await std::move(reading);
+        // Settings that cannot be read count as accepting.
+        const bool refused =
+            detail.isSuccess() &&
+            (choice == AttachChoice::income ? !detail.data().clientIncomeEnabled : !detail.data().clientExpenseEnabled);
+        if (refused) {
+            if (alive) showError(alive, ShopChatStrings::supplierRefusesEntries());
+            co_return;
+        }
+        if (context && !alive) co_return;
         // The supplier's page holds its income and expense entries.
         container.read(navigatorProvider)
             .push(SupplierRoutes::profile(counterparty.id), supplierRouteExtra(counterparty.name));
         co_return;
+    }
     }
 }
 

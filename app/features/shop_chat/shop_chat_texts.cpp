@@ -22,22 +22,19 @@ QString ShopChatStrings::shop_chat_after_record(const QString& s) {
 QString ShopChatStrings::shop_chat_date_label(const QString& s) { return l10n::tr(u"Дата: ", u"Sana: ") + s; }
 
 QString ShopChatStrings::shop_chat_books_line(const QString& mine, const QString& theirs) {
-    if (isRussian()) return u"У вас: "_s + mine + u" · У них: "_s + theirs;
-    return u"Sizda: "_s + mine + u" · Ularda: "_s + theirs;
+    return l10n::tr(u"У вас: %1 · У них: %2", u"Sizda: %1 · Ularda: %2").arg(mine, theirs);
 }
 
 QString ShopChatStrings::shop_chat_items_total(const QString& n) {
-    if (isRussian()) return u"Итого: "_s + n;
-    return u"Jami: "_s + n + u" ta"_s;
+    return l10n::tr(u"Итого: %1", u"Jami: %1 ta").arg(n);
 }
 QString ShopChatStrings::shop_chat_items_more_long(const QString& n) {
-    if (isRussian()) return u"ещё товаров: "_s + n;
-    return u"yana "_s + n + u" ta mahsulot"_s;
+    return l10n::tr(u"ещё товаров: %1", u"yana %1 ta mahsulot").arg(n);
 }
 
 QString ShopChatStrings::shop_chat_telegram_tooltip(const QString& name) {
-    if (isRussian()) return name + u" также подключён через Telegram ("_s + telegramBotHandle() + u')';
-    return name + u" Telegram ("_s + telegramBotHandle() + u") orqali ham ulangan"_s;
+    return l10n::tr(u"%1 также подключён через Telegram (%2)", u"%1 Telegram (%2) orqali ham ulangan")
+        .arg(name, telegramBotHandle());
 }
 
 QString ShopChatStrings::shop_chat_people_count(int n) { return QString::number(n) + l10n::tr(u" чел.", u" kishi"); }
@@ -46,13 +43,11 @@ QString ShopChatStrings::shop_chat_tip_plus(const QString& name) {
     return name + l10n::tr(u" должен вам", u" sizga qarz");
 }
 QString ShopChatStrings::shop_chat_tip_minus(const QString& name) {
-    if (isRussian()) return u"Вы должны "_s + name;
-    return u"Siz "_s + name + u"ga qarz"_s;
+    return l10n::tr(u"Вы должны %1", u"Siz %1ga qarz").arg(name);
 }
 
 QString ShopChatStrings::shop_chat_switch_currency(const QString& code) {
-    if (isRussian()) return u"Показать в "_s + code;
-    return code + u" ga o'tish"_s;
+    return l10n::tr(u"Показать в %1", u"%1 ga o'tish").arg(code);
 }
 
 QString ShopChatStrings::shop_chat_direction_they_proposed(const QString& name, const QString& role) {
@@ -76,16 +71,14 @@ QString ShopChatStrings::shop_chat_accept_gap(const QString& amount) {
 }
 
 QString ShopChatStrings::shop_chat_accept_existing_record(const QString& name) {
-    if (isRussian()) return u"Будет связан с вашей записью «"_s + name + u'»';
-    return u"Sizdagi «"_s + name + u"» yozuviga bog'lanadi"_s;
+    return l10n::tr(u"Будет связан с вашей записью «%1»", u"Sizdagi «%1» yozuviga bog'lanadi").arg(name);
 }
 
 QString ShopChatStrings::shop_chat_accept_shop_chat_open_hint(const QString& host) {
-    if (isRussian())
-        return u"Этот магазин уже в чате с "_s + host +
-               u". Тот чат остаётся как есть; это приглашение можно отклонить."_s;
-    return u"Bu do'koningiz "_s + host +
-           u" bilan allaqachon chatda. O'sha chat o'z holicha qoladi; bu taklifni rad etishingiz mumkin."_s;
+    return l10n::tr(u"Этот магазин уже в чате с %1. Тот чат остаётся как есть; это приглашение можно отклонить.",
+                    u"Bu do'koningiz %1 bilan allaqachon chatda. O'sha chat o'z holicha qoladi; bu taklifni rad "
+                    u"etishingiz mumkin.")
+        .arg(host);
 }
 
 QString ShopChatStrings::shop_chat_invitation_from(const QString& host) {
@@ -104,8 +97,7 @@ QString ShopChatStrings::shop_chat_opening_adjusted_theirs(const QString& amount
 }
 
 QString ShopChatStrings::shop_chat_opening_roles(const QString& supplier, const QString& client) {
-    if (isRussian()) return u"Поставщик: "_s + supplier + u" · Клиент: "_s + client;
-    return u"Ta'minotchi: "_s + supplier + u" · Mijoz: "_s + client;
+    return l10n::tr(u"Поставщик: %1 · Клиент: %2", u"Ta'minotchi: %1 · Mijoz: %2").arg(supplier, client);
 }
 
 QString ShopChatStrings::chatStarted() { return l10n::tr(u"Чат начат", u"Chat boshlandi"); }

@@ -18,6 +18,7 @@
 #include "features/client_profile/presentation/transaction_details_dialog.h"
 #include "features/client_profile/presentation/transaction_dialogs.h"
 #include "features/debtors/debtors_controller.h"
+#include "features/instalments/instalments_routes.h"
 #include "features/shop_chat/shop_chat_feature.h"
 #include "router/navigator.h"
 #include "shared/format/date_format.h"
@@ -645,6 +646,23 @@ QWidget* ClientProfilePage::buildSettlementTab() {
     return tab;
 }
 
+// Built when its mode is chosen and dropped when another is: the section's filter and page
+// last as long as it is shown, and it takes the client's currency of that moment.
+void ClientProfilePage::renderInstalments() {
+    if (sub_ == 1 && !instalmentsSection_) {
+        const std::optional<ClientInfo> info = profilepage::loadedInfo(container_, clientId_);
+        const std::optional<QString> name = info && info->name ? info->name : routeName_;
+        const qint64 currency = container_.read(effectiveCurrencyIdProvider(clientId_));
+        sideTexts_[0]->hide();
+        subViews_->widget(1)->layout()->setContentsMargins(0, 0, 0, 0);
+        instalmentsSection_ = makeClientInstalmentsSection(container_, clientId_, name, currency, subViews_->widget(1));
+        subViews_->widget(1)->layout()->addWidget(instalmentsSection_);
+    } else if (sub_ != 1 && instalmentsSection_) {
+        instalmentsSection_->deleteLater();
+        instalmentsSection_ = nullptr;
+    }
+}
+
 QWidget* ClientProfilePage::buildReportsTab() {
     auto* tab = new QWidget(this);
     tab->setObjectName(u"reportsTab"_s);
@@ -789,6 +807,7 @@ void ClientProfilePage::render() {
     debtButton_->setEnabled(info && !info->isClientBlocked && !info->isDebtLimitOver);
     blockedNote_->setVisible(info && info->isClientBlocked);
     limitNote_->setVisible(info && !info->isClientBlocked && info->isDebtLimitOver);
+    renderInstalments();
 }
 
 void ClientProfilePage::takePendingDebt() {

@@ -115,6 +115,7 @@ private:
     QWidget* buildReportsTab();
     QWidget* buildNotificationsTab();
     void render();
+    void renderInstalments();
     void retranslate();
     void takePendingDebt();
     void copyPhone();
@@ -156,6 +157,7 @@ private:
     QWidget* blockedNote_ = nullptr;
     QWidget* limitNote_ = nullptr;
     HistoryTab* history_ = nullptr;
+    QWidget* instalmentsSection_ = nullptr;
     QList<QLabel*> sideHeadings_;
     QList<QLabel*> sideTexts_;
     Timer firstFrame_;

@@ -47,6 +47,8 @@
 #include <charconv>
 #include <limits>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 const Provider<InstalmentFilePickers> instalmentFilePickersProvider([](Ref) {

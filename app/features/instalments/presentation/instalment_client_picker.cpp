@@ -27,6 +27,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 InstalmentClientPicker::InstalmentClientPicker(ProviderContainer& container, QWidget* parent)

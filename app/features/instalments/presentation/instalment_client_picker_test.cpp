@@ -355,14 +355,7 @@ private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
-    void fits_data() {
-        QTest::addColumn<QSize>("window");
-        QTest::addColumn<QString>("language");
-        for (const QSize size : {QSize(1024, 640), QSize(1600, 900)})
-            for (const QString& language : {u"uz"_s, u"ru"_s})
-                QTest::newRow(qPrintable(u"%1x%2 %3"_s.arg(size.width()).arg(size.height()).arg(language)))
-                    << size << language;
-    }
+    void fits_data() { testkit::addWindowRows(); }
     void fits() {
         QFETCH(QSize, window);
         QFETCH(QString, language);

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {

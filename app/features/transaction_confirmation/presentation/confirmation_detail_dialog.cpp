@@ -32,6 +32,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -307,20 +309,9 @@ QCoro::Task<void> ConfirmationDetailDialog::runAccept() {
     if (!self || !yes || !self->isOpen() || self->isBusy()) co_return;
     self->accepting_ = true;
     self->renderButtons();
-    ProviderContainer& container = self->container_;
-    const ApiResult<Json> answer = co_await acceptConfirmation(container, c.id.value_or(0));
+    const ApiResult<Json> answer = co_await acceptConfirmation(self->container_, c.id.value_or(0));
     // Closed meanwhile (a click outside): nothing changes on screen.
-    if (!self || !self->isOpen()) co_return;
-    self->accepting_ = false;
-    if (answer.isFailure()) {
-        self->renderButtons();
-        showError(self, answer.failure().message);
-        co_return;
-    }
-    invalidateAfterConfirmation(container);
-    QPointer<QWidget> anchor = self->anchor();
-    self->closeDialog(true);
-    if (anchor) showSuccess(anchor, l10n::tr(u"Транзакция подтверждена", u"Tranzaksiya tasdiqlandi"));
+    if (self && self->isOpen()) self->decided(answer, l10n::tr(u"Транзакция подтверждена", u"Tranzaksiya tasdiqlandi"));
 }
 
 QCoro::Task<void> ConfirmationDetailDialog::runReject() {
@@ -330,19 +321,21 @@ QCoro::Task<void> ConfirmationDetailDialog::runReject() {
     if (!self || !reason || !self->isOpen() || self->isBusy()) co_return;
     self->rejecting_ = true;
     self->renderButtons();
-    ProviderContainer& container = self->container_;
-    const ApiResult<Json> answer = co_await rejectConfirmation(container, id, *reason);
-    if (!self || !self->isOpen()) co_return;
-    self->rejecting_ = false;
+    const ApiResult<Json> answer = co_await rejectConfirmation(self->container_, id, *reason);
+    if (self && self->isOpen()) self->decided(answer, l10n::tr(u"Транзакция отклонена", u"Tranzaksiya rad etildi"));
+}
+
+void ConfirmationDetailDialog::decided(const ApiResult<Json>& answer, const QString& doneText) {
+    accepting_ = rejecting_ = false;
     if (answer.isFailure()) {
-        self->renderButtons();
-        showError(self, answer.failure().message);
-        co_return;
+        renderButtons();
+        showError(this, answer.failure().message);
+        return;
     }
-    invalidateAfterConfirmation(container);
-    QPointer<QWidget> anchor = self->anchor();
-    self->closeDialog(true);
-    if (anchor) showSuccess(anchor, l10n::tr(u"Транзакция отклонена", u"Tranzaksiya rad etildi"));
+    invalidateAfterConfirmation(container_);
+    QPointer<QWidget> anchor = this->anchor();
+    closeDialog(true);
+    if (anchor) showSuccess(anchor, doneText);
 }
 
 QCoro::Task<bool> showConfirmationDetailDialog(QWidget* context, ProviderContainer& container,

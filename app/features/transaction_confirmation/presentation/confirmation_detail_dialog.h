@@ -1,8 +1,10 @@
 #pragma once
 // One confirmation in full: who sent it, what it writes into the books, its status and
 // attachments, and, for a pending one the user may decide, accept and reject.
+#include "core/network/api_result.h"
 #include "core/state/subscription.h"
 #include "features/transaction_confirmation/data/confirmation_models.h"
+#include "shared/models/json.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <qcoro/qcorotask.h>
@@ -49,6 +51,8 @@ private:
     bool isOpen() const;
     QCoro::Task<void> runAccept();
     QCoro::Task<void> runReject();
+    // The answer to a decision, while the dialog is open: closes with a toast, or shows why not.
+    void decided(const ApiResult<Json>& answer, const QString& doneText);
 
     ProviderContainer& container_;
     TransactionConfirmation opened_;

@@ -1,0 +1,553 @@
+// The chat state on the manual clock against the fake service: the thread of an open chat (its
+// paging, read reports, sending, mode and summary), the sync of the list and the thread by
+// realtime and polling, and the sidebar's counts.
+#include "features/shop_chat/shop_chat_controller.h"
+
+#include "core/shop/shop_test_support.h"
+#include "core/state/spawn.h"
+#include "devserver/demo/shop_chat.h"
+#include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
+#include "features/shop_chat/chat_counts.h"
+#include "testkit/pump.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QUuid>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using testkit::Reply;
+
+namespace {
+
+const QString csChatsRoute = u"api/mobile/shops/{shop}/chats"_s;
+const QString csSummaryRoute = u"api/mobile/shops/{shop}/chats/{chat}"_s;
+const QString csMessagesRoute = u"api/mobile/shops/{shop}/chats/{chat}/messages"_s;
+const QString csReadRoute = u"api/mobile/shops/{shop}/chats/{chat}/read"_s;
+const QString csSettingsRoute = u"api/mobile/shops/{shop}/chats/{chat}/settings"_s;
+const QString csInvitationsRoute = u"api/mobile/chat-invitations"_s;
+constexpr qint64 csChat = 7;
+
+Json csMessage(qint64 id, bool mine, const char* body = "salom") {
+    return Json{{"id", id},
+                {"kind", "text"},
+                {"side", mine ? "mine" : "theirs"},
+                {"author", {{"id", mine ? 1 : 2}, {"name", mine ? "Men" : "Ali"}, {"is_me", mine}}},
+                {"body", body},
+                {"created_at", "2025-03-04T10:00:00"}};
+}
+
+Json csPage(std::initializer_list<qint64> partnerIds, std::optional<const char*> cursor = std::nullopt) {
+    Json list = Json::array();
+    for (qint64 id : partnerIds) list.push_back(csMessage(id, false));
+    Json body{{"data", list}};
+    if (cursor) body["next_cursor"] = *cursor;
+    return body;
+}
+
+QList<qint64> csIds(const ShopChatThreadState& s) {
+    QList<qint64> ids;
+    for (const ChatMessage& m : s.messages) ids << m.id;
+    return ids;
+}
+
+// User 1 with shops 3 and 4, shop 3 selected; chat 7 with a summary and one page of two
+// messages; realtime only when asked for.
+struct ChatStateRig : shoptest::Rig {
+    explicit ChatStateRig(bool realtime = false)
+        : shoptest::Rig(shoptest::RigOptions{.realtime = realtime, .start = false}) {
+        if (realtime) (void)service.realtime();
+        start();
+        signIn(1);
+        service.reply("GET", u"api/mobile/shops/{shop}"_s, Reply::json(200, Json{{"data", {{"id", 3}}}}));
+        service.reply("GET", u"api/mobile/shops/user-shops"_s,
+                      Reply::json(200, Json{{"data", Json::array({Json{{"id", 3}, {"name", "Bir"}},
+                                                                  Json{{"id", 4}, {"name", "Ikki"}}})}}));
+        service.reply("GET", csChatsRoute, Reply::json(200, Json{{"data", Json::array()}, {"chats_enabled", true}}));
+        service.reply("GET", csInvitationsRoute, Reply::json(200, Json{{"data", Json::array()}}));
+        service.reply("GET", csSummaryRoute,
+                      Reply::json(200, Json{{"data", {{"id", csChat}, {"name", "Baraka"}, {"mode", "client"}}}}));
+        service.reply("GET", csMessagesRoute, Reply::json(200, csPage({5, 4})));
+        service.reply("POST", csReadRoute, Reply::json(200, Json{{"success", true}}));
+        service.reply("PATCH", csSettingsRoute, Reply::json(200, Json{{"success", true}}));
+        selectShop(3);
+    }
+
+    void settle() {
+        testkit::waitFor([this] { return tc->clock().realWorkInFlight() <= service.pendingReplies(); });
+        tc->settle();
+    }
+    // The service's delayed answers go out.
+    void release(qint64 ms) {
+        serviceClock.advance(ms);
+        settle();
+    }
+    Subscription open(qint64 chatId = csChat) {
+        Subscription s = container().listen(shopChatThreadProvider(chatId), [] {});
+        settle();
+        return s;
+    }
+    ShopChatThreadNotifier& thread(qint64 chatId = csChat) {
+        return container().notifier(shopChatThreadProvider(chatId));
+    }
+    ShopChatThreadState state(qint64 chatId = csChat) { return container().read(shopChatThreadProvider(chatId)); }
+    template <class T>
+    void start(QCoro::Task<T> task) {
+        spawn(std::move(task));
+        settle();
+    }
+    using shoptest::Rig::start;
+    int asked(QByteArrayView method, const QString& route) const { return service.count(method, route); }
+    int pagesAsked(const QString& cursor = {}) const {
+        int n = 0;
+        for (const testkit::Request& r : service.requests("GET", csMessagesRoute))
+            if (r.queryValue(u"cursor"_s) == cursor) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+class ShopChatControllerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The summary and the newest page of 30; a first page that fails shows the service's message.
+    void openingLoadsTheSummaryAndTheNewestPage() {
+        ChatStateRig rig;
+        Subscription open = rig.open();
+        const ShopChatThreadState s = rig.state();
+        QVERIFY(!s.loading);
+        QVERIFY(!s.loadError);
+        QCOMPARE(csIds(s), (QList<qint64>{5, 4}));
+        QCOMPARE(s.summary->name, u"Baraka"_s);
+        QCOMPARE(s.mode, std::optional<QString>(u"client"_s));
+        const testkit::Request page = rig.service.requests("GET", csMessagesRoute).constLast();
+        QCOMPARE(page.path, u"api/mobile/shops/3/chats/7/messages"_s);
+        QCOMPARE(page.queryValue(u"limit"_s), u"30"_s);
+        QVERIFY(!page.query.hasQueryItem(u"cursor"_s));
+
+        rig.service.reply("GET", csMessagesRoute, Reply::json(422, Json{{"message", "Xato yuz berdi"}}));
+        Subscription other = rig.open(8);
+        const ShopChatThreadState failed = rig.state(8);
+        QVERIFY(!failed.loading);
+        QVERIFY(failed.loadError);
+        QCOMPARE(failed.loadError->message, u"Xato yuz berdi"_s);
+        QCOMPARE(failed.loadError->statusCode, std::optional<int>(422));
+    }
+
+    // One older page at a time, without repeats; without a cursor nothing is asked; a failure
+    // only ends the loading.
+    void loadMoreAsksForOneOlderPageAtATime() {
+        ChatStateRig rig;
+        rig.service.handle("GET", csMessagesRoute, [](const testkit::Request& r) {
+            if (r.queryValue(u"cursor"_s) == u"c2") return Reply::json(200, csPage({4, 3, 2})).after(1000);
+            return Reply::json(200, csPage({5, 4}, "c2"));
+        });
+        Subscription open = rig.open();
+        QCOMPARE(rig.state().nextCursor, std::optional<QString>(u"c2"_s));
+        rig.start(rig.thread().loadMore());
+        QVERIFY(rig.state().loadingMore);
+        rig.start(rig.thread().loadMore());
+        QCOMPARE(rig.pagesAsked(u"c2"_s), 1);
+        rig.release(1000);
+        const ShopChatThreadState s = rig.state();
+        QVERIFY(!s.loadingMore);
+        QCOMPARE(csIds(s), (QList<qint64>{5, 4, 3, 2}));
+        QVERIFY(!s.nextCursor);
+        const int before = rig.asked("GET", csMessagesRoute);
+        rig.start(rig.thread().loadMore());
+        QCOMPARE(rig.asked("GET", csMessagesRoute), before);
+
+        // A failed older page: the flag goes, the cursor and the list stay.
+        ChatStateRig failing;
+        failing.service.handle("GET", csMessagesRoute, [](const testkit::Request& r) {
+            if (r.queryValue(u"cursor"_s) == u"c2") return Reply::json(404, Json::object());
+            return Reply::json(200, csPage({5, 4}, "c2"));
+        });
+        Subscription openFailing = failing.open();
+        failing.start(failing.thread().loadMore());
+        QVERIFY(!failing.state().loadingMore);
+        QCOMPARE(failing.state().nextCursor, std::optional<QString>(u"c2"_s));
+        QCOMPARE(csIds(failing.state()), (QList<qint64>{5, 4}));
+    }
+
+    // The partner's stored ids, each once; 600 ms after the last batch one POST.
+    void visibleBatchesWithin600msMakeOneReadPost() {
+        ChatStateRig rig;
+        Subscription open = rig.open();
+        const QDateTime at = rig.tc->clock().now();
+        ChatMessage theirs10 = ChatMessage::fromJson(csMessage(10, false), at);
+        ChatMessage mine11 = ChatMessage::fromJson(csMessage(11, true), at);
+        ChatMessage theirs12 = ChatMessage::fromJson(csMessage(12, false), at);
+        ChatMessage unsaved = ChatMessage::fromJson(csMessage(-1, false), at);
+        rig.thread().markVisible({theirs10, mine11, unsaved});
+        rig.tc->advance(400);
+        rig.thread().markVisible({theirs12, theirs10});
+        rig.tc->advance(599);
+        QCOMPARE(rig.asked("POST", csReadRoute), 0);
+        rig.tc->advance(1);
+        rig.settle();
+        QCOMPARE(rig.asked("POST", csReadRoute), 1);
+        const Json body = rig.service.requests("POST", csReadRoute).constLast().json();
+        QVERIFY(body == (Json{{"message_ids", {10, 12}}}));
+
+        // Already reported, mine or unsaved: nothing more.
+        rig.thread().markVisible({theirs10, mine11, unsaved});
+        rig.tc->advance(2000);
+        QCOMPARE(rig.asked("POST", csReadRoute), 1);
+    }
+
+    // "  hi " shows as "hi" at once on top, the reply target goes with it and is cleared; the
+    // answer stored under its client id takes its place.
+    void sendTextShowsAtOnceAndIsSettledByItsAnswer() {
+        ChatStateRig rig;
+        rig.service.handle("POST", csMessagesRoute, [](const testkit::Request& r) {
+            Json stored = csMessage(50, true, "hi");
+            stored["client_id"] = r.json().value("client_id", "");
+            return Reply::json(200, Json{{"success", true}, {"data", stored}}).after(1000);
+        });
+        Subscription open = rig.open();
+        rig.thread().setReply(rig.state().messages.at(1));
+        rig.start(rig.thread().sendText(u"   "_s));
+        QCOMPARE(rig.asked("POST", csMessagesRoute), 0);
+
+        rig.start(rig.thread().sendText(u"  hi "_s));
+        const ShopChatThreadState sending = rig.state();
+        QCOMPARE(sending.messages.size(), 3);
+        const ChatMessage& top = sending.messages.first();
+        QCOMPARE(top.body, std::optional<QString>(u"hi"_s));
+        QVERIFY(top.id <= 0);
+        QVERIFY(top.mine && top.author.isMe);
+        QCOMPARE(top.sendState, ChatSendState::sending);
+        QVERIFY(top.retryClientId);
+        QVERIFY(!sending.replyTo);
+        QCOMPARE(top.replyTo->id, 4);
+
+        const Json body = rig.service.requests("POST", csMessagesRoute).constLast().json();
+        QCOMPARE(QString::fromStdString(body.value("client_id", "")), *top.retryClientId);
+        QVERIFY(!QUuid::fromString(*top.retryClientId).isNull());
+        QVERIFY(body.value("body", "") == "hi");
+        QVERIFY(body.value("reply_to_id", 0) == 4);
+
+        rig.release(1000);
+        const ShopChatThreadState settled = rig.state();
+        QCOMPARE(csIds(settled), (QList<qint64>{50, 5, 4}));
+        QCOMPARE(settled.messages.first().sendState, ChatSendState::sent);
+    }
+
+    // A failed send stays marked; its retry goes out under the same client id.
+    void aFailedSendIsRetriedUnderTheSameClientId() {
+        ChatStateRig rig;
+        rig.service.sequence("POST", csMessagesRoute,
+                             {Reply::json(500, Json{{"message", "Server xatosi"}}),
+                              Reply::json(200, Json{{"success", true}, {"data", csMessage(51, true, "qayta")}})});
+        Subscription open = rig.open();
+        rig.start(rig.thread().sendText(u"qayta"_s));
+        const ChatMessage failed = rig.state().messages.first();
+        QCOMPARE(failed.sendState, ChatSendState::failed);
+
+        // A message never sent has nothing to retry.
+        rig.start(rig.thread().retry(rig.state().messages.at(1)));
+        QCOMPARE(rig.asked("POST", csMessagesRoute), 1);
+
+        rig.start(rig.thread().retry(failed));
+        const QList<testkit::Request> posts = rig.service.requests("POST", csMessagesRoute);
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(posts[1].json().value("client_id", "") == posts[0].json().value("client_id", ""));
+        QVERIFY(posts[1].json().value("body", "") == "qayta");
+        QCOMPARE(csIds(rig.state()), (QList<qint64>{51, 5, 4}));
+    }
+
+    // Photos show at once with their files and the upload's progress; a failure is retried with
+    // the same files under the same client id, and the answer settles it.
+    void photosShowTheirUploadAndAreRetriedWithTheirFiles() {
+        ChatStateRig rig;
+        const QString path = rig.dir.filePath(u"olma.png"_s);
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+        rig.service.sequence("POST", csMessagesRoute,
+                             {Reply::json(422, Json{{"message", "Katta"}}).after(500),
+                              Reply::json(200, Json{{"success", true}, {"data", csMessage(60, true, "rasm")}})});
+        Subscription open = rig.open();
+        rig.start(rig.thread().sendPhotos({ChatPhotoFile{path, 8, 6}}, u" rasm "_s));
+        const ChatMessage sending = rig.state().messages.first();
+        QCOMPARE(sending.kind, u"photo"_s);
+        QCOMPARE(sending.body, std::optional<QString>(u"rasm"_s));
+        QCOMPARE(sending.attachments.size(), 1);
+        QCOMPARE(sending.attachments.first().localPath, path);
+        QVERIFY(rig.state().uploadProgress.contains(*sending.retryClientId));
+        rig.release(500);
+        const ChatMessage failed = rig.state().messages.first();
+        QCOMPARE(failed.sendState, ChatSendState::failed);
+        QVERIFY(rig.state().uploadProgress.isEmpty());
+
+        rig.start(rig.thread().retry(failed));
+        const QList<testkit::Request> posts = rig.service.requests("POST", csMessagesRoute);
+        QCOMPARE(posts.size(), 2);
+        for (const testkit::Request& post : posts) {
+            QVERIFY(post.body.contains(failed.retryClientId->toUtf8()));
+            QVERIFY(post.body.contains("olma.png"));
+        }
+        QCOMPARE(csIds(rig.state()), (QList<qint64>{60, 5, 4}));
+    }
+
+    // The newest page replaces what it holds; older pages and unsettled messages of mine stay,
+    // and the older pages keep their cursor.
+    void aRefreshMergesTheNewestPage() {
+        ChatStateRig rig;
+        rig.service.handle("GET", csMessagesRoute, [](const testkit::Request& r) {
+            if (r.queryValue(u"cursor"_s) == u"c2") return Reply::json(200, csPage({3, 2}, "c3"));
+            return Reply::json(200, csPage({5, 4}, "c2"));
+        });
+        rig.service.reply("POST", csMessagesRoute, Reply::json(500, Json::object()));
+        Subscription open = rig.open();
+        rig.start(rig.thread().loadMore());
+        rig.start(rig.thread().sendText(u"yetmadi"_s));
+        QCOMPARE(rig.state().messages.first().sendState, ChatSendState::failed);
+
+        Json newest = csPage({6, 5, 4}, "c9");
+        newest["data"][1]["body"] = "tahrirlangan";
+        rig.service.reply("GET", csMessagesRoute, Reply::json(200, newest));
+        rig.start(rig.thread().refresh());
+        const ShopChatThreadState s = rig.state();
+        QCOMPARE(s.messages.size(), 6);
+        QCOMPARE(s.messages.first().sendState, ChatSendState::failed);
+        QCOMPARE(csIds(s).mid(1), (QList<qint64>{6, 5, 4, 3, 2}));
+        QCOMPARE(s.messages.at(2).body, std::optional<QString>(u"tahrirlangan"_s));
+        QCOMPARE(s.nextCursor, std::optional<QString>(u"c3"_s));
+    }
+
+    void setModePatchesOnlyOnAChange() {
+        ChatStateRig rig;
+        Subscription open = rig.open();
+        rig.start(rig.thread().setMode(u"client"_s));
+        QCOMPARE(rig.asked("PATCH", csSettingsRoute), 0);
+        rig.start(rig.thread().setMode(u"supplier"_s));
+        QCOMPARE(rig.asked("PATCH", csSettingsRoute), 1);
+        QVERIFY(rig.service.requests("PATCH", csSettingsRoute).constLast().json() == (Json{{"mode", "supplier"}}));
+        QCOMPARE(rig.state().mode, std::optional<QString>(u"supplier"_s));
+        rig.start(rig.thread().setMode(u"supplier"_s));
+        QCOMPARE(rig.asked("PATCH", csSettingsRoute), 1);
+    }
+
+    // A failed summary keeps the old one; the messages load again either way.
+    void reloadDirectionsKeepsTheOldSummaryOnFailure() {
+        ChatStateRig rig;
+        Subscription open = rig.open();
+        rig.service.reply("GET", csSummaryRoute,
+                          Reply::json(200, Json{{"data", {{"id", csChat}, {"name", "Yangi nom"}}}}));
+        rig.start(rig.thread().reloadDirections());
+        QCOMPARE(rig.state().summary->name, u"Yangi nom"_s);
+        rig.service.reply("GET", csSummaryRoute, Reply::json(404, Json{{"message", "Xato"}}));
+        const int pages = rig.pagesAsked();
+        rig.start(rig.thread().reloadDirections());
+        QCOMPARE(rig.state().summary->name, u"Yangi nom"_s);
+        QCOMPARE(rig.pagesAsked(), pages + 1);
+    }
+
+    // An action is marked running on its message until its answer; a success loads the chat
+    // again. A highlight goes after 1200 ms, unless a later one replaced it.
+    void actionsRunMarkedAndHighlightsFade() {
+        ChatStateRig rig;
+        const QString actionRoute = u"api/mobile/shops/{shop}/chats/{chat}/messages/{id}/actions/{key}"_s;
+        rig.service.reply("POST", actionRoute,
+                          Reply::json(200, Json{{"success", true}, {"data", Json::object()}}).after(500));
+        Subscription open = rig.open();
+        const ChatMessage card = rig.state().messages.first();
+        rig.start(rig.thread().runAction(card, u"accept"_s, u"mos"_s, 3));
+        QCOMPARE(rig.state().runningKeysFor({5}), QSet<QString>{u"accept"_s});
+        QVERIFY(rig.state().runningKeysFor({4}).isEmpty());
+        const testkit::Request sent = rig.service.requests("POST", actionRoute).constLast();
+        QCOMPARE(sent.path, u"api/mobile/shops/3/chats/7/messages/5/actions/accept"_s);
+        QVERIFY(sent.json() == (Json{{"reason", "mos"}, {"expected_version", 3}}));
+        const int pages = rig.pagesAsked();
+        rig.release(500);
+        QVERIFY(rig.state().runningActions.isEmpty());
+        QCOMPARE(rig.pagesAsked(), pages + 1);
+
+        rig.thread().highlight(5);
+        rig.tc->advance(1000);
+        rig.thread().highlight(4);
+        rig.tc->advance(1199);
+        QCOMPARE(rig.state().highlightedId, std::optional<qint64>(4));
+        rig.tc->advance(1);
+        QVERIFY(!rig.state().highlightedId);
+    }
+
+    // Only a partner's voice note not yet listened and stored is reported.
+    void onlyTheirUnheardNotesAreReportedListened() {
+        ChatStateRig rig;
+        const QString listenedRoute = u"api/mobile/shops/{shop}/chats/{chat}/attachments/{id}/listened"_s;
+        rig.service.reply("POST", listenedRoute, Reply::json(200, Json{{"success", true}}));
+        Subscription open = rig.open();
+        ChatAttachment theirs;
+        theirs.id = 9;
+        theirs.type = u"voice"_s;
+        ChatAttachment mine = theirs;
+        mine.isMine = true;
+        ChatAttachment heard = theirs;
+        heard.listened = true;
+        ChatAttachment unsaved = theirs;
+        unsaved.id = -1;
+        for (const ChatAttachment& a : {mine, heard, unsaved}) rig.start(rig.thread().markListened(a));
+        QCOMPARE(rig.asked("POST", listenedRoute), 0);
+        rig.start(rig.thread().markListened(theirs));
+        QCOMPARE(rig.asked("POST", listenedRoute), 1);
+        QCOMPARE(rig.service.requests("POST", listenedRoute).constLast().path,
+                 u"api/mobile/shops/3/chats/7/attachments/9/listened"_s);
+    }
+
+    // Closed while its page is on the way: the answer is dropped and no poll follows.
+    void aClosedThreadNeitherAppliesNorPolls() {
+        ChatStateRig rig;
+        rig.service.reply("GET", csMessagesRoute, Reply::json(200, csPage({5, 4})).after(1000));
+        {
+            Subscription open = rig.open();
+            QVERIFY(rig.state().loading);
+        }
+        rig.settle();
+        QVERIFY(!rig.container().exists(shopChatThreadProvider(csChat)));
+        rig.release(1000);
+        const int pages = rig.pagesAsked();
+        rig.tc->advance(2 * shopChatSubscribedPollMs);
+        QCOMPARE(rig.pagesAsked(), pages);
+    }
+
+    // Without realtime the open chat polls every 60 s; once its channel is subscribed, every
+    // 300 s; an event on the channel loads it at once.
+    void theThreadPollsAndFollowsItsChannel() {
+        ChatStateRig plain;
+        Subscription openPlain = plain.open();
+        const int first = plain.pagesAsked();
+        plain.tc->advance(shopChatPollMs - 1);
+        QCOMPARE(plain.pagesAsked(), first);
+        plain.tc->advance(1);
+        plain.settle();
+        QCOMPARE(plain.pagesAsked(), first + 1);
+        plain.tc->advance(shopChatPollMs);
+        plain.settle();
+        QCOMPARE(plain.pagesAsked(), first + 2);
+
+        ChatStateRig rig(true);
+        Subscription open = rig.open();
+        const QString channel = shopChatThreadChannel(csChat, 3);
+        QVERIFY(rig.tc->runUntil([&] { return rig.state().subscribed; }, 30'000));
+        QVERIFY(rig.service.realtime().subscribedChannels().contains(channel));
+        // The round armed before the channel was on still comes after 60 s.
+        int pages = rig.pagesAsked();
+        QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() > pages; }, shopChatPollMs));
+        pages = rig.pagesAsked();
+        rig.tc->advance(shopChatSubscribedPollMs - 1000);
+        rig.settle();
+        QCOMPARE(rig.pagesAsked(), pages);
+        rig.tc->advance(1000);
+        rig.settle();
+        QCOMPARE(rig.pagesAsked(), pages + 1);
+
+        QCOMPARE(rig.service.realtime().push(channel, QString::fromLatin1(shopChatChangedEvent), Json{{"chat_id", 7}}),
+                 1);
+        QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() == pages + 2; }, 5'000));
+    }
+
+    // In the demo, the partner answers a few seconds after a message of ours, and the open chat
+    // shows it by its channel alone, long before a poll.
+    void theDemoPartnersAnswerArrivesByRealtime() {
+        shoptest::Rig rig(shoptest::RigOptions{.demo = true, .start = false});
+        (void)rig.service.realtime();
+        rig.start();
+        rig.signIn(devserver::demoUserId);
+        rig.selectShop(devserver::demoOwnedShopId);
+        const auto settle = [&rig] {
+            testkit::waitFor([&rig] { return rig.tc->clock().realWorkInFlight() <= rig.service.pendingReplies(); });
+            rig.tc->settle();
+        };
+        ProviderContainer& c = rig.container();
+        Subscription open = c.listen(shopChatThreadProvider(devserver::demoClientChatId), [] {});
+        const auto state = [&] { return c.read(shopChatThreadProvider(devserver::demoClientChatId)); };
+        QVERIFY(rig.tc->runUntil([&] { return state().subscribed && !state().loading; }, 30'000));
+        QVERIFY(!state().messages.isEmpty());
+        spawn(c.notifier(shopChatThreadProvider(devserver::demoClientChatId)).sendText(u"Salom, bugun kelasizmi?"_s));
+        QVERIFY(rig.tc->runUntil([&] { return state().messages.first().id > 0; }, 5'000));
+        const qint64 mine = state().messages.first().id;
+        QVERIFY(state().messages.first().mine);
+        rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
+        settle();
+        QVERIFY(rig.tc->runUntil([&] { return !state().messages.first().mine; }, 5'000));
+        QVERIFY(state().messages.first().id > mine);
+        QCOMPARE(state().messages.at(1).id, mine);
+    }
+
+    // The user's channel reloads the list and the invitations; another chat's channel does not.
+    void theListFollowsTheUsersChannel() {
+        ChatStateRig rig(true);
+        Subscriptions watching;
+        watching += rig.container().listen(unreadChatsCountProvider, [] {});
+        watching += rig.container().listen(chatInvitationsCountProvider, [] {});
+        rig.settle();
+        const QString channel = shopChatUserChannel(1);
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.service.realtime().subscribedChannels().contains(channel); }, 30'000));
+        rig.settle();
+        const int lists = rig.asked("GET", csChatsRoute);
+        const int invitations = rig.asked("GET", csInvitationsRoute);
+        QCOMPARE(rig.service.realtime().push(channel, QString::fromLatin1(shopChatChangedEvent), Json::object()), 1);
+        QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csChatsRoute) == lists + 1; }, 5'000));
+        QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csInvitationsRoute) == invitations + 1; }, 5'000));
+    }
+
+    // Without realtime the list polls every 60 s.
+    void theListPollsEveryMinute() {
+        ChatStateRig rig;
+        Subscription watching = rig.container().listen(unreadChatsCountProvider, [] {});
+        rig.settle();
+        const int lists = rig.asked("GET", csChatsRoute);
+        QCOMPARE(lists, 1);
+        rig.tc->advance(shopChatPollMs - 1);
+        QCOMPARE(rig.asked("GET", csChatsRoute), 1);
+        rig.tc->advance(1);
+        rig.settle();
+        QCOMPARE(rig.asked("GET", csChatsRoute), 2);
+    }
+
+    // Unread 3 and 2 count, a chat muted until tomorrow does not, one muted until yesterday
+    // does again; "chats_enabled" false turns chats off for that shop only.
+    void theCountsFollowTheList() {
+        ChatStateRig rig;
+        const QDateTime now = rig.tc->clock().now();
+        const std::string tomorrow = now.addDays(1).toString(Qt::ISODate).toStdString();
+        const std::string yesterday = now.addDays(-1).toString(Qt::ISODate).toStdString();
+        rig.service.reply(
+            "GET", csChatsRoute,
+            Reply::json(
+                200,
+                Json{{"data", Json::array({Json{{"id", 1}, {"unread_count", 3}}, Json{{"id", 2}, {"unread_count", 2}},
+                                           Json{{"id", 3}, {"unread_count", 4}, {"muted_until", tomorrow}},
+                                           Json{{"id", 4}, {"unread_count", 1}, {"muted_until", yesterday}}})},
+                     {"chats_enabled", false}}));
+        rig.service.reply("GET", csInvitationsRoute,
+                          Reply::json(200, Json{{"data", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}}));
+        Subscriptions watching;
+        watching += rig.container().listen(unreadChatsCountProvider, [] {});
+        watching += rig.container().listen(chatInvitationsCountProvider, [] {});
+        watching += rig.container().listen(chatsEnabledProvider, [] {});
+        QCOMPARE(rig.container().read(unreadChatsCountProvider), 0);
+        QVERIFY(rig.container().read(chatsEnabledProvider));
+        rig.settle();
+        QCOMPARE(rig.container().read(unreadChatsCountProvider), 6);
+        QCOMPARE(rig.container().read(chatInvitationsCountProvider), 2);
+        QVERIFY(!rig.container().read(chatsEnabledProvider));
+
+        rig.service.reply("GET", csChatsRoute, Reply::json(200, Json{{"data", Json::array()}}));
+        rig.selectShop(4);
+        QVERIFY(rig.container().read(chatsEnabledProvider));
+        QCOMPARE(rig.container().read(unreadChatsCountProvider), 0);
+    }
+};
+
+BEXLORA_TEST(ShopChatControllerTest)
+#include "shop_chat_controller_test.moc"
