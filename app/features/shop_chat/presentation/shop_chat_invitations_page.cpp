@@ -1,9 +1,139 @@
 #include "features/shop_chat/presentation/shop_chat_invitations_page.h"
 
-#include "router/placeholder_page.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/shop_chat/data/shop_chat_repository.h"
+#include "features/shop_chat/presentation/shop_chat_accept_sheet.h"
+#include "features/shop_chat/presentation/shop_chat_invitation_delegate.h"
+#include "features/shop_chat/presentation/shop_chat_invitations_model.h"
+#include "features/shop_chat/presentation/shop_chat_page_texts.h"
+#include "features/shop_chat/shop_chat_controller.h"
+#include "features/shop_chat/shop_chat_routes.h"
+#include "features/shop_chat/shop_chat_texts.h"
+#include "router/navigator.h"
+#include "shared/widgets/async_stack.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/layouts.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/row_list_view.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-QWidget* buildShopChatInvitationsPage(ProviderContainer&, const RouteMatch& match) {
-    return makePlaceholderPage(u"ShopChatInvitationsPage"_s, match);
+QWidget* buildShopChatInvitationsPage(ProviderContainer& container, const RouteMatch&) {
+    return new ShopChatInvitationsPage(container);
+}
+
+QCoro::Task<void> openShopChatInvitation(QWidget* context, ProviderContainer& container, ShopChatInvitation invitation,
+                                         QList<ShopRef> eligible) {
+    QPointer<QWidget> anchor = context;
+    QPointer<OverlayDialog> sheet =
+        openShopChatAcceptSheet(context, container, std::move(invitation), std::move(eligible));
+    if (!sheet) co_return;
+    const QVariant value = co_await sheet->result();
+    if (!anchor) co_return;
+    reloadShopChats(container);
+    const qint64 chatId = value.isValid() ? value.toLongLong() : 0;
+    if (chatId == 0) co_return;
+    const std::optional<UserShop> shop = container.read(selectedShopProvider);
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto fetching = repository.summary(shop ? shop->id : 0, chatId);
+    const ShopChatResult<ShopChatSummary> summary = co_await std::move(fetching);
+    if (!anchor) co_return;
+    if (summary.isSuccess() && summary.data && summary.data->counterpartyId) {
+        container.read(navigatorProvider)
+            .go(ShopChatRoutes::chat(chatId, summary.data->counterpartyType.value_or(u"client"_s),
+                                     *summary.data->counterpartyId));
+        co_return;
+    }
+    showSuccess(anchor, ShopChatStrings::chatStarted());
+}
+
+ShopChatInvitationsPage::ShopChatInvitationsPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(u"shopChatInvitationsPage"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(14);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    back_ = iconButton(icons::arrowBack, u"invitationsBack"_s, this);
+    connect(back_, &QToolButton::clicked, this,
+            [this] { container_.read(navigatorProvider).backOrReplace(ShopChatRoutes::list.toString()); });
+    titleRow->addWidget(back_);
+    title_ = plainLabel(u"largeTitle"_s, this);
+    titleRow->addWidget(title_, 1);
+    refresh_ = iconButton(icons::refresh, u"invitationsRefresh"_s, this);
+    connect(refresh_, &QToolButton::clicked, this, [this] { container_.invalidate(shopChatInvitationsProvider); });
+    titleRow->addWidget(refresh_);
+    column->addLayout(titleRow);
+
+    auto* card = new CardFrame(this);
+    card->setPadding(4);
+    stack_ = new AsyncStack([this] { container_.invalidate(shopChatInvitationsProvider); }, 36, 4, card);
+    content_ = new QStackedWidget(stack_);
+    auto* emptyBox = new QWidget(content_);
+    auto* emptyColumn = new QVBoxLayout(emptyBox);
+    empty_ = new EmptyState(icons::inbox, QString(), QString(), emptyBox);
+    emptyColumn->addStretch(1);
+    emptyColumn->addLayout(centredRow(empty_, 420));
+    emptyColumn->addStretch(1);
+    content_->addWidget(emptyBox);
+    list_ = rowListView(content_, u"invitationsList"_s);
+    model_ = new ShopChatInvitationsModel(list_);
+    list_->setModel(model_);
+    auto* delegate = new ShopChatInvitationDelegate(list_);
+    list_->setItemDelegate(delegate);
+    connect(delegate, &ShopChatInvitationDelegate::rowTapped, this, [this](int row) { openRow(row); });
+    content_->addWidget(list_);
+    stack_->setContent(content_);
+    card->body()->addWidget(stack_, 1);
+    column->addWidget(card, 1);
+
+    subscriptions_ += container_.listen(shopChatInvitationsProvider, [this] { render(); });
+    retranslate();
+}
+
+ShopChatInvitationsPage::~ShopChatInvitationsPage() = default;
+
+void ShopChatInvitationsPage::openRow(int row) {
+    const AsyncValue<ShopChatInvitations> value = container_.read(shopChatInvitationsProvider);
+    const ShopChatInvitations* loaded = value.valueIf();
+    if (!loaded || row < 0 || row >= model_->rowCount()) return;
+    spawn(openShopChatInvitation(this, container_, model_->at(row), loaded->eligibleShops), this);
+}
+
+void ShopChatInvitationsPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void ShopChatInvitationsPage::retranslate() {
+    title_->setText(shop_chat_page_texts::invitationsTitle());
+    back_->setToolTip(shop_chat_page_texts::back());
+    empty_->setTitle(shop_chat_page_texts::noInvitations());
+    render();
+}
+
+void ShopChatInvitationsPage::render() {
+    const AsyncValue<ShopChatInvitations> value = container_.read(shopChatInvitationsProvider);
+    const ShopChatInvitations* loaded = stack_->showValue(value);
+    if (!loaded) return;
+    model_->setInvitations(loaded->invitations);
+    content_->setCurrentWidget(loaded->invitations.isEmpty() ? content_->widget(0) : list_);
+    list_->viewport()->update();
 }

@@ -1,5 +1,6 @@
 #include "features/suppliers/presentation/supplier_profile_page.h"
 
+#include "features/shop_chat/shop_chat_feature.h"
 #include "features/suppliers/presentation/supplier_transaction_dialogs.h"
 
 #include "core/permissions/capabilities.h"
@@ -244,6 +245,7 @@ void SupplierProfilePage::buildActions(FlowLayout* row) {
     catalog_ = new AppButton(AppButton::Variant::Outlined, box);
     catalog_->setObjectName(u"profileCatalog"_s);
     catalog_->setIcon(glyphIcon(icons::storefront, AppColors::primaryColor(), 18));
+    chatChip_ = new ShopChatChip(container_, u"supplier"_s, supplierId_, QString(), QString(), box);
     sync_ = iconButton(icons::sync, u"profileSync"_s, box);
     syncSpinner_ = new Spinner(18, 2, {}, box);
     syncSpinner_->hide();
@@ -256,9 +258,10 @@ void SupplierProfilePage::buildActions(FlowLayout* row) {
     menu_ = new QMenu(menuButton_);
     menuButton_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, [this] { (void)menuItems(); });
-    for (QWidget* w : {static_cast<QWidget*>(income_), static_cast<QWidget*>(expense_), static_cast<QWidget*>(catalog_),
-                       static_cast<QWidget*>(sync_), static_cast<QWidget*>(syncSpinner_),
-                       static_cast<QWidget*>(settings_), static_cast<QWidget*>(menuButton_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(income_), static_cast<QWidget*>(expense_), static_cast<QWidget*>(catalog_),
+          static_cast<QWidget*>(chatChip_), static_cast<QWidget*>(sync_), static_cast<QWidget*>(syncSpinner_),
+          static_cast<QWidget*>(settings_), static_cast<QWidget*>(menuButton_)})
         row->addWidget(w);
     connect(income_, &AppButton::clicked, this, [this] { spawn(incomeDialog_(this, container_, supplierId_), this); });
     connect(expense_, &AppButton::clicked, this,
@@ -359,6 +362,10 @@ void SupplierProfilePage::render() {
     expense_->setToolTip(loaded && !detail->clientExpenseEnabled ? suppliers_texts::profileEntryRefused() : QString());
     const bool business = loaded && detail->isBexloraUser.value_or(false);
     catalog_->setVisible(business);
+    // The chip shows itself once its state is in, and only beside a loaded detail.
+    chatChip_->setIdentity(loaded ? detail->name.value_or(QString()) : QString(),
+                           loaded ? detail->phoneNumber.value_or(QString()) : QString());
+    chatChip_->setSuppressed(!loaded);
     const bool maySync = may(caps.permissions.syncSupplierTransactions);
     sync_->setVisible(maySync && !syncing_);
     syncSpinner_->setVisible(maySync && syncing_);

@@ -23,6 +23,7 @@ class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class ShopChatChip;
 class Spinner;
 class SupplierAvatar;
 class SupplierEntryRequestBanner;
@@ -53,6 +54,7 @@ public:
     AppButton* expenseButton() const { return expense_; }
     AppButton* catalogButton() const { return catalog_; }
     QToolButton* syncButton() const { return sync_; }
+    ShopChatChip* chatChip() const { return chatChip_; }
     AppButton* settingsButton() const { return settings_; }
     QToolButton* menuButton() const { return menuButton_; }
     // The more-menu as it is when opened: (value, text) of each item.
@@ -99,6 +101,7 @@ private:
     AppButton* expense_ = nullptr;
     AppButton* catalog_ = nullptr;
     QToolButton* sync_ = nullptr;
+    ShopChatChip* chatChip_ = nullptr;
     Spinner* syncSpinner_ = nullptr;
     AppButton* settings_ = nullptr;
     QToolButton* menuButton_ = nullptr;

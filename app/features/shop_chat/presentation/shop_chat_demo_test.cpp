@@ -1,0 +1,104 @@
+// As the demo user would: a client's chip opens its chat, a message goes out and the partner's
+// answer shows a few seconds later, brought by the chat's realtime notice well before any poll.
+#include "core/shop/shop_test_support.h"
+#include "devserver/demo/shop_chat.h"
+#include "devserver/demo/world.h"
+#include "features/shop_chat/presentation/shop_chat_chip.h"
+#include "features/shop_chat/presentation/shop_chats_page.h"
+#include "features/shop_chat/shop_chat_controller.h"
+#include "router/navigator.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/widget_test_support.h"
+#include "testkit/recording_navigator.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QUrlQuery>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ChatDemoRig : shoptest::Rig {
+    ChatDemoRig() : shoptest::Rig(shoptest::RigOptions{.demo = true, .start = false}) {
+        widgettest::prepareApplication();
+        (void)service.realtime();
+        extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        start();
+        signIn(devserver::demoUserId);
+        selectShop(devserver::demoOwnedShopId);
+        window.resize(1280, 800);
+        new QVBoxLayout(&window);
+        new OverlayHost(&window, tc->clock());
+        window.show();
+    }
+    ~ChatDemoRig() { tc.reset(); }
+
+    void settle() {
+        tc->settle();
+        tc->advance(0);
+        tc->settle();
+    }
+
+    testkit::RecordingNavigator nav;
+    QWidget window;
+};
+
+}  // namespace
+
+class ShopChatDemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aClientsChipOpensItsChatAndThePartnerAnswers() {
+        ChatDemoRig rig;
+        const ShopChatList list = rig.tc->waitForSettled(shopChatListProvider).value();
+        std::optional<qint64> clientId;
+        for (const ShopChatSummary& chat : list.chats)
+            if (chat.id == devserver::demoClientChatId) clientId = chat.counterpartyId;
+        QVERIFY(clientId);
+
+        auto* chip =
+            new ShopChatChip(rig.container(), u"client"_s, *clientId, u"Baraka Savdo"_s, QString(), &rig.window);
+        rig.window.layout()->addWidget(chip);
+        chip->show();
+        QVERIFY(rig.tc->runUntil([&] { return !chip->label().isEmpty(); }, 10'000));
+        QCOMPARE(chip->label(), u"Chat"_s);
+        QTest::mouseClick(chip->button(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(rig.nav.moves(), QStringList{u"push /chats/1?type=client&cp="_s + QString::number(*clientId)});
+        delete chip;
+
+        ShopChatRouteArgs args;
+        args.chatId = devserver::demoClientChatId;
+        args.type = u"client"_s;
+        args.counterpartyId = clientId;
+        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(page);
+        page->show();
+        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() > 0; }, 10'000));
+        QVERIFY(rig.tc->runUntil(
+            [&] { return container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).subscribed; },
+            10'000));
+        const int before = page->messageModel()->rowCount();
+        QTest::keyClicks(page->input(), u"Salom, bugun ochiqmisiz?"_s);
+        QTest::keyClick(page->input(), Qt::Key_Return);
+        rig.settle();
+        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() == before + 1; }, 2'000));
+        QVERIFY(page->messageModel()->rows().last().mine);
+        // The answer comes in seconds, long before the 300 s poll of a subscribed chat.
+        // The partner answers on the service's clock; the notice then reaches the open chat.
+        rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
+        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() == before + 2; }, 5'000));
+        QVERIFY(!page->messageModel()->rows().last().mine);
+        QVERIFY(!page->messageModel()->rows().last().text.isEmpty());
+    }
+
+private:
+    static ProviderContainer& container(ChatDemoRig& rig) { return rig.container(); }
+};
+
+BEXLORA_TEST(ShopChatDemoTest)
+#include "shop_chat_demo_test.moc"

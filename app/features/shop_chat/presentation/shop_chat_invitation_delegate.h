@@ -1,0 +1,20 @@
+#pragma once
+// Paints one incoming invitation: the host shop's letter, "… invites you to a chat", who sent
+// it, and an arrow; a click on the row is reported (the page opens the accept sheet).
+#include <QtWidgets/QStyledItemDelegate>
+
+class ShopChatInvitationDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void rowTapped(int row);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};

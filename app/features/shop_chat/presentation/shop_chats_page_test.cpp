@@ -1,0 +1,199 @@
+#include "features/shop_chat/presentation/shop_chats_page.h"
+
+#include "features/shop_chat/presentation/shop_chat_list_model.h"
+#include "features/shop_chat/presentation/shop_chat_messages_model.h"
+#include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
+#include "features/shop_chat/shop_chat_controller.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/async_stack.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/error_view.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QToolButton>
+
+using namespace Qt::StringLiterals;
+using chatpagestest::Rig;
+using testkit::Reply;
+
+namespace {
+
+ShopChatRouteArgs chatArgs(std::optional<qint64> chatId = std::nullopt, std::optional<qint64> cp = std::nullopt) {
+    ShopChatRouteArgs args;
+    args.chatId = chatId;
+    if (cp) {
+        args.type = u"client"_s;
+        args.counterpartyId = cp;
+    }
+    return args;
+}
+
+QStringList chatMessageTexts(const ShopChatsPage* page) {
+    QStringList out;
+    for (const ShopChatMessageRow& r : page->messageModel()->rows()) out << r.text;
+    return out;
+}
+
+}  // namespace
+
+class ShopChatsPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listShowsUnreadAndMutedChats() {
+        Rig rig;
+        Json muted = chatpagestest::chat(2, "Nur", 4);
+        muted["is_muted"] = true;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo", 3, "Ertaga olib ketaman"), muted};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs()));
+        QCOMPARE(page->listStack()->page(), AsyncStack::Page::Content);
+        QCOMPARE(page->chatModel()->rowCount(), 2);
+        const ShopChatListRow& first = page->chatModel()->at(0);
+        QCOMPARE(first.name, u"Baraka Savdo"_s);
+        QCOMPARE(first.preview, u"Ertaga olib ketaman"_s);
+        QCOMPARE(first.unread, 3);
+        QVERIFY(!first.muted);
+        QVERIFY(page->chatModel()->at(1).muted);
+        // No chat open: the other side asks to pick one.
+        QVERIFY(page->pickChat()->isVisible());
+        QVERIFY(!page->conversation()->isVisible());
+        QCOMPARE(page->pickChat()->title(), u"Chatni tanlang"_s);
+        // A row opens its chat with the record it stands for.
+        QTest::mouseClick(page->chatList()->viewport(), Qt::LeftButton, {},
+                          page->chatList()->visualRect(page->chatModel()->index(1)).center());
+        rig.settle();
+        QCOMPARE(rig.nav.moves(), QStringList{u"replace /chats/2?type=client&cp=102"_s});
+    }
+
+    void anEmptyListAndAFailedOne() {
+        {
+            Rig rig;
+            auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs()));
+            QVERIFY(page->listEmpty()->isVisible());
+            QCOMPARE(page->listEmpty()->title(), u"Hozircha chatlar yo'q"_s);
+            // A loaded list stays through a failed reload.
+            rig.world->listFailure = Reply::json(500, Json{{"message", "Server xatosi"}});
+            QTest::mouseClick(page->findChild<QToolButton*>(u"chatsRefresh"_s), Qt::LeftButton);
+            rig.tc->advance(60'000);
+            rig.settle();
+            QCOMPARE(page->listStack()->page(), AsyncStack::Page::Content);
+            QVERIFY(page->listEmpty()->isVisible());
+        }
+        Rig rig;
+        rig.world->listFailure = Reply::json(500, Json{{"message", "Server xatosi"}});
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs()));
+        rig.tc->advance(60'000);  // past the loader's own retries
+        rig.settle();
+        QCOMPARE(page->listStack()->page(), AsyncStack::Page::Error);
+        QCOMPARE(page->listStack()->errorView()->message(), u"Server xatosi"_s);
+        rig.world->listFailure.reset();
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        QTest::mouseClick(page->listStack()->errorView()->retryButton(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(page->listStack()->page(), AsyncStack::Page::Content);
+        QCOMPARE(page->chatModel()->rowCount(), 1);
+    }
+
+    void theOpenChatShowsItsMessagesOldestFirstAndSends() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo", 1)};
+        rig.world->messages[1] = {chatpagestest::message(12, false, "Qachon olib ketasiz?"),
+                                  chatpagestest::message(11, true, "Salom")};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1, 101)));
+        QVERIFY(page->conversation()->isVisible());
+        QCOMPARE(page->chatName()->text(), u"Baraka Savdo"_s);
+        QVERIFY(page->chatModel()->data(page->chatModel()->index(0), ShopChatListModel::OpenRole).toBool());
+        QCOMPARE(chatMessageTexts(page), (QStringList{u"Salom"_s, u"Qachon olib ketasiz?"_s}));
+        QVERIFY(page->messageModel()->at(0).mine);
+        QCOMPARE(page->messageModel()->at(1).author, u"Aziz"_s);
+        QVERIFY(!page->endedNote()->isVisible());
+        QVERIFY(page->composer()->isVisible());
+        // The partner's message was on screen: reported read after the pause.
+        rig.tc->advance(600);
+        rig.settle();
+        QCOMPARE(rig.bodyOf("POST", chatpagestest::readRoute), R"({"message_ids":[12]})");
+
+        QVERIFY(!page->sendButton()->isEnabled());
+        QTest::keyClicks(page->input(), u"  Ertaga  "_s);
+        QVERIFY(page->sendButton()->isEnabled());
+        QTest::keyClick(page->input(), Qt::Key_Return);
+        QVERIFY(page->input()->text().isEmpty());
+        rig.settle();
+        QCOMPARE(rig.service.count("POST", chatpagestest::messagesRoute), 1);
+        const Json sent = rig.service.lastRequest("POST", chatpagestest::messagesRoute)->json();
+        QCOMPARE(sent["body"].get<std::string>(), "Ertaga");
+        QCOMPARE(chatMessageTexts(page).last(), u"Ertaga"_s);
+        QCOMPARE(page->messageModel()->rowCount(), 3);
+        // Only blanks: nothing goes.
+        QTest::keyClicks(page->input(), u"   "_s);
+        QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+        QTest::keyClick(page->input(), Qt::Key_Enter);
+        rig.settle();
+        QCOMPARE(rig.service.count("POST", chatpagestest::messagesRoute), 1);
+        // The record behind the chat.
+        QTest::mouseClick(page->recordButton(), Qt::LeftButton);
+        QCOMPARE(rig.nav.calls.size(), std::size_t(1));
+        QVERIFY(rig.nav.lastLocation().contains(u"101"_s));
+    }
+
+    void anEndedChatCannotBeWrittenTo() {
+        Rig rig;
+        Json ended = chatpagestest::chat(1, "Baraka Savdo");
+        ended["status"] = "ended";
+        rig.world->chats = {ended};
+        rig.world->messages[1] = {Json{{"id", 5}, {"kind", "chat_ended"}, {"is_service", true}},
+                                  Json{{"id", 4},
+                                       {"kind", "sale"},
+                                       {"side", "theirs"},
+                                       {"amount", "125000"},
+                                       {"currency", {{"code", "UZS"}}},
+                                       {"author", {{"name", "Aziz"}}}}};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QVERIFY(page->endedNote()->isVisible());
+        QVERIFY(!page->composer()->isVisible());
+        QVERIFY(!page->recordButton()->isVisible());
+        QCOMPARE(page->messageModel()->rowCount(), 2);
+        QVERIFY(page->messageModel()->at(0).text.startsWith(u"Sotuv: 125"_s));
+        QVERIFY(page->messageModel()->at(1).service);
+        page->input()->setText(u"salom"_s);
+        page->sendTyped();
+        rig.settle();
+        QCOMPARE(rig.service.count("POST", chatpagestest::messagesRoute), 0);
+    }
+
+    void aFailedThreadOffersARetry() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        rig.world->messagesFailure = Reply::json(422, Json{{"message", "Xabarlar yuklanmadi"}});
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QCOMPARE(page->threadStack()->page(), AsyncStack::Page::Error);
+        QCOMPARE(page->threadStack()->errorView()->message(), u"Xabarlar yuklanmadi"_s);
+        rig.world->messagesFailure.reset();
+        rig.world->messages[1] = {chatpagestest::message(3, false, "Salom")};
+        QTest::mouseClick(page->threadStack()->errorView()->retryButton(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(page->threadStack()->page(), AsyncStack::Page::Content);
+        QCOMPARE(chatMessageTexts(page), QStringList{u"Salom"_s});
+    }
+
+    void aPageClosedWhileItLoadsStaysQuiet() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        rig.service.reply(
+            "GET", chatpagestest::messagesRoute,
+            Reply::json(200, Json{{"data", Json::array({chatpagestest::message(3, false, "Salom")})}}).after(1000));
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QCOMPARE(page->threadStack()->page(), AsyncStack::Page::Loading);
+        delete page;
+        rig.tc->advance(1000);
+        rig.settle();
+        QVERIFY(rig.toasts().isEmpty());
+        QCOMPARE(rig.service.count("POST", chatpagestest::readRoute), 0);
+    }
+};
+
+BEXLORA_TEST(ShopChatsPageTest)
+#include "shop_chats_page_test.moc"
