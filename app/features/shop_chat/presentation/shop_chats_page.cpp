@@ -28,6 +28,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -289,6 +290,12 @@ void ShopChatsPage::retryRow(int row) {
             spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).retry(m), this);
             return;
         }
+}
+
+void ShopChatsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // An open chat is for writing in: typing goes to its field at once.
+    if (args_.chatId && input_->isVisibleTo(this) && !event->spontaneous()) input_->setFocus(Qt::OtherFocusReason);
 }
 
 void ShopChatsPage::changeEvent(QEvent* event) {

@@ -111,6 +111,7 @@ private slots:
         QCOMPARE(page->messageModel()->at(1).author, u"Aziz"_s);
         QVERIFY(!page->endedNote()->isVisible());
         QVERIFY(page->composer()->isVisible());
+        QCOMPARE(page->window()->focusWidget(), page->input());
         // The partner's message was on screen: reported read after the pause.
         rig.tc->advance(600);
         rig.settle();
