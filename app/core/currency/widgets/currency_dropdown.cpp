@@ -3,12 +3,10 @@
 #include "core/currency/currency_providers.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
-#include "theme/icons.h"
 
 #include <QtCore/QEvent>
 
@@ -109,13 +107,6 @@ CurrencyDropdown::CurrencyDropdown(ProviderContainer& container, std::optional<q
     combo_->setObjectName(u"currencyCombo"_s);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(4);
-    // The style draws no arrow of its own: the field shows that it opens.
-    auto* arrow = new IconWidget(
-        icons::expandMore, 20, [] { return AppTheme::colors().secondaryText; }, combo_);
-    arrow->setObjectName(u"currencyArrow"_s);
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow_ = arrow;
-    combo_->installEventFilter(this);
     stack_->addWidget(empty_);
     stack_->addWidget(combo_);
     column->addWidget(stack_);
@@ -138,13 +129,6 @@ CurrencyDropdown::~CurrencyDropdown() { subscriptions_.clear(); }
 
 QWidget* CurrencyDropdown::placeholder() const { return empty_; }
 bool CurrencyDropdown::isShowingProgress() const { return stack_->currentWidget() == empty_ && !bar_->isHidden(); }
-
-bool CurrencyDropdown::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == combo_ && event->type() == QEvent::Resize && arrow_)
-        arrow_->move(combo_->width() - arrow_->sizeHint().width() - 10,
-                     (combo_->height() - arrow_->sizeHint().height()) / 2);
-    return QWidget::eventFilter(watched, event);
-}
 
 void CurrencyDropdown::setSelectedId(std::optional<qint64> id) {
     selectedId_ = id;

@@ -35,9 +35,6 @@ public:
     QWidget* placeholder() const;
     bool isShowingProgress() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void rebuild();
 
@@ -53,6 +50,5 @@ private:
     QLabel* dash_ = nullptr;
     QWidget* bar_ = nullptr;
     QComboBox* combo_ = nullptr;
-    QWidget* arrow_ = nullptr;
     Subscriptions subscriptions_;
 };
