@@ -47,8 +47,6 @@
 #include <charconv>
 #include <limits>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 const Provider<InstalmentFilePickers> instalmentFilePickersProvider([](Ref) {

@@ -27,8 +27,6 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 InstalmentClientPicker::InstalmentClientPicker(ProviderContainer& container, QWidget* parent)

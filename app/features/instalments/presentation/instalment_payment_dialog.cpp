@@ -24,8 +24,6 @@
 
 #include <cmath>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace {
