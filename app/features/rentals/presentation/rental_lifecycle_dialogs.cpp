@@ -50,8 +50,10 @@ public:
         reason_ = new QPlainTextEdit(this);
         reason_->setObjectName(u"cancelReason"_s);
         reason_->setTabChangesFocus(true);
-        const int line = QFontMetrics(reason_->font()).lineSpacing();
-        reason_->setFixedHeight(2 * line + 2 * int(reason_->document()->documentMargin()) + 8);
+        // Two whole lines inside the theme's 8 px padding and 2 px focus border.
+        reason_->ensurePolished();
+        const int line = reason_->fontMetrics().lineSpacing();
+        reason_->setFixedHeight(2 * line + 2 * int(reason_->document()->documentMargin()) + 2 * (8 + 2));
         column->addWidget(reason_);
         const DialogActionRow actions = dialogActionRow(this, u"cancelProceed"_s);
         no_ = actions.cancel;
