@@ -12,6 +12,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
@@ -50,10 +51,7 @@ public:
         reason_ = new QPlainTextEdit(this);
         reason_->setObjectName(u"cancelReason"_s);
         reason_->setTabChangesFocus(true);
-        // Two whole lines inside the theme's 8 px padding and 2 px focus border.
-        reason_->ensurePolished();
-        const int line = reason_->fontMetrics().lineSpacing();
-        reason_->setFixedHeight(2 * line + 2 * int(reason_->document()->documentMargin()) + 2 * (8 + 2));
+        fitTextLines(reason_, 2);
         column->addWidget(reason_);
         const DialogActionRow actions = dialogActionRow(this, u"cancelProceed"_s);
         no_ = actions.cancel;
