@@ -4,6 +4,7 @@
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
@@ -44,6 +45,9 @@ void mwSetTextColor(QLabel* label, const QColor& color) {
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+// The theme's muted text colour through its role, so a change of theme tones it again.
+void mwMute(QLabel* label) { label->setProperty("role", u"secondary"_s); }
 
 QLabel* mwLabel(QWidget* parent, int px, QFont::Weight weight, bool wrap = false) {
     QLabel* label = plainLabel({}, parent, wrap);
@@ -232,11 +236,11 @@ StatTile::StatTile(QString value, QString label, QColor color, std::optional<cha
     value_ = mwLabel(this, 22, QFont::Bold);
     value_->setObjectName(u"statTileValue"_s);
     mwSetTextColor(value_, color_);
-    label_ = mwLabel(this, 12, QFont::Normal);
-    label_->setObjectName(u"statTileLabel"_s);
-    mwSetTextColor(label_, mutedColor());
     // One line, cut with an ellipsis: as narrow as the row leaves it.
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label_ = elidedLabel({}, this);
+    label_->setObjectName(u"statTileLabel"_s);
+    label_->setFont(theme::uiFont(12));
+    mwMute(label_);
     column->addWidget(value_);
     column->addWidget(label_);
     row->addLayout(column, 1);
@@ -245,13 +249,9 @@ StatTile::StatTile(QString value, QString label, QColor color, std::optional<cha
 }
 
 void StatTile::setValue(const QString& value) { value_->setText(value); }
-void StatTile::setLabel(const QString& label) {
-    label_->setProperty("fullText", label);
-    label_->setToolTip(label);
-    label_->setText(label);
-}
+void StatTile::setLabel(const QString& label) { label_->setText(label); }
 QString StatTile::value() const { return value_->text(); }
-QString StatTile::label() const { return label_->property("fullText").toString(); }
+QString StatTile::label() const { return label_->text(); }
 
 void StatTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -259,10 +259,6 @@ void StatTile::paintEvent(QPaintEvent*) {
     p.setPen(QPen(AppTheme::colors().outline, 1));
     p.setBrush(AppTheme::colors().surface);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    // The label's ellipsis: elided to what the layout gave it.
-    const QString full = label();
-    const QString shown = label_->fontMetrics().elidedText(full, Qt::ElideRight, label_->width());
-    if (label_->text() != shown) label_->setText(shown);
     if (auto* glyph = findChild<IconWidget*>(u"statTileIcon"_s)) {
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(color_, 0.12));
@@ -301,7 +297,7 @@ TableHeaderRow::TableHeaderRow(QList<Column> columns, QWidget* parent) : QWidget
     row->setSpacing(8);
     for (const Column& c : columns) {
         QLabel* label = mwLabel(this, 12, QFont::DemiBold);
-        mwSetTextColor(label, mutedColor());
+        mwMute(label);
         label->setText(c.label);
         label->setAlignment(Qt::AlignVCenter | (c.rightAligned ? Qt::AlignRight : Qt::AlignLeft));
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -327,13 +323,13 @@ EmptyText::EmptyText(QString text, std::optional<char16_t> icon, QWidget* parent
         icon_->setFont(theme::iconFont(48));
         icon_->setText(QString(QChar(*icon)));
         icon_->setAlignment(Qt::AlignCenter);
-        mwSetTextColor(icon_, mutedColor());
+        mwMute(icon_);
         column->addWidget(icon_);
     }
     text_ = mwLabel(this, 14, QFont::Normal, true);
     text_->setObjectName(u"emptyTextLabel"_s);
     text_->setAlignment(Qt::AlignCenter);
-    mwSetTextColor(text_, mutedColor());
+    mwMute(text_);
     column->addWidget(text_);
     column->addStretch(1);
     setText(text);
@@ -381,24 +377,18 @@ MetricChip::MetricChip(QString label, QString value, QColor color, QWidget* pare
     value_ = mwLabel(this, 16, QFont::Bold);
     value_->setText(value);
     mwSetTextColor(value_, color_);
-    label_ = mwLabel(this, 12, QFont::Normal);
+    label_ = elidedLabel({}, this);
+    label_->setFont(theme::uiFont(12));
     label_->setText(label);
-    label_->setToolTip(label);
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label_->setProperty("fullText", label);
-    mwSetTextColor(label_, mutedColor());
+    mwMute(label_);
     column->addWidget(value_);
     column->addWidget(label_);
 }
 
-QString MetricChip::label() const { return label_->property("fullText").toString(); }
+QString MetricChip::label() const { return label_->text(); }
 QString MetricChip::value() const { return value_->text(); }
 
-void MetricChip::paintEvent(QPaintEvent*) {
-    mwTintedBox(this, color_, 0.08, 10, false);
-    const QString shown = label_->fontMetrics().elidedText(label(), Qt::ElideRight, label_->width());
-    if (label_->text() != shown) label_->setText(shown);
-}
+void MetricChip::paintEvent(QPaintEvent*) { mwTintedBox(this, color_, 0.08, 10, false); }
 
 // ---- TimelineCard
 
@@ -443,7 +433,7 @@ void TimelineCard::rebuild() {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         QLabel* l = mwLabel(entry, 12, QFont::Normal);
-        mwSetTextColor(l, mutedColor());
+        mwMute(l);
         l->setText(label);
         QLabel* t = mwLabel(entry, 13, QFont::Medium);
         t->setText(time);
@@ -518,7 +508,7 @@ ScheduleField::ScheduleField(std::optional<QDateTime> scheduledAt, std::function
     text_->setObjectName(u"scheduleText"_s);
     text_->setFont(theme::uiFont(13));
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    mwSetTextColor(text_, mutedColor());
+    mwMute(text_);
     row->addWidget(text_, 1);
     // The clear button's place stays taken while there is nothing to clear: the field keeps its height.
     clearSlot_ = new QWidget(this);

@@ -5,9 +5,12 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 
@@ -224,6 +227,19 @@ private slots:
         QTRY_VERIFY(picked.has_value());
         QCOMPARE(*picked, std::optional<QDateTime>());
         QVERIFY(!fixture.host->topDialog());
+    }
+
+    void mutedTextFollowsTheTheme() {
+        EmptyText empty(u"Hozircha ma'lumot yo'q"_s);
+        empty.show();
+        auto* label = empty.findChild<QLabel*>(u"emptyTextLabel"_s);
+        QVERIFY(label);
+        const QColor light = mutedColor();
+        QCOMPARE(label->palette().color(QPalette::WindowText), light);
+        const auto restore = qScopeGuard([] { AppTheme::apply(Brightness::Light); });
+        AppTheme::apply(Brightness::Dark);
+        QVERIFY(mutedColor() != light);
+        QTRY_COMPARE(label->palette().color(QPalette::WindowText), mutedColor());
     }
 
     void theProgressLineKeepsToItsTrack() {

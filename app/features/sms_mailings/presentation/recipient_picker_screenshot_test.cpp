@@ -1,6 +1,7 @@
 // The recipients' step as the SMS dialog lays it out: a narrow column with a banner and the send
 // time, the picker with its folder chips beside it, at the smallest and a wide window in both
-// languages: nothing is cut off (build/screenshots/recipient_picker_*.png).
+// languages: nothing is cut off (build/screenshots/recipient_picker_*.png); and the rest of the
+// mailing kit stacked as the statistics and detail pages use it (mailing_kit_*.png).
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/recipient_picker.h"
@@ -106,6 +107,61 @@ private slots:
         problems << testkit::squeezedButtons(&page);
         QVERIFY(
             !testkit::saveScreenshot(&page, u"recipient_picker_%1_%2"_s.arg(window.width()).arg(language)).isEmpty());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // The kit as a statistics page and a detail page stack it.
+    void theKitFits_data() { testkit::addWindowRows(); }
+    void theKitFits() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        QWidget page;
+        page.resize(testkit::pageSizeIn(window));
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(24, 16, 24, 16);
+        column->setSpacing(12);
+        column->addWidget(new StatsRow(
+            {new StatTile(u"1 240"_s, l10n::tr(u"Всего отправлено SMS", u"Jami yuborilgan SMS"),
+                          AppColors::primaryColor(), icons::sms),
+             new StatTile(u"1 180"_s, l10n::tr(u"Доставлено", u"Yetkazildi"), mailingGreen(), icons::doneAll),
+             new StatTile(u"60"_s, l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"), AppColors::errorColor(), icons::warning),
+             new StatTile(u"12"_s, l10n::tr(u"Ожидает", u"Kutilmoqda"), mutedColor())},
+            &page));
+        auto* pills = new QHBoxLayout;
+        for (const char16_t* status : {u"completed", u"failed", u"cancelled", u"processing", u"pending", u"on_hold"}) {
+            const QString s = QString::fromUtf16(status);
+            pills->addWidget(new StatusPill(batchStatusLabel(s), batchStatusColor(s), &page));
+        }
+        pills->addStretch(1);
+        column->addLayout(pills);
+        auto* metrics = new QHBoxLayout;
+        metrics->addWidget(new MetricChip(l10n::tr(u"Доставлено", u"Yetkazildi"), u"95%"_s, mailingGreen(), &page));
+        metrics->addWidget(
+            new MetricChip(l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"), u"5%"_s, AppColors::errorColor(), &page));
+        column->addLayout(metrics);
+        column->addWidget(new ProgressLine(0.62, AppColors::primaryColor(), &page));
+        column->addWidget(new TimelineCard(
+            QDateTime(QDate(2026, 12, 21), QTime(9, 0)), QDateTime(QDate(2026, 12, 21), QTime(9, 1)),
+            QDateTime(QDate(2026, 12, 21), QTime(9, 12)), QDateTime(QDate(2026, 12, 20), QTime(18, 40)), &page));
+        column->addWidget(
+            new MailingBanner(AppColors::errorColor(), icons::errorOutline,
+                              l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
+                                       u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."),
+                              &page));
+        column->addWidget(new TableHeaderRow({{l10n::tr(u"Клиент", u"Mijoz"), 3, false},
+                                              {l10n::tr(u"Телефон", u"Telefon"), 2, false},
+                                              {l10n::tr(u"Статус", u"Holat"), 1, true}},
+                                             &page));
+        column->addWidget(new EmptyText(l10n::tr(u"Данных пока нет", u"Hozircha ma'lumot yo'q"), icons::inbox, &page),
+                          1);
+        column->addWidget(new MailingPager(
+            2, 5, [](int) {}, &page));
+        page.show();
+        QTest::qWait(0);
+        QStringList problems = testkit::textFitProblems(&page);
+        QVERIFY(!testkit::saveScreenshot(&page, u"mailing_kit_%1_%2"_s.arg(window.width()).arg(language)).isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
