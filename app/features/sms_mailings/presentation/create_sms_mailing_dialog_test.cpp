@@ -7,7 +7,9 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+
 #include <QtWidgets/QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace mailings;
@@ -118,6 +120,21 @@ private slots:
         QVERIFY(rig.service.lastRequest("GET", chipsFoldersRoute));
         QVERIFY(chips->isHidden());
         QVERIFY(chips->chips().isEmpty());
+    }
+
+    // Closed while its folders load: the answer lands nowhere.
+    void closedWhileLoading() {
+        Rig rig;
+        rig.signIn();
+        rig.service.reply("GET", chipsFoldersRoute, Reply::json(200, Json{{"data", {{{"id", 4}, {"name", "VIP"}}}}}));
+        int picked = 0;
+        auto chips = std::make_unique<FolderChips>(rig.container(), 3, std::nullopt,
+                                                   [&picked](std::optional<qint64>) { ++picked; });
+        chips->show();
+        chips.reset();
+        rig.tc->settle();
+        QVERIFY(!rig.container().exists(mailingFoldersProvider(3)));
+        QCOMPARE(picked, 0);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QtGui/QAction>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
@@ -81,7 +82,11 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setClients(rpClients());
         QCOMPARE(model.rowCount(), 4);
+        QSignalSpy ticks(&model, &QAbstractItemModel::dataChanged);
         model.setSelectedIds({4, 2});
+        // The shown rows repaint their boxes.
+        QCOMPARE(ticks.count(), 1);
+        QCOMPARE(ticks.at(0).at(2).value<QList<int>>(), QList<int>{Qt::CheckStateRole});
         QCOMPARE(model.data(model.index(1), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
         QCOMPARE(model.data(model.index(0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
         model.setSearch(u"  SARDOR "_s);
