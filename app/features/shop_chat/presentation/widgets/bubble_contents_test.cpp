@@ -162,6 +162,7 @@ private slots:
         QVERIFY(quote);
         QCOMPARE(quote->allLines(), (QStringList{u"Un · 2"_s, u"Yog · 1"_s}));
         QCOMPARE(quote->totalText(), u"Итого: 4"_s);
+        QVERIFY(quote->isExpandable());
         QCOMPARE(bubbleText(content, "afterRecord"), u"После продажи — Их долг: \u22121 200 UZS, \u221250 USD"_s);
         QVERIFY(content.shownTexts().contains(u"Ждёт подтверждения клиента"_s));
         QVERIFY(!content.findChild<QWidget*>(u"directionTip"_s));
@@ -221,6 +222,20 @@ private slots:
         QCOMPARE(bubbleText(*content, "answeredBy"), u"Nur savdo отклонил(а)"_s);
         l10n::setLanguage(u"uz");
         QCOMPARE(bubbleText(*content, "answeredBy"), u"Nur savdo rad etdi"_s);
+    }
+
+    // Opened items stay open when the card is drawn again in another language.
+    void rebuildKeepsTheItemsOpen() {
+        ManualClock clock;
+        const ChatMessage m =
+            card("sale", true, "10",
+                 Json{{"preview", {{"items", {{{"name", "Un"}, {"quantity", 1}}}}, {"items_count", 9}}}});
+        MoneyContent content(clock, m, true, false, false);
+        content.findChild<ItemsQuote*>()->setExpanded(true);
+        l10n::setLanguage(u"uz");
+        const auto* quote = content.findChild<ItemsQuote*>();
+        QVERIFY(quote->isExpanded());
+        QCOMPARE(quote->totalText(), u"Jami: 9 ta"_s);
     }
 };
 
