@@ -54,6 +54,28 @@ private slots:
         QVERIFY(!tip->panel()->isVisible());
     }
 
+    // Without lines the panel holds the footnote alone, and without either it is empty.
+    void panelWithoutLines() {
+        ManualClock clock;
+        QWidget window;
+        window.resize(300, 200);
+        auto* column = new QVBoxLayout(&window);
+        ChatInfoTip* footnoteOnly = ChatInfoTip::icon(clock, u"Izoh"_s, {}, &window);
+        ChatInfoTip* bare = ChatInfoTip::icon(clock, std::nullopt, {}, &window);
+        column->addWidget(footnoteOnly);
+        column->addWidget(bare);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        footnoteOnly->click();
+        const auto labels = footnoteOnly->panel()->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels[0]->text(), u"Izoh"_s);
+        bare->click();
+        QVERIFY(bare->panel()->isVisible());
+        QVERIFY(bare->panel()->findChildren<QLabel*>().isEmpty());
+        QCOMPARE(bare->accessibleName(), QString());
+    }
+
     // Near the window's bottom the panel opens above the trigger.
     void opensAboveWhenNoRoomBelow() {
         ManualClock clock;
