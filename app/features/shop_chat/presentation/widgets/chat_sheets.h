@@ -11,12 +11,15 @@
 //
 // The content is a plain widget; it closes its sheet with closeDialogOf(this, value). For the
 // sheets of this folder there are typed wrappers (showConfirmActionSheet, showMessageMenu, ...).
+#include "shared/widgets/overlay_host.h"
+
 #include <QtCore/QVariant>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
-class OverlayDialog;
+class QLabel;
 class QScrollArea;
 
 // The widths the callers pass; everything else uses the default.
@@ -28,7 +31,7 @@ inline constexpr int chatSheetMenuWidth = 360;    // message menu, mute choice, 
 
 // The card a chat sheet's content sits on (what showChatSheet puts in the dialog). Its height
 // follows the content up to 85 % of the window; the content starts 16 px below its top.
-class ChatSheetCard : public QWidget {
+class ChatSheetCard : public DialogFrame {
     Q_OBJECT
 public:
     ChatSheetCard(QWidget* child, int width, QWidget* parent = nullptr);
@@ -42,8 +45,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* child_;
@@ -58,3 +60,17 @@ OverlayDialog* openChatSheet(QWidget* context, QWidget* child, int width = chatS
 // The same, awaited: the value the sheet closes with; invalid when it is dismissed, destroyed
 // open, or could not be opened. The caller checks its own lifetime after the await.
 QCoro::Task<QVariant> showChatSheet(QWidget* context, QWidget* child, int width = chatSheetDefaultWidth);
+
+// The chat's text tones in the theme in force, read when a sheet is built.
+namespace chatsheet {
+QColor titleColor();
+QColor mutedColor();
+QColor accentColor();      // filled accent surfaces
+QColor accentTextColor();  // accent icons and text
+QColor errorColor();
+inline const QColor green{0x17, 0xB2, 0x6A};
+
+// A plain-text label in the chat's style: colour, pixel size, weight (400 normal, 500, 600).
+QLabel* label(const QString& text, const QColor& colour, int size, int weight = 400, QWidget* parent = nullptr);
+void styleLabel(QLabel* label, const QColor& colour, int size, int weight = 400);
+}  // namespace chatsheet
