@@ -55,6 +55,7 @@ QSize ChatSheetCard::sizeHint() const {
     const int inner = std::max(1, w - 2 * chatSheetPadding);
     int h = child_->hasHeightForWidth() ? child_->heightForWidth(inner) : -1;
     if (h <= 0) h = child_->sizeHint().height();
+    h = std::max({h, child_->minimumSizeHint().height(), child_->minimumHeight()});
     h += chatSheetContentTop + chatSheetBottom;
     return {w, std::min(h, maxSheetHeight())};
 }
@@ -100,13 +101,14 @@ QColor accentTextColor() { return chatSheetsDark() ? QColor(0xB692F6) : AppColor
 QColor errorColor() { return AppColors::errorColor(); }
 
 void styleLabel(QLabel* label, const QColor& colour, int size, int weight) {
-    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); font-size: %5px; font-weight: %6; background: transparent;")
-                             .arg(colour.red())
-                             .arg(colour.green())
-                             .arg(colour.blue())
-                             .arg(colour.alpha())
-                             .arg(size)
-                             .arg(weight));
+    label->setStyleSheet(
+        QStringLiteral("color: rgba(%1, %2, %3, %4); font-size: %5px; font-weight: %6; background: transparent;")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(colour.alpha())
+            .arg(size)
+            .arg(weight));
 }
 
 QLabel* label(const QString& text, const QColor& colour, int size, int weight, QWidget* parent) {
