@@ -18,7 +18,7 @@ namespace {
 QWidget* confirmSheetBullet(char16_t glyph, const QColor& iconColour, const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 2, 0, 2);
+    h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     auto* icon = new IconWidget(
         glyph, 16, [iconColour] { return iconColour; }, row);
@@ -36,7 +36,7 @@ ConfirmActionSheet::ConfirmActionSheet(ConfirmBlock block, QWidget* parent)
     : DialogContent(parent), block_(std::move(block)) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    v->setSpacing(8);
 
     title_ = chatsheet::label(block_.title, chatsheet::titleColor(), 16, 600, this);
     title_->setWordWrap(true);
@@ -51,7 +51,7 @@ ConfirmActionSheet::ConfirmActionSheet(ConfirmBlock block, QWidget* parent)
             QStringLiteral("#confirmSummary { background: palette(window); border: 1px solid rgba(152, "
                            "162, 179, 110); border-radius: 10px; }"));
         auto* rows = new QVBoxLayout(summary_);
-        rows->setContentsMargins(12, 10, 12, 10);
+        rows->setContentsMargins(12, 8, 12, 8);
         rows->setSpacing(6);
         for (const QStringList& r : block_.summary) {
             auto* line = new QHBoxLayout;
@@ -92,20 +92,11 @@ ConfirmActionSheet::ConfirmActionSheet(ConfirmBlock block, QWidget* parent)
         v->addWidget(counter_);
     }
 
-    v->addSpacing(6);
+    v->addSpacing(4);
     confirm_ = new AppButton(block_.danger ? AppButton::Variant::Danger : AppButton::Variant::Filled, this);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
     confirm_->setText(block_.confirmLabel);
-    confirm_->setFixedHeight(46);
-    if (!block_.danger) {
-        const QColor a = chatsheet::accentColor();
-        confirm_->setStyleSheet(
-            QStringLiteral("QPushButton { background: rgb(%1, %2, %3); color: white; font-weight: 600; "
-                           "font-size: 14px; border: none; border-radius: 10px; }")
-                .arg(a.red())
-                .arg(a.green())
-                .arg(a.blue()));
-    }
+    chatsheet::styleFilledButton(confirm_, block_.danger ? chatsheet::errorColor() : chatsheet::accentColor());
     connect(confirm_, &QPushButton::clicked, this, &ConfirmActionSheet::confirm);
     v->addWidget(confirm_);
 

@@ -88,17 +88,6 @@ QString messageSheetsRaw(const Json& item, const char* key) {
 
 QString messageSheetsDateTime(const QDateTime& t) { return t.toString(u"dd.MM.yyyy HH:mm"); }
 
-void messageSheetsFilledButton(AppButton* button, bool danger) {
-    button->setFixedHeight(46);
-    if (danger) return;
-    const QColor a = chatsheet::accentColor();
-    button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(%1, %2, %3); color: white; font-weight: 600; "
-                                         "font-size: 14px; border: none; border-radius: 10px; }")
-                              .arg(a.red())
-                              .arg(a.green())
-                              .arg(a.blue()));
-}
-
 }  // namespace
 
 // ---- Menu ----
@@ -360,7 +349,7 @@ ChatPromptSheet::ChatPromptSheet(ChatPromptOptions options, QWidget* parent)
     confirm_ = new AppButton(options_.danger ? AppButton::Variant::Danger : AppButton::Variant::Filled, this);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
     confirm_->setText(options_.confirmLabel);
-    messageSheetsFilledButton(confirm_, options_.danger);
+    chatsheet::styleFilledButton(confirm_, options_.danger ? chatsheet::errorColor() : chatsheet::accentColor());
     connect(confirm_, &QPushButton::clicked, this, &ChatPromptSheet::confirm);
     v->addWidget(confirm_);
     secondary_ = new AppButton(AppButton::Variant::Outlined, this);

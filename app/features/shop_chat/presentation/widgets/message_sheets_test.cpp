@@ -322,7 +322,9 @@ private slots:
         small->setFixedHeight(100);
         d = openChatSheet(&w.window, small, 2000);
         QCoreApplication::processEvents();
-        QCOMPARE(d->frame()->height(), 100 + 32);
+        // Content that fits is shown whole, never behind a scroll bar.
+        QCOMPARE(small->height(), 100);
+        QCOMPARE(small->visibleRegion().boundingRect().height(), 100);
         QCOMPARE(d->frame()->geometry().left(), 24);
         QCOMPARE(d->frame()->width(), 1024 - 48);
         d->dismiss();
