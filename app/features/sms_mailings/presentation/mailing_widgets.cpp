@@ -16,7 +16,6 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -72,20 +71,6 @@ QColor mailingGreen() { return QColor(0x17B26A); }
 QColor mailingOrange() { return AppColors::caution(); }
 
 // ---- bold markup
-
-QList<TextSpan> boldSpans(const QString& text) {
-    static const QRegularExpression bold(u"<b>(.*?)</b>"_s, QRegularExpression::DotMatchesEverythingOption);
-    QList<TextSpan> spans;
-    qsizetype at = 0;
-    for (auto it = bold.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > at) spans << TextSpan{text.mid(at, m.capturedStart() - at), false};
-        spans << TextSpan{m.captured(1), true};
-        at = m.capturedEnd();
-    }
-    if (at < text.size()) spans << TextSpan{text.mid(at), false};
-    return spans;
-}
 
 void insertBoldSpans(QTextCursor& cursor, const QList<TextSpan>& spans) {
     for (const TextSpan& span : spans) {

@@ -5,6 +5,7 @@
 // mailing batch, the language of template texts, <b> markup in templates, picking a send time
 // and a client's balances. None of them keeps data or talks to the service.
 #include "features/sms_mailings/data/mailing_common.h"
+#include "shared/format/bold_spans.h"
 #include "shared/widgets/profile_widgets.h"
 
 #include <QtCore/QDateTime>
@@ -37,14 +38,8 @@ QColor mailingGreen();
 QColor mailingOrange();
 
 // A piece of a template text: plain, or bold (weight 700) between <b> and </b>.
-struct TextSpan {
-    QString text;
-    bool bold = false;
-    bool operator==(const TextSpan&) const = default;
-};
-// Splits at each shortest <b>…</b> (across line breaks too); the tags are dropped, an opening tag
-// without its closing one stays as written. An empty text gives no span.
-QList<TextSpan> boldSpans(const QString& text);
+using TextSpan = format::BoldSpan;
+using format::boldSpans;
 // Writes the spans at the cursor, bold where marked.
 void insertBoldSpans(QTextCursor& cursor, const QList<TextSpan>& spans);
 
