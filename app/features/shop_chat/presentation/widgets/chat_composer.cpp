@@ -3,8 +3,11 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/uploads/file_pickers.h"
-#include "features/shop_chat/presentation/shop_chat_page_texts.h"
+#include "features/shop_chat/presentation/widgets/bubble_contents.h"
+#include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_input_field.h"
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
+#include "features/shop_chat/presentation/widgets/message_sheets.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "shared/l10n/l10n.h"
 #include "theme/app_colors.h"
@@ -28,11 +31,13 @@ namespace {
 constexpr char16_t composerReplyGlyph = 0xe15e;
 constexpr char16_t composerAttachGlyph = 0xe226;
 
-bool composerDark() { return AppColors::brightness() == Brightness::Dark; }
-QColor composerAccent() { return composerDark() ? QColor(0xFF9747FFu) : AppColors::primaryColor(); }
-QColor composerAccentText() { return composerDark() ? QColor(0xFFB692F6u) : AppColors::primaryColor(); }
-QColor composerMutedText() { return composerDark() ? QColor(0xFF98A2B3u) : QColor(0xFF667085u); }
-QColor composerFieldFill() { return composerDark() ? QColor(0xFF1F2C38u) : QColor(0xFFF2F4F7u); }
+QColor composerAccent() { return ChatPalette::current().accent(); }
+QColor composerAccentText() { return ChatPalette::current().accentText(); }
+QColor composerMutedText() { return ChatPalette::current().mutedText(); }
+// The field's fill: a step off the conversation's background in either theme.
+QColor composerFieldFill() {
+    return ChatPalette::current().dark() ? QColor::fromRgb(0x1F2C38) : QColor::fromRgb(0xF2F4F7);
+}
 
 QString composerPhotoTip() { return l10n::tr(u"Фото", u"Rasm"); }
 QString composerHint() { return l10n::tr(u"Сообщение…", u"Xabar yozing…"); }
@@ -104,17 +109,6 @@ private:
 
 QColor composerWhite() { return Qt::white; }
 
-// A partner's record the other way round: what they sold me I received.
-QString composerViewerKind(const ChatMessage& message) {
-    if (message.mine) return message.kind;
-    const QString& kind = message.kind;
-    if (kind == u"sale" || kind == u"debt") return u"supplier_income"_s;
-    if (kind == u"repayment") return u"supplier_expense"_s;
-    if (kind == u"supplier_expense") return u"repayment"_s;
-    if (kind == u"supplier_income") return message.previewText("invoice_id") ? u"sale"_s : u"debt"_s;
-    return kind;
-}
-
 constexpr int replyPreviewHeight = 44;
 constexpr int replyTextLeft = 40;
 constexpr int replyCancelSide = 32;
@@ -125,7 +119,7 @@ QString chatComposerKey(qint64 chatId) { return u"composer-"_s + QString::number
 
 QString chatReplyPreviewText(const ChatMessage& message) {
     if (message.kind == u"text") return message.body.value_or(QString());
-    return shop_chat_page_texts::kindLabel(composerViewerKind(message));
+    return ChatFormat::kindLabel(viewerKind(message));
 }
 
 // ---- ChatReplyPreview ----
@@ -339,8 +333,14 @@ QCoro::Task<void> attachChatPhotos(QWidget* context, ProviderContainer& containe
     const QStringList paths = co_await std::move(picking);
     if (!alive || paths.isEmpty()) co_return;
     const QList<ChatPhotoFile> photos = chatPhotoFiles(paths);
-    // TODO(caption): the prompt sheet.
-    const std::optional<QString> caption = QString();
+    ChatPromptOptions prompt;
+    prompt.title = composerCaptionTitle();
+    prompt.body = composerCaptionBody(int(photos.size()));
+    prompt.confirmLabel = composerSendTip();
+    prompt.hint = composerCaptionHint();
+    prompt.maxLength = chatCaptionMaxLength;
+    auto asking = showChatPrompt(context, std::move(prompt));
+    const std::optional<QString> caption = co_await std::move(asking);
     if (!alive || !caption) co_return;
     spawn(container.notifier(shopChatThreadProvider(chatId)).sendPhotos(photos, *caption), context);
 }

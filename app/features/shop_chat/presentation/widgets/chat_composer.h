@@ -26,7 +26,6 @@ class ProviderContainer;
 class QAbstractButton;
 
 inline constexpr int chatComposerMaxLength = 4000;
-inline constexpr int chatPhotoCaptionMaxLength = 1024;
 
 // "composer-" + the chat id.
 QString chatComposerKey(qint64 chatId);

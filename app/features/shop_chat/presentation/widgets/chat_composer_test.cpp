@@ -1,13 +1,23 @@
 #include "features/shop_chat/presentation/widgets/chat_composer.h"
 
+#include "core/state/spawn.h"
+#include "devserver/demo/sheet_reader.h"
+#include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
 #include "features/shop_chat/presentation/widgets/chat_input_field.h"
+#include "features/shop_chat/presentation/widgets/message_sheets.h"
+#include "features/shop_chat/shop_chat_controller.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -61,6 +71,63 @@ struct ComposerFixture {
     void type(const QString& text) {
         edit()->setFocus();
         QTest::keyClicks(edit(), text);
+    }
+};
+
+QCoro::Task<QStringList> composerTestPicked(QStringList paths) { co_return paths; }
+
+// The chats rig with chat 1 open and its thread kept, a picker that gives what the test put in
+// picked, and a photo 64 x 48 on disk.
+struct AttachFixture {
+    chatpagestest::Rig rig;
+    QTemporaryDir dir;
+    QString photo;
+    QStringList picked;
+    QWidget* context = nullptr;
+    Subscription keep;
+    std::shared_ptr<testkit::Recording<ShopChatThreadState>> states;
+
+    AttachFixture() {
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        photo = dir.filePath(u"shelf.png"_s);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        image.save(photo);
+        picked = {photo};
+        auto* self = this;
+        rig.container().addOverride(chatPhotoPickerProvider.overrideWithValue(
+            ChatPhotoPicker{[self](QWidget*) { return composerTestPicked(self->picked); }}));
+        context = new QWidget(rig.window.get());
+        rig.window->layout()->addWidget(context);
+        keep = rig.container().listen(shopChatThreadProvider(1), [] {});
+        rig.settle();
+        states = rig.tc->record(shopChatThreadProvider(1));
+    }
+
+    void attach() {
+        spawn(attachChatPhotos(context, rig.container(), 1), context);
+        rig.settle();
+    }
+    ChatPromptSheet* prompt() const {
+        OverlayDialog* top = rig.host->topDialog();
+        return top ? top->findChild<ChatPromptSheet*>() : nullptr;
+    }
+    ShopChatThreadState state() { return rig.container().read(shopChatThreadProvider(1)); }
+
+    // The parts of the last photo upload, the client id's value left out.
+    QStringList lastParts(QString* clientId = nullptr) const {
+        const auto request = rig.service.lastRequest("POST", chatpagestest::messagesRoute);
+        if (!request) return {};
+        QStringList parts;
+        for (const devserver::DemoFormPart& p :
+             devserver::demoFormParts(request->header("Content-Type"), request->body)) {
+            if (p.name == u"client_id") {
+                if (clientId) *clientId = QString::fromUtf8(p.data);
+                continue;
+            }
+            parts << p.name + u'=' + (p.fileName.isEmpty() ? QString::fromUtf8(p.data) : p.fileName);
+        }
+        return parts;
     }
 };
 
@@ -214,5 +281,101 @@ private slots:
     }
 };
 
+class ChatComposerAttachTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The picked photo goes up as one form with its caption and size, shown at once with its
+    // upload's progress; a failed upload goes again with the same files under the same id.
+    void attachSendsThePhotosWithTheirCaption() {
+        AttachFixture f;
+        f.rig.service.sequence("POST", chatpagestest::messagesRoute,
+                               {Reply::json(500, Json{{"message", "Server xatosi"}}),
+                                Reply::json(200, Json{{"success", true},
+                                                      {"data",
+                                                       {{"id", 950},
+                                                        {"kind", "photo"},
+                                                        {"side", "mine"},
+                                                        {"body", "Yangi tovar"},
+                                                        {"created_at", "2025-03-07T10:00:00"}}}})});
+        f.attach();
+        ChatPromptSheet* prompt = f.prompt();
+        QVERIFY(prompt);
+        QVERIFY(prompt->field());
+        QStringList labels;
+        for (const QLabel* label : prompt->findChildren<QLabel*>()) labels << label->text();
+        QVERIFY2(labels.contains(u"Tanlangan rasmlar: 1"_s), qPrintable(labels.join(u" | ")));
+        QCOMPARE(prompt->counter()->text(), u"0/1024"_s);
+        QTest::keyClicks(prompt->field(), u"  Yangi tovar  "_s);
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        f.rig.settle();
+
+        QString clientId;
+        QCOMPARE(f.lastParts(&clientId),
+                 (QStringList{u"caption=Yangi tovar"_s, u"photos[]=shelf.png"_s, u"widths[]=64"_s, u"heights[]=48"_s}));
+        QVERIFY(!clientId.isEmpty());
+        // Shown on top while it went up, with the local file and the upload's progress.
+        bool shownUploading = false;
+        for (const ShopChatThreadState& s : f.states->values) {
+            if (s.messages.isEmpty()) continue;
+            const ChatMessage& top = s.messages.first();
+            if (top.kind == u"photo" && top.sendState == ChatSendState::sending && top.retryClientId == clientId &&
+                !top.attachments.isEmpty() && top.attachments.first().localPath == f.photo &&
+                s.uploadProgress.contains(clientId))
+                shownUploading = true;
+        }
+        QVERIFY(shownUploading);
+        const ChatMessage failed = f.state().messages.first();
+        QCOMPARE(failed.sendState, ChatSendState::failed);
+        QVERIFY(!f.state().uploadProgress.contains(clientId));
+
+        spawn(f.rig.container().notifier(shopChatThreadProvider(1)).retry(failed), f.context);
+        f.rig.settle();
+        QString againId;
+        QCOMPARE(f.lastParts(&againId),
+                 (QStringList{u"caption=Yangi tovar"_s, u"photos[]=shelf.png"_s, u"widths[]=64"_s, u"heights[]=48"_s}));
+        QCOMPARE(againId, clientId);
+        QCOMPARE(f.state().messages.first().id, 950);
+        QCOMPARE(f.state().messages.first().sendState, ChatSendState::sent);
+    }
+
+    // An empty caption sends the photos without one.
+    void anEmptyCaptionSendsNone() {
+        AttachFixture f;
+        f.rig.service.reply("POST", chatpagestest::messagesRoute,
+                            Reply::json(200, Json{{"success", true}, {"data", {{"id", 951}, {"kind", "photo"}}}}));
+        f.picked = {f.photo, f.photo};
+        f.attach();
+        QVERIFY(f.prompt());
+        QTest::mouseClick(f.prompt()->confirmButton(), Qt::LeftButton);
+        f.rig.settle();
+        QCOMPARE(f.lastParts(), (QStringList{u"photos[]=shelf.png"_s, u"widths[]=64"_s, u"heights[]=48"_s,
+                                             u"photos[]=shelf.png"_s, u"widths[]=64"_s, u"heights[]=48"_s}));
+    }
+
+    // A cancelled pick asks nothing; a dismissed caption, or a page gone meanwhile, sends nothing.
+    void cancellingSendsNothing() {
+        AttachFixture f;
+        f.picked.clear();
+        f.attach();
+        QVERIFY(!f.prompt());
+
+        f.picked = {f.photo};
+        f.attach();
+        QVERIFY(f.prompt());
+        f.rig.host->topDialog()->dismiss();
+        f.rig.settle();
+
+        f.attach();
+        QVERIFY(f.prompt());
+        ChatPromptSheet* prompt = f.prompt();
+        delete f.context;
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        f.rig.settle();
+        QCOMPARE(f.rig.service.count("POST", chatpagestest::messagesRoute), 0);
+        QVERIFY(f.rig.toasts().isEmpty());
+    }
+};
+
 BEXLORA_TEST(ChatComposerTest)
+BEXLORA_TEST(ChatComposerAttachTest)
 #include "chat_composer_test.moc"
