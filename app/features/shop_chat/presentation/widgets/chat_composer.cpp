@@ -294,15 +294,35 @@ void ChatComposer::retranslate() {
 void ChatComposer::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
+    // The field's fill follows a change of theme.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        field_->setFillColor(composerFieldFill());
 }
 
 void ChatComposer::paintEvent(QPaintEvent*) {
-    // The fill follows the theme without a restart.
-    field_->setFillColor(composerFieldFill());
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setPen(withAlpha(composerMutedText(), 0.2));
     painter.drawLine(rect().topLeft(), rect().topRight());
+}
+
+ChatComposerArgs chatComposerThreadArgs(QWidget* context, ProviderContainer& container, qint64 chatId,
+                                        std::function<void()> onSent) {
+    QPointer<QWidget> owner = context;
+    ProviderContainer* graph = &container;
+    ChatComposerArgs args;
+    args.onSend = [owner, graph, chatId, onSent = std::move(onSent)](QString text) {
+        if (!owner) return;
+        spawn(graph->notifier(shopChatThreadProvider(chatId)).sendText(std::move(text)), owner.data());
+        if (onSent) onSent();
+    };
+    args.onCancelReply = [owner, graph, chatId] {
+        if (owner) graph->notifier(shopChatThreadProvider(chatId)).setReply(std::nullopt);
+    };
+    args.onAttach = [owner, graph, chatId] {
+        if (owner) spawn(attachChatPhotos(owner.data(), *graph, chatId), owner.data());
+    };
+    return args;
 }
 
 // ---- Attaching photos ----

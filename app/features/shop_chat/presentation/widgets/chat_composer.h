@@ -106,6 +106,12 @@ private:
     QAbstractButton* cancel_ = nullptr;
 };
 
+// The composer's calls made on the thread of chatId, as a conversation makes them: a send goes to
+// the thread (then onSent, where the page goes to the newest end), cancelling drops the reply
+// target, attach runs attachChatPhotos over context. The ledger stays the page's to give.
+ChatComposerArgs chatComposerThreadArgs(QWidget* context, ProviderContainer& container, qint64 chatId,
+                                        std::function<void()> onSent = {});
+
 // The reply preview's second line: the body of a text message (empty without one), else the
 // kind of the message as the viewer sees it.
 QString chatReplyPreviewText(const ChatMessage& message);

@@ -260,6 +260,19 @@ private slots:
         QVERIFY(with.composer->ledgerButton()->isHidden());
     }
 
+    // A change of theme refills the field while it is shown.
+    void theFieldFollowsTheTheme() {
+        ComposerFixture f;
+        const std::optional<QColor> light = f.composer->field()->fillColor();
+        QVERIFY(light);
+        AppTheme::apply(Brightness::Dark);
+        const auto restore = qScopeGuard([] { AppTheme::apply(Brightness::Light); });
+        QCoreApplication::processEvents();
+        QVERIFY(f.composer->field()->fillColor());
+        QVERIFY(*f.composer->field()->fillColor() != *light);
+        QVERIFY(f.composer->field()->fillColor()->lightness() < light->lightness());
+    }
+
     // The texts follow the language, and a change of it keeps what was typed.
     void textsInBothLanguages() {
         ComposerFixture f(true);
@@ -281,9 +294,59 @@ private slots:
     }
 };
 
-class ChatComposerAttachTest : public QObject {
+class ChatComposerThreadTest : public QObject {
     Q_OBJECT
 private slots:
+    // Wired to the thread as the page wires it: the reply target shows and goes with the send,
+    // the text goes to the service with it, cancel drops it and attach asks for photos.
+    void sendsInTheThreadWithTheReplyTarget() {
+        AttachFixture f;
+        f.rig.world->messages[1] = {chatpagestest::message(41, false, "Ertaga olib ketaman")};
+        spawn(f.rig.container().notifier(shopChatThreadProvider(1)).refresh(), f.context);
+        f.rig.settle();
+        int sentCount = 0;
+        auto* composer = new ChatComposer(
+            1, chatComposerThreadArgs(f.context, f.rig.container(), 1, [&sentCount] { ++sentCount; }), f.context);
+        f.context->setLayout(new QVBoxLayout);
+        f.context->layout()->addWidget(composer);
+        Subscription follow = f.rig.container().listen(shopChatThreadProvider(1),
+                                                       [&f, composer] { composer->setReplyTo(f.state().replyTo); });
+        f.rig.settle();
+        QCOMPARE(f.state().messages.size(), 1);
+
+        f.rig.container().notifier(shopChatThreadProvider(1)).setReply(f.state().messages.first());
+        f.rig.settle();
+        QVERIFY(composer->replyPreview()->isVisible());
+        QCOMPARE(composer->replyPreview()->preview(), u"Ertaga olib ketaman"_s);
+        QTest::mouseClick(composer->cancelReplyButton(), Qt::LeftButton);
+        f.rig.settle();
+        QVERIFY(!f.state().replyTo);
+        QVERIFY(composer->replyPreview()->isHidden());
+
+        f.rig.container().notifier(shopChatThreadProvider(1)).setReply(f.state().messages.first());
+        f.rig.settle();
+        QTest::keyClicks(composer->field()->edit(), u"  hi  "_s);
+        QTest::keyClick(composer->field()->edit(), Qt::Key_Return);
+        QCOMPARE(sentCount, 1);
+        f.rig.settle();
+        const Json body = Json::parse(f.rig.bodyOf("POST", chatpagestest::messagesRoute));
+        QCOMPARE(QString::fromStdString(body.value("body", std::string())), u"hi"_s);
+        QCOMPARE(body.value("reply_to_id", qint64(0)), qint64(41));
+        QVERIFY(!body.value("client_id", std::string()).empty());
+        QVERIFY(composer->replyPreview()->isHidden());
+        QCOMPARE(f.state().messages.first().body, std::optional<QString>(u"hi"_s));
+        QVERIFY(f.state().messages.first().id > 0);
+
+        f.picked.clear();
+        QTest::mouseClick(composer->attachButton(), Qt::LeftButton);
+        f.rig.settle();
+        QVERIFY(!f.prompt());
+        f.picked = {f.photo};
+        QTest::mouseClick(composer->attachButton(), Qt::LeftButton);
+        f.rig.settle();
+        QVERIFY(f.prompt());
+    }
+
     // The picked photo goes up as one form with its caption and size, shown at once with its
     // upload's progress; a failed upload goes again with the same files under the same id.
     void attachSendsThePhotosWithTheirCaption() {
@@ -377,5 +440,5 @@ private slots:
 };
 
 BEXLORA_TEST(ChatComposerTest)
-BEXLORA_TEST(ChatComposerAttachTest)
+BEXLORA_TEST(ChatComposerThreadTest)
 #include "chat_composer_test.moc"

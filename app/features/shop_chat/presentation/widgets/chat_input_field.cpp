@@ -149,6 +149,7 @@ void ChatInputField::setHint(const QString& hint) {
 }
 
 void ChatInputField::setFillColor(std::optional<QColor> color) {
+    if (options_.fillColor == color) return;
     options_.fillColor = color;
     update();
 }

@@ -39,6 +39,7 @@ public:
     void clear();
     void setHint(const QString& hint);
     void setFillColor(std::optional<QColor> color);
+    std::optional<QColor> fillColor() const { return options_.fillColor; }
     std::optional<int> maxLength() const { return options_.maxLength; }
     // Text lines the field shows now, 1 to 6.
     int visibleLines() const { return lines_; }
