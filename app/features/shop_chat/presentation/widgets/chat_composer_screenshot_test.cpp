@@ -62,9 +62,16 @@ private slots:
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
         QCOMPARE(composer->field()->visibleLines(), 2);
         QCOMPARE(composer->height(), composer->sizeHint().height());
-        const QStringList problems = testkit::textFitProblems(host.window.get());
+        QStringList problems = testkit::textFitProblems(host.window.get());
         const QString name = u"chat_composer_%1_%2_%3"_s.arg(window.width()).arg(language, view);
         QVERIFY(!testkit::saveScreenshot(host.window.get(), name).isEmpty());
+        // Empty, not answering anything: the hint shows.
+        composer->field()->clear();
+        composer->setReplyTo(std::nullopt);
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+        QCOMPARE(composer->height(), composer->sizeHint().height());
+        problems << testkit::textFitProblems(host.window.get());
+        QVERIFY(!testkit::saveScreenshot(host.window.get(), name + u"_empty"_s).isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
