@@ -137,8 +137,10 @@ RentalPayment RentalPayment::fromJson(const Json& o) {
 }
 
 QList<RentalItem> rentalItemsFromBody(const Json& body) {
+    const QList<const Json*> elements = rentalListElements(body);
     QList<RentalItem> out;
-    for (const Json* e : rentalListElements(body)) out.push_back(RentalItem::fromJson(*e));
+    out.reserve(elements.size());
+    for (const Json* e : elements) out.push_back(RentalItem::fromJson(*e));
     return out;
 }
 
