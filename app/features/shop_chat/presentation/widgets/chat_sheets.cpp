@@ -52,10 +52,13 @@ QSize ChatSheetCard::sizeHint() const {
     int w = width_;
     if (area && area->width() > 0) w = std::min(w, area->width() - 2 * chatSheetSideInset);
     w = std::max(1, w);
-    const int inner = std::max(1, w - 2 * chatSheetPadding);
+    // The theme's border takes its share of the card on each side.
+    const int border = frameWidth();
+    const int inner = std::max(1, w - 2 * chatSheetPadding - 2 * border);
     int h = child_->hasHeightForWidth() ? child_->heightForWidth(inner) : -1;
     if (h <= 0) h = child_->sizeHint().height();
-    h += chatSheetContentTop + chatSheetBottom;
+    h = std::max({h, child_->minimumSizeHint().height(), child_->minimumHeight()});
+    h += chatSheetContentTop + chatSheetBottom + 2 * border;
     return {w, std::min(h, maxSheetHeight())};
 }
 
@@ -100,13 +103,28 @@ QColor accentTextColor() { return chatSheetsDark() ? QColor(0xB692F6) : AppColor
 QColor errorColor() { return AppColors::errorColor(); }
 
 void styleLabel(QLabel* label, const QColor& colour, int size, int weight) {
-    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); font-size: %5px; font-weight: %6; background: transparent;")
-                             .arg(colour.red())
-                             .arg(colour.green())
-                             .arg(colour.blue())
-                             .arg(colour.alpha())
-                             .arg(size)
-                             .arg(weight));
+    label->setStyleSheet(
+        QStringLiteral("color: rgba(%1, %2, %3, %4); font-size: %5px; font-weight: %6; background: transparent;")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(colour.alpha())
+            .arg(size)
+            .arg(weight));
+}
+
+void styleFilledButton(QWidget* button, const QColor& fill) {
+    button->setFixedHeight(46);
+    const QColor hover = fill.darker(110);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(%1, %2, %3); color: white; font-weight: 600; "
+                                         "font-size: 14px; border: none; border-radius: 10px; }"
+                                         "QPushButton:hover, QPushButton:focus { background: rgb(%4, %5, %6); }")
+                              .arg(fill.red())
+                              .arg(fill.green())
+                              .arg(fill.blue())
+                              .arg(hover.red())
+                              .arg(hover.green())
+                              .arg(hover.blue()));
 }
 
 QLabel* label(const QString& text, const QColor& colour, int size, int weight, QWidget* parent) {

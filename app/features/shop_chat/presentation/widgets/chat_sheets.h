@@ -73,4 +73,6 @@ inline const QColor green{0x17, 0xB2, 0x6A};
 // A plain-text label in the chat's style: colour, pixel size, weight (400 normal, 500, 600).
 QLabel* label(const QString& text, const QColor& colour, int size, int weight = 400, QWidget* parent = nullptr);
 void styleLabel(QLabel* label, const QColor& colour, int size, int weight = 400);
+// The filled button of a sheet: white semi-bold 14 on fill, 46 high.
+void styleFilledButton(QWidget* button, const QColor& fill);
 }  // namespace chatsheet
