@@ -111,6 +111,9 @@ void MoneyContent::rebuild() {
         d->names = names;
         if (names) d->watch = connect(names, &ChatShopNames::changed, this, &MoneyContent::rebuild);
     }
+    // A rebuild (language, theme, names) keeps the items as the user left them.
+    const ItemsQuote* oldQuote = d->content ? d->content->findChild<ItemsQuote*>() : nullptr;
+    const bool itemsExpanded = oldQuote && oldQuote->isExpanded();
     delete d->content;
     d->content = new QWidget(this);
     layout()->addWidget(d->content);
@@ -187,6 +190,7 @@ void MoneyContent::rebuild() {
         if (members.size() == 1) total = card.previewText("items_total");
         auto* quote = new ItemsQuote(d->clock, items, count, total, d->content);
         quote->setObjectName(u"itemsQuote"_s);
+        quote->setExpanded(itemsExpanded);
         column->addWidget(quote);
         d->shown << quote->shownLines();
     }

@@ -3,6 +3,7 @@
 #include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_palette.h"
 #include "features/shop_chat/shop_chat_texts.h"
+#include "shared/l10n/l10n.h"
 #include "shared/models/json_io.h"
 #include "shared/models/json_read.h"
 #include "shared/widgets/long_press.h"
@@ -117,6 +118,10 @@ QString ItemsQuote::totalText() const { return ShopChatStrings::shop_chat_items_
 
 void ItemsQuote::rebuild() {
     setAccessibleName(totalText());
+    // No expanded state for a plain widget in the accessibility tree: say it in the description.
+    setAccessibleDescription(!isExpandable() ? QString()
+                             : d->expanded   ? l10n::tr(u"Развёрнуто", u"Ochilgan")
+                                             : l10n::tr(u"Свёрнуто", u"Yopilgan"));
     const int rows = int(shownLines().size());
     const int rowH = quoteRowHeight();
     int height = 2 * quoteOuterY + 2 * quotePadY + rows * rowH;
