@@ -60,9 +60,16 @@ ChatChoiceRow::ChatChoiceRow(char16_t glyph, std::function<QColor()> color, QStr
       hint_(std::move(hint)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setTexts(title_, hint_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ChatChoiceRow::setTexts(QString title, QString hint) {
+    title_ = std::move(title);
+    hint_ = std::move(hint);
     setText(title_);
     setAccessibleName(hint_.isEmpty() ? title_ : title_ + u", "_s + hint_);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    update();
 }
 
 QSize ChatChoiceRow::sizeHint() const { return {240, minHeight}; }
@@ -138,6 +145,15 @@ LedgerSheet::LedgerSheet(QList<AttachChoice> choices, QWidget* parent) : QWidget
     }
 }
 
+void LedgerSheet::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    for (qsizetype i = 0; i < rows_.size() && i < choices_.size(); ++i) {
+        ChatLedgerLook look = chatLedgerLook(choices_[i]);
+        rows_[i]->setTexts(std::move(look.title), std::move(look.hint));
+    }
+}
+
 // ---- ChatLedgerTab ----
 
 ChatLedgerTab::ChatLedgerTab(QString mode, QWidget* parent) : QAbstractButton(parent), mode_(std::move(mode)) {
@@ -145,9 +161,19 @@ ChatLedgerTab::ChatLedgerTab(QString mode, QWidget* parent) : QAbstractButton(pa
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(u"ledgerTab_"_s + mode_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    retranslate();
+}
+
+void ChatLedgerTab::retranslate() {
     setText(mode_ == u"client" ? l10n::tr(u"Клиент", u"Mijoz") : l10n::tr(u"Поставщик", u"Ta'minotchi"));
     setAccessibleName(text());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    update();
+}
+
+void ChatLedgerTab::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 QSize ChatLedgerTab::sizeHint() const { return {120, 64}; }
@@ -226,8 +252,12 @@ void ModeLedgerSheet::switchTo(const QString& mode) {
 }
 
 void ModeLedgerSheet::render() {
-    if (list_) list_->deleteLater();
-    if (empty_) empty_->deleteLater();
+    // A tapped tab may be what led here; the old list goes later, out of sight now.
+    for (QWidget* old : std::initializer_list<QWidget*>{list_, empty_})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
     list_ = nullptr;
     empty_ = nullptr;
     const QList<AttachChoice> choices = choicesFor_ ? choicesFor_(mode_) : QList<AttachChoice>{};

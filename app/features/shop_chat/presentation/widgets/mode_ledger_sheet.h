@@ -42,6 +42,7 @@ public:
 
     const QString& title() const { return title_; }
     const QString& hint() const { return hint_; }
+    void setTexts(QString title, QString hint);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -69,6 +70,9 @@ public:
 signals:
     void chosen(AttachChoice choice);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QList<AttachChoice> choices_;
     QList<ChatChoiceRow*> rows_;
@@ -84,8 +88,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     QString mode_;
 };
 

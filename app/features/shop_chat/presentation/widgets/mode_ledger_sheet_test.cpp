@@ -100,6 +100,10 @@ private slots:
         LedgerSheet uz({AttachChoice::debt, AttachChoice::repayment, AttachChoice::income});
         QCOMPARE(ledgerRowTitles(&uz),
                  (QStringList{u"Chiqim / Qarz yozish"_s, u"Kirim / Qarz o'chirish"_s, u"Kirim"_s}));
+        // A language switch retitles a sheet that is open.
+        l10n::setLanguage(u"ru");
+        QCOMPARE(ledgerRowTitles(&uz),
+                 (QStringList{u"Расход / Записать долг"_s, u"Погащение / Погасить долг"_s, u"Приход"_s}));
     }
 
     void theTabsSwitchTheModeAndKeepTheSheetOpen() {
