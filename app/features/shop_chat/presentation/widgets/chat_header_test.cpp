@@ -2,9 +2,14 @@
 // muted and ended chat, the mode toggle's taps and its shrinking, and the sheets it leads to.
 #include "features/shop_chat/presentation/widgets/chat_header.h"
 
+#include "core/shop/shop_test_support.h"
 #include "core/state/spawn.h"
+#include "core/state/subscription.h"
+#include "devserver/demo/shop_chat.h"
+#include "devserver/demo/world.h"
 #include "features/shop_chat/presentation/widgets/chat_mode_toggle.h"
 #include "features/shop_chat/presentation/widgets/mode_ledger_sheet.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_widget.h"
@@ -18,6 +23,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +49,27 @@ QStringList headerMenuTexts(ChatHeader& header) {
     delete menu;
     return texts;
 }
+
+// The demo service behind a window with its in-window layer.
+struct HeaderDemoRig : shoptest::Rig {
+    HeaderDemoRig() : shoptest::Rig(shoptest::RigOptions{.demo = true, .realtime = false, .start = false}) {
+        widgettest::prepareApplication();
+        start();
+        signIn(devserver::demoUserId);
+        selectShop(devserver::demoOwnedShopId);
+        window.resize(1024, 640);
+        new QVBoxLayout(&window);
+        host = new OverlayHost(&window, tc->clock());
+        window.show();
+    }
+    ~HeaderDemoRig() {
+        subscriptions.clear();
+        tc.reset();
+    }
+    QWidget window;
+    OverlayHost* host = nullptr;
+    Subscriptions subscriptions;
+};
 
 struct HeaderFixture {
     HeaderFixture() : screen(QSize(1024, 640)) {
@@ -207,6 +236,37 @@ private slots:
         ChatInfoSheet info(screen.clock, u"Baraka Savdo"_s, 7, {headerPerson(1, true), headerPerson(2, false)});
         info.show();
         QVERIFY(overlaytest::labelTexts(&info).contains(u"2 чел."_s));
+    }
+
+    // Muting asks how long and sends that; unmuting sends at once. The summary then says so.
+    void theMuteChoiceIsSentAsTheChatsSetting() {
+        HeaderDemoRig rig;
+        const qint64 chatId = devserver::demoClientChatId;
+        rig.subscriptions += rig.container().listen(shopChatThreadProvider(chatId), [] {});
+        auto summary = [&rig, chatId] { return rig.container().read(shopChatThreadProvider(chatId)).summary; };
+        QVERIFY(rig.tc->runUntil([&] { return summary().has_value(); }, 10'000));
+        const QString settings = u"api/mobile/shops/{shopId}/chats/"_s + QString::number(chatId) + u"/settings"_s;
+        auto lastMute = [&] { return rig.service.lastRequest("PATCH", settings)->json()["mute"].get<std::string>(); };
+
+        spawn(changeChatMute(&rig.window, rig.container(), chatId, false));
+        rig.tc->settle();
+        QVERIFY(rig.host->topDialog());
+        QTest::mouseClick(overlaytest::button(rig.host->topDialog(), u"mute_8h"_s), Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("PATCH", settings) == 1; }, 5'000));
+        QCOMPARE(lastMute(), "8h");
+        QVERIFY(rig.tc->runUntil([&] { return summary()->mutedUntil.has_value(); }, 5'000));
+
+        spawn(changeChatMute(&rig.window, rig.container(), chatId, true));
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("PATCH", settings) == 2; }, 5'000));
+        QVERIFY(rig.host->dialogs().isEmpty());
+        QCOMPARE(lastMute(), "off");
+
+        // Dismissed: nothing is sent.
+        spawn(changeChatMute(&rig.window, rig.container(), chatId, false));
+        rig.tc->settle();
+        rig.host->topDialog()->dismiss();
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("PATCH", settings), 2);
     }
 
 private:
