@@ -215,18 +215,27 @@ void ChatHeader::setArgs(ChatHeaderArgs args) {
 }
 
 void ChatHeader::render() {
-    // The avatar is made anew: its name, colour and badge change together.
+    // The avatar is made anew when its name, colour or badge change.
+    const bool telegram = chatHeaderTelegram(args_.people);
+    const AvatarKey key{args_.partnerName, args_.avatarSeed, telegram};
+    if (avatar_ && key == avatarKey_) {
+        renderLines();
+        return;
+    }
+    avatarKey_ = key;
     if (avatar_) {
         avatarSlot_->layout()->removeWidget(avatar_);
         avatar_->hide();
         avatar_->deleteLater();
     }
-    avatar_ = chatHeaderAvatar(clock_, args_.partnerName, args_.avatarSeed, std::nullopt,
-                               chatHeaderTelegram(args_.people), 36, avatarSlot_);
+    avatar_ = chatHeaderAvatar(clock_, args_.partnerName, args_.avatarSeed, std::nullopt, telegram, 36, avatarSlot_);
     avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     avatarSlot_->layout()->addWidget(avatar_);
     avatar_->show();
+    renderLines();
+}
 
+void ChatHeader::renderLines() {
     name_->setText(args_.partnerName);
     info_->setAccessibleName(args_.partnerName);
     const bool twoWay = args_.mode.has_value() && bool(args_.onModeChanged);

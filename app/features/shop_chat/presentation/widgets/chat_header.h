@@ -99,10 +99,18 @@ protected:
 
 private:
     void render();
+    void renderLines();
     void retranslate();
     void openMenu();
 
+    struct AvatarKey {
+        QString name;
+        qint64 seed = 0;
+        bool telegram = false;
+        bool operator==(const AvatarKey&) const = default;
+    };
     Clock& clock_;
+    AvatarKey avatarKey_;
     ChatHeaderArgs args_;
     QToolButton* back_ = nullptr;
     QWidget* info_ = nullptr;

@@ -261,8 +261,12 @@ ChatNetBar::ChatNetBar(Clock& clock, QWidget* parent) : QWidget(parent), clock_(
 }
 
 void ChatNetBar::setArgs(ChatNetBarArgs args) {
+    // The page passes them on every change of the thread; an open tip survives the same figures.
+    const bool same = args.directions == args_.directions && args.netBalances == args_.netBalances &&
+                      args.netPending == args_.netPending && args.mode == args_.mode &&
+                      args.partnerName == args_.partnerName && content_;
     args_ = std::move(args);
-    render();
+    if (!same) render();
 }
 
 chatnet::Currency ChatNetBar::shownCurrency() const {
@@ -511,8 +515,10 @@ ChatBalanceStrip::ChatBalanceStrip(QWidget* parent) : QWidget(parent) {
 }
 
 void ChatBalanceStrip::setArgs(ChatBalanceStripArgs args) {
+    const bool same = args.balances == args_.balances && args.pending == args_.pending &&
+                      args.bookBalances == args_.bookBalances && args.isClient == args_.isClient;
     args_ = std::move(args);
-    render();
+    if (!same) render();
 }
 
 void ChatBalanceStrip::addLine(const QString& label, const QList<std::pair<QString, ChatNetText::ColorFn>>& amounts,

@@ -160,6 +160,12 @@ private slots:
                  (QStringList{u"Baraka должен вам"_s, u"Вы должны Baraka"_s, u"Как клиент: то, что продали вы"_s,
                               u"Как поставщик: то, что купили вы"_s, u"Ещё не подтверждено, в баланс не входит"_s}));
 
+        // The same figures again (a refresh of the thread) leave an open tip as it is.
+        f.bar->titleTip()->showPanel();
+        QVERIFY(f.bar->titleTip()->panel());
+        f.bar->setArgs(f.bar->args());
+        QVERIFY(f.bar->titleTip()->panel());
+
         // The other mode takes the highlight.
         ChatNetBarArgs args = f.bar->args();
         args.mode = u"client"_s;
