@@ -5,11 +5,8 @@
 // Built, not run by CTest: `bench_debtors_list` (medians of 5; add a number of runs to change).
 #include "core/state/container.h"
 #include "core/time/clock.h"
-#include "devserver/demo/auth.h"
-#include "devserver/demo/service.h"
-#include "devserver/fake_server.h"
 #include "features/debtors/presentation/debtor_lists.h"
-#include "testkit/bench.h"
+#include "testkit/bench_demo.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -30,10 +27,6 @@ class BenchSelection : public DebtorSelection {
 protected:
     QList<qint64> build(Ref) override { return {}; }
 };
-
-QByteArray fetchDirectory(const QString& base, const QString& token) {
-    return bench::demoGet(base, token, u"api/mobile/shops/1/clients-directory"_s);
-}
 
 double decodeOnly(const QByteArray& body) {
     QElapsedTimer t;
@@ -78,15 +71,10 @@ int main(int argc, char** argv) {
     bench::prepareLook();
     const int runs = bench::runsFrom(argc, argv);
 
-    devserver::DemoService demo;
-    demo.seedClients(benchClients);
-    devserver::FakeServer server(Clock::system());
-    if (!server.listen()) {
-        std::fprintf(stderr, "debtors_list: cannot listen\n");
-        return 1;
-    }
-    demo.install(server);
-    const QByteArray body = fetchDirectory(server.baseUrl(), demo.tokenFor(devserver::DemoAuth::demoUserId));
+    bench::DemoBench rig;
+    rig.demo.seedClients(benchClients);
+    if (!rig.start("debtors_list")) return 1;
+    const QByteArray body = rig.get(u"api/mobile/shops/1/clients-directory"_s);
     const ClientDirectory check = ClientDirectory::fromJson(Json::parse(body.begin(), body.end(), nullptr, false));
     std::printf("directory: %lld rows, %lld bytes\n", qlonglong(check.rows.size()), qlonglong(body.size()));
     if (ClientDirectory::fromJsonText(std::string_view(body.constData(), body.size())) != check) {

@@ -6,13 +6,10 @@
 // repaint of the list.
 // Built, not run by CTest: `bench_recipient_picker` (medians of 5; add a number of runs).
 #include "core/time/clock.h"
-#include "devserver/demo/auth.h"
-#include "devserver/demo/service.h"
 #include "devserver/demo/world.h"
-#include "devserver/fake_server.h"
 #include "features/sms_mailings/data/mailing_common.h"
 #include "features/sms_mailings/presentation/recipient_picker.h"
-#include "testkit/bench.h"
+#include "testkit/bench_demo.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
@@ -118,17 +115,10 @@ int main(int argc, char** argv) {
     bench::prepareLook();
     const int runs = bench::runsFrom(argc, argv);
 
-    devserver::DemoService demo;
-    demo.seedClients(pickerBenchClients);
-    devserver::FakeServer server(Clock::system());
-    if (!server.listen()) {
-        std::fprintf(stderr, "recipient_picker: cannot listen\n");
-        return 1;
-    }
-    demo.install(server);
-    const QByteArray body =
-        bench::demoGet(server.baseUrl(), demo.tokenFor(devserver::DemoAuth::demoUserId),
-                       u"api/mobile/shops/%1/clients/all-for-selection"_s.arg(devserver::demoOwnedShopId));
+    bench::DemoBench rig;
+    rig.demo.seedClients(pickerBenchClients);
+    if (!rig.start("recipient_picker")) return 1;
+    const QByteArray body = rig.get(u"api/mobile/shops/%1/clients/all-for-selection"_s.arg(devserver::demoOwnedShopId));
     const QList<mailings::MailingClient> check =
         mailings::mailingClientsFromJson(Json::parse(body.begin(), body.end(), nullptr, false));
     std::printf("recipients: %lld clients, %lld bytes\n", qlonglong(check.size()), qlonglong(body.size()));

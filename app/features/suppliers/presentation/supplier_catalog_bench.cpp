@@ -6,16 +6,13 @@
 // under any keystroke.
 // Built, not run by CTest: `bench_supplier_catalog` (medians of 5; add a number of runs).
 #include "core/time/clock.h"
-#include "devserver/demo/auth.h"
-#include "devserver/demo/service.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
-#include "devserver/fake_server.h"
 #include "features/suppliers/data/supplier_catalog_models.h"
 #include "features/suppliers/presentation/supplier_catalog_filter_model.h"
 #include "features/suppliers/presentation/supplier_catalog_list_model.h"
 #include "features/suppliers/presentation/supplier_catalog_tile_delegate.h"
-#include "testkit/bench.h"
+#include "testkit/bench_demo.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
@@ -40,10 +37,9 @@ constexpr double catalogBenchFilterGoalMs = 16;
 // A product code typed, then taken back key by key: from every product down to ten.
 const QString catalogBenchTyped = u"sk-1012"_s;
 
-QByteArray catalogBenchFetch(const QString& base, const QString& token) {
-    return bench::demoGet(
-        base, token,
-        u"api/mobile/shops/%1/suppliers/%2/catalog"_s.arg(devserver::demoOwnedShopId).arg(devserver::demoSupplierShop));
+QString catalogBenchPath() {
+    return u"api/mobile/shops/%1/suppliers/%2/catalog"_s.arg(devserver::demoOwnedShopId)
+        .arg(devserver::demoSupplierShop);
 }
 
 double catalogBenchMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -137,15 +133,10 @@ int main(int argc, char** argv) {
     bench::prepareLook();
     const int runs = bench::runsFrom(argc, argv);
 
-    devserver::DemoService demo;
-    demo.seedSupplierProducts(catalogBenchProducts);
-    devserver::FakeServer server(Clock::system());
-    if (!server.listen()) {
-        std::fprintf(stderr, "supplier_catalog: cannot listen\n");
-        return 1;
-    }
-    demo.install(server);
-    const QByteArray body = catalogBenchFetch(server.baseUrl(), demo.tokenFor(devserver::DemoAuth::demoUserId));
+    bench::DemoBench rig;
+    rig.demo.seedSupplierProducts(catalogBenchProducts);
+    if (!rig.start("supplier_catalog")) return 1;
+    const QByteArray body = rig.get(catalogBenchPath());
     const SupplierCatalog check = SupplierCatalog::fromJson(Json::parse(body.begin(), body.end(), nullptr, false));
     std::printf("catalog: %lld products in %lld folders, %lld bytes\n", qlonglong(check.products.size()),
                 qlonglong(check.folders.size()), qlonglong(body.size()));

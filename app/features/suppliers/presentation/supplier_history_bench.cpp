@@ -4,15 +4,12 @@
 // tab's rows (the model) and the first paint of its list with the row delegate (offscreen).
 // Built, not run by CTest: `bench_supplier_history` (medians of 5; add a number of runs to change).
 #include "core/time/clock.h"
-#include "devserver/demo/auth.h"
-#include "devserver/demo/service.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
-#include "devserver/fake_server.h"
 #include "features/suppliers/data/supplier_models.h"
 #include "features/suppliers/presentation/supplier_history_list_model.h"
 #include "features/suppliers/presentation/supplier_history_row_delegate.h"
-#include "testkit/bench.h"
+#include "testkit/bench_demo.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -29,12 +26,11 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int benchRecords = 5000;
 
-QByteArray fetchHistory(const QString& base, const QString& token) {
-    return bench::demoGet(base, token,
-                          u"api/mobile/shops/%1/supplier-transactions/history?supplier_id=%2&currency_id=%3"_s
-                              .arg(devserver::demoOwnedShopId)
-                              .arg(devserver::demoSupplierBulk)
-                              .arg(devserver::demoSumId));
+QString supplierHistoryPath() {
+    return u"api/mobile/shops/%1/supplier-transactions/history?supplier_id=%2&currency_id=%3"_s
+        .arg(devserver::demoOwnedShopId)
+        .arg(devserver::demoSupplierBulk)
+        .arg(devserver::demoSumId);
 }
 
 double decodeOnly(const QByteArray& body) {
@@ -85,15 +81,10 @@ int main(int argc, char** argv) {
     bench::prepareLook();
     const int runs = bench::runsFrom(argc, argv);
 
-    devserver::DemoService demo;
-    demo.seedSupplierRecords(benchRecords);
-    devserver::FakeServer server(Clock::system());
-    if (!server.listen()) {
-        std::fprintf(stderr, "supplier_history: cannot listen\n");
-        return 1;
-    }
-    demo.install(server);
-    const QByteArray body = fetchHistory(server.baseUrl(), demo.tokenFor(devserver::DemoAuth::demoUserId));
+    bench::DemoBench rig;
+    rig.demo.seedSupplierRecords(benchRecords);
+    if (!rig.start("supplier_history")) return 1;
+    const QByteArray body = rig.get(supplierHistoryPath());
     const SupplierHistory check = SupplierHistory::fromJson(Json::parse(body.begin(), body.end(), nullptr, false));
     // About one record in eight is in dollars: the so'm history holds the rest.
     std::printf("history: %lld of %d records in so'm, %lld bytes\n", qlonglong(check.transactions.size()), benchRecords,
