@@ -138,6 +138,19 @@ void addWindowRows(const QStringList& views) {
                     << window << language << view;
 }
 
+void addThemedWindowRows() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("dark");
+    for (const QSize window : {QSize(1024, 640), QSize(1600, 900)})
+        for (const QString& language : {u"uz"_s, u"ru"_s})
+            for (const bool dark : {false, true})
+                QTest::newRow(qPrintable(u"%1x%2 %3 %4"_s.arg(window.width())
+                                             .arg(window.height())
+                                             .arg(language, dark ? u"dark"_s : u"light"_s)))
+                    << window << language << dark;
+}
+
 QSize pageSizeIn(QSize window) { return {window.width() - (window.width() >= 1400 ? 303 : 73), window.height() - 61}; }
 
 QStringList squeezedButtons(QWidget* root) {

@@ -23,6 +23,8 @@ QStringList widerThanTheirView(QWidget* root);
 void addWindowRows();
 // The same rows for each of several views of one test, with a third column "view" (QString).
 void addWindowRows(const QStringList& views);
+// The same rows in the light and the dark theme, with a third column "dark" (bool).
+void addThemedWindowRows();
 
 // The size the shell leaves a page in such a window: the rail below 1400 px, the pinned
 // sidebar above, and the title bar.

@@ -23,18 +23,10 @@ BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 class CashRegisterPageScreenshotTest : public QObject {
     Q_OBJECT
 private slots:
-    void noTextIsCutOff_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        for (const QSize size : {QSize(1024, 640), QSize(1600, 900)})
-            for (const QString& lang : {u"uz"_s, u"ru"_s})
-                for (bool dark : {false, true})
-                    QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(size.width()).arg(lang, dark ? u"dark"_s : u"light"_s)))
-                        << size << lang << dark;
-    }
+    void noTextIsCutOff_data() { testkit::addThemedWindowRows(); }
     void noTextIsCutOff() {
-        QFETCH(QSize, size);
+        QFETCH(QSize, window);
+        const QSize size = window;
         QFETCH(QString, language);
         QFETCH(bool, dark);
         PageRig rig;
