@@ -78,22 +78,23 @@ private slots:
         auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
         rig.window.layout()->addWidget(page);
         page->show();
-        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() > 0; }, 10'000));
+        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) > 0; }, 10'000));
         QVERIFY(rig.tc->runUntil(
             [&] { return container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).subscribed; },
             10'000));
-        const int before = page->messageModel()->rowCount();
+        const int before = int(page->messageViews().size());
         QTest::keyClicks(page->input(), u"Salom, bugun ochiqmisiz?"_s);
         QTest::keyClick(page->input(), Qt::Key_Return);
         rig.settle();
-        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() == before + 1; }, 2'000));
-        QVERIFY(page->messageModel()->rows().last().mine);
+        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) == before + 1; }, 2'000));
+        QVERIFY(qobject_cast<ChatBubble*>(page->messageViews().last())->message().mine);
         // The answer comes in seconds, long before the 300 s poll of a subscribed chat.
         // The partner answers on the service's clock; the notice then reaches the open chat.
         rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
-        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() == before + 2; }, 5'000));
-        QVERIFY(!page->messageModel()->rows().last().mine);
-        QVERIFY(!page->messageModel()->rows().last().text.isEmpty());
+        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) == before + 2; }, 5'000));
+        const ChatMessage answer = qobject_cast<ChatBubble*>(page->messageViews().last())->message();
+        QVERIFY(!answer.mine);
+        QVERIFY(!answer.body.value_or(QString()).isEmpty());
     }
 
 private:
