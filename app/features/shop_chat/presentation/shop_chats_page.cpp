@@ -1,14 +1,17 @@
 #include "features/shop_chat/presentation/shop_chats_page.h"
 
 #include "core/permissions/capabilities.h"
+#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/shop_chat/chat_counts.h"
+#include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
 #include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
 #include "features/shop_chat/presentation/shop_chat_row_delegate.h"
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
+#include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "features/shop_chat/presentation/widgets/media_contents.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
@@ -118,59 +121,13 @@ QString shopChatMessageKey(const ChatMessage& message) {
 bool shopChatIsPill(const QString& kind) { return kind == u"chat_started" || kind == u"chat_ended"; }
 
 ChatMessage shopChatBubbleMessage(const ChatMessage& message) {
-    if (!message.mine) return message;
-    const bool privatePhoto =
-        std::any_of(message.attachments.begin(), message.attachments.end(),
-                    [](const ChatAttachment& a) { return a.isImage() && a.visibility == u"own_shop"; });
-    if (!privatePhoto) return message;
+    if (!shopChatOffersSharePhotos(message)) return message;
     ChatMessage out = message;
-    for (const ChatAction& a : out.actions)
-        if (a.key == u"share_photos") return out;
-    ChatAction share;
-    share.key = u"share_photos"_s;
-    share.type = u"client"_s;
-    share.style = u"default"_s;
-    share.row = 0;
-    share.label = chatLanguageText(u"Поделиться фото", u"Rasmlarni ulashish");
-    out.actions << share;
+    out.actions = shopChatActionsWithShare(message);
     return out;
 }
 
 namespace {
-
-// The centred pill of a chat's start or end (the kit's pill where it is available).
-class ChatsPagePill : public QWidget {
-public:
-    ChatsPagePill(const ChatMessage& message, QWidget* parent) : QWidget(parent) {
-        setObjectName(u"servicePill"_s);
-        const QString what = message.kind == u"chat_ended" ? chatLanguageText(u"Чат завершён", u"Chat yakunlandi")
-                                                           : chatLanguageText(u"Чат начат", u"Chat boshlandi");
-        const QString author = message.author.shopName && !message.author.shopName->trimmed().isEmpty()
-                                   ? *message.author.shopName
-                                   : message.author.name;
-        text_ = what + u" · "_s + author + u" · "_s + message.createdAt.toString(u"HH:mm"_s);
-        setFixedHeight(QFontMetrics(theme::uiFont(11)).height() + 8 + 12);
-    }
-    QString text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QFont font = theme::uiFont(11);
-        const int w = QFontMetrics(font).horizontalAdvance(text_) + 20;
-        const QRectF pill((width() - w) / 2.0, 6, w, height() - 12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(chatDarkTheme() ? QColor::fromRgba(0x1FECF1F6) : QColor::fromRgba(0x6115202B));
-        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        p.setPen(Qt::white);
-        p.setFont(font);
-        p.drawText(pill, Qt::AlignCenter, text_);
-    }
-
-private:
-    QString text_;
-};
 
 // Only what the bubble draws from: a view built from the same is kept.
 bool chatsSameBubble(const ChatBubbleArgs& a, const ChatBubbleArgs& b) {
@@ -402,9 +359,7 @@ void ShopChatsPage::retranslate() {
     ended_->setText(shop_chat_page_texts::chatEnded());
     renderList();
     // The bubbles' texts are set when built: build them all again.
-    for (const ShownView& shown : std::as_const(views_)) delete shown.view;
-    views_.clear();
-    order_.clear();
+    dropMessageViews();
     renderThread();
 }
 
@@ -432,6 +387,16 @@ void ShopChatsPage::renderThread() {
         if (row >= 0) name = chatModel_->at(row).name;
     }
     chatName_->setText(name.trimmed().isEmpty() ? u"—"_s : name);
+    // The conversation's two shop names, for the authors of its messages.
+    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
+    const QString myName = shop ? shop->name.value_or(QString()) : QString();
+    const QString partnerName = name.trimmed().isEmpty() ? QString() : name;
+    ChatShopNames::install(conversation_, myName, partnerName);
+    // The bubbles name their authors when built: new names build them again.
+    if (namesShown_ != myName + u'\n' + partnerName) {
+        namesShown_ = myName + u'\n' + partnerName;
+        dropMessageViews();
+    }
     const bool active = !state.summary || state.summary->isActive();
     ended_->setVisible(!active);
     record_->setVisible(args_.counterpartyId.has_value());
@@ -449,6 +414,12 @@ void ShopChatsPage::renderThread() {
     threadContent_->setCurrentWidget(state.messages.isEmpty() ? threadContent_->widget(0) : messageScroll_);
     renderMessages(state);
     reportVisible();
+}
+
+void ShopChatsPage::dropMessageViews() {
+    for (const ShownView& shown : std::as_const(views_)) delete shown.view;
+    views_.clear();
+    order_.clear();
 }
 
 std::optional<ShopChatThreadState> ShopChatsPage::threadState() const {
@@ -510,8 +481,8 @@ ChatBubbleArgs ShopChatsPage::bubbleArgs(const ChatMessage& shown, bool startsGr
 }
 
 QWidget* ShopChatsPage::buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup) {
-    if (shopChatIsPill(message.kind)) return new ChatsPagePill(message, nullptr);
-    return new ChatBubble(bubbleArgs(message, startsGroup, endsGroup), nullptr);
+    if (shopChatIsPill(message.kind)) return new ServicePill(message, messageColumn_);
+    return new ChatBubble(bubbleArgs(message, startsGroup, endsGroup), messageColumn_);
 }
 
 void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
@@ -535,7 +506,7 @@ void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
             ChatBubbleArgs wanted = bubbleArgs(m, true, true);
             if (!shown.view || !chatsSameBubble(shown.built, wanted)) {
                 delete shown.view;
-                shown.view = new ChatBubble(wanted, nullptr);
+                shown.view = new ChatBubble(wanted, messageColumn_);
                 shown.built = std::move(wanted);
             }
         }
@@ -569,17 +540,29 @@ void ShopChatsPage::openPhoto(const ChatMessage& message, int index) {
     spawn(showChatPhotoViewer(this, media_, *images[index].url), this);
 }
 
-void ShopChatsPage::runInlineAction(const ChatMessage& message, const ChatAction& action) {
-    if (!args_.chatId) return;
-    auto& notifier = container_.notifier(shopChatThreadProvider(*args_.chatId));
-    if (action.type == u"client" && action.key == u"reply") {
-        notifier.setReply(message);
-        return;
+ShopChatActionScope ShopChatsPage::actionScope() {
+    ShopChatActionScope scope;
+    scope.page = this;
+    scope.container = &container_;
+    scope.chatId = args_.chatId.value_or(0);
+    if (args_.counterpartyId) {
+        ChatCounterparty counterparty;
+        counterparty.type = args_.type.value_or(u"client"_s);
+        counterparty.id = *args_.counterpartyId;
+        scope.counterparty = counterparty;
     }
-    Q_UNUSED(notifier);
+    return scope;
 }
 
-void ShopChatsPage::openMenu(const ChatMessage& message) { Q_UNUSED(message); }
+void ShopChatsPage::runInlineAction(const ChatMessage& message, const ChatAction& action) {
+    if (!args_.chatId) return;
+    spawn(shopChatRunInlineAction(actionScope(), message, action), this);
+}
+
+void ShopChatsPage::openMenu(const ChatMessage& message) {
+    if (!args_.chatId) return;
+    spawn(shopChatOpenMessageMenu(actionScope(), message), this);
+}
 
 void ShopChatsPage::jumpTo(qint64 messageId) {
     const std::optional<ShopChatThreadState> state = threadState();

@@ -4,6 +4,7 @@
 // send field while the chat can be written to.
 #include "core/state/subscription.h"
 #include "features/shop_chat/data/shop_chat_models.h"
+#include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
 #include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/widgets/chat_bubble.h"
@@ -100,6 +101,8 @@ private:
     void maybeLoadMore();
     void renderMessages(const ShopChatThreadState& state);
     ChatBubbleArgs bubbleArgs(const ChatMessage& message, bool startsGroup, bool endsGroup);
+    ShopChatActionScope actionScope();
+    void dropMessageViews();
     void runInlineAction(const ChatMessage& message, const ChatAction& action);
     void openMenu(const ChatMessage& message);
     void jumpTo(qint64 messageId);
@@ -138,6 +141,7 @@ private:
     };
     QHash<QString, ShownView> views_;
     QStringList order_;
+    QString namesShown_;
     QWidget* composer_ = nullptr;
     QLineEdit* input_ = nullptr;
     QToolButton* send_ = nullptr;

@@ -4,6 +4,7 @@
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
 #include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
+#include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "features/shop_chat/presentation/widgets/inline_action_buttons.h"
 #include "features/shop_chat/presentation/widgets/media_contents.h"
 #include "features/shop_chat/shop_chat_controller.h"
@@ -232,7 +233,9 @@ private slots:
         auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
         QCOMPARE(chatMessageTexts(page),
                  (QStringList{u"pill"_s, u"Salom"_s, QString(), QString(), QString(), QString()}));
-        QCOMPARE(page->messageViews()[0]->objectName(), u"servicePill"_s);
+        auto* pill = qobject_cast<ServicePill*>(page->messageViews()[0]);
+        QVERIFY(pill);
+        QVERIFY(pill->text().startsWith(u"Chat boshlandi"_s));
         QVERIFY(page->messageView(u"msg-12"_s));
         // My private photo offers to share it, in row 0; the partner's does not.
         const QList<ChatAction> mineActions = chatBubbleAt(page, 2)->message().actions;

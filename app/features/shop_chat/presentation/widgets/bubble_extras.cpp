@@ -1,8 +1,10 @@
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
 
-#include "features/shop_chat/presentation/shop_chat_page_texts.h"
+#include "features/shop_chat/presentation/widgets/bubble_contents.h"
+#include "features/shop_chat/presentation/widgets/chat_formatters.h"
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
+#include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "features/shop_chat/shop_chat_texts.h"
-#include "shared/format/money_format.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -15,44 +17,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/models/json_io.h"
+
 using namespace Qt::StringLiterals;
 
-bool chatDarkTheme() { return AppColors::brightness() == Brightness::Dark; }
-QColor chatAccent(bool dark) { return dark ? QColor(0xFF9747FF) : AppColors::primaryColor(); }
-QColor chatAccentText(bool dark) { return dark ? QColor(0xFFB692F6) : AppColors::primaryColor(); }
-QColor chatMainText(bool dark) { return dark ? QColor(0xFFECF1F6) : QColor(0xFF101828); }
-QColor chatMutedText(bool dark) { return dark ? QColor(0xFF98A2B3) : QColor(0xFF667085); }
-QColor chatSecondaryText(bool dark) { return dark ? QColor(0xFF98A2B3) : QColor(0xFF475467); }
-QColor chatAmberFill(bool dark) { return dark ? QColor::fromRgba(0x33EF9F27) : QColor(0xFFFEF0C7); }
-QColor chatAmberText(bool dark) { return dark ? QColor(0xFFFAC775) : QColor(0xFF854F0B); }
-QColor chatQuoteFill(bool dark) {
-    return dark ? withAlpha(QColor(0xFF9747FF), 0.14) : withAlpha(AppColors::primaryColor(), 0.08);
-}
-QColor chatInlineButtonFill(bool dark) {
-    return dark ? withAlpha(QColor(0xFF1F2C38), 0.92) : withAlpha(QColor(Qt::white), 0.9);
-}
 QString chatLanguageText(QStringView ru, QStringView uz) {
     return ShopChatStrings::isRussian() ? ru.toString() : uz.toString();
-}
-
-QString chatKitTime(const QDateTime& at) { return at.toString(u"HH:mm"_s); }
-QString chatKitMoney(std::optional<double> value, bool signedValue) {
-    if (!value) return {};
-    const QString magnitude = format::formatMoney(std::abs(*value));
-    if (!signedValue || std::abs(*value) < 0.005) return magnitude;
-    return (*value > 0 ? u"+"_s : QString(QChar(0x2212))) + magnitude;
-}
-QString chatKitKindLabel(const QString& kind) { return shop_chat_page_texts::kindLabel(kind); }
-QString chatKitViewerKind(const QString& kind, bool mine, const Json*) {
-    if (mine) return kind;
-    if (kind == u"sale" || kind == u"debt") return u"supplier_income"_s;
-    if (kind == u"repayment") return u"supplier_expense"_s;
-    if (kind == u"supplier_expense") return u"repayment"_s;
-    return kind;
-}
-QString chatKitReplyName(const QWidget*, const ChatReplyRef& ref) {
-    if (ref.authorShopName && !ref.authorShopName->trimmed().isEmpty()) return *ref.authorShopName;
-    return ref.authorName;
 }
 
 // ---- Footer ----
@@ -101,7 +71,7 @@ int footerGlyphSize(ChatTick tick) {
 ChatBubbleFooter::ChatBubbleFooter(const ChatMessage& message, bool onImage, QWidget* parent)
     : QWidget(parent),
       edited_(chatEditedMark(message)),
-      time_(chatKitTime(message.createdAt)),
+      time_(ChatFormat::time(message.createdAt)),
       tick_(chatTickOf(message)),
       onImage_(onImage) {
     setObjectName(u"bubbleFooter"_s);
@@ -123,7 +93,7 @@ QSize ChatBubbleFooter::sizeHint() const {
 }
 
 void ChatBubbleFooter::paintEvent(QPaintEvent*) {
-    const bool dark = chatDarkTheme();
+    const bool dark = ChatPalette::current().dark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF area(rect());
@@ -133,8 +103,8 @@ void ChatBubbleFooter::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(area, area.height() / 2, area.height() / 2);
         area.adjust(6, 1, -6, -1);
     }
-    const QColor textColour = onImage_ ? QColor(Qt::white) : chatMutedText(dark);
-    const QColor tickColour = onImage_ ? QColor(Qt::white) : chatAccentText(dark);
+    const QColor textColour = onImage_ ? QColor(Qt::white) : ChatPalette(dark).mutedText();
+    const QColor tickColour = onImage_ ? QColor(Qt::white) : ChatPalette(dark).accentText();
     const QFont font = theme::uiFont(11);
     p.setFont(font);
     p.setPen(textColour);
@@ -158,13 +128,13 @@ void ChatBubbleFooter::paintEvent(QPaintEvent*) {
 QString replyQuoteDetail(const ChatReplyRef& ref) {
     QStringList parts;
     if (ref.kind != u"text") {
-        const Json* preview = ref.preview.get();
-        parts << chatKitKindLabel(chatKitViewerKind(ref.kind, ref.mine, preview));
+        const Json none = Json::object();
+        parts << ChatFormat::kindLabel(viewerKindOf(ref.kind, ref.mine, ref.preview ? *ref.preview : none));
     }
     if (ref.amount) {
         bool ok = false;
         const double value = ref.amount->toDouble(&ok);
-        const QString amount = (chatKitMoney(ok ? std::optional<double>(value) : std::nullopt, false) + u' ' +
+        const QString amount = (ChatFormat::money(ok ? std::optional<double>(value) : std::nullopt, false) + u' ' +
                                 ref.currencyCode.value_or(QString()))
                                    .trimmed();
         if (!amount.isEmpty()) parts << amount;
@@ -189,7 +159,8 @@ ReplyQuote::ReplyQuote(ChatReplyRef ref, std::function<void()> onTap, QWidget* p
     if (onTap) connect(this, &QAbstractButton::clicked, this, [tap = std::move(onTap)] { tap(); });
 }
 
-QString ReplyQuote::title() const { return chatKitReplyName(this, ref_); }
+// The quote keeps no word of whether its side was sent; services send it with every quote.
+QString ReplyQuote::title() const { return ChatShopNames::reply(this, ref_, std::optional<bool>(ref_.mine)); }
 
 QSize ReplyQuote::sizeHint() const {
     const QFontMetrics title(theme::uiFont(12, QFont::DemiBold));
@@ -201,25 +172,25 @@ QSize ReplyQuote::sizeHint() const {
 QSize ReplyQuote::minimumSizeHint() const { return {quoteBar + 2 * quotePadX + 40, sizeHint().height()}; }
 
 void ReplyQuote::paintEvent(QPaintEvent*) {
-    const bool dark = chatDarkTheme();
+    const bool dark = ChatPalette::current().dark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), 6, 6);
     p.setClipPath(box);
-    p.fillRect(rect(), chatQuoteFill(dark));
-    p.fillRect(QRect(0, 0, quoteBar, height()), chatAccentText(dark));
+    p.fillRect(rect(), ChatPalette(dark).quoteFill());
+    p.fillRect(QRect(0, 0, quoteBar, height()), ChatPalette(dark).accentText());
     const QFont titleFont = theme::uiFont(12, QFont::DemiBold);
     const QFont detailFont = theme::uiFont(12);
     const int textLeft = quoteBar + quotePadX;
     const int textWidth = std::max(0, width() - textLeft - quotePadX);
     const int titleHeight = QFontMetrics(titleFont).height();
     p.setFont(titleFont);
-    p.setPen(chatAccentText(dark));
+    p.setPen(ChatPalette(dark).accentText());
     p.drawText(QRect(textLeft, quotePadY, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(titleFont).elidedText(title(), Qt::ElideRight, textWidth));
     p.setFont(detailFont);
-    p.setPen(chatSecondaryText(dark));
+    p.setPen(ChatPalette(dark).secondaryText());
     p.drawText(QRect(textLeft, quotePadY + titleHeight, textWidth, QFontMetrics(detailFont).height()),
                Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(detailFont).elidedText(detail(), Qt::ElideRight, textWidth));
@@ -243,13 +214,13 @@ QSize ReceiptLink::sizeHint() const {
 }
 
 void ReceiptLink::paintEvent(QPaintEvent*) {
-    const bool dark = chatDarkTheme();
+    const bool dark = ChatPalette::current().dark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(chatInlineButtonFill(dark));
+    p.setBrush(ChatPalette(dark).inlineButton());
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.setPen(chatAccentText(dark));
+    p.setPen(ChatPalette(dark).accentText());
     p.setFont(theme::iconFont(13));
     p.drawText(QRect(10, 0, 13, height()), Qt::AlignCenter, QString(QChar(icons::receipt)));
     p.setFont(theme::uiFont(12, QFont::DemiBold));

@@ -11,25 +11,8 @@
 
 #include <functional>
 
-// ---- Tones the media and bubble views share (the kit's palette where it has them) ----
-bool chatDarkTheme();
-QColor chatAccent(bool dark);
-QColor chatAccentText(bool dark);
-QColor chatMainText(bool dark);
-QColor chatMutedText(bool dark);
-QColor chatSecondaryText(bool dark);
-QColor chatAmberFill(bool dark);
-QColor chatAmberText(bool dark);
-QColor chatQuoteFill(bool dark);
-QColor chatInlineButtonFill(bool dark);
 // The chat's own language choice for its inline texts.
 QString chatLanguageText(QStringView ru, QStringView uz);
-// Stand-ins for the kit's formatters.
-QString chatKitTime(const QDateTime& at);
-QString chatKitMoney(std::optional<double> value, bool signedValue);
-QString chatKitKindLabel(const QString& kind);
-QString chatKitViewerKind(const QString& kind, bool mine, const Json* preview);
-QString chatKitReplyName(const QWidget* context, const ChatReplyRef& ref);
 
 // ---- Footer ----
 

@@ -1,7 +1,12 @@
 #include "features/shop_chat/presentation/widgets/chat_bubble.h"
 
 #include "core/time/clock.h"
+#include "features/shop_chat/presentation/widgets/bubble_contents.h"
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
+#include "features/shop_chat/presentation/widgets/chat_avatar.h"
+#include "features/shop_chat/presentation/widgets/chat_formatters.h"
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
+#include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "features/shop_chat/presentation/widgets/inline_action_buttons.h"
 #include "features/shop_chat/presentation/widgets/media_contents.h"
 #include "shared/l10n/l10n.h"
@@ -32,7 +37,7 @@ namespace {
 constexpr char16_t bubbleReplyGlyph = 0xe15e;  // a reply arrow
 constexpr char16_t bubbleMoreGlyph = 0xe5d3;   // three dots in a row
 
-using BubbleColour = QColor (*)(bool);
+using BubbleColour = QColor (ChatPalette::*)() const;
 
 // A wrapped run of plain text; a footer, when given, follows it on its last line when there is
 // room and goes below it, to the right, when there is not.
@@ -69,7 +74,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setPen(colour_(chatDarkTheme()));
+        p.setPen((ChatPalette::current().*colour_)());
         QTextLayout layout;
         measure(width(), &layout);
         layout.draw(&p, QPointF(0, 0));
@@ -218,11 +223,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = chatDarkTheme();
+        const bool dark = ChatPalette::current().dark();
         QColor fill =
             mine_ ? (dark ? QColor(0xFF3B2A78) : QColor(0xFFE2CFFF)) : (dark ? QColor(0xFF1F2C38) : QColor(Qt::white));
         if (highlighted_) {
-            const QColor accent = chatAccent(dark);
+            const QColor accent = ChatPalette(dark).accent();
             const double a = 0.18;
             fill = QColor::fromRgbF(accent.redF() * a + fill.redF() * (1 - a),
                                     accent.greenF() * a + fill.greenF() * (1 - a),
@@ -257,65 +262,6 @@ private:
     bool highlighted_;
 };
 
-// A round initials mark of the author (the kit's avatar where it is available).
-class BubbleAvatar : public QWidget {
-public:
-    BubbleAvatar(QString name, qint64 seed, bool telegram, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), seed_(seed), telegram_(telegram) {
-        setFixedSize(28, 28);
-        setObjectName(u"bubbleAvatar"_s);
-    }
-    bool telegram() const { return telegram_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        static const QRgb lightTones[] = {0xFF0F6E56, 0xFF185FA5, 0xFF993C1D, 0xFF534AB7, 0xFF993556};
-        static const QRgb darkTones[] = {0xFF5DCAA5, 0xFF85B7EB, 0xFFF0997B, 0xFFAFA9EC, 0xFFED93B1};
-        const int index = int(std::llabs(seed_) % 5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(chatDarkTheme() ? darkTones[index] : lightTones[index]));
-        p.drawEllipse(QRectF(rect()));
-        const QStringList parts = name_.simplified().split(u' ', Qt::SkipEmptyParts);
-        QString initials = parts.isEmpty() ? u"?"_s : parts[0].left(1);
-        if (parts.size() > 1) initials += parts[1].left(1);
-        p.setPen(Qt::white);
-        p.setFont(theme::uiFont(10, QFont::DemiBold));
-        p.drawText(rect(), Qt::AlignCenter, initials.toUpper());
-    }
-
-private:
-    QString name_;
-    qint64 seed_;
-    bool telegram_;
-};
-
-QString bubbleAuthorName(const ChatAuthor& author) {
-    if (author.shopName && !author.shopName->trimmed().isEmpty()) return *author.shopName;
-    return author.name;
-}
-
-QColor bubbleNameColour(qint64 seed) {
-    static const QRgb lightTones[] = {0xFF0F6E56, 0xFF185FA5, 0xFF993C1D, 0xFF534AB7, 0xFF993556};
-    static const QRgb darkTones[] = {0xFF5DCAA5, 0xFF85B7EB, 0xFFF0997B, 0xFFAFA9EC, 0xFFED93B1};
-    const int index = int(std::llabs(seed) % 5);
-    return QColor(chatDarkTheme() ? darkTones[index] : lightTones[index]);
-}
-
-// A ledger card's body until the kit's card content is in.
-QString bubbleCardText(const ChatMessage& message) {
-    QStringList lines;
-    lines << chatKitKindLabel(chatKitViewerKind(message.kind, message.mine, message.preview.get()));
-    for (const ChatMessage& m : message.allMembers()) {
-        const QString amount =
-            (chatKitMoney(m.amountValue(), false) + u' ' + m.currencyCode.value_or(QString())).trimmed();
-        if (!amount.isEmpty()) lines << amount;
-    }
-    if (message.body && !message.body->isEmpty()) lines << *message.body;
-    return lines.join(u'\n');
-}
-
 QToolButton* bubbleHoverButton(char16_t glyph, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -326,7 +272,7 @@ QToolButton* bubbleHoverButton(char16_t glyph, const QString& name, QWidget* par
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("role", u"chatHover"_s);
     QPalette palette = b->palette();
-    palette.setColor(QPalette::ButtonText, chatMutedText(chatDarkTheme()));
+    palette.setColor(QPalette::ButtonText, ChatPalette::current().mutedText());
     b->setPalette(palette);
     return b;
 }
@@ -399,7 +345,8 @@ ChatBubble::ChatBubble(ChatBubbleArgs args, QWidget* parent) : QWidget(parent), 
         avatarBox->setContentsMargins(0, 0, 4, 0);
         avatarBox->addStretch(1);
         if (args_.endsGroup) {
-            avatar_ = new BubbleAvatar(m.author.name, m.author.shopId, m.author.telegramConnected, avatarColumn);
+            avatar_ = new ChatAvatar(clock(), ChatShopNames::author(this, m.author, m.mine), m.author.shopId,
+                                     std::nullopt, 28, m.author.telegramConnected, avatarColumn);
             avatarBox->addWidget(avatar_);
         }
         line->addWidget(avatarColumn);
@@ -410,7 +357,7 @@ ChatBubble::ChatBubble(ChatBubbleArgs args, QWidget* parent) : QWidget(parent), 
     setHovered(false);
 
     body_->installEventFilter(this);
-    auto* press = new LongPress(args_.media ? args_.media->clock() : OverlayHost::clockFor(parent), body_);
+    auto* press = new LongPress(clock(), body_);
     connect(press, &LongPress::held, this, [this] { pressMenu(); });
     body_->setCursor(m.sendState == ChatSendState::failed || openAction(m) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (openAction(m)) {
@@ -418,6 +365,8 @@ ChatBubble::ChatBubble(ChatBubbleArgs args, QWidget* parent) : QWidget(parent), 
         body_->setFocusPolicy(Qt::TabFocus);
     }
 }
+
+Clock& ChatBubble::clock() const { return args_.media ? args_.media->clock() : OverlayHost::clockFor(this); }
 
 int ChatBubble::bubbleWidth() const { return column_->maximumWidth(); }
 
@@ -460,9 +409,10 @@ QWidget* ChatBubble::buildBody() {
 
     if (!m.mine && args_.startsGroup) {
         const qint64 seed = m.author.shopId;
-        const QString author = bubbleAuthorName(m.author);
+        const QString author = ChatShopNames::author(this, m.author, m.mine);
         name_ = new BubbleLine(
-            author, theme::uiFont(12, QFont::DemiBold), [seed] { return bubbleNameColour(seed); }, frame);
+            author, theme::uiFont(12, QFont::DemiBold), [seed] { return ChatPalette::current().nameColor(seed); },
+            frame);
         name_->setObjectName(u"bubbleAuthor"_s);
         texts_ << author;
         if (photo_) {
@@ -499,7 +449,7 @@ QWidget* ChatBubble::buildBody() {
         layout->addWidget(album_);
         if (!body.isEmpty()) {
             texts_ << body;
-            auto* run = new BubbleTextRun(body, theme::uiFont(14), chatMainText, footer_, 6, 280 - 14, frame);
+            auto* run = new BubbleTextRun(body, theme::uiFont(14), &ChatPalette::mainText, footer_, 6, 280 - 14, frame);
             auto* box = new QVBoxLayout;
             box->setContentsMargins(7, 4, 7, 2);
             box->addWidget(run);
@@ -553,12 +503,12 @@ QWidget* ChatBubble::buildContent(QWidget* parent) {
         font.setItalic(true);
         const QString text = chatLanguageText(u"Сообщение удалено", u"Xabar o'chirildi");
         texts_ << text;
-        return new BubbleTextRun(text, font, chatMutedText, footer_, 8, inner, parent);
+        return new BubbleTextRun(text, font, &ChatPalette::mutedText, footer_, 8, inner, parent);
     }
     if (m.kind == u"text") {
         const QString body = m.body.value_or(QString());
         texts_ << body;
-        return new BubbleTextRun(body, theme::uiFont(14), chatMainText, footer_, 8, inner, parent);
+        return new BubbleTextRun(body, theme::uiFont(14), &ChatPalette::mainText, footer_, 8, inner, parent);
     }
     if (m.kind == u"voice") {
         for (const ChatAttachment& a : m.attachments) {
@@ -585,18 +535,18 @@ QWidget* ChatBubble::buildContent(QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(new BubbleTextRun(lines[0], theme::uiFont(12), chatMutedText, nullptr, 0, inner, box));
+    column->addWidget(new BubbleTextRun(lines[0], theme::uiFont(12), &ChatPalette::mutedText, nullptr, 0, inner, box));
     if (m.amount) {
         const QString amount =
-            (chatKitMoney(m.amountValue(), false) + u' ' + m.currencyCode.value_or(QString())).trimmed();
+            (ChatFormat::money(m.amountValue(), false) + u' ' + m.currencyCode.value_or(QString())).trimmed();
         lines << amount;
-        column->addWidget(
-            new BubbleTextRun(amount, theme::uiFont(14, QFont::DemiBold), chatMainText, nullptr, 0, inner, box));
+        column->addWidget(new BubbleTextRun(amount, theme::uiFont(14, QFont::DemiBold), &ChatPalette::mainText, nullptr,
+                                            0, inner, box));
     }
     const QString body = m.body.value_or(QString());
     if (!body.isEmpty()) lines << body;
     texts_ << lines;
-    column->addWidget(new BubbleTextRun(body, theme::uiFont(14), chatMainText, footer_, 8, inner, box));
+    column->addWidget(new BubbleTextRun(body, theme::uiFont(14), &ChatPalette::mainText, footer_, 8, inner, box));
     return box;
 }
 
@@ -607,10 +557,10 @@ QWidget* ChatBubble::buildCardContent(QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString text = bubbleCardText(m);
-    texts_ << text.split(u'\n');
-    column->addWidget(
-        new BubbleTextRun(text, theme::uiFont(14, QFont::DemiBold), chatMainText, nullptr, 0, limit_ - 20, box));
+    auto* money =
+        new MoneyContent(clock(), m, args_.counterpartyIsClient, args_.viewProductStatistics, args_.twoWay, box);
+    texts_ << money->shownTexts();
+    column->addWidget(money);
     QList<ChatAttachment> images;
     std::optional<ChatAttachment> note;
     for (const ChatAttachment& a : m.attachments) {
@@ -636,7 +586,7 @@ QWidget* ChatBubble::buildCardContent(QWidget* parent) {
         if (images.size() > 3) {
             const QString more = u"+"_s + QString::number(images.size() - 3);
             moreThumbs_ = new BubbleLine(
-                more, theme::uiFont(12), [] { return chatMutedText(chatDarkTheme()); }, box);
+                more, theme::uiFont(12), [] { return ChatPalette::current().mutedText(); }, box);
             moreThumbs_->setObjectName(u"cardMorePhotos"_s);
             texts_ << more;
             row->addWidget(moreThumbs_);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ChatBubbleFooter;
+class Clock;
 class ChatMedia;
 class FailedSendRow;
 class InlineActionButtons;
@@ -97,6 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Clock& clock() const;
     QWidget* buildBody();
     QWidget* buildContent(QWidget* parent);
     QWidget* buildCardContent(QWidget* parent);

@@ -1,6 +1,7 @@
 #include "features/shop_chat/presentation/widgets/inline_action_buttons.h"
 
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -68,14 +69,14 @@ InlineActionButton::InlineActionButton(ChatAction action, bool running, bool bus
 }
 
 QColor InlineActionButton::fill() const {
-    const bool dark = chatDarkTheme();
-    return action_.style == u"primary" ? chatAccent(dark) : chatInlineButtonFill(dark);
+    const bool dark = ChatPalette::current().dark();
+    return action_.style == u"primary" ? ChatPalette(dark).accent() : ChatPalette(dark).inlineButton();
 }
 
 QColor InlineActionButton::textColour() const {
     if (action_.style == u"primary") return Qt::white;
     if (action_.style == u"danger") return AppColors::errorColor();
-    return chatAccentText(chatDarkTheme());
+    return ChatPalette::current().accentText();
 }
 
 QSize InlineActionButton::sizeHint() const {

@@ -4,6 +4,7 @@
 #include "core/desktop/url_opener.h"
 #include "core/state/container.h"
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_widget.h"
@@ -155,7 +156,7 @@ void PhotoAlbum::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PhotoAlbum::paintTile(QPainter& p, const ChatPhotoTile& tile) {
-    const bool dark = chatDarkTheme();
+    const bool dark = ChatPalette::current().dark();
     const ChatAttachment& photo = photos_[tile.index];
     const QRectF r = tile.rect;
     p.fillRect(r, mediaPlaceholder(dark));
@@ -178,7 +179,7 @@ void PhotoAlbum::paintTile(QPainter& p, const ChatPhotoTile& tile) {
         }
     }
     if (broken) {
-        p.setPen(chatMutedText(dark));
+        p.setPen(ChatPalette(dark).mutedText());
         p.setFont(theme::iconFont(std::min(32, int(r.height() / 2))));
         p.drawText(r, Qt::AlignCenter, QString(QChar(icons::brokenImage)));
     }
@@ -198,9 +199,9 @@ void PhotoAlbum::paintTile(QPainter& p, const ChatPhotoTile& tile) {
         const double h = std::max(11.0, QFontMetricsF(text).height()) + 2;
         const QRectF pill(r.left() + inset, r.top() + inset, 6 + 11 + textWidth + 6, h);
         p.setPen(Qt::NoPen);
-        p.setBrush(chatAmberFill(dark));
+        p.setBrush(ChatPalette(dark).amberFill());
         p.drawRoundedRect(pill, h / 2, h / 2);
-        p.setPen(chatAmberText(dark));
+        p.setPen(ChatPalette(dark).amberText());
         p.setFont(icon);
         p.drawText(QRectF(pill.left() + 6, pill.top(), 11, h), Qt::AlignCenter, QString(QChar(icons::lock)));
         if (words) {
@@ -317,13 +318,13 @@ void VoiceContent::changeEvent(QEvent* event) {
 }
 
 void VoiceContent::paintEvent(QPaintEvent*) {
-    const bool dark = chatDarkTheme();
+    const bool dark = ChatPalette::current().dark();
     const VoiceGeometry g = voiceGeometry(compact_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF button = playRect();
     p.setPen(Qt::NoPen);
-    p.setBrush(chatAccent(dark));
+    p.setBrush(ChatPalette(dark).accent());
     p.drawEllipse(button);
     p.setPen(Qt::white);
     p.setFont(theme::iconFont(int(std::round(g.button * 0.6))));
@@ -333,7 +334,7 @@ void VoiceContent::paintEvent(QPaintEvent*) {
     const double top = (height() - column) / 2.0;
     const QRectF strip(g.button + 8, top, g.stripWidth, g.stripHeight);
     const double slot = strip.width() / levels_.size();
-    QColor bar = chatAccentText(dark);
+    QColor bar = ChatPalette(dark).accentText();
     bar.setAlphaF(0.45);
     p.setPen(Qt::NoPen);
     p.setBrush(bar);
@@ -346,14 +347,14 @@ void VoiceContent::paintEvent(QPaintEvent*) {
     if (compact_) return;
     const QFont font = theme::uiFont(11);
     p.setFont(font);
-    p.setPen(chatMutedText(dark));
+    p.setPen(ChatPalette(dark).mutedText());
     const QString duration = chatVoiceDuration(attachment_.durationMs);
     const QRectF line(strip.left(), strip.bottom() + 2, strip.width(), voiceDurationLine());
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, duration);
     if (showsDot()) {
         const double x = line.left() + QFontMetricsF(font).horizontalAdvance(duration) + 5;
         p.setPen(Qt::NoPen);
-        p.setBrush(chatAccentText(dark));
+        p.setBrush(ChatPalette(dark).accentText());
         p.drawEllipse(QRectF(x, line.center().y() - 3, 6, 6));
     }
 }
