@@ -487,9 +487,11 @@ QWidget* ShopChatsPage::buildMessageView(const ChatMessage& message, bool starts
 
 void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
     // Oldest first; a view built from the same inputs stays as it is (hover, a played note).
+    // Sales recorded together show as one card.
+    const QList<ChatMessage> messages = foldSaleGroups(state.messages);
     QStringList keys;
     QHash<QString, ShownView> next;
-    for (auto it = state.messages.crbegin(); it != state.messages.crend(); ++it) {
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const ChatMessage& m = *it;
         const QString key = shopChatMessageKey(m);
         if (next.contains(key)) continue;
@@ -567,12 +569,16 @@ void ShopChatsPage::openMenu(const ChatMessage& message) {
 void ShopChatsPage::jumpTo(qint64 messageId) {
     const std::optional<ShopChatThreadState> state = threadState();
     if (!state) return;
-    for (const ChatMessage& m : state->messages) {
-        if (m.id != messageId) continue;
+    // A member of a sale card is found on its card.
+    for (const ChatMessage& m : foldSaleGroups(state->messages)) {
+        const QList<ChatMessage> members = m.allMembers();
+        if (std::none_of(members.begin(), members.end(),
+                         [messageId](const ChatMessage& x) { return x.id == messageId; }))
+            continue;
         QWidget* view = messageView(shopChatMessageKey(m));
         if (!view) return;
         messageScroll_->ensureWidgetVisible(view, 0, messageScroll_->viewport()->height() * 2 / 5);
-        container_.notifier(shopChatThreadProvider(*args_.chatId)).highlight(messageId);
+        container_.notifier(shopChatThreadProvider(*args_.chatId)).highlight(m.id);
         return;
     }
 }
@@ -589,7 +595,8 @@ void ShopChatsPage::reportVisible() {
     if (shown.isEmpty()) return;
     const ShopChatThreadState& state = container_.read(shopChatThreadProvider(*args_.chatId));
     QList<ChatMessage> visible;
-    for (const ChatMessage& m : state.messages)
+    // A card on screen shows all its members.
+    for (const ChatMessage& m : foldSaleGroups(state.messages))
         if (shown.contains(shopChatMessageKey(m)))
             for (const ChatMessage& member : m.allMembers())
                 if (member.id > 0 && !member.author.isMe && !member.mine) visible << member;

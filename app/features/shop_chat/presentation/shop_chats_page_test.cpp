@@ -245,6 +245,12 @@ private slots:
         QCOMPARE(mineActions[0].row, 0);
         QCOMPARE(mineActions[0].label, u"Rasmlarni ulashish"_s);
         QVERIFY(chatBubbleAt(page, 3)->message().actions.isEmpty());
+        // The menu button opens the message's menu over the page.
+        chatBubbleAt(page, 1)->menuButton()->click();
+        rig.settle();
+        QVERIFY(rig.host->topDialog());
+        rig.host->topDialog()->dismiss();
+        rig.settle();
         // A photo opens in the viewer; an index beyond the images does nothing.
         chatBubbleAt(page, 3)->album()->tap(0);
         rig.settle();
@@ -274,6 +280,38 @@ private slots:
         QVERIFY(running->buttons()->buttons()[0]->spinner());
         rig.serviceClock.advance(1000);
         QVERIFY(rig.tc->runUntil([&] { return chatBubbleAt(page, 5)->args().runningKeys.isEmpty(); }, 5'000));
+    }
+
+    void salesRecordedTogetherShowAsOneCard() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        auto sale = [](qint64 id, const char* amount, const char* code) {
+            return Json{{"id", id},
+                        {"kind", "sale"},
+                        {"side", "mine"},
+                        {"amount", amount},
+                        {"currency", {{"code", code}}},
+                        {"preview", {{"invoice_id", 4103}}},
+                        {"balance_after", {{"amount", "-50"}}},
+                        {"author", {{"name", "Men"}, {"is_me", true}}},
+                        {"created_at", "2025-03-07T09:40:00"}};
+        };
+        rig.world->messages[1] = {sale(21, "50", "USD"), sale(20, "1200", "UZS"),
+                                  chatpagestest::message(12, false, "Salom")};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QCOMPARE(page->messageViews().size(), 2);
+        ChatBubble* card = chatBubbleAt(page, 1);
+        QCOMPARE(page->messageView(u"msg-21"_s), card);
+        QCOMPARE(card->message().allMembers().size(), 2);
+        QVERIFY(card->texts().contains(u"1 200 UZS"_s));
+        QVERIFY(card->texts().contains(u"50 USD"_s));
+        // A quote of the older member jumps to the card and lights it up.
+        chatBubbleAt(page, 0)->args().onJumpTo(20);
+        rig.settle();
+        QVERIFY(chatBubbleAt(page, 1)->args().highlighted);
+        rig.tc->advance(1200);
+        rig.settle();
+        QVERIFY(!chatBubbleAt(page, 1)->args().highlighted);
     }
 
     void aMessageOnItsWayIsKeyedByItsClientId() {
