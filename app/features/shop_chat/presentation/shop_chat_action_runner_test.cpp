@@ -276,6 +276,8 @@ private slots:
         QCOMPARE(prompt->field()->toPlainText().size(), chatReportMaxLength);
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         rig.settle();
+        QCOMPARE(rig.service.lastRequest("POST", runnerReportRoute)->path,
+                 u"api/mobile/shops/3/chats/7/messages/2/report"_s);
         QVERIFY(rig.service.lastRequest("POST", runnerReportRoute)->json() ==
                 (Json{{"reason", std::string(500, 'a')}}));
         QCOMPARE(rig.toasts(), QStringList{u"Shikoyat yuborildi"_s});
@@ -292,6 +294,8 @@ private slots:
         auto* info = rig.sheet<MessageInfoSheet>();
         QVERIFY(info);
         QCOMPARE(info->rowsShown().size(), 3);
+        QCOMPARE(rig.service.lastRequest("GET", runnerInfoRoute)->path,
+                 u"api/mobile/shops/3/chats/7/messages/2/info"_s);
         rig.host->topDialog()->dismiss();
         rig.settle();
 
@@ -299,6 +303,8 @@ private slots:
         rig.settle();
         QVERIFY(!rig.host->topDialog());
         QCOMPARE(rig.toasts(), QStringList{u"Topilmadi"_s});
+        QCOMPARE(rig.service.lastRequest("GET", runnerChangesRoute)->path,
+                 u"api/mobile/shops/3/chats/7/messages/5/changes"_s);
     }
 
     // The page goes while the answer is on its way: no sheet and no toast come after.

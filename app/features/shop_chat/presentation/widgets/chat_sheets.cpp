@@ -1,5 +1,6 @@
 #include "features/shop_chat/presentation/widgets/chat_sheets.h"
 
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
 #include "theme/app_colors.h"
 
 #include <QtCore/QEvent>
@@ -17,8 +18,6 @@ constexpr int chatSheetEndInset = 32;
 constexpr int chatSheetContentTop = 16;
 constexpr int chatSheetPadding = 20;
 constexpr int chatSheetBottom = 16;
-
-bool chatSheetsDark() { return AppColors::brightness() == Brightness::Dark; }
 
 }  // namespace
 
@@ -96,10 +95,10 @@ QCoro::Task<QVariant> showChatSheet(QWidget* context, QWidget* child, int width)
 
 namespace chatsheet {
 
-QColor titleColor() { return chatSheetsDark() ? QColor(0xECF1F6) : QColor(0x101828); }
-QColor mutedColor() { return chatSheetsDark() ? QColor(0x98A2B3) : QColor(0x667085); }
-QColor accentColor() { return chatSheetsDark() ? QColor(0x9747FF) : AppColors::primaryColor(); }
-QColor accentTextColor() { return chatSheetsDark() ? QColor(0xB692F6) : AppColors::primaryColor(); }
+QColor titleColor() { return ChatPalette::current().mainText(); }
+QColor mutedColor() { return ChatPalette::current().mutedText(); }
+QColor accentColor() { return ChatPalette::current().accent(); }
+QColor accentTextColor() { return ChatPalette::current().accentText(); }
 QColor errorColor() { return AppColors::errorColor(); }
 
 void styleLabel(QLabel* label, const QColor& colour, int size, int weight) {

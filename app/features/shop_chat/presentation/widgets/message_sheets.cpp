@@ -1,7 +1,8 @@
 #include "features/shop_chat/presentation/widgets/message_sheets.h"
 
+#include "features/shop_chat/presentation/widgets/bubble_contents.h"
+#include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_sheets.h"
-#include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
@@ -19,7 +20,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -32,49 +32,9 @@ constexpr char16_t messageSheetsDoneGlyph = 0xe876;
 
 bool messageSheetsPlainKind(QStringView kind) { return kind == u"text" || kind == u"photo" || kind == u"voice"; }
 
-// A partner's record as I see it: what they sold me I received, and so on.
-QString messageSheetsViewerKind(const ChatMessage& m) {
-    if (m.mine) return m.kind;
-    if (m.kind == u"sale" || m.kind == u"debt") return QStringLiteral("supplier_income");
-    if (m.kind == u"repayment") return QStringLiteral("supplier_expense");
-    if (m.kind == u"supplier_income") {
-        const bool invoice = m.preview && m.preview->is_object() && m.preview->contains("invoice_id") &&
-                             !(*m.preview)["invoice_id"].is_null();
-        return invoice ? QStringLiteral("sale") : QStringLiteral("debt");
-    }
-    if (m.kind == u"supplier_expense") return QStringLiteral("repayment");
-    return m.kind;
-}
-
-QString messageSheetsKindLabel(QStringView kind) {
-    if (kind == u"sale") return l10n::tr(u"Продажа", u"Sotuv");
-    if (kind == u"debt") return l10n::tr(u"Долг", u"Qarz");
-    if (kind == u"repayment") return l10n::tr(u"Платёж", u"To'lov");
-    if (kind == u"supplier_income") return l10n::tr(u"Приход", u"Kirim");
-    if (kind == u"supplier_expense") return l10n::tr(u"Расход", u"Chiqim");
-    if (kind == u"return") return l10n::tr(u"Возврат", u"Qaytarish");
-    if (kind == u"refund") return l10n::tr(u"Возврат денег", u"Pul qaytarildi");
-    if (kind == u"photo") return l10n::tr(u"Фото", u"Rasm");
-    if (kind == u"voice") return l10n::tr(u"Голосовое сообщение", u"Ovozli xabar");
-    return l10n::tr(u"Чат", u"Chat");
-}
-
-// The magnitude, no sign; empty for nothing.
-QString messageSheetsMoney(std::optional<double> value) {
-    if (!value) return {};
-    return format::formatMoney(std::fabs(*value));
-}
-
 std::optional<double> messageSheetsNumber(const Json& map, const char* key) {
     if (!map.is_object() || !map.contains(key)) return std::nullopt;
-    const Json& v = map[key];
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok) return d;
-    }
-    return std::nullopt;
+    return chatNumberOf(&map[key]);
 }
 
 // A value as the service sent it.
@@ -86,7 +46,7 @@ QString messageSheetsRaw(const Json& item, const char* key) {
     return QString::fromStdString(v.dump());
 }
 
-QString messageSheetsDateTime(const QDateTime& t) { return t.toString(u"dd.MM.yyyy HH:mm"); }
+QString messageSheetsDateTime(const QDateTime& t) { return ChatFormat::date(t) + u' ' + ChatFormat::time(t); }
 
 }  // namespace
 
@@ -121,7 +81,7 @@ QList<MessageMenuEntry> messageMenuEntries(const ChatMessage& m, bool canWrite) 
 QString MessageMenuSheet::copyText(const ChatMessage& m) {
     if (!m.isLedger()) return m.body.value_or(QString());
     QStringList lines;
-    lines << messageSheetsKindLabel(messageSheetsViewerKind(m)) + u": "_s + messageSheetsMoney(m.amountValue()) + u' ' +
+    lines << ChatFormat::kindLabel(viewerKind(m)) + u": "_s + ChatFormat::money(m.amountValue()) + u' ' +
                  m.currencyCode.value_or(QString());
     for (const Json& item : m.items())
         lines << u"• "_s + messageSheetsRaw(item, "name") + u" — "_s + messageSheetsRaw(item, "quantity") + u" × "_s +
@@ -181,8 +141,7 @@ QList<MessageInfoRow> messageInfoRows(const ChatMessageInfo& info) {
         out.push_back({icons::doneAll, l10n::tr(u"Прочитано", u"O'qildi"), read.join(u' ')});
     }
     if (info.occurredAt)
-        out.push_back(
-            {icons::calendar, l10n::tr(u"Дата записи", u"Yozuv sanasi"), info.occurredAt->toString(u"dd.MM.yyyy")});
+        out.push_back({icons::calendar, l10n::tr(u"Дата записи", u"Yozuv sanasi"), ChatFormat::date(*info.occurredAt)});
     return out;
 }
 
@@ -234,8 +193,8 @@ std::optional<QString> chatChangeDetail(const ChatChange& change) {
     const Json& after = change.after ? *change.after : emptyMap;
     if (change.action == u"edited" && before.is_object() && after.is_object() && before.contains("amount") &&
         after.contains("amount"))
-        return messageSheetsMoney(messageSheetsNumber(before, "amount")) + u" → "_s +
-               messageSheetsMoney(messageSheetsNumber(after, "amount"));
+        return ChatFormat::money(messageSheetsNumber(before, "amount")) + u" → "_s +
+               ChatFormat::money(messageSheetsNumber(after, "amount"));
     if (after.is_object() && after.contains("reason") && after["reason"].is_string()) {
         const QString reason = QString::fromStdString(after["reason"].get<std::string>());
         if (!reason.isEmpty()) return u"«"_s + reason + u"»"_s;
