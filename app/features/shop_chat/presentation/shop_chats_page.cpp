@@ -465,7 +465,7 @@ ChatBubbleArgs ShopChatsPage::bubbleArgs(const ChatMessage& shown, bool startsGr
     a.onMenu = [this, message] { openMenu(message); };
     a.onReply = [this, message] {
         const std::optional<ShopChatThreadState> now = threadState();
-        const bool writable = now && (!now->summary || (now->summary->isActive() && now->summary->canWrite));
+        const bool writable = now && shopChatWritable(*now);
         if (!writable || message.id <= 0) return;
         container_.notifier(shopChatThreadProvider(*args_.chatId)).setReply(message);
     };
