@@ -352,14 +352,14 @@ private slots:
     void attachSendsThePhotosWithTheirCaption() {
         AttachFixture f;
         f.rig.service.sequence("POST", chatpagestest::messagesRoute,
-                               {Reply::json(500, Json{{"message", "Server xatosi"}}),
-                                Reply::json(200, Json{{"success", true},
-                                                      {"data",
-                                                       {{"id", 950},
-                                                        {"kind", "photo"},
-                                                        {"side", "mine"},
-                                                        {"body", "Yangi tovar"},
-                                                        {"created_at", "2025-03-07T10:00:00"}}}})});
+                               {devserver::Reply::json(500, Json{{"message", "Server xatosi"}}),
+                                devserver::Reply::json(200, Json{{"success", true},
+                                                                 {"data",
+                                                                  {{"id", 950},
+                                                                   {"kind", "photo"},
+                                                                   {"side", "mine"},
+                                                                   {"body", "Yangi tovar"},
+                                                                   {"created_at", "2025-03-07T10:00:00"}}}})});
         f.attach();
         ChatPromptSheet* prompt = f.prompt();
         QVERIFY(prompt);
@@ -404,8 +404,9 @@ private slots:
     // An empty caption sends the photos without one.
     void anEmptyCaptionSendsNone() {
         AttachFixture f;
-        f.rig.service.reply("POST", chatpagestest::messagesRoute,
-                            Reply::json(200, Json{{"success", true}, {"data", {{"id", 951}, {"kind", "photo"}}}}));
+        f.rig.service.reply(
+            "POST", chatpagestest::messagesRoute,
+            devserver::Reply::json(200, Json{{"success", true}, {"data", {{"id", 951}, {"kind", "photo"}}}}));
         f.picked = {f.photo, f.photo};
         f.attach();
         QVERIFY(f.prompt());
