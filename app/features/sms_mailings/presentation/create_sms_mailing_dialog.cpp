@@ -115,4 +115,13 @@ void FolderChips::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+CreateSmsMailingDialog* openCreateSmsMailingDialog(QWidget*, ProviderContainer&, std::optional<SmsTemplate>) {
+    return nullptr;
+}
+
+QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(QWidget*, ProviderContainer&,
+                                                              std::optional<SmsTemplate>) {
+    co_return std::nullopt;
+}
+
 }  // namespace mailings

@@ -18,10 +18,16 @@ class QHBoxLayout;
 
 namespace mailings {
 
-// Completes with the id of the mailing created, or nothing when the dialog was closed without
-// sending.
-QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
-                                                              std::optional<SmsTemplate> initialTemplate);
+class CreateSmsMailingDialog;
+
+// Opens the dialog over context and hands back its content; null without an in-window layer or
+// without a selected shop.
+CreateSmsMailingDialog* openCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
+                                                   std::optional<SmsTemplate> initialTemplate = std::nullopt);
+// The same, awaited: the id of the mailing created, or nothing when the dialog was closed
+// without sending (also when the selected shop changed while it was open).
+QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(
+    QWidget* context, ProviderContainer& container, std::optional<SmsTemplate> initialTemplate = std::nullopt);
 
 // One scrolling row of choice chips: "Barchasi" (no folder), then each folder of the shop as
 // "<icon> <name> <count>". It keeps no choice of its own: the dialog stores what onSelect gives
