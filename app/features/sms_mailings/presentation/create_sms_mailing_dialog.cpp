@@ -34,6 +34,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -265,7 +266,9 @@ void SmsTemplateCard::paintEvent(QPaintEvent*) {
     p.setPen(AppTheme::colors().onSurface);
     p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
-    const QString content = template_.contentFor(lang).value_or(QString());
+    // The bold markup is the preview's business: the card shows the words alone.
+    QString content;
+    for (const TextSpan& span : boldSpans(template_.contentFor(lang).value_or(QString()))) content += span.text;
     if (content.isEmpty()) return;
     const QFont bodyFont = theme::uiFont(13);
     const QFontMetrics bm(bodyFont);
@@ -769,8 +772,12 @@ void CreateSmsMailingDialog::renderPreview() {
     previewText_->clear();
     QTextCursor cursor(previewText_->document());
     insertBoldSpans(cursor, boldSpans(text));
-    previewText_->document()->setTextWidth(createsms::leftColumnWidth - 40);
-    previewText_->setFixedHeight(int(previewText_->document()->size().height()) + 4);
+    // As tall as its text at the column's width: the column scrolls, never the preview.
+    const QMargins frame = previewText_->contentsMargins();
+    const int inner = createsms::leftColumnWidth - 8 - 24 - frame.left() - frame.right();
+    previewText_->document()->setTextWidth(inner);
+    previewText_->setFixedHeight(int(std::ceil(previewText_->document()->size().height())) + frame.top() +
+                                 frame.bottom() + 2);
 }
 
 void CreateSmsMailingDialog::renderCurrencies() {

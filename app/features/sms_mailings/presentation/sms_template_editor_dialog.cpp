@@ -28,6 +28,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -182,8 +183,6 @@ SmsTemplateEditorDialog::SmsTemplateEditorDialog(ProviderContainer& container, s
         auto* edit = new QPlainTextEdit(tabs_);
         edit->setObjectName(u"smsTemplateContent%1"_s.arg(i));
         edit->setTabChangesFocus(true);
-        edit->setMinimumHeight(4 * lineHeight + 16);
-        edit->setMaximumHeight(8 * lineHeight + 16);
         edit->installEventFilter(this);
         edit->viewport()->installEventFilter(this);
         edit->setProperty(smseditor::selectionValid, false);
@@ -191,6 +190,11 @@ SmsTemplateEditorDialog::SmsTemplateEditorDialog(ProviderContainer& container, s
         contents_[i] = edit;
         tabs_->addTab(edit, tabNames[i]);
     }
+    // The tabs are as tall as the text field; the field shows 4 to 8 lines.
+    const int tabBar = tabs_->tabBar()->sizeHint().height();
+    tabs_->setMinimumHeight(tabBar + 4 * lineHeight + 20);
+    tabs_->setMaximumHeight(tabBar + 8 * lineHeight + 20);
+    tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     fields->addWidget(tabs_);
     counter_ = plainLabel(u"smsEditorCounter"_s, body_);
     counter_->setFont(theme::uiFont(12));
@@ -395,6 +399,8 @@ void SmsTemplateEditorDialog::render() {
     save_->setEnabled(!saving_);
     cancel_->setEnabled(!saving_);
     renderPlaceholders();
+    // Lines that come and go change the height the dialog asks for.
+    updateGeometry();
 }
 
 void SmsTemplateEditorDialog::renderPlaceholders() {
@@ -450,6 +456,7 @@ void SmsTemplateEditorDialog::renderVariables() {
     // The chips of the text are described by what is offered now.
     shownPlaceholders_.clear();
     if (counter_) renderPlaceholders();
+    updateGeometry();
 }
 
 QSize SmsTemplateEditorDialog::sizeHint() const {
