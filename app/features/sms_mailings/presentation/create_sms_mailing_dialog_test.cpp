@@ -11,6 +11,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTextEdit>
@@ -333,10 +334,13 @@ private slots:
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         rig.settle();
         QCOMPARE(rig.result, closedWithoutResult);
+        // The templates kept loaded elsewhere are fetched again by the next opening.
+        Subscriptions keep;
+        keep += rig.container().listen(smsTemplatesProvider(3), [] {});
+        rig.settle();
         const int fetched = rig.service.count("GET", smsmailingstest::serviceTemplatesRoute);
         rig.result.reset();
-        CreateSmsMailingDialog* again = rig.open(readyTemplate());
-        QVERIFY(again);
+        QVERIFY(rig.open(readyTemplate()));
         rig.settle();
         QVERIFY(rig.service.count("GET", smsmailingstest::serviceTemplatesRoute) > fetched);
     }
@@ -516,6 +520,67 @@ private slots:
         rig.settle();
         QCOMPARE(rig.result, closedWithoutResult);
         QVERIFY(overlaytest::toastTexts(*rig.host).isEmpty());
+    }
+
+    // A time picked plans the send; a later cancelled pick leaves none; the clear button too.
+    void thePlannedTime() {
+        DialogRig rig;
+        const QDateTime now(QDate(2026, 12, 20), QTime(14, 20, 30));
+        rig.tc->clock().setNowMs(now.toMSecsSinceEpoch());
+        CreateSmsMailingDialog* dialog = rig.open(readyTemplate());
+        const auto pickedHost = [&rig] { return rig.host->topDialog(); };
+        dialog->pickScheduleTime();
+        QTRY_VERIFY(pickedHost()->findChild<QWidget*>(u"datePickerOk"_s));
+        QTest::mouseClick(pickedHost()->findChild<QWidget*>(u"datePickerOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(pickedHost()->findChild<QWidget*>(u"pickerOk"_s));
+        QTest::mouseClick(pickedHost()->findChild<QWidget*>(u"pickerOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(dialog->scheduledAt().has_value());
+        QCOMPARE(*dialog->scheduledAt(), QDateTime(now.date(), QTime(14, 50)));
+        QCOMPARE(dialog->scheduleField()->scheduledAt(), dialog->scheduledAt());
+
+        dialog->pickScheduleTime();
+        QTRY_VERIFY(pickedHost()->findChild<QWidget*>(u"datePickerOk"_s));
+        pickedHost()->dismiss();
+        rig.settle();
+        QCOMPARE(dialog->scheduledAt(), std::nullopt);
+        QCOMPARE(dialog->scheduleField()->scheduledAt(), std::nullopt);
+        QVERIFY(rig.host->topDialog()->content() == dialog);
+    }
+
+    // Tab reaches the cards, Space chooses one; on the recipients Tab reaches the folder chips,
+    // the list and the buttons, and Space ticks the current client.
+    void theKeyboard() {
+        DialogRig rig;
+        rig.service.reply("GET", u"api/mobile/shops/{shop}/client-folders"_s,
+                          Reply::json(200, Json{{"data", {{{"id", 4}, {"name", "VIP"}}}}}));
+        CreateSmsMailingDialog* dialog = rig.open();
+        SmsTemplateCard* card = dialog->templateStep()->cards().at(0);
+        QVERIFY(!dialog->templateStep()->cards().at(1)->isEnabled());
+        QWidget* reached = nullptr;
+        for (int i = 0; i < 6 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == card) reached = card;
+        }
+        QVERIFY(reached);
+        QTest::keyClick(card, Qt::Key_Space);
+        QCOMPARE(dialog->step(), CreateSmsMailingDialog::Step::Recipients);
+        rig.settle();
+
+        QSet<QWidget*> seen;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.insert(QApplication::focusWidget());
+        }
+        auto* list = dialog->picker()->findChild<RecipientListView*>();
+        QVERIFY(seen.contains(dialog->folderChips()->chips().at(1)));
+        QVERIFY(seen.contains(list));
+        QVERIFY(seen.contains(dialog->scheduleField()));
+        QVERIFY(seen.contains(dialog->cancelButton()));
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(dialog->selectedIds(), QList<qint64>{1});
+        QVERIFY(dialog->sendButton()->isEnabled());
     }
 
     // The preview opens on its header and shows the text; a template without text has no arrow.
