@@ -21,6 +21,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -276,8 +277,15 @@ bool SmsTemplateEditorDialog::missingBusinessPhone() const {
 bool SmsTemplateEditorDialog::eventFilter(QObject* watched, QEvent* event) {
     // A cursor the user placed makes the selection count; until then inserting appends.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
-        for (QPlainTextEdit* edit : contents_)
-            if (watched == edit || watched == edit->viewport()) edit->setProperty(smseditor::selectionValid, true);
+        for (QPlainTextEdit* edit : contents_) {
+            if (watched != edit && watched != edit->viewport()) continue;
+            // Entered from the keyboard, a filled-in text is continued at its end; a click puts
+            // the cursor where it lands.
+            const bool byMouse = event->type() == QEvent::MouseButtonPress ||
+                                 static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            if (!edit->property(smseditor::selectionValid).toBool() && !byMouse) edit->moveCursor(QTextCursor::End);
+            edit->setProperty(smseditor::selectionValid, true);
+        }
     }
     return DialogContent::eventFilter(watched, event);
 }

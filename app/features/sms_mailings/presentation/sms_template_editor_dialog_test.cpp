@@ -11,6 +11,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -308,6 +309,19 @@ private slots:
         QCOMPARE(dialog->tabs()->currentIndex(), 1);
         QCOMPARE(dialog->counterLabel()->text(), u"~2 SMS (161/153 симв.)"_s);
         QVERIFY(dialog->counterLabel()->styleSheet().contains(mailingOrange().name()));
+
+        // Tab leaves the text for the chips; Space on one inserts its placeholder.
+        QPlainTextEdit* ru = dialog->contentEdit(1);
+        ru->setFocus();
+        QWidget* chip = nullptr;
+        for (int i = 0; i < 6 && !chip; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (dialog->variableChips().contains(QApplication::focusWidget())) chip = QApplication::focusWidget();
+        }
+        QVERIFY(chip);
+        QCOMPARE(ru->toPlainText(), QString(161, u'a'));
+        QTest::keyClick(chip, Qt::Key_Space);
+        QCOMPARE(ru->toPlainText(), QString(161, u'a') + phone);
     }
 };
 
