@@ -54,7 +54,7 @@ void ZoomImageView::clampOffset() {
 void ZoomImageView::zoomAt(QPointF pos, double factor) {
     const QRectF before = shownRect();
     if (before.isEmpty()) return;
-    const double next = std::clamp(zoom_ * factor, 1.0, maxZoom);
+    const double next = std::clamp(zoom_ * factor, 1.0, maxZoom_);
     if (next == zoom_) return;
     // The point of the picture under pos stays under it.
     const QPointF rel((pos.x() - before.left()) / before.width(), (pos.y() - before.top()) / before.height());

@@ -53,8 +53,12 @@ private slots:
         QCOMPARE((corner.y() - shown.top()) / shown.height(), 0.25);
 
         wheel(view, corner, 40);
-        QCOMPARE(view.zoom(), ZoomImageView::maxZoom);
+        QCOMPARE(view.zoom(), ZoomImageView::defaultMaxZoom);
         QCOMPARE(view.shownRect().width(), 1500.0);
+        view.setMaxZoom(6.0);  // a viewer may allow more
+        wheel(view, corner, 40);
+        QCOMPARE(view.zoom(), 6.0);
+        QCOMPARE(view.shownRect().width(), 1800.0);
 
         // Dragged far right and down: stopped with the picture's top-left corner at the view's.
         for (int i = 0; i < 12; ++i) {

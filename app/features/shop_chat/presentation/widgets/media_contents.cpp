@@ -12,6 +12,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/zoom_image_view.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
 
@@ -379,6 +380,9 @@ private:
 
 }  // namespace
 
+// A chat's photos are often of receipts and labels: they may be looked at closer than elsewhere.
+constexpr double chatPhotoMaxZoom = 6.0;
+
 QCoro::Task<void> showChatPhotoViewer(QWidget* context, ChatMedia* media, QString url) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host || !media) co_return;
@@ -391,6 +395,7 @@ QCoro::Task<void> showChatPhotoViewer(QWidget* context, ChatMedia* media, QStrin
     };
     auto* viewer = new ImageViewer(media->clock(), web.value_or(QUrl()), std::move(options));
     if (viewer->openButton()) viewer->openButton()->setEnabled(web.has_value());
+    viewer->view()->setMaxZoom(chatPhotoMaxZoom);
     viewer->brokenMark()->setColor([] { return QColor(255, 255, 255, 138); });
     auto* page = new ChatPhotoViewerPage(viewer);
     const QRect area = host->layerRect();

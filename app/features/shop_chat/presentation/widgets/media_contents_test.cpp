@@ -4,6 +4,7 @@
 #include "features/shop_chat/presentation/widgets/bubble_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/image_viewer.h"
+#include "shared/widgets/zoom_image_view.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
@@ -194,6 +195,7 @@ private slots:
         QCOMPARE(rig.host->topDialog()->content()->size(), rig.host->layerRect().size());
         QVERIFY(viewer->openButton()->isEnabled());
         QCOMPARE(viewer->openButton()->toolTip(), u"Brauzerda ochish / saqlash"_s);
+        QCOMPARE(viewer->view()->maxZoom(), 6.0);  // a chat photo may be looked at closer
         viewer->openButton()->click();
         QCOMPARE(rig.opened->urls.size(), 1);
         QVERIFY(rig.opened->urls[0].toString().endsWith(u"/storage/chat/a.jpg"_s));
