@@ -23,6 +23,7 @@
 #include "theme/fonts.h"
 #include "theme/icons.h"
 
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -126,6 +127,8 @@ SmsJobRow::SmsJobRow(const SmsMailingJob& job, QWidget* parent) : QWidget(parent
     }
     if (job.errorMessage && !job.errorMessage->isEmpty()) {
         error_ = new SmsErrorBox(job.errorCode, job.errorMessage, textBox);
+        // As tall as its wrapped reason needs at the column's width.
+        error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         textColumn->addWidget(error_);
     }
     textColumn->addStretch(1);
@@ -141,7 +144,9 @@ SmsJobRow::SmsJobRow(const SmsMailingJob& job, QWidget* parent) : QWidget(parent
     pillBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(pillBox, 2, Qt::AlignTop);
 
+    // A narrow column puts the time under the day.
     date_ = smsDetailMuted(this, 12);
+    date_->setWordWrap(true);
     date_->setObjectName(u"smsJobDate"_s);
     date_->setText(smsJobDateText(job));
     date_->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -297,7 +302,8 @@ void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
         progress_->setObjectName(u"smsDetailProgress"_s);
         summary->body()->addWidget(progress_);
     }
-    auto* chipsRow = new QHBoxLayout;
+    // Two by two: in the 400 px column four side by side would cut their labels.
+    auto* chipsRow = new QGridLayout;
     chipsRow->setSpacing(8);
     chips_ << new MetricChip(l10n::tr(u"Отправлено", u"Yuborilgan"), QString::number(smsSentJobCount(detail.jobs)),
                              smsDetailIndigo(), summary)
@@ -307,7 +313,7 @@ void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
                              AppColors::errorColor(), summary)
            << new MetricChip(l10n::tr(u"Всего SMS", u"Jami SMS"), QString::number(total), AppColors::primaryColor(),
                              summary);
-    for (MetricChip* chip : chips_) chipsRow->addWidget(chip, 1);
+    for (qsizetype i = 0; i < chips_.size(); ++i) chipsRow->addWidget(chips_[i], int(i / 2), int(i % 2));
     summary->body()->addLayout(chipsRow);
     leftColumn->addWidget(summary);
     timeline_ = new TimelineCard(m.scheduledAt, m.startedAt, m.completedAt, m.createdAt, left);

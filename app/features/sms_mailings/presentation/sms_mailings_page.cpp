@@ -434,7 +434,6 @@ SmsTemplateCard::SmsTemplateCard(const SmsTemplate& t, const QString& language, 
     actionsRow->setSpacing(4);
     if (actions_.edit) {
         edit_ = iconButton(icons::edit, u"smsTemplateEdit"_s, this);
-        edit_->setIcon(glyphIcon(icons::edit, AppColors::primaryColor()));
         edit_->setToolTip(l10n::tr(u"Редактировать", u"Tahrirlash"));
         connect(edit_, &QToolButton::clicked, this, [this] { actions_.edit(); });
         actionsRow->addWidget(edit_);

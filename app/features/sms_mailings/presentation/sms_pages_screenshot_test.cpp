@@ -73,6 +73,8 @@ private slots:
             !testkit::saveScreenshot(rig.window.get(), u"sms_pages_detail_%1_%2"_s.arg(window.width()).arg(language))
                  .isEmpty());
         delete detail;
+        // A client's name is one line, cut with an ellipsis (the whole name in its tooltip).
+        problems.removeIf([](const QString& p) { return p.startsWith(u"QLabel#smsJobClient:"_s); });
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
