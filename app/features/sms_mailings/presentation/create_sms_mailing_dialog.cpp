@@ -1,17 +1,37 @@
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 
+#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/sms_mailings/data/sms_segments.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtGui/QPainter>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
@@ -113,6 +133,689 @@ void FolderChips::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && !chips_.isEmpty())
         chips_.first()->setText(l10n::tr(u"Все", u"Barchasi"));
     QWidget::changeEvent(event);
+}
+
+// ---- rules
+
+bool smsCreditGatePasses(const std::optional<MailingQuota>& quota, const std::optional<ShopGatewayInfo>& gateway,
+                         qint64 neededSms) {
+    if (!quota || !gateway || gateway->isMobsms() || neededSms == 0) return true;
+    return quota->remainingSms() >= neededSms || quota->walletBalance > 0;
+}
+
+QString smsTemplateText(const SmsTemplate& smsTemplate, QStringView languageCode) {
+    if (std::optional<QString> own = smsTemplate.contentFor(languageCode); own && !own->isEmpty()) return *own;
+    for (const std::optional<QString>* text : {&smsTemplate.contentUz, &smsTemplate.contentRu, &smsTemplate.contentEn})
+        if (*text && !(*text)->isEmpty()) return **text;
+    return {};
+}
+
+QList<Currency> smsBalanceCurrencies(const QList<MailingClient>& clients, const QList<Currency>& currencies) {
+    QSet<QString> codes;
+    for (const MailingClient& client : clients) {
+        for (const auto& [code, amount] : client.inBalances) codes.insert(code);
+        for (const auto& [code, amount] : client.outBalances) codes.insert(code);
+    }
+    if (codes.size() < 2) return {};
+    QList<Currency> known;
+    for (const Currency& currency : currencies)
+        if (currency.code && codes.contains(*currency.code)) known << currency;
+    if (known.size() < 2) return {};
+    return known;
+}
+
+namespace {
+namespace createsms {
+
+constexpr int padding = 20;
+constexpr int leftColumnWidth = 300;
+constexpr int cardPadding = 12;
+
+QString estimateText(qint64 needed) {
+    return l10n::tr(u"Будет отправлено ≈%1 SMS", u"≈%1 ta SMS yuboriladi").arg(needed);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+// The preview's header: a button whose parts let the presses through to it.
+class PreviewHeader : public QAbstractButton {
+public:
+    explicit PreviewHeader(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : -1; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::primaryColor(), 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+QLabel* transparentLabel(const QString& role, QWidget* parent, bool wrap = false) {
+    QLabel* label = plainLabel(role, parent, wrap);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace createsms
+}  // namespace
+
+// ---- SmsTemplateCard
+
+SmsTemplateCard::SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* parent)
+    : QAbstractButton(parent), template_(std::move(smsTemplate)), chosen_(chosen) {
+    setObjectName(u"smsTemplateCard%1"_s.arg(template_.id));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(template_.isSendable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setEnabled(template_.isSendable());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setText(template_.displayTitle(localeOf(this)));
+}
+
+QSize SmsTemplateCard::sizeHint() const {
+    const QFontMetrics title(theme::uiFont(14, QFont::DemiBold));
+    const QFontMetrics body(theme::uiFont(13));
+    const QString lang = localeOf(this);
+    const bool hasBody = !template_.contentFor(lang).value_or(QString()).isEmpty();
+    const int h = createsms::cardPadding * 2 + title.height() + (hasBody ? 4 + 2 * body.lineSpacing() : 0);
+    return {360, h};
+}
+
+QSize SmsTemplateCard::minimumSizeHint() const { return {200, sizeHint().height()}; }
+
+void SmsTemplateCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.45);
+    const QColor primary = AppColors::primaryColor();
+    const qreal pen = chosen_ ? 2 : 1;
+    p.setPen(QPen(chosen_ ? primary : AppTheme::colors().outline, pen));
+    p.setBrush(AppTheme::colors().surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 10, 10);
+    if (hasFocus()) {
+        p.setPen(QPen(withAlpha(primary, 0.6), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+    }
+    const QString lang = localeOf(this);
+    QRect inner = rect().adjusted(createsms::cardPadding, createsms::cardPadding, -createsms::cardPadding,
+                                  -createsms::cardPadding);
+    if (chosen_) {
+        p.setFont(theme::iconFont(20));
+        p.setPen(primary);
+        p.drawText(QRect(inner.right() - 20, inner.top(), 20, 20), Qt::AlignCenter, QString(QChar(icons::check)));
+        inner.setRight(inner.right() - 28);
+    }
+    const QFont titleFont = theme::uiFont(14, QFont::DemiBold);
+    const QFontMetrics tm(titleFont);
+    p.setFont(titleFont);
+    p.setPen(AppTheme::colors().onSurface);
+    p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
+    const QString content = template_.contentFor(lang).value_or(QString());
+    if (content.isEmpty()) return;
+    const QFont bodyFont = theme::uiFont(13);
+    const QFontMetrics bm(bodyFont);
+    p.setFont(bodyFont);
+    p.setPen(mutedColor());
+    // At most two lines: the first as it wraps, the second cut with an ellipsis.
+    QString rest = QString(content).replace(u'\n', u' ');
+    int top = inner.top() + tm.height() + 4;
+    for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
+        QString shown;
+        if (line == 1 || bm.horizontalAdvance(rest) <= inner.width()) {
+            shown = bm.elidedText(rest, Qt::ElideRight, inner.width());
+            rest.clear();
+        } else {
+            int cut = int(rest.size());
+            while (cut > 1 && bm.horizontalAdvance(rest.left(cut)) > inner.width()) --cut;
+            const int space = int(rest.lastIndexOf(u' ', cut - 1));
+            if (space > 0) cut = space;
+            shown = rest.left(cut);
+            rest = rest.mid(cut).trimmed();
+        }
+        p.drawText(QRect(inner.left(), top, inner.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        top += bm.lineSpacing();
+    }
+}
+
+// ---- SmsTemplateStep
+
+SmsTemplateStep::SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
+                                 std::function<void(const SmsTemplate&)> onSelect, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      shopId_(shopId),
+      chosen_(std::move(chosen)),
+      onSelect_(std::move(onSelect)) {
+    setObjectName(u"smsTemplateStep"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_);
+    auto* spinnerBox = new QWidget(stack_);
+    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
+    stack_->addWidget(spinnerBox);
+    auto* scroll = new QScrollArea(stack_);
+    scroll->setObjectName(u"smsTemplateList"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setProperty("role", u"clearScroll"_s);
+    auto* listBox = new QWidget(scroll);
+    list_ = new QVBoxLayout(listBox);
+    list_->setContentsMargins(0, 0, 8, 0);
+    list_->setSpacing(8);
+    scroll->setWidget(listBox);
+    stack_->addWidget(scroll);
+    subscriptions_ += container_.listen(smsTemplatesProvider(shopId_), [this] { rebuild(); });
+    rebuild();
+}
+
+SmsTemplateStep::~SmsTemplateStep() = default;
+
+void SmsTemplateStep::setChosen(std::optional<SmsTemplate> chosen) {
+    chosen_ = std::move(chosen);
+    rebuild();
+}
+
+QString SmsTemplateStep::emptyText() const {
+    auto* text = qobject_cast<EmptyText*>(empty_);
+    return text && stack_->currentWidget() == empty_ ? text->text() : QString();
+}
+
+void SmsTemplateStep::rebuild() {
+    const AsyncValue<QList<SmsTemplate>> value = container_.read(smsTemplatesProvider(shopId_));
+    createsms::clearLayout(list_);
+    cards_.clear();
+    if (empty_) {
+        stack_->removeWidget(empty_);
+        delete empty_;
+        empty_ = nullptr;
+    }
+    const QString lang = localeOf(this);
+    const auto showEmpty = [this](const QString& text) {
+        empty_ = new EmptyText(text, std::nullopt, stack_);
+        stack_->addWidget(empty_);
+        stack_->setCurrentWidget(empty_);
+    };
+    if (value.hasError() && !value.isLoading()) {
+        showEmpty(value.error().message);
+        return;
+    }
+    if (!value.hasValue()) {
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    if (value.value().isEmpty()) {
+        showEmpty(l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"));
+        return;
+    }
+    for (const SmsTemplate& t : value.value()) {
+        auto* card = new SmsTemplateCard(t, chosen_ && chosen_->id == t.id, list_->parentWidget());
+        connect(card, &QAbstractButton::clicked, this, [this, t] {
+            if (onSelect_) onSelect_(t);
+        });
+        list_->addWidget(card);
+        cards_ << card;
+    }
+    list_->addStretch(1);
+    stack_->setCurrentIndex(1);
+}
+
+void SmsTemplateStep::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) rebuild();
+    QWidget::changeEvent(event);
+}
+
+// ---- CreateSmsMailingDialog
+
+CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qint64 shopId,
+                                               std::optional<SmsTemplate> initialTemplate, QWidget* parent)
+    : DialogContent(parent),
+      container_(container),
+      shopId_(shopId),
+      openedWithTemplate_(initialTemplate.has_value()),
+      step_(initialTemplate ? Step::Recipients : Step::Template),
+      template_(std::move(initialTemplate)) {
+    setObjectName(u"createSmsMailingDialog"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    back_ = new AppButton(AppButton::Variant::Text, this);
+    back_->setObjectName(u"smsDialogBack"_s);
+    back_->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
+    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
+    header->addWidget(back_);
+    title_ = plainLabel(u"dialogTitle"_s, this);
+    header->addWidget(title_, 1);
+    close_ = new AppButton(AppButton::Variant::Text, this);
+    close_->setObjectName(u"smsDialogClose"_s);
+    close_->setIcon(glyphIcon(icons::close, mutedColor(), 20));
+    connect(close_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
+    header->addWidget(close_);
+    column->addLayout(header);
+
+    phoneBanner_ = new MailingBanner(AppColors::errorColor(), icons::block, QString(), this);
+    phoneBanner_->setObjectName(u"smsPhoneBanner"_s);
+    column->addWidget(phoneBanner_);
+    serviceBanner_ = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), this);
+    serviceBanner_->setObjectName(u"smsServiceBanner"_s);
+    column->addWidget(serviceBanner_);
+
+    steps_ = new QStackedWidget(this);
+    column->addWidget(steps_, 1);
+    templateStep_ = new SmsTemplateStep(
+        container_, shopId_, template_, [this](const SmsTemplate& t) { chooseTemplate(t); }, steps_);
+    steps_->addWidget(templateStep_);
+
+    // The recipients: a narrow scrolling column, the picker beside it.
+    auto* recipients = new QWidget(steps_);
+    auto* row = new QHBoxLayout(recipients);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto* leftScroll = new QScrollArea(recipients);
+    leftScroll->setObjectName(u"smsDialogLeft"_s);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setProperty("role", u"clearScroll"_s);
+    leftScroll->setFixedWidth(createsms::leftColumnWidth);
+    auto* left = new QWidget(leftScroll);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 8, 0);
+    leftColumn->setSpacing(12);
+
+    previewCard_ = new QFrame(left);
+    previewCard_->setObjectName(u"smsPreviewCard"_s);
+    previewCard_->setStyleSheet(u"#smsPreviewCard { background: %1; border-radius: 10px; }"_s.arg(
+        withAlpha(AppColors::primaryColor(), 0.08).name(QColor::HexArgb)));
+    auto* previewColumn = new QVBoxLayout(previewCard_);
+    previewColumn->setContentsMargins(12, 10, 12, 10);
+    previewColumn->setSpacing(8);
+    previewHeader_ = new createsms::PreviewHeader(previewCard_);
+    previewHeader_->setObjectName(u"smsPreviewHeader"_s);
+    auto* headerRow = new QHBoxLayout(previewHeader_);
+    headerRow->setContentsMargins(2, 2, 2, 2);
+    headerRow->setSpacing(8);
+    auto* docIcon = new IconWidget(
+        icons::document, 20, [] { return AppColors::primaryColor(); }, previewHeader_);
+    docIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(docIcon, 0, Qt::AlignTop);
+    previewTitle_ = createsms::transparentLabel(u"smsPreviewTitle"_s, previewHeader_, true);
+    previewTitle_->setFont(theme::uiFont(14, QFont::Bold));
+    previewTitle_->setStyleSheet(u"color: %1;"_s.arg(AppColors::primaryColor().name()));
+    headerRow->addWidget(previewTitle_, 1);
+    previewArrow_ = createsms::transparentLabel(u"smsPreviewArrow"_s, previewHeader_);
+    previewArrow_->setFont(theme::iconFont(20));
+    headerRow->addWidget(previewArrow_, 0, Qt::AlignTop);
+    connect(previewHeader_, &QAbstractButton::clicked, this, [this] { togglePreview(); });
+    previewColumn->addWidget(previewHeader_);
+    previewText_ = new QTextEdit(previewCard_);
+    previewText_->setObjectName(u"smsPreviewText"_s);
+    previewText_->setReadOnly(true);
+    previewText_->setFrameShape(QFrame::NoFrame);
+    previewText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewText_->setFocusPolicy(Qt::NoFocus);
+    previewText_->viewport()->setAutoFillBackground(false);
+    previewText_->setStyleSheet(u"background: transparent;"_s);
+    previewColumn->addWidget(previewText_);
+    leftColumn->addWidget(previewCard_);
+
+    schedule_ = new ScheduleField(
+        std::nullopt, [this] { pickScheduleTime(); }, [this] { clearScheduleTime(); }, QString(), left);
+    schedule_->setObjectName(u"smsScheduleField"_s);
+    leftColumn->addWidget(schedule_);
+
+    currencyBox_ = new QWidget(left);
+    currencyBox_->setObjectName(u"smsCurrencyPicker"_s);
+    auto* currencyColumn = new QVBoxLayout(currencyBox_);
+    currencyColumn->setContentsMargins(0, 0, 0, 0);
+    currencyColumn->setSpacing(6);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->addWidget(new IconWidget(
+        icons::exchange, 18, [] { return mutedColor(); }, currencyBox_));
+    currencyCaption_ = plainLabel(u"mutedText"_s, currencyBox_);
+    captionRow->addWidget(currencyCaption_, 1);
+    currencyColumn->addLayout(captionRow);
+    currencyRow_ = new QHBoxLayout;
+    currencyRow_->setSpacing(6);
+    currencyColumn->addLayout(currencyRow_);
+    leftColumn->addWidget(currencyBox_);
+    leftColumn->addStretch(1);
+    leftScroll->setWidget(left);
+    row->addWidget(leftScroll);
+
+    folderChips_ =
+        new FolderChips(container_, shopId_, folderId_, [this](std::optional<qint64> id) { chooseFolder(id); });
+    RecipientPicker::Options options;
+    options.debtorTest = [](const MailingClient& c) { return c.isDebtorWithFallback(); };
+    options.creditorTest = [](const MailingClient& c) { return c.isCreditorWithFallback(); };
+    options.folderChips = folderChips_;
+    picker_ = new RecipientPicker(
+        {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
+        recipients);
+    row->addWidget(picker_, 1);
+    steps_->addWidget(recipients);
+
+    footer_ = new QWidget(this);
+    footer_->setObjectName(u"smsDialogFooter"_s);
+    auto* footerColumn = new QVBoxLayout(footer_);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->setSpacing(8);
+    errorLabel_ = plainLabel(u"errorText"_s, footer_, true);
+    errorLabel_->setObjectName(u"smsDialogError"_s);
+    errorLabel_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    footerColumn->addWidget(errorLabel_);
+    creditBanner_ = new MailingBanner(AppColors::errorColor(), icons::sms, QString(), footer_);
+    creditBanner_->setObjectName(u"smsCreditBanner"_s);
+    footerColumn->addWidget(creditBanner_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    selectedLabel_ = plainLabel(u"smsSelectedCount"_s, footer_);
+    selectedLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
+    buttons->addWidget(selectedLabel_);
+    estimateLabel_ = plainLabel(u"mutedText"_s, footer_);
+    estimateLabel_->setObjectName(u"smsEstimate"_s);
+    buttons->addWidget(estimateLabel_);
+    buttons->addStretch(1);
+    cancel_ = new AppButton(QString(), AppButton::Variant::Text, footer_);
+    cancel_->setObjectName(u"smsDialogCancel"_s);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
+    buttons->addWidget(cancel_);
+    send_ = new AppButton(QString(), AppButton::Variant::Filled, footer_);
+    send_->setObjectName(u"smsDialogSend"_s);
+    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
+    connect(send_, &QAbstractButton::clicked, this, [this] { submit(); });
+    buttons->addWidget(send_);
+    footerColumn->addLayout(buttons);
+    column->addWidget(footer_);
+
+    const QString statusPath = QString::fromUtf16(smsServiceStatusPath);
+    const auto redraw = [this] { render(); };
+    subscriptions_ += container_.listen(shopPhoneValidProvider(shopId_), redraw);
+    subscriptions_ += container_.listen(mailingServiceStatusProvider(statusPath), redraw);
+    subscriptions_ += container_.listen(mailingQuotaProvider, redraw);
+    subscriptions_ += container_.listen(shopGatewayProvider(shopId_), redraw);
+    subscriptions_ += container_.listen(currenciesProvider, [this] { renderCurrencies(); });
+    // Another shop's clients and template must never reach the new shop's send: the dialog goes.
+    subscriptions_ += container_.listen(selectedShopProvider, [this] {
+        if (selectedShopId(container_.read(selectedShopProvider)) != shopId_ && !hasClosed()) closeDialog();
+    });
+    listenClients();
+    // Each opening fetches the templates again, once the step above listens to them.
+    QMetaObject::invokeMethod(
+        this, [this] { invalidateSmsTemplates(container_, shopId_); }, Qt::QueuedConnection);
+    retranslate();
+}
+
+CreateSmsMailingDialog::~CreateSmsMailingDialog() = default;
+
+void CreateSmsMailingDialog::listenClients() {
+    clientsSubscription_ = container_.listen(mailingClientsProvider(MailingClientsKey{folderId_, shopId_}), [this] {
+        picker_->setClients(clients());
+        picker_->setLoading(container_.read(mailingClientsProvider(MailingClientsKey{folderId_, shopId_})).isLoading());
+        renderCurrencies();
+    });
+    picker_->setClients(clients());
+    picker_->setLoading(container_.read(mailingClientsProvider(MailingClientsKey{folderId_, shopId_})).isLoading());
+    renderCurrencies();
+}
+
+QList<MailingClient> CreateSmsMailingDialog::clients() const {
+    const AsyncValue<QList<MailingClient>> value =
+        container_.read(mailingClientsProvider(MailingClientsKey{folderId_, shopId_}));
+    if (value.isLoading() || value.hasError()) return {};
+    return value.valueOr({});
+}
+
+bool CreateSmsMailingDialog::phoneUnconfirmed() const {
+    const AsyncValue<bool> value = container_.read(shopPhoneValidProvider(shopId_));
+    return value.hasValue() && !value.value();
+}
+
+bool CreateSmsMailingDialog::serviceUnavailable() const {
+    const QString statusPath = QString::fromUtf16(smsServiceStatusPath);
+    const AsyncValue<bool> value = container_.read(mailingServiceStatusProvider(statusPath));
+    return value.hasValue() && !value.value();
+}
+
+qint64 CreateSmsMailingDialog::neededSms() const {
+    if (!template_ || selected_.isEmpty()) return 0;
+    return neededSmsCount(smsTemplateText(*template_, localeOf(this)), selected_.size());
+}
+
+bool CreateSmsMailingDialog::creditGatePasses() const {
+    const AsyncValue<std::optional<ShopGatewayInfo>> gateway = container_.read(shopGatewayProvider(shopId_));
+    const std::optional<ShopGatewayInfo> info = gateway.valueOr(std::nullopt);
+    return smsCreditGatePasses(container_.read(mailingQuotaProvider), info, neededSms());
+}
+
+bool CreateSmsMailingDialog::sendAllowed() const {
+    return template_ && !selected_.isEmpty() && !sending_ && !phoneUnconfirmed() && !serviceUnavailable() &&
+           creditGatePasses();
+}
+
+void CreateSmsMailingDialog::chooseTemplate(const SmsTemplate& smsTemplate) {
+    if (!smsTemplate.isSendable()) return;
+    template_ = smsTemplate;
+    error_.reset();
+    step_ = Step::Recipients;
+    templateStep_->setChosen(template_);
+    render();
+}
+
+void CreateSmsMailingDialog::goBack() {
+    if (openedWithTemplate_) return;
+    step_ = Step::Template;
+    render();
+}
+
+void CreateSmsMailingDialog::setSelectedIds(QList<qint64> ids) {
+    selected_ = std::move(ids);
+    error_.reset();
+    picker_->setSelectedIds(selected_);
+    render();
+}
+
+void CreateSmsMailingDialog::chooseFolder(std::optional<qint64> folderId) {
+    folderId_ = folderId;
+    folderChips_->setSelectedFolderId(folderId_);
+    listenClients();
+    render();
+}
+
+void CreateSmsMailingDialog::chooseCurrency(qint64 currencyId) {
+    if (currencyId_ == currencyId)
+        currencyId_.reset();
+    else
+        currencyId_ = currencyId;
+    renderCurrencies();
+}
+
+void CreateSmsMailingDialog::togglePreview() {
+    if (!template_ || smsTemplateText(*template_, localeOf(this)).isEmpty()) return;
+    previewExpanded_ = !previewExpanded_;
+    renderPreview();
+}
+
+void CreateSmsMailingDialog::pickScheduleTime() {
+    auto run = [](QPointer<CreateSmsMailingDialog> self, QString help) -> QCoro::Task<void> {
+        auto picking = pickScheduleDateTime(self, std::move(help));
+        const std::optional<QDateTime> picked = co_await std::move(picking);
+        if (!self || self->hasClosed()) co_return;
+        // A cancelled or past pick leaves no planned time.
+        self->scheduledAt_ = picked;
+        self->schedule_->setScheduledAt(picked);
+    };
+    spawn(run(QPointer<CreateSmsMailingDialog>(this), l10n::tr(u"Время отправки", u"Yuborish vaqti")), this);
+}
+
+void CreateSmsMailingDialog::clearScheduleTime() {
+    scheduledAt_.reset();
+    schedule_->setScheduledAt(std::nullopt);
+}
+
+void CreateSmsMailingDialog::submit() {
+    if (sending_) return;
+    if (!template_) {
+        error_ = l10n::tr(u"Шаблон не выбран", u"Shablon tanlanmagan");
+    } else if (selected_.isEmpty()) {
+        error_ = l10n::tr(u"Получатели не выбраны", u"Mijozlar tanlanmagan");
+    } else if (phoneUnconfirmed()) {
+        error_ = l10n::tr(u"Номер телефона бизнеса не подтверждён", u"Biznes telefon raqami tasdiqlanmagan");
+    } else {
+        sending_ = true;
+        error_.reset();
+        BatchMailingPayload payload;
+        payload.templateId = template_->id;
+        payload.clientIds = selected_;
+        payload.scheduledAt = scheduledAt_;
+        if (currencyId_) payload.setCurrencyId(*currencyId_);
+        spawn(send(std::move(payload)), this);
+    }
+    render();
+}
+
+QCoro::Task<void> CreateSmsMailingDialog::send(BatchMailingPayload payload) {
+    QPointer<CreateSmsMailingDialog> self(this);
+    ProviderContainer& container = container_;
+    auto sending = sendSmsMailing(container, std::move(payload), shopId_);
+    const ApiResult<qint64> result = co_await std::move(sending);
+    if (!self || hasClosed()) co_return;
+    if (result.isFailure()) {
+        sending_ = false;
+        const QString message = result.failure().message;
+        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
+        render();
+        co_return;
+    }
+    const qint64 id = result.data();
+    refreshSmsMailings(container);
+    showSuccess(this, l10n::tr(u"SMS-рассылка создана", u"SMS jo'natma yaratildi"));
+    closeDialog(QVariant::fromValue(id));
+}
+
+void CreateSmsMailingDialog::dialogClosed() {
+    subscriptions_.clear();
+    clientsSubscription_ = Subscription();
+}
+
+void CreateSmsMailingDialog::retranslate() {
+    phoneBanner_->setText(l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
+                                   u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
+    serviceBanner_->setText(l10n::tr(u"Сервис SMS сейчас недоступен. Попробуйте позже.",
+                                     u"SMS xizmati hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
+    creditBanner_->setText(l10n::tr(u"Лимит SMS исчерпан, а на кошельке недостаточно средств для отправки.",
+                                    u"SMS limiti tugagan, hamyonda esa yuborish uchun mablag' yetarli emas."));
+    schedule_->setPlaceholder(l10n::tr(u"Отправить сейчас", u"Hozir yuborish"));
+    currencyCaption_->setText(l10n::tr(u"Валюта баланса", u"Balans valyutasi"));
+    cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+    send_->setText(l10n::tr(u"Отправить", u"Yuborish"));
+    render();
+}
+
+void CreateSmsMailingDialog::render() {
+    const bool recipients = step_ == Step::Recipients;
+    title_->setText(recipients ? l10n::tr(u"Выбрать получателей", u"Mijozlarni tanlash")
+                               : l10n::tr(u"Выбрать шаблон", u"Shablon tanlash"));
+    back_->setVisible(recipients && !openedWithTemplate_);
+    phoneBanner_->setVisible(phoneUnconfirmed());
+    serviceBanner_->setVisible(serviceUnavailable());
+    steps_->setCurrentIndex(recipients ? 1 : 0);
+    footer_->setVisible(recipients);
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    creditBanner_->setVisible(!creditGatePasses());
+    selectedLabel_->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
+    const qint64 needed = neededSms();
+    estimateLabel_->setText(needed >= 1 ? createsms::estimateText(needed) : QString());
+    estimateLabel_->setVisible(needed >= 1);
+    send_->setBusy(sending_);
+    send_->setEnabled(sendAllowed());
+    renderPreview();
+}
+
+void CreateSmsMailingDialog::renderPreview() {
+    previewCard_->setVisible(template_.has_value());
+    if (!template_) return;
+    const QString lang = localeOf(this);
+    const QString text = smsTemplateText(*template_, lang);
+    previewTitle_->setText(template_->displayTitle(lang));
+    previewArrow_->setVisible(!text.isEmpty());
+    previewArrow_->setText(QString(QChar(previewExpanded_ ? icons::arrowUp : icons::arrowDown)));
+    previewHeader_->setEnabled(!text.isEmpty());
+    const bool open = previewExpanded_ && !text.isEmpty();
+    previewText_->setVisible(open);
+    if (!open) return;
+    previewText_->clear();
+    QTextCursor cursor(previewText_->document());
+    insertBoldSpans(cursor, boldSpans(text));
+    previewText_->document()->setTextWidth(createsms::leftColumnWidth - 40);
+    previewText_->setFixedHeight(int(previewText_->document()->size().height()) + 4);
+}
+
+void CreateSmsMailingDialog::renderCurrencies() {
+    const QList<Currency> offered = smsBalanceCurrencies(clients(), container_.read(currenciesProvider).valueOr({}));
+    createsms::clearLayout(currencyRow_);
+    currencyChips_.clear();
+    currencyBox_->setVisible(!offered.isEmpty());
+    for (const Currency& currency : offered) {
+        auto* chip = new AppButton(currency.code.value_or(QString()), AppButton::Variant::Chip, currencyBox_);
+        chip->setObjectName(u"smsCurrency%1"_s.arg(currency.id));
+        chip->setCheckable(true);
+        chip->setChecked(currencyId_ == currency.id);
+        const qint64 id = currency.id;
+        connect(chip, &QAbstractButton::clicked, this, [this, id] { chooseCurrency(id); });
+        currencyRow_->addWidget(chip);
+        currencyChips_ << chip;
+    }
+    currencyRow_->addStretch(1);
+}
+
+QSize CreateSmsMailingDialog::sizeHint() const { return {1040, 720}; }
+
+CreateSmsMailingDialog* openCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
+                                                   std::optional<SmsTemplate> initialTemplate) {
+    OverlayHost* host = OverlayHost::of(context);
+    const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
+    if (!host || !shopId) return nullptr;
+    auto* content = new CreateSmsMailingDialog(container, *shopId, std::move(initialTemplate));
+    DialogOptions options;
+    options.dismissible = false;
+    options.width = 1040;
+    options.maxWidth = 1040;
+    options.padding = createsms::padding;
+    host->open(content, options);
+    return content;
+}
+
+QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
+                                                              std::optional<SmsTemplate> initialTemplate) {
+    CreateSmsMailingDialog* content = openCreateSmsMailingDialog(context, container, std::move(initialTemplate));
+    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
+    if (!dialog) co_return std::nullopt;
+    const QVariant result = co_await dialog->result();
+    if (result.isValid() && result.canConvert<qint64>()) co_return result.toLongLong();
+    co_return std::nullopt;
 }
 
 }  // namespace mailings

@@ -4,7 +4,10 @@
 #include "core/state/subscription.h"
 #include "features/sms_mailings/data/mailing_common.h"
 #include "features/sms_mailings/data/sms_models.h"
+#include "shared/widgets/dialog_plumbing.h"
 
+#include <QtCore/QDateTime>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -15,13 +18,195 @@
 class AppButton;
 class ProviderContainer;
 class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
+class QTextEdit;
+class QVBoxLayout;
+struct Currency;
 
 namespace mailings {
 
-// Completes with the id of the mailing created, or nothing when the dialog was closed without
-// sending.
-QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
-                                                              std::optional<SmsTemplate> initialTemplate);
+class MailingBanner;
+class RecipientPicker;
+class ScheduleField;
+class FolderChips;
+
+// Whether the shop's credits let a mailing of needed SMS go: always without a quota or a known
+// gateway, through the shop's own phone, for nothing to send; else with enough credits left or
+// any money in the wallet.
+bool smsCreditGatePasses(const std::optional<MailingQuota>& quota, const std::optional<ShopGatewayInfo>& gateway,
+                         qint64 neededSms);
+// The text a mailing of the template sends in the language: its own, else the first it has.
+QString smsTemplateText(const SmsTemplate& smsTemplate, QStringView languageCode);
+// The currencies to offer as the balance currency: those of the service whose code occurs in the
+// clients' balances, when at least two of each.
+QList<Currency> smsBalanceCurrencies(const QList<MailingClient>& clients, const QList<Currency>& currencies);
+
+// One template of the first step: its title and up to two lines of its text, a thick outline and
+// a tick when chosen; faded and deaf when it cannot be sent.
+class SmsTemplateCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* parent = nullptr);
+    const SmsTemplate& smsTemplate() const { return template_; }
+    bool isChosen() const { return chosen_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SmsTemplate template_;
+    bool chosen_ = false;
+};
+
+// The first step: the shop's templates, a spinner while they load, the failure or "none".
+class SmsTemplateStep : public QWidget {
+    Q_OBJECT
+public:
+    SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
+                    std::function<void(const SmsTemplate&)> onSelect, QWidget* parent = nullptr);
+    ~SmsTemplateStep() override;
+    void setChosen(std::optional<SmsTemplate> chosen);
+    QList<SmsTemplateCard*> cards() const { return cards_; }
+    // The text shown instead of cards; empty while cards or the spinner show.
+    QString emptyText() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    ProviderContainer& container_;
+    qint64 shopId_;
+    std::optional<SmsTemplate> chosen_;
+    std::function<void(const SmsTemplate&)> onSelect_;
+    QVBoxLayout* list_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QList<SmsTemplateCard*> cards_;
+    Subscriptions subscriptions_;
+};
+
+class CreateSmsMailingDialog : public DialogContent {
+    Q_OBJECT
+public:
+    enum class Step { Template, Recipients };
+
+    CreateSmsMailingDialog(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> initialTemplate,
+                           QWidget* parent = nullptr);
+    ~CreateSmsMailingDialog() override;
+
+    Step step() const { return step_; }
+    const std::optional<SmsTemplate>& chosenTemplate() const { return template_; }
+    const QList<qint64>& selectedIds() const { return selected_; }
+    std::optional<QDateTime> scheduledAt() const { return scheduledAt_; }
+    std::optional<qint64> folderId() const { return folderId_; }
+    std::optional<qint64> currencyId() const { return currencyId_; }
+    std::optional<QString> errorText() const { return error_; }
+    bool isSending() const { return sending_; }
+    qint64 neededSms() const;
+    bool creditGatePasses() const;
+    bool sendAllowed() const;
+
+    QLabel* titleLabel() const { return title_; }
+    AppButton* backButton() const { return back_; }
+    AppButton* closeButton() const { return close_; }
+    MailingBanner* phoneBanner() const { return phoneBanner_; }
+    MailingBanner* serviceBanner() const { return serviceBanner_; }
+    MailingBanner* creditBanner() const { return creditBanner_; }
+    SmsTemplateStep* templateStep() const { return templateStep_; }
+    RecipientPicker* picker() const { return picker_; }
+    FolderChips* folderChips() const { return folderChips_; }
+    ScheduleField* scheduleField() const { return schedule_; }
+    QAbstractButton* previewHeader() const { return previewHeader_; }
+    QTextEdit* previewText() const { return previewText_; }
+    QList<AppButton*> currencyChips() const { return currencyChips_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+    QLabel* selectedLabel() const { return selectedLabel_; }
+    QLabel* estimateLabel() const { return estimateLabel_; }
+    AppButton* cancelButton() const { return cancel_; }
+    AppButton* sendButton() const { return send_; }
+
+    void chooseTemplate(const SmsTemplate& smsTemplate);
+    void goBack();
+    void setSelectedIds(QList<qint64> ids);
+    void chooseFolder(std::optional<qint64> folderId);
+    void chooseCurrency(qint64 currencyId);
+    void togglePreview();
+    void pickScheduleTime();
+    void clearScheduleTime();
+    void submit();
+
+    QSize sizeHint() const override;
+
+protected:
+    void retranslate() override;
+    void dialogClosed() override;
+
+private:
+    QCoro::Task<void> send(BatchMailingPayload payload);
+    void listenClients();
+    void render();
+    void renderPreview();
+    void renderCurrencies();
+    bool phoneUnconfirmed() const;
+    bool serviceUnavailable() const;
+    QList<MailingClient> clients() const;
+
+    ProviderContainer& container_;
+    qint64 shopId_;
+    bool openedWithTemplate_;
+    Step step_;
+    std::optional<SmsTemplate> template_;
+    QList<qint64> selected_;
+    std::optional<QDateTime> scheduledAt_;
+    std::optional<qint64> folderId_;
+    std::optional<qint64> currencyId_;
+    bool sending_ = false;
+    std::optional<QString> error_;
+    bool previewExpanded_ = false;
+    QList<qint64> shownCurrencyIds_;
+
+    QLabel* title_ = nullptr;
+    AppButton* back_ = nullptr;
+    AppButton* close_ = nullptr;
+    MailingBanner* phoneBanner_ = nullptr;
+    MailingBanner* serviceBanner_ = nullptr;
+    QStackedWidget* steps_ = nullptr;
+    SmsTemplateStep* templateStep_ = nullptr;
+    QWidget* previewCard_ = nullptr;
+    QAbstractButton* previewHeader_ = nullptr;
+    QLabel* previewTitle_ = nullptr;
+    QLabel* previewArrow_ = nullptr;
+    QTextEdit* previewText_ = nullptr;
+    ScheduleField* schedule_ = nullptr;
+    QWidget* currencyBox_ = nullptr;
+    QLabel* currencyCaption_ = nullptr;
+    QHBoxLayout* currencyRow_ = nullptr;
+    QList<AppButton*> currencyChips_;
+    RecipientPicker* picker_ = nullptr;
+    FolderChips* folderChips_ = nullptr;
+    QWidget* footer_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    MailingBanner* creditBanner_ = nullptr;
+    QLabel* selectedLabel_ = nullptr;
+    QLabel* estimateLabel_ = nullptr;
+    AppButton* cancel_ = nullptr;
+    AppButton* send_ = nullptr;
+    Subscriptions subscriptions_;
+    Subscription clientsSubscription_;
+};
+
+// Opens the dialog over context and hands back its content; null without an in-window layer or
+// without a selected shop.
+CreateSmsMailingDialog* openCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
+                                                   std::optional<SmsTemplate> initialTemplate = std::nullopt);
+// The same, awaited: the id of the mailing created, or nothing when the dialog was closed
+// without sending (also when the selected shop changed while it was open).
+QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(
+    QWidget* context, ProviderContainer& container, std::optional<SmsTemplate> initialTemplate = std::nullopt);
 
 // One scrolling row of choice chips: "Barchasi" (no folder), then each folder of the shop as
 // "<icon> <name> <count>". It keeps no choice of its own: the dialog stores what onSelect gives
