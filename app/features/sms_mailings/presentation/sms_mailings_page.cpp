@@ -7,10 +7,10 @@
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"
+#include "features/sms_mailings/presentation/sms_template_editor_dialog.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "features/sms_mailings/sms_mailings_routes.h"
 #include "router/navigator.h"
-#include "router/placeholder_page.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -97,19 +97,6 @@ constexpr SmsHistoryChip smsHistoryChips[] = {
 
 std::optional<QString> smsChipStatus(const SmsHistoryChip& c) {
     return c.status ? std::optional<QString>(QString::fromUtf16(c.status)) : std::nullopt;
-}
-
-// LOCAL STUB (until branch sms_dialogs is merged): the create dialog and the template editor
-// are built there; these stand in so the page links and its buttons show a placeholder.
-QCoro::Task<std::optional<qint64>> smsPagesCreateDialog(QWidget* context, ProviderContainer&,
-                                                        std::optional<SmsTemplate>) {
-    co_await showPlaceholderDialog(context, l10n::tr(u"Новая рассылка", u"Yangi jo'natma"));
-    co_return std::nullopt;
-}
-QCoro::Task<bool> smsPagesTemplateEditor(QWidget* context, ProviderContainer&, std::optional<SmsTemplate>,
-                                         std::optional<SmsTemplate>) {
-    co_await showPlaceholderDialog(context, l10n::tr(u"Новый шаблон", u"Yangi shablon"));
-    co_return false;
 }
 
 }  // namespace
@@ -386,7 +373,7 @@ bool SmsHistoryTab::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- template card
 
-SmsTemplateCard::SmsTemplateCard(const SmsTemplate& t, const QString& language, Actions actions, QWidget* parent)
+SmsTemplateTile::SmsTemplateTile(const SmsTemplate& t, const QString& language, Actions actions, QWidget* parent)
     : QFrame(parent), template_(t), actions_(std::move(actions)) {
     setObjectName(u"smsTemplateCard"_s);
     setFixedHeight(196);
@@ -463,7 +450,7 @@ SmsTemplateCard::SmsTemplateCard(const SmsTemplate& t, const QString& language, 
     column->addLayout(actionsRow);
 }
 
-void SmsTemplateCard::mouseReleaseEvent(QMouseEvent* event) {
+void SmsTemplateTile::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && actions_.copy) {
         actions_.copy();
         return;
@@ -471,7 +458,7 @@ void SmsTemplateCard::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
 }
 
-void SmsTemplateCard::keyPressEvent(QKeyEvent* event) {
+void SmsTemplateTile::keyPressEvent(QKeyEvent* event) {
     if (actions_.copy &&
         (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         actions_.copy();
@@ -480,7 +467,7 @@ void SmsTemplateCard::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
-void SmsTemplateCard::paintEvent(QPaintEvent*) {
+void SmsTemplateTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -578,14 +565,14 @@ void SmsTemplatesTab::render() {
     cards_.clear();
     const QString language = localeOf(this);
     for (const SmsTemplate& t : shown_) {
-        SmsTemplateCard::Actions a;
-        if (t.isSendable()) a.send = [this, t] { spawn(smsPagesCreateDialog(this, container_, t), this); };
+        SmsTemplateTile::Actions a;
+        if (t.isSendable()) a.send = [this, t] { spawn(showCreateSmsMailingDialog(this, container_, t), this); };
         if (manage && t.isCustom) {
             a.edit = [this, t] { openEditor(std::nullopt, t); };
             a.remove = [this, t] { deleteTemplate(t); };
         }
         if (manage && !t.isCustom) a.copy = [this, t] { openEditor(t, std::nullopt); };
-        auto* card = new SmsTemplateCard(t, language, std::move(a), grid_);
+        auto* card = new SmsTemplateTile(t, language, std::move(a), grid_);
         card->show();
         cards_ << card;
     }
@@ -629,7 +616,8 @@ namespace {
 QCoro::Task<void> smsPagesRunEditor(QPointer<SmsTemplatesTab> self, ProviderContainer* container, qint64 shopId,
                                     std::optional<SmsTemplate> copyFrom, std::optional<SmsTemplate> existing) {
     QWidget* context = self.data();
-    const bool saved = co_await smsPagesTemplateEditor(context, *container, copyFrom, existing);
+    QCoro::Task<bool> editing = showSmsTemplateEditorDialog(context, *container, existing, copyFrom);
+    const bool saved = co_await std::move(editing);
     if (!self || !saved) co_return;
     invalidateSmsTemplates(*container, shopId);
 }
@@ -685,7 +673,7 @@ SmsMailingsPage::SmsMailingsPage(ProviderContainer& container, QWidget* parent)
     newMailing_->setObjectName(u"smsNewMailing"_s);
     newMailing_->setIcon(glyphIcon(icons::send, Qt::white, 18));
     connect(newMailing_, &QPushButton::clicked, this,
-            [this] { spawn(smsPagesCreateDialog(this, container_, std::nullopt), this); });
+            [this] { spawn(showCreateSmsMailingDialog(this, container_, std::nullopt), this); });
     header->addWidget(newMailing_);
     column->addLayout(header);
 

@@ -140,7 +140,7 @@ private:
 
 // One template: title, own-template mark and moderation pill, the text with its placeholders
 // in bold, and the actions it was given. A tap on the card copies when copying is offered.
-class SmsTemplateCard : public QFrame {
+class SmsTemplateTile : public QFrame {
     Q_OBJECT
 public:
     struct Actions {
@@ -149,7 +149,7 @@ public:
         std::function<void()> remove;
         std::function<void()> copy;
     };
-    SmsTemplateCard(const SmsTemplate& t, const QString& language, Actions actions, QWidget* parent = nullptr);
+    SmsTemplateTile(const SmsTemplate& t, const QString& language, Actions actions, QWidget* parent = nullptr);
     const SmsTemplate& smsTemplate() const { return template_; }
     AppButton* sendButton() const { return send_; }
     QToolButton* editButton() const { return edit_; }
@@ -181,7 +181,7 @@ public:
     ~SmsTemplatesTab() override;
     void setShopId(qint64 shopId);
     AppButton* newButton() const { return new_; }
-    QList<SmsTemplateCard*> cards() const { return cards_; }
+    QList<SmsTemplateTile*> cards() const { return cards_; }
     ErrorView* errorView() const { return error_; }
     EmptyText* emptyText() const { return empty_; }
     bool isLoading() const;
@@ -208,7 +208,7 @@ private:
     EmptyText* empty_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* grid_ = nullptr;
-    QList<SmsTemplateCard*> cards_;
+    QList<SmsTemplateTile*> cards_;
     QList<SmsTemplate> shown_;
     bool manage_ = false;
     Subscriptions watch_;

@@ -1,9 +1,11 @@
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 
+#include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"
 #include "features/sms_mailings/presentation/sms_pages_test_support.h"
+#include "features/sms_mailings/presentation/sms_template_editor_dialog.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/progress_line.h"
@@ -301,9 +303,9 @@ private slots:
         tab.show();
         rig.settle();
         QVERIFY(tab.newButton()->isHidden());
-        const QList<SmsTemplateCard*> cards = tab.cards();
+        const QList<SmsTemplateTile*> cards = tab.cards();
         QCOMPARE(cards.size(), 4);
-        for (SmsTemplateCard* c : cards) {
+        for (SmsTemplateTile* c : cards) {
             QVERIFY(!c->editButton() && !c->deleteButton() && !c->copyButton());
             QCOMPARE(c->sendButton() != nullptr, c->smsTemplate().isSendable());
             QVERIFY(c->width() <= 520);
@@ -327,8 +329,8 @@ private slots:
         rig.selectShop(3);
         auto* tab = rig.show(new SmsTemplatesTab(rig.container(), 3));
         QVERIFY(!tab->newButton()->isHidden());
-        SmsTemplateCard* own = tab->cards().at(0);
-        SmsTemplateCard* system = tab->cards().at(1);
+        SmsTemplateTile* own = tab->cards().at(0);
+        SmsTemplateTile* system = tab->cards().at(1);
         QVERIFY(own->editButton() && own->deleteButton() && !own->copyButton() && !own->sendButton());
         QVERIFY(!system->editButton() && !system->deleteButton() && system->copyButton() && system->sendButton());
         QCOMPARE(own->pill()->label(), u"Отклонено"_s);
@@ -345,6 +347,57 @@ private slots:
         QCOMPARE(rig.pathOf("DELETE", u"api/mobile/sms-templates/user/{id}"_s), u"api/mobile/sms-templates/user/11"_s);
         QCOMPARE(rig.toasts(), QStringList{u"Шаблон удалён"_s});
         QVERIFY(rig.requests("GET", smsmailingstest::userTemplatesRoute) > loads);
+    }
+
+    // The new-mailing button, a card's send, edit and copy open their dialogs.
+    void theDialogsOpen() {
+        PageRig rig;
+        rig.service.reply("GET", smsmailingstest::serviceTemplatesRoute,
+                          Reply::json(200, Json{{"data", {templateJson(1, false, "ready")}}}));
+        rig.service.reply("GET", smsmailingstest::userTemplatesRoute,
+                          Reply::json(200, Json{{"data", {templateJson(11, true, "ready")}}}));
+        rig.selectShop(3);
+        auto* page = rig.show(new SmsMailingsPage(rig.container()));
+        page->newMailingButton()->click();
+        rig.settle();
+        auto* created = overlaytest::topDialog(*rig.host)->findChild<CreateSmsMailingDialog*>();
+        QVERIFY(created);
+        QVERIFY(!created->chosenTemplate());
+        overlaytest::topDialog(*rig.host)->dismiss();
+        rig.settle();
+
+        page->selectTab(2);
+        rig.settle();
+        auto* tab = qobject_cast<SmsTemplatesTab*>(page->currentTab());
+        tab->cards().at(1)->sendButton()->click();
+        rig.settle();
+        created = overlaytest::topDialog(*rig.host)->findChild<CreateSmsMailingDialog*>();
+        QVERIFY(created);
+        QCOMPARE(created->chosenTemplate()->id, 1);
+        overlaytest::topDialog(*rig.host)->dismiss();
+        rig.settle();
+
+        const QList<std::pair<int, SmsTemplateEditorDialog::Mode>> editors{{0, SmsTemplateEditorDialog::Mode::Edit},
+                                                                           {1, SmsTemplateEditorDialog::Mode::Copy}};
+        for (const auto& [card, mode] : editors) {
+            SmsTemplateTile* c = tab->cards().at(card);
+            if (mode == SmsTemplateEditorDialog::Mode::Edit)
+                c->editButton()->click();
+            else
+                QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(20, 60));
+            rig.settle();
+            auto* editor = overlaytest::topDialog(*rig.host)->findChild<SmsTemplateEditorDialog*>();
+            QVERIFY(editor);
+            QCOMPARE(editor->mode(), mode);
+            overlaytest::topDialog(*rig.host)->dismiss();
+            rig.settle();
+        }
+        tab->newButton()->click();
+        rig.settle();
+        QCOMPARE(overlaytest::topDialog(*rig.host)->findChild<SmsTemplateEditorDialog*>()->mode(),
+                 SmsTemplateEditorDialog::Mode::New);
+        overlaytest::topDialog(*rig.host)->dismiss();
+        rig.settle();
     }
 
     void aFailedDeleteTellsWhy() {

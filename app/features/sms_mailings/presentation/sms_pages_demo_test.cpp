@@ -24,8 +24,8 @@ using namespace mailings;
 using namespace smspagestest;
 
 namespace {
-SmsTemplateCard* demoCardNamed(SmsTemplatesTab& tab, const QString& name) {
-    for (SmsTemplateCard* c : tab.cards())
+SmsTemplateTile* demoCardNamed(SmsTemplatesTab& tab, const QString& name) {
+    for (SmsTemplateTile* c : tab.cards())
         if (c->smsTemplate().name == name) return c;
     return nullptr;
 }
@@ -78,7 +78,7 @@ private slots:
         rig.settle();
         auto* templates = qobject_cast<SmsTemplatesTab*>(page->currentTab());
         QVERIFY(templates);
-        SmsTemplateCard* card = demoCardNamed(*templates, own.name);
+        SmsTemplateTile* card = demoCardNamed(*templates, own.name);
         QVERIFY(card);
         QCOMPARE(card->pill()->label(), u"В очереди"_s);
         QVERIFY(!card->sendButton());
