@@ -327,7 +327,7 @@ void SmsHistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         box->resize(width, h);
         if (box->layout()) box->layout()->activate();
         const QPoint at(option.rect.left() + 16, option.rect.bottom() - smsRowPad - h);
-        box->render(p, at, QRegion(), QWidget::DrawChildren);
+        p->drawPixmap(at, box->grab());
     }
 }
 

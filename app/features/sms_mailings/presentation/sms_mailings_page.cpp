@@ -421,6 +421,7 @@ SmsTemplateTile::SmsTemplateTile(const SmsTemplate& t, const QString& language, 
     actionsRow->setSpacing(4);
     if (actions_.edit) {
         edit_ = iconButton(icons::edit, u"smsTemplateEdit"_s, this);
+        setTone(edit_, u"primary"_s);
         edit_->setToolTip(l10n::tr(u"Редактировать", u"Tahrirlash"));
         connect(edit_, &QToolButton::clicked, this, [this] { actions_.edit(); });
         actionsRow->addWidget(edit_);

@@ -279,6 +279,10 @@ private slots:
         QVERIFY(tab->delegate()->showsErrorBox(0));
         QVERIFY(!tab->delegate()->errorBoxFor(0)->reasonLine().isEmpty());
         QTRY_VERIFY(list->visualRect(tab->model()->index(0)).height() > closed);
+        // The box is painted at the foot of the row, on its faint error tone.
+        const QRect opened = list->visualRect(tab->model()->index(0));
+        const QColor tone = list->viewport()->grab().toImage().pixelColor(opened.left() + 24, opened.bottom() - 16);
+        QVERIFY2(tone.red() > tone.blue() + 6, qPrintable(tone.name()));
         tab->toggleRow(1);
         QVERIFY(tab->model()->isExpanded(1));
         QVERIFY(!tab->delegate()->showsErrorBox(1));

@@ -58,6 +58,9 @@ private slots:
             rig.settle();
             if (tab == 1)
                 if (auto* h = qobject_cast<SmsHistoryTab*>(page->currentTab())) {
+                    // The failed ones, the first opened to its reason.
+                    h->chooseStatus(u"failed"_s);
+                    rig.settle();
                     h->toggleRow(0);
                     rig.settle();
                 }
