@@ -142,6 +142,15 @@ SmsJobRow::SmsJobRow(const SmsMailingJob& job, QWidget* parent) : QWidget(parent
     pillRow->addWidget(pill_);
     pillRow->addStretch(1);
     pillBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A narrow table takes from the text, never from a status word; every row keeps room for the
+    // widest one, so the columns stay aligned.
+    int widest = pill_->sizeHint().width();
+    for (const char16_t* status : {u"failed", u"delivered", u"sent", u"cancelled", u"scheduled", u"pending"}) {
+        SmsMailingJob sample;
+        sample.status = QString::fromUtf16(status);
+        widest = std::max(widest, pill_->fontMetrics().horizontalAdvance(smsJobStatusLabel(sample)) + 20);
+    }
+    pillBox->setMinimumWidth(widest);
     row->addWidget(pillBox, 2, Qt::AlignTop);
 
     // A narrow column puts the time under the day.
