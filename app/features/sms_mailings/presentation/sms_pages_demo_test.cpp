@@ -3,17 +3,22 @@
 // opened, another is cancelled, and a failed SMS tells why in the history.
 #include "devserver/demo/mailings.h"
 #include "features/sms_mailings/data/sms_failure.h"
+#include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailing_detail_page.h"
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 #include "features/sms_mailings/presentation/sms_pages_test_support.h"
+#include "features/sms_mailings/presentation/sms_template_editor_dialog.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/text_field.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -63,29 +68,31 @@ private slots:
         ProviderContainer& c = rig.container();
         auto* page = rig.show(new SmsMailingsPage(c));
 
-        // An own template with the shop's phone: queued, then ready.
-        SmsTemplateUpsertPayload own;
-        own.name = u"Bayram aksiyasi"_s;
-        own.type = u"custom"_s;
-        own.contentUz = u"{{client_name}}, bayram chegirmalari! Tel: {{business_phone}}"_s;
-        own.contentRu = u"{{client_name}}, праздничные скидки! Тел.: {{business_phone}}"_s;
-        own.isForMailing = true;
-        const auto saved = rig.run(saveSmsTemplate(c, own, 1, std::nullopt));
-        QVERIFY(saved->isSuccess());
-        invalidateSmsTemplates(c, 1);
+        // An own template with the shop's phone, written in the editor: queued, then ready.
+        const QString ownName = u"Bayram aksiyasi"_s;
         QTest::keyClick(page, Qt::Key_Tab, Qt::ControlModifier);
         QTest::keyClick(page, Qt::Key_Tab, Qt::ControlModifier);
         rig.settle();
+        qobject_cast<SmsTemplatesTab*>(page->currentTab())->newButton()->click();
+        rig.settle();
+        auto* editor = overlaytest::topDialog(*rig.host)->findChild<SmsTemplateEditorDialog*>();
+        QVERIFY(editor);
+        editor->nameField()->edit()->setText(ownName);
+        editor->contentEdit(0)->setPlainText(u"{{client_name}}, bayram chegirmalari! Tel: {{business_phone}}"_s);
+        editor->contentEdit(1)->setPlainText(u"{{client_name}}, праздничные скидки! Тел.: {{business_phone}}"_s);
+        editor->submit();
+        rig.settle();
+        QVERIFY(!overlaytest::topDialog(*rig.host));
         auto* templates = qobject_cast<SmsTemplatesTab*>(page->currentTab());
         QVERIFY(templates);
-        SmsTemplateTile* card = demoCardNamed(*templates, own.name);
+        SmsTemplateTile* card = demoCardNamed(*templates, ownName);
         QVERIFY(card);
         QCOMPARE(card->pill()->label(), u"В очереди"_s);
         QVERIFY(!card->sendButton());
         rig.later(devserver::demoTemplateModerationMs);
         QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
         rig.settle();
-        card = demoCardNamed(*templates, own.name);
+        card = demoCardNamed(*templates, ownName);
         QCOMPARE(card->pill()->label(), u"Готово"_s);
         QVERIFY(card->sendButton() && card->editButton() && card->deleteButton());
         const qint64 ownId = card->smsTemplate().id;
@@ -142,18 +149,34 @@ private slots:
             delete detail;
         }
 
-        // Another, sent at once, cancelled while it waits.
-        BatchMailingPayload now;
-        now.templateId = ownId;
-        now.clientIds = debtors;
-        const auto second = rig.run(sendSmsMailing(c, now, 1));
-        QVERIFY(second->isSuccess());
-        auto* other = rig.show(new SmsMailingDetailPage(c, second->data()));
+        // Another, sent at once from the template's card through the dialog, cancelled while it waits.
+        page->selectTab(2);
+        rig.settle();
+        templates = qobject_cast<SmsTemplatesTab*>(page->currentTab());
+        demoCardNamed(*templates, ownName)->sendButton()->click();
+        rig.settle();
+        auto* create = overlaytest::topDialog(*rig.host)->findChild<CreateSmsMailingDialog*>();
+        QVERIFY(create);
+        QCOMPARE(create->step(), CreateSmsMailingDialog::Step::Recipients);
+        create->chooseFolder(folder.id);
+        rig.settle();
+        create->setSelectedIds(debtors);
+        rig.settle();
+        QVERIFY(create->sendAllowed());
+        create->submit();
+        rig.settle();
+        QVERIFY(!overlaytest::topDialog(*rig.host));
+        page->selectTab(0);
+        rig.settle();
+        list = qobject_cast<SmsMailingsTab*>(page->currentTab());
+        const qint64 secondId = list->model()->at(0).id;
+        QVERIFY(secondId != planned);
+        auto* other = rig.show(new SmsMailingDetailPage(c, secondId));
         QVERIFY(!other->cancelButton()->isHidden());
         QTest::mouseClick(other->cancelButton(), Qt::LeftButton);
         rig.settle();
         QVERIFY(rig.press(u"Да, отменить"_s));
-        QCOMPARE(rig.toasts(), QStringList{u"Рассылка отменена"_s});
+        QVERIFY(rig.toasts().contains(u"Рассылка отменена"_s));
         QCOMPARE(other->statusPill()->label(), batchStatusLabel(u"cancelled"_s));
         QVERIFY(other->cancelButton()->isHidden());
         delete other;
