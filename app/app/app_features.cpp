@@ -26,6 +26,7 @@
 #include "features/shop/shop_feature.h"
 #include "features/shop_chat/shop_chat_feature.h"
 #include "features/sklad/sklad_feature.h"
+#include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 
@@ -53,7 +54,7 @@ QList<Feature> appFeatures() {
         planned::employees(),
         planned::operationReports(),
         planned::transactionsFeed(),
-        planned::smsMailings(),
+        smsMailingsFeature(),
         planned::voiceMailings(),
         planned::telegramMailings(),
         planned::sellerActivity(),

@@ -35,6 +35,7 @@ struct DemoMailTemplate {
     bool active = true;
     bool forMailing = true;
     qint64 readyAtMs = 0;  // moderated from then on
+    QString fixedStatus;   // a moderation that has ended otherwise ("declined"), or is stuck
 };
 
 struct DemoMailJob {
@@ -171,8 +172,11 @@ Json mailJobJson(const DemoMailing& m, qsizetype at, qint64 now) {
                 {"created_at", mailTime(m.createdMs)}};
 }
 
+// Waiting in the queue for the first half of its moderation, then being looked at, then ready.
 QString mailTemplateStatus(const DemoMailTemplate& t, qint64 now) {
-    return now >= t.readyAtMs ? u"ready"_s : u"queued"_s;
+    if (!t.fixedStatus.isEmpty()) return t.fixedStatus;
+    if (now >= t.readyAtMs) return u"ready"_s;
+    return now >= t.readyAtMs - demoTemplateModerationMs / 2 ? u"moderating"_s : u"queued"_s;
 }
 
 Json mailTemplateJson(const DemoMailTemplate& t, qint64 now) {
@@ -214,7 +218,15 @@ void seedMailTemplates(DemoMailBook& book, qint64 now) {
     add({1001, demoOwnedShopId, u"custom"_s, u"Doimiy mijozlarga"_s, QString(), QString(),
          u"Hurmatli {{client_name}}, sizni yangi mavsumda kutamiz!"_s, u"Уважаемый(ая) {{client_name}}, ждём вас!"_s,
          QString(), true, true, 0});
-    book.nextTemplate = 1002;
+    // And one the moderators turned down, one they are still reading.
+    add({1002, demoOwnedShopId, u"custom"_s, u"Chegirma haftaligi"_s, QString(), QString(),
+         u"Faqat bugun! Barcha mahsulotlarga 90% chegirma!!!"_s, u"Только сегодня! Скидка 90% на всё!!!"_s, QString(),
+         true, true, 0, u"declined"_s});
+    add({1003, demoOwnedShopId, u"custom"_s, u"To'lov eslatmasi"_s, QString(), QString(),
+         u"{{client_name}}, to'lov muddati yaqinlashdi. Tel: {{business_phone}}"_s,
+         u"{{client_name}}, срок оплаты приближается. Тел.: {{business_phone}}"_s, QString(), true, true, 0,
+         u"moderating"_s});
+    book.nextTemplate = 1004;
 }
 
 // The owner's credits spent: every SMS of the shop's mailings that left (the own-phone gateway
@@ -376,14 +388,16 @@ void installDemoMailings(DemoKit& kit) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/owner-status"_s,
                [book, now](DemoWorld&, DemoShop& shop, const Request&, qint64) {
                    const int spent = mailSmsSpent(*book, shop.id, now());
+                   // A shop opened in the demo has no SMS package and an empty wallet yet.
+                   const bool seeded = shop.id == demoOwnedShopId || shop.id == demoServedShopId;
                    return Reply::json(200, Json{{"data",
-                                                 {{"sms_count", demoSmsCredits},
+                                                 {{"sms_count", seeded ? demoSmsCredits : 0},
                                                   {"used_sms", spent},
                                                   {"voice_call_count", demoVoiceCalls},
                                                   {"used_voice_calls", book->usedVoiceCalls.value(shop.id)},
                                                   {"owner",
                                                    {{"id", shop.id == demoOwnedShopId ? demoUserId : qint64(2)},
-                                                    {"wallet_balance", "125000.00"}}},
+                                                    {"wallet_balance", seeded ? "125000.00" : "0.00"}}},
                                                   {"tariff", {{"name", "Standart"}, {"voice_rate", 150}}}}}});
                });
 
@@ -539,6 +553,7 @@ void installDemoMailings(DemoKit& kit) {
         t.forMailing = body.is_object() && body.value("is_for_mailing", false) == true;
         // Every change goes through moderation again.
         t.readyAtMs = now() + demoTemplateModerationMs;
+        t.fixedStatus.clear();
         return std::nullopt;
     };
     kit.inShop(

@@ -4,7 +4,9 @@
 // status and the shop's phone check, the owner's account status with its credits, and SMS
 // mailings whose SMS go from "pending" to "sent", "delivered" or "failed" as the service's
 // clock runs, beside the service's templates and each shop's own, which pass moderation
-// ("queued", then "ready") a while after they are written.
+// ("queued", then "moderating", then "ready") a while after they are written; the owned shop also
+// keeps one turned down ("declined") and one still being read. A shop opened in the demo has no
+// SMS credits and an empty wallet.
 #include <QtCore/QtGlobal>
 
 namespace devserver {

@@ -62,6 +62,16 @@ private slots:
         QVERIFY(status["owner"].contains("wallet_balance"));
         QVERIFY(status["tariff"].contains("voice_rate"));
         QCOMPARE(rig.get(MailingsDemoRig::shop(99) + u"/owner-status"_s).status, 404);
+
+        // A shop opened in the demo is out of credits, with nothing in the wallet.
+        devserver::DemoShop opened = *rig.world->shop(devserver::demoOwnedShopId);
+        opened.id = 77;
+        opened.name = u"Yangi filial"_s;
+        rig.world->shops.push_back(opened);
+        const qint64 newShop = opened.id;
+        const Json empty = rig.get(MailingsDemoRig::shop(newShop) + u"/owner-status"_s).body["data"];
+        QVERIFY(empty["sms_count"] == 0);
+        QVERIFY(empty["owner"]["wallet_balance"] == "0.00");
     }
 
     void recipientsWithBalancesPerCurrency() {
@@ -171,7 +181,11 @@ private slots:
         const Json service = rig.get(MailingsDemoRig::shop() + u"/sms-templates/mailings"_s).body["data"];
         QVERIFY(service.size() >= 4);
         const QString own = u"api/mobile/sms-templates/user/"_s + QString::number(devserver::demoOwnedShopId);
-        QCOMPARE(rig.get(own).body["data"].size(), std::size_t(1));
+        // One own template in each state a moderation ends in or is stuck at.
+        QStringList states;
+        const Json owned = rig.get(own).body["data"];
+        for (const Json& t : owned) states << QString::fromStdString(t["status"].get<std::string>());
+        QCOMPARE(states, (QStringList{u"ready"_s, u"declined"_s, u"moderating"_s}));
         QCOMPARE(rig.LedgerRig::send("POST", own, Json{{"name", ""}, {"content_uz", "x"}}).status, 422);
         const DemoAnswer created = rig.LedgerRig::send("POST", own,
                                                        Json{{"name", "Aksiya"},
@@ -183,8 +197,10 @@ private slots:
         QVERIFY(created.body["data"]["is_custom"] == true);
         const qint64 id = created.body["data"]["id"].get<qint64>();
         QCOMPARE(rig.send(rig.clientIds(1), id).status, 422);
-        rig.clock.advance(devserver::demoTemplateModerationMs);
-        QVERIFY(rig.get(own).body["data"][1]["status"] == "ready");
+        rig.clock.advance(devserver::demoTemplateModerationMs / 2);
+        QVERIFY(rig.get(own).body["data"][3]["status"] == "moderating");
+        rig.clock.advance(devserver::demoTemplateModerationMs / 2);
+        QVERIFY(rig.get(own).body["data"][3]["status"] == "ready");
         QCOMPARE(rig.send(rig.clientIds(1), id).status, 201);
 
         const QString one = u"api/mobile/sms-templates/user/"_s + QString::number(id);
@@ -193,7 +209,7 @@ private slots:
         QVERIFY(changed.body["data"]["status"] == "queued");
         QVERIFY(changed.body["data"]["name"] == "Aksiya 2");
         QCOMPARE(rig.LedgerRig::send("DELETE", one).status, 200);
-        QCOMPARE(rig.get(own).body["data"].size(), std::size_t(1));
+        QCOMPARE(rig.get(own).body["data"].size(), std::size_t(3));
         QCOMPARE(rig.LedgerRig::send("DELETE", one).status, 404);
 
         const Json vars = rig.get(u"api/mobile/sms-templates/variables/debt_reminder"_s).body["data"];

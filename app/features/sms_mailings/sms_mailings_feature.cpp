@@ -1,5 +1,11 @@
 #include "features/sms_mailings/sms_mailings_feature.h"
 
+#include "features/sms_mailings/sms_mailings_routes.h"
+
 using namespace Qt::StringLiterals;
 
-Feature smsMailingsFeature() { return Feature{.name = u"sms_mailings"_s}; }
+Feature smsMailingsFeature() {
+    Feature f{.name = u"sms_mailings"_s};
+    f.shellRoutes << mailings::smsMailingsRoutes();
+    return f;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// SMS mailings. The pages are still the planned ones of app/app; this hands out what is built.
+// SMS mailings: the mailings page with its tabs and one mailing's page.
 #include "router/feature.h"
 
 Feature smsMailingsFeature();

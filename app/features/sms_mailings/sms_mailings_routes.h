@@ -1,6 +1,9 @@
 #pragma once
-// Where the SMS mailing pages are.
+// Where the SMS mailing pages are, and the routes that build them.
+#include <QtCore/QList>
 #include <QtCore/QString>
+
+struct RouteDef;
 
 namespace mailings {
 
@@ -11,5 +14,8 @@ struct SmsMailingsPaths {
     // "/sms-mailings/42".
     static QString detail(qint64 mailingId);
 };
+
+// The mailings page and one mailing; an id that is no decimal integer finds no page.
+QList<RouteDef> smsMailingsRoutes();
 
 }  // namespace mailings
