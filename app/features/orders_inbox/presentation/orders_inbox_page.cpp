@@ -24,6 +24,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
