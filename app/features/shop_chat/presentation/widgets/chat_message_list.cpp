@@ -1,5 +1,7 @@
 #include "features/shop_chat/presentation/widgets/chat_message_list.h"
 
+#include "features/shop_chat/presentation/widgets/chat_formatters.h"
+#include "features/shop_chat/presentation/widgets/chat_palette.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
@@ -29,29 +31,15 @@ constexpr qint64 chatListFrameMs = 16;
 constexpr int chatListJumpSize = 40;
 constexpr int chatListJumpMargin = 16;
 
-bool chatListDark() { return AppColors::brightness() == Brightness::Dark; }
-
-QColor chatListAccentText() { return chatListDark() ? QColor(0xFFB692F6) : AppColors::primaryColor(); }
-
-// The service pill's fill, which the day pill shares.
-QColor chatListPillFill() { return chatListDark() ? QColor::fromRgba(0x1FECF1F6) : QColor::fromRgba(0x6115202B); }
-
-// Stands in for the chat kit's day label until that lands.
-QString chatListDayLabel(const QDate& day, const QDate& today) {
-    const bool ru = ShopChatStrings::isRussian();
-    if (day == today) return ru ? u"Сегодня"_s : u"Bugun"_s;
-    if (day == today.addDays(-1)) return ru ? u"Вчера"_s : u"Kecha"_s;
-    return day.year() == today.year() ? day.toString(u"dd.MM"_s) : day.toString(u"dd.MM.yyyy"_s);
-}
-
 // A day pill: centred, fully rounded, small white text.
 class ChatListDayPill : public QWidget {
 public:
-    ChatListDayPill(Clock& clock, const QDate& day, QWidget* parent) : QWidget(parent), clock_(clock), day_(day) {
+    ChatListDayPill(Clock& clock, const QDateTime& at, QWidget* parent) : QWidget(parent), clock_(clock), at_(at) {
         setObjectName(u"chatDayPill"_s);
         setAttribute(Qt::WA_TranslucentBackground);
+        setAccessibleName(text());
     }
-    QString text() const { return chatListDayLabel(day_, clock_.now().date()); }
+    QString text() const { return ChatFormat::dayLabel(at_, clock_); }
     QSize sizeHint() const override {
         const QFontMetrics fm(theme::uiFont(12, QFont::Medium));
         return {fm.horizontalAdvance(text()) + 24, fm.height() + 8 + 12};
@@ -68,20 +56,23 @@ protected:
         const int h = fm.height() + 8;
         const QRectF pill((width() - w) / 2.0, (height() - h) / 2.0, w, h);
         p.setPen(Qt::NoPen);
-        p.setBrush(chatListPillFill());
+        p.setBrush(ChatPalette::current().servicePillFill());
         p.drawRoundedRect(pill, h / 2.0, h / 2.0);
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(pill, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, w - 16));
     }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) update();
+        if (event->type() == QEvent::LanguageChange) {
+            setAccessibleName(text());
+            update();
+        }
         QWidget::changeEvent(event);
     }
 
 private:
     Clock& clock_;
-    QDate day_;
+    QDateTime at_;
 };
 
 // The unread band: full width, the centred text in the accent.
@@ -90,6 +81,7 @@ public:
     explicit ChatListUnreadBand(QWidget* parent) : QWidget(parent) {
         setObjectName(u"chatUnreadBand"_s);
         setAttribute(Qt::WA_TranslucentBackground);
+        setAccessibleName(text());
     }
     static QString text() {
         return ShopChatStrings::isRussian() ? u"Непрочитанные сообщения"_s : u"O'qilmagan xabarlar"_s;
@@ -105,13 +97,17 @@ protected:
         const QFont font = theme::uiFont(12, QFont::DemiBold);
         const QFontMetrics fm(font);
         const QRect band(0, 6, width(), height() - 12);
-        p.fillRect(band, withAlpha(chatListAccentText(), chatListDark() ? 0.14 : 0.08));
+        const ChatPalette palette = ChatPalette::current();
+        p.fillRect(band, palette.quoteFill());
         p.setFont(font);
-        p.setPen(chatListAccentText());
+        p.setPen(palette.accentText());
         p.drawText(band, Qt::AlignCenter, fm.elidedText(text(), Qt::ElideRight, std::max(0, width() - 16)));
     }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) update();
+        if (event->type() == QEvent::LanguageChange) {
+            setAccessibleName(text());
+            update();
+        }
         QWidget::changeEvent(event);
     }
 };
@@ -134,7 +130,7 @@ protected:
         p.setPen(QPen(colors.outline, 1));
         p.setBrush(isDown() ? colors.surfaceLowest : colors.surface);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        p.setPen(chatListAccentText());
+        p.setPen(ChatPalette::current().accentText());
         if (theme::hasIconFont()) {
             p.setFont(theme::iconFont(24));
             p.drawText(rect(), Qt::AlignCenter, QString(QChar(icons::arrowDown)));
@@ -166,34 +162,50 @@ int chatListMeasure(QWidget* w, int width) {
 
 // ---- Entries ----
 
-bool chatSameDay(const QDateTime& a, const QDateTime& b) { return a.date() == b.date(); }
-
-bool chatGrouped(const ChatMessage& a, const ChatMessage& b) {
-    if (a.isService || b.isService) return false;
-    if (a.kind == u"opening_balance" || b.kind == u"opening_balance") return false;
-    if (a.mine != b.mine) return false;
-    if (a.author.shopId != b.author.shopId) return false;
-    if (!chatSameDay(a.createdAt, b.createdAt)) return false;
-    return std::abs(a.createdAt.msecsTo(b.createdAt)) / 60000 < 5;
-}
-
 std::vector<ChatListEntry> chatListEntries(const QList<ChatMessage>& list, std::optional<qint64> firstUnreadId) {
     std::vector<ChatListEntry> out;
     const int n = int(list.size());
     out.reserve(size_t(n) + size_t(n) / 8 + 2);
-    // grouped[i]: message i and its older neighbour i + 1 form one run.
-    std::vector<char> grouped(size_t(std::max(n, 1)), 0);
-    for (int i = 0; i + 1 < n; ++i) grouped[size_t(i)] = chatGrouped(list[i], list[i + 1]);
+    // Each time's local day and wall clock, read once: turning a local time into an instant
+    // costs a time zone look-up, which 3,000 messages would pay twice each.
+    std::vector<QDate> day(static_cast<size_t>(n));
+    std::vector<int> wall(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const ChatMessage& m = list[i];
+        day[size_t(i)] = list[i].createdAt.date();
+        wall[size_t(i)] = list[i].createdAt.time().msecsSinceStartOfDay();
+    }
+    // A run of one day whose ends share their UTC offset has no clock change inside: there the
+    // wall clock's differences are the real ones. Elsewhere the instants are compared.
+    std::vector<char> instants(size_t(n), 0);
+    for (int from = 0; from < n;) {
+        int to = from;
+        while (to + 1 < n && day[size_t(to + 1)] == day[size_t(from)]) ++to;
+        if (to > from && list[from].createdAt.offsetFromUtc() != list[to].createdAt.offsetFromUtc())
+            std::fill(instants.begin() + from, instants.begin() + to + 1, 1);
+        from = to + 1;
+    }
+    const auto grouped = [&](int i) {  // message i and its older neighbour i + 1
+        const ChatMessage& a = list[i];
+        const ChatMessage& b = list[i + 1];
+        if (a.isService || b.isService || a.mine != b.mine || a.author.shopId != b.author.shopId) return false;
+        if (a.kind == u"opening_balance" || b.kind == u"opening_balance") return false;
+        if (day[size_t(i)] != day[size_t(i + 1)]) return false;
+        const qint64 apart =
+            instants[size_t(i)] ? a.createdAt.msecsTo(b.createdAt) : qint64(wall[size_t(i + 1)] - wall[size_t(i)]);
+        return std::abs(apart) / 60000 < 5;
+    };
+    std::vector<char> withOlder(size_t(std::max(n, 1)), 0);
+    for (int i = 0; i + 1 < n; ++i) withOlder[size_t(i)] = grouped(i);
+    for (int i = 0; i < n; ++i) {
         const bool hasOlder = i + 1 < n;
         ChatListEntry entry;
         entry.message = i;
-        entry.startsGroup = !hasOlder || !grouped[size_t(i)];
-        entry.endsGroup = i == 0 || !grouped[size_t(i - 1)];
+        entry.startsGroup = !hasOlder || !withOlder[size_t(i)];
+        entry.endsGroup = i == 0 || !withOlder[size_t(i - 1)];
         out.push_back(entry);
-        if (firstUnreadId && *firstUnreadId == m.id) out.push_back({ChatListEntry::Kind::unread, i, false, false});
-        if (!hasOlder || !chatSameDay(list[i + 1].createdAt, m.createdAt))
+        if (firstUnreadId && *firstUnreadId == list[i].id)
+            out.push_back({ChatListEntry::Kind::unread, i, false, false});
+        if (!hasOlder || day[size_t(i + 1)] != day[size_t(i)])
             out.push_back({ChatListEntry::Kind::day, i, false, false});
     }
     return out;
@@ -223,6 +235,7 @@ ChatMessageList::ChatMessageList(Clock& clock, ItemBuilder builder, ChatListCont
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    viewport()->installEventFilter(this);
     jumpButton_ = new ChatListJumpButton(this);
     jumpButton_->hide();
     connect(jumpButton_, &QAbstractButton::clicked, this, [this] { toBottom(); });
@@ -269,22 +282,25 @@ void ChatMessageList::setMessages(const QList<ChatMessage>& newestFirst, std::op
     afterScroll();
 }
 
-QString ChatMessageList::itemKey(int index) const {
-    if (index >= int(entries_.size())) return u"p"_s;
+// Keys of the height cache: a stored message by id and flags, a day by its date, the band and
+// the busy mark by themselves; an optimistic message (no id yet) is not kept.
+qint64 ChatMessageList::itemKey(int index) const {
+    if (index >= int(entries_.size())) return -1;
     const ChatListEntry& e = entries_[size_t(index)];
     const ChatMessage& m = messages_.at(e.message);
     switch (e.kind) {
-    case ChatListEntry::Kind::day: return u"d"_s + m.createdAt.date().toString(Qt::ISODate);
-    case ChatListEntry::Kind::unread: return u"u"_s;
+    case ChatListEntry::Kind::day: return -4 - m.createdAt.date().toJulianDay();
+    case ChatListEntry::Kind::unread: return -2;
     case ChatListEntry::Kind::message: break;
     }
-    const QString id = m.id > 0 || !m.retryClientId ? QString::number(m.id) : *m.retryClientId;
-    return u"m"_s + id + (e.startsGroup ? u"s"_s : QString()) + (e.endsGroup ? u"e"_s : QString());
+    return m.id > 0 ? m.id * 4 + (e.startsGroup ? 2 : 0) + (e.endsGroup ? 1 : 0) : 0;
 }
 
 int ChatMessageList::estimateFor(int index) const {
-    const auto known = heights_.constFind(itemKey(index));
-    if (known != heights_.constEnd()) return *known;
+    if (!heights_.isEmpty()) {
+        const auto known = heights_.constFind(itemKey(index));
+        if (known != heights_.constEnd()) return *known;
+    }
     if (index >= int(entries_.size())) return chatListProgressHeight;
     return entries_[size_t(index)].kind == ChatListEntry::Kind::message ? chatListMessageEstimate
                                                                         : chatListPillEstimate;
@@ -372,11 +388,12 @@ QWidget* ChatMessageList::buildItem(int index) {
             w = builder_ ? builder_(m, e.startsGroup, e.endsGroup) : nullptr;
             if (!w) w = new QWidget;
             break;
-        case ChatListEntry::Kind::day: w = new ChatListDayPill(clock_, m.createdAt.date(), viewport()); break;
+        case ChatListEntry::Kind::day: w = new ChatListDayPill(clock_, m.createdAt, viewport()); break;
         case ChatListEntry::Kind::unread: w = new ChatListUnreadBand(viewport()); break;
         }
     }
     if (w->parentWidget() != viewport()) w->setParent(viewport());
+    w->installEventFilter(this);
     return w;
 }
 
@@ -434,7 +451,7 @@ void ChatMessageList::relayout() {
             item.height = chatListMeasure(item.widget, width);
             item.measured = true;
             measuredNew = true;
-            heights_.insert(itemKey(i), item.height);
+            if (const qint64 key = itemKey(i)) heights_.insert(key, item.height);
             return item.height;
         };
         for (int i = anchor, bottom = anchorRel; i < n && bottom < vh + cacheExtent; ++i) bottom += ensure(i);
@@ -470,6 +487,44 @@ void ChatMessageList::relayout() {
         relayout();
         relayingAgain_ = false;
     }
+}
+
+// A built item whose size hint changed (a picture came, a text was expanded) is measured again;
+// an item that is itself a label asks through the viewport.
+bool ChatMessageList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && !laying_) {
+        if (watched == viewport())
+            remeasure(nullptr);
+        else if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget() == viewport())
+            remeasure(w);
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ChatMessageList::remeasure(QWidget* only) {
+    const int width = viewport()->width();
+    if (width <= 0) return;
+    if (items_.empty()) return;
+    // What stands lowest on screen stays there.
+    const int anchor = std::min(firstItemAbove(offset_), int(items_.size()) - 1);
+    const int anchorRel = itemBottom(anchor) - offset_;
+    bool changed = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
+        if (!item.widget || !item.measured) continue;
+        // An item with a layout asks for itself; the viewport speaks for those without one.
+        if (only ? item.widget != only : item.widget->layout() != nullptr) continue;
+        const int h = chatListMeasure(item.widget, width);
+        if (h == item.height) continue;
+        item.height = h;
+        if (const qint64 key = itemKey(int(i))) heights_.insert(key, h);
+        changed = true;
+    }
+    if (!changed) return;
+    recomputePrefix();
+    if (offset_ > 0) offset_ = std::max(0, itemBottom(anchor) - anchorRel);
+    relayout();
+    afterScroll();
 }
 
 void ChatMessageList::syncScrollBar() {

@@ -37,12 +37,6 @@ private:
     QPointer<ChatMessageList> list_;
 };
 
-// Local calendar days of the two times (message times are local).
-bool chatSameDay(const QDateTime& a, const QDateTime& b);
-// Neighbours drawn as one run of bubbles: neither a service message nor an opening balance, the
-// same side and author shop, the same day and under 5 whole minutes apart.
-bool chatGrouped(const ChatMessage& a, const ChatMessage& b);
-
 struct ChatListEntry {
     enum class Kind { message, day, unread };
     Kind kind = Kind::message;
@@ -52,7 +46,9 @@ struct ChatListEntry {
     bool operator==(const ChatListEntry&) const = default;
 };
 // Newest first, as drawn from the bottom up: a message, then (above it) the unread band when it
-// is the first unread one, then the day pill when the older neighbour is of another day.
+// is the first unread one, then the day pill when the older neighbour is of another local day.
+// Neighbours run together when neither is a service message nor an opening balance, they share
+// side, author shop and local day, and stand under 5 whole minutes apart.
 std::vector<ChatListEntry> chatListEntries(const QList<ChatMessage>& newestFirst, std::optional<qint64> firstUnreadId);
 
 class ChatMessageList : public QAbstractScrollArea {
@@ -115,6 +111,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Item {
@@ -124,7 +121,7 @@ private:
     };
 
     void rebuildEntries(const QList<ChatMessage>& newestFirst);
-    QString itemKey(int index) const;
+    qint64 itemKey(int index) const;
     int estimateFor(int index) const;
     QWidget* buildItem(int index);
     void dropWidget(QWidget* widget);
@@ -132,6 +129,7 @@ private:
     int itemBottom(int index) const { return prefix_[size_t(index)]; }
     int firstItemAbove(int offset) const;
     void relayout();
+    void remeasure(QWidget* only);
     void syncScrollBar();
     void setOffset(int offset);
     void afterScroll();
@@ -155,10 +153,10 @@ private:
     bool hasList_ = false;
 
     std::vector<ChatListEntry> entries_;
-    std::vector<Item> items_;      // entries_, then the busy mark while hasMore_
-    std::vector<int> prefix_;      // prefix_[i]: height of the items below item i
-    QHash<qint64, int> entryOf_;   // message id -> entry index
-    QHash<QString, int> heights_;  // measured heights by item key, estimates for the unbuilt
+    std::vector<Item> items_;     // entries_, then the busy mark while hasMore_
+    std::vector<int> prefix_;     // prefix_[i]: height of the items below item i
+    QHash<qint64, int> entryOf_;  // message id -> entry index
+    QHash<qint64, int> heights_;  // measured heights by item key, estimates for the unbuilt
     int derived_ = 0;
     int offset_ = 0;
     int maxOffset_ = 0;

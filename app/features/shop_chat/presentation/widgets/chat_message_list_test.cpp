@@ -5,6 +5,7 @@
 #include "testkit/pump.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "theme/app_theme.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -194,6 +196,22 @@ private slots:
                                                 listSignature(c.list, chatListEntries(c.list, c.unread)))));
     }
 
+    void groupingCountsRealMinutesAcrossAClockChange() {
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([zone] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        // Clocks jump from 02:00 to 03:00: 01:58 and 03:01 are 3 minutes apart, 01:30 and 01:58
+        // are not within 5 by either clock.
+        const QList<ChatMessage> list = {listMessage(3, QDateTime(QDate(2026, 3, 29), QTime(3, 1))),
+                                         listMessage(2, QDateTime(QDate(2026, 3, 29), QTime(1, 58))),
+                                         listMessage(1, QDateTime(QDate(2026, 3, 29), QTime(1, 30)))};
+        QCOMPARE(listSignature(list, chatListEntries(list, std::nullopt)), u"3:-E 2:S- 1:SE D"_s);
+    }
+
     void buildsAndReportsOnlyWhatIsOnScreen() {
         ListRig rig;
         rig.feed(longConversation());
@@ -319,6 +337,30 @@ private slots:
         QCOMPARE(rig.list->builtItem(3002)->geometry().bottom(), rig.viewHeight() - 1);
     }
 
+    void anItemThatGrowsIsMeasuredAgain() {
+        ListRig rig;
+        rig.feed(longConversation());
+        rig.list->scrollToOffset(1000);
+        ListRig::pump();
+        // The lowest built item stands in the cache extent below the view: it grows under the
+        // view, which keeps what it shows.
+        const QList<qint64> ids = rig.list->builtMessageIds();
+        QWidget* lowest = rig.list->builtItem(ids.first());
+        QVERIFY(lowest->geometry().top() >= rig.viewHeight());
+        QWidget* shown = rig.list->builtItem(ids[ids.size() / 2]);
+        const int top = shown->geometry().top();
+        lowest->setFixedHeight(lowest->height() + 50);
+        ListRig::pump();
+        QCOMPARE(lowest->geometry().height(), lowest->height());
+        QCOMPARE(shown->geometry().top(), top);
+        rig.verifyWindow();
+        // One on screen pushes the older ones up.
+        shown->setFixedHeight(shown->height() + 30);
+        ListRig::pump();
+        QCOMPARE(shown->geometry().height(), shown->height());
+        rig.verifyWindow();
+    }
+
     void jumpsToABuiltMessageOnly() {
         ListRig rig;
         rig.feed(longConversation());
@@ -416,21 +458,48 @@ private slots:
         QCOMPARE(rig.list->builtItems().first(), rig.list->progressItem());
     }
 
-    void pillsAndBandReadInTheChatLanguage() {
-        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
-        for (const char* lang : {"uz", "ru"}) {
-            l10n::setLanguage(QString::fromLatin1(lang));
-            ListRig rig({480, 360});
-            QList<ChatMessage> list;
-            const QDateTime today = rig.clock.now();
-            list << listMessage(4, today) << listMessage(3, today.addSecs(-60)) << listMessage(2, today.addDays(-1))
-                 << listMessage(1, today.addDays(-40));
-            rig.feed(list, 3);
-            QWidget* band = rig.list->findChild<QWidget*>(u"chatUnreadBand"_s);
-            QVERIFY(band && band->isVisible());
-            QCOMPARE(rig.list->findChildren<QWidget*>(u"chatDayPill"_s).size(), 3);
-            testkit::saveScreenshot(&rig.window, u"chat_message_list_%1"_s.arg(QString::fromLatin1(lang)));
-        }
+    void pillsBandAndButtonInBothLanguagesAndThemes_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("yesterday");
+        QTest::newRow("uz light") << u"uz"_s << false << u"O'qilmagan xabarlar"_s << u"Kecha"_s;
+        QTest::newRow("ru light") << u"ru"_s << false << u"Непрочитанные сообщения"_s << u"Вчера"_s;
+        QTest::newRow("uz dark") << u"uz"_s << true << u"O'qilmagan xabarlar"_s << u"Kecha"_s;
+        QTest::newRow("ru dark") << u"ru"_s << true << u"Непрочитанные сообщения"_s << u"Вчера"_s;
+    }
+    void pillsBandAndButtonInBothLanguagesAndThemes() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QString, band);
+        QFETCH(QString, yesterday);
+        const auto restore = qScopeGuard([] {
+            l10n::setLanguage(u"uz");
+            AppTheme::apply(Brightness::Light);
+        });
+        l10n::setLanguage(language);
+        AppTheme::apply(dark ? Brightness::Dark : Brightness::Light);
+        ListRig rig({480, 420});
+        const QDateTime now = rig.clock.now();
+        QList<ChatMessage> list;
+        for (int i = 0; i < 12; ++i) list << listMessage(40 - i, now.addSecs(-i * 120), i % 4 < 2);
+        for (int i = 0; i < 12; ++i) list << listMessage(28 - i, now.addDays(-1).addSecs(-i * 120), i % 3 == 0);
+        list << listMessage(16, now.addDays(-40));
+        rig.feed(list, 20);
+        rig.list->scrollToOffset(rig.list->maxOffset());
+        ListRig::pump();
+        QVERIFY(rig.list->jumpButton()->isVisible());
+        // The texts the pill and the band draw.
+        QStringList pills;
+        for (QWidget* w : rig.list->builtItems())
+            if (w->objectName() == u"chatDayPill") pills << w->accessibleName();
+        QVERIFY2(pills.contains(yesterday), qPrintable(pills.join(u", "_s)));
+        QWidget* unread = rig.list->findChild<QWidget*>(u"chatUnreadBand"_s);
+        QVERIFY(unread && unread->isVisible() && rig.list->viewport()->rect().contains(unread->geometry()));
+        QCOMPARE(unread->accessibleName(), band);
+        QVERIFY(!testkit::saveScreenshot(&rig.window,
+                                         u"chat_message_list_%1_%2"_s.arg(language, dark ? u"dark"_s : u"light"_s))
+                     .isEmpty());
     }
 };
 
