@@ -334,7 +334,7 @@ void ChatMessageList::rebuildEntries(const QList<ChatMessage>& newestFirst) {
         if (i < entries_.size() && entries_[i].kind == ChatListEntry::Kind::message) {
             const ChatListEntry& e = entries_[i];
             const ChatMessage& m = messages_.at(e.message);
-            if (m.id > 0 && items_[i].measured) {
+            if (m.id > 0 && items_[i].measured && !keep.contains(m.id)) {
                 keep.insert(m.id, Kept{w, m, e.startsGroup, e.endsGroup, items_[i].height});
                 continue;
             }
