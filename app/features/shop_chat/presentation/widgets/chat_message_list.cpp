@@ -612,6 +612,22 @@ void ChatMessageList::flushSeen() {
 
 // ---- Jumps ----
 
+void ChatMessageList::rebuildItems(const QList<qint64>& messageIds) {
+    bool dropped = false;
+    for (size_t i = 0; i < entries_.size() && i < items_.size(); ++i) {
+        Item& item = items_[i];
+        if (!item.widget || entries_[i].kind != ChatListEntry::Kind::message) continue;
+        if (!messageIds.isEmpty() && !messageIds.contains(messages_.at(entries_[i].message).id)) continue;
+        dropWidget(item.widget);
+        item.widget = nullptr;
+        item.measured = false;
+        dropped = true;
+    }
+    if (!dropped) return;
+    relayout();
+    afterScroll();
+}
+
 QWidget* ChatMessageList::builtItem(qint64 messageId) const {
     const auto at = entryOf_.constFind(messageId);
     if (at == entryOf_.constEnd() || size_t(*at) >= items_.size()) return nullptr;

@@ -79,6 +79,11 @@ public:
     void setOnVisible(VisibleFn fn) { onVisible_ = std::move(fn); }
     void setController(ChatListController* controller);
 
+    // Builds the built items of these messages again (all of them for none), for what the item
+    // builder draws beyond the message itself: a highlight, running actions, upload progress.
+    // (An item that can show such a change itself is reached by builtItem instead.)
+    void rebuildItems(const QList<qint64>& messageIds = {});
+
     // Scrolls a built message to 0.4 of the free height from the bottom (animated) and answers
     // true once there; false at once for a message not built now.
     QCoro::Task<bool> jumpToMessage(qint64 messageId);

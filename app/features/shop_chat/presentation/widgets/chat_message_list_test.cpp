@@ -314,6 +314,20 @@ private slots:
         rig.verifyWindow();
     }
 
+    void itemsAreBuiltAgainOnRequest() {
+        ListRig rig;
+        rig.feed(longConversation());
+        const int built = rig.built;
+        QWidget* before = rig.list->builtItem(2999);
+        rig.list->rebuildItems({2999, 5});
+        QCOMPARE(rig.built, built + 1);
+        QVERIFY(rig.list->builtItem(2999) != before);
+        rig.verifyWindow();
+        rig.list->rebuildItems();
+        QCOMPARE(rig.built, built + 1 + rig.list->builtMessageIds().size());
+        rig.verifyWindow();
+    }
+
     void aNewMessageKeepsTheViewOfAReader() {
         ListRig rig;
         QList<ChatMessage> list = longConversation();
