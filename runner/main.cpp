@@ -6,6 +6,7 @@
 #include "core/desktop/session_bus.h"
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
+#include "core/time/local_zone.h"
 #include "single_instance.h"
 
 #include <QtWidgets/QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     win32::attachConsoleIfAny();
 #endif
     sessionbus::preventAutolaunch();
+    localzone::pinForProcess();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"Bexlora"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(BEXLORA_VERSION));

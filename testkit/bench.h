@@ -2,6 +2,7 @@
 // What the benchmark programs share (header only: they link no test library): the offscreen
 // platform unless one is named, the program's own look, the number of runs, one authorised GET
 // to the demo service, the median.
+#include "core/time/local_zone.h"
 #include "shared/l10n/l10n.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -20,8 +21,10 @@
 namespace bench {
 
 // Before the QApplication.
+// Also the local zone, pinned as the program pins it at its start.
 inline void useOffscreenUnlessNamed() {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    localzone::pinForProcess();
 }
 
 // After it: the fonts, the light theme and Uzbek, as a first start shows them.

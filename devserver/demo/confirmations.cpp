@@ -93,6 +93,13 @@ Json confirmationsDetails(const DemoWorld& w, const DemoSupplierBook& book, cons
           {"transaction_confirmation", confirmationsJson(w, book, base, c)}}}};
 }
 
+// Only the shops the user works in receive their confirmations: someone who just signed up
+// has none.
+bool confirmationsForUser(const DemoWorld& w, const DemoConfirmation& c, qint64 user) {
+    const DemoShop* shop = w.shop(c.clientShopId);
+    return shop && demoListsShopFor(w, *shop, user);
+}
+
 // Newest first, as the service lists them.
 std::vector<const DemoConfirmation*> confirmationsWhere(const DemoConfirmationBook& confirmations,
                                                         const std::function<bool(const DemoConfirmation&)>& keep) {
@@ -318,28 +325,30 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
     const QString root = u"api/mobile/transaction-confirmations"_s;
 
     // One list for the pending ones and the history: without "status" the pending ones.
-    kit.signedIn("GET", root + u"/pending"_s, [confirmations, book, server](DemoWorld& w, const Request& r, qint64) {
-        const QString base = server->baseUrl();
-        const QString status = r.queryValue(u"status"_s).trimmed();
-        if (!status.isEmpty() && status != u"pending" && status != u"accepted" && status != u"rejected" &&
-            status != u"cancelled" && status != u"all")
-            return demoInvalid(r, "status", "Неверный статус", "Holat noto'g'ri");
-        const auto listed = confirmationsWhere(*confirmations, [&](const DemoConfirmation& c) {
-            if (!w.shop(c.clientShopId)) return false;
-            if (status.isEmpty() || status == u"pending") return c.status == u"pending";
-            if (status == u"accepted") return confirmationsIsAccepted(c);
-            return status == u"all" || c.status == status;
+    kit.signedIn(
+        "GET", root + u"/pending"_s, [confirmations, book, server](DemoWorld& w, const Request& r, qint64 user) {
+            const QString base = server->baseUrl();
+            const QString status = r.queryValue(u"status"_s).trimmed();
+            if (!status.isEmpty() && status != u"pending" && status != u"accepted" && status != u"rejected" &&
+                status != u"cancelled" && status != u"all")
+                return demoInvalid(r, "status", "Неверный статус", "Holat noto'g'ri");
+            const auto listed = confirmationsWhere(*confirmations, [&](const DemoConfirmation& c) {
+                if (!confirmationsForUser(w, c, user)) return false;
+                if (status.isEmpty() || status == u"pending") return c.status == u"pending";
+                if (status == u"accepted") return confirmationsIsAccepted(c);
+                return status == u"all" || c.status == status;
+            });
+            const DemoPage page = demoFixedPage(r, status.isEmpty() ? 20 : demoConfirmationsPerPage);
+            const qsizetype total = qsizetype(listed.size());
+            return Reply::json(
+                200,
+                Json{{"data",
+                      page.items(total, [&](qsizetype at) { return confirmationsJson(w, *book, base, *listed[at]); })},
+                     {"meta", page.meta(total)}});
         });
-        const DemoPage page = demoFixedPage(r, status.isEmpty() ? 20 : demoConfirmationsPerPage);
-        const qsizetype total = qsizetype(listed.size());
-        return Reply::json(
-            200, Json{{"data",
-                       page.items(total, [&](qsizetype at) { return confirmationsJson(w, *book, base, *listed[at]); })},
-                      {"meta", page.meta(total)}});
-    });
-    kit.signedIn("GET", root + u"/pending/count"_s, [confirmations](DemoWorld& w, const Request&, qint64) {
+    kit.signedIn("GET", root + u"/pending/count"_s, [confirmations](DemoWorld& w, const Request&, qint64 user) {
         const auto pending = confirmationsWhere(*confirmations, [&](const DemoConfirmation& c) {
-            return c.status == u"pending" && w.shop(c.clientShopId);
+            return c.status == u"pending" && confirmationsForUser(w, c, user);
         });
         return Reply::json(200, Json{{"count", pending.size()}});
     });

@@ -80,6 +80,17 @@ private slots:
         QCOMPARE(rig.count(), int(pending.body["data"].size()));
         QCOMPARE(rig.get(confirmationsRoot + u"/pending/count"_s).status, 200);
         QCOMPARE(rig.http->send("GET", confirmationsRoot + u"/pending/count"_s).status, 401);
+
+        // Someone who just signed up works in no shop yet: nothing waits for them.
+        devserver::DemoUser newcomer;
+        newcomer.id = 9001;
+        newcomer.name = u"Yangi Foydalanuvchi"_s;
+        newcomer.phone = u"+998935551122"_s;
+        rig.world->users.insert(newcomer.id, newcomer);
+        const QString theirs = rig.world->issueToken(newcomer.id);
+        const DemoAnswer none = rig.http->send("GET", confirmationsRoot + u"/pending/count"_s, nullptr, theirs);
+        QCOMPARE(none.body["count"].get<int>(), 0);
+        QVERIFY(rig.http->send("GET", confirmationsRoot + u"/pending"_s, nullptr, theirs).body["data"].empty());
     }
 
     // Details live under "shop" in the singular and only for the shop addressed.

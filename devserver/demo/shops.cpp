@@ -141,16 +141,6 @@ std::optional<Reply> readUnitFields(const Request& r, QString& name, QString& sh
     return std::nullopt;
 }
 
-// Whether the user's shop list holds the shop: a created shop is its creator's alone; the seeded
-// ones are the seeded accounts', and every id the world has no account for (the tests sign in
-// with ids of their own). Someone who signed up here starts with no shop.
-bool listsShopFor(const DemoWorld& w, const DemoShop& shop, qint64 user) {
-    if (shop.createdBy != 0) return shop.createdBy == user;
-    const auto account = w.users.constFind(user);
-    return account == w.users.constEnd() || account->id == demoUserId ||
-           account->phone == QString::fromLatin1(DemoAccounts::secondPhone);
-}
-
 // A shop of the user's own: the service's units, its main currency enabled.
 DemoShop createdShop(const DemoWorld& w, qint64 user, const QString& name, const QString& address, qint64 currency) {
     DemoShop shop;
@@ -184,6 +174,16 @@ void onShop(DemoKit& kit, QByteArray method, const QString& pattern, ShopHandler
 }
 
 }  // namespace
+
+// Whether the user's shop list holds the shop: a created shop is its creator's alone; the seeded
+// ones are the seeded accounts', and every id the world has no account for (the tests sign in
+// with ids of their own). Someone who signed up here starts with no shop.
+bool demoListsShopFor(const DemoWorld& w, const DemoShop& shop, qint64 user) {
+    if (shop.createdBy != 0) return shop.createdBy == user;
+    const auto account = w.users.constFind(user);
+    return account == w.users.constEnd() || account->id == demoUserId ||
+           account->phone == QString::fromLatin1(DemoAccounts::secondPhone);
+}
 
 const char* demoCurrencyCode(qint64 currencyId) {
     const CatalogueEntry* c = catalogueEntry(currencyId);
@@ -255,7 +255,7 @@ DemoShops* installDemoShops(DemoKit& kit) {
     kit.signedIn("GET", u"api/mobile/shops/user-shops"_s, [](DemoWorld& w, const Request& r, qint64 user) {
         Json list = Json::array();
         for (const DemoShop& shop : w.shops)
-            if (listsShopFor(w, shop, user)) list.push_back(shopListEntry(r, shop));
+            if (demoListsShopFor(w, shop, user)) list.push_back(shopListEntry(r, shop));
         return Reply::json(200, Json{{"data", list}, {"user_type", "OWNER"}});
     });
     // Body {"name", "address", "currency_id"}; the answer's "data" is the shop as the list gives it.

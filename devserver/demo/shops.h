@@ -18,6 +18,10 @@ class DemoWorld;
 class FakeServer;
 class RealtimeServer;
 
+// Whether the user's shop list holds the shop: a created shop is its creator's alone; the seeded
+// ones are the seeded accounts' (and any id the world has no account for).
+bool demoListsShopFor(const DemoWorld& w, const DemoShop& shop, qint64 user);
+
 class DemoShops : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "features/sales/sales_routes.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "features/suppliers/suppliers_controller.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "router/navigator.h"
 #include "router/route.h"
@@ -97,10 +98,10 @@ QCoro::Task<void> ShopChatNavigator::openForm(QWidget* context, ProviderContaine
             if (alive) showError(alive, ShopChatStrings::supplierRefusesEntries());
             co_return;
         }
-        if (context && !alive) co_return;
-        // The supplier's page holds its income and expense entries.
-        container.read(navigatorProvider)
-            .push(SupplierRoutes::profile(counterparty.id), supplierRouteExtra(counterparty.name));
+        if (!alive) co_return;
+        auto showing = choice == AttachChoice::income ? showSupplierIncomeDialog(alive, container, counterparty.id)
+                                                      : showSupplierExpenseDialog(alive, container, counterparty.id);
+        co_await std::move(showing);
         co_return;
     }
     }

@@ -55,9 +55,9 @@ namespace ShopChatNavigator {
 QList<AttachChoice> ledgerChoices(const Capabilities& capabilities, const ChatCounterparty& counterparty);
 
 // Opens the form of the choice: the sales screen of the client, its debt or repayment dialog;
-// for a supplier its page, where income and expense are entered, unless its settings refuse such
-// entries from this shop (an error toast; settings that cannot be read count as accepting). A
-// choice that does not fit the counterparty does nothing. Completes when a dialog closes.
+// for a supplier its income or expense dialog, unless its settings refuse such entries from this
+// shop (an error toast; settings that cannot be read count as accepting). A choice that does not
+// fit the counterparty does nothing. Completes when a dialog closes.
 QCoro::Task<void> openForm(QWidget* context, ProviderContainer& container, AttachChoice choice,
                            ChatCounterparty counterparty);
 

@@ -6,6 +6,7 @@
 #include "core/state/spawn.h"
 #include "features/shop_chat/shop_chat_feature.h"
 #include "features/suppliers/suppliers_controller.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "router/router.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_testing.h"
@@ -129,7 +130,7 @@ private slots:
     }
 
     // A supplier that refuses this shop's income says so; its expense, or a supplier whose
-    // settings cannot be read, opens its page.
+    // settings cannot be read, opens the supplier's own form for that entry.
     void supplierEntriesFollowItsSettings() {
         l10n::setLanguage(u"ru");
         ChatFormsRig rig;
@@ -137,22 +138,33 @@ private slots:
         rig.service.reply("GET", detail,
                           testkit::Reply::json(200, Json{{"data", {{"id", 4}, {"client_income_enabled", false}}}}));
         const ChatCounterparty supplier{u"supplier"_s, 4, u"Baraka"_s, {}};
+        auto openedForm = [&rig]() -> SupplierRecordDialog* {
+            OverlayDialog* top = rig.screen.host->topDialog();
+            return top ? qobject_cast<SupplierRecordDialog*>(top->content()) : nullptr;
+        };
         rig.openForm(AttachChoice::income, supplier);
-        QVERIFY(rig.nav.calls.empty());
+        QVERIFY(!openedForm());
         QCOMPARE(overlaytest::toastTexts(*rig.screen.host),
                  QStringList{u"Этот поставщик не принимает от вас такие записи"_s});
 
         rig.openForm(AttachChoice::expense, supplier);
-        QCOMPARE(rig.nav.moves(), QStringList{u"push /suppliers/4"_s});
+        QVERIFY(openedForm());
+        QVERIFY(!openedForm()->isIncome());
+        rig.screen.host->topDialog()->dismiss();
+        rig.tc->settle();
 
         rig.service.reply("GET", detail, testkit::Reply::json(404, Json::object()));
         rig.container().invalidate(supplierDetailProvider(4));
         rig.openForm(AttachChoice::income, supplier);
-        QCOMPARE(rig.nav.moves().size(), 2);
+        QVERIFY(openedForm());
+        QVERIFY(openedForm()->isIncome());
+        rig.screen.host->topDialog()->dismiss();
+        rig.tc->settle();
 
         // A client's entry for a supplier does nothing.
         rig.openForm(AttachChoice::debt, supplier);
-        QCOMPARE(rig.nav.moves().size(), 2);
+        QVERIFY(!openedForm());
+        QVERIFY(rig.nav.calls.empty());
     }
 };
 

@@ -36,7 +36,7 @@ std::optional<qint64> integerOf(const Json& v) {
 const Json* field(const Json& o, Keys keys) {
     if (!o.is_object()) return nullptr;
     for (std::string_view key : keys) {
-        const auto it = o.find(std::string(key));
+        const auto it = o.find(key);  // no std::string made per lookup
         if (it != o.end() && !it->is_null()) return &*it;
     }
     return nullptr;

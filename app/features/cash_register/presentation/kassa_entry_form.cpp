@@ -20,6 +20,7 @@
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -161,7 +162,7 @@ public:
         comment_ = new QPlainTextEdit(this);
         comment_->setObjectName(u"kassaComment"_s);
         comment_->setTabChangesFocus(true);
-        comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 2 + 22);
+        fitTextLines(comment_, 2);
         column->addWidget(comment_);
 
         auto* actions = new QHBoxLayout;

@@ -36,20 +36,6 @@ using namespace Qt::StringLiterals;
 const Provider<TelegramDialogs> telegramDialogsProvider([](Ref) { return TelegramDialogs{}; });
 const Provider<QString> clientBotHandleProvider([](Ref) { return Env::clientBotHandle(); });
 
-QList<TelegramSpan> telegramSpans(const QString& text) {
-    static const QRegularExpression bold(u"<b>(.*?)</b>"_s, QRegularExpression::DotMatchesEverythingOption);
-    QList<TelegramSpan> spans;
-    qsizetype at = 0;
-    for (auto it = bold.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > at) spans << TelegramSpan{text.mid(at, m.capturedStart() - at), false};
-        spans << TelegramSpan{m.captured(1), true};
-        at = m.capturedEnd();
-    }
-    if (at < text.size()) spans << TelegramSpan{text.mid(at), false};
-    return spans;
-}
-
 QString telegramPlainText(const QString& text) {
     static const QRegularExpression tag(u"<[^>]+>"_s);
     QString out = text;

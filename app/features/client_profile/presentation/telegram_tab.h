@@ -7,6 +7,7 @@
 #include "core/state/subscription.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/presentation/column_list.h"
+#include "shared/format/bold_spans.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtWidgets/QTextEdit>
@@ -24,13 +25,9 @@ class QToolButton;
 class QVBoxLayout;
 
 // A piece of a message text: plain or bold.
-struct TelegramSpan {
-    QString text;
-    bool bold = false;
-    bool operator==(const TelegramSpan&) const = default;
-};
+using TelegramSpan = format::BoldSpan;
 // Splits at each shortest <b>…</b> (across lines too); every other tag stays as written.
-QList<TelegramSpan> telegramSpans(const QString& text);
+inline QList<TelegramSpan> telegramSpans(const QString& text) { return format::boldSpans(text); }
 // The text without any tag, as the list shows it.
 QString telegramPlainText(const QString& text);
 QString telegramTitle(const TelegramHistoryItem& item);

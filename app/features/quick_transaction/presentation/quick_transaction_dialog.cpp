@@ -30,6 +30,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -274,7 +275,7 @@ private:
         comment_ = new QPlainTextEdit(form);
         comment_->setObjectName(u"quickComment"_s);
         comment_->setTabChangesFocus(true);
-        comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 3 + 22);
+        fitTextLines(comment_, 3);
         column->addWidget(comment_);
 
         auto* attachments = new QHBoxLayout();

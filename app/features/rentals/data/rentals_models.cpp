@@ -71,18 +71,35 @@ QList<const Json*> rentalListElements(const Json& body) {
 }  // namespace
 
 RentalItem RentalItem::fromJson(const Json& o) {
+    // One pass over the fields rather than a search per field: a client's whole history comes
+    // in one answer. Null counts as absent, as everywhere here.
     RentalItem r;
-    r.id = rentalInt(o, "id");
-    r.customerName = rentalText(o, "customer_name");
-    r.propertyName = rentalText(o, "property_name");
-    r.rentalFrequency = rentalText(o, "rental_frequency");
-    r.ratePerPeriod = rentalText(o, "rate_per_period");
-    if (const Json* currency = rentalField(o, "currency"))
-        r.currencyCode = currency->is_object() ? rentalText(*currency, "code") : rentalTextOf(currency);
-    r.totalPaid = rentalText(o, "total_paid");
-    r.createdAt = rentalDate(o, "created_at");
-    r.documentId = rentalText(o, "document_id");
-    r.status = rentalStrictText(o, "status");
+    if (!o.is_object()) return r;
+    for (const auto& [key, v] : o.items()) {
+        if (v.is_null()) continue;
+        if (key == "id")
+            r.id = jsonread::toIntLiteralText(v);
+        else if (key == "customer_name")
+            r.customerName = rentalTextOf(&v);
+        else if (key == "property_name")
+            r.propertyName = rentalTextOf(&v);
+        else if (key == "rental_frequency")
+            r.rentalFrequency = rentalTextOf(&v);
+        else if (key == "rate_per_period")
+            r.ratePerPeriod = rentalTextOf(&v);
+        else if (key == "currency")
+            r.currencyCode = v.is_object() ? rentalText(v, "code") : rentalTextOf(&v);
+        else if (key == "total_paid")
+            r.totalPaid = rentalTextOf(&v);
+        else if (key == "created_at")
+            r.createdAt = parseDate(v);
+        else if (key == "document_id")
+            r.documentId = rentalTextOf(&v);
+        else if (key == "status") {
+            if (!v.is_string()) throw ParseError("status");
+            r.status = QString::fromStdString(v.get_ref<const std::string&>());
+        }
+    }
     return r;
 }
 
@@ -137,8 +154,10 @@ RentalPayment RentalPayment::fromJson(const Json& o) {
 }
 
 QList<RentalItem> rentalItemsFromBody(const Json& body) {
+    const QList<const Json*> elements = rentalListElements(body);
     QList<RentalItem> out;
-    for (const Json* e : rentalListElements(body)) out.push_back(RentalItem::fromJson(*e));
+    out.reserve(elements.size());
+    for (const Json* e : elements) out.push_back(RentalItem::fromJson(*e));
     return out;
 }
 

@@ -262,7 +262,8 @@ QWidget* RentalDetailsPage::buildPaymentsCard() {
     paymentsList_->setUniformItemSizes(true);
     paymentTitles_ = new RentalPaymentTitles(paymentsList_->viewport(), card);
     card->body()->addWidget(paymentTitles_);
-    card->body()->addWidget(dividerLine(card));
+    paymentTitlesLine_ = dividerLine(card);
+    card->body()->addWidget(paymentTitlesLine_);
 
     paymentsBody_ = new QStackedWidget(card);
     paymentsLoading_ = new QWidget(paymentsBody_);
@@ -433,6 +434,10 @@ void RentalDetailsPage::renderPayments() {
     } else {
         paymentsBody_->setCurrentWidget(paymentsLoading_);
     }
+    // The titles line up with the rows: without rows they have nothing to stand over.
+    const bool rowsShown = paymentsBody_->currentWidget() == paymentsList_;
+    paymentTitles_->setVisible(rowsShown);
+    paymentTitlesLine_->setVisible(rowsShown);
     paymentTitles_->update();
 }
 

@@ -135,6 +135,7 @@ private:
     QLabel* paymentsTitle_ = nullptr;
     AppButton* addPayment_ = nullptr;
     QWidget* paymentTitles_ = nullptr;
+    QWidget* paymentTitlesLine_ = nullptr;
     QStackedWidget* paymentsBody_ = nullptr;
     QWidget* paymentsLoading_ = nullptr;
     ErrorView* paymentsError_ = nullptr;

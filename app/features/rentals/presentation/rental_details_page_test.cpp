@@ -233,6 +233,7 @@ private slots:
         RentalDetailsPage* page = rig.showDetails(17);
         QCOMPARE(page->paymentsBody()->currentWidget(), static_cast<QWidget*>(page->paymentsEmpty()));
         QCOMPARE(page->paymentsEmpty()->text(), u"To'lovlar mavjud emas"_s);
+        QVERIFY(page->paymentTitles()->isHidden());  // no column titles over no rows
 
         rig.store->paymentsFailure = Reply::json(422, Json{{"message", "To'lovlar yuklanmadi"}});
         delete page;
@@ -254,6 +255,7 @@ private slots:
         rig.settle();
         QCOMPARE(rig.detailsRequests(), details);
         QCOMPARE(page->paymentsBody()->currentWidget(), static_cast<QWidget*>(page->paymentsList()));
+        QVERIFY(!page->paymentTitles()->isHidden());
         QAbstractItemModelTester tester(page->paymentsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(page->paymentsModel()->rowCount(), 2);
         QCOMPARE(page->paymentsModel()->at(0).amount, u"1500000"_s);

@@ -12,6 +12,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
@@ -50,8 +51,7 @@ public:
         reason_ = new QPlainTextEdit(this);
         reason_->setObjectName(u"cancelReason"_s);
         reason_->setTabChangesFocus(true);
-        const int line = QFontMetrics(reason_->font()).lineSpacing();
-        reason_->setFixedHeight(2 * line + 2 * int(reason_->document()->documentMargin()) + 8);
+        fitTextLines(reason_, 2);
         column->addWidget(reason_);
         const DialogActionRow actions = dialogActionRow(this, u"cancelProceed"_s);
         no_ = actions.cancel;

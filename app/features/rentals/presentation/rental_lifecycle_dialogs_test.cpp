@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 
 #include "shared/models/json_io.h"
 
@@ -226,6 +227,9 @@ private slots:
         QVERIFY(overlaytest::labelTexts(question).contains(u"Ijarani bekor qilish"_s));
         auto* edit = question->findChild<QPlainTextEdit*>(u"cancelReason"_s);
         edit->setPlainText(reason);
+        // Two lines stand in the field whole: nothing scrolls away (focused, its border is thickest).
+        edit->setFocus();
+        QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
         QTest::mouseClick(overlaytest::button(question, u"Davom etish"_s), Qt::LeftButton);
         rig.until([&] { return run->result.has_value(); });
         const auto sent = rig.last("POST", cancelRoute);

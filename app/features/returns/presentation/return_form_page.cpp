@@ -23,6 +23,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -383,7 +384,7 @@ void ReturnFormPage::rebuildEditor() {
     reason_->setObjectName(u"returnFormReason"_s);
     reason_->setTabChangesFocus(true);
     reason_->setPlainText(state_->reason());
-    reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 20);
+    fitTextLines(reason_, 3);
     connect(reason_, &QPlainTextEdit::textChanged, this, [this] { state_->setReason(reason_->toPlainText()); });
     column->addWidget(reason_);
     reasonError_ = plainLabel(u"error"_s, editor_);

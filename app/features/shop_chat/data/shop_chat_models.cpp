@@ -127,6 +127,7 @@ std::optional<ChatReplyRef> ChatReplyRef::fromJson(const Json& v) {
     r.amount = jsonread::readOptText(v, "amount");
     r.currencyCode = jsonread::readOptText(v, "currency_code");
     r.mine = chatSideMine(v);
+    r.sideKnown = jsonread::field(v, "side") != nullptr;
     r.preview = chatObjectOf(v, "preview");
     return r;
 }
@@ -134,7 +135,7 @@ std::optional<ChatReplyRef> ChatReplyRef::fromJson(const Json& v) {
 bool ChatReplyRef::operator==(const ChatReplyRef& o) const {
     return id == o.id && kind == o.kind && authorName == o.authorName && authorShopName == o.authorShopName &&
            body == o.body && amount == o.amount && currencyCode == o.currencyCode && mine == o.mine &&
-           chatJsonEqual(preview, o.preview);
+           sideKnown == o.sideKnown && chatJsonEqual(preview, o.preview);
 }
 
 ConfirmBlock ConfirmBlock::fromJson(const Json& o) {

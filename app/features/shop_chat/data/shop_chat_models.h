@@ -47,6 +47,7 @@ struct ChatReplyRef {
     std::optional<QString> amount;
     std::optional<QString> currencyCode;
     bool mine = false;                    // "side" is "mine"
+    bool sideKnown = false;               // "side" was sent: only then may a quote borrow a shop's name
     std::shared_ptr<const Json> preview;  // an object; null when absent
 
     // Nothing unless v is an object.

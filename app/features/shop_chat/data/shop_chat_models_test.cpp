@@ -79,6 +79,8 @@ private slots:
         QVERIFY(!service.mine);
         QVERIFY(service.replyTo);
         QCOMPARE(service.replyTo->kind, u"text"_s);
+        QVERIFY(!service.replyTo->sideKnown);  // a quote without "side" names no shop
+        QVERIFY(chatMessageOf(R"({"reply_to": {"side": "theirs"}})").replyTo->sideKnown);
         QCOMPARE(service.direction->partnerRole, u"client"_s);
         QVERIFY(!service.balanceAfter);
     }

@@ -28,6 +28,7 @@
 #include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -216,7 +217,7 @@ SupplierQuickTransactionDialog::SupplierQuickTransactionDialog(ProviderContainer
     description_ = new QPlainTextEdit(form);
     description_->setObjectName(u"quickDescription"_s);
     description_->setTabChangesFocus(true);
-    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 2 + 22);
+    fitTextLines(description_, 2);
     formColumn->addWidget(description_);
     noRights_ = plainLabel(u"error"_s, form, true);
     noRights_->setObjectName(u"quickNoRights"_s);

@@ -23,6 +23,7 @@
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/text_lines.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
 
@@ -246,7 +247,7 @@ SupplierRecordDialog::SupplierRecordDialog(ProviderContainer& container, qint64 
     description_ = new QPlainTextEdit(body_);
     description_->setObjectName(u"recordDescription"_s);
     description_->setTabChangesFocus(true);
-    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 3 + 22);
+    fitTextLines(description_, 3);
     form->addWidget(description_);
 
     auto* attachments = new QHBoxLayout;

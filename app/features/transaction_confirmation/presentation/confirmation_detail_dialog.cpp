@@ -21,6 +21,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/text_lines.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -411,7 +412,7 @@ QCoro::Task<std::optional<QString>> askRejectionReason(QWidget* context) {
     edit->setPlaceholderText(l10n::tr(u"Укажите причину отказа", u"Rad etish sababini kiriting"));
     edit->setTabChangesFocus(true);
     // Three lines of the field's font, with its frame.
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 22);
+    fitTextLines(edit, 3);
     label->setBuddy(edit);
     column->addWidget(edit);
     const DialogActionRow actions = dialogActionRow(content, u"rejectReasonButton"_s);
