@@ -8,12 +8,17 @@
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <list>
 #include <map>
+#include <tuple>
 
 #include "shared/models/json_io.h"
 
@@ -61,6 +66,7 @@ struct ShopChatState {
     qint64 nextMessageId = 1000;
     qint64 nextChatId = 10;
     qint64 nextAttachmentId = 500;
+    std::map<QString, QByteArray> files;  // the photos sent, by their file name here
     std::list<Timer> replies;
 };
 
@@ -198,6 +204,158 @@ Json chatOwed(const char* amount) {
     return Json::array({Json{{"currency_id", demoSumId}, {"currency_code", "UZS"}, {"partner_owes_me", amount}}});
 }
 
+Json chatImage(ShopChatState& st, const char* file, int width, int height, const char* visibility = "shared",
+               bool mine = false) {
+    const std::string name(file);
+    return Json{{"id", st.nextAttachmentId++},
+                {"type", "image"},
+                {"visibility", visibility},
+                {"is_mine", mine},
+                {"url", "storage/chat/" + name + ".png"},
+                {"thumbnail_url", "storage/chat/" + name + "_thumb.png"},
+                {"width", width},
+                {"height", height}};
+}
+
+Json chatVoice(ShopChatState& st, qint64 durationMs, Json waveform, bool listened, bool mine) {
+    return Json{{"id", st.nextAttachmentId++},
+                {"type", "voice"},
+                {"is_mine", mine},
+                {"url", "storage/chat/voice.wav"},
+                {"duration_ms", durationMs},
+                {"waveform", std::move(waveform)},
+                {"listened", listened}};
+}
+
+Json chatAction(const char* key, const char* type, const char* label, const char* style = "default", int row = 0) {
+    return Json{{"key", key}, {"type", type}, {"label", label}, {"style", style}, {"row", row}};
+}
+
+Json chatActor(bool mine, const char* shop, const char* name) {
+    return Json{{"side", mine ? "mine" : "theirs"}, {"shop_name", shop}, {"name", name}, {"is_me", mine}};
+}
+
+// Cards in every state of agreement between the two books, photos and notes on them, a sale of
+// two currencies, an edited record: what the conversation can show, in the client's chat.
+void seedShopChatShowcase(ShopChatState& st, DemoChat& c, const DemoWorld& world, qint64 at) {
+    const qint64 step = 300;
+    // Waits for the client: ours, not yet confirmed; cancelling it is offered.
+    Json& waiting = chatLedger(st, c, world, "debt", true, "35000.00", at, "client");
+    waiting.erase("agreement");
+    waiting["their_record_state"] = "pending";
+    waiting["balance_after"] = Json{{"amount", "-35000.00"}};
+    waiting["body"] = "Non va sut";
+    waiting["actions"] =
+        Json::array({chatAction("details", "navigate", "Batafsil"), chatAction("receipt", "navigate", "Chek"),
+                     chatAction("cancel", "mutate", "Bekor qilish", "danger")});
+    waiting["actions"][2]["confirm"] = chatConfirm("Yozuvni bekor qilish", "Yozuv ikkala daftardan chiqadi", false);
+    // Refused by the partner, with their reason.
+    Json& refused = chatLedger(st, c, world, "debt", true, "18000.00", at + step, "client");
+    refused["agreement"] = "disputed";
+    refused["their_record_state"] = "rejected";
+    refused["dispute_reason"] = "Bu qarz bizda yo'q";
+    refused["rejected_by"] = chatActor(false, "Baraka Savdo", "Jasur Karimov");
+    // The two books disagree on the amount.
+    Json& differ = chatLedger(st, c, world, "debt", true, "42000.00", at + 2 * step, "client");
+    differ["books"] = Json{{"mine", {{"status", "active"}, {"amount", "42000.00"}}},
+                           {"theirs", {{"status", "active"}, {"amount", "40000.00"}}}};
+    // Only in our book: the partner keeps no record of it.
+    Json& oneSided = chatLedger(st, c, world, "debt", true, "9000.00", at + 3 * step, "client");
+    oneSided.erase("agreement");
+    oneSided["agreement"] = "one_sided";
+    oneSided["their_record_state"] = "none";
+    // Cancelled by me.
+    Json& cancelled = chatLedger(st, c, world, "debt", true, "7000.00", at + 4 * step, "client");
+    cancelled["status"] = "cancelled";
+    cancelled["cancelled_by"] = chatActor(true, "", "Demo");
+    // Edited after it was agreed; the photos of the goods on the card.
+    Json& edited = chatLedger(st, c, world, "debt", true, "64000.00", at + 5 * step, "client");
+    edited["revision_count"] = 1;
+    edited["edited_at"] = demoTime(at + 5 * step + 120);
+    edited["balance_after"] = Json{{"amount", "-64000.00"}};
+    for (const char* file : {"goods_1", "goods_2", "goods_3", "goods_4", "goods_5"})
+        edited["attachments"].push_back(chatImage(st, file, 800, 600, "shared", true));
+    edited["attachments"].push_back(chatVoice(st, 9000, Json::array({3, 9, 14, 20, 12, 6}), true, true));
+    edited["actions"] = Json::array({chatAction("receipt", "navigate", "Chek")});
+    // One sale in two currencies, recorded together.
+    for (const auto& [amount, code, after] :
+         {std::tuple{"1200000.00", "UZS", "-1200000.00"}, std::tuple{"50.00", "USD", "-50.00"}}) {
+        Json& sale = chatLedger(st, c, world, "sale", true, amount, at + 6 * step, "client");
+        sale["currency"] = Json{{"code", code}};
+        sale["preview"] = Json{{"invoice_id", 4103},
+                               {"items", Json::array({Json{{"name", "Shakar 50 kg"},
+                                                           {"quantity", 2.5},
+                                                           {"unit", "qop"},
+                                                           {"price", "480000.00"},
+                                                           {"total", "1200000.00"}}})},
+                               {"items_count", 4}};
+        sale["balance_after"] = Json{{"amount", after}};
+        sale["actions"] = Json::array({chatAction("receipt", "navigate", "Chek")});
+    }
+    // The partner's sale waits for our confirmation, in two rows.
+    Json& purchase = chatLedger(st, c, world, "sale", false, "230000.00", at + 7 * step, "client");
+    purchase["preview"] = Json{{"invoice_id", 9001}};
+    purchase["actions"].push_back(chatAction("open_income", "navigate", "Kirimni ochish", "default", 1));
+    // Photos: three of the partner's, seven more, and one of ours still private to our shop.
+    Json& three = chatAdd(st, c, world, "photo", false, at + 8 * step);
+    for (const char* file : {"shelf_1", "shelf_2", "shelf_3"})
+        three["attachments"].push_back(chatImage(st, file, 900, 1200));
+    Json& seven = chatAdd(st, c, world, "photo", false, at + 9 * step);
+    seven["body"] = "Yangi kelgan tovarlar";
+    for (const char* file : {"box_1", "box_2", "box_3", "box_4", "box_5", "box_6", "box_7"})
+        seven["attachments"].push_back(chatImage(st, file, 800, 800));
+    Json& own = chatAdd(st, c, world, "photo", true, at + 10 * step);
+    own["attachments"].push_back(chatImage(st, "invoice_scan", 1200, 900, "own_shop", true));
+    Json& myNote = chatAdd(st, c, world, "voice", true, at + 11 * step);
+    myNote["attachments"].push_back(chatVoice(st, 12000, Json::array(), false, true));
+}
+
+// A picture for a demo photo: a colour of its own name, with the name on it.
+QByteArray chatPicturePng(const QString& name) {
+    const bool thumb = name.contains(u"_thumb"_s);
+    QImage image(thumb ? QSize(300, 225) : QSize(1200, 900), QImage::Format_RGB32);
+    const uint hue = qHash(QString(name).remove(u"_thumb"_s)) % 360;
+    QLinearGradient fill(0, 0, image.width(), image.height());
+    fill.setColorAt(0, QColor::fromHsv(int(hue), 120, 235));
+    fill.setColorAt(1, QColor::fromHsv(int(hue + 40) % 360, 160, 170));
+    QPainter p(&image);
+    p.fillRect(image.rect(), fill);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(image.height() / 8);
+    p.setFont(font);
+    p.drawText(image.rect(), Qt::AlignCenter, QString(name).remove(u"_thumb"_s).remove(u".png"_s));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A second of silence, for the voice notes.
+QByteArray chatSilenceWav() {
+    const quint32 rate = 8000;
+    QByteArray samples(int(rate), char(0x80));
+    QByteArray out;
+    auto put32 = [&out](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&out](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    out.append("RIFF");
+    put32(36 + quint32(samples.size()));
+    out.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate);
+    put16(1);
+    put16(8);
+    out.append("data");
+    put32(quint32(samples.size()));
+    out.append(samples);
+    return out;
+}
+
 void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
     const qint64 day = 24 * 3600;
     {
@@ -227,6 +385,7 @@ void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
         Json& repay = chatLedger(st, c, world, "repayment", false, "100000.00", now - 5 * day, "client");
         repay["occurred_at"] = demoTime(now - 6 * day);
         chatLedger(st, c, world, "return", true, "20000.00", now - 4 * day, "client");
+        seedShopChatShowcase(st, c, world, now - 4 * day + 600);
         Json& text = chatAdd(st, c, world, "text", false, now - 3 * day);
         text["body"] = "Assalomu alaykum! Ertaga yana un kerak bo'ladi.";
         const qint64 asked = text["id"].get<qint64>();
@@ -244,15 +403,15 @@ void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
                                                  {"type", "image"},
                                                  {"visibility", "shared"},
                                                  {"is_mine", false},
-                                                 {"url", "storage/chat/flour.jpg"},
-                                                 {"thumbnail_url", "storage/chat/flour_thumb.jpg"},
+                                                 {"url", "storage/chat/flour.png"},
+                                                 {"thumbnail_url", "storage/chat/flour_thumb.png"},
                                                  {"width", 800},
                                                  {"height", 600}}});
         Json& voice = chatAdd(st, c, world, "voice", false, now - day);
         voice["attachments"] = Json::array({Json{{"id", st.nextAttachmentId++},
                                                  {"type", "voice"},
                                                  {"is_mine", false},
-                                                 {"url", "storage/chat/voice.m4a"},
+                                                 {"url", "storage/chat/voice.wav"},
                                                  {"duration_ms", 65000},
                                                  {"waveform", Json::array({2, 5, 9, 4, 7, 3, 8, 6})},
                                                  {"listened", false}}});
@@ -275,7 +434,8 @@ void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
         chatLedger(st, c, world, "supplier_expense", true, "700000.00", now - 7 * day, "supplier");
         chatLedger(st, c, world, "refund", false, "30000.00", now - 2 * day, "supplier");
         Json& books = chatLedger(st, c, world, "supplier_income", false, "210000.00", now - day, "supplier");
-        books["books"] = Json{{"mine", "200000.00"}, {"theirs", "210000.00"}};
+        books["books"] = Json{{"mine", {{"status", "active"}, {"amount", "200000.00"}}},
+                              {"theirs", {{"status", "active"}, {"amount", "210000.00"}}}};
         Json& t1 = chatAdd(st, c, world, "text", false, now - 7200);
         t1["body"] = "Yangi narxlar ro'yxati tayyor.";
         Json& t2 = chatAdd(st, c, world, "text", false, now - 7000);
@@ -509,6 +669,17 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
 
     auto books = [suppliers](const DemoWorld& w) { return ChatBooks{w, *suppliers}; };
 
+    // The chat's files, fetched without a token like every file of the service: the photos sent
+    // here, and pictures and a voice note made up for the seeded messages.
+    kit.open("GET", u"storage/chat/{file}"_s, [st](DemoWorld&, const Request& r) {
+        const QString file = r.params.value(u"file"_s);
+        if (const auto it = st->files.find(file); it != st->files.end())
+            return Reply::text(200, it->second, "application/octet-stream");
+        if (file == u"voice.wav") return Reply::text(200, chatSilenceWav(), "audio/wav");
+        if (file.endsWith(u".png"_s)) return Reply::text(200, chatPicturePng(file), "image/png");
+        return Reply::empty(404);
+    });
+
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats"_s,
                [st, books](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
                    Json list = Json::array();
@@ -621,13 +792,18 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    m["read_at"] = nullptr;
                    m["client_id"] = chatU8(clientId);
                    if (!text.isEmpty()) m["body"] = chatU8(text);
-                   for (const DemoFormPart& p : photos)
-                       m["attachments"].push_back(Json{{"id", st->nextAttachmentId++},
+                   for (const DemoFormPart& p : photos) {
+                       // Named here, never by the sender.
+                       const qint64 id = st->nextAttachmentId++;
+                       const QString name = u"upload-"_s + QString::number(id);
+                       st->files[name] = p.data;
+                       m["attachments"].push_back(Json{{"id", id},
                                                        {"type", "image"},
                                                        {"visibility", "shared"},
                                                        {"is_mine", true},
-                                                       {"url", "storage/chat/" + chatU8(p.fileName)},
-                                                       {"thumbnail_url", "storage/chat/" + chatU8(p.fileName)}});
+                                                       {"url", "storage/chat/" + chatU8(name)},
+                                                       {"thumbnail_url", "storage/chat/" + chatU8(name)}});
+                   }
                    if (replyTo)
                        for (const Json& o : c->messages)
                            if (o["id"].get<qint64>() == *replyTo)

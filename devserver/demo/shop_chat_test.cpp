@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
+#include <map>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -220,6 +221,54 @@ private slots:
         QVERIFY(demo.get(demo.chats(u"/"_s + QString::number(chat))).body["data"]["status"] == "active");
         QCOMPARE(int(demo.get(u"api/mobile/chat-invitations"_s).body["data"].size()), 0);
         QCOMPARE(demo.state("client", demo.client(3)), u"active"_s);
+    }
+
+    // The client's chat shows what a conversation can hold: cards in every state of agreement
+    // with their actions, a sale of two currencies, photos, notes, an edited record; its files
+    // come without a token.
+    void theClientsChatShowsEveryState() {
+        ChatDemo demo;
+        const DemoAnswer page = demo.get(demo.chats(u"/1/messages?limit=100"_s));
+        std::set<std::string> states, currencies;
+        std::map<qint64, int> saleInvoices;
+        int photos = 0, privatePhotos = 0, notes = 0, edited = 0, actions = 0;
+        for (const Json& m : page.body["data"]) {
+            if (m.contains("books") && m["books"].is_object() && !m["books"].empty()) states.insert("books");
+            if (m.value("agreement", Json()) == "disputed") states.insert("rejected");
+            if (m.value("agreement", Json()) == "agreed") states.insert("agreed");
+            if (m.value("their_record_state", Json()) == "pending") states.insert("pending");
+            if (m.value("their_record_state", Json()) == "none") states.insert("none");
+            if (m.value("status", "") == "cancelled") states.insert("cancelled");
+            if (m.value("revision_count", 0) > 0) ++edited;
+            if (!m["actions"].empty()) ++actions;
+            if (m["kind"] == "sale" && m.value("side", "") == "mine" && m.contains("preview") &&
+                m["preview"].contains("invoice_id")) {
+                ++saleInvoices[m["preview"]["invoice_id"].get<qint64>()];
+                currencies.insert(m["currency"]["code"].get<std::string>());
+            }
+            for (const Json& a : m["attachments"]) {
+                if (a["type"] == "image") ++photos;
+                if (a["type"] == "image" && a["visibility"] == "own_shop") ++privatePhotos;
+                if (a["type"] == "voice") ++notes;
+            }
+        }
+        QCOMPARE(states, (std::set<std::string>{"agreed", "books", "cancelled", "none", "pending", "rejected"}));
+        QCOMPARE(currencies, (std::set<std::string>{"UZS", "USD"}));
+        QVERIFY(std::any_of(saleInvoices.begin(), saleInvoices.end(), [](const auto& e) { return e.second == 2; }));
+        QVERIFY(photos >= 11);
+        QCOMPARE(privatePhotos, 1);
+        QVERIFY(notes >= 3);
+        QVERIFY(edited >= 1);
+        QVERIFY(actions >= 4);
+
+        demotest::DemoHttp anonymous{demo.service.baseUrl()};
+        const DemoAnswer picture = anonymous.send("GET", u"storage/chat/box_3_thumb.png"_s);
+        QCOMPARE(picture.status, 200);
+        QVERIFY(picture.bytes.startsWith("\x89PNG"));
+        const DemoAnswer voice = anonymous.send("GET", u"storage/chat/voice.wav"_s);
+        QCOMPARE(voice.status, 200);
+        QVERIFY(voice.bytes.startsWith("RIFF"));
+        QCOMPARE(anonymous.send("GET", u"storage/chat/secret.txt"_s).status, 404);
     }
 
     // A partner's pending card: confirming it agrees it once; a stale version reports a change.

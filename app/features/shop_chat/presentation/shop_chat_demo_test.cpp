@@ -11,11 +11,14 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -78,22 +81,53 @@ private slots:
         auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
         rig.window.layout()->addWidget(page);
         page->show();
-        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() > 0; }, 10'000));
+        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) > 0; }, 10'000));
         QVERIFY(rig.tc->runUntil(
             [&] { return container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).subscribed; },
             10'000));
-        const int before = page->messageModel()->rowCount();
+        const int before = int(page->messageViews().size());
         QTest::keyClicks(page->input(), u"Salom, bugun ochiqmisiz?"_s);
         QTest::keyClick(page->input(), Qt::Key_Return);
         rig.settle();
-        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() == before + 1; }, 2'000));
-        QVERIFY(page->messageModel()->rows().last().mine);
+        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) == before + 1; }, 2'000));
+        QVERIFY(qobject_cast<ChatBubble*>(page->messageViews().last())->message().mine);
         // The answer comes in seconds, long before the 300 s poll of a subscribed chat.
         // The partner answers on the service's clock; the notice then reaches the open chat.
         rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
-        QVERIFY(rig.tc->runUntil([&] { return page->messageModel()->rowCount() == before + 2; }, 5'000));
-        QVERIFY(!page->messageModel()->rows().last().mine);
-        QVERIFY(!page->messageModel()->rows().last().text.isEmpty());
+        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) == before + 2; }, 5'000));
+        const ChatMessage answer = qobject_cast<ChatBubble*>(page->messageViews().last())->message();
+        QVERIFY(!answer.mine);
+        QVERIFY(!answer.body.value_or(QString()).isEmpty());
+    }
+
+    // The client's chat of the demo, as it first opens: its newest cards, photos and notes.
+    void theDemoConversation() {
+        ChatDemoRig rig;
+        rig.window.setFixedSize(1600, 900);
+        ShopChatRouteArgs args;
+        args.chatId = devserver::demoClientChatId;
+        args.type = u"client"_s;
+        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(page);
+        page->show();
+        QVERIFY(rig.tc->runUntil([&] { return page->messageViews().size() >= 20; }, 10'000));
+        int cards = 0, albums = 0, notes = 0, buttons = 0;
+        for (QWidget* view : page->messageViews())
+            if (auto* bubble = qobject_cast<ChatBubble*>(view)) {
+                cards += bubble->message().isLedger();
+                albums += bubble->album() != nullptr;
+                notes += bubble->voice() != nullptr;
+                buttons += bubble->buttons() != nullptr;
+            }
+        QVERIFY(cards >= 8);
+        QVERIFY(albums >= 3);
+        QVERIFY(notes >= 2);
+        QVERIFY(buttons >= 2);
+        rig.settle();
+        QVERIFY(!testkit::saveScreenshot(&rig.window, u"shop_chat_demo_conversation"_s).isEmpty());
+        page->messageScroll()->verticalScrollBar()->setValue(page->messageScroll()->verticalScrollBar()->maximum() / 2);
+        rig.settle();
+        QVERIFY(!testkit::saveScreenshot(&rig.window, u"shop_chat_demo_conversation_middle"_s).isEmpty());
     }
 
 private:

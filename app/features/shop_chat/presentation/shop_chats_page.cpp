@@ -1,13 +1,18 @@
 #include "features/shop_chat/presentation/shop_chats_page.h"
 
+#include "core/permissions/capabilities.h"
+#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/shop_chat/chat_counts.h"
+#include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_message_delegate.h"
 #include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
 #include "features/shop_chat/presentation/shop_chat_row_delegate.h"
+#include "features/shop_chat/presentation/widgets/bubble_extras.h"
+#include "features/shop_chat/presentation/widgets/chat_shop_names.h"
+#include "features/shop_chat/presentation/widgets/media_contents.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "router/navigator.h"
@@ -24,15 +29,18 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/row_list_view.h"
 #include "theme/app_colors.h"
+#include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
@@ -106,7 +114,28 @@ QList<ShopChatMessageRow> shopChatMessageRows(const QList<ChatMessage>& newestFi
     return rows;
 }
 
+QString shopChatMessageKey(const ChatMessage& message) {
+    return u"msg-"_s + (message.retryClientId ? *message.retryClientId : QString::number(message.id));
+}
+
+bool shopChatIsPill(const QString& kind) { return kind == u"chat_started" || kind == u"chat_ended"; }
+
+ChatMessage shopChatBubbleMessage(const ChatMessage& message) {
+    if (!shopChatOffersSharePhotos(message)) return message;
+    ChatMessage out = message;
+    out.actions = shopChatActionsWithShare(message);
+    return out;
+}
+
 namespace {
+
+// Only what the bubble draws from: a view built from the same is kept.
+bool chatsSameBubble(const ChatBubbleArgs& a, const ChatBubbleArgs& b) {
+    return a.message == b.message && a.startsGroup == b.startsGroup && a.endsGroup == b.endsGroup &&
+           a.runningKeys == b.runningKeys && a.uploadProgress == b.uploadProgress && a.highlighted == b.highlighted &&
+           a.counterpartyIsClient == b.counterpartyIsClient && a.viewProductStatistics == b.viewProductStatistics &&
+           a.twoWay == b.twoWay && chatBubbleMaxWidth(a.windowWidth) == chatBubbleMaxWidth(b.windowWidth);
+}
 
 QWidget* chatsCentred(QWidget* w, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -211,22 +240,31 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     threadContent_ = new QStackedWidget(threadStack_);
     noMessages_ = new EmptyState(icons::send, QString(), QString(), threadContent_);
     threadContent_->addWidget(chatsCentred(noMessages_, threadContent_));
-    messageList_ = rowListView(threadContent_, u"messageList"_s);
-    messageList_->setUniformItemSizes(false);
-    messageList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    messageModel_ = new ShopChatMessagesModel(messageList_);
-    messageList_->setModel(messageModel_);
-    auto* messageDelegate = new ShopChatMessageDelegate(messageList_);
-    messageList_->setItemDelegate(messageDelegate);
-    connect(messageDelegate, &ShopChatMessageDelegate::failedTapped, this, [this](int row) { retryRow(row); });
-    connect(messageList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        const QScrollBar* bar = messageList_->verticalScrollBar();
+    media_ = new ChatMedia(container_, this);
+    messageScroll_ = new QScrollArea(threadContent_);
+    messageScroll_->setObjectName(u"messageScroll"_s);
+    messageScroll_->setWidgetResizable(true);
+    messageScroll_->setFrameShape(QFrame::NoFrame);
+    messageScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageColumn_ = new QWidget(messageScroll_);
+    messageColumn_->setObjectName(u"messageColumn"_s);
+    messageLayout_ = new QVBoxLayout(messageColumn_);
+    messageLayout_->setContentsMargins(0, 8, 0, 8);
+    messageLayout_->setSpacing(0);
+    messageLayout_->addStretch(1);
+    messageScroll_->setWidget(messageColumn_);
+    connect(messageScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const QScrollBar* bar = messageScroll_->verticalScrollBar();
         stickToBottom_ = bar->value() >= bar->maximum() - 4;
         maybeLoadMore();
         reportVisible();
     });
-    messageList_->viewport()->installEventFilter(this);
-    threadContent_->addWidget(messageList_);
+    // A taller column (new messages, a new width) keeps the newest in view while it was.
+    connect(messageScroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (stickToBottom_) messageScroll_->verticalScrollBar()->setValue(max);
+    });
+    messageScroll_->viewport()->installEventFilter(this);
+    threadContent_->addWidget(messageScroll_);
     threadStack_->setContent(threadContent_);
     talk->addWidget(threadStack_, 1);
     composer_ = new QWidget(conversation_);
@@ -254,8 +292,11 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
 
     subscriptions_ += container_.listen(shopChatListProvider, [this] { renderList(); });
     subscriptions_ += container_.listen(chatInvitationsCountProvider, [this] { retranslate(); });
-    if (args_.chatId)
+    if (args_.chatId) {
         subscriptions_ += container_.listen(shopChatThreadProvider(*args_.chatId), [this] { renderThread(); });
+        // The right to see profit shows on the cards once the rights are in.
+        subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { renderThread(); });
+    }
     chatModel_->setOpenChat(args_.chatId);
     retranslate();
 }
@@ -281,17 +322,6 @@ void ShopChatsPage::sendTyped() {
     spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).sendText(text), this);
 }
 
-void ShopChatsPage::retryRow(int row) {
-    if (!args_.chatId || row < 0 || row >= messageModel_->rowCount()) return;
-    const QString key = messageModel_->at(row).key;
-    const ShopChatThreadState& state = container_.read(shopChatThreadProvider(*args_.chatId));
-    for (const ChatMessage& m : state.messages)
-        if (m.retryClientId && u"c:"_s + *m.retryClientId == key) {
-            spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).retry(m), this);
-            return;
-        }
-}
-
 void ShopChatsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // An open chat is for writing in: typing goes to its field at once.
@@ -304,8 +334,10 @@ void ShopChatsPage::changeEvent(QEvent* event) {
 }
 
 bool ShopChatsPage::eventFilter(QObject* watched, QEvent* event) {
-    // A new width wraps the messages anew.
-    if (watched == messageList_->viewport() && event->type() == QEvent::Resize) messageList_->doItemsLayout();
+    // A new width gives the bubbles a new limit.
+    if (watched == messageScroll_->viewport() && event->type() == QEvent::Resize) {
+        if (const auto state = threadState()) renderMessages(*state);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -326,8 +358,9 @@ void ShopChatsPage::retranslate() {
     record_->setToolTip(shop_chat_page_texts::openRecord());
     ended_->setText(shop_chat_page_texts::chatEnded());
     renderList();
+    // The bubbles' texts are set when built: build them all again.
+    dropMessageViews();
     renderThread();
-    messageList_->viewport()->update();
 }
 
 void ShopChatsPage::renderList() {
@@ -354,6 +387,16 @@ void ShopChatsPage::renderThread() {
         if (row >= 0) name = chatModel_->at(row).name;
     }
     chatName_->setText(name.trimmed().isEmpty() ? u"—"_s : name);
+    // The conversation's two shop names, for the authors of its messages.
+    const std::optional<UserShop> shop = container_.read(selectedShopProvider);
+    const QString myName = shop ? shop->name.value_or(QString()) : QString();
+    const QString partnerName = name.trimmed().isEmpty() ? QString() : name;
+    ChatShopNames::install(conversation_, myName, partnerName);
+    // The bubbles name their authors when built: new names build them again.
+    if (namesShown_ != myName + u'\n' + partnerName) {
+        namesShown_ = myName + u'\n' + partnerName;
+        dropMessageViews();
+    }
     const bool active = !state.summary || state.summary->isActive();
     ended_->setVisible(!active);
     record_->setVisible(args_.counterpartyId.has_value());
@@ -368,32 +411,201 @@ void ShopChatsPage::renderThread() {
         return;
     }
     threadStack_->showContent();
-    const bool stick = stickToBottom_;
-    messageModel_->setRows(shopChatMessageRows(state.messages));
-    threadContent_->setCurrentWidget(state.messages.isEmpty() ? threadContent_->widget(0) : messageList_);
-    messageList_->viewport()->update();
-    if (stick) messageList_->scrollToBottom();
+    threadContent_->setCurrentWidget(state.messages.isEmpty() ? threadContent_->widget(0) : messageScroll_);
+    renderMessages(state);
     reportVisible();
 }
 
+void ShopChatsPage::dropMessageViews() {
+    for (const ShownView& shown : std::as_const(views_)) delete shown.view;
+    views_.clear();
+    order_.clear();
+}
+
+std::optional<ShopChatThreadState> ShopChatsPage::threadState() const {
+    if (!args_.chatId) return std::nullopt;
+    return container_.read(shopChatThreadProvider(*args_.chatId));
+}
+
+QList<QWidget*> ShopChatsPage::messageViews() const {
+    QList<QWidget*> out;
+    for (const QString& key : order_) out << views_.value(key).view;
+    return out;
+}
+
+QWidget* ShopChatsPage::messageView(const QString& key) const { return views_.value(key).view; }
+
+ChatBubbleArgs ShopChatsPage::bubbleArgs(const ChatMessage& shown, bool startsGroup, bool endsGroup) {
+    const std::optional<ShopChatThreadState> state = threadState();
+    ChatBubbleArgs a;
+    a.message = shopChatBubbleMessage(shown);
+    a.startsGroup = startsGroup;
+    a.endsGroup = endsGroup;
+    QList<qint64> ids;
+    for (const ChatMessage& m : shown.allMembers()) ids << m.id;
+    if (state) {
+        a.runningKeys = state->runningKeysFor(ids);
+        if (shown.retryClientId) {
+            const auto progress = state->uploadProgress.constFind(*shown.retryClientId);
+            if (progress != state->uploadProgress.constEnd()) a.uploadProgress = *progress;
+        }
+        a.highlighted = state->highlightedId && *state->highlightedId == shown.id;
+        if (state->summary) a.twoWay = state->summary->isTwoWay();
+    }
+    a.counterpartyIsClient =
+        shown.direction ? shown.direction->isClient() : args_.type.value_or(u"client"_s) == u"client";
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    a.viewProductStatistics = caps.isOwner || caps.permissions.viewProductStatistics;
+    a.windowWidth = window() ? window()->width() : width();
+    a.media = media_;
+    // The callbacks find the message again by key when they run: the list may have changed.
+    const QString key = shopChatMessageKey(shown);
+    const ChatMessage message = a.message;
+    a.onInlineAction = [this, message](const ChatAction& action) { runInlineAction(message, action); };
+    a.onMenu = [this, message] { openMenu(message); };
+    a.onReply = [this, message] {
+        const std::optional<ShopChatThreadState> now = threadState();
+        const bool writable = now && (!now->summary || (now->summary->isActive() && now->summary->canWrite));
+        if (!writable || message.id <= 0) return;
+        container_.notifier(shopChatThreadProvider(*args_.chatId)).setReply(message);
+    };
+    a.onOpenPhoto = [this, message](int index) { openPhoto(message, index); };
+    a.onRetry = [this, message] {
+        if (args_.chatId) spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).retry(message), this);
+    };
+    a.onJumpTo = [this](qint64 id) { jumpTo(id); };
+    a.onVoicePlayed = [this](const ChatAttachment& note) {
+        if (args_.chatId) spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).markListened(note), this);
+    };
+    return a;
+}
+
+QWidget* ShopChatsPage::buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup) {
+    if (shopChatIsPill(message.kind)) return new ServicePill(message, messageColumn_);
+    return new ChatBubble(bubbleArgs(message, startsGroup, endsGroup), messageColumn_);
+}
+
+void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
+    // Oldest first; a view built from the same inputs stays as it is (hover, a played note).
+    // Sales recorded together show as one card.
+    const QList<ChatMessage> messages = foldSaleGroups(state.messages);
+    QStringList keys;
+    QHash<QString, ShownView> next;
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        const ChatMessage& m = *it;
+        const QString key = shopChatMessageKey(m);
+        if (next.contains(key)) continue;
+        keys << key;
+        ShownView shown = views_.take(key);
+        if (shopChatIsPill(m.kind)) {
+            ChatBubbleArgs built;
+            built.message = m;
+            if (!shown.view || !(shown.built.message == m)) {
+                delete shown.view;
+                shown = ShownView{buildMessageView(m, true, true), built};
+            }
+        } else {
+            ChatBubbleArgs wanted = bubbleArgs(m, true, true);
+            if (!shown.view || !chatsSameBubble(shown.built, wanted)) {
+                delete shown.view;
+                shown.view = new ChatBubble(wanted, messageColumn_);
+                shown.built = std::move(wanted);
+            }
+        }
+        next.insert(key, shown);
+    }
+    for (const ShownView& gone : std::as_const(views_)) delete gone.view;
+    views_ = std::move(next);
+    order_ = keys;
+    // The stretch stays first, the views follow in order.
+    for (int i = 0; i < order_.size(); ++i) {
+        QWidget* view = views_.value(order_[i]).view;
+        const int at = messageLayout_->indexOf(view);
+        if (at != i + 1) {
+            if (at >= 0) messageLayout_->removeWidget(view);
+            view->setParent(messageColumn_);
+            messageLayout_->insertWidget(i + 1, view);
+        }
+        view->show();
+    }
+    if (stickToBottom_) {
+        messageColumn_->adjustSize();
+        messageScroll_->verticalScrollBar()->setValue(messageScroll_->verticalScrollBar()->maximum());
+    }
+}
+
+void ShopChatsPage::openPhoto(const ChatMessage& message, int index) {
+    QList<ChatAttachment> images;
+    for (const ChatAttachment& a : message.attachments)
+        if (a.isImage()) images << a;
+    if (index < 0 || index >= images.size() || !images[index].url) return;
+    spawn(showChatPhotoViewer(this, media_, *images[index].url), this);
+}
+
+ShopChatActionScope ShopChatsPage::actionScope() {
+    ShopChatActionScope scope;
+    scope.page = this;
+    scope.container = &container_;
+    scope.chatId = args_.chatId.value_or(0);
+    if (args_.counterpartyId) {
+        ChatCounterparty counterparty;
+        counterparty.type = args_.type.value_or(u"client"_s);
+        counterparty.id = *args_.counterpartyId;
+        scope.counterparty = counterparty;
+    }
+    return scope;
+}
+
+void ShopChatsPage::runInlineAction(const ChatMessage& message, const ChatAction& action) {
+    if (!args_.chatId) return;
+    spawn(shopChatRunInlineAction(actionScope(), message, action), this);
+}
+
+void ShopChatsPage::openMenu(const ChatMessage& message) {
+    if (!args_.chatId) return;
+    spawn(shopChatOpenMessageMenu(actionScope(), message), this);
+}
+
+void ShopChatsPage::jumpTo(qint64 messageId) {
+    const std::optional<ShopChatThreadState> state = threadState();
+    if (!state) return;
+    // A member of a sale card is found on its card.
+    for (const ChatMessage& m : foldSaleGroups(state->messages)) {
+        const QList<ChatMessage> members = m.allMembers();
+        if (std::none_of(members.begin(), members.end(),
+                         [messageId](const ChatMessage& x) { return x.id == messageId; }))
+            continue;
+        QWidget* view = messageView(shopChatMessageKey(m));
+        if (!view) return;
+        messageScroll_->ensureWidgetVisible(view, 0, messageScroll_->viewport()->height() * 2 / 5);
+        container_.notifier(shopChatThreadProvider(*args_.chatId)).highlight(m.id);
+        return;
+    }
+}
+
 void ShopChatsPage::reportVisible() {
-    if (!args_.chatId || !messageList_->isVisible() || messageModel_->rowCount() == 0) return;
-    const QRect view = messageList_->viewport()->rect();
-    QSet<qint64> shown;
-    for (int row = 0; row < messageModel_->rowCount(); ++row)
-        if (messageList_->visualRect(messageModel_->index(row)).intersects(view))
-            shown.insert(messageModel_->at(row).id);
+    if (!args_.chatId || !messageScroll_->isVisible() || order_.isEmpty()) return;
+    const QRect view = messageScroll_->viewport()->rect();
+    QSet<QString> shown;
+    for (const QString& key : std::as_const(order_)) {
+        QWidget* w = views_.value(key).view;
+        const QRect r(w->mapTo(messageScroll_->viewport(), QPoint(0, 0)), w->size());
+        if (r.intersects(view)) shown.insert(key);
+    }
     if (shown.isEmpty()) return;
     const ShopChatThreadState& state = container_.read(shopChatThreadProvider(*args_.chatId));
     QList<ChatMessage> visible;
-    for (const ChatMessage& m : state.messages)
-        if (m.id > 0 && !m.author.isMe && !m.mine && shown.contains(m.id)) visible << m;
+    // A card on screen shows all its members.
+    for (const ChatMessage& m : foldSaleGroups(state.messages))
+        if (shown.contains(shopChatMessageKey(m)))
+            for (const ChatMessage& member : m.allMembers())
+                if (member.id > 0 && !member.author.isMe && !member.mine) visible << member;
     if (!visible.isEmpty()) container_.notifier(shopChatThreadProvider(*args_.chatId)).markVisible(visible);
 }
 
 void ShopChatsPage::maybeLoadMore() {
     if (!args_.chatId) return;
-    const QScrollBar* bar = messageList_->verticalScrollBar();
+    const QScrollBar* bar = messageScroll_->verticalScrollBar();
     if (bar->maximum() == 0 || bar->value() > bar->minimum()) return;
     const ShopChatThreadState& state = container_.read(shopChatThreadProvider(*args_.chatId));
     if (state.loadingMore || !state.nextCursor) return;

@@ -1,12 +1,17 @@
 #pragma once
 // The chats of the selected shop: the list (unread counts, muted marks) beside the open chat,
-// whose messages show as plain rows over a send field while the chat can be written to.
+// whose messages show as bubbles, ledger cards and service pills, newest at the bottom, over a
+// send field while the chat can be written to.
 #include "core/state/subscription.h"
 #include "features/shop_chat/data/shop_chat_models.h"
+#include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
 #include "features/shop_chat/presentation/shop_chat_messages_model.h"
+#include "features/shop_chat/presentation/widgets/chat_bubble.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_routes.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QWidget>
 
 class AppButton;
@@ -16,6 +21,9 @@ class ProviderContainer;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QScrollArea;
+class QVBoxLayout;
+class ChatMedia;
 class QStackedWidget;
 class QToolButton;
 class ShopChatListModel;
@@ -31,6 +39,15 @@ QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, con
 QList<ShopChatMessageRow> shopChatMessageRows(const QList<ChatMessage>& newestFirst);
 // What a plain row says of a message: its text, else what kind of card or media it is.
 QString shopChatMessageText(const ChatMessage& message);
+
+// The key a message's view keeps across rebuilds: "msg-" and the client id of a message still
+// on its way, else its id.
+QString shopChatMessageKey(const ChatMessage& message);
+// A message as the conversation hands it to its bubble: my message with a photo private to my
+// shop gets the action that shares it.
+ChatMessage shopChatBubbleMessage(const ChatMessage& message);
+// Whether a kind is drawn as the centred pill of a chat's start or end.
+bool shopChatIsPill(const QString& kind);
 
 class ShopChatsPage : public QWidget {
     Q_OBJECT
@@ -54,8 +71,18 @@ public:
     QLabel* chatName() const { return chatName_; }
     QLabel* endedNote() const { return ended_; }
     AsyncStack* threadStack() const { return threadStack_; }
-    QListView* messageList() const { return messageList_; }
-    ShopChatMessagesModel* messageModel() const { return messageModel_; }
+    // The messages, oldest at the top, one view each.
+    QScrollArea* messageScroll() const { return messageScroll_; }
+    QList<QWidget*> messageViews() const;
+    // The view of a message by its key (shopChatMessageKey), if shown.
+    QWidget* messageView(const QString& key) const;
+    ChatMedia* media() const { return media_; }
+
+    // The view of one message of the open chat: a pill for the start and the end of the chat, a
+    // bubble for anything else, wired to this page. The list calls it for each message it shows.
+    QWidget* buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup);
+    // The photo at that index among the message's images, in the viewer (when it has an address).
+    void openPhoto(const ChatMessage& message, int index);
     QLineEdit* input() const { return input_; }
     QToolButton* sendButton() const { return send_; }
     QWidget* composer() const { return composer_; }
@@ -72,7 +99,14 @@ private:
     void renderThread();
     void reportVisible();
     void maybeLoadMore();
-    void retryRow(int row);
+    void renderMessages(const ShopChatThreadState& state);
+    ChatBubbleArgs bubbleArgs(const ChatMessage& message, bool startsGroup, bool endsGroup);
+    ShopChatActionScope actionScope();
+    void dropMessageViews();
+    void runInlineAction(const ChatMessage& message, const ChatAction& action);
+    void openMenu(const ChatMessage& message);
+    void jumpTo(qint64 messageId);
+    std::optional<ShopChatThreadState> threadState() const;
 
     ProviderContainer& container_;
     ShopChatRouteArgs args_;
@@ -96,8 +130,18 @@ private:
     AsyncStack* threadStack_ = nullptr;
     QStackedWidget* threadContent_ = nullptr;
     EmptyState* noMessages_ = nullptr;
-    QListView* messageList_ = nullptr;
-    ShopChatMessagesModel* messageModel_ = nullptr;
+    QScrollArea* messageScroll_ = nullptr;
+    QWidget* messageColumn_ = nullptr;
+    QVBoxLayout* messageLayout_ = nullptr;
+    ChatMedia* media_ = nullptr;
+    // The views shown, by key, with what each was built from.
+    struct ShownView {
+        QWidget* view = nullptr;
+        ChatBubbleArgs built;
+    };
+    QHash<QString, ShownView> views_;
+    QStringList order_;
+    QString namesShown_;
     QWidget* composer_ = nullptr;
     QLineEdit* input_ = nullptr;
     QToolButton* send_ = nullptr;

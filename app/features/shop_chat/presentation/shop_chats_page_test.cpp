@@ -1,19 +1,26 @@
 #include "features/shop_chat/presentation/shop_chats_page.h"
 
+#include "core/state/spawn.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
 #include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
+#include "features/shop_chat/presentation/widgets/chat_shop_names.h"
+#include "features/shop_chat/presentation/widgets/inline_action_buttons.h"
+#include "features/shop_chat/presentation/widgets/media_contents.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/error_view.h"
+#include "shared/widgets/image_viewer.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -32,10 +39,20 @@ ShopChatRouteArgs chatArgs(std::optional<qint64> chatId = std::nullopt, std::opt
     return args;
 }
 
+// Each view's text: a bubble's body, "pill:" and the kind of a service pill.
 QStringList chatMessageTexts(const ShopChatsPage* page) {
     QStringList out;
-    for (const ShopChatMessageRow& r : page->messageModel()->rows()) out << r.text;
+    for (QWidget* v : page->messageViews()) {
+        if (auto* b = qobject_cast<ChatBubble*>(v))
+            out << b->message().body.value_or(QString());
+        else
+            out << u"pill"_s;
+    }
     return out;
+}
+
+ChatBubble* chatBubbleAt(const ShopChatsPage* page, int i) {
+    return qobject_cast<ChatBubble*>(page->messageViews().value(i));
 }
 
 }  // namespace
@@ -107,8 +124,8 @@ private slots:
         QCOMPARE(page->chatName()->text(), u"Baraka Savdo"_s);
         QVERIFY(page->chatModel()->data(page->chatModel()->index(0), ShopChatListModel::OpenRole).toBool());
         QCOMPARE(chatMessageTexts(page), (QStringList{u"Salom"_s, u"Qachon olib ketasiz?"_s}));
-        QVERIFY(page->messageModel()->at(0).mine);
-        QCOMPARE(page->messageModel()->at(1).author, u"Aziz"_s);
+        QVERIFY(chatBubbleAt(page, 0)->message().mine);
+        QCOMPARE(chatBubbleAt(page, 1)->message().author.name, u"Aziz"_s);
         QVERIFY(!page->endedNote()->isVisible());
         QVERIFY(page->composer()->isVisible());
         QCOMPARE(page->window()->focusWidget(), page->input());
@@ -127,7 +144,7 @@ private slots:
         const Json sent = rig.service.lastRequest("POST", chatpagestest::messagesRoute)->json();
         QCOMPARE(sent["body"].get<std::string>(), "Ertaga");
         QCOMPARE(chatMessageTexts(page).last(), u"Ertaga"_s);
-        QCOMPARE(page->messageModel()->rowCount(), 3);
+        QCOMPARE(page->messageViews().size(), 3);
         // Only blanks: nothing goes.
         QTest::keyClicks(page->input(), u"   "_s);
         QTest::mouseClick(page->sendButton(), Qt::LeftButton);
@@ -156,9 +173,8 @@ private slots:
         QVERIFY(page->endedNote()->isVisible());
         QVERIFY(!page->composer()->isVisible());
         QVERIFY(!page->recordButton()->isVisible());
-        QCOMPARE(page->messageModel()->rowCount(), 2);
-        QVERIFY(page->messageModel()->at(0).text.startsWith(u"Sotuv: 125"_s));
-        QVERIFY(page->messageModel()->at(1).service);
+        QCOMPARE(chatMessageTexts(page), (QStringList{QString(), u"pill"_s}));
+        QCOMPARE(chatBubbleAt(page, 0)->message().kind, u"sale"_s);
         page->input()->setText(u"salom"_s);
         page->sendTyped();
         rig.settle();
@@ -178,6 +194,152 @@ private slots:
         rig.settle();
         QCOMPARE(page->threadStack()->page(), AsyncStack::Page::Content);
         QCOMPARE(chatMessageTexts(page), QStringList{u"Salom"_s});
+    }
+
+    // Pills for the chat's start and end, a bubble for the rest, each under its key.
+    void theConversationDrawsEachMessage() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        Json photo = chatpagestest::message(13, true, "");
+        photo["kind"] = "photo";
+        photo["attachments"] = Json::array({Json{{"id", 3},
+                                                 {"type", "image"},
+                                                 {"visibility", "own_shop"},
+                                                 {"url", "storage/chat/a.jpg"},
+                                                 {"width", 800},
+                                                 {"height", 600}}});
+        Json theirPhoto = photo;
+        theirPhoto["id"] = 14;
+        theirPhoto["side"] = "theirs";
+        Json voice = chatpagestest::message(15, false, "");
+        voice["kind"] = "voice";
+        voice["attachments"] = Json::array({Json{{"id", 9}, {"type", "voice"}, {"url", "storage/chat/v.m4a"}}});
+        Json card = Json{
+            {"id", 16},
+            {"kind", "debt"},
+            {"side", "theirs"},
+            {"amount", "1000"},
+            {"currency", {{"code", "UZS"}}},
+            {"author", {{"name", "Aziz"}}},
+            {"created_at", "2025-03-07T09:40:00"},
+            {"actions", Json::array({Json{
+                            {"key", "accept"}, {"type", "mutate"}, {"label", "Tasdiqlash"}, {"style", "primary"}}})}};
+        rig.world->messages[1] = {card,
+                                  voice,
+                                  theirPhoto,
+                                  photo,
+                                  chatpagestest::message(12, false, "Salom"),
+                                  Json{{"id", 10}, {"kind", "chat_started"}, {"is_service", true}}};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QCOMPARE(chatMessageTexts(page),
+                 (QStringList{u"pill"_s, u"Salom"_s, QString(), QString(), QString(), QString()}));
+        auto* pill = qobject_cast<ServicePill*>(page->messageViews()[0]);
+        QVERIFY(pill);
+        QVERIFY(pill->text().startsWith(u"Chat boshlandi"_s));
+        QVERIFY(page->messageView(u"msg-12"_s));
+        // My private photo offers to share it, in row 0; the partner's does not.
+        const QList<ChatAction> mineActions = chatBubbleAt(page, 2)->message().actions;
+        QCOMPARE(mineActions.size(), 1);
+        QCOMPARE(mineActions[0].key, u"share_photos"_s);
+        QCOMPARE(mineActions[0].type, u"client"_s);
+        QCOMPARE(mineActions[0].row, 0);
+        QCOMPARE(mineActions[0].label, u"Rasmlarni ulashish"_s);
+        QVERIFY(chatBubbleAt(page, 3)->message().actions.isEmpty());
+        // The menu button opens the message's menu over the page.
+        chatBubbleAt(page, 1)->menuButton()->click();
+        rig.settle();
+        QVERIFY(rig.host->topDialog());
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+        // A photo opens in the viewer; an index beyond the images does nothing.
+        chatBubbleAt(page, 3)->album()->tap(0);
+        rig.settle();
+        QVERIFY(rig.host->topDialog() && rig.host->topDialog()->findChild<ImageViewer*>());
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+        page->openPhoto(chatBubbleAt(page, 3)->message(), 1);
+        rig.settle();
+        QVERIFY(!rig.host->topDialog());
+        // A played note of the partner's is reported listened.
+        const QString listened = u"api/mobile/shops/{shop}/chats/{chat}/attachments/{id}/listened"_s;
+        rig.service.reply("POST", listened, Reply::json(200, Json{{"success", true}}));
+        chatBubbleAt(page, 4)->args().onVoicePlayed(chatBubbleAt(page, 4)->message().attachments[0]);
+        rig.settle();
+        QCOMPARE(rig.service.count("POST", listened), 1);
+        // While the card's action runs, its buttons wait.
+        const QString actionRoute = u"api/mobile/shops/{shop}/chats/{chat}/messages/{id}/actions/{key}"_s;
+        rig.service.reply("POST", actionRoute,
+                          Reply::json(200, Json{{"success", true}, {"data", {{"changed", false}}}}).after(1000));
+        spawn(rig.container()
+                  .notifier(shopChatThreadProvider(1))
+                  .runAction(chatBubbleAt(page, 5)->message(), u"accept"_s, std::nullopt, std::nullopt),
+              page);
+        rig.settle();
+        ChatBubble* running = chatBubbleAt(page, 5);
+        QCOMPARE(running->args().runningKeys, QSet<QString>{u"accept"_s});
+        QVERIFY(running->buttons()->buttons()[0]->spinner());
+        rig.serviceClock.advance(1000);
+        QVERIFY(rig.tc->runUntil([&] { return chatBubbleAt(page, 5)->args().runningKeys.isEmpty(); }, 5'000));
+    }
+
+    void salesRecordedTogetherShowAsOneCard() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        auto sale = [](qint64 id, const char* amount, const char* code) {
+            return Json{{"id", id},
+                        {"kind", "sale"},
+                        {"side", "mine"},
+                        {"amount", amount},
+                        {"currency", {{"code", code}}},
+                        {"preview", {{"invoice_id", 4103}}},
+                        {"balance_after", {{"amount", "-50"}}},
+                        {"author", {{"name", "Men"}, {"is_me", true}}},
+                        {"created_at", "2025-03-07T09:40:00"}};
+        };
+        rig.world->messages[1] = {sale(21, "50", "USD"), sale(20, "1200", "UZS"),
+                                  chatpagestest::message(12, false, "Salom")};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QCOMPARE(page->messageViews().size(), 2);
+        ChatBubble* card = chatBubbleAt(page, 1);
+        QCOMPARE(page->messageView(u"msg-21"_s), card);
+        QCOMPARE(card->message().allMembers().size(), 2);
+        QVERIFY(card->texts().contains(u"1 200 UZS"_s));
+        QVERIFY(card->texts().contains(u"50 USD"_s));
+        // A quote of the older member jumps to the card and lights it up.
+        chatBubbleAt(page, 0)->args().onJumpTo(20);
+        rig.settle();
+        QVERIFY(chatBubbleAt(page, 1)->args().highlighted);
+        rig.tc->advance(1200);
+        rig.settle();
+        QVERIFY(!chatBubbleAt(page, 1)->args().highlighted);
+    }
+
+    void aMessageOnItsWayIsKeyedByItsClientId() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        rig.world->messages[1] = {chatpagestest::message(12, false, "Salom")};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QWidget* before = page->messageView(u"msg-12"_s);
+        rig.service.reply("POST", chatpagestest::messagesRoute, Reply::json(500, Json{{"message", "Xato"}}).after(500));
+        page->input()->setText(u"Ertaga"_s);
+        page->sendTyped();
+        rig.settle();
+        const ShopChatThreadState& state = rig.container().read(shopChatThreadProvider(1));
+        QVERIFY(state.messages[0].retryClientId);
+        const QString key = u"msg-"_s + *state.messages[0].retryClientId;
+        QVERIFY(page->messageView(key));
+        // The other bubbles were kept, not built again.
+        QCOMPARE(page->messageView(u"msg-12"_s), before);
+        rig.serviceClock.advance(500);
+        QVERIFY(rig.tc->runUntil(
+            [&] {
+                auto* failed = qobject_cast<ChatBubble*>(page->messageView(key));
+                return failed && failed->failedRow();
+            },
+            5'000));
+        // Newest at the bottom, in view.
+        const QScrollBar* bar = page->messageScroll()->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void aPageClosedWhileItLoadsStaysQuiet() {
