@@ -4,10 +4,10 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/shop_chat/data/shop_chat_repository.h"
-#include "features/shop_chat/presentation/shop_chat_accept_sheet.h"
 #include "features/shop_chat/presentation/shop_chat_invitation_delegate.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_model.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
+#include "features/shop_chat/presentation/widgets/invitation_accept_sheet.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_routes.h"
 #include "features/shop_chat/shop_chat_texts.h"
@@ -41,13 +41,14 @@ QWidget* buildShopChatInvitationsPage(ProviderContainer& container, const RouteM
 QCoro::Task<void> openShopChatInvitation(QWidget* context, ProviderContainer& container, ShopChatInvitation invitation,
                                          QList<ShopRef> eligible) {
     QPointer<QWidget> anchor = context;
-    QPointer<OverlayDialog> sheet =
-        openShopChatAcceptSheet(context, container, std::move(invitation), std::move(eligible));
-    if (!sheet) co_return;
-    const QVariant value = co_await sheet->result();
+    const bool canAccept = canAcceptInvitation(invitation, eligible);
+    // The chats the user's shops already have with the host: going to one of them is no start.
+    const QList<qint64> openChats = invitation.blockedShops.values();
+    auto showing = showInvitationAcceptSheet(context, container, std::move(invitation), std::move(eligible), canAccept);
+    const std::optional<qint64> value = co_await std::move(showing);
     if (!anchor) co_return;
     reloadShopChats(container);
-    const qint64 chatId = value.isValid() ? value.toLongLong() : 0;
+    const qint64 chatId = value.value_or(0);
     if (chatId == 0) co_return;
     const std::optional<UserShop> shop = container.read(selectedShopProvider);
     ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
@@ -60,7 +61,7 @@ QCoro::Task<void> openShopChatInvitation(QWidget* context, ProviderContainer& co
                                      *summary.data->counterpartyId));
         co_return;
     }
-    showSuccess(anchor, ShopChatStrings::chatStarted());
+    if (!openChats.contains(chatId)) showSuccess(anchor, ShopChatStrings::chatStarted());
 }
 
 ShopChatInvitationsPage::ShopChatInvitationsPage(ProviderContainer& container, QWidget* parent)

@@ -1,8 +1,9 @@
 #include "features/shop_chat/presentation/shop_chat_invitations_page.h"
 
-#include "features/shop_chat/presentation/shop_chat_accept_sheet.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_model.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
+#include "features/shop_chat/presentation/widgets/invitation_accept_sheet.h"
+#include "features/shop_chat/presentation/widgets/message_sheets.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
 #include "shared/widgets/empty_state.h"
@@ -11,9 +12,9 @@
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -22,9 +23,16 @@ using testkit::Reply;
 
 namespace {
 
-ShopChatAcceptSheet* invitationSheetOf(Rig& rig) {
+InvitationAcceptSheet* invitationSheetOf(Rig& rig) {
     OverlayDialog* top = rig.host->topDialog();
-    return top ? qobject_cast<ShopChatAcceptSheet*>(top->content()) : nullptr;
+    return top ? top->findChild<InvitationAcceptSheet*>() : nullptr;
+}
+
+void scriptAgreedPreview(Rig& rig) {
+    const Json row{{"currency_code", "UZS"}, {"host_buyer_owes", "10"}, {"guest_buyer_owes", "10"}, {"gap", "0"}};
+    rig.service.reply("GET", u"api/mobile/chat-invitations/{id}/preview"_s,
+                      Reply::json(200, Json{{"success", true},
+                                            {"data", {{"opening_balance", Json::array({row})}, {"agreed", true}}}}));
 }
 
 void clickInvitationRow(ShopChatInvitationsPage* page, int row) {
@@ -74,31 +82,31 @@ private slots:
 
     void acceptingOpensTheNewChat() {
         Rig rig;
+        scriptAgreedPreview(rig);
         rig.world->invitations = {chatpagestest::invitation(4, "Baraka Savdo")};
         rig.world->chats = {chatpagestest::chat(7, "Baraka Savdo")};
         auto* page = rig.show(new ShopChatInvitationsPage(rig.container()));
         clickInvitationRow(page, 0);
         rig.settle();
-        ShopChatAcceptSheet* sheet = invitationSheetOf(rig);
+        InvitationAcceptSheet* sheet = invitationSheetOf(rig);
         QVERIFY(sheet);
-        QVERIFY(overlaytest::labelTexts(sheet).contains(u"Baraka Savdo sizni chatga taklif qildi"_s));
-        // One eligible shop: nothing to choose.
-        QVERIFY(!sheet->shopChoice()->isVisible());
+        QCOMPARE(sheet->titleLabel()->text(), u"Baraka Savdo · Aziz Karimov"_s);
+        QVERIFY(sheet->acceptButton()->isEnabled());
         rig.world->invitations.clear();
-        const int listLoads = rig.service.count("GET", chatpagestest::listRoute);
+        const int invitationLoads = rig.service.count("GET", chatpagestest::invitationsRoute);
         QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton);
         rig.settle();
         QVERIFY(!rig.host->topDialog());
-        QCOMPARE(rig.bodyOf("POST", chatpagestest::acceptRoute),
-                 R"({"shop_id":3,"terms_version":"v1","platform":"desktop"})");
         QCOMPARE(rig.service.lastRequest("POST", chatpagestest::acceptRoute)->params.value(u"id"_s), u"4"_s);
         QCOMPARE(rig.nav.moves(), QStringList{u"/chats/7?type=client&cp=107"_s});
         QCOMPARE(page->model()->rowCount(), 0);
-        QVERIFY(rig.service.count("GET", chatpagestest::listRoute) >= listLoads);
+        QVERIFY(rig.service.count("GET", chatpagestest::invitationsRoute) > invitationLoads);
+        QVERIFY(rig.toasts().isEmpty());
     }
 
-    void aChatWithoutItsRecordSaysItStarted() {
+    void aChatThatCannotBeOpenedSaysItStarted() {
         Rig rig;
+        scriptAgreedPreview(rig);
         rig.world->invitations = {chatpagestest::invitation(4, "Baraka Savdo", 3)};
         Json chat = chatpagestest::chat(7, "Baraka Savdo");
         chat.erase("counterparty");
@@ -108,87 +116,74 @@ private slots:
         rig.settle();
         QTest::mouseClick(invitationSheetOf(rig)->acceptButton(), Qt::LeftButton);
         rig.settle();
-        // The invitation named its shop: none goes along.
-        QCOMPARE(rig.bodyOf("POST", chatpagestest::acceptRoute), R"({"terms_version":"v1","platform":"desktop"})");
         QVERIFY(rig.nav.calls.empty());
         QCOMPARE(rig.toasts(), QStringList{u"Chat boshlandi"_s});
     }
 
-    void declineSendsNoReasonAndReloads() {
+    void goingToTheOpenChatStartsNothing() {
         Rig rig;
+        Json open = chatpagestest::invitation(4, "Baraka Savdo");
+        open["blocked_shops"] = Json::array({Json{{"shop_id", 3}, {"chat_id", 30}}});
+        rig.world->invitations = {open};
+        auto* page = rig.show(new ShopChatInvitationsPage(rig.container()));
+        clickInvitationRow(page, 0);
+        rig.settle();
+        QTest::mouseClick(invitationSheetOf(rig)->openChatButton(), Qt::LeftButton);
+        rig.settle();
+        // Chat 30 is not in the list: it cannot be opened, and it did not just start either.
+        QCOMPARE(rig.service.lastRequest("GET", chatpagestest::summaryRoute)->params.value(u"chat"_s), u"30"_s);
+        QVERIFY(rig.nav.calls.empty());
+        QVERIFY(rig.toasts().isEmpty());
+    }
+
+    void aDeclineOrADismissalShowsNothing() {
+        Rig rig;
+        scriptAgreedPreview(rig);
         rig.world->invitations = {chatpagestest::invitation(4, "Baraka Savdo")};
         auto* page = rig.show(new ShopChatInvitationsPage(rig.container()));
+        clickInvitationRow(page, 0);
+        rig.settle();
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+        const int invitationLoads = rig.service.count("GET", chatpagestest::invitationsRoute);
         clickInvitationRow(page, 0);
         rig.settle();
         rig.world->invitations.clear();
         QTest::mouseClick(invitationSheetOf(rig)->declineButton(), Qt::LeftButton);
         rig.settle();
+        auto* prompt = rig.host->topDialog()->findChild<ChatPromptSheet*>();
+        QVERIFY(prompt);
+        prompt->field()->setPlainText(u"Kerak emas"_s);
+        prompt->confirm();
+        rig.settle();
         QVERIFY(!rig.host->topDialog());
-        QCOMPARE(rig.service.count("POST", chatpagestest::declineRoute), 1);
-        QVERIFY(rig.service.lastRequest("POST", chatpagestest::declineRoute)->body.isEmpty() ||
-                rig.bodyOf("POST", chatpagestest::declineRoute) == "{}");
+        QCOMPARE(rig.bodyOf("POST", chatpagestest::declineRoute), R"({"reason":"Kerak emas"})");
+        QVERIFY(rig.service.count("GET", chatpagestest::invitationsRoute) > invitationLoads);
         QCOMPARE(page->model()->rowCount(), 0);
         QVERIFY(rig.nav.calls.empty());
         QVERIFY(rig.toasts().isEmpty());
     }
 
-    void aRefusalStaysInTheSheet() {
-        Rig rig;
-        rig.world->invitations = {chatpagestest::invitation(4, "Baraka Savdo")};
-        rig.service.reply("POST", chatpagestest::acceptRoute,
-                          Reply::json(422, Json{{"error", "opening_basis_required"}, {"message", "Balansni tanlang"}}));
-        auto* page = rig.show(new ShopChatInvitationsPage(rig.container()));
-        clickInvitationRow(page, 0);
-        rig.settle();
-        ShopChatAcceptSheet* sheet = invitationSheetOf(rig);
-        QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton);
-        rig.settle();
-        QCOMPARE(invitationSheetOf(rig), sheet);
-        QVERIFY(sheet->errorLabel()->isVisible());
-        QCOMPARE(sheet->errorLabel()->text(), u"Balansni tanlang"_s);
-        QVERIFY(sheet->acceptButton()->isEnabled());
-        QVERIFY(rig.toasts().isEmpty());
-        // Dismissed: the lists load again, nothing opens.
-        rig.host->topDialog()->dismiss();
-        rig.settle();
-        QVERIFY(rig.nav.calls.empty());
-    }
-
     void whoMayAccept() {
         Rig rig;
         rig.world->eligible = {Json{{"id", 3}, {"name", "Bir"}}, Json{{"id", 4}, {"name", "Ikki"}}};
-        Json open = chatpagestest::invitation(4, "Baraka Savdo");
-        open["blocked_shops"] = Json::array({Json{{"shop_id", 4}, {"chat_id", 30}}});
-        rig.world->invitations = {open, chatpagestest::invitation(5, "Nur", 9)};
+        rig.world->invitations = {chatpagestest::invitation(5, "Nur", 9), chatpagestest::invitation(6, "Olma", 4)};
         auto* page = rig.show(new ShopChatInvitationsPage(rig.container()));
+        // Addressed to a shop the user may not answer for.
         clickInvitationRow(page, 0);
         rig.settle();
-        ShopChatAcceptSheet* sheet = invitationSheetOf(rig);
-        QVERIFY(sheet->shopChoice()->isVisible());
-        QCOMPARE(sheet->shopChoice()->count(), 2);
-        QVERIFY(sheet->acceptButton()->isEnabled());
-        // A shop already in a chat with the host: the hint, and no accept.
-        sheet->shopChoice()->setCurrentIndex(1);
-        QVERIFY(sheet->hintLabel()->isVisible());
-        QVERIFY(sheet->hintLabel()->text().contains(u"Baraka Savdo bilan allaqachon chatda"_s));
-        QVERIFY(!sheet->acceptButton()->isEnabled());
-        QVERIFY(sheet->declineButton()->isEnabled());
-        sheet->shopChoice()->setCurrentIndex(0);
-        QVERIFY(sheet->acceptButton()->isEnabled());
+        QVERIFY(invitationSheetOf(rig)->cannotAcceptNote()->isVisible());
         rig.host->topDialog()->dismiss();
         rig.settle();
-        // Addressed to a shop of which the user is not eligible.
         clickInvitationRow(page, 1);
         rig.settle();
-        sheet = invitationSheetOf(rig);
-        QVERIFY(!sheet->canAccept());
-        QVERIFY(!sheet->acceptButton()->isEnabled());
-        QVERIFY(sheet->hintLabel()->isVisible());
-        QCOMPARE(rig.service.count("POST", chatpagestest::acceptRoute), 0);
+        QVERIFY(!invitationSheetOf(rig)->cannotAcceptNote()->isVisible());
+        QCOMPARE(invitationSheetOf(rig)->selectedShop(), std::optional<qint64>(4));
     }
 
     void aPageClosedWhileTheSheetAnswersStaysQuiet() {
         Rig rig;
+        scriptAgreedPreview(rig);
         rig.world->invitations = {chatpagestest::invitation(4, "Baraka Savdo")};
         rig.world->chats = {chatpagestest::chat(7, "Baraka Savdo")};
         rig.service.reply("GET", chatpagestest::summaryRoute,
