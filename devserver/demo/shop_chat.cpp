@@ -1,5 +1,6 @@
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shop_chat_cards.h"
+#include "devserver/demo/shop_chat_joining.h"
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
@@ -1013,11 +1014,14 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    return chatOkReply();
                });
 
-    kit.signedIn("GET", u"api/mobile/chat-invitations"_s, [st](DemoWorld& w, const Request&, qint64 user) {
+    auto joining = std::make_shared<DemoChatJoining>(
+        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0});
+    kit.signedIn("GET", u"api/mobile/chat-invitations"_s, [st, joining](DemoWorld& w, const Request&, qint64 user) {
         Json list = Json::array();
         Json eligible = Json::array();
         if (user == demoUserId) {
             for (const DemoChatInvitation& i : st->incoming) list.push_back(chatInvitationJson(i));
+            for (const Json& i : joining->invitationsJson()) list.push_back(i);
             if (const DemoShop* shop = w.shop(demoOwnedShopId))
                 eligible.push_back(Json{{"id", shop->id}, {"name", chatU8(shop->name)}});
         }
@@ -1033,14 +1037,36 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
     };
 
     kit.signedIn("GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
-                 [invitationOf, books](DemoWorld& w, const Request& r, qint64 user) {
+                 [invitationOf, books, joining](DemoWorld& w, const Request& r, qint64 user) {
+                     const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
+                     if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
                      DemoChatInvitation* i = invitationOf(r, user);
                      if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
                      return chatOkReply(chatPreviewJson(chatNameOf(books(w), i->link), "invite-1"));
                  });
 
+    // An invitation of shop_chat_joining: its chat starts here, with the card of its opening.
+    auto startJoined = [st, joining, notify, server](DemoWorld& w, const Request& r, qint64 id) {
+        std::variant<Reply, DemoJoined> answer = joining->accept(r, id);
+        if (Reply* refusal = std::get_if<Reply>(&answer)) return *refusal;
+        const DemoJoined& joined = std::get<DemoJoined>(answer);
+        const DemoJoiningHost& h = joined.host;
+        DemoChat c{st->nextChatId++, {h.shopId, h.name, h.person, h.telegram}, {{u"client"_s, h.clientSlot}}};
+        const qint64 now = chatNow(*server);
+        chatService(*st, c, w, "chat_started", now);
+        Json& opening = chatService(*st, c, w, "opening_balance", now);
+        opening["preview"] = Json{{"currencies", *joined.currencies}};
+        opening["direction"] = Json{{"partner_role", "client"}};
+        const qint64 chatId = c.id;
+        st->chats.emplace(chatId, std::move(c));
+        notify(chatId);
+        return chatOkReply(Json{{"chat_id", chatId}});
+    };
+
     kit.signedIn("POST", u"api/mobile/chat-invitations/{invitationId}/accept"_s,
-                 [st, invitationOf, notify, server](DemoWorld& w, const Request& r, qint64 user) {
+                 [st, invitationOf, notify, server, startJoined, joining](DemoWorld& w, const Request& r, qint64 user) {
+                     const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
+                     if (user == demoUserId && joining->holds(id)) return startJoined(w, r, id);
                      DemoChatInvitation* i = invitationOf(r, user);
                      if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
                      const Json body = r.json();
@@ -1063,7 +1089,9 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                  });
 
     kit.signedIn("POST", u"api/mobile/chat-invitations/{invitationId}/decline"_s,
-                 [st, invitationOf](DemoWorld&, const Request& r, qint64 user) {
+                 [st, invitationOf, joining](DemoWorld&, const Request& r, qint64 user) {
+                     const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
+                     if (user == demoUserId && joining->holds(id)) return joining->decline(r, id);
                      DemoChatInvitation* i = invitationOf(r, user);
                      if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
                      st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });

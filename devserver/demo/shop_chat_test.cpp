@@ -199,7 +199,7 @@ private slots:
     void invitationAccepted() {
         ChatDemo demo;
         const DemoAnswer list = demo.get(u"api/mobile/chat-invitations"_s);
-        QCOMPARE(int(list.body["data"].size()), 1);
+        QCOMPARE(int(list.body["data"].size()), 3);  // with the two of shop_chat_joining
         QVERIFY(list.body["eligible_shops"][0]["id"] == 1);
         const QString path = u"api/mobile/chat-invitations/"_s + QString::number(devserver::demoChatInvitationId);
         const DemoAnswer preview = demo.get(path + u"/preview?shop_id=1"_s);
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(accepted.status, 200);
         const qint64 chat = accepted.body["data"]["chat_id"].get<qint64>();
         QVERIFY(demo.get(demo.chats(u"/"_s + QString::number(chat))).body["data"]["status"] == "active");
-        QCOMPARE(int(demo.get(u"api/mobile/chat-invitations"_s).body["data"].size()), 0);
+        QCOMPARE(int(demo.get(u"api/mobile/chat-invitations"_s).body["data"].size()), 2);
         QCOMPARE(demo.state("client", demo.client(3)), u"active"_s);
     }
 

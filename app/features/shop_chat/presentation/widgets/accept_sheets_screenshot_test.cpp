@@ -79,6 +79,11 @@ private slots:
                 rig.settle();
                 OverlayDialog* top = rig.host->topDialog();
                 QVERIFY(top);
+                // Two open shops: the user picks one.
+                if (auto* sheet = top->findChild<InvitationAcceptSheet*>()) {
+                    sheet->chooseShop(3);
+                    rig.settle();
+                }
                 if (state == u"differing") {
                     auto* mine = top->findChild<BasisOptionButton*>(u"basis-mine"_s);
                     QVERIFY(mine);

@@ -202,7 +202,8 @@ void AcceptPreviewBlock::rebuild() {
                                  row.currencyCode);
         view.mine = figureLine(view.box, inner, l10n::tr(u"В вашем учёте", u"Sizning daftaringizda"),
                                row.guestBuyerOwes, row.currencyCode);
-        view.verdict = invitationLabel(view.differs ? chatsheet::errorColor() : chatsheet::green, 12, 500, view.box);
+        view.verdict =
+            invitationLabel(view.differs ? chatsheet::errorColor() : chatsheet::green, 12, 500, view.box, false);
         view.verdict->setText(
             view.differs ? ShopChatStrings::shop_chat_accept_gap(ChatFormat::money(row.gap) + u' ' + row.currencyCode)
                          : l10n::tr(u"Учёт совпадает", u"Ikkala daftar bir xil"));
