@@ -435,8 +435,8 @@ QList<QWidget*> ShopChatsPage::messageViews() const {
 
 QWidget* ShopChatsPage::messageView(const QString& key) const { return views_.value(key).view; }
 
-ChatBubbleArgs ShopChatsPage::bubbleArgs(const ChatMessage& shown, bool startsGroup, bool endsGroup) {
-    const std::optional<ShopChatThreadState> state = threadState();
+ChatBubbleArgs ShopChatsPage::bubbleArgs(const ShopChatThreadState* state, const ChatMessage& shown, bool startsGroup,
+                                         bool endsGroup) {
     ChatBubbleArgs a;
     a.message = shopChatBubbleMessage(shown);
     a.startsGroup = startsGroup;
@@ -458,14 +458,13 @@ ChatBubbleArgs ShopChatsPage::bubbleArgs(const ChatMessage& shown, bool startsGr
     a.viewProductStatistics = caps.isOwner || caps.permissions.viewProductStatistics;
     a.windowWidth = window() ? window()->width() : width();
     a.media = media_;
-    // The callbacks find the message again by key when they run: the list may have changed.
-    const QString key = shopChatMessageKey(shown);
+    // The callbacks hand on the message as it was drawn.
     const ChatMessage message = a.message;
     a.onInlineAction = [this, message](const ChatAction& action) { runInlineAction(message, action); };
     a.onMenu = [this, message] { openMenu(message); };
     a.onReply = [this, message] {
         const std::optional<ShopChatThreadState> now = threadState();
-        const bool writable = now && (!now->summary || (now->summary->isActive() && now->summary->canWrite));
+        const bool writable = now && shopChatWritable(*now);
         if (!writable || message.id <= 0) return;
         container_.notifier(shopChatThreadProvider(*args_.chatId)).setReply(message);
     };
@@ -482,7 +481,8 @@ ChatBubbleArgs ShopChatsPage::bubbleArgs(const ChatMessage& shown, bool startsGr
 
 QWidget* ShopChatsPage::buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup) {
     if (shopChatIsPill(message.kind)) return new ServicePill(message, messageColumn_);
-    return new ChatBubble(bubbleArgs(message, startsGroup, endsGroup), messageColumn_);
+    const std::optional<ShopChatThreadState> state = threadState();
+    return new ChatBubble(bubbleArgs(state ? &*state : nullptr, message, startsGroup, endsGroup), messageColumn_);
 }
 
 void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
@@ -505,7 +505,7 @@ void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
                 shown = ShownView{buildMessageView(m, true, true), built};
             }
         } else {
-            ChatBubbleArgs wanted = bubbleArgs(m, true, true);
+            ChatBubbleArgs wanted = bubbleArgs(&state, m, true, true);
             if (!shown.view || !chatsSameBubble(shown.built, wanted)) {
                 delete shown.view;
                 shown.view = new ChatBubble(wanted, messageColumn_);

@@ -100,7 +100,9 @@ private:
     void reportVisible();
     void maybeLoadMore();
     void renderMessages(const ShopChatThreadState& state);
-    ChatBubbleArgs bubbleArgs(const ChatMessage& message, bool startsGroup, bool endsGroup);
+    // state: the thread's, read once per rendering.
+    ChatBubbleArgs bubbleArgs(const ShopChatThreadState* state, const ChatMessage& message, bool startsGroup,
+                              bool endsGroup);
     ShopChatActionScope actionScope();
     void dropMessageViews();
     void runInlineAction(const ChatMessage& message, const ChatAction& action);

@@ -85,6 +85,8 @@ private slots:
         QVERIFY(rig.host->topDialog());
         problems << testkit::textFitProblems(rig.host->topDialog()) << testkit::squeezedButtons(rig.host->topDialog());
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"shop_chat_accept_"_s + size).isEmpty());
+        rig.host->topDialog()->dismiss();
+        rig.settle();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };

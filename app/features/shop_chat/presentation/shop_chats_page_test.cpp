@@ -175,6 +175,9 @@ private slots:
         QVERIFY(!page->recordButton()->isVisible());
         QCOMPARE(chatMessageTexts(page), (QStringList{QString(), u"pill"_s}));
         QCOMPARE(chatBubbleAt(page, 0)->message().kind, u"sale"_s);
+        // Nothing to answer in a chat that has ended.
+        chatBubbleAt(page, 0)->args().onReply();
+        QVERIFY(!rig.container().read(shopChatThreadProvider(1)).replyTo);
         page->input()->setText(u"salom"_s);
         page->sendTyped();
         rig.settle();
@@ -245,6 +248,8 @@ private slots:
         QCOMPARE(mineActions[0].row, 0);
         QCOMPARE(mineActions[0].label, u"Rasmlarni ulashish"_s);
         QVERIFY(chatBubbleAt(page, 3)->message().actions.isEmpty());
+        chatBubbleAt(page, 1)->args().onReply();
+        QCOMPARE(rig.container().read(shopChatThreadProvider(1)).replyTo->id, 12);
         // The menu button opens the message's menu over the page.
         chatBubbleAt(page, 1)->menuButton()->click();
         rig.settle();

@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -106,6 +107,20 @@ QList<ChatBubbleArgs> galleryBubbles(ChatMedia* media) {
     return out;
 }
 
+// The conversation's backdrop, painted: a palette of its own would restyle every view under it.
+class GalleryBackdrop : public QWidget {
+public:
+    explicit GalleryBackdrop(bool dark) : dark_(dark) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), dark_ ? QColor(0xFF0E1621) : QColor(0xFFE7EBF0));
+    }
+
+private:
+    bool dark_;
+};
+
 }  // namespace
 
 class ChatBubbleGalleryTest : public QObject {
@@ -129,12 +144,9 @@ private slots:
             l10n::setLanguage(u"uz");
             AppTheme::apply(Brightness::Light);
         });
-        auto* sheet = new QWidget;
+        rig.settle();  // the theme's own events, before anything is built under it
+        auto* sheet = new GalleryBackdrop(dark);
         sheet->setObjectName(u"chatGallery"_s);
-        sheet->setAutoFillBackground(true);
-        QPalette palette = sheet->palette();
-        palette.setColor(QPalette::Window, dark ? QColor(0xFF0E1621) : QColor(0xFFE7EBF0));
-        sheet->setPalette(palette);
         auto* columns = new QHBoxLayout(sheet);
         auto* left = new QVBoxLayout;
         auto* right = new QVBoxLayout;
@@ -153,6 +165,9 @@ private slots:
         rig.settle();
         QVERIFY(!testkit::saveScreenshot(sheet, u"chat_bubbles_"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isEmpty());
+        // Gone before the theme and language are put back.
+        delete sheet;
+        rig.settle();
     }
 };
 
