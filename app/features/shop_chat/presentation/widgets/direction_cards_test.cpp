@@ -198,6 +198,35 @@ private slots:
         QCOMPARE(rig.service.count("POST", directionDeclineRoute), 0);
     }
 
+    // By default the review opens the link accept sheet for the proposal's link.
+    void reviewOpensTheLinkAcceptSheet() {
+        DirectionRig rig;
+        DirectionCard* card = rig.open(directionMessage("direction_proposed", false));
+        QTest::mouseClick(card->reviewButton(), Qt::LeftButton);
+        rig.settle();
+        OverlayDialog* dialog = rig.host->topDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<LinkAcceptSheet*>());
+        QCOMPARE(rig.service.count("GET", u"api/mobile/shops/{shop}/chats/{chat}/links/{link}/preview"_s), 1);
+        QVERIFY(rig.service.lastRequest("GET", u"api/mobile/shops/{shop}/chats/{chat}/links/{link}/preview"_s)
+                    ->path.contains(u"shops/3/chats/7/links/12/preview"_s));
+    }
+
+    // A card gone while its decline runs neither crashes nor toasts late.
+    void closedWhileDecliningStaysQuiet() {
+        DirectionRig rig;
+        rig.service.reply("POST", directionDeclineRoute, Reply::json(422, Json{{"message", "Kech"}}).after(1000));
+        DirectionCard* card = rig.open(directionMessage("direction_proposed", false));
+        card->decline();
+        rig.settle();
+        delete card;
+        rig.serviceClock.advance(1000);
+        rig.settle();
+        QCOMPARE(rig.service.count("POST", directionDeclineRoute), 1);
+        QVERIFY(rig.toasts().isEmpty());
+        QCOMPARE(*rig.reloads, 0);
+    }
+
     // Without a link id the buttons show but do nothing.
     void noLinkIdDoesNothing() {
         DirectionRig rig;
