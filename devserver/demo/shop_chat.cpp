@@ -1,4 +1,5 @@
 #include "devserver/demo/shop_chat.h"
+#include "devserver/demo/shop_chat_cards.h"
 #include "devserver/demo/shop_chat_joining.h"
 
 #include "core/time/clock.h"
@@ -726,6 +727,7 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
+                   settleDemoDirectionCards(c->messages, c->proposedLink);
                    bool ok = false;
                    int limit = r.queryValue(u"limit"_s).toInt(&ok);
                    if (!ok || limit <= 0) limit = 30;
