@@ -12,7 +12,9 @@
 #include "features/shop_chat/presentation/shop_chat_row_delegate.h"
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
 #include "features/shop_chat/presentation/widgets/chat_shop_names.h"
+#include "features/shop_chat/presentation/widgets/direction_cards.h"
 #include "features/shop_chat/presentation/widgets/media_contents.h"
+#include "features/shop_chat/presentation/widgets/opening_balance_card.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "router/navigator.h"
@@ -119,6 +121,18 @@ QString shopChatMessageKey(const ChatMessage& message) {
 }
 
 bool shopChatIsPill(const QString& kind) { return kind == u"chat_started" || kind == u"chat_ended"; }
+
+// The service's cards of a second direction and of the opening balance: views of their own.
+bool shopChatIsJoinCard(const QString& kind) {
+    return kind == u"direction_proposed" || kind == u"direction_declined" || kind == u"opening_balance";
+}
+
+QSet<QString> shopChatRunningKeysOf(const ShopChatThreadState* state, const ChatMessage& message) {
+    if (!state) return {};
+    QList<qint64> ids;
+    for (const ChatMessage& m : message.allMembers()) ids << m.id;
+    return state->runningKeysFor(ids);
+}
 
 ChatMessage shopChatBubbleMessage(const ChatMessage& message) {
     if (!shopChatOffersSharePhotos(message)) return message;
@@ -482,7 +496,27 @@ ChatBubbleArgs ShopChatsPage::bubbleArgs(const ShopChatThreadState* state, const
 QWidget* ShopChatsPage::buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup) {
     if (shopChatIsPill(message.kind)) return new ServicePill(message, messageColumn_);
     const std::optional<ShopChatThreadState> state = threadState();
+    if (shopChatIsJoinCard(message.kind)) return buildJoinCard(state ? &*state : nullptr, message);
     return new ChatBubble(bubbleArgs(state ? &*state : nullptr, message, startsGroup, endsGroup), messageColumn_);
+}
+
+QWidget* ShopChatsPage::buildJoinCard(const ShopChatThreadState* state, const ChatMessage& message) {
+    const qint64 chatId = args_.chatId.value_or(0);
+    if (message.kind != u"opening_balance") {
+        const std::optional<UserShop> shop = container_.read(selectedShopProvider);
+        const LinkChatKey key{.chatId = chatId, .shopId = shop ? shop->id : 0};
+        ProviderContainer* container = &container_;
+        return new DirectionCard(
+            container_, message, key,
+            [container, chatId] { return container->notifier(shopChatThreadProvider(chatId)).reloadDirections(); },
+            messageColumn_);
+    }
+    // Who the partner is comes with the message, else from the conversation.
+    const bool client =
+        message.direction ? message.direction->isClient() : args_.type.value_or(u"client"_s) == u"client";
+    return new OpeningBalanceCard(
+        message, client, shopChatRunningKeysOf(state, message),
+        [this, message](const ChatAction& action) { runInlineAction(message, action); }, messageColumn_);
 }
 
 void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
@@ -497,10 +531,12 @@ void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
         if (next.contains(key)) continue;
         keys << key;
         ShownView shown = views_.take(key);
-        if (shopChatIsPill(m.kind)) {
+        if (shopChatIsPill(m.kind) || shopChatIsJoinCard(m.kind)) {
+            // Built again only for a changed message (or, for an opening card, its running actions).
             ChatBubbleArgs built;
             built.message = m;
-            if (!shown.view || !(shown.built.message == m)) {
+            if (m.kind == u"opening_balance") built.runningKeys = shopChatRunningKeysOf(&state, m);
+            if (!shown.view || !(shown.built.message == m) || shown.built.runningKeys != built.runningKeys) {
                 delete shown.view;
                 shown = ShownView{buildMessageView(m, true, true), built};
             }

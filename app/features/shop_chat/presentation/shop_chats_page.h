@@ -100,6 +100,7 @@ private:
     void reportVisible();
     void maybeLoadMore();
     void renderMessages(const ShopChatThreadState& state);
+    QWidget* buildJoinCard(const ShopChatThreadState* state, const ChatMessage& message);
     // state: the thread's, read once per rendering.
     ChatBubbleArgs bubbleArgs(const ShopChatThreadState* state, const ChatMessage& message, bool startsGroup,
                               bool endsGroup);

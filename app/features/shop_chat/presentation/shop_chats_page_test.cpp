@@ -1,4 +1,6 @@
 #include "features/shop_chat/presentation/shop_chats_page.h"
+#include "features/shop_chat/presentation/widgets/direction_cards.h"
+#include "features/shop_chat/presentation/widgets/opening_balance_card.h"
 
 #include "core/state/spawn.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
@@ -197,6 +199,37 @@ private slots:
         rig.settle();
         QCOMPARE(page->threadStack()->page(), AsyncStack::Page::Content);
         QCOMPARE(chatMessageTexts(page), QStringList{u"Salom"_s});
+    }
+
+    // The cards of a second direction and of the opening balance have views of their own.
+    void theJoiningCardsDrawAsCards() {
+        Rig rig;
+        rig.world->chats = {chatpagestest::chat(1, "Baraka Savdo")};
+        Json proposed{{"id", 20},
+                      {"kind", "direction_proposed"},
+                      {"is_service", true},
+                      {"side", "theirs"},
+                      {"agreement", "one_sided"},
+                      {"direction", {{"partner_role", "supplier"}}},
+                      {"preview", {{"link_id", 4}}},
+                      {"created_at", "2025-03-07T09:00:00"}};
+        Json declined{{"id", 21},
+                      {"kind", "direction_declined"},
+                      {"is_service", true},
+                      {"side", "mine"},
+                      {"direction", {{"partner_role", "client"}}},
+                      {"created_at", "2025-03-07T09:10:00"}};
+        Json opening{{"id", 22},
+                     {"kind", "opening_balance"},
+                     {"is_service", true},
+                     {"preview", {{"currencies", Json::array()}}},
+                     {"created_at", "2025-03-07T09:20:00"}};
+        rig.world->messages[1] = {opening, declined, proposed};
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        QVERIFY(qobject_cast<DirectionCard*>(page->messageView(u"msg-20"_s)));
+        QVERIFY(qobject_cast<DirectionCard*>(page->messageView(u"msg-21"_s)));
+        QVERIFY(qobject_cast<OpeningBalanceCard*>(page->messageView(u"msg-22"_s)));
+        QVERIFY(!page->findChild<ChatBubble*>());
     }
 
     // Pills for the chat's start and end, a bubble for the rest, each under its key.
