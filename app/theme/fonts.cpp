@@ -3,8 +3,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
+
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -84,10 +88,24 @@ QString iconFontFamily() { return state().iconFamily; }
 bool hasIconFont() { return !state().iconFamily.isEmpty(); }
 
 QFont uiFont(int pixelSize, QFont::Weight weight) {
-    QFont f(uiFontFamily());
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
+    const QString family = uiFontFamily();
+    const auto make = [&] {
+        QFont f(family);
+        f.setPixelSize(pixelSize);
+        f.setWeight(weight);
+        return f;
+    };
+    // On the interface's thread one font object per family, size and weight, handed out as
+    // copies: a copy shares the glyph look-ups already made, where a new font makes them again
+    // at its first use (a list's first paint asks for a font per cell). Never destroyed: a font
+    // must not outlive the font system, which goes before the program's statics.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return make();
+    static auto* made = new std::map<std::tuple<QString, int, int>, QFont>;
+    auto key = std::make_tuple(family, pixelSize, int(weight));
+    auto it = made->find(key);
+    if (it == made->end()) it = made->emplace(std::move(key), make()).first;
+    return it->second;
 }
 
 QFont iconFont(int pixelSize) {
