@@ -52,10 +52,6 @@ QList<RouteDef> operationReportRoutes() {
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> smsMailingRoutes() {
-    return {page(u"/sms-mailings"_s, u"SmsMailingsPage"_s), page(u"/sms-mailings/:id"_s, u"SmsMailingDetailPage"_s)};
-}
-
 QList<RouteDef> voiceMailingRoutes() {
     return {page(u"/voice-mailings"_s, u"VoiceMailingsPage"_s),
             page(u"/voice-mailings/settings"_s, u"VoiceSpeechSettingsPage"_s),
@@ -94,7 +90,6 @@ Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature employees() { return shellPages(u"employees"_s, employeeRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
-Feature smsMailings() { return shellPages(u"sms_mailings"_s, smsMailingRoutes()); }
 Feature voiceMailings() { return shellPages(u"voice_mailings"_s, voiceMailingRoutes()); }
 Feature telegramMailings() { return shellPages(u"telegram_mailings"_s, telegramMailingRoutes()); }
 Feature sellerActivity() { return shellPages(u"seller_activity"_s, sellerActivityRoutes()); }

@@ -13,7 +13,6 @@ Feature news();
 Feature employees();
 Feature operationReports();
 Feature transactionsFeed();
-Feature smsMailings();
 Feature voiceMailings();
 Feature telegramMailings();
 Feature sellerActivity();
