@@ -1,5 +1,7 @@
 #include "shared/widgets/row_list_view.h"
 
+#include <QtGui/QKeyEvent>
+
 using namespace Qt::StringLiterals;
 
 QListView* rowListView(QWidget* parent, const QString& objectName, QAbstractItemView::SelectionMode selection) {
@@ -14,4 +16,11 @@ QListView* rowListView(QWidget* parent, const QString& objectName, QAbstractItem
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
     return list;
+}
+
+int enterOnCurrentRow(const QListView* list, const QObject* watched, const QEvent* event) {
+    if (watched != list || event->type() != QEvent::KeyPress) return -1;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return -1;
+    return list->currentIndex().isValid() ? list->currentIndex().row() : -1;
 }

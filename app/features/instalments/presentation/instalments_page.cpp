@@ -20,6 +20,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/row_list_view.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -176,12 +177,9 @@ void InstalmentsPage::changeEvent(QEvent* event) {
 }
 
 bool InstalmentsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_.list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && table_.list->currentIndex().isValid()) {
-            openRow(table_.list->currentIndex().row());
-            return true;
-        }
+    if (const int row = enterOnCurrentRow(table_.list, watched, event); row >= 0) {
+        openRow(row);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/row_list_view.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -63,12 +64,9 @@ void ShopInstallmentClientsView::changeEvent(QEvent* event) {
 }
 
 bool ShopInstallmentClientsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_.list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && table_.list->currentIndex().isValid()) {
-            openRow(table_.list->currentIndex().row());
-            return true;
-        }
+    if (const int row = enterOnCurrentRow(table_.list, watched, event); row >= 0) {
+        openRow(row);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

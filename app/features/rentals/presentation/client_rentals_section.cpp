@@ -242,12 +242,9 @@ void ClientRentalsSection::changeEvent(QEvent* event) {
 }
 
 bool ClientRentalsSection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentIndex().isValid()) {
-            openRow(list_->currentIndex().row());
-            return true;
-        }
+    if (const int row = enterOnCurrentRow(list_, watched, event); row >= 0) {
+        openRow(row);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -24,6 +24,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/table_header_row.h"
 #include "theme/app_colors.h"
@@ -252,14 +253,11 @@ void SuppliersPage::changeEvent(QEvent* event) {
 }
 
 bool SuppliersPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentIndex().isValid()) {
-            openRow(list_->currentIndex().row());
-            return true;
-        }
-    } else if (watched == list_->verticalScrollBar() &&
-               (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    if (const int row = enterOnCurrentRow(list_, watched, event); row >= 0) {
+        openRow(row);
+        return true;
+    }
+    if (watched == list_->verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         fitHeadToList();
     }
     return QWidget::eventFilter(watched, event);
