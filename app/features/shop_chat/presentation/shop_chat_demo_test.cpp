@@ -11,14 +11,15 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
+#include "features/shop_chat/presentation/widgets/chat_bubble.h"
+#include "features/shop_chat/presentation/widgets/chat_message_list.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -85,17 +86,23 @@ private slots:
         QVERIFY(rig.tc->runUntil(
             [&] { return container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).subscribed; },
             10'000));
-        const int before = int(page->messageViews().size());
+        // Only what is on screen is built: the thread tells how many there are.
+        auto listed = [&] {
+            return int(container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).messages.size());
+        };
+        auto newest = [&] { return qobject_cast<ChatBubble*>(page->messageViews().value(page->messageViews().size() - 1)); };
+        const int before = listed();
         QTest::keyClicks(page->input(), u"Salom, bugun ochiqmisiz?"_s);
         QTest::keyClick(page->input(), Qt::Key_Return);
         rig.settle();
-        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) == before + 1; }, 2'000));
-        QVERIFY(qobject_cast<ChatBubble*>(page->messageViews().last())->message().mine);
+        QVERIFY(rig.tc->runUntil([&] { return listed() == before + 1 && newest(); }, 2'000));
+        QVERIFY(newest()->message().mine);
+        QCOMPARE(newest()->message().body, u"Salom, bugun ochiqmisiz?"_s);
         // The answer comes in seconds, long before the 300 s poll of a subscribed chat.
         // The partner answers on the service's clock; the notice then reaches the open chat.
         rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
-        QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) == before + 2; }, 5'000));
-        const ChatMessage answer = qobject_cast<ChatBubble*>(page->messageViews().last())->message();
+        QVERIFY(rig.tc->runUntil([&] { return listed() == before + 2 && newest() && !newest()->message().mine; }, 5'000));
+        const ChatMessage answer = newest()->message();
         QVERIFY(!answer.mine);
         QVERIFY(!answer.body.value_or(QString()).isEmpty());
     }
@@ -110,22 +117,24 @@ private slots:
         auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
         rig.window.layout()->addWidget(page);
         page->show();
-        QVERIFY(rig.tc->runUntil([&] { return page->messageViews().size() >= 20; }, 10'000));
+        QVERIFY(rig.tc->runUntil([&] { return page->messageViews().size() >= 3; }, 10'000));
+        // What the demo holds (only what is on screen is built).
         int cards = 0, albums = 0, notes = 0, buttons = 0;
-        for (QWidget* view : page->messageViews())
-            if (auto* bubble = qobject_cast<ChatBubble*>(view)) {
-                cards += bubble->message().isLedger();
-                albums += bubble->album() != nullptr;
-                notes += bubble->voice() != nullptr;
-                buttons += bubble->buttons() != nullptr;
-            }
+        for (const ChatMessage& m : container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).messages) {
+            cards += m.isLedger();
+            albums += std::any_of(m.attachments.begin(), m.attachments.end(),
+                                  [](const ChatAttachment& a) { return a.isImage(); });
+            notes += std::any_of(m.attachments.begin(), m.attachments.end(),
+                                 [](const ChatAttachment& a) { return a.type == u"voice"; });
+            buttons += !ChatBubble::inlineActions(m).isEmpty();
+        }
         QVERIFY(cards >= 8);
         QVERIFY(albums >= 3);
         QVERIFY(notes >= 2);
         QVERIFY(buttons >= 2);
         rig.settle();
         QVERIFY(!testkit::saveScreenshot(&rig.window, u"shop_chat_demo_conversation"_s).isEmpty());
-        page->messageScroll()->verticalScrollBar()->setValue(page->messageScroll()->verticalScrollBar()->maximum() / 2);
+        page->messageList()->scrollToOffset(page->messageList()->maxOffset() / 2);
         rig.settle();
         QVERIFY(!testkit::saveScreenshot(&rig.window, u"shop_chat_demo_conversation_middle"_s).isEmpty());
     }

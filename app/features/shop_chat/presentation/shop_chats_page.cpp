@@ -7,13 +7,18 @@
 #include "features/shop_chat/chat_counts.h"
 #include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
 #include "features/shop_chat/presentation/shop_chat_row_delegate.h"
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
+#include "features/shop_chat/presentation/widgets/chat_composer.h"
+#include "features/shop_chat/presentation/widgets/chat_header.h"
+#include "features/shop_chat/presentation/widgets/chat_input_field.h"
+#include "features/shop_chat/presentation/widgets/chat_message_list.h"
+#include "features/shop_chat/presentation/widgets/chat_net_bar.h"
 #include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "features/shop_chat/presentation/widgets/direction_cards.h"
 #include "features/shop_chat/presentation/widgets/media_contents.h"
+#include "features/shop_chat/presentation/widgets/mode_ledger_sheet.h"
 #include "features/shop_chat/presentation/widgets/opening_balance_card.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
@@ -35,15 +40,14 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -94,28 +98,6 @@ QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, con
     return rows;
 }
 
-QList<ShopChatMessageRow> shopChatMessageRows(const QList<ChatMessage>& newestFirst) {
-    QList<ShopChatMessageRow> rows;
-    rows.reserve(newestFirst.size());
-    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
-        const ChatMessage& m = *it;
-        ShopChatMessageRow row;
-        row.id = m.id;
-        row.key = m.retryClientId ? u"c:"_s + *m.retryClientId : QString::number(m.id);
-        row.mine = m.mine;
-        row.service = m.isService || m.kind == u"chat_started" || m.kind == u"chat_ended" ||
-                      m.kind == u"direction_proposed" || m.kind == u"direction_declined";
-        row.author = m.author.name;
-        row.text = shopChatMessageText(m);
-        row.at = m.createdAt;
-        row.state = m.sendState == ChatSendState::failed    ? ShopChatMessageRow::State::Failed
-                    : m.sendState == ChatSendState::sending ? ShopChatMessageRow::State::Sending
-                                                            : ShopChatMessageRow::State::Sent;
-        rows << row;
-    }
-    return rows;
-}
-
 QString shopChatMessageKey(const ChatMessage& message) {
     return u"msg-"_s + (message.retryClientId ? *message.retryClientId : QString::number(message.id));
 }
@@ -148,7 +130,7 @@ bool chatsSameBubble(const ChatBubbleArgs& a, const ChatBubbleArgs& b) {
     return a.message == b.message && a.startsGroup == b.startsGroup && a.endsGroup == b.endsGroup &&
            a.runningKeys == b.runningKeys && a.uploadProgress == b.uploadProgress && a.highlighted == b.highlighted &&
            a.counterpartyIsClient == b.counterpartyIsClient && a.viewProductStatistics == b.viewProductStatistics &&
-           a.twoWay == b.twoWay && chatBubbleMaxWidth(a.windowWidth) == chatBubbleMaxWidth(b.windowWidth);
+           a.twoWay == b.twoWay;
 }
 
 QWidget* chatsCentred(QWidget* w, QWidget* parent) {
@@ -222,30 +204,15 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     auto* talk = new QVBoxLayout(conversation_);
     talk->setContentsMargins(0, 0, 0, 0);
     talk->setSpacing(0);
-    auto* chatHead = new QWidget(conversation_);
-    auto* chatHeadRow = new QHBoxLayout(chatHead);
-    chatHeadRow->setContentsMargins(16, 12, 8, 8);
-    chatHeadRow->setSpacing(8);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    chatName_ = elidedLabel(u"title"_s, chatHead);
-    chatName_->setObjectName(u"chatName"_s);
-    names->addWidget(chatName_);
-    ended_ = plainLabel(u"hint"_s, chatHead);
-    ended_->setObjectName(u"chatEnded"_s);
-    names->addWidget(ended_);
-    chatHeadRow->addLayout(names, 1);
-    record_ = iconButton(icons::person, u"chatRecord"_s, chatHead);
-    connect(record_, &QToolButton::clicked, this, [this] {
-        if (!args_.counterpartyId) return;
-        ChatCounterparty counterparty;
-        counterparty.type = args_.type.value_or(u"client"_s);
-        counterparty.id = *args_.counterpartyId;
-        ShopChatNavigator::openRecord(container_.read(navigatorProvider), counterparty);
-    });
-    chatHeadRow->addWidget(record_);
-    talk->addWidget(chatHead);
+    header_ = new ChatHeader(container_.clock(), conversation_);
+    talk->addWidget(header_);
     talk->addWidget(dividerLine(conversation_));
+    netBar_ = new ChatNetBar(container_.clock(), conversation_);
+    netBar_->hide();
+    talk->addWidget(netBar_);
+    strip_ = new ChatBalanceStrip(conversation_);
+    strip_->hide();
+    talk->addWidget(strip_);
     threadStack_ = new AsyncStack(
         [this] {
             if (args_.chatId) spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).refresh(), this);
@@ -255,51 +222,36 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     noMessages_ = new EmptyState(icons::send, QString(), QString(), threadContent_);
     threadContent_->addWidget(chatsCentred(noMessages_, threadContent_));
     media_ = new ChatMedia(container_, this);
-    messageScroll_ = new QScrollArea(threadContent_);
-    messageScroll_->setObjectName(u"messageScroll"_s);
-    messageScroll_->setWidgetResizable(true);
-    messageScroll_->setFrameShape(QFrame::NoFrame);
-    messageScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    messageColumn_ = new QWidget(messageScroll_);
-    messageColumn_->setObjectName(u"messageColumn"_s);
-    messageLayout_ = new QVBoxLayout(messageColumn_);
-    messageLayout_->setContentsMargins(0, 8, 0, 8);
-    messageLayout_->setSpacing(0);
-    messageLayout_->addStretch(1);
-    messageScroll_->setWidget(messageColumn_);
-    connect(messageScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        const QScrollBar* bar = messageScroll_->verticalScrollBar();
-        stickToBottom_ = bar->value() >= bar->maximum() - 4;
-        maybeLoadMore();
-        reportVisible();
+    listController_ = new ChatListController(this);
+    list_ = new ChatMessageList(
+        container_.clock(),
+        [this](const ChatMessage& m, bool startsGroup, bool endsGroup) {
+            return buildMessageView(m, startsGroup, endsGroup);
+        },
+        listController_, threadContent_);
+    list_->setObjectName(u"messageList"_s);
+    list_->setOnLoadMore([this] {
+        if (args_.chatId) spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).loadMore(), this);
     });
-    // A taller column (new messages, a new width) keeps the newest in view while it was.
-    connect(messageScroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (stickToBottom_) messageScroll_->verticalScrollBar()->setValue(max);
+    list_->setOnVisible([this](const QList<ChatMessage>& seen) {
+        if (args_.chatId) container_.notifier(shopChatThreadProvider(*args_.chatId)).markVisible(seen);
     });
-    messageScroll_->viewport()->installEventFilter(this);
-    threadContent_->addWidget(messageScroll_);
+    threadContent_->addWidget(list_);
     threadStack_->setContent(threadContent_);
     talk->addWidget(threadStack_, 1);
-    composer_ = new QWidget(conversation_);
-    composer_->setObjectName(u"chatComposer"_s);
-    auto* composeRow = new QHBoxLayout(composer_);
-    composeRow->setContentsMargins(12, 8, 12, 12);
-    composeRow->setSpacing(8);
-    input_ = new QLineEdit(composer_);
-    input_->setObjectName(u"chatInput"_s);
-    input_->setMaxLength(4000);
-    input_->setProperty("role", u"compact"_s);
-    connect(input_, &QLineEdit::returnPressed, this, [this] { sendTyped(); });
-    connect(input_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { send_->setEnabled(!text.trimmed().isEmpty()); });
-    composeRow->addWidget(input_, 1);
-    send_ = iconButton(icons::send, u"chatSend"_s, composer_);
-    send_->setEnabled(false);
-    connect(send_, &QToolButton::clicked, this, [this] { sendTyped(); });
-    composeRow->addWidget(send_);
     talk->addWidget(dividerLine(conversation_));
-    talk->addWidget(composer_);
+    if (args_.chatId) {
+        composer_ = new ChatComposer(
+            *args_.chatId, chatComposerThreadArgs(this, container_, *args_.chatId, [this] { listController_->toBottom(); }),
+            conversation_);
+        talk->addWidget(composer_);
+    }
+    ended_ = plainLabel(u"hint"_s, conversation_);
+    ended_->setObjectName(u"chatEnded"_s);
+    ended_->setAlignment(Qt::AlignCenter);
+    ended_->setWordWrap(true);
+    ended_->setContentsMargins(16, 12, 16, 12);
+    talk->addWidget(ended_);
     side_->addWidget(conversation_);
     chatCard->body()->addWidget(side_, 1);
     root->addWidget(chatCard, 5);
@@ -328,31 +280,34 @@ void ShopChatsPage::openRow(int row) {
 }
 
 void ShopChatsPage::sendTyped() {
-    if (!args_.chatId || !composer_->isVisible()) return;
-    const QString text = input_->text().trimmed();
-    if (text.isEmpty()) return;
-    input_->clear();
-    stickToBottom_ = true;
-    spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).sendText(text), this);
+    if (!composer_ || !composer_->isVisible()) return;
+    composer_->send();
 }
+
+QLabel* ShopChatsPage::chatName() const { return header_->nameLabel(); }
+
+QTextEdit* ShopChatsPage::input() const { return composer_ ? composer_->field()->edit() : nullptr; }
+
+QAbstractButton* ShopChatsPage::sendButton() const { return composer_ ? composer_->sendButton() : nullptr; }
 
 void ShopChatsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // An open chat is for writing in: typing goes to its field at once.
-    if (args_.chatId && input_->isVisibleTo(this) && !event->spontaneous()) input_->setFocus(Qt::OtherFocusReason);
+    if (composer_ && composer_->isVisibleTo(this) && !event->spontaneous())
+        composer_->field()->edit()->setFocus(Qt::OtherFocusReason);
+}
+
+void ShopChatsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The bubbles' width follows the window's.
+    const int width = chatBubbleMaxWidth(window() ? window()->width() : this->width());
+    if (width != bubbleWidth_ && bubbleWidth_ != 0) rebuildAll();
+    bubbleWidth_ = width;
 }
 
 void ShopChatsPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
-}
-
-bool ShopChatsPage::eventFilter(QObject* watched, QEvent* event) {
-    // A new width gives the bubbles a new limit.
-    if (watched == messageScroll_->viewport() && event->type() == QEvent::Resize) {
-        if (const auto state = threadState()) renderMessages(*state);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ShopChatsPage::retranslate() {
@@ -367,14 +322,16 @@ void ShopChatsPage::retranslate() {
     listEmpty_->setMessage(shop_chat_page_texts::noChatsHint());
     pickChat_->setTitle(shop_chat_page_texts::pickChat());
     noMessages_->setTitle(shop_chat_page_texts::noMessages());
-    input_->setPlaceholderText(shop_chat_page_texts::messagePlaceholder());
-    send_->setToolTip(shop_chat_page_texts::send());
-    record_->setToolTip(shop_chat_page_texts::openRecord());
     ended_->setText(shop_chat_page_texts::chatEnded());
     renderList();
     // The bubbles' texts are set when built: build them all again.
-    dropMessageViews();
+    rebuildAll();
     renderThread();
+}
+
+void ShopChatsPage::rebuildAll() {
+    built_.clear();
+    list_->rebuildItems();
 }
 
 void ShopChatsPage::renderList() {
@@ -385,7 +342,95 @@ void ShopChatsPage::renderList() {
     listContent_->setCurrentWidget(list->chats.isEmpty() ? listContent_->widget(0) : chatList_);
     chatList_->viewport()->update();
     // The open chat's name until its own summary is in.
-    if (args_.chatId && chatName_->text().isEmpty()) renderThread();
+    if (args_.chatId && header_->args().partnerName.isEmpty()) renderThread();
+}
+
+std::optional<ChatCounterparty> ShopChatsPage::currentCounterparty() const {
+    ChatCounterparty fallback;
+    fallback.type = args_.type.value_or(u"client"_s);
+    fallback.id = args_.counterpartyId.value_or(0);
+    const std::optional<ShopChatThreadState> state = threadState();
+    const ChatCounterparty out =
+        state && state->summary ? chatCounterpartyFor(*state->summary, chatModeOf(*state), fallback) : fallback;
+    if (out.id <= 0) return std::nullopt;
+    return out;
+}
+
+void ShopChatsPage::openCurrentRecord() {
+    if (const auto counterparty = currentCounterparty())
+        ShopChatNavigator::openRecord(container_.read(navigatorProvider), *counterparty);
+}
+
+void ShopChatsPage::onHeaderMenu(int item) {
+    const std::optional<ShopChatThreadState> state = threadState();
+    if (!state) return;
+    switch (ChatHeaderMenu(item)) {
+    case ChatHeaderMenu::normalMode: openCurrentRecord(); break;
+    case ChatHeaderMenu::people:
+        spawn(showChatPeopleSheet(this, state->summary ? state->summary->people : QList<ChatPerson>{}), this);
+        break;
+    case ChatHeaderMenu::mute: {
+        const bool muted = state->summary && state->summary->mutedAt(container_.clock().now());
+        spawn(changeChatMute(this, container_, *args_.chatId, muted), this);
+        break;
+    }
+    }
+}
+
+void ShopChatsPage::renderHeader(const ShopChatThreadState& state, const QString& name) {
+    ChatHeaderArgs h;
+    h.partnerName = name;
+    h.avatarSeed = state.summary && state.summary->partnerShopId > 0 ? state.summary->partnerShopId : *args_.chatId;
+    if (state.summary) {
+        h.people = state.summary->people;
+        h.isMuted = state.summary->mutedAt(container_.clock().now());
+        h.isActive = state.summary->isActive();
+    }
+    h.isClient = (state.summary && state.summary->counterpartyType ? *state.summary->counterpartyType
+                                                                   : args_.type.value_or(u"client"_s)) != u"supplier";
+    const qint64 chatId = *args_.chatId;
+    if (state.summary && state.summary->isTwoWay()) {
+        h.mode = chatModeOf(state);
+        h.onModeChanged = [this, chatId](const QString& mode) {
+            spawn(container_.notifier(shopChatThreadProvider(chatId)).setMode(mode), this);
+        };
+    }
+    h.onMenu = [this](ChatHeaderMenu item) { onHeaderMenu(int(item)); };
+    h.onBack = [this] { container_.read(navigatorProvider).replace(ShopChatRoutes::list.toString()); };
+    h.onInfo = [this] {
+        const std::optional<ShopChatThreadState> now = threadState();
+        if (!now) return;
+        const ChatHeaderArgs& shown = header_->args();
+        spawn(showChatInfoSheet(this, shown.partnerName, shown.avatarSeed,
+                                now->summary ? now->summary->people : QList<ChatPerson>{}),
+              this);
+    };
+    header_->setArgs(std::move(h));
+}
+
+void ShopChatsPage::renderBalances(const ShopChatThreadState& state, const QString& name) {
+    const ChatBalanceView view = chatBalanceViewFor(state);
+    netBar_->setVisible(view == ChatBalanceView::netBar);
+    strip_->setVisible(view == ChatBalanceView::strip);
+    const ShopChatSummary summary = state.summary.value_or(ShopChatSummary{});
+    if (view == ChatBalanceView::netBar) {
+        ChatNetBarArgs a;
+        a.directions = summary.directions;
+        a.netBalances = chatnet::owedOf(summary.balances);
+        a.netPending = chatnet::owedOf(summary.pendingBalances);
+        a.mode = chatModeOf(state);
+        a.partnerName = name;
+        a.onTap = [this] { openCurrentRecord(); };
+        netBar_->setArgs(std::move(a));
+    } else if (view == ChatBalanceView::strip) {
+        ChatBalanceStripArgs a;
+        a.balances = summary.balances;
+        a.pending = summary.pendingBalances;
+        a.bookBalances = summary.bookBalances;
+        a.isClient = summary.counterpartyType.value_or(args_.type.value_or(u"client"_s)) != u"supplier";
+        a.onTap = [this] { openCurrentRecord(); };
+        strip_->setArgs(std::move(a));
+    }
 }
 
 void ShopChatsPage::renderThread() {
@@ -400,21 +445,45 @@ void ShopChatsPage::renderThread() {
         const int row = chatModel_->rowOf(*args_.chatId);
         if (row >= 0) name = chatModel_->at(row).name;
     }
-    chatName_->setText(name.trimmed().isEmpty() ? u"—"_s : name);
+    name = name.trimmed();
     // The conversation's two shop names, for the authors of its messages.
     const std::optional<UserShop> shop = container_.read(selectedShopProvider);
     const QString myName = shop ? shop->name.value_or(QString()) : QString();
-    const QString partnerName = name.trimmed().isEmpty() ? QString() : name;
-    ChatShopNames::install(conversation_, myName, partnerName);
+    ChatShopNames::install(conversation_, myName, name);
+    renderHeader(state, name.isEmpty() ? u"—"_s : name);
+    renderBalances(state, name);
     // The bubbles name their authors when built: new names build them again.
-    if (namesShown_ != myName + u'\n' + partnerName) {
-        namesShown_ = myName + u'\n' + partnerName;
-        dropMessageViews();
+    if (namesShown_ != myName + u'\n' + name) {
+        namesShown_ = myName + u'\n' + name;
+        rebuildAll();
     }
     const bool active = !state.summary || state.summary->isActive();
     ended_->setVisible(!active);
-    record_->setVisible(args_.counterpartyId.has_value());
-    composer_->setVisible(active && (!state.summary || state.summary->canWrite));
+    if (composer_) {
+        composer_->setVisible(shopChatWritable(state) && (!state.summary || state.summary->canWrite));
+        composer_->setReplyTo(state.replyTo);
+        // The ledger button only where this user may record something for the partner.
+        const Capabilities caps = container_.read(currentCapabilitiesProvider);
+        ChatCounterparty fallback;
+        fallback.type = args_.type.value_or(u"client"_s);
+        fallback.id = args_.counterpartyId.value_or(0);
+        const ShopChatSummary summary = state.summary.value_or(ShopChatSummary{});
+        bool anyChoice = false;
+        if (summary.isTwoWay()) {
+            for (const QString mode : {u"client"_s, u"supplier"_s})
+                anyChoice = anyChoice ||
+                            !ShopChatNavigator::ledgerChoices(caps, chatCounterpartyFor(summary, mode, fallback)).isEmpty();
+        } else {
+            const ChatCounterparty counterparty =
+                chatCounterpartyFor(summary, summary.counterpartyType.value_or(fallback.type), fallback);
+            anyChoice = counterparty.id > 0 && !ShopChatNavigator::ledgerChoices(caps, counterparty).isEmpty();
+        }
+        const qint64 chatId = *args_.chatId;
+        composer_->setOnLedger(anyChoice ? std::function<void()>([this, chatId, fallback] {
+            spawn(runChatLedger(this, container_, chatId, fallback), this);
+        })
+                                         : std::function<void()>());
+    }
 
     if (state.loading && state.messages.isEmpty()) {
         threadStack_->showLoading();
@@ -425,15 +494,9 @@ void ShopChatsPage::renderThread() {
         return;
     }
     threadStack_->showContent();
-    threadContent_->setCurrentWidget(state.messages.isEmpty() ? threadContent_->widget(0) : messageScroll_);
+    threadContent_->setCurrentWidget(state.messages.isEmpty() && !state.nextCursor ? threadContent_->widget(0)
+                                                                                    : list_);
     renderMessages(state);
-    reportVisible();
-}
-
-void ShopChatsPage::dropMessageViews() {
-    for (const ShownView& shown : std::as_const(views_)) delete shown.view;
-    views_.clear();
-    order_.clear();
 }
 
 std::optional<ShopChatThreadState> ShopChatsPage::threadState() const {
@@ -441,13 +504,33 @@ std::optional<ShopChatThreadState> ShopChatsPage::threadState() const {
     return container_.read(shopChatThreadProvider(*args_.chatId));
 }
 
+namespace {
+
+// The built message items, newest first, each with the message it was built for.
+template <typename Fn>
+void chatsForEachBuilt(const ChatMessageList* list, Fn&& fn) {
+    for (const ChatListEntry& e : list->entries()) {
+        if (e.kind != ChatListEntry::Kind::message) continue;
+        const ChatMessage& m = list->messages().at(e.message);
+        if (QWidget* w = list->builtItem(m.id)) fn(m, w);
+    }
+}
+
+}  // namespace
+
 QList<QWidget*> ShopChatsPage::messageViews() const {
     QList<QWidget*> out;
-    for (const QString& key : order_) out << views_.value(key).view;
+    chatsForEachBuilt(list_, [&](const ChatMessage&, QWidget* w) { out.prepend(w); });
     return out;
 }
 
-QWidget* ShopChatsPage::messageView(const QString& key) const { return views_.value(key).view; }
+QWidget* ShopChatsPage::messageView(const QString& key) const {
+    QWidget* found = nullptr;
+    chatsForEachBuilt(list_, [&](const ChatMessage& m, QWidget* w) {
+        if (!found && shopChatMessageKey(m) == key) found = w;
+    });
+    return found;
+}
 
 ChatBubbleArgs ShopChatsPage::bubbleArgs(const ShopChatThreadState* state, const ChatMessage& shown, bool startsGroup,
                                          bool endsGroup) {
@@ -493,11 +576,28 @@ ChatBubbleArgs ShopChatsPage::bubbleArgs(const ShopChatThreadState* state, const
     return a;
 }
 
+// What a join card or pill is drawn from beyond the message: an opening card's running actions.
+static ChatBubbleArgs chatsCardInputs(const ShopChatThreadState* state, const ChatMessage& m) {
+    ChatBubbleArgs built;
+    built.message = m;
+    if (m.kind == u"opening_balance") built.runningKeys = shopChatRunningKeysOf(state, m);
+    return built;
+}
+
 QWidget* ShopChatsPage::buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup) {
-    if (shopChatIsPill(message.kind)) return new ServicePill(message, messageColumn_);
     const std::optional<ShopChatThreadState> state = threadState();
-    if (shopChatIsJoinCard(message.kind)) return buildJoinCard(state ? &*state : nullptr, message);
-    return new ChatBubble(bubbleArgs(state ? &*state : nullptr, message, startsGroup, endsGroup), messageColumn_);
+    const ShopChatThreadState* st = state ? &*state : nullptr;
+    if (shopChatIsPill(message.kind)) {
+        built_.insert(message.id, chatsCardInputs(st, message));
+        return new ServicePill(message, list_);
+    }
+    if (shopChatIsJoinCard(message.kind)) {
+        built_.insert(message.id, chatsCardInputs(st, message));
+        return buildJoinCard(st, message);
+    }
+    ChatBubbleArgs args = bubbleArgs(st, message, startsGroup, endsGroup);
+    built_.insert(message.id, args);
+    return new ChatBubble(std::move(args), list_);
 }
 
 QWidget* ShopChatsPage::buildJoinCard(const ShopChatThreadState* state, const ChatMessage& message) {
@@ -509,65 +609,36 @@ QWidget* ShopChatsPage::buildJoinCard(const ShopChatThreadState* state, const Ch
         return new DirectionCard(
             container_, message, key,
             [container, chatId] { return container->notifier(shopChatThreadProvider(chatId)).reloadDirections(); },
-            messageColumn_);
+            list_);
     }
     // Who the partner is comes with the message, else from the conversation.
     const bool client =
         message.direction ? message.direction->isClient() : args_.type.value_or(u"client"_s) == u"client";
     return new OpeningBalanceCard(
         message, client, shopChatRunningKeysOf(state, message),
-        [this, message](const ChatAction& action) { runInlineAction(message, action); }, messageColumn_);
+        [this, message](const ChatAction& action) { runInlineAction(message, action); }, list_);
 }
 
 void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
-    // Oldest first; a view built from the same inputs stays as it is (hover, a played note).
-    // Sales recorded together show as one card.
-    const QList<ChatMessage> messages = foldSaleGroups(state.messages);
-    QStringList keys;
-    QHash<QString, ShownView> next;
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        const ChatMessage& m = *it;
-        const QString key = shopChatMessageKey(m);
-        if (next.contains(key)) continue;
-        keys << key;
-        ShownView shown = views_.take(key);
+    // Sales recorded together show as one card; folded again only for a new list.
+    if (!state.messages.isSharedWith(foldedFrom_)) {
+        foldedFrom_ = state.messages;
+        folded_ = foldSaleGroups(state.messages);
+    }
+    list_->setMessages(folded_, state.firstUnreadId, state.nextCursor.has_value(), state.loadingMore);
+    // A built message whose running actions, upload, highlight or rights changed is built again.
+    QList<qint64> stale;
+    for (const ChatMessage& m : folded_) {
+        const auto at = built_.constFind(m.id);
+        if (at == built_.constEnd() || !list_->builtItem(m.id)) continue;
         if (shopChatIsPill(m.kind) || shopChatIsJoinCard(m.kind)) {
-            // Built again only for a changed message (or, for an opening card, its running actions).
-            ChatBubbleArgs built;
-            built.message = m;
-            if (m.kind == u"opening_balance") built.runningKeys = shopChatRunningKeysOf(&state, m);
-            if (!shown.view || !(shown.built.message == m) || shown.built.runningKeys != built.runningKeys) {
-                delete shown.view;
-                shown = ShownView{buildMessageView(m, true, true), built};
-            }
-        } else {
-            ChatBubbleArgs wanted = bubbleArgs(&state, m, true, true);
-            if (!shown.view || !chatsSameBubble(shown.built, wanted)) {
-                delete shown.view;
-                shown.view = new ChatBubble(wanted, messageColumn_);
-                shown.built = std::move(wanted);
-            }
+            const ChatBubbleArgs wanted = chatsCardInputs(&state, m);
+            if (!(at->message == wanted.message) || at->runningKeys != wanted.runningKeys) stale << m.id;
+        } else if (!chatsSameBubble(*at, bubbleArgs(&state, m, at->startsGroup, at->endsGroup))) {
+            stale << m.id;
         }
-        next.insert(key, shown);
     }
-    for (const ShownView& gone : std::as_const(views_)) delete gone.view;
-    views_ = std::move(next);
-    order_ = keys;
-    // The stretch stays first, the views follow in order.
-    for (int i = 0; i < order_.size(); ++i) {
-        QWidget* view = views_.value(order_[i]).view;
-        const int at = messageLayout_->indexOf(view);
-        if (at != i + 1) {
-            if (at >= 0) messageLayout_->removeWidget(view);
-            view->setParent(messageColumn_);
-            messageLayout_->insertWidget(i + 1, view);
-        }
-        view->show();
-    }
-    if (stickToBottom_) {
-        messageColumn_->adjustSize();
-        messageScroll_->verticalScrollBar()->setValue(messageScroll_->verticalScrollBar()->maximum());
-    }
+    if (!stale.isEmpty()) list_->rebuildItems(stale);
 }
 
 void ShopChatsPage::openPhoto(const ChatMessage& message, int index) {
@@ -606,44 +677,25 @@ void ShopChatsPage::jumpTo(qint64 messageId) {
     const std::optional<ShopChatThreadState> state = threadState();
     if (!state) return;
     // A member of a sale card is found on its card.
-    for (const ChatMessage& m : foldSaleGroups(state->messages)) {
+    std::optional<qint64> target;
+    for (const ChatMessage& m : folded_) {
         const QList<ChatMessage> members = m.allMembers();
-        if (std::none_of(members.begin(), members.end(),
-                         [messageId](const ChatMessage& x) { return x.id == messageId; }))
-            continue;
-        QWidget* view = messageView(shopChatMessageKey(m));
-        if (!view) return;
-        messageScroll_->ensureWidgetVisible(view, 0, messageScroll_->viewport()->height() * 2 / 5);
-        container_.notifier(shopChatThreadProvider(*args_.chatId)).highlight(m.id);
-        return;
+        if (std::any_of(members.begin(), members.end(), [messageId](const ChatMessage& x) { return x.id == messageId; })) {
+            target = m.id;
+            break;
+        }
     }
-}
-
-void ShopChatsPage::reportVisible() {
-    if (!args_.chatId || !messageScroll_->isVisible() || order_.isEmpty()) return;
-    const QRect view = messageScroll_->viewport()->rect();
-    QSet<QString> shown;
-    for (const QString& key : std::as_const(order_)) {
-        QWidget* w = views_.value(key).view;
-        const QRect r(w->mapTo(messageScroll_->viewport(), QPoint(0, 0)), w->size());
-        if (r.intersects(view)) shown.insert(key);
-    }
-    if (shown.isEmpty()) return;
-    const ShopChatThreadState& state = container_.read(shopChatThreadProvider(*args_.chatId));
-    QList<ChatMessage> visible;
-    // A card on screen shows all its members.
-    for (const ChatMessage& m : foldSaleGroups(state.messages))
-        if (shown.contains(shopChatMessageKey(m)))
-            for (const ChatMessage& member : m.allMembers())
-                if (member.id > 0 && !member.author.isMe && !member.mine) visible << member;
-    if (!visible.isEmpty()) container_.notifier(shopChatThreadProvider(*args_.chatId)).markVisible(visible);
-}
-
-void ShopChatsPage::maybeLoadMore() {
-    if (!args_.chatId) return;
-    const QScrollBar* bar = messageScroll_->verticalScrollBar();
-    if (bar->maximum() == 0 || bar->value() > bar->minimum()) return;
-    const ShopChatThreadState& state = container_.read(shopChatThreadProvider(*args_.chatId));
-    if (state.loadingMore || !state.nextCursor) return;
-    spawn(container_.notifier(shopChatThreadProvider(*args_.chatId)).loadMore(), this);
+    if (!target) return;
+    const qint64 chatId = *args_.chatId;
+    QPointer<ShopChatsPage> self(this);
+    ProviderContainer* container = &container_;
+    auto jump = [](QPointer<ShopChatsPage> self, ProviderContainer* container, qint64 chatId,
+                   qint64 id) -> QCoro::Task<void> {
+        auto going = self->listController_->jumpTo(id);
+        const bool found = co_await std::move(going);
+        // Lit only when found and still on screen; the thread clears it after its pause.
+        if (!found || !self || !self->isVisible()) co_return;
+        container->notifier(shopChatThreadProvider(chatId)).highlight(id);
+    };
+    spawn(jump(self, container, chatId, *target), this);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The chats of the selected shop: the list (unread counts, muted marks) beside the open chat,
-// whose messages show as bubbles, ledger cards and service pills, newest at the bottom, over a
-// send field while the chat can be written to.
+// The chats of the selected shop: the list (unread counts, muted marks) beside the open chat:
+// its header, what the two shops owe each other, the messages (bubbles, ledger cards, service
+// pills, newest at the bottom, built only where they show) and the composer while the chat can be
+// written to.
 #include "core/state/subscription.h"
 #include "features/shop_chat/data/shop_chat_models.h"
 #include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/widgets/chat_bubble.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_routes.h"
@@ -19,15 +19,19 @@ class AsyncStack;
 class EmptyState;
 class ProviderContainer;
 class QLabel;
-class QLineEdit;
+class QAbstractButton;
 class QListView;
-class QScrollArea;
-class QVBoxLayout;
+class QTextEdit;
+class ChatBalanceStrip;
+class ChatComposer;
+class ChatHeader;
+class ChatListController;
 class ChatMedia;
+class ChatMessageList;
+class ChatNetBar;
 class QStackedWidget;
 class QToolButton;
 class ShopChatListModel;
-class ShopChatMessagesModel;
 struct RouteMatch;
 
 // The page of "/chats" and "/chats/:chatId" (shopChatRouteArgs reads the match).
@@ -35,8 +39,6 @@ QWidget* buildShopChatsPage(ProviderContainer& container, const RouteMatch& matc
 
 // The list's rows: the last message's text (else the kind of its card), muted at now.
 QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, const QDateTime& now);
-// The thread's messages (newest first) as rows, oldest first.
-QList<ShopChatMessageRow> shopChatMessageRows(const QList<ChatMessage>& newestFirst);
 // What a plain row says of a message: its text, else what kind of card or media it is.
 QString shopChatMessageText(const ChatMessage& message);
 
@@ -68,52 +70,61 @@ public:
     AppButton* invitationsButton() const { return invitations_; }
     QWidget* conversation() const { return conversation_; }
     EmptyState* pickChat() const { return pickChat_; }
-    QLabel* chatName() const { return chatName_; }
+    ChatHeader* header() const { return header_; }
+    QLabel* chatName() const;
     QLabel* endedNote() const { return ended_; }
+    ChatNetBar* netBar() const { return netBar_; }
+    ChatBalanceStrip* balanceStrip() const { return strip_; }
     AsyncStack* threadStack() const { return threadStack_; }
-    // The messages, oldest at the top, one view each.
-    QScrollArea* messageScroll() const { return messageScroll_; }
+    ChatMessageList* messageList() const { return list_; }
+    ChatListController* listController() const { return listController_; }
+    // The messages built now, oldest at the top, one view each.
     QList<QWidget*> messageViews() const;
-    // The view of a message by its key (shopChatMessageKey), if shown.
+    // The view of a message by its key (shopChatMessageKey), if built now.
     QWidget* messageView(const QString& key) const;
     ChatMedia* media() const { return media_; }
 
     // The view of one message of the open chat: a pill for the start and the end of the chat, a
-    // bubble for anything else, wired to this page. The list calls it for each message it shows.
+    // card for a second direction or the opening balance, a bubble for anything else, wired to
+    // this page. The list calls it for each message it builds.
     QWidget* buildMessageView(const ChatMessage& message, bool startsGroup, bool endsGroup);
     // The photo at that index among the message's images, in the viewer (when it has an address).
     void openPhoto(const ChatMessage& message, int index);
-    QLineEdit* input() const { return input_; }
-    QToolButton* sendButton() const { return send_; }
-    QWidget* composer() const { return composer_; }
-    QToolButton* recordButton() const { return record_; }
+    // Brings the message (or the card it is a member of) into view and lights it up a moment.
+    void jumpTo(qint64 messageId);
+    // Null without an open chat.
+    ChatComposer* composer() const { return composer_; }
+    QTextEdit* input() const;
+    QAbstractButton* sendButton() const;
 
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
     void renderList();
     void renderThread();
-    void reportVisible();
-    void maybeLoadMore();
+    void renderHeader(const ShopChatThreadState& state, const QString& name);
+    void renderBalances(const ShopChatThreadState& state, const QString& name);
     void renderMessages(const ShopChatThreadState& state);
     QWidget* buildJoinCard(const ShopChatThreadState* state, const ChatMessage& message);
     // state: the thread's, read once per rendering.
     ChatBubbleArgs bubbleArgs(const ShopChatThreadState* state, const ChatMessage& message, bool startsGroup,
                               bool endsGroup);
     ShopChatActionScope actionScope();
-    void dropMessageViews();
+    void rebuildAll();
     void runInlineAction(const ChatMessage& message, const ChatAction& action);
     void openMenu(const ChatMessage& message);
-    void jumpTo(qint64 messageId);
+    void onHeaderMenu(int item);
+    void openCurrentRecord();
+    // The record of the partner in the mode shown.
+    std::optional<ChatCounterparty> currentCounterparty() const;
     std::optional<ShopChatThreadState> threadState() const;
 
     ProviderContainer& container_;
     ShopChatRouteArgs args_;
-    bool stickToBottom_ = true;
 
     QLabel* title_ = nullptr;
     AppButton* invitations_ = nullptr;
@@ -127,26 +138,25 @@ private:
     QWidget* pickBox_ = nullptr;
     EmptyState* pickChat_ = nullptr;
     QWidget* conversation_ = nullptr;
-    QLabel* chatName_ = nullptr;
+    ChatHeader* header_ = nullptr;
+    ChatNetBar* netBar_ = nullptr;
+    ChatBalanceStrip* strip_ = nullptr;
     QLabel* ended_ = nullptr;
-    QToolButton* record_ = nullptr;
     AsyncStack* threadStack_ = nullptr;
     QStackedWidget* threadContent_ = nullptr;
     EmptyState* noMessages_ = nullptr;
-    QScrollArea* messageScroll_ = nullptr;
-    QWidget* messageColumn_ = nullptr;
-    QVBoxLayout* messageLayout_ = nullptr;
+    ChatListController* listController_ = nullptr;
+    ChatMessageList* list_ = nullptr;
     ChatMedia* media_ = nullptr;
-    // The views shown, by key, with what each was built from.
-    struct ShownView {
-        QWidget* view = nullptr;
-        ChatBubbleArgs built;
-    };
-    QHash<QString, ShownView> views_;
-    QStringList order_;
+    ChatComposer* composer_ = nullptr;
+    // Sale groups folded once per list of the thread: the same list object gives the list the
+    // same folded object, so its entries are not derived again.
+    QList<ChatMessage> foldedFrom_;
+    QList<ChatMessage> folded_;
+    // What each built bubble was drawn from, by message id: one that would draw otherwise now is
+    // built again.
+    QHash<qint64, ChatBubbleArgs> built_;
     QString namesShown_;
-    QWidget* composer_ = nullptr;
-    QLineEdit* input_ = nullptr;
-    QToolButton* send_ = nullptr;
+    int bubbleWidth_ = 0;
     Subscriptions subscriptions_;
 };

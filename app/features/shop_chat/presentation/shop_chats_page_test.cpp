@@ -4,8 +4,10 @@
 
 #include "core/state/spawn.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
+#include "features/shop_chat/presentation/widgets/chat_composer.h"
+#include "features/shop_chat/presentation/widgets/chat_header.h"
+#include "features/shop_chat/presentation/widgets/chat_message_list.h"
 #include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "features/shop_chat/presentation/widgets/inline_action_buttons.h"
 #include "features/shop_chat/presentation/widgets/media_contents.h"
@@ -19,10 +21,9 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -140,7 +141,7 @@ private slots:
         QTest::keyClicks(page->input(), u"  Ertaga  "_s);
         QVERIFY(page->sendButton()->isEnabled());
         QTest::keyClick(page->input(), Qt::Key_Return);
-        QVERIFY(page->input()->text().isEmpty());
+        QVERIFY(page->input()->toPlainText().isEmpty());
         rig.settle();
         QCOMPARE(rig.service.count("POST", chatpagestest::messagesRoute), 1);
         const Json sent = rig.service.lastRequest("POST", chatpagestest::messagesRoute)->json();
@@ -153,8 +154,8 @@ private slots:
         QTest::keyClick(page->input(), Qt::Key_Enter);
         rig.settle();
         QCOMPARE(rig.service.count("POST", chatpagestest::messagesRoute), 1);
-        // The record behind the chat.
-        QTest::mouseClick(page->recordButton(), Qt::LeftButton);
+        // The record behind the chat, from the header's menu.
+        page->header()->choose(ChatHeaderMenu::normalMode);
         QCOMPARE(rig.nav.calls.size(), std::size_t(1));
         QVERIFY(rig.nav.lastLocation().contains(u"101"_s));
     }
@@ -174,13 +175,13 @@ private slots:
         auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
         QVERIFY(page->endedNote()->isVisible());
         QVERIFY(!page->composer()->isVisible());
-        QVERIFY(!page->recordButton()->isVisible());
+        QVERIFY(!page->header()->args().isActive);
         QCOMPARE(chatMessageTexts(page), (QStringList{QString(), u"pill"_s}));
         QCOMPARE(chatBubbleAt(page, 0)->message().kind, u"sale"_s);
         // Nothing to answer in a chat that has ended.
         chatBubbleAt(page, 0)->args().onReply();
         QVERIFY(!rig.container().read(shopChatThreadProvider(1)).replyTo);
-        page->input()->setText(u"salom"_s);
+        page->input()->setPlainText(u"salom"_s);
         page->sendTyped();
         rig.settle();
         QCOMPARE(rig.service.count("POST", chatpagestest::messagesRoute), 0);
@@ -266,7 +267,8 @@ private slots:
                                   photo,
                                   chatpagestest::message(12, false, "Salom"),
                                   Json{{"id", 10}, {"kind", "chat_started"}, {"is_service", true}}};
-        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
+        // Tall enough for every message to be built.
+        auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)), QSize(1280, 2400));
         QCOMPARE(chatMessageTexts(page),
                  (QStringList{u"pill"_s, u"Salom"_s, QString(), QString(), QString(), QString()}));
         auto* pill = qobject_cast<ServicePill*>(page->messageViews()[0]);
@@ -345,6 +347,7 @@ private slots:
         QVERIFY(card->texts().contains(u"50 USD"_s));
         // A quote of the older member jumps to the card and lights it up.
         chatBubbleAt(page, 0)->args().onJumpTo(20);
+        rig.tc->advance(ChatMessageList::jumpMs);
         rig.settle();
         QVERIFY(chatBubbleAt(page, 1)->args().highlighted);
         rig.tc->advance(1200);
@@ -359,7 +362,7 @@ private slots:
         auto* page = rig.show(new ShopChatsPage(rig.container(), chatArgs(1)));
         QWidget* before = page->messageView(u"msg-12"_s);
         rig.service.reply("POST", chatpagestest::messagesRoute, Reply::json(500, Json{{"message", "Xato"}}).after(500));
-        page->input()->setText(u"Ertaga"_s);
+        page->input()->setPlainText(u"Ertaga"_s);
         page->sendTyped();
         rig.settle();
         const ShopChatThreadState& state = rig.container().read(shopChatThreadProvider(1));
@@ -376,8 +379,7 @@ private slots:
             },
             5'000));
         // Newest at the bottom, in view.
-        const QScrollBar* bar = page->messageScroll()->verticalScrollBar();
-        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(page->messageList()->offset(), 0);
     }
 
     void aPageClosedWhileItLoadsStaysQuiet() {
