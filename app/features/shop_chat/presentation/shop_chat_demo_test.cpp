@@ -5,22 +5,22 @@
 #include "devserver/demo/world.h"
 #include "features/shop_chat/presentation/shop_chat_chip.h"
 #include "features/shop_chat/presentation/shop_chats_page.h"
+#include "features/shop_chat/presentation/widgets/chat_bubble.h"
+#include "features/shop_chat/presentation/widgets/chat_message_list.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "router/navigator.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
-#include "features/shop_chat/presentation/widgets/chat_bubble.h"
-#include "features/shop_chat/presentation/widgets/chat_message_list.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
 
-#include <algorithm>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +90,9 @@ private slots:
         auto listed = [&] {
             return int(container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).messages.size());
         };
-        auto newest = [&] { return qobject_cast<ChatBubble*>(page->messageViews().value(page->messageViews().size() - 1)); };
+        auto newest = [&] {
+            return qobject_cast<ChatBubble*>(page->messageViews().value(page->messageViews().size() - 1));
+        };
         const int before = listed();
         QTest::keyClicks(page->input(), u"Salom, bugun ochiqmisiz?"_s);
         QTest::keyClick(page->input(), Qt::Key_Return);
@@ -101,7 +103,8 @@ private slots:
         // The answer comes in seconds, long before the 300 s poll of a subscribed chat.
         // The partner answers on the service's clock; the notice then reaches the open chat.
         rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
-        QVERIFY(rig.tc->runUntil([&] { return listed() == before + 2 && newest() && !newest()->message().mine; }, 5'000));
+        QVERIFY(
+            rig.tc->runUntil([&] { return listed() == before + 2 && newest() && !newest()->message().mine; }, 5'000));
         const ChatMessage answer = newest()->message();
         QVERIFY(!answer.mine);
         QVERIFY(!answer.body.value_or(QString()).isEmpty());

@@ -43,12 +43,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShowEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -242,7 +242,8 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     talk->addWidget(dividerLine(conversation_));
     if (args_.chatId) {
         composer_ = new ChatComposer(
-            *args_.chatId, chatComposerThreadArgs(this, container_, *args_.chatId, [this] { listController_->toBottom(); }),
+            *args_.chatId,
+            chatComposerThreadArgs(this, container_, *args_.chatId, [this] { listController_->toBottom(); }),
             conversation_);
         talk->addWidget(composer_);
     }
@@ -471,8 +472,9 @@ void ShopChatsPage::renderThread() {
         bool anyChoice = false;
         if (summary.isTwoWay()) {
             for (const QString mode : {u"client"_s, u"supplier"_s})
-                anyChoice = anyChoice ||
-                            !ShopChatNavigator::ledgerChoices(caps, chatCounterpartyFor(summary, mode, fallback)).isEmpty();
+                anyChoice =
+                    anyChoice ||
+                    !ShopChatNavigator::ledgerChoices(caps, chatCounterpartyFor(summary, mode, fallback)).isEmpty();
         } else {
             const ChatCounterparty counterparty =
                 chatCounterpartyFor(summary, summary.counterpartyType.value_or(fallback.type), fallback);
@@ -494,8 +496,7 @@ void ShopChatsPage::renderThread() {
         return;
     }
     threadStack_->showContent();
-    threadContent_->setCurrentWidget(state.messages.isEmpty() && !state.nextCursor ? threadContent_->widget(0)
-                                                                                    : list_);
+    threadContent_->setCurrentWidget(state.messages.isEmpty() && !state.nextCursor ? threadContent_->widget(0) : list_);
     renderMessages(state);
 }
 
@@ -680,7 +681,8 @@ void ShopChatsPage::jumpTo(qint64 messageId) {
     std::optional<qint64> target;
     for (const ChatMessage& m : folded_) {
         const QList<ChatMessage> members = m.allMembers();
-        if (std::any_of(members.begin(), members.end(), [messageId](const ChatMessage& x) { return x.id == messageId; })) {
+        if (std::any_of(members.begin(), members.end(),
+                        [messageId](const ChatMessage& x) { return x.id == messageId; })) {
             target = m.id;
             break;
         }

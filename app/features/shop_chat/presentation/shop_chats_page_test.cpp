@@ -20,8 +20,8 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
