@@ -206,6 +206,15 @@ Json chatOwed(const char* amount) {
     return Json::array({Json{{"currency_id", demoSumId}, {"currency_code", "UZS"}, {"partner_owes_me", amount}}});
 }
 
+// Figures in so'm, dollars and roubles, in that order; an empty text leaves the currency out.
+Json chatOwed3(const char* sum, const char* dollars, const char* roubles) {
+    Json out = Json::array();
+    for (const auto& [id, code, amount] : {std::tuple{demoSumId, "UZS", sum}, std::tuple{demoDollarId, "USD", dollars},
+                                           std::tuple{demoRubleId, "RUB", roubles}})
+        if (*amount) out.push_back(Json{{"currency_id", id}, {"currency_code", code}, {"partner_owes_me", amount}});
+    return out;
+}
+
 Json chatImage(ShopChatState& st, const char* file, int width, int height, const char* visibility = "shared",
                bool mine = false) {
     const std::string name(file);
@@ -235,6 +244,37 @@ Json chatAction(const char* key, const char* type, const char* label, const char
 
 Json chatActor(bool mine, const char* shop, const char* name) {
     return Json{{"side", mine ? "mine" : "theirs"}, {"shop_name", shop}, {"name", name}, {"is_me", mine}};
+}
+
+// Months of everyday talk, several hundred messages over many days, so that the conversation
+// pages back and groups, with a day pill above each day. All read long ago.
+void seedShopChatHistory(ShopChatState& st, DemoChat& c, const DemoWorld& world, qint64 from, int days) {
+    static const char* const theirs[] = {
+        "Assalomu alaykum!",        "Bugun un bormi?",      "Narxi o'zgarmadimi?",      "Ertalab olib ketamiz.",
+        "Shakar ham kerak, 3 qop.", "Rahmat, yetib keldi.", "Hisobni keyin yuboraman.", "Mashina soat 10 da keladi.",
+        "Yog' qachon bo'ladi?",     "Yaxshi, kelishdik."};
+    static const char* const mine[] = {
+        "Va alaykum assalom!", "Bor, tayyorlab qo'yamiz.", "Narx o'sha-o'sha.", "Kutamiz.",       "Yozib qo'ydim.",
+        "Arzimaydi!",          "Mayli, shoshilmang.",      "Tushunarli.",       "Ertaga keladi.", "Kelishdik."};
+    const qint64 day = 24 * 3600;
+    quint32 seed = 0x5EEDC4A7;
+    auto next = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    qint64 at = from;
+    for (int d = 0; d < days; ++d) {
+        at = std::max(at, from + d * day + 9 * 3600 + qint64(next(3600)));
+        const int count = 30 + int(next(16));
+        for (int i = 0; i < count; ++i) {
+            const bool fromMe = next(2) == 0;
+            Json& m = chatAdd(st, c, world, "text", fromMe, at);
+            m["body"] = fromMe ? mine[next(10)] : theirs[next(10)];
+            m["read_at"] = demoTime(at + 60);
+            // Now and then a quick run of messages, else a pause of 5 to 25 minutes.
+            at += next(3) == 0 ? 40 + qint64(next(120)) : 300 + qint64(next(1200));
+        }
+    }
 }
 
 // Cards in every state of agreement between the two books, photos and notes on them, a sale of
@@ -370,6 +410,7 @@ void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
                                                                    {"gap", "0"},
                                                                    {"agreed_buyer_owes", "250000.00"}}})}};
         opening["direction"] = Json{{"partner_role", "client"}};
+        seedShopChatHistory(st, c, world, now - 19 * day, 9);
         for (const char* amount : {"120000.00", "80000.00"}) {
             Json& sale = chatLedger(st, c, world, "sale", true, amount, now - 10 * day, "client");
             sale["preview"] = Json{{"invoice_id", 4101},
@@ -500,15 +541,25 @@ Json chatPeople(const DemoChat& c, const DemoWorld& world) {
 
 Json chatSummary(const DemoChat& c, const ChatBooks& books) {
     Json directions = Json::array();
+    // The two-way chat deals in three currencies, and my book of its client side is 5 dollars off.
+    const bool three = c.id == demoTwoWayChatId;
     for (const ChatLink& link : c.links) {
         const std::optional<qint64> id = books.idOf(link);
         const bool client = link.type == u"client";
-        directions.push_back(Json{{"status", "active"},
-                                  {"partner_role", chatU8(link.type)},
-                                  {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
-                                  {"balances", chatOwed(client ? "450000.00" : "-800000.00")},
-                                  {"pending_balances", chatOwed(client ? "-100000.00" : "30000.00")},
-                                  {"book_balances", chatOwed(client ? "450000.00" : "-790000.00")}});
+        Json d{{"status", "active"},
+               {"partner_role", chatU8(link.type)},
+               {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
+               {"balances", chatOwed(client ? "450000.00" : "-800000.00")},
+               {"pending_balances", chatOwed(client ? "-100000.00" : "30000.00")},
+               {"book_balances", chatOwed(client ? "450000.00" : "-790000.00")}};
+        if (three) {
+            d["balances"] =
+                client ? chatOwed3("300000.00", "120.00", "15000.00") : chatOwed3("-450000.00", "-40.00", "");
+            d["pending_balances"] = client ? chatOwed3("", "25.00", "") : chatOwed3("-60000.00", "", "");
+            d["book_balances"] =
+                client ? chatOwed3("300000.00", "115.00", "15000.00") : chatOwed3("-450000.00", "-40.00", "");
+        }
+        directions.push_back(std::move(d));
     }
     const ChatLink& first = c.links.first();
     const std::optional<qint64> firstId = books.idOf(first);
@@ -530,9 +581,13 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
            {"last_message", last},
            {"people", chatPeople(c, books.world)},
            {"directions", directions},
-           {"balances", Json::array({Json{{"currency_id", demoSumId},
-                                          {"currency_code", "UZS"},
-                                          {"balance", client ? "450000.00" : "-800000.00"}}})},
+           {"balances",
+            three ? Json::array({Json{{"currency_id", demoSumId}, {"currency_code", "UZS"}, {"balance", "-150000.00"}},
+                                 Json{{"currency_id", demoDollarId}, {"currency_code", "USD"}, {"balance", "80.00"}},
+                                 Json{{"currency_id", demoRubleId}, {"currency_code", "RUB"}, {"balance", "15000.00"}}})
+                  : Json::array({Json{{"currency_id", demoSumId},
+                                      {"currency_code", "UZS"},
+                                      {"balance", client ? "450000.00" : "-800000.00"}}})},
            {"pending_balances", Json::array()},
            {"book_balances", Json::array()},
            {"can_write", c.status == u"active"}};

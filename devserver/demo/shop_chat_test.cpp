@@ -5,6 +5,7 @@
 #include "testkit/fake_service.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
@@ -93,6 +94,26 @@ struct ChatDemo {
 
 }  // namespace
 
+namespace {
+
+// Every message of a chat, newest first, page after page.
+QList<Json> allMessages(ChatDemo& demo, qint64 chatId) {
+    QList<Json> out;
+    QString cursor;
+    for (int guard = 0; guard < 100; ++guard) {
+        QString path = u"/"_s + QString::number(chatId) + u"/messages?limit=100"_s;
+        if (!cursor.isEmpty()) path += u"&cursor="_s + cursor;
+        const DemoAnswer page = demo.get(demo.chats(path));
+        if (page.status != 200) break;
+        for (const Json& m : page.body["data"]) out << m;
+        if (!page.body["next_cursor"].is_string()) break;
+        cursor = QString::fromStdString(page.body["next_cursor"].get<std::string>());
+    }
+    return out;
+}
+
+}  // namespace
+
 class DemoShopChatTest : public QObject {
     Q_OBJECT
 private slots:
@@ -113,9 +134,7 @@ private slots:
             if (chat["is_muted"] == true) ++muted;
             unread += chat["unread_count"].get<int>();
             const qint64 id = chat["id"].get<qint64>();
-            const DemoAnswer page = demo.get(demo.chats(u"/"_s + QString::number(id) + u"/messages?limit=100"_s));
-            QCOMPARE(page.status, 200);
-            for (const Json& m : page.body["data"]) kinds.insert(m["kind"].get<std::string>());
+            for (const Json& m : allMessages(demo, id)) kinds.insert(m["kind"].get<std::string>());
         }
         QCOMPARE(statuses, (std::set<std::string>{"active", "ended"}));
         QCOMPARE(twoWay, 1);
@@ -128,17 +147,24 @@ private slots:
         QCOMPARE(demo.get(demo.chats(u"/99"_s)).status, 404);
     }
 
+    // The client's chat is long: pages of older messages, back to its start, over many days.
     void pagesGoBackWithTheCursor() {
         ChatDemo demo;
         const DemoAnswer first = demo.get(demo.chats(u"/1/messages?limit=5"_s));
         QCOMPARE(int(first.body["data"].size()), 5);
+        QVERIFY(first.body["first_unread_id"].is_number_integer());
         const std::string cursor = first.body["next_cursor"].get<std::string>();
         const DemoAnswer second =
-            demo.get(demo.chats(u"/1/messages?limit=100&cursor="_s + QString::fromStdString(cursor)));
-        QVERIFY(second.body["next_cursor"].is_null());
+            demo.get(demo.chats(u"/1/messages?limit=30&cursor="_s + QString::fromStdString(cursor)));
+        QCOMPARE(int(second.body["data"].size()), 30);
         const qint64 oldestFirst = first.body["data"].back()["id"].get<qint64>();
         QVERIFY(second.body["data"].front()["id"].get<qint64>() < oldestFirst);
-        QVERIFY(first.body["first_unread_id"].is_number_integer());
+        const QList<Json> all = allMessages(demo, devserver::demoClientChatId);
+        QVERIFY(all.size() >= 300);
+        QSet<QString> days;
+        for (const Json& m : all) days.insert(QString::fromStdString(m["created_at"].get<std::string>()).left(10));
+        QVERIFY(days.size() >= 8);
+        QCOMPARE(all.last()["kind"].get<std::string>(), "chat_started");
     }
 
     // The chip's states, and an invitation that moves one of them.
