@@ -11,6 +11,7 @@
 #include "devserver/realtime_server.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
@@ -913,22 +914,21 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                            return chatError(r, 422, "invalid_mode", "Этот режим недоступен", "Bu rejim mavjud emas");
                        c->mode = mode;
                    }
-                   if (body.contains("mute")) {
-                       const QString mute = demoField(body, "mute");
-                       const qint64 now = chatNow(*server);
-                       static const QMap<QString, qint64> spans{
-                           {u"1h"_s, 3600}, {u"8h"_s, 8 * 3600}, {u"1w"_s, 7 * 24 * 3600}};
-                       if (mute == u"off") {
+                   if (body.contains("muted_until")) {
+                       // null unmutes; a time mutes until then.
+                       const Json& until = body["muted_until"];
+                       if (until.is_null()) {
                            c->muted = false;
                            c->mutedUntil = 0;
-                       } else if (mute == u"forever") {
-                           c->muted = true;
-                           c->mutedUntil = 0;
-                       } else if (spans.contains(mute)) {
-                           c->muted = true;
-                           c->mutedUntil = now + spans.value(mute);
                        } else {
-                           return chatError(r, 422, "invalid_mute", "Неверный срок", "Noto'g'ri muddat");
+                           const QDateTime at = until.is_string()
+                                                    ? QDateTime::fromString(
+                                                          QString::fromStdString(until.get<std::string>()), Qt::ISODate)
+                                                    : QDateTime();
+                           if (!at.isValid() || at.toSecsSinceEpoch() <= chatNow(*server))
+                               return chatError(r, 422, "invalid_mute", "Неверный срок", "Noto'g'ri muddat");
+                           c->muted = true;
+                           c->mutedUntil = at.toSecsSinceEpoch();
                        }
                    }
                    return chatOkReply();

@@ -612,12 +612,21 @@ QCoro::Task<void> ShopChatThreadNotifier::reloadDirections() {
     co_await refresh();
 }
 
+std::optional<QDateTime> chatMutedUntil(const QString& mute, const QDateTime& now) {
+    if (mute == u"1h") return now.addSecs(3600);
+    if (mute == u"8h") return now.addSecs(8 * 3600);
+    if (mute == u"1w") return now.addDays(7);
+    // Until unmuted: the last second the service's times can name.
+    if (mute == u"forever") return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    return std::nullopt;
+}
+
 QCoro::Task<ShopChatResult<bool>> ShopChatThreadNotifier::setMute(QString mute) {
     if (!sync_ || sync_->stopped) co_return ShopChatResult<bool>{};
     Sync* mine = sync_.get();
     const StateGuard guard = this->guard();
     ShopChatRepository& repository = ref().read(shopChatRepositoryProvider);
-    auto sending = repository.setMute(mine->shopId, chatId_, mute);
+    auto sending = repository.setMute(mine->shopId, chatId_, chatMutedUntil(mute, ref().read(clockProvider).now()));
     ShopChatResult<bool> answer = co_await std::move(sending);
     if (!guard.current() || mine->stopped || !answer.isSuccess()) co_return answer;
     ref().invalidate(shopChatListProvider);

@@ -94,6 +94,9 @@ struct ShopChatThreadState {
     bool operator==(const ShopChatThreadState&) const = default;
 };
 
+// Until when a mute code ("1h", "8h", "1w", "forever") silences a chat from now; none for "off".
+std::optional<QDateTime> chatMutedUntil(const QString& mute, const QDateTime& now);
+
 class ShopChatThreadNotifier : public Notifier<ShopChatThreadState> {
 public:
     static constexpr int pageSize = 30;

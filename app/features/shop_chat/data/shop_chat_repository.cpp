@@ -268,9 +268,10 @@ QCoro::Task<ShopChatResult<bool>> ShopChatRepository::setMode(qint64 shopId, qin
     co_return chatResultOf<bool>(response, [](const Json&) { return true; });
 }
 
-QCoro::Task<ShopChatResult<bool>> ShopChatRepository::setMute(qint64 shopId, qint64 chatId, QString mute) {
+QCoro::Task<ShopChatResult<bool>> ShopChatRepository::setMute(qint64 shopId, qint64 chatId,
+                                                              std::optional<QDateTime> until) {
     Json body = Json::object();
-    body["mute"] = mute.toStdString();
+    body["muted_until"] = until ? Json(until->toUTC().toString(Qt::ISODate).toStdString()) : Json();
     QCoro::Task<HttpResponse> sending = api_.client().patch(chatPath(shopId, chatId) + u"/settings"_s, body);
     const HttpResponse response = co_await std::move(sending);
     co_return chatResultOf<bool>(response, [](const Json&) { return true; });

@@ -86,8 +86,8 @@ public:
     QCoro::Task<ShopChatResult<bool>> markListened(qint64 shopId, qint64 chatId, qint64 attachmentId);
     // PATCH "/settings" {"mode"}.
     QCoro::Task<ShopChatResult<bool>> setMode(qint64 shopId, qint64 chatId, QString mode);
-    // PATCH "/settings" {"mute"}: "1h", "8h", "1w", "forever" or "off".
-    QCoro::Task<ShopChatResult<bool>> setMute(qint64 shopId, qint64 chatId, QString mute);
+    // PATCH "/settings" {"muted_until"}: the time in UTC, null to unmute.
+    QCoro::Task<ShopChatResult<bool>> setMute(qint64 shopId, qint64 chatId, std::optional<QDateTime> until);
     // Shares my photos of a message that were private to my shop ({"message_id"}).
     QCoro::Task<ShopChatResult<bool>> sharePhotos(qint64 shopId, qint64 chatId, qint64 messageId);
 

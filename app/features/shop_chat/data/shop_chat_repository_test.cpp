@@ -166,8 +166,13 @@ private slots:
              R"({"mode":"supplier"})", QString(),
              [](ShopChatRepository& r, ChatRig& g) { return chatOk(g, r.setMode(3, 8, u"supplier"_s)); }},
             {"mute", "PATCH", u"api/mobile/shops/{s}/chats/{c}/settings"_s, u"api/mobile/shops/3/chats/8/settings"_s,
-             R"({"mute":"8h"})", QString(),
-             [](ShopChatRepository& r, ChatRig& g) { return chatOk(g, r.setMute(3, 8, u"8h"_s)); }},
+             R"({"muted_until":"2025-03-07T17:30:00Z"})", QString(),
+             [](ShopChatRepository& r, ChatRig& g) {
+                 return chatOk(g, r.setMute(3, 8, QDateTime(QDate(2025, 3, 7), QTime(17, 30), Qt::UTC)));
+             }},
+            {"unmute", "PATCH", u"api/mobile/shops/{s}/chats/{c}/settings"_s, u"api/mobile/shops/3/chats/8/settings"_s,
+             R"({"muted_until":null})", QString(),
+             [](ShopChatRepository& r, ChatRig& g) { return chatOk(g, r.setMute(3, 8, std::nullopt)); }},
             {"share photos", "POST", u"api/mobile/shops/{s}/chats/{c}/share-photos"_s,
              u"api/mobile/shops/3/chats/8/share-photos"_s, R"({"message_id":41})", QString(),
              [](ShopChatRepository& r, ChatRig& g) { return chatOk(g, r.sharePhotos(3, 8, 41)); }},

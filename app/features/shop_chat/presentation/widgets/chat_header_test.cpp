@@ -246,27 +246,38 @@ private slots:
         auto summary = [&rig, chatId] { return rig.container().read(shopChatThreadProvider(chatId)).summary; };
         QVERIFY(rig.tc->runUntil([&] { return summary().has_value(); }, 10'000));
         const QString settings = u"api/mobile/shops/{shopId}/chats/"_s + QString::number(chatId) + u"/settings"_s;
-        auto lastMute = [&] { return rig.service.lastRequest("PATCH", settings)->json()["mute"].get<std::string>(); };
+        auto lastMute = [&] { return rig.service.lastRequest("PATCH", settings)->json()["muted_until"]; };
 
         spawn(changeChatMute(&rig.window, rig.container(), chatId, false));
         rig.tc->settle();
         QVERIFY(rig.host->topDialog());
         QTest::mouseClick(overlaytest::button(rig.host->topDialog(), u"mute_8h"_s), Qt::LeftButton);
         QVERIFY(rig.tc->runUntil([&] { return rig.service.count("PATCH", settings) == 1; }, 5'000));
-        QCOMPARE(lastMute(), "8h");
+        // Eight hours from the program's now, in UTC.
+        const QDateTime until = rig.tc->clock().now().addSecs(8 * 3600).toUTC();
+        QCOMPARE(QString::fromStdString(lastMute().get<std::string>()), until.toString(Qt::ISODate));
         QVERIFY(rig.tc->runUntil([&] { return summary()->mutedUntil.has_value(); }, 5'000));
 
         spawn(changeChatMute(&rig.window, rig.container(), chatId, true));
         QVERIFY(rig.tc->runUntil([&] { return rig.service.count("PATCH", settings) == 2; }, 5'000));
         QVERIFY(rig.host->dialogs().isEmpty());
-        QCOMPARE(lastMute(), "off");
+        QVERIFY(lastMute().is_null());
+        QVERIFY(rig.tc->runUntil([&] { return !summary()->mutedAt(rig.tc->clock().now()); }, 5'000));
+
+        // Until unmuted: the latest time there is.
+        spawn(changeChatMute(&rig.window, rig.container(), chatId, false));
+        rig.tc->settle();
+        QTest::mouseClick(overlaytest::button(rig.host->topDialog(), u"mute_forever"_s), Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("PATCH", settings) == 3; }, 5'000));
+        QCOMPARE(lastMute().get<std::string>(), "9999-12-31T23:59:59Z");
+        QVERIFY(rig.tc->runUntil([&] { return summary()->mutedAt(rig.tc->clock().now().addYears(50)); }, 5'000));
 
         // Dismissed: nothing is sent.
         spawn(changeChatMute(&rig.window, rig.container(), chatId, false));
         rig.tc->settle();
         rig.host->topDialog()->dismiss();
         rig.tc->settle();
-        QCOMPARE(rig.service.count("PATCH", settings), 2);
+        QCOMPARE(rig.service.count("PATCH", settings), 3);
     }
 
 private:
