@@ -6,18 +6,28 @@
 #include "features/shop_chat/presentation/shop_chat_chip.h"
 #include "features/shop_chat/presentation/shop_chats_page.h"
 #include "features/shop_chat/presentation/widgets/chat_bubble.h"
+#include "features/shop_chat/presentation/widgets/chat_composer.h"
+#include "features/shop_chat/presentation/widgets/chat_header.h"
 #include "features/shop_chat/presentation/widgets/chat_message_list.h"
+#include "features/shop_chat/presentation/widgets/chat_mode_toggle.h"
+#include "features/shop_chat/presentation/widgets/chat_net_bar.h"
+#include "features/shop_chat/presentation/widgets/mode_ledger_sheet.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "router/navigator.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
+#include "theme/app_theme.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
+#include <QtWidgets/QTextEdit>
 
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
@@ -140,6 +150,151 @@ private slots:
         page->messageList()->scrollToOffset(page->messageList()->maxOffset() / 2);
         rig.settle();
         QVERIFY(!testkit::saveScreenshot(&rig.window, u"shop_chat_demo_conversation_middle"_s).isEmpty());
+    }
+
+    // The road through the demo's chats at the smallest window: older pages, a jump, a reply;
+    // then the two-way chat's currencies, mode and ledger sheet.
+    void theConversationRoad() {
+        ChatDemoRig rig;
+        rig.window.setFixedSize(1024, 640);
+        const qint64 chatId = devserver::demoClientChatId;
+        auto thread = [&](qint64 id) { return rig.container().read(shopChatThreadProvider(id)); };
+        ShopChatRouteArgs args;
+        args.chatId = chatId;
+        args.type = u"client"_s;
+        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(page);
+        page->show();
+        QVERIFY(rig.tc->runUntil([&] { return !page->messageViews().isEmpty() && thread(chatId).nextCursor; }, 10'000));
+        // Only what is on screen is built.
+        const int firstPage = int(thread(chatId).messages.size());
+        QVERIFY(page->messageViews().size() < firstPage);
+
+        // Up to the oldest end: the next page comes.
+        const QString messages = u"api/mobile/shops/{shopId}/chats/1/messages"_s;
+        page->messageList()->scrollToOffset(page->messageList()->maxOffset());
+        QVERIFY(rig.tc->runUntil([&] { return int(thread(chatId).messages.size()) > firstPage; }, 5'000));
+        QVERIFY(!rig.service.lastRequest("GET", messages)->queryValue(u"cursor"_s).isEmpty());
+        // The partner's messages seen there are reported read.
+        rig.tc->advance(ShopChatThreadNotifier::readDelayMs);
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.service.count("POST", messages.chopped(8) + u"read"_s) > 0; }, 5'000));
+
+        // Back down to my answer; its quote leads to the question.
+        page->messageList()->scrollToOffset(0);
+        rig.settle();
+        std::optional<qint64> asked, answer;
+        for (const ChatMessage& m : thread(chatId).messages)
+            if (m.replyTo) {
+                asked = m.replyTo->id;
+                answer = m.id;
+            }
+        QVERIFY(asked);
+        for (int offset = 0; !page->messageList()->builtItem(*answer) && offset < 20'000; offset += 200) {
+            page->messageList()->scrollToOffset(offset);
+            rig.settle();
+        }
+        // One step more: the question above it is built too.
+        page->messageList()->scrollToOffset(page->messageList()->offset() + 200);
+        rig.settle();
+        auto* reply = qobject_cast<ChatBubble*>(page->messageList()->builtItem(*answer));
+        QVERIFY(reply);
+        QVERIFY(page->messageList()->builtItem(*asked));
+        reply->args().onJumpTo(*asked);
+        rig.tc->advance(ChatMessageList::jumpMs);
+        QVERIFY(rig.tc->runUntil([&] { return thread(chatId).highlightedId == asked; }, 5'000));
+        QVERIFY(page->messageList()->builtItem(*asked));
+        rig.tc->advance(ShopChatThreadNotifier::highlightMs);
+        QVERIFY(rig.tc->runUntil([&] { return !thread(chatId).highlightedId; }, 5'000));
+
+        // Answering it: the reply shows over the field and goes with the text.
+        auto* question = qobject_cast<ChatBubble*>(page->messageList()->builtItem(*asked));
+        QVERIFY(question);
+        question->args().onReply();
+        rig.settle();
+        QVERIFY(page->composer()->replyPreview()->isVisible());
+        QCOMPARE(rig.window.focusWidget(), page->input());
+        QTest::keyClicks(page->input(), u"Ha, ertaga"_s);
+        QTest::keyClick(page->input(), Qt::Key_Return);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("POST", messages) == 1; }, 5'000));
+        QCOMPARE(rig.service.lastRequest("POST", messages)->json()["reply_to_id"].get<qint64>(), *asked);
+        QVERIFY(rig.tc->runUntil([&] { return !page->composer()->replyPreview()->isVisible(); }, 5'000));
+        // The newest end, where the answer stands.
+        rig.tc->advance(ChatMessageList::toBottomMs);
+        rig.settle();
+        QCOMPARE(page->messageList()->offset(), 0);
+        delete page;
+
+        // The two-way chat: its three currencies in turn, my book's word on the dollars.
+        const qint64 twoWay = devserver::demoTwoWayChatId;
+        args.chatId = twoWay;
+        page = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(page);
+        page->show();
+        QVERIFY(rig.tc->runUntil([&] { return page->netBar()->isVisible(); }, 10'000));
+        QVERIFY(page->header()->modeToggle() && page->header()->modeToggle()->isVisible());
+        QVERIFY(!page->balanceStrip()->isVisible());
+        QCOMPARE(page->netBar()->args().mode, u"client"_s);
+        QStringList codes;
+        for (int i = 0; i < 4; ++i) {
+            codes << page->netBar()->shownCurrency().code;
+            if (codes.last() == u"USD") QVERIFY(!page->netBar()->bookText().isEmpty());
+            page->netBar()->switchCurrency();
+        }
+        QCOMPARE(codes, (QStringList{u"UZS"_s, u"USD"_s, u"RUB"_s, u"UZS"_s}));
+        // The other mode, from the header.
+        const QString settings = u"api/mobile/shops/{shopId}/chats/3/settings"_s;
+        page->header()->modeToggle()->option(u"supplier"_s)->click();
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("PATCH", settings) == 1; }, 5'000));
+        QCOMPARE(rig.service.lastRequest("PATCH", settings)->json()["mode"].get<std::string>(), "supplier");
+        QVERIFY(rig.tc->runUntil([&] { return page->netBar()->args().mode == u"supplier"; }, 5'000));
+        QCOMPARE(page->header()->modeToggle()->mode(), u"supplier"_s);
+        // The ledger sheet of a two-way chat, with its tabs.
+        QVERIFY(page->composer()->ledgerButton() && page->composer()->ledgerButton()->isVisible());
+        page->composer()->ledgerButton()->click();
+        rig.settle();
+        auto* host = rig.window.findChild<OverlayHost*>();
+        QVERIFY(host->topDialog() && host->topDialog()->findChild<ModeLedgerSheet*>());
+        QCOMPARE(host->topDialog()->findChild<ModeLedgerSheet*>()->mode(), u"supplier"_s);
+        host->topDialog()->dismiss();
+        rig.settle();
+    }
+
+    // The two-way chat in each mode, both themes, both languages, the smallest and a wide window.
+    void theTwoWayChatFits_data() { testkit::addThemedWindowRows(); }
+    void theTwoWayChatFits() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        ChatDemoRig rig;
+        // After the rig, which starts in the default look.
+        l10n::setLanguage(language);
+        if (dark) AppTheme::apply(Brightness::Dark);
+        const auto restore = qScopeGuard([] {
+            l10n::setLanguage(u"uz");
+            AppTheme::apply(Brightness::Light);
+        });
+        rig.window.setFixedSize(testkit::pageSizeIn(window));
+        ShopChatRouteArgs args;
+        args.chatId = devserver::demoTwoWayChatId;
+        args.type = u"client"_s;
+        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(page);
+        page->show();
+        QVERIFY(
+            rig.tc->runUntil([&] { return page->netBar()->isVisible() && !page->messageViews().isEmpty(); }, 10'000));
+        for (const QString mode : {u"client"_s, u"supplier"_s}) {
+            if (page->header()->modeToggle()->mode() != mode) {
+                page->header()->modeToggle()->option(mode)->click();
+                QVERIFY(rig.tc->runUntil([&] { return page->netBar()->args().mode == mode; }, 5'000));
+            }
+            rig.settle();
+            QCOMPARE(testkit::textFitProblems(page), QStringList());
+            const QString name = u"shop_chat_two_way_%1_%2_%3_%4"_s.arg(mode)
+                                     .arg(window.width())
+                                     .arg(language, dark ? u"dark"_s : u"light"_s);
+            QVERIFY(!testkit::saveScreenshot(&rig.window, name).isEmpty());
+        }
     }
 
 private:
