@@ -6,6 +6,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
+#include "features/shop_chat/shop_chat_routes.h"
 
 #include <QtCore/QUuid>
 
@@ -186,6 +187,101 @@ int unreadChatsCount(const QList<ShopChatSummary>& chats, const QDateTime& now) 
 void reloadShopChats(ProviderContainer& container) {
     container.invalidate(shopChatListProvider);
     container.invalidate(shopChatInvitationsProvider);
+}
+
+// ---- Entries and invitations ----
+
+namespace {
+qint64 shopChatEntryShopId(const std::optional<UserShop>& shop) { return shop ? shop->id : 0; }
+}  // namespace
+
+const FutureProviderFamily<ShopChatEntry, ShopChatEntryKey> shopChatEntryProvider(
+    AutoDispose, [](Ref ref, ShopChatEntryKey key) -> QCoro::Task<ApiResult<ShopChatEntry>> {
+        const qint64 shopId = ref.watch(selectedShopProvider.select(&shopChatEntryShopId));
+        if (shopId <= 0 || key.id <= 0) co_return ShopChatEntry{};
+        ShopChatRepository& repository = ref.read(shopChatRepositoryProvider);
+        auto asking = repository.entry(shopId, key.type, key.id);
+        ShopChatResult<ShopChatEntry> answer = co_await std::move(asking);
+        if (answer.isSuccess() && answer.data) co_return ShopChatEntry(*answer.data);
+        co_return shopChatFailure(answer);
+    });
+
+QCoro::Task<ShopChatResult<ShopChatEntry>> inviteShopChatCounterparty(ProviderContainer& container, qint64 shopId,
+                                                                      ShopChatEntryKey key) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto inviting = repository.invite(shopId, key.type, key.id);
+    ShopChatResult<ShopChatEntry> answer = co_await std::move(inviting);
+    if (answer.isSuccess()) container.invalidate(shopChatEntryProvider(key));
+    co_return answer;
+}
+
+QCoro::Task<ShopChatResult<AcceptPreview>> shopChatInvitationPreview(ProviderContainer& container, qint64 invitationId,
+                                                                     std::optional<qint64> shopId) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto loading = repository.preview(invitationId, shopId);
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<ShopChatResult<qint64>> acceptShopChatInvitation(ProviderContainer& container, qint64 invitationId,
+                                                             std::optional<QString> openingBasis,
+                                                             std::optional<QString> openingToken,
+                                                             std::optional<qint64> shopId, QString termsVersion) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto accepting = repository.accept(invitationId, openingBasis, openingToken, shopId, termsVersion);
+    ShopChatResult<qint64> answer = co_await std::move(accepting);
+    if (answer.isSuccess()) reloadShopChats(container);
+    co_return answer;
+}
+
+QCoro::Task<ShopChatResult<bool>> declineShopChatInvitation(ProviderContainer& container, qint64 invitationId,
+                                                            std::optional<QString> reason) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto declining = repository.decline(invitationId, reason);
+    ShopChatResult<bool> answer = co_await std::move(declining);
+    if (answer.isSuccess()) reloadShopChats(container);
+    co_return answer;
+}
+
+QCoro::Task<ShopChatInvitationNext> afterShopChatInvitation(ProviderContainer& container,
+                                                            std::optional<qint64> closedWith, QList<qint64> openChats) {
+    const qint64 chatId = closedWith.value_or(0);
+    const bool toOpenChat = chatId != 0 && openChats.contains(chatId);
+    // An accept or a decline reloaded both when it succeeded.
+    if (!closedWith || toOpenChat) reloadShopChats(container);
+    if (chatId == 0) co_return ShopChatInvitationNext{};
+    const qint64 shopId = shopChatEntryShopId(container.read(selectedShopProvider));
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto asking = repository.summary(shopId, chatId);
+    const ShopChatResult<ShopChatSummary> summary = co_await std::move(asking);
+    if (summary.isSuccess() && summary.data && summary.data->counterpartyId) {
+        const QString type = summary.data->counterpartyType.value_or(u"client"_s);
+        co_return ShopChatInvitationNext{.step = ShopChatInvitationNext::Step::openChat,
+                                         .route = ShopChatRoutes::chat(chatId, type, *summary.data->counterpartyId)};
+    }
+    if (toOpenChat) co_return ShopChatInvitationNext{};
+    co_return ShopChatInvitationNext{.step = ShopChatInvitationNext::Step::sayStarted};
+}
+
+QCoro::Task<ShopChatResult<AcceptPreview>> shopChatLinkPreview(ProviderContainer& container, qint64 chatId,
+                                                               qint64 linkId, qint64 shopId) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto loading = repository.linkPreview(chatId, linkId, shopId);
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<ShopChatResult<ShopChatSummary>> acceptShopChatLink(ProviderContainer& container, qint64 chatId,
+                                                                qint64 linkId, std::optional<QString> openingBasis,
+                                                                std::optional<QString> openingToken, qint64 shopId) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto accepting = repository.acceptLink(chatId, linkId, openingBasis, openingToken, shopId);
+    co_return co_await std::move(accepting);
+}
+
+QCoro::Task<ShopChatResult<bool>> declineShopChatLink(ProviderContainer& container, qint64 chatId, qint64 linkId,
+                                                      qint64 shopId) {
+    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
+    auto declining = repository.declineLink(chatId, linkId, shopId);
+    co_return co_await std::move(declining);
 }
 
 // ---- The thread ----
@@ -676,6 +772,39 @@ QCoro::Task<ShopChatResult<bool>> ShopChatThreadNotifier::deleteMessage(qint64 m
     ShopChatResult<bool> answer = co_await std::move(sending);
     if (guard.current() && !mine->stopped && answer.isSuccess()) co_await refresh();
     co_return answer;
+}
+
+QCoro::Task<ShopChatResult<bool>> ShopChatThreadNotifier::sharePhotos(qint64 messageId) {
+    if (!sync_ || sync_->stopped) co_return ShopChatResult<bool>{};
+    Sync* mine = sync_.get();
+    const StateGuard guard = this->guard();
+    ShopChatRepository& repository = ref().read(shopChatRepositoryProvider);
+    auto sending = repository.sharePhotos(mine->shopId, chatId_, messageId);
+    ShopChatResult<bool> answer = co_await std::move(sending);
+    // The photos' visibility changed on the service.
+    if (guard.current() && !mine->stopped && answer.isSuccess()) co_await refresh();
+    co_return answer;
+}
+
+QCoro::Task<ShopChatResult<bool>> ShopChatThreadNotifier::report(qint64 messageId, QString reason) {
+    if (!sync_ || sync_->stopped) co_return ShopChatResult<bool>{};
+    ShopChatRepository& repository = ref().read(shopChatRepositoryProvider);
+    auto sending = repository.report(sync_->shopId, chatId_, messageId, reason);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<ShopChatResult<ChatMessageInfo>> ShopChatThreadNotifier::messageInfo(qint64 messageId) {
+    if (!sync_ || sync_->stopped) co_return ShopChatResult<ChatMessageInfo>{};
+    ShopChatRepository& repository = ref().read(shopChatRepositoryProvider);
+    auto asking = repository.info(chatId_, messageId, sync_->shopId);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<ShopChatResult<QList<ChatChange>>> ShopChatThreadNotifier::messageChanges(qint64 messageId) {
+    if (!sync_ || sync_->stopped) co_return ShopChatResult<QList<ChatChange>>{};
+    ShopChatRepository& repository = ref().read(shopChatRepositoryProvider);
+    auto asking = repository.changes(chatId_, messageId, sync_->shopId);
+    co_return co_await std::move(asking);
 }
 
 void ShopChatThreadNotifier::highlight(qint64 messageId) {

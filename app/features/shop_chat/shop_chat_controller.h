@@ -66,6 +66,66 @@ int unreadChatsCount(const QList<ShopChatSummary>& chats, const QDateTime& now);
 // The list and the invitations load again (after accepting or declining an invitation).
 void reloadShopChats(ProviderContainer& container);
 
+// ---- A client's or supplier's way into a chat ----
+
+// Whose chat a chip stands for: "client" or "supplier" and the record's id.
+struct ShopChatEntryKey {
+    QString type;
+    qint64 id = 0;
+    bool operator==(const ShopChatEntryKey&) const = default;
+};
+inline size_t qHash(const ShopChatEntryKey& k, size_t seed = 0) { return qHashMulti(seed, k.type, k.id); }
+
+// The entry state of a record in the selected shop; "ineligible" without a shop.
+extern const FutureProviderFamily<ShopChatEntry, ShopChatEntryKey> shopChatEntryProvider;
+
+// Invites the record's shop to a chat with shopId; a success loads the record's entry again.
+QCoro::Task<ShopChatResult<ShopChatEntry>> inviteShopChatCounterparty(ProviderContainer& container, qint64 shopId,
+                                                                      ShopChatEntryKey key);
+
+// ---- Answering an incoming invitation ----
+
+// What accepting would do for that shop (none: the service picks).
+QCoro::Task<ShopChatResult<AcceptPreview>> shopChatInvitationPreview(ProviderContainer& container, qint64 invitationId,
+                                                                     std::optional<qint64> shopId);
+// The new chat's id. A success loads the list and the invitations again.
+QCoro::Task<ShopChatResult<qint64>> acceptShopChatInvitation(ProviderContainer& container, qint64 invitationId,
+                                                             std::optional<QString> openingBasis,
+                                                             std::optional<QString> openingToken,
+                                                             std::optional<qint64> shopId, QString termsVersion);
+// A success loads the list and the invitations again.
+QCoro::Task<ShopChatResult<bool>> declineShopChatInvitation(ProviderContainer& container, qint64 invitationId,
+                                                            std::optional<QString> reason);
+
+// Where the invitations page goes once the accept sheet has closed.
+struct ShopChatInvitationNext {
+    enum class Step {
+        stay,        // dismissed, declined, or back to a chat the shop already had
+        openChat,    // the new chat, by route
+        sayStarted,  // a new chat whose counterparty is not known yet
+    };
+    Step step = Step::stay;
+    QString route;
+    bool operator==(const ShopChatInvitationNext&) const = default;
+};
+// closedWith is what the sheet closed with (a chat id, 0 after a decline, nothing when
+// dismissed); openChats are the chats the user's shops already had with the host. The list and
+// the invitations load again unless an accept or decline just did that; a chat id is then looked
+// up in the selected shop to find its counterparty.
+QCoro::Task<ShopChatInvitationNext> afterShopChatInvitation(ProviderContainer& container,
+                                                            std::optional<qint64> closedWith, QList<qint64> openChats);
+
+// ---- Answering a second direction inside a chat ----
+// The conversation reloads its directions after an answer (the direction card's onChanged).
+
+QCoro::Task<ShopChatResult<AcceptPreview>> shopChatLinkPreview(ProviderContainer& container, qint64 chatId,
+                                                               qint64 linkId, qint64 shopId);
+QCoro::Task<ShopChatResult<ShopChatSummary>> acceptShopChatLink(ProviderContainer& container, qint64 chatId,
+                                                                qint64 linkId, std::optional<QString> openingBasis,
+                                                                std::optional<QString> openingToken, qint64 shopId);
+QCoro::Task<ShopChatResult<bool>> declineShopChatLink(ProviderContainer& container, qint64 chatId, qint64 linkId,
+                                                      qint64 shopId);
+
 // ---- The thread of one open chat ----
 
 struct ShopChatThreadState {
@@ -139,6 +199,13 @@ public:
                                                              std::optional<qint64> expectedVersion);
     // Deletes a message of mine; a success refreshes.
     QCoro::Task<ShopChatResult<bool>> deleteMessage(qint64 messageId);
+    // Shares my photos of a message that were private to my shop; a success refreshes.
+    QCoro::Task<ShopChatResult<bool>> sharePhotos(qint64 messageId);
+    // Reports a message to the support.
+    QCoro::Task<ShopChatResult<bool>> report(qint64 messageId, QString reason);
+    // What the info and history sheets of a message show, fetched each time they open.
+    QCoro::Task<ShopChatResult<ChatMessageInfo>> messageInfo(qint64 messageId);
+    QCoro::Task<ShopChatResult<QList<ChatChange>>> messageChanges(qint64 messageId);
     // Marks a message highlighted for 1200 ms (a later highlight replaces it).
     void highlight(qint64 messageId);
 

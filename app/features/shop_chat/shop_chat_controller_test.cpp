@@ -29,6 +29,11 @@ const QString csMessagesRoute = u"api/mobile/shops/{shop}/chats/{chat}/messages"
 const QString csReadRoute = u"api/mobile/shops/{shop}/chats/{chat}/read"_s;
 const QString csSettingsRoute = u"api/mobile/shops/{shop}/chats/{chat}/settings"_s;
 const QString csInvitationsRoute = u"api/mobile/chat-invitations"_s;
+const QString csAcceptRoute = u"api/mobile/chat-invitations/{id}/accept"_s;
+const QString csDeclineRoute = u"api/mobile/chat-invitations/{id}/decline"_s;
+const QString csEntryRoute = u"api/mobile/shops/{shop}/chats/entry"_s;
+const QString csInviteRoute = u"api/mobile/shops/{shop}/chat-invitations"_s;
+const QString csShareRoute = u"api/mobile/shops/{shop}/chats/{chat}/share-photos"_s;
 constexpr qint64 csChat = 7;
 
 Json csMessage(qint64 id, bool mine, const char* body = "salom") {
@@ -100,6 +105,14 @@ struct ChatStateRig : shoptest::Rig {
         settle();
     }
     using shoptest::Rig::start;
+    // The task's result once the service has answered it.
+    template <class T>
+    std::optional<T> answer(QCoro::Task<T> task) {
+        auto out = std::make_shared<std::optional<T>>();
+        spawn(std::move(task), nullptr, [out](T value) { *out = std::move(value); });
+        settle();
+        return *out;
+    }
     int asked(QByteArrayView method, const QString& route) const { return service.count(method, route); }
     int pagesAsked(const QString& cursor = {}) const {
         int n = 0;
@@ -377,6 +390,119 @@ private slots:
         QCOMPARE(rig.state().highlightedId, std::optional<qint64>(4));
         rig.tc->advance(1);
         QVERIFY(!rig.state().highlightedId);
+    }
+
+    // Sharing my private photos loads the chat again once the service took it, not before.
+    void sharingPhotosRefreshesOnlyWhenItWorked() {
+        ChatStateRig rig;
+        Subscription open = rig.open();
+        const int pages = rig.pagesAsked();
+        rig.service.reply("POST", csShareRoute, Reply::json(422, Json{{"message", "Rasm topilmadi"}}));
+        const auto refused = rig.answer(rig.thread().sharePhotos(5));
+        QVERIFY(refused && !refused->isSuccess());
+        QCOMPARE(refused->message, std::optional<QString>(u"Rasm topilmadi"_s));
+        QCOMPARE(rig.pagesAsked(), pages);
+
+        rig.service.reply("POST", csShareRoute, Reply::json(200, Json{{"success", true}}));
+        const auto shared = rig.answer(rig.thread().sharePhotos(5));
+        QVERIFY(shared && shared->isSuccess());
+        QCOMPARE(rig.pagesAsked(), pages + 1);
+        const testkit::Request sent = rig.service.requests("POST", csShareRoute).constLast();
+        QCOMPARE(sent.path, u"api/mobile/shops/3/chats/7/share-photos"_s);
+        QVERIFY(sent.json() == (Json{{"message_id", 5}}));
+    }
+
+    // A sent invitation loads the record's entry again; a refused one leaves it as it was.
+    void invitingReloadsTheEntryOnlyWhenSent() {
+        ChatStateRig rig;
+        const ShopChatEntryKey key{u"supplier"_s, 12};
+        rig.service.reply("GET", csEntryRoute,
+                          Reply::json(200, Json{{"success", true}, {"data", {{"state", "available"}}}}));
+        Subscription watching = rig.container().listen(shopChatEntryProvider(key), [] {});
+        rig.settle();
+        QCOMPARE(rig.asked("GET", csEntryRoute), 1);
+
+        rig.service.reply("POST", csInviteRoute, Reply::json(422, Json{{"message", "Mumkin emas"}}));
+        const auto refused = rig.answer(inviteShopChatCounterparty(rig.container(), 3, key));
+        QVERIFY(refused && !refused->isSuccess());
+        QCOMPARE(rig.asked("GET", csEntryRoute), 1);
+
+        rig.service.reply("POST", csInviteRoute,
+                          Reply::json(200, Json{{"success", true}, {"data", {{"state", "invited"}}}}));
+        rig.service.reply("GET", csEntryRoute,
+                          Reply::json(200, Json{{"success", true}, {"data", {{"state", "invited"}}}}));
+        const auto sent = rig.answer(inviteShopChatCounterparty(rig.container(), 3, key));
+        QVERIFY(sent && sent->isSuccess());
+        QCOMPARE(rig.asked("GET", csEntryRoute), 2);
+        QCOMPARE(rig.container().read(shopChatEntryProvider(key)).valueIf()->state, u"invited"_s);
+        const testkit::Request post = rig.service.requests("POST", csInviteRoute).constLast();
+        QCOMPARE(post.path, u"api/mobile/shops/3/chat-invitations"_s);
+        QVERIFY(post.json() == (Json{{"counterparty_type", "supplier"}, {"counterparty_id", 12}}));
+    }
+
+    // However the accept sheet ends, the list and the invitations load again exactly once: by
+    // the accept or decline that went through, else after the sheet. A chat id then leads to
+    // that chat when the service names its counterparty, else to "started" for a new chat.
+    void answeringAnInvitationReloadsOnceAndFindsTheChat() {
+        using Step = ShopChatInvitationNext::Step;
+        enum class Write { none, accept, decline };
+        struct Case {
+            const char* name;
+            Write write;
+            int writeStatus;
+            std::optional<qint64> closedWith;
+            bool namesCounterparty;
+            Step step;
+        };
+        const Case cases[] = {
+            {"accepted", Write::accept, 200, 9, true, Step::openChat},
+            {"accepted, no counterparty yet", Write::accept, 200, 9, false, Step::sayStarted},
+            {"declined", Write::decline, 200, 0, false, Step::stay},
+            {"accept refused, then dismissed", Write::accept, 422, std::nullopt, false, Step::stay},
+            {"decline refused, then dismissed", Write::decline, 500, std::nullopt, false, Step::stay},
+            {"back to the open chat", Write::none, 0, 30, false, Step::stay},
+            {"back to the open chat, known", Write::none, 0, 30, true, Step::openChat},
+        };
+        for (const Case& c : cases) {
+            ChatStateRig rig;
+            Subscriptions watching;
+            watching += rig.container().listen(shopChatListProvider, [] {});
+            watching += rig.container().listen(shopChatInvitationsProvider, [] {});
+            rig.settle();
+            const int lists = rig.asked("GET", csChatsRoute);
+            const int invitations = rig.asked("GET", csInvitationsRoute);
+            const qint64 chat = c.closedWith.value_or(0);
+            Json summary{{"id", chat}, {"name", "Baraka"}};
+            if (c.namesCounterparty) summary["counterparty"] = Json{{"type", "supplier"}, {"id", 12}};
+            rig.service.reply("GET", csSummaryRoute, Reply::json(200, Json{{"data", summary}}));
+            const Json failure{{"message", "Rad etildi"}};
+            if (c.write == Write::accept) {
+                rig.service.reply("POST", csAcceptRoute,
+                                  c.writeStatus == 200
+                                      ? Reply::json(200, Json{{"success", true}, {"data", {{"chat_id", 9}}}})
+                                      : Reply::json(c.writeStatus, failure));
+                const auto accepted =
+                    rig.answer(acceptShopChatInvitation(rig.container(), 4, std::nullopt, std::nullopt, 3, u"v1"_s));
+                QVERIFY2(accepted && accepted->isSuccess() == (c.writeStatus == 200), c.name);
+                if (c.writeStatus == 200) QCOMPARE(accepted->data, std::optional<qint64>(9));
+            } else if (c.write == Write::decline) {
+                rig.service.reply("POST", csDeclineRoute,
+                                  c.writeStatus == 200 ? Reply::json(200, Json{{"success", true}})
+                                                       : Reply::json(c.writeStatus, failure));
+                const auto declined = rig.answer(declineShopChatInvitation(rig.container(), 4, u"Kerak emas"_s));
+                QVERIFY2(declined && declined->isSuccess() == (c.writeStatus == 200), c.name);
+            }
+            const auto next = rig.answer(afterShopChatInvitation(rig.container(), c.closedWith, {30}));
+            QVERIFY2(next, c.name);
+            QVERIFY2(next->step == c.step, c.name);
+            if (c.step == Step::openChat) QCOMPARE(next->route, u"/chats/%1?type=supplier&cp=12"_s.arg(chat));
+            QVERIFY2(rig.asked("GET", csChatsRoute) == lists + 1, c.name);
+            QVERIFY2(rig.asked("GET", csInvitationsRoute) == invitations + 1, c.name);
+            // Only a chat id is looked up, in the selected shop.
+            const std::optional<testkit::Request> looked = rig.service.lastRequest("GET", csSummaryRoute);
+            const bool lookedUp = looked && looked->path == u"api/mobile/shops/3/chats/%1"_s.arg(chat);
+            QVERIFY2(lookedUp == (chat != 0), c.name);
+        }
     }
 
     // Only a partner's voice note not yet listened and stored is reported.

@@ -2,7 +2,6 @@
 
 #include "core/desktop/url_opener.h"
 #include "core/state/container.h"
-#include "features/shop_chat/data/shop_chat_repository.h"
 #include "features/shop_chat/presentation/widgets/confirm_action_sheet.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
@@ -26,10 +25,6 @@ ShopChatThreadNotifier& actionRunnerThread(const ShopChatActionScope& scope) {
     return scope.container->notifier(shopChatThreadProvider(scope.chatId));
 }
 
-qint64 actionRunnerShopId(const ShopChatActionScope& scope) {
-    return scope.container->read(shopChatThreadProvider(scope.chatId)).shopId;
-}
-
 bool actionRunnerRecordScreen(const QString& screen) {
     return screen == u"client" || screen == u"supplier" || screen == u"record" || screen == u"counterparty";
 }
@@ -50,17 +45,9 @@ void actionRunnerNavigate(const ShopChatActionScope& scope, const ChatAction& ac
 }
 
 QCoro::Task<void> actionRunnerSharePhotos(ShopChatActionScope scope, ChatMessage message) {
-    ShopChatRepository& repository = scope.container->read(shopChatRepositoryProvider);
-    const qint64 shopId = actionRunnerShopId(scope);
-    auto sending = repository.sharePhotos(shopId, scope.chatId, message.id);
+    auto sending = actionRunnerThread(scope).sharePhotos(message.id);
     const ShopChatResult<bool> answer = co_await std::move(sending);
-    if (!scope.page) co_return;
-    if (!answer.isSuccess()) {
-        showError(scope.page, actionRunnerFailureText(answer));
-        co_return;
-    }
-    auto refreshing = actionRunnerThread(scope).refresh();
-    co_await std::move(refreshing);
+    if (scope.page && !answer.isSuccess()) showError(scope.page, actionRunnerFailureText(answer));
 }
 
 QCoro::Task<ShopChatMutateOutcome> actionRunnerMutate(ShopChatActionScope scope, ChatMessage card, ChatAction action) {
@@ -218,8 +205,7 @@ QCoro::Task<void> shopChatRunMenuAction(ShopChatActionScope scope, ChatMessage m
         showSuccess(scope.page, l10n::tr(u"Скопировано", u"Nusxalandi"));
         co_return;
     case MessageMenuAction::info: {
-        ShopChatRepository& repository = scope.container->read(shopChatRepositoryProvider);
-        auto fetching = repository.info(scope.chatId, message.id, actionRunnerShopId(scope));
+        auto fetching = actionRunnerThread(scope).messageInfo(message.id);
         const ShopChatResult<ChatMessageInfo> answer = co_await std::move(fetching);
         if (!scope.page) co_return;
         if (!answer.isSuccess() || !answer.data) {
@@ -231,8 +217,7 @@ QCoro::Task<void> shopChatRunMenuAction(ShopChatActionScope scope, ChatMessage m
         co_return;
     }
     case MessageMenuAction::changes: {
-        ShopChatRepository& repository = scope.container->read(shopChatRepositoryProvider);
-        auto fetching = repository.changes(scope.chatId, message.id, actionRunnerShopId(scope));
+        auto fetching = actionRunnerThread(scope).messageChanges(message.id);
         const ShopChatResult<QList<ChatChange>> answer = co_await std::move(fetching);
         if (!scope.page) co_return;
         if (!answer.isSuccess() || !answer.data) {
@@ -257,8 +242,7 @@ QCoro::Task<void> shopChatRunMenuAction(ShopChatActionScope scope, ChatMessage m
         auto asking = showChatPrompt(scope.page, actionRunnerReportPrompt());
         const std::optional<QString> reason = co_await std::move(asking);
         if (!scope.page || !reason) co_return;
-        ShopChatRepository& repository = scope.container->read(shopChatRepositoryProvider);
-        auto sending = repository.report(actionRunnerShopId(scope), scope.chatId, message.id, *reason);
+        auto sending = actionRunnerThread(scope).report(message.id, *reason);
         const ShopChatResult<bool> answer = co_await std::move(sending);
         if (!scope.page) co_return;
         if (answer.isSuccess())

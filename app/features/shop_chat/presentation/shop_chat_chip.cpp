@@ -3,7 +3,6 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/shop_chat/data/shop_chat_repository.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_routes.h"
@@ -24,19 +23,7 @@ namespace {
 // The icon font's "chat" glyph.
 constexpr char16_t chipChatGlyph = 0xe0b7;
 
-qint64 chipShopId(const std::optional<UserShop>& shop) { return shop ? shop->id : 0; }
-
 }  // namespace
-
-const FutureProviderFamily<ShopChatEntry, ShopChatEntryKey> shopChatEntryProvider(
-    AutoDispose, [](Ref ref, ShopChatEntryKey key) -> QCoro::Task<ApiResult<ShopChatEntry>> {
-        const qint64 shopId = ref.watch(selectedShopProvider.select(&chipShopId));
-        if (shopId <= 0 || key.id <= 0) co_return ShopChatEntry{};
-        ShopChatRepository& repository = ref.read(shopChatRepositoryProvider);
-        ShopChatResult<ShopChatEntry> answer = co_await repository.entry(shopId, key.type, key.id);
-        if (answer.isSuccess() && answer.data) co_return ShopChatEntry(*answer.data);
-        co_return shopChatFailure(answer);
-    });
 
 ShopChatChip::ShopChatChip(ProviderContainer& container, QString kind, qint64 id, QString name, QString phone,
                            QWidget* parent)
@@ -113,14 +100,12 @@ QCoro::Task<void> ShopChatChip::runInvite(QPointer<ShopChatChip> self) {
     if (!shop) co_return;
     self->inviting_ = true;
     self->render();
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
-    auto inviting = repository.invite(shop->id, self->kind_, self->id_);
+    auto inviting = inviteShopChatCounterparty(self->container_, shop->id, ShopChatEntryKey{self->kind_, self->id_});
     const ShopChatResult<ShopChatEntry> answer = co_await std::move(inviting);
     if (!self) co_return;
     self->inviting_ = false;
     if (answer.isSuccess()) {
         showSuccess(self, shop_chat_page_texts::inviteSent());
-        self->container_.invalidate(shopChatEntryProvider(ShopChatEntryKey{self->kind_, self->id_}));
     } else {
         showError(self, answer.message.value_or(ApiFailure::genericMessage()));
     }

@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
 #include "features/shop_chat/data/shop_chat_models.h"
+#include "features/shop_chat/shop_chat_controller.h"  // ShopChatEntryKey, shopChatEntryProvider
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -14,17 +15,6 @@
 
 class AppButton;
 class ProviderContainer;
-
-// Whose chat a chip stands for: "client" or "supplier" and the record's id.
-struct ShopChatEntryKey {
-    QString type;
-    qint64 id = 0;
-    bool operator==(const ShopChatEntryKey&) const = default;
-};
-inline size_t qHash(const ShopChatEntryKey& k, size_t seed = 0) { return qHashMulti(seed, k.type, k.id); }
-
-// The entry state of a record in the selected shop; "ineligible" without a shop.
-extern const FutureProviderFamily<ShopChatEntry, ShopChatEntryKey> shopChatEntryProvider;
 
 class ShopChatChip : public QWidget {
     Q_OBJECT

@@ -1,9 +1,7 @@
 #include "features/shop_chat/presentation/shop_chat_invitations_page.h"
 
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/shop_chat/data/shop_chat_repository.h"
 #include "features/shop_chat/presentation/shop_chat_invitation_delegate.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_model.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
@@ -47,21 +45,14 @@ QCoro::Task<void> openShopChatInvitation(QWidget* context, ProviderContainer& co
     auto showing = showInvitationAcceptSheet(context, container, std::move(invitation), std::move(eligible), canAccept);
     const std::optional<qint64> value = co_await std::move(showing);
     if (!anchor) co_return;
-    reloadShopChats(container);
-    const qint64 chatId = value.value_or(0);
-    if (chatId == 0) co_return;
-    const std::optional<UserShop> shop = container.read(selectedShopProvider);
-    ShopChatRepository& repository = container.read(shopChatRepositoryProvider);
-    auto fetching = repository.summary(shop ? shop->id : 0, chatId);
-    const ShopChatResult<ShopChatSummary> summary = co_await std::move(fetching);
+    auto settling = afterShopChatInvitation(container, value, openChats);
+    const ShopChatInvitationNext next = co_await std::move(settling);
     if (!anchor) co_return;
-    if (summary.isSuccess() && summary.data && summary.data->counterpartyId) {
-        container.read(navigatorProvider)
-            .go(ShopChatRoutes::chat(chatId, summary.data->counterpartyType.value_or(u"client"_s),
-                                     *summary.data->counterpartyId));
-        co_return;
+    switch (next.step) {
+    case ShopChatInvitationNext::Step::openChat: container.read(navigatorProvider).go(next.route); break;
+    case ShopChatInvitationNext::Step::sayStarted: showSuccess(anchor, ShopChatStrings::chatStarted()); break;
+    case ShopChatInvitationNext::Step::stay: break;
     }
-    if (!openChats.contains(chatId)) showSuccess(anchor, ShopChatStrings::chatStarted());
 }
 
 ShopChatInvitationsPage::ShopChatInvitationsPage(ProviderContainer& container, QWidget* parent)

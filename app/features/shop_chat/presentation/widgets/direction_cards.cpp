@@ -3,10 +3,10 @@
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/shop_chat/data/shop_chat_repository.h"
 #include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_palette.h"
 #include "features/shop_chat/presentation/widgets/chat_shop_names.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -296,9 +296,8 @@ QCoro::Task<void> DirectionCard::runDecline(QPointer<DirectionCard> self) {
     const std::optional<qint64> linkId = directionLinkIdOf(self->message_);
     if (!linkId) co_return;
     self->setBusy(true);
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
     const LinkChatKey key = self->chatKey_;
-    QCoro::Task<ShopChatResult<bool>> sending = repository.declineLink(key.chatId, *linkId, key.shopId);
+    QCoro::Task<ShopChatResult<bool>> sending = declineShopChatLink(self->container_, key.chatId, *linkId, key.shopId);
     const ShopChatResult<bool> result = co_await std::move(sending);
     if (!self) co_return;
     self->setBusy(false);

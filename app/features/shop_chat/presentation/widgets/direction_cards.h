@@ -61,7 +61,7 @@ public:
                                                          std::optional<ChatMessageDirection> direction)>;
 
     // The rights come from container (currentCapabilitiesProvider) and are followed while the
-    // card lives; the decline goes to its shop chat repository.
+    // card lives; the decline goes through the chat's controller.
     DirectionCard(ProviderContainer& container, ChatMessage message, LinkChatKey chatKey, OnChanged onChanged,
                   QWidget* parent = nullptr);
     ~DirectionCard() override;

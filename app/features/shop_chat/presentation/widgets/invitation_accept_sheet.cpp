@@ -4,11 +4,11 @@
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/shop_chat/data/shop_chat_repository.h"
 #include "features/shop_chat/presentation/widgets/chat_avatar.h"
 #include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_sheets.h"
 #include "features/shop_chat/presentation/widgets/message_sheets.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -449,10 +449,9 @@ QCoro::Task<void> InvitationAcceptSheet::runLoad(QPointer<InvitationAcceptSheet>
     self->loading_ = true;
     self->errorText_.reset();
     self->render();
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
     const qint64 invitationId = self->invitation_.id;
     const std::optional<qint64> shop = self->selected_;
-    auto loading = repository.preview(invitationId, shop);
+    auto loading = shopChatInvitationPreview(self->container_, invitationId, shop);
     const ShopChatResult<AcceptPreview> answer = co_await std::move(loading);
     if (!self || self->hasClosed() || self->loadNumber_ != number) co_return;
     self->loading_ = false;
@@ -478,9 +477,8 @@ QCoro::Task<void> InvitationAcceptSheet::runAccept(QPointer<InvitationAcceptShee
     self->render();
     const AcceptPreview preview = *self->preview_;
     const std::optional<QString> basis = preview.agreed ? std::nullopt : self->block_->chosenBasis();
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
-    auto accepting =
-        repository.accept(self->invitation_.id, basis, preview.openingToken, self->selected_, preview.termsVersion);
+    auto accepting = acceptShopChatInvitation(self->container_, self->invitation_.id, basis, preview.openingToken,
+                                              self->selected_, preview.termsVersion);
     const ShopChatResult<qint64> answer = co_await std::move(accepting);
     if (!self || self->hasClosed()) co_return;
     self->busy_ = Busy::idle;
@@ -523,8 +521,7 @@ QCoro::Task<void> InvitationAcceptSheet::runDecline(QPointer<InvitationAcceptShe
     const std::optional<QString> reason = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     self->busy_ = Busy::declining;
     self->render();
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
-    auto declining = repository.decline(self->invitation_.id, reason);
+    auto declining = declineShopChatInvitation(self->container_, self->invitation_.id, reason);
     const ShopChatResult<bool> answer = co_await std::move(declining);
     if (!self || self->hasClosed()) co_return;
     self->busy_ = Busy::idle;

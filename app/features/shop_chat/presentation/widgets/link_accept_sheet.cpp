@@ -2,10 +2,10 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/shop_chat/data/shop_chat_repository.h"
 #include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_sheets.h"
 #include "features/shop_chat/presentation/widgets/invitation_accept_sheet.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -93,10 +93,9 @@ QCoro::Task<void> LinkAcceptSheet::runLoad(QPointer<LinkAcceptSheet> self) {
     self->loading_ = true;
     self->errorText_.reset();
     self->render();
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
     const LinkChatKey key = self->key_;
     const qint64 link = self->linkId_;
-    auto loading = repository.linkPreview(key.chatId, link, key.shopId);
+    auto loading = shopChatLinkPreview(self->container_, key.chatId, link, key.shopId);
     const ShopChatResult<AcceptPreview> answer = co_await std::move(loading);
     if (!self || self->hasClosed()) co_return;
     self->loading_ = false;
@@ -123,8 +122,8 @@ QCoro::Task<void> LinkAcceptSheet::runAccept(QPointer<LinkAcceptSheet> self) {
     const AcceptPreview preview = *self->preview_;
     const std::optional<QString> basis = preview.agreed ? std::nullopt : self->block_->chosenBasis();
     const LinkChatKey key = self->key_;
-    ShopChatRepository& repository = self->container_.read(shopChatRepositoryProvider);
-    auto accepting = repository.acceptLink(key.chatId, self->linkId_, basis, preview.openingToken, key.shopId);
+    auto accepting =
+        acceptShopChatLink(self->container_, key.chatId, self->linkId_, basis, preview.openingToken, key.shopId);
     const ShopChatResult<ShopChatSummary> answer = co_await std::move(accepting);
     if (!self || self->hasClosed()) co_return;
     self->accepting_ = false;
