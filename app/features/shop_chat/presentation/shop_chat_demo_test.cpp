@@ -57,6 +57,18 @@ struct ChatDemoRig : shoptest::Rig {
         tc->settle();
     }
 
+    // The conversation page of that chat, shown in the window.
+    ShopChatsPage* openChat(qint64 chatId, std::optional<qint64> counterpartyId = std::nullopt) {
+        ShopChatRouteArgs args;
+        args.chatId = chatId;
+        args.type = QStringLiteral("client");
+        args.counterpartyId = counterpartyId;
+        auto* page = new ShopChatsPage(container(), args, &window);
+        window.layout()->addWidget(page);
+        page->show();
+        return page;
+    }
+
     testkit::RecordingNavigator nav;
     QWidget window;
 };
@@ -85,13 +97,7 @@ private slots:
         QCOMPARE(rig.nav.moves(), QStringList{u"push /chats/1?type=client&cp="_s + QString::number(*clientId)});
         delete chip;
 
-        ShopChatRouteArgs args;
-        args.chatId = devserver::demoClientChatId;
-        args.type = u"client"_s;
-        args.counterpartyId = clientId;
-        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
-        rig.window.layout()->addWidget(page);
-        page->show();
+        auto* page = rig.openChat(devserver::demoClientChatId, clientId);
         QVERIFY(rig.tc->runUntil([&] { return int(page->messageViews().size()) > 0; }, 10'000));
         QVERIFY(rig.tc->runUntil(
             [&] { return container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).subscribed; },
@@ -124,12 +130,7 @@ private slots:
     void theDemoConversation() {
         ChatDemoRig rig;
         rig.window.setFixedSize(1600, 900);
-        ShopChatRouteArgs args;
-        args.chatId = devserver::demoClientChatId;
-        args.type = u"client"_s;
-        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
-        rig.window.layout()->addWidget(page);
-        page->show();
+        auto* page = rig.openChat(devserver::demoClientChatId);
         QVERIFY(rig.tc->runUntil([&] { return page->messageViews().size() >= 3; }, 10'000));
         // What the demo holds (only what is on screen is built).
         int cards = 0, albums = 0, notes = 0, buttons = 0;
@@ -159,12 +160,7 @@ private slots:
         rig.window.setFixedSize(1024, 640);
         const qint64 chatId = devserver::demoClientChatId;
         auto thread = [&](qint64 id) { return rig.container().read(shopChatThreadProvider(id)); };
-        ShopChatRouteArgs args;
-        args.chatId = chatId;
-        args.type = u"client"_s;
-        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
-        rig.window.layout()->addWidget(page);
-        page->show();
+        auto* page = rig.openChat(chatId);
         QVERIFY(rig.tc->runUntil([&] { return !page->messageViews().isEmpty() && thread(chatId).nextCursor; }, 10'000));
         // Only what is on screen is built.
         const int firstPage = int(thread(chatId).messages.size());
@@ -227,10 +223,7 @@ private slots:
 
         // The two-way chat: its three currencies in turn, my book's word on the dollars.
         const qint64 twoWay = devserver::demoTwoWayChatId;
-        args.chatId = twoWay;
-        page = new ShopChatsPage(rig.container(), args, &rig.window);
-        rig.window.layout()->addWidget(page);
-        page->show();
+        page = rig.openChat(twoWay);
         QVERIFY(rig.tc->runUntil([&] { return page->netBar()->isVisible(); }, 10'000));
         QVERIFY(page->header()->modeToggle() && page->header()->modeToggle()->isVisible());
         QVERIFY(!page->balanceStrip()->isVisible());
@@ -275,12 +268,7 @@ private slots:
             AppTheme::apply(Brightness::Light);
         });
         rig.window.setFixedSize(testkit::pageSizeIn(window));
-        ShopChatRouteArgs args;
-        args.chatId = devserver::demoTwoWayChatId;
-        args.type = u"client"_s;
-        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
-        rig.window.layout()->addWidget(page);
-        page->show();
+        auto* page = rig.openChat(devserver::demoTwoWayChatId);
         QVERIFY(
             rig.tc->runUntil([&] { return page->netBar()->isVisible() && !page->messageViews().isEmpty(); }, 10'000));
         for (const QString mode : {u"client"_s, u"supplier"_s}) {
