@@ -540,6 +540,24 @@ Json chatPeople(const DemoChat& c, const DemoWorld& world) {
                              {"telegram_connected", c.partner.telegram}}});
 }
 
+// What the partner owes me over all directions, per currency in the order first met.
+Json chatNetOf(const Json& directions) {
+    Json out = Json::array();
+    for (const Json& d : directions)
+        for (const Json& owed : d["balances"]) {
+            const qint64 id = owed["currency_id"].get<qint64>();
+            const double amount = QString::fromStdString(owed["partner_owes_me"].get<std::string>()).toDouble();
+            auto it = std::find_if(out.begin(), out.end(), [id](const Json& b) { return b["currency_id"] == id; });
+            if (it == out.end()) {
+                out.push_back(Json{{"currency_id", id}, {"currency_code", owed["currency_code"]}, {"balance", 0.0}});
+                it = out.end() - 1;
+            }
+            (*it)["balance"] = (*it)["balance"].get<double>() + amount;
+        }
+    for (Json& b : out) b["balance"] = QString::number(b["balance"].get<double>(), 'f', 2).toStdString();
+    return out;
+}
+
 Json chatSummary(const DemoChat& c, const ChatBooks& books) {
     Json directions = Json::array();
     // The two-way chat deals in three currencies, and my book of its client side is 5 dollars off.
@@ -569,7 +587,6 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
         const Json& m = c.messages.last();
         last = Json{{"body", m.value("body", Json())}, {"kind", m["kind"]}, {"created_at", m["created_at"]}};
     }
-    const bool client = first.type == u"client";
     Json s{{"id", c.id},
            {"status", chatU8(c.status)},
            {"name", chatU8(c.partner.name)},
@@ -582,13 +599,7 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
            {"last_message", last},
            {"people", chatPeople(c, books.world)},
            {"directions", directions},
-           {"balances",
-            three ? Json::array({Json{{"currency_id", demoSumId}, {"currency_code", "UZS"}, {"balance", "-150000.00"}},
-                                 Json{{"currency_id", demoDollarId}, {"currency_code", "USD"}, {"balance", "80.00"}},
-                                 Json{{"currency_id", demoRubleId}, {"currency_code", "RUB"}, {"balance", "15000.00"}}})
-                  : Json::array({Json{{"currency_id", demoSumId},
-                                      {"currency_code", "UZS"},
-                                      {"balance", client ? "450000.00" : "-800000.00"}}})},
+           {"balances", chatNetOf(directions)},
            {"pending_balances", Json::array()},
            {"book_balances", Json::array()},
            {"can_write", c.status == u"active"}};

@@ -7,18 +7,28 @@
 #include "devserver/demo/world.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_model.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_page.h"
+#include "features/shop_chat/presentation/shop_chats_page.h"
+#include "features/shop_chat/presentation/widgets/chat_header.h"
+#include "features/shop_chat/presentation/widgets/chat_mode_toggle.h"
+#include "features/shop_chat/presentation/widgets/chat_net_bar.h"
+#include "features/shop_chat/presentation/widgets/direction_cards.h"
 #include "features/shop_chat/presentation/widgets/invitation_accept_sheet.h"
+#include "features/shop_chat/presentation/widgets/link_accept_sheet.h"
+#include "features/shop_chat/presentation/widgets/opening_balance_card.h"
 #include "router/navigator.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +115,21 @@ private slots:
         QCOMPARE(rig.nav.moves().size(), 1);
         QVERIFY2(rig.nav.moves().first().startsWith(u"/chats/"_s), qPrintable(rig.nav.moves().first()));
         QVERIFY(rig.nav.moves().first().contains(u"type=client&cp="_s));
+        // The new chat opens on its opening balance card.
+        const QString move = rig.nav.moves().first();
+        ShopChatRouteArgs args;
+        args.chatId = move.section(u'/', 2).section(u'?', 0, 0).toLongLong();
+        args.type = u"client"_s;
+        auto* chat = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(chat);
+        chat->show();
+        QVERIFY(rig.tc->runUntil(
+            [&] {
+                const QList<QWidget*> views = chat->messageViews();
+                return std::any_of(views.begin(), views.end(),
+                                   [](QWidget* w) { return qobject_cast<OpeningBalanceCard*>(w) != nullptr; });
+            },
+            5'000));
     }
 
     void thePartnersInvitationLeadsToTheOpenChat() {
@@ -120,6 +145,44 @@ private slots:
         QCOMPARE(rig.nav.moves().size(), 1);
         QVERIFY2(rig.nav.moves().first().startsWith(u"/chats/"_s + QString::number(devserver::demoClientChatId) + u'?'),
                  qPrintable(rig.nav.moves().first()));
+    }
+
+    // The partner's second direction, accepted from its card: the bar gains the other side and
+    // the header its mode toggle.
+    void thePartnersProposalMakesTheChatTwoWay() {
+        JoiningDemoRig rig;
+        ShopChatRouteArgs args;
+        args.chatId = devserver::demoClientChatId;
+        args.type = u"client"_s;
+        auto* page = new ShopChatsPage(rig.container(), args, &rig.window);
+        rig.window.layout()->addWidget(page);
+        page->show();
+        QVERIFY(rig.tc->runUntil([&] { return page->netBar()->isVisible(); }, 10'000));
+        QVERIFY(!page->netBar()->isTwoWay());
+        QVERIFY(!page->header()->modeToggle() || !page->header()->modeToggle()->isVisible());
+        // The proposal stands near the newest end.
+        DirectionCard* card = nullptr;
+        QVERIFY(rig.tc->runUntil(
+            [&] {
+                for (QWidget* w : page->messageViews())
+                    if (auto* c = qobject_cast<DirectionCard*>(w);
+                        c && c->reviewButton() && c->reviewButton()->isVisible())
+                        card = c;
+                return card != nullptr;
+            },
+            5'000));
+        QTest::mouseClick(card->reviewButton(), Qt::LeftButton);
+        rig.settle();
+        auto* sheet = rig.host->topDialog() ? rig.host->topDialog()->findChild<LinkAcceptSheet*>() : nullptr;
+        QVERIFY(sheet);
+        QVERIFY(rig.tc->runUntil([&] { return sheet->preview().has_value(); }, 5'000));
+        if (!sheet->acceptButton()->isEnabled())
+            QTest::mouseClick(sheet->previewBlock()->option(u"mine"), Qt::LeftButton);
+        QVERIFY(sheet->acceptButton()->isEnabled());
+        QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil([&] { return !rig.host->topDialog() && page->netBar()->isTwoWay(); }, 5'000));
+        QVERIFY(page->header()->modeToggle() && page->header()->modeToggle()->isVisible());
+        QVERIFY(!testkit::saveScreenshot(&rig.window, u"shop_chat_joining_two_way"_s).isEmpty());
     }
 };
 
