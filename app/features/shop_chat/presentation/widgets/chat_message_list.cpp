@@ -10,6 +10,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QAbstractButton>
@@ -491,6 +492,11 @@ void ChatMessageList::relayout() {
 
 // A built item whose size hint changed (a picture came, a text was expanded) is measured again;
 // an item that is itself a label asks through the viewport.
+void ChatMessageList::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    p.fillRect(event->rect(), ChatPalette::current().backdrop());
+}
+
 bool ChatMessageList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LayoutRequest && !laying_) {
         if (watched == viewport())

@@ -47,6 +47,7 @@ QColor ChatPalette::amberFill() const { return QColor::fromRgba(dark_ ? 0x33EF9F
 QColor ChatPalette::amberText() const { return QColor::fromRgba(dark_ ? 0xFFFAC775u : 0xFF854F0Bu); }
 QColor ChatPalette::red() const { return AppColors::errorColor(); }
 QColor ChatPalette::servicePillFill() const { return QColor::fromRgba(dark_ ? 0x1FECF1F6u : 0x6115202Bu); }
+QColor ChatPalette::backdrop() const { return QColor::fromRgba(dark_ ? 0xFF15202Bu : 0xFFF0F2F5u); }
 QColor ChatPalette::telegramBadgeBorder() const { return dark_ ? QColor::fromRgba(0xFF1A2633u) : QColor(Qt::white); }
 
 ChatTextStyle chatText(QColor color, qreal size, QFont::Weight weight, ChatTextDecoration decoration) {

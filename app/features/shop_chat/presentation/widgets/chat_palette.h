@@ -38,6 +38,8 @@ public:
     QColor amberText() const;
     QColor red() const;  // amounts that raise the debt, money I owe, refusals
     QColor servicePillFill() const;
+    // Behind the messages: the partner's white (light) or slate (dark) bubbles stand out on it.
+    QColor backdrop() const;
     QColor telegramBadgeBorder() const;
 
 private:
