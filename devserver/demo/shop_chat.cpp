@@ -54,6 +54,7 @@ struct DemoChat {
     qint64 mutedUntil = 0;               // seconds; 0: none
     QList<Json> messages;                // oldest first
     std::optional<qint64> proposedLink;  // a second direction waiting for our answer
+    int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
 };
 
 struct DemoChatInvitation {
@@ -201,6 +202,29 @@ Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, cons
                   {"confirm", chatConfirm("Yozuvni rad etish", "Yozuv rad etilgan deb belgilanadi", true)}}});
     }
     return m;
+}
+
+// A debt or repayment I record for the chat's client shows in the chat as my card, as the
+// service would post it; what the client's book held when the chat was first looked at stays out.
+void chatSyncLedger(ShopChatState& st, DemoChat& c, const DemoWorld& world) {
+    if (c.links.isEmpty() || c.links.first().type != u"client") return;
+    const QList<qint64> clients = chatClientIds(world);
+    const int slot = c.links.first().slot;
+    if (slot < 0 || slot >= clients.size()) return;
+    const QList<qint64> entries = world.ledger.entriesOf(clients[slot]);
+    if (c.ledgerSeen < 0) {
+        c.ledgerSeen = int(entries.size());
+        return;
+    }
+    for (qsizetype i = c.ledgerSeen; i < entries.size(); ++i) {
+        const DemoEntry* e = world.ledger.entry(entries[i]);
+        if (!e || e->cancelled) continue;
+        const std::string amount = QString::number(double(e->amount) / 100, 'f', 2).toStdString();
+        Json& card = chatLedger(st, c, world, e->debt ? "debt" : "repayment", true, amount.c_str(), e->at, "client");
+        card["currency"] = Json{{"code", demoCurrencyCode(e->currencyId)}};
+        if (!e->note.isEmpty()) card["body"] = chatU8(e->note);
+    }
+    c.ledgerSeen = int(entries.size());
 }
 
 Json chatOwed(const char* amount) {
@@ -514,6 +538,7 @@ void seedShopChats(ShopChatState& st, const DemoWorld& world, qint64 now) {
     }
     st.incoming.append({demoChatInvitationId, {905, u"Yangi Hamkor"_s, u"Sardor Aliyev"_s, true}, {u"client"_s, 3}});
     st.invited.append({u"client"_s, 4});
+    for (auto& [id, c] : st.chats) chatSyncLedger(st, c, world);
 }
 
 bool chatPartnerUnread(const Json& m) { return m.value("side", "") != "mine" && m["read_at"].is_null(); }
@@ -791,9 +816,10 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                });
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
-               [st](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [st](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
+                   chatSyncLedger(*st, *c, w);
                    settleDemoDirectionCards(c->messages, c->proposedLink);
                    bool ok = false;
                    int limit = r.queryValue(u"limit"_s).toInt(&ok);

@@ -167,6 +167,32 @@ private slots:
         QCOMPARE(all.last()["kind"].get<std::string>(), "chat_started");
     }
 
+    // A debt I record for the chat's client comes into the chat as my card.
+    void aRecordedDebtShowsInTheChat() {
+        ChatDemo demo;
+        const QString messages = demo.chats(u"/1/messages?limit=5"_s);
+        const qint64 newestBefore = demo.get(messages).body["data"][0]["id"].get<qint64>();
+        const DemoAnswer stored = demo.send("POST", u"api/mobile/debts/store/1"_s,
+                                            Json{{"client_id", demo.client(0)},
+                                                 {"base_amount", "25000"},
+                                                 {"currency_id", 1},
+                                                 {"description", "Un 2 qop"}});
+        QCOMPARE(stored.status, 200);
+        const Json newest = demo.get(messages).body["data"][0];
+        QVERIFY(newest["id"].get<qint64>() > newestBefore);
+        QCOMPARE(newest["kind"].get<std::string>(), "debt");
+        QCOMPARE(newest["side"].get<std::string>(), "mine");
+        QCOMPARE(newest["amount"].get<std::string>(), "25000.00");
+        QCOMPARE(newest["currency"]["code"].get<std::string>(), "UZS");
+        QCOMPARE(newest["body"].get<std::string>(), "Un 2 qop");
+        // Once only.
+        QVERIFY(demo.get(messages).body["data"][0]["id"] == newest["id"]);
+        // Another client's debt stays out.
+        demo.send("POST", u"api/mobile/debts/store/1"_s,
+                  Json{{"client_id", demo.client(7)}, {"base_amount", "1000"}, {"currency_id", 1}});
+        QVERIFY(demo.get(messages).body["data"][0]["id"] == newest["id"]);
+    }
+
     // The chip's states, and an invitation that moves one of them.
     void entryStates() {
         ChatDemo demo;
