@@ -1,0 +1,5 @@
+#pragma once
+// Telegram mailings: the mailings page.
+#include "router/feature.h"
+
+Feature telegramMailingsFeature();
