@@ -21,9 +21,8 @@
 #include "core/time/clock.h"
 #include "core/update/update_host.h"
 #include "core/window/window_state_keeper.h"
-#include "features/client_profile/client_profile_feature.h"
 #include "features/kirim/kirim_routes.h"
-#include "features/telegram_mailings/telegram_mailings_routes.h"
+#include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "router/router.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
 #include "shared/widgets/wheel_guard.h"
@@ -48,26 +47,7 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
     for (Override& o : featureOverrides(appFeatures())) all.push_back(std::move(o));
     all.push_back(appRoutingOverride());
     // The client's Telegram tab writes and invites through the mailings' dialogs.
-    all.push_back(telegramDialogsProvider.overrideWith([](Ref ref) {
-        ProviderContainer* container = &ref.container();
-        TelegramDialogs dialogs;
-        dialogs.send = [container](QWidget* context, TelegramSendRequest r) -> QCoro::Task<bool> {
-            mailings::TelegramClientMessage m;
-            m.clientBalance = r.clientBalance;
-            m.clientId = r.clientId;
-            if (!r.clientName.isEmpty()) m.clientName = r.clientName;
-            if (!r.phone.isEmpty()) m.phone = r.phone;
-            m.currency = r.currency;
-            m.debtAmount = r.debtAmount;
-            m.shopId = r.shopId;
-            if (!r.businessName.isEmpty()) m.businessName = r.businessName;
-            return mailings::sendTelegramToClientDialog(context, *container, std::move(m));
-        };
-        dialogs.invite = [container](QWidget* context, qint64 clientId, qint64 shopId) {
-            return mailings::clientBotInviteDialog(context, *container, clientId, shopId);
-        };
-        return dialogs;
-    }));
+    all.push_back(telegramDialogsOverride());
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }

@@ -441,8 +441,14 @@ void TelegramMailingDetailDialog::render() {
     pill_->setStatus(telegramStatusLabel(m.status), telegramStatusColor(m.status));
     loading_->setVisible(v.isLoading());
 
+    // Rebuilt from scratch; nothing in the body is ever the sender of what brings us here.
     while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QLayout* inner = item->layout())
+            while (QLayoutItem* child = inner->takeAt(0)) {
+                delete child->widget();
+                delete child;
+            }
+        delete item->widget();
         delete item;
     }
     const QColor color = telegramStatusColor(m.status);

@@ -19,7 +19,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace telegrampagestest;
-using namespace mailings;
+
+namespace mailings {
 using telegrammailingstest::cancelRoute;
 using telegrammailingstest::mailingRoute;
 using telegrammailingstest::mailingsRoute;
@@ -99,8 +100,9 @@ private slots:
 
     void shopSwitchStartsAtPageOne() {
         PageRig rig;
-        rig.service.reply("GET", mailingsRoute,
-                          Reply::json(200, Json{{"data", {mailingJson(8, "completed")}}, {"pagination", {{"last_page", 5}}}}));
+        rig.service.reply(
+            "GET", mailingsRoute,
+            Reply::json(200, Json{{"data", {mailingJson(8, "completed")}}, {"pagination", {{"last_page", 5}}}}));
         auto* page = rig.show(new TelegramMailingsPage(rig.container()));
         QVERIFY(page->pager()->isVisible());
         page->setPage(3);
@@ -159,8 +161,11 @@ private slots:
         QCOMPARE(page->emptyText()->text(), u"Рассылок пока нет"_s);
         QVERIFY(page->composeButton()->isVisible());
 
-        nettest::finish(rig.container().notifier(selectedShopProvider).select(std::nullopt), rig.tc->clock());
+        // The user's last shop is gone: no shop is selected.
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, Json{{"data", Json::array()}}));
+        rig.container().invalidate(userShopsProvider);
         rig.settle();
+        QVERIFY(!rig.container().read(selectedShopProvider));
         QVERIFY(!page->composeButton()->isVisible());
         QVERIFY(!page->table()->isVisible());
         QVERIFY(page->refreshButton()->isVisible());
@@ -184,7 +189,7 @@ private slots:
         QCOMPARE(dialog->pill()->label(), u"Завершено"_s);
         QCOMPARE(dialog->titleLabel()->text(), u"Напоминание о долге"_s);
         QStringList values;
-        for (const MetricChip* c : dialog->chips()) values << c->label() + u'='_s + c->value();
+        for (const MetricChip* c : dialog->chips()) values << c->label() + u"="_s + c->value();
         QCOMPARE(values, (QStringList{u"Всего=4"_s, u"Доставлено=4"_s, u"Ошибка=0"_s}));
         QVERIFY(dialog->bodyWidget()->findChild<MailingBanner*>(u"telegramDetailError"_s));
         QVERIFY(rig.press(u"Закрыть"_s));
@@ -207,4 +212,6 @@ private slots:
 };
 
 BEXLORA_TEST(TelegramMailingsPageTest)
+}  // namespace mailings
+
 #include "telegram_mailings_page_test.moc"

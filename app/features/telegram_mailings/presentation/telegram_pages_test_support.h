@@ -34,10 +34,12 @@ inline Json templateJson(qint64 id, const char* type, const char* uz, const char
 }
 
 struct PageRig : telegrammailingstest::Rig {
-    PageRig() {
+    // extra: overrides of the test's own (an opener that records), added to the container's.
+    explicit PageRig(std::vector<Override> extra = {}) {
         widgettest::prepareApplication();
         l10n::setLanguage(u"ru");
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        for (Override& o : extra) extraOverrides.push_back(std::move(o));
         start();
         service.reply("GET", u"api/mobile/shops/{shop}"_s,
                       Reply::json(200, Json{{"data", {{"id", 3}, {"user_type", "OWNER"}}}}));
