@@ -152,7 +152,7 @@ ComposeTelegramMailingDialog::ComposeTelegramMailingDialog(ProviderContainer& co
     frameColumn->addWidget(box_);
     clients->addWidget(frame, 1);
     left_->addWidget(clientsColumn_);
-    body->addWidget(left_, 1, Qt::AlignTop);
+    body->addWidget(left_, 1);
     left_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto* scroll = new QScrollArea(content_);
@@ -412,7 +412,7 @@ void ComposeTelegramMailingDialog::render() {
     const QList<EligibleClient> listed = listedClients();
     count_->setText(QString::number(selected_.size()) + u" / "_s + QString::number(listed.size()));
     const bool all = allListedSelected();
-    toggleAll_->setIcon(glyphIcon(all ? icons::telegram::deselect : icons::telegram::selectAll, mutedColor(), 20));
+    toggleAll_->setText(QString(QChar(all ? icons::telegram::deselect : icons::telegram::selectAll)));
     toggleAll_->setToolTip(all ? l10n::tr(u"Снять выбор", u"Tanlovni bekor qilish")
                                : l10n::tr(u"Выбрать все", u"Hammasini tanlash"));
     footer_->setText(QString::number(selected_.size()) + l10n::tr(u" клиентов", u" ta mijoz"));

@@ -17,16 +17,12 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
-#include <QtGui/QTextBlockFormat>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +57,16 @@ TelegramPlaceholders telegramPlaceholders(const SendTelegramToClientArgs& a) {
             {u"installment_amount"_s, tgDash},
             {u"total_amount"_s, tgDash},
             {u"property_name"_s, tgDash}};
+}
+
+QString telegramPreviewHtml(const QString& text) {
+    // Every piece is escaped: only the bold marks become markup.
+    QString html;
+    for (const TextSpan& span : boldSpans(text)) {
+        const QString piece = span.text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
+        html += span.bold ? u"<b>"_s + piece + u"</b>"_s : piece;
+    }
+    return u"<p style=\"line-height:145%\">"_s + html + u"</p>"_s;
 }
 
 QString substituteTelegramPlaceholders(QString text, const TelegramPlaceholders& values) {
@@ -124,14 +130,11 @@ SendTelegramToClientDialog::SendTelegramToClientDialog(ProviderContainer& contai
     auto* frame = new TelegramTintBox(tgSendBlue(), 0.06, 0.25, 10, previewBox_);
     auto* frameColumn = new QVBoxLayout(frame);
     frameColumn->setContentsMargins(12, 12, 12, 12);
-    preview_ = new QTextEdit(frame);
-    preview_->setReadOnly(true);
-    preview_->setFrameShape(QFrame::NoFrame);
-    preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    preview_->viewport()->setAutoFillBackground(false);
-    QPalette clear = preview_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    preview_->setPalette(clear);
+    preview_ = new QLabel(frame);
+    preview_->setObjectName(u"telegramPreviewText"_s);
+    preview_->setTextFormat(Qt::RichText);
+    preview_->setWordWrap(true);
+    preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     frameColumn->addWidget(preview_);
     previewColumn->addWidget(frame);
     column->addWidget(previewBox_);
@@ -225,16 +228,7 @@ void SendTelegramToClientDialog::render() {
     const QString text = message_->toPlainText();
     const bool hasText = !text.trimmed().isEmpty();
     previewBox_->setVisible(hasText);
-    if (hasText) {
-        preview_->clear();
-        QTextCursor cursor(preview_->document());
-        QTextBlockFormat block;
-        block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
-        cursor.setBlockFormat(block);
-        insertBoldSpans(cursor, boldSpans(text));
-        preview_->document()->setTextWidth(560 - 24 - 8);
-        preview_->setFixedHeight(int(std::ceil(preview_->document()->size().height())) + 4);
-    }
+    if (hasText) preview_->setText(telegramPreviewHtml(text));
     send_->setBusy(sending_);
     send_->setEnabled(!sending_ && hasText);
 }

@@ -18,7 +18,6 @@ class FlowLayout;
 class ProviderContainer;
 class QLabel;
 class QPlainTextEdit;
-class QTextEdit;
 
 namespace mailings {
 
@@ -42,6 +41,8 @@ TelegramPlaceholders telegramPlaceholders(const SendTelegramToClientArgs& args);
 // Every "{{key}}", then every "{key}", of each entry in order, replaced as plain text; unknown
 // keys stay as they are.
 QString substituteTelegramPlaceholders(QString text, const TelegramPlaceholders& values);
+// The preview's rich text: the message's own text escaped, its <b>…</b> pieces bold.
+QString telegramPreviewHtml(const QString& text);
 
 class SendTelegramToClientDialog : public DialogContent {
     Q_OBJECT
@@ -56,7 +57,7 @@ public:
     QList<AppButton*> templateChips() const { return chips_; }
     QPlainTextEdit* messageField() const { return message_; }
     QWidget* previewBox() const { return previewBox_; }
-    QTextEdit* previewText() const { return preview_; }
+    QLabel* previewText() const { return preview_; }
     AppButton* cancelButton() const { return cancel_; }
     AppButton* sendButton() const { return send_; }
 
@@ -88,7 +89,7 @@ private:
     QPlainTextEdit* message_ = nullptr;
     QWidget* previewBox_ = nullptr;
     QLabel* previewHeading_ = nullptr;
-    QTextEdit* preview_ = nullptr;
+    QLabel* preview_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* send_ = nullptr;
     Subscriptions subscriptions_;

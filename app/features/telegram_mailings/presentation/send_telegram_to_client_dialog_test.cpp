@@ -7,7 +7,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QTextEdit>
 
 #include "shared/models/json_io.h"
 
@@ -100,7 +99,10 @@ private slots:
         dialog->templateChips().at(0)->click();
         rig.settle();
         QCOMPARE(dialog->messageField()->toPlainText(), u"Hurmatli <b>Ali</b>"_s);
-        QCOMPARE(dialog->previewText()->toPlainText(), u"Hurmatli Ali"_s);
+        QVERIFY(dialog->previewText()->text().contains(u"Hurmatli <b>Ali</b>"_s));
+        // The message's own markup other than bold stays text.
+        dialog->messageField()->setPlainText(u"<i>x</i> & <b>y</b>\nz"_s);
+        QVERIFY(dialog->previewText()->text().contains(u"&lt;i&gt;x&lt;/i&gt; &amp; <b>y</b><br>z"_s));
         // Spaces alone: no preview, no send.
         dialog->messageField()->setPlainText(u"   "_s);
         QVERIFY(!dialog->previewBox()->isVisible());
