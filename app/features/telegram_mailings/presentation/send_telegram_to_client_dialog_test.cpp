@@ -1,6 +1,9 @@
 #include "features/telegram_mailings/presentation/send_telegram_to_client_dialog.h"
 
+#include "core/state/spawn.h"
+#include "features/client_profile/client_profile_feature.h"
 #include "features/telegram_mailings/presentation/telegram_pages_test_support.h"
+#include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
@@ -130,6 +133,39 @@ private slots:
         QCOMPARE(rig.bodyOf("POST", messagesRoute), R"({"text":"Salom"})");
         QVERIFY(rig.toasts().contains(u"Сообщение поставлено в очередь"_s));
         QVERIFY(!frame || frame->isFinished());
+    }
+
+    // The client page's hook opens the dialog; what it does not know counts as absent, and the
+    // answer says whether a message was queued.
+    void theClientPageOpensIt() {
+        PageRig rig({telegramDialogsOverride()});
+        rig.service.reply("POST", messagesRoute, Reply::json(200, Json{{"success", true}}));
+        const TelegramDialogs dialogs = rig.container().read(telegramDialogsProvider);
+        QVERIFY(dialogs.send && dialogs.invite);
+        auto result = std::make_shared<std::optional<bool>>();
+        const auto keep = [](QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
+            *out = co_await std::move(task);
+        };
+        TelegramSendRequest request;
+        request.clientId = 9;
+        request.shopId = 3;
+        request.currency = u"UZS"_s;
+        spawn(keep(dialogs.send(rig.window.get(), request), result), rig.window.get());
+        rig.settle();
+        auto* dialog = qobject_cast<SendTelegramToClientDialog*>(overlaytest::topDialog(*rig.host)->content());
+        QVERIFY(dialog);
+        QVERIFY(!dialog->nameLabel()->isVisible());
+        QVERIFY(rig.press(u"Отменить"_s));
+        rig.settle();
+        QCOMPARE(*result, std::optional<bool>(false));
+
+        spawn(keep(dialogs.send(rig.window.get(), request), result), rig.window.get());
+        rig.settle();
+        dialog = qobject_cast<SendTelegramToClientDialog*>(overlaytest::topDialog(*rig.host)->content());
+        dialog->messageField()->setPlainText(u"Salom"_s);
+        dialog->send();
+        rig.settle();
+        QCOMPARE(*result, std::optional<bool>(true));
     }
 
     // A template picked and the text edited after: both go.

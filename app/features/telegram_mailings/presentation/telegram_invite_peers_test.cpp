@@ -27,9 +27,11 @@ namespace {
 // display name (xdg-open looks for a handler only with a display).
 struct DesktopEnv {
     explicit DesktopEnv(const QString& root) {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "WAYLAND_DISPLAY", "BROWSER"})
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "WAYLAND_DISPLAY", "BROWSER"})
             saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         qputenv("XDG_CONFIG_HOME", (root + u"/config"_s).toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", (root + u"/system-config"_s).toLocal8Bit());
         qputenv("XDG_DATA_HOME", (root + u"/data"_s).toLocal8Bit());
         qputenv("XDG_DATA_DIRS", (root + u"/system"_s).toLocal8Bit());
         qputenv("WAYLAND_DISPLAY", "bexlora-test");

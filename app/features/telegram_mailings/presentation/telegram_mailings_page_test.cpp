@@ -6,6 +6,7 @@
 #include "features/telegram_mailings/presentation/telegram_pages_test_support.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
+#include "shared/widgets/progress_line.h"
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
 
@@ -118,6 +119,26 @@ private slots:
         page->refreshButton()->click();
         rig.settle();
         QVERIFY(!page->pager()->isVisible());
+    }
+
+    // A reload keeps the rows and runs the thin strip above them until the answer comes.
+    void reloadKeepsTheRows() {
+        PageRig rig;
+        rig.service.reply("GET", mailingsRoute, Reply::json(200, Json{{"data", {mailingJson(8, "completed")}}}));
+        auto* page = rig.show(new TelegramMailingsPage(rig.container()));
+        QVERIFY(!page->reloadStrip()->isVisible());
+        rig.service.reply(
+            "GET", mailingsRoute,
+            Reply::json(200, Json{{"data", {mailingJson(8, "completed"), mailingJson(9, "pending")}}}).after(1000));
+        page->refreshButton()->click();
+        rig.settle();
+        QCOMPARE(page->body(), TelegramMailingsPage::Body::rows);
+        QCOMPARE(page->model()->rowCount(), 1);
+        QVERIFY(page->reloadStrip()->isVisible());
+        rig.serviceClock.advance(1000);
+        rig.settle();
+        QCOMPARE(page->model()->rowCount(), 2);
+        QVERIFY(!page->reloadStrip()->isVisible());
     }
 
     void cancelAsksThenReloads() {
