@@ -28,6 +28,7 @@
 #include "features/sklad/sklad_feature.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/suppliers/suppliers_feature.h"
+#include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 
 QList<Feature> appFeatures() {
@@ -56,7 +57,7 @@ QList<Feature> appFeatures() {
         planned::transactionsFeed(),
         smsMailingsFeature(),
         planned::voiceMailings(),
-        planned::telegramMailings(),
+        telegramMailingsFeature(),
         planned::sellerActivity(),
         planned::shoppingList(),
         planned::todo(),

@@ -22,6 +22,7 @@
 #include "core/update/update_host.h"
 #include "core/window/window_state_keeper.h"
 #include "features/kirim/kirim_routes.h"
+#include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "router/router.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
 #include "shared/widgets/wheel_guard.h"
@@ -45,6 +46,8 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
     // What the features bind (the shell's frame, the warehouse hooks, ...), then the routes.
     for (Override& o : featureOverrides(appFeatures())) all.push_back(std::move(o));
     all.push_back(appRoutingOverride());
+    // The client's Telegram tab writes and invites through the mailings' dialogs.
+    all.push_back(telegramDialogsOverride());
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }

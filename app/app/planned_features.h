@@ -14,7 +14,6 @@ Feature employees();
 Feature operationReports();
 Feature transactionsFeed();
 Feature voiceMailings();
-Feature telegramMailings();
 Feature sellerActivity();
 Feature shoppingList();
 Feature todo();

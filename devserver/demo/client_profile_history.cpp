@@ -104,6 +104,20 @@ void installHistory(DemoKit& kit) {
                   // The newest messages only: the list is not paged.
                   const int perPage = demoPage(r, 50, 100).perPage;
                   Json items = Json::array();
+                  // Messages written to the client by hand come first, as sent.
+                  for (const DemoTelegramNote& n : w.telegramNotes.value(c.id)) {
+                      if (items.size() >= std::size_t(perPage)) break;
+                      items.push_back(Json{
+                          {"id", 900000 + n.id},
+                          {"template_type", profileText(n.templateType)},
+                          {"template_title", n.templateTitle.isEmpty() ? Json() : Json(profileText(n.templateTitle))},
+                          {"status", "sent"},
+                          {"content", profileText(n.text)},
+                          {"created_at", demoTime(n.at)},
+                          {"scheduled_at", demoTime(n.at)},
+                          {"sent_at", demoTime(n.at)},
+                          {"telegram_message_id", 900000 + n.id}});
+                  }
                   if (!c.telegramChatId.isEmpty()) {
                       const QList<qint64> ids = w.ledger.entriesOf(c.id);
                       for (auto it = ids.rbegin(); it != ids.rend() && items.size() < std::size_t(perPage); ++it) {

@@ -27,6 +27,7 @@
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/suppliers.h"
+#include "devserver/demo/telegram_mailings.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/world.h"
@@ -69,6 +70,7 @@ void DemoService::install(FakeServer& server) {
     installDemoMapTiles(kit);
     installDemoShopChat(kit, suppliers_);
     installDemoMailings(kit);
+    installDemoTelegramMailings(kit);
 }
 
 void DemoService::seedClients(int count) {

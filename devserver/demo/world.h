@@ -353,6 +353,15 @@ private:
     QByteArray bookText(const DemoClient& c) const;
 };
 
+// A Telegram message sent to one client by hand; shown first in the client's Telegram history.
+struct DemoTelegramNote {
+    qint64 id = 0;
+    QString text;
+    QString templateType;
+    QString templateTitle;
+    qint64 at = 0;  // seconds since the epoch
+};
+
 class DemoWorld {
 public:
     // The seeded demo: two accounts and their two shops, the first with some dozens of clients.
@@ -373,6 +382,8 @@ public:
     qint64 nextUnitId = 100;
     qint64 nextUploadId = 500;
     DemoLedger ledger;
+    // Client -> the messages sent to it by hand, newest first (not kept with the world).
+    QHash<qint64, QList<DemoTelegramNote>> telegramNotes;
 
     DemoUser* userByPhone(const QString& phone);
     DemoUser* userByEmail(const QString& email);

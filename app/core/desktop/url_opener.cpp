@@ -4,13 +4,36 @@
 #include "core/state/container.h"
 #include "shared/l10n/l10n.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QDesktopServices>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+#if defined(Q_OS_LINUX)
+// The platform's opener hands every address to xdg-open and reports success whether or not an
+// application takes it; an address of another scheme than the web's (an "sms:" link) opens only
+// through the handler the desktop registered for that scheme.
+bool openWithSchemeHandler(const QUrl& url) {
+    QProcess query;
+    query.start(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"x-scheme-handler/"_s + url.scheme().toLower()});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return false;
+    if (query.readAllStandardOutput().trimmed().isEmpty()) return false;
+    return QProcess::startDetached(u"xdg-open"_s, {QString::fromLatin1(url.toEncoded())});
+}
+#endif
+}  // namespace
+
 const Provider<UrlOpener> urlOpenerProvider([](Ref) -> UrlOpener {
-    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return [](const QUrl& url) {
+#if defined(Q_OS_LINUX)
+        const QString scheme = url.scheme().toLower();
+        if (scheme != u"http" && scheme != u"https" && scheme != u"file") return openWithSchemeHandler(url);
+#endif
+        return QDesktopServices::openUrl(url);
+    };
 });
 
 bool isWebAddress(const QString& address) {

@@ -11,7 +11,8 @@
 
 class ProviderContainer;
 
-// True when the platform took the address.
+// True when the platform took the address; an address of a scheme no application handles is not
+// taken.
 using UrlOpener = std::function<bool(const QUrl&)>;
 extern const Provider<UrlOpener> urlOpenerProvider;
 

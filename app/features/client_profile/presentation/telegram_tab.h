@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
 #include "features/client_profile/client_profile_controller.h"
+#include "features/client_profile/client_profile_feature.h"
 #include "features/client_profile/presentation/column_list.h"
 #include "shared/format/bold_spans.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -33,27 +34,6 @@ QString telegramPlainText(const QString& text);
 QString telegramTitle(const TelegramHistoryItem& item);
 // Compared exactly: "SENT" is not "sent".
 StatusLabel telegramStatusInfo(const QString& status);
-
-// What the send dialog of the mailings is given for a linked client.
-struct TelegramSendRequest {
-    std::optional<QString> clientBalance;
-    qint64 clientId = 0;
-    QString clientName;
-    QString phone;
-    QString currency;
-    std::optional<QString> debtAmount;
-    qint64 shopId = 0;
-    QString businessName;
-};
-// The two dialogs of the mailings this tab opens; a program without them leaves the button
-// doing nothing. send answers true when the message was queued.
-struct TelegramDialogs {
-    std::function<QCoro::Task<bool>(QWidget*, TelegramSendRequest)> send;
-    std::function<QCoro::Task<void>(QWidget*, qint64 clientId, qint64 shopId)> invite;
-};
-extern const Provider<TelegramDialogs> telegramDialogsProvider;
-// The handle of the service's client bot shown on the invite button (a deployment value).
-extern const Provider<QString> clientBotHandleProvider;
 
 // Writes to a linked client or invites an unlinked one, then reloads what may have changed.
 QCoro::Task<void> openClientTelegram(QWidget* context, ProviderContainer& container, qint64 clientId);
