@@ -55,6 +55,7 @@ struct DemoChat {
     QList<Json> messages;                // oldest first
     std::optional<qint64> proposedLink;  // a second direction waiting for our answer
     int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
+    std::optional<Json> openingOwed;     // a chat begun here: its first direction's agreed figures
 };
 
 struct DemoChatInvitation {
@@ -596,6 +597,11 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
                {"balances", chatOwed(client ? "450000.00" : "-800000.00")},
                {"pending_balances", chatOwed(client ? "-100000.00" : "30000.00")},
                {"book_balances", chatOwed(client ? "450000.00" : "-790000.00")}};
+        if (c.openingOwed && &link == &c.links.first()) {
+            d["balances"] = *c.openingOwed;
+            d["book_balances"] = *c.openingOwed;
+            d["pending_balances"] = Json::array();
+        }
         if (three) {
             d["balances"] =
                 client ? chatOwed3("300000.00", "120.00", "15000.00") : chatOwed3("-450000.00", "-40.00", "");
@@ -1149,6 +1155,18 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
         Json& opening = chatService(*st, c, w, "opening_balance", now);
         opening["preview"] = Json{{"currencies", *joined.currencies}};
         opening["direction"] = Json{{"partner_role", "client"}};
+        // The agreed opening is what the bar shows from now on: the buyer is my client.
+        Json owed = Json::array();
+        for (const Json& row : *joined.currencies) {
+            const QString code = QString::fromStdString(row.value("currency_code", std::string()));
+            qint64 currencyId = 0;
+            for (qint64 id = 1; id <= 8 && !currencyId; ++id)
+                if (code == QLatin1String(demoCurrencyCode(id))) currencyId = id;
+            owed.push_back(Json{{"currency_id", currencyId},
+                                {"currency_code", chatU8(code)},
+                                {"partner_owes_me", row.value("agreed_buyer_owes", std::string("0"))}});
+        }
+        c.openingOwed = owed;
         const qint64 chatId = c.id;
         st->chats.emplace(chatId, std::move(c));
         notify(chatId);

@@ -130,6 +130,9 @@ private slots:
                                    [](QWidget* w) { return qobject_cast<OpeningBalanceCard*>(w) != nullptr; });
             },
             5'000));
+        // The bar shows the figure agreed on: theirs, the host's book.
+        QVERIFY(rig.tc->runUntil([&] { return chat->netBar()->isVisible(); }, 5'000));
+        QCOMPARE(chat->netBar()->mainLine()->text(), u"+445 000 UZS"_s);
     }
 
     void thePartnersInvitationLeadsToTheOpenChat() {
