@@ -493,6 +493,8 @@ ScheduleField::ScheduleField(std::optional<QDateTime> scheduledAt, std::function
     text_->setObjectName(u"scheduleText"_s);
     text_->setFont(theme::uiFont(13));
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // In a narrow column the planned time goes to a second line rather than being cut off.
+    text_->setWordWrap(true);
     mwMute(text_);
     row->addWidget(text_, 1);
     // The clear button's place stays taken while there is nothing to clear: the field keeps its height.

@@ -276,11 +276,12 @@ private slots:
         field.show();
         QCOMPARE(field.shownText(), u"Hozir yuborish"_s);
         QVERIFY(!field.clearButton()->isVisible());
-        const int emptyHeight = field.sizeHint().height();
+        // Its text wraps, so its height is the one at its width.
+        const int emptyHeight = field.heightForWidth(360);
         field.setScheduledAt(QDateTime(QDate(2026, 12, 21), QTime(9, 5)));
         QCOMPARE(field.shownText(), u"Rejalashtirilgan: 21.12.2026 09:05"_s);
         QVERIFY(field.clearButton()->isVisible());
-        QCOMPARE(field.sizeHint().height(), emptyHeight);
+        QCOMPARE(field.heightForWidth(360), emptyHeight);
         QTest::mouseClick(field.clearButton(), Qt::LeftButton);
         QCOMPARE(clears, 1);
         QCOMPARE(taps, 0);

@@ -12,6 +12,7 @@
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
@@ -139,6 +140,8 @@ private slots:
         QTest::mouseClick(dialog->templateStep()->cards().at(0), Qt::LeftButton);
         dialog->setSelectedIds({1, 2, 3, 4, 5, 6});
         dialog->togglePreview();
+        // The longest the send-time field gets: a planned time in two-digit day and month.
+        dialog->scheduleField()->setScheduledAt(QDateTime(QDate(2026, 12, 20), QTime(14, 30)));
         rig.settle();
         QVERIFY(dialog->creditBanner()->isVisible());
         QCOMPARE(dialog->currencyChips().size(), 2);

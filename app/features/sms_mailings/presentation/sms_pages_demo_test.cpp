@@ -5,20 +5,27 @@
 #include "features/sms_mailings/data/sms_failure.h"
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailing_detail_page.h"
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 #include "features/sms_mailings/presentation/sms_pages_test_support.h"
 #include "features/sms_mailings/presentation/sms_template_editor_dialog.h"
+#include "shared/format/date_format.h"
+#include "shared/models/json_io.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/overlay_host.h"
 #include "shared/widgets/text_field.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -97,7 +104,7 @@ private slots:
         QVERIFY(card->sendButton() && card->editButton() && card->deleteButton());
         const qint64 ownId = card->smsTemplate().id;
 
-        // To the debtors of one folder, in ten minutes.
+        // To the debtors of one folder, in ten minutes, through the card's dialog.
         MailingFolder folder;
         QList<qint64> debtors;
         const QList<MailingFolder> folders = rig.tc->waitForSettled(mailingFoldersProvider(1)).value();
@@ -112,14 +119,65 @@ private slots:
             }
         }
         QVERIFY(debtors.size() >= 3);
-        BatchMailingPayload payload;
-        payload.templateId = ownId;
-        payload.clientIds = debtors;
-        payload.scheduledAt = rig.serviceClock.now().addSecs(600);
-        const auto sent = rig.run(sendSmsMailing(c, payload, 1));
-        QVERIFY(sent->isSuccess());
-        const qint64 planned = sent->data();
-        refreshSmsMailings(c);
+        QTest::mouseClick(card->sendButton(), Qt::LeftButton);
+        rig.settle();
+        OverlayDialog* sending = overlaytest::topDialog(*rig.host);
+        QVERIFY(sending);
+        auto* create = sending->findChild<CreateSmsMailingDialog*>();
+        QVERIFY(create);
+        QCOMPARE(create->step(), CreateSmsMailingDialog::Step::Recipients);
+        QCOMPARE(create->chosenTemplate()->id, ownId);
+        std::optional<QVariant> closedWith;
+        connect(sending, &OverlayDialog::finished, this, [&closedWith](const QVariant& r) { closedWith = r; });
+        AppButton* folderChip = nullptr;
+        for (AppButton* chip : create->folderChips()->chips())
+            if (chip->property("folderId") == QVariant(folder.id)) folderChip = chip;
+        QVERIFY(folderChip);
+        QTest::mouseClick(folderChip, Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(create->folderId(), std::optional(folder.id));
+        QVERIFY(folderChip->isChecked());
+        QTest::mouseClick(create->picker()->debtorsChip(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(QSet<qint64>(create->selectedIds().begin(), create->selectedIds().end()),
+                 QSet<qint64>(debtors.begin(), debtors.end()));
+        QCOMPARE(create->selectedIds().size(), debtors.size());
+        for (const MailingClient& m : create->picker()->model()->clients())
+            QCOMPARE(create->picker()->model()->isSelected(m.id), debtors.contains(m.id));
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"sms_road_dialog_recipients_ru"_s).isEmpty());
+
+        // Ten minutes on the service's clock, to the minute the time picker offers.
+        QDateTime at = QDateTime::fromMSecsSinceEpoch(rig.serviceClock.nowMs() + 600'000).toLocalTime();
+        at.setTime(QTime(at.time().hour(), at.time().minute()));
+        QTest::mouseClick(create->scheduleField(), Qt::LeftButton);
+        rig.settle();
+        auto* calendar = overlaytest::topDialog(*rig.host)->findChild<QCalendarWidget*>(u"datePickerCalendar"_s);
+        QVERIFY(calendar);
+        calendar->setSelectedDate(at.date());
+        QVERIFY(rig.press(u"datePickerOk"_s));
+        auto* hour = overlaytest::topDialog(*rig.host)->findChild<QSpinBox*>(u"pickerHour"_s);
+        auto* minute = overlaytest::topDialog(*rig.host)->findChild<QSpinBox*>(u"pickerMinute"_s);
+        QVERIFY(hour && minute);
+        hour->setValue(at.time().hour());
+        minute->setValue(at.time().minute());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"sms_road_time_picker_ru"_s).isEmpty());
+        QVERIFY(rig.press(u"pickerOk"_s));
+        QCOMPARE(overlaytest::topDialog(*rig.host), sending);
+        QCOMPARE(create->scheduledAt(), std::optional(at));
+        QCOMPARE(create->scheduleField()->shownText(), u"Запланировано: "_s + format::formatDateTime(at));
+        QVERIFY(create->sendAllowed());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"sms_road_dialog_scheduled_ru"_s).isEmpty());
+        QTest::mouseClick(create->sendButton(), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(!overlaytest::topDialog(*rig.host));
+        QVERIFY(closedWith && closedWith->canConvert<qint64>());
+        const qint64 planned = closedWith->toLongLong();
+        QVERIFY(rig.toasts().contains(u"SMS-рассылка создана"_s));
+        const Json body = Json::parse(rig.bodyOf("POST", smsmailingstest::sendRoute));
+        QCOMPARE(body.value("template_id", qint64(0)), ownId);
+        QCOMPARE(
+            QDateTime::fromString(QString::fromStdString(body.value("scheduled_at", std::string())), Qt::ISODateWithMs),
+            at);
 
         // Its progress on the mailings tab: planned, then done.
         QTest::keyClick(page, Qt::Key_Tab, Qt::ControlModifier);
@@ -155,7 +213,7 @@ private slots:
         templates = qobject_cast<SmsTemplatesTab*>(page->currentTab());
         demoCardNamed(*templates, ownName)->sendButton()->click();
         rig.settle();
-        auto* create = overlaytest::topDialog(*rig.host)->findChild<CreateSmsMailingDialog*>();
+        create = overlaytest::topDialog(*rig.host)->findChild<CreateSmsMailingDialog*>();
         QVERIFY(create);
         QCOMPARE(create->step(), CreateSmsMailingDialog::Step::Recipients);
         create->chooseFolder(folder.id);
