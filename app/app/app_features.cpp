@@ -29,6 +29,7 @@
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
+#include "features/voice_mailings/voice_mailings_feature.h"
 
 QList<Feature> appFeatures() {
     return {
@@ -55,7 +56,7 @@ QList<Feature> appFeatures() {
         planned::operationReports(),
         planned::transactionsFeed(),
         smsMailingsFeature(),
-        planned::voiceMailings(),
+        voiceMailingsFeature(),
         planned::telegramMailings(),
         planned::sellerActivity(),
         planned::shoppingList(),

@@ -13,7 +13,6 @@ Feature news();
 Feature employees();
 Feature operationReports();
 Feature transactionsFeed();
-Feature voiceMailings();
 Feature telegramMailings();
 Feature sellerActivity();
 Feature shoppingList();
