@@ -394,11 +394,11 @@ void installDemoMailings(DemoKit& kit) {
                                                  {{"sms_count", seeded ? demoSmsCredits : 0},
                                                   {"used_sms", spent},
                                                   {"voice_call_count", demoVoiceCalls},
-                                                  {"used_voice_calls", book->usedVoiceCalls.value(shop.id)},
+                                                  {"used_voice_calls", demoVoiceCallsUsed + book->usedVoiceCalls.value(shop.id)},
                                                   {"owner",
                                                    {{"id", shop.id == demoOwnedShopId ? demoUserId : qint64(2)},
                                                     {"wallet_balance", seeded ? "125000.00" : "0.00"}}},
-                                                  {"tariff", {{"name", "Standart"}, {"voice_rate", 150}}}}}});
+                                                  {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
                });
 
     // ---- SMS mailings.

@@ -29,6 +29,7 @@
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
+#include "devserver/demo/voice_mailings.h"
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
@@ -69,6 +70,7 @@ void DemoService::install(FakeServer& server) {
     installDemoMapTiles(kit);
     installDemoShopChat(kit, suppliers_);
     installDemoMailings(kit);
+    installDemoVoiceMailings(kit);
 }
 
 void DemoService::seedClients(int count) {

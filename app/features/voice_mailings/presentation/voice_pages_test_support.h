@@ -137,4 +137,60 @@ struct PageRig : voicemailingstest::Rig {
     OverlayHost* host = nullptr;
 };
 
+// The same window over the demo service, signed in as its owner with the owned shop selected.
+struct DemoPageRig : voicemailingstest::Rig {
+    DemoPageRig() : voicemailingstest::Rig(true) {
+        widgettest::prepareApplication();
+        extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        extraOverrides.push_back(urlOpenerProvider.overrideWithValue(UrlOpener([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        })));
+        start();
+        signIn();
+        selectShop(1);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        host = new OverlayHost(window.get(), tc->clock());
+        window->resize(1280, 800);
+        window->show();
+    }
+    ~DemoPageRig() {
+        window.reset();
+        settle();
+        l10n::setLanguage(u"uz");
+    }
+    template <class Page>
+    Page* show(Page* page) {
+        window->layout()->addWidget(page);
+        page->show();
+        settle();
+        return page;
+    }
+    void settle() {
+        tc->settle();
+        tc->advance(0);
+        tc->settle();
+    }
+    // The service's time moves on; what the pages show follows on their refresh.
+    void later(qint64 ms) {
+        serviceClock.advance(ms);
+        settle();
+    }
+    QStringList toasts() const { return overlaytest::toastTexts(*host); }
+    bool press(const QString& key) {
+        QAbstractButton* b = overlaytest::button(overlaytest::topDialog(*host), key);
+        if (!b) return false;
+        b->click();
+        settle();
+        return true;
+    }
+
+    testkit::RecordingNavigator nav;
+    QStringList opened;
+    std::unique_ptr<QWidget> window;
+    OverlayHost* host = nullptr;
+};
+
 }  // namespace voicepagestest
