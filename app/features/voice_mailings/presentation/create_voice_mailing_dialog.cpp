@@ -26,9 +26,9 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ namespace mailings {
 
 namespace {
 constexpr int voiceDialogPadding = 20;
-constexpr int voiceLeftColumnWidth = 300;
+constexpr int voiceLeftColumnWidth = 340;
 constexpr int voiceCardPadding = 12;
 constexpr int voicePreviewTextHeight = 160;
 
@@ -289,14 +289,20 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     previewTitle_->setStyleSheet(u"color: %1;"_s.arg(AppColors::primaryColor().name()));
     headerRow->addWidget(previewTitle_, 1);
     previewColumn_->addLayout(headerRow);
-    previewText_ = new QTextEdit(previewCard_);
+    // The text with its bold parts, up to 160 high; a longer one scrolls inside the card.
+    previewScroll_ = new QScrollArea(previewCard_);
+    previewScroll_->setObjectName(u"voicePreviewScroll"_s);
+    previewScroll_->setFrameShape(QFrame::NoFrame);
+    previewScroll_->setWidgetResizable(true);
+    previewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewScroll_->setProperty("role", u"clearScroll"_s);
+    previewText_ = new QLabel(previewScroll_);
     previewText_->setObjectName(u"voicePreviewText"_s);
-    previewText_->setReadOnly(true);
-    previewText_->setFrameShape(QFrame::NoFrame);
-    previewText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    previewText_->viewport()->setAutoFillBackground(false);
-    previewText_->setStyleSheet(u"background: transparent;"_s);
-    previewColumn_->addWidget(previewText_);
+    previewText_->setTextFormat(Qt::RichText);
+    previewText_->setWordWrap(true);
+    previewText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    previewScroll_->setWidget(previewText_);
+    previewColumn_->addWidget(previewScroll_);
     leftColumn->addWidget(previewCard_);
 
     auto* noteRow = new QHBoxLayout;
@@ -549,18 +555,17 @@ void CreateVoiceMailingDialog::renderPreview() {
     const QString lang = localeOf(this);
     previewTitle_->setText(template_->displayTitle(lang));
     const QString text = template_->contentFor(lang).value_or(QString());
-    previewText_->setVisible(!text.isEmpty());
+    previewScroll_->setVisible(!text.isEmpty());
     if (!text.isEmpty()) {
-        previewText_->clear();
-        QTextCursor cursor(previewText_->document());
-        insertBoldSpans(cursor, boldSpans(text));
+        // Service text is escaped; only its bold marks become markup.
+        QString html;
+        for (const TextSpan& span : boldSpans(text)) {
+            const QString piece = span.text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
+            html += span.bold ? u"<b>"_s + piece + u"</b>"_s : piece;
+        }
+        previewText_->setText(html);
         const int inner = voiceLeftColumnWidth - 8 - 24;
-        previewText_->document()->setTextWidth(inner);
-        const int wanted = int(std::ceil(previewText_->document()->size().height())) + 4;
-        // Up to 160 high; a longer text scrolls inside.
-        previewText_->setFixedHeight(std::min(wanted, voicePreviewTextHeight));
-        previewText_->setVerticalScrollBarPolicy(wanted > voicePreviewTextHeight ? Qt::ScrollBarAsNeeded
-                                                                                 : Qt::ScrollBarAlwaysOff);
+        previewScroll_->setFixedHeight(std::min(previewText_->heightForWidth(inner) + 2, voicePreviewTextHeight));
     }
     if (!audioPreview_) {
         audioPreview_ = new VoiceTemplateAudioPreview(container_, shopId_, *template_, previewCard_);

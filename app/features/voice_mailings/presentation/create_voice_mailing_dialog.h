@@ -19,7 +19,7 @@ class AppButton;
 class ProviderContainer;
 class QLabel;
 class QStackedWidget;
-class QTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace mailings {
@@ -110,7 +110,7 @@ public:
     RecipientPicker* picker() const { return picker_; }
     ScheduleField* scheduleField() const { return schedule_; }
     QWidget* previewCard() const { return previewCard_; }
-    QTextEdit* previewText() const { return previewText_; }
+    QLabel* previewText() const { return previewText_; }
     VoiceTemplateAudioPreview* audioPreview() const { return audioPreview_; }
     QLabel* noteLabel() const { return note_; }
     QLabel* errorLabel() const { return errorLabel_; }
@@ -161,7 +161,8 @@ private:
     QWidget* previewCard_ = nullptr;
     QVBoxLayout* previewColumn_ = nullptr;
     QLabel* previewTitle_ = nullptr;
-    QTextEdit* previewText_ = nullptr;
+    QScrollArea* previewScroll_ = nullptr;
+    QLabel* previewText_ = nullptr;
     VoiceTemplateAudioPreview* audioPreview_ = nullptr;
     QLabel* note_ = nullptr;
     ScheduleField* schedule_ = nullptr;

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(dialog->step(), CreateVoiceMailingDialog::Step::Recipients);
         QVERIFY(dialog->backButton()->isVisible());
         QVERIFY(dialog->audioPreview());
-        QVERIFY(dialog->previewText()->toPlainText().contains(u"150 000"_s));
+        QVERIFY(dialog->previewText()->text().contains(u"<b>150 000</b>"_s));
         QVERIFY(dialog->noteLabel()->text().startsWith(u"Если должник не ответит"_s));
     }
 

@@ -100,7 +100,7 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
     }
     leftColumn->addStretch(1);
     leftScroll->setWidget(left);
-    row->addWidget(leftScroll, 0, Qt::AlignTop);
+    row->addWidget(leftScroll);
 
     auto* calls = new CardFrame(this);
     calls->setPadding(0);

@@ -299,6 +299,12 @@ void VoiceCallRow::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void VoiceCallRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The two collapsed lines are cut for the width the text has now.
+    if (!expanded_) render();
+}
+
 void VoiceCallRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) render();
