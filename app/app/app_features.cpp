@@ -30,6 +30,7 @@
 #include "features/suppliers/suppliers_feature.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
+#include "features/voice_mailings/voice_mailings_feature.h"
 
 QList<Feature> appFeatures() {
     return {
@@ -56,7 +57,7 @@ QList<Feature> appFeatures() {
         planned::operationReports(),
         planned::transactionsFeed(),
         smsMailingsFeature(),
-        planned::voiceMailings(),
+        voiceMailingsFeature(),
         telegramMailingsFeature(),
         planned::sellerActivity(),
         planned::shoppingList(),

@@ -52,12 +52,6 @@ QList<RouteDef> operationReportRoutes() {
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> voiceMailingRoutes() {
-    return {page(u"/voice-mailings"_s, u"VoiceMailingsPage"_s),
-            page(u"/voice-mailings/settings"_s, u"VoiceSpeechSettingsPage"_s),
-            page(u"/voice-mailings/:id"_s, u"VoiceMailingDetailPage"_s)};
-}
-
 QList<RouteDef> sellerActivityRoutes() { return {page(u"/seller-activity"_s, u"SellerActivityPage"_s)}; }
 
 QList<RouteDef> shoppingListRoutes() {
@@ -88,7 +82,6 @@ Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature employees() { return shellPages(u"employees"_s, employeeRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
-Feature voiceMailings() { return shellPages(u"voice_mailings"_s, voiceMailingRoutes()); }
 Feature sellerActivity() { return shellPages(u"seller_activity"_s, sellerActivityRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }

@@ -13,7 +13,6 @@ Feature news();
 Feature employees();
 Feature operationReports();
 Feature transactionsFeed();
-Feature voiceMailings();
 Feature sellerActivity();
 Feature shoppingList();
 Feature todo();

@@ -98,6 +98,7 @@ inline constexpr char16_t upload = 0xe2c6;
 inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t visibility = 0xe8f4;
 inline constexpr char16_t visibilityOff = 0xe8f5;
+inline constexpr char16_t volumeUp = 0xe050;
 inline constexpr char16_t warningFilled = 0xe002;
 inline constexpr char16_t localShipping = 0xe558;
 inline constexpr char16_t deleteSweep = 0xe16c;

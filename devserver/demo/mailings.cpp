@@ -390,15 +390,16 @@ void installDemoMailings(DemoKit& kit) {
                    const int spent = mailSmsSpent(*book, shop.id, now());
                    // A shop opened in the demo has no SMS package and an empty wallet yet.
                    const bool seeded = shop.id == demoOwnedShopId || shop.id == demoServedShopId;
-                   return Reply::json(200, Json{{"data",
-                                                 {{"sms_count", seeded ? demoSmsCredits : 0},
-                                                  {"used_sms", spent},
-                                                  {"voice_call_count", demoVoiceCalls},
-                                                  {"used_voice_calls", book->usedVoiceCalls.value(shop.id)},
-                                                  {"owner",
-                                                   {{"id", shop.id == demoOwnedShopId ? demoUserId : qint64(2)},
-                                                    {"wallet_balance", seeded ? "125000.00" : "0.00"}}},
-                                                  {"tariff", {{"name", "Standart"}, {"voice_rate", 150}}}}}});
+                   return Reply::json(
+                       200, Json{{"data",
+                                  {{"sms_count", seeded ? demoSmsCredits : 0},
+                                   {"used_sms", spent},
+                                   {"voice_call_count", demoVoiceCalls},
+                                   {"used_voice_calls", demoVoiceCallsUsed + book->usedVoiceCalls.value(shop.id)},
+                                   {"owner",
+                                    {{"id", shop.id == demoOwnedShopId ? demoUserId : qint64(2)},
+                                     {"wallet_balance", seeded ? "125000.00" : "0.00"}}},
+                                   {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
                });
 
     // ---- SMS mailings.

@@ -21,7 +21,10 @@ inline constexpr qint64 demoSmsDeliveryMs = 10'000;
 inline constexpr qint64 demoTemplateModerationMs = 30'000;
 // The owner's SMS credits and voice calls.
 inline constexpr int demoSmsCredits = 500;
-inline constexpr int demoVoiceCalls = 50;
+inline constexpr int demoVoiceCalls = 10;
+// Voice calls already made this month, and what one beyond the limit costs (so'm).
+inline constexpr int demoVoiceCallsUsed = 8;
+inline constexpr int demoVoiceRate = 500;
 // The service's templates; the last waits in moderation after the service starts.
 inline constexpr qint64 demoQueuedServiceTemplateId = 4;
 

@@ -30,6 +30,7 @@
 #include "devserver/demo/telegram_mailings.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
+#include "devserver/demo/voice_mailings.h"
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
@@ -71,6 +72,7 @@ void DemoService::install(FakeServer& server) {
     installDemoShopChat(kit, suppliers_);
     installDemoMailings(kit);
     installDemoTelegramMailings(kit);
+    installDemoVoiceMailings(kit);
 }
 
 void DemoService::seedClients(int count) {

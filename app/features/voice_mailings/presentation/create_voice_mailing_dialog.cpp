@@ -1,0 +1,603 @@
+#include "features/voice_mailings/presentation/create_voice_mailing_dialog.h"
+
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/sms_mailings/sms_mailings_feature.h"
+#include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
+#include "features/voice_mailings/voice_mailings_controller.h"
+#include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/fonts.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace mailings {
+
+namespace {
+constexpr int voiceDialogPadding = 20;
+constexpr int voiceLeftColumnWidth = 340;
+constexpr int voiceCardPadding = 12;
+constexpr int voicePreviewTextHeight = 160;
+
+void voiceClearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+}  // namespace
+
+VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selectedClients) {
+    if (!quota) return {};
+    const std::optional<qint64> remaining = quota->remainingVoiceCalls();
+    if (!remaining) return {};
+    const qint64 calls = std::max<qint64>(0, selectedClients - *remaining);
+    return {calls, double(calls) * quota->voiceRate};
+}
+
+// ---- VoiceTemplateCard
+
+VoiceTemplateCard::VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent)
+    : QAbstractButton(parent), template_(std::move(voiceTemplate)), chosen_(chosen) {
+    setObjectName(u"voiceTemplateCard%1"_s.arg(template_.id));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(template_.isActive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setEnabled(template_.isActive);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setText(template_.displayTitle(localeOf(this)));
+}
+
+QSize VoiceTemplateCard::sizeHint() const {
+    const QFontMetrics title(theme::uiFont(14, QFont::DemiBold));
+    const QFontMetrics body(theme::uiFont(13));
+    const bool hasBody = !template_.contentFor(localeOf(this)).value_or(QString()).isEmpty();
+    return {360, voiceCardPadding * 2 + title.height() + (hasBody ? 4 + 2 * body.lineSpacing() : 0)};
+}
+
+void VoiceTemplateCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.45);
+    const QColor primary = AppColors::primaryColor();
+    const qreal pen = chosen_ ? 2 : 1;
+    p.setPen(QPen(chosen_ ? primary : AppTheme::colors().outline, pen));
+    p.setBrush(AppTheme::colors().surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 10, 10);
+    if (hasFocus()) {
+        p.setPen(QPen(withAlpha(primary, 0.6), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+    }
+    const QString lang = localeOf(this);
+    QRect inner = rect().adjusted(voiceCardPadding, voiceCardPadding, -voiceCardPadding, -voiceCardPadding);
+    if (chosen_) {
+        p.setFont(theme::iconFont(20));
+        p.setPen(primary);
+        p.drawText(QRect(inner.right() - 20, inner.top(), 20, 20), Qt::AlignCenter, QString(QChar(icons::check)));
+        inner.setRight(inner.right() - 28);
+    }
+    const QFont titleFont = theme::uiFont(14, QFont::DemiBold);
+    const QFontMetrics tm(titleFont);
+    p.setFont(titleFont);
+    p.setPen(AppTheme::colors().onSurface);
+    p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
+    const QString content = template_.contentFor(lang).value_or(QString()).replace(u'\n', u' ');
+    if (content.isEmpty()) return;
+    p.setFont(theme::uiFont(13));
+    p.setPen(mutedColor());
+    const QRect body(inner.left(), inner.top() + tm.height() + 4, inner.width(),
+                     2 * QFontMetrics(theme::uiFont(13)).lineSpacing());
+    // Two lines at most: what does not fit ends in an ellipsis on the second.
+    const QFontMetrics bm(theme::uiFont(13));
+    QString first = content;
+    int cut = int(first.size());
+    while (cut > 1 && bm.horizontalAdvance(first.left(cut)) > body.width()) --cut;
+    if (cut < first.size()) {
+        const int space = int(first.lastIndexOf(u' ', cut - 1));
+        if (space > 0) cut = space;
+    }
+    p.drawText(QRect(body.left(), body.top(), body.width(), bm.height()), Qt::AlignLeft, first.left(cut));
+    const QString rest = content.mid(cut).trimmed();
+    if (!rest.isEmpty())
+        p.drawText(QRect(body.left(), body.top() + bm.lineSpacing(), body.width(), bm.height()), Qt::AlignLeft,
+                   bm.elidedText(rest, Qt::ElideRight, body.width()));
+}
+
+// ---- VoiceTemplateStep
+
+VoiceTemplateStep::VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
+                                     std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      shopId_(shopId),
+      chosen_(std::move(chosen)),
+      onSelect_(std::move(onSelect)) {
+    setObjectName(u"voiceTemplateStep"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_);
+    auto* spinnerBox = new QWidget(stack_);
+    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
+    stack_->addWidget(spinnerBox);
+    auto* scroll = new QScrollArea(stack_);
+    scroll->setObjectName(u"voiceTemplateList"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setProperty("role", u"clearScroll"_s);
+    auto* listBox = new QWidget(scroll);
+    list_ = new QVBoxLayout(listBox);
+    list_->setContentsMargins(0, 0, 8, 0);
+    list_->setSpacing(8);
+    scroll->setWidget(listBox);
+    stack_->addWidget(scroll);
+    subscriptions_ += container_.listen(voiceTemplatesProvider(shopId_), [this] { rebuild(); });
+    rebuild();
+}
+
+VoiceTemplateStep::~VoiceTemplateStep() = default;
+
+void VoiceTemplateStep::setChosen(std::optional<VoiceTemplate> chosen) {
+    chosen_ = std::move(chosen);
+    rebuild();
+}
+
+QString VoiceTemplateStep::emptyText() const {
+    auto* text = qobject_cast<EmptyText*>(empty_);
+    return text && stack_->currentWidget() == empty_ ? text->text() : QString();
+}
+
+void VoiceTemplateStep::rebuild() {
+    const AsyncValue<QList<VoiceTemplate>> value = container_.read(voiceTemplatesProvider(shopId_));
+    voiceClearLayout(list_);
+    cards_.clear();
+    if (empty_) {
+        stack_->removeWidget(empty_);
+        delete empty_;
+        empty_ = nullptr;
+    }
+    const auto showEmpty = [this](const QString& text) {
+        empty_ = new EmptyText(text, std::nullopt, stack_);
+        stack_->addWidget(empty_);
+        stack_->setCurrentWidget(empty_);
+    };
+    if (value.hasError() && !value.isLoading()) return showEmpty(value.error().message);
+    if (!value.hasValue()) {
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    if (value.value().isEmpty()) return showEmpty(l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"));
+    for (const VoiceTemplate& t : value.value()) {
+        auto* card = new VoiceTemplateCard(t, chosen_ && chosen_->id == t.id, list_->parentWidget());
+        connect(card, &QAbstractButton::clicked, this, [this, t] {
+            if (onSelect_) onSelect_(t);
+        });
+        list_->addWidget(card);
+        cards_ << card;
+    }
+    list_->addStretch(1);
+    stack_->setCurrentIndex(1);
+}
+
+void VoiceTemplateStep::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) rebuild();
+    QWidget::changeEvent(event);
+}
+
+// ---- CreateVoiceMailingDialog
+
+CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container, qint64 shopId,
+                                                   std::optional<VoiceTemplate> initialTemplate, QWidget* parent)
+    : DialogContent(parent),
+      container_(container),
+      shopId_(shopId),
+      openedWithTemplate_(initialTemplate.has_value()),
+      step_(initialTemplate ? Step::Recipients : Step::Template),
+      template_(std::move(initialTemplate)) {
+    setObjectName(u"createVoiceMailingDialog"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    back_ = new AppButton(AppButton::Variant::Text, this);
+    back_->setObjectName(u"voiceDialogBack"_s);
+    back_->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
+    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
+    header->addWidget(back_);
+    title_ = plainLabel(u"dialogTitle"_s, this);
+    header->addWidget(title_, 1);
+    close_ = new AppButton(AppButton::Variant::Text, this);
+    close_->setObjectName(u"voiceDialogClose"_s);
+    close_->setIcon(glyphIcon(icons::close, mutedColor(), 20));
+    connect(close_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
+    header->addWidget(close_);
+    column->addLayout(header);
+
+    phoneBanner_ = new MailingBanner(AppColors::errorColor(), icons::block, QString(), this);
+    phoneBanner_->setObjectName(u"voicePhoneBanner"_s);
+    column->addWidget(phoneBanner_);
+    serviceBanner_ = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), this);
+    serviceBanner_->setObjectName(u"voiceServiceBanner"_s);
+    column->addWidget(serviceBanner_);
+
+    steps_ = new QStackedWidget(this);
+    column->addWidget(steps_, 1);
+    templateStep_ = new VoiceTemplateStep(
+        container_, shopId_, template_, [this](const VoiceTemplate& t) { chooseTemplate(t); }, steps_);
+    steps_->addWidget(templateStep_);
+
+    auto* recipients = new QWidget(steps_);
+    auto* row = new QHBoxLayout(recipients);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto* leftScroll = new QScrollArea(recipients);
+    leftScroll->setObjectName(u"voiceDialogLeft"_s);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setProperty("role", u"clearScroll"_s);
+    leftScroll->setFixedWidth(voiceLeftColumnWidth);
+    auto* left = new QWidget(leftScroll);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 8, 0);
+    leftColumn->setSpacing(12);
+
+    previewCard_ = new QFrame(left);
+    previewCard_->setObjectName(u"voicePreviewCard"_s);
+    previewCard_->setStyleSheet(u"#voicePreviewCard { background: %1; border-radius: 10px; }"_s.arg(
+        withAlpha(AppColors::primaryColor(), 0.08).name(QColor::HexArgb)));
+    previewColumn_ = new QVBoxLayout(previewCard_);
+    previewColumn_->setContentsMargins(12, 10, 12, 10);
+    previewColumn_->setSpacing(8);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setSpacing(8);
+    headerRow->addWidget(new IconWidget(
+                             icons::document, 20, [] { return AppColors::primaryColor(); }, previewCard_),
+                         0, Qt::AlignTop);
+    previewTitle_ = plainLabel(u"voicePreviewTitle"_s, previewCard_, true);
+    previewTitle_->setFont(theme::uiFont(14, QFont::Bold));
+    previewTitle_->setStyleSheet(u"color: %1;"_s.arg(AppColors::primaryColor().name()));
+    headerRow->addWidget(previewTitle_, 1);
+    previewColumn_->addLayout(headerRow);
+    // The text with its bold parts, up to 160 high; a longer one scrolls inside the card.
+    previewScroll_ = new QScrollArea(previewCard_);
+    previewScroll_->setObjectName(u"voicePreviewScroll"_s);
+    previewScroll_->setFrameShape(QFrame::NoFrame);
+    previewScroll_->setWidgetResizable(true);
+    previewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewScroll_->setProperty("role", u"clearScroll"_s);
+    previewText_ = new QLabel(previewScroll_);
+    previewText_->setObjectName(u"voicePreviewText"_s);
+    previewText_->setTextFormat(Qt::RichText);
+    previewText_->setWordWrap(true);
+    previewText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    previewScroll_->setWidget(previewText_);
+    previewColumn_->addWidget(previewScroll_);
+    leftColumn->addWidget(previewCard_);
+
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setSpacing(6);
+    noteRow->addWidget(new IconWidget(
+                           icons::info, 16, [] { return mutedColor(); }, left),
+                       0, Qt::AlignTop);
+    note_ = plainLabel(u"mutedText"_s, left, true);
+    note_->setObjectName(u"voiceUnansweredNote"_s);
+    note_->setFont(theme::uiFont(12));
+    note_->setStyleSheet(u"color: %1;"_s.arg(mutedColor().name()));
+    noteRow->addWidget(note_, 1);
+    leftColumn->addLayout(noteRow);
+
+    schedule_ = new ScheduleField(
+        std::nullopt, [this] { pickScheduleTime(); }, [this] { clearScheduleTime(); }, QString(), left);
+    schedule_->setObjectName(u"voiceScheduleField"_s);
+    leftColumn->addWidget(schedule_);
+    leftColumn->addStretch(1);
+    leftScroll->setWidget(left);
+    row->addWidget(leftScroll);
+
+    RecipientPicker::Options options;
+    options.debtorTest = [](const MailingClient& c) { return c.isDebtor(); };
+    options.creditorTest = [](const MailingClient& c) { return c.isCreditor(); };
+    options.creditorsLabel = l10n::tr(u"Кредиторы", u"Kreditorlar");
+    picker_ = new RecipientPicker(
+        {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
+        recipients);
+    row->addWidget(picker_, 1);
+    steps_->addWidget(recipients);
+
+    footer_ = new QWidget(this);
+    footer_->setObjectName(u"voiceDialogFooter"_s);
+    auto* footerColumn = new QVBoxLayout(footer_);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->setSpacing(8);
+    errorLabel_ = plainLabel(u"errorText"_s, footer_, true);
+    errorLabel_->setObjectName(u"voiceDialogError"_s);
+    errorLabel_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    footerColumn->addWidget(errorLabel_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    selectedLabel_ = plainLabel(u"voiceSelectedCount"_s, footer_);
+    selectedLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
+    buttons->addWidget(selectedLabel_);
+    buttons->addStretch(1);
+    cancel_ = new AppButton(QString(), AppButton::Variant::Text, footer_);
+    cancel_->setObjectName(u"voiceDialogCancel"_s);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
+    buttons->addWidget(cancel_);
+    send_ = new AppButton(QString(), AppButton::Variant::Filled, footer_);
+    send_->setObjectName(u"voiceDialogSend"_s);
+    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
+    connect(send_, &QAbstractButton::clicked, this, [this] { submit(); });
+    buttons->addWidget(send_);
+    footerColumn->addLayout(buttons);
+    column->addWidget(footer_);
+
+    const QString statusPath = QString::fromUtf16(voiceServiceStatusPath);
+    const auto redraw = [this] { render(); };
+    subscriptions_ += container_.listen(shopPhoneValidProvider(shopId_), redraw);
+    subscriptions_ += container_.listen(mailingServiceStatusProvider(statusPath), redraw);
+    // Keeps the owner's credits loaded for the question before sending.
+    subscriptions_ += container_.listen(mailingQuotaProvider, [] {});
+    const MailingClientsKey clientsKey{std::nullopt, shopId_};
+    subscriptions_ += container_.listen(mailingClientsProvider(clientsKey), [this, clientsKey] {
+        picker_->setClients(clients());
+        picker_->setLoading(container_.read(mailingClientsProvider(clientsKey)).isLoading());
+    });
+    picker_->setClients(clients());
+    picker_->setLoading(container_.read(mailingClientsProvider(clientsKey)).isLoading());
+    // Another shop's clients and template must never reach the new shop's send: the dialog goes.
+    subscriptions_ += container_.listen(selectedShopProvider, [this] {
+        if (selectedShopId(container_.read(selectedShopProvider)) != shopId_ && !hasClosed()) closeDialog();
+    });
+    // Each opening fetches the templates again, once the step above listens to them.
+    QMetaObject::invokeMethod(
+        this, [this] { container_.invalidate(voiceTemplatesProvider(shopId_)); }, Qt::QueuedConnection);
+    retranslate();
+}
+
+CreateVoiceMailingDialog::~CreateVoiceMailingDialog() = default;
+
+QList<MailingClient> CreateVoiceMailingDialog::clients() const {
+    const AsyncValue<QList<MailingClient>> value =
+        container_.read(mailingClientsProvider(MailingClientsKey{std::nullopt, shopId_}));
+    if (value.isLoading() || value.hasError()) return {};
+    return value.valueOr({});
+}
+
+bool CreateVoiceMailingDialog::phoneUnconfirmed() const {
+    const AsyncValue<bool> value = container_.read(shopPhoneValidProvider(shopId_));
+    return value.hasValue() && !value.value();
+}
+
+bool CreateVoiceMailingDialog::serviceUnavailable() const {
+    const AsyncValue<bool> value =
+        container_.read(mailingServiceStatusProvider(QString::fromUtf16(voiceServiceStatusPath)));
+    return value.hasValue() && !value.value();
+}
+
+bool CreateVoiceMailingDialog::sendAllowed() const {
+    return template_ && !selected_.isEmpty() && !sending_ && !phoneUnconfirmed() && !serviceUnavailable();
+}
+
+void CreateVoiceMailingDialog::chooseTemplate(const VoiceTemplate& voiceTemplate) {
+    if (!voiceTemplate.isActive) return;
+    const bool changed = !template_ || template_->id != voiceTemplate.id;
+    template_ = voiceTemplate;
+    error_.reset();
+    step_ = Step::Recipients;
+    templateStep_->setChosen(template_);
+    if (changed && audioPreview_) {
+        delete audioPreview_;
+        audioPreview_ = nullptr;
+    }
+    render();
+}
+
+void CreateVoiceMailingDialog::goBack() {
+    if (openedWithTemplate_) return;
+    step_ = Step::Template;
+    render();
+}
+
+void CreateVoiceMailingDialog::setSelectedIds(QList<qint64> ids) {
+    selected_ = std::move(ids);
+    error_.reset();
+    picker_->setSelectedIds(selected_);
+    render();
+}
+
+void CreateVoiceMailingDialog::pickScheduleTime() {
+    auto run = [](QPointer<CreateVoiceMailingDialog> self, QString help) -> QCoro::Task<void> {
+        auto picking = pickScheduleDateTime(self, std::move(help));
+        const std::optional<QDateTime> picked = co_await std::move(picking);
+        if (!self || self->hasClosed()) co_return;
+        // A cancelled or past pick leaves no planned time.
+        self->scheduledAt_ = picked;
+        self->schedule_->setScheduledAt(picked);
+    };
+    spawn(run(QPointer<CreateVoiceMailingDialog>(this), l10n::tr(u"Время отправки", u"Yuborish vaqti")), this);
+}
+
+void CreateVoiceMailingDialog::clearScheduleTime() {
+    scheduledAt_.reset();
+    schedule_->setScheduledAt(std::nullopt);
+}
+
+void CreateVoiceMailingDialog::submit() {
+    if (sending_ || confirming_) return;
+    if (!template_) {
+        error_ = l10n::tr(u"Шаблон не выбран", u"Shablon tanlanmagan");
+    } else if (selected_.isEmpty()) {
+        error_ = l10n::tr(u"Получатели не выбраны", u"Mijozlar tanlanmagan");
+    } else if (phoneUnconfirmed()) {
+        error_ = l10n::tr(u"Номер бизнеса не подтверждён", u"Biznes telefon raqami tasdiqlanmagan");
+    } else {
+        spawn(send(), this);
+        return;
+    }
+    render();
+}
+
+QCoro::Task<bool> CreateVoiceMailingDialog::confirmOverage() {
+    const VoiceOverage overage = voiceOverage(container_.read(mailingQuotaProvider), selected_.size());
+    if (!overage.needsConfirmation()) co_return true;
+    const QString cost = format::formatMoney(overage.cost) + u' ' + l10n::tr(u"сум", u"so'm");
+    const QString calls = QString::number(overage.calls);
+    const QString message =
+        l10n::tr(u"%1 звонков сверх лимита тарифа — с кошелька спишется %2. Продолжить?",
+                 u"%1 ta qo'ng'iroq tarif limitidan tashqarida — hamyondan %2 yechiladi. Davom etasizmi?")
+            .arg(calls, cost);
+    auto asking = confirm(this, l10n::tr(u"Звонки сверх лимита", u"Limitdan tashqari qo'ng'iroq"), message);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<void> CreateVoiceMailingDialog::send() {
+    QPointer<CreateVoiceMailingDialog> self(this);
+    ProviderContainer& container = container_;
+    // A second press while the question is open does nothing.
+    confirming_ = true;
+    auto asking = confirmOverage();
+    const bool go = co_await std::move(asking);
+    if (!self || hasClosed()) co_return;
+    confirming_ = false;
+    if (!go) co_return;
+    sending_ = true;
+    error_.reset();
+    render();
+    BatchVoiceMailingPayload payload{template_->id, selected_, scheduledAt_};
+    auto sending = container.read(voiceMailingsRepositoryProvider).sendBatch(std::move(payload), shopId_);
+    const ApiResult<qint64> result = co_await std::move(sending);
+    if (!self || hasClosed()) co_return;
+    if (result.isFailure()) {
+        sending_ = false;
+        const QString message = result.failure().message;
+        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
+        render();
+        co_return;
+    }
+    const qint64 id = result.data();
+    refreshVoiceMailings(container);
+    showSuccess(this, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"));
+    closeDialog(QVariant::fromValue(id));
+}
+
+void CreateVoiceMailingDialog::dialogClosed() { subscriptions_.clear(); }
+
+void CreateVoiceMailingDialog::retranslate() {
+    phoneBanner_->setText(l10n::tr(u"Номер бизнеса не подтверждён. Сначала подтвердите номер.",
+                                   u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
+    serviceBanner_->setText(l10n::tr(u"Голосовая служба сейчас недоступна. Попробуйте позже.",
+                                     u"Ovozli xizmat hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
+    note_->setText(l10n::tr(
+        u"Если должник не ответит, занят или сбросит звонок, он будет отмечен в истории как «Нет ответа», повторный "
+        u"звонок автоматически не делается — позже можно отправить вручную. Лимит списывается в момент совершения "
+        u"звонка.",
+        u"Qarzdor javob bermasa, band bo'lsa yoki qo'ng'iroqni o'chirib qo'ysa, u tarixda «Javob berilmadi» deb "
+        u"belgilanadi va avtomatik qayta qo'ng'iroq qilinmaydi — keyinroq qo'lda qayta yuborishingiz mumkin. Limit "
+        u"qo'ng'iroq amalga oshirilganda hisoblanadi."));
+    schedule_->setPlaceholder(
+        l10n::tr(u"Отправить сейчас (опциональное расписание)", u"Hoziroq yuborish (ixtiyoriy reja)"));
+    cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+    send_->setText(l10n::tr(u"Отправить", u"Yuborish"));
+    render();
+}
+
+void CreateVoiceMailingDialog::render() {
+    const bool recipients = step_ == Step::Recipients;
+    title_->setText(recipients ? l10n::tr(u"Выберите клиентов", u"Mijozlarni tanlash")
+                               : l10n::tr(u"Выберите шаблон", u"Shablon tanlash"));
+    back_->setVisible(recipients && !openedWithTemplate_);
+    phoneBanner_->setVisible(phoneUnconfirmed());
+    serviceBanner_->setVisible(serviceUnavailable());
+    steps_->setCurrentIndex(recipients ? 1 : 0);
+    footer_->setVisible(recipients);
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    selectedLabel_->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
+    send_->setBusy(sending_);
+    send_->setEnabled(sendAllowed());
+    renderPreview();
+}
+
+void CreateVoiceMailingDialog::renderPreview() {
+    previewCard_->setVisible(template_.has_value());
+    if (!template_) return;
+    const QString lang = localeOf(this);
+    previewTitle_->setText(template_->displayTitle(lang));
+    const QString text = template_->contentFor(lang).value_or(QString());
+    previewScroll_->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        // Service text is escaped; only its bold marks become markup.
+        QString html;
+        for (const TextSpan& span : boldSpans(text)) {
+            const QString piece = span.text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
+            html += span.bold ? u"<b>"_s + piece + u"</b>"_s : piece;
+        }
+        previewText_->setText(html);
+        const int inner = voiceLeftColumnWidth - 8 - 24;
+        previewScroll_->setFixedHeight(std::min(previewText_->heightForWidth(inner) + 2, voicePreviewTextHeight));
+    }
+    if (!audioPreview_) {
+        audioPreview_ = new VoiceTemplateAudioPreview(container_, shopId_, *template_, previewCard_);
+        previewColumn_->addWidget(audioPreview_);
+    }
+}
+
+QSize CreateVoiceMailingDialog::sizeHint() const { return {1040, 720}; }
+
+CreateVoiceMailingDialog* openCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
+                                                       std::optional<VoiceTemplate> initialTemplate) {
+    OverlayHost* host = OverlayHost::of(context);
+    const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
+    if (!host || !shopId) return nullptr;
+    auto* content = new CreateVoiceMailingDialog(container, *shopId, std::move(initialTemplate));
+    DialogOptions options;
+    options.dismissible = false;
+    options.width = 1040;
+    options.maxWidth = 1040;
+    options.padding = voiceDialogPadding;
+    host->open(content, options);
+    return content;
+}
+
+QCoro::Task<std::optional<qint64>> showCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
+                                                                std::optional<VoiceTemplate> initialTemplate) {
+    CreateVoiceMailingDialog* content = openCreateVoiceMailingDialog(context, container, std::move(initialTemplate));
+    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
+    if (!dialog) co_return std::nullopt;
+    const QVariant result = co_await dialog->result();
+    if (result.isValid() && result.canConvert<qint64>()) co_return result.toLongLong();
+    co_return std::nullopt;
+}
+
+}  // namespace mailings

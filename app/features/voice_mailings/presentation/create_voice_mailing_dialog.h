@@ -1,0 +1,187 @@
+#pragma once
+// The dialog that sends one voice template as calls to chosen clients, now or at a planned time.
+// Calls beyond the shop's voice credits are charged to the wallet: the user confirms that first.
+#include "core/state/subscription.h"
+#include "features/sms_mailings/sms_mailings_controller.h"
+#include "features/voice_mailings/data/voice_models.h"
+#include "shared/widgets/dialog_plumbing.h"
+
+#include <QtCore/QDateTime>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class AppButton;
+class ProviderContainer;
+class QLabel;
+class QStackedWidget;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace mailings {
+
+class MailingBanner;
+class RecipientPicker;
+class ScheduleField;
+class VoiceTemplateAudioPreview;
+
+// Calls of a mailing to this many clients that the credits do not cover, and their cost in so'm;
+// none to pay without a quota, a call limit or a rate.
+struct VoiceOverage {
+    qint64 calls = 0;
+    double cost = 0;
+    bool needsConfirmation() const { return calls >= 1 && cost > 0; }
+};
+VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selectedClients);
+
+// One template of the first step: its title and up to two lines of its text, a thick outline and
+// a tick when chosen; faded and deaf when inactive.
+class VoiceTemplateCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent = nullptr);
+    const VoiceTemplate& voiceTemplate() const { return template_; }
+    bool isChosen() const { return chosen_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    VoiceTemplate template_;
+    bool chosen_ = false;
+};
+
+// The first step: the shop's voice templates, a spinner while they load, the failure or "none".
+class VoiceTemplateStep : public QWidget {
+    Q_OBJECT
+public:
+    VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
+                      std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent = nullptr);
+    ~VoiceTemplateStep() override;
+    void setChosen(std::optional<VoiceTemplate> chosen);
+    QList<VoiceTemplateCard*> cards() const { return cards_; }
+    // The text shown instead of cards; empty while cards or the spinner show.
+    QString emptyText() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    ProviderContainer& container_;
+    qint64 shopId_;
+    std::optional<VoiceTemplate> chosen_;
+    std::function<void(const VoiceTemplate&)> onSelect_;
+    QVBoxLayout* list_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QList<VoiceTemplateCard*> cards_;
+    Subscriptions subscriptions_;
+};
+
+class CreateVoiceMailingDialog : public DialogContent {
+    Q_OBJECT
+public:
+    enum class Step { Template, Recipients };
+
+    CreateVoiceMailingDialog(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> initialTemplate,
+                             QWidget* parent = nullptr);
+    ~CreateVoiceMailingDialog() override;
+
+    Step step() const { return step_; }
+    const std::optional<VoiceTemplate>& chosenTemplate() const { return template_; }
+    const QList<qint64>& selectedIds() const { return selected_; }
+    std::optional<QDateTime> scheduledAt() const { return scheduledAt_; }
+    std::optional<QString> errorText() const { return error_; }
+    bool isSending() const { return sending_; }
+    bool sendAllowed() const;
+
+    QLabel* titleLabel() const { return title_; }
+    AppButton* backButton() const { return back_; }
+    AppButton* closeButton() const { return close_; }
+    MailingBanner* phoneBanner() const { return phoneBanner_; }
+    MailingBanner* serviceBanner() const { return serviceBanner_; }
+    VoiceTemplateStep* templateStep() const { return templateStep_; }
+    RecipientPicker* picker() const { return picker_; }
+    ScheduleField* scheduleField() const { return schedule_; }
+    QWidget* previewCard() const { return previewCard_; }
+    QLabel* previewText() const { return previewText_; }
+    VoiceTemplateAudioPreview* audioPreview() const { return audioPreview_; }
+    QLabel* noteLabel() const { return note_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+    QLabel* selectedLabel() const { return selectedLabel_; }
+    AppButton* cancelButton() const { return cancel_; }
+    AppButton* sendButton() const { return send_; }
+
+    void chooseTemplate(const VoiceTemplate& voiceTemplate);
+    void goBack();
+    void setSelectedIds(QList<qint64> ids);
+    void pickScheduleTime();
+    void clearScheduleTime();
+    void submit();
+
+    QSize sizeHint() const override;
+
+protected:
+    void retranslate() override;
+    void dialogClosed() override;
+
+private:
+    QCoro::Task<bool> confirmOverage();
+    QCoro::Task<void> send();
+    void render();
+    void renderPreview();
+    bool phoneUnconfirmed() const;
+    bool serviceUnavailable() const;
+    QList<MailingClient> clients() const;
+
+    ProviderContainer& container_;
+    qint64 shopId_;
+    bool openedWithTemplate_;
+    Step step_;
+    std::optional<VoiceTemplate> template_;
+    QList<qint64> selected_;
+    std::optional<QDateTime> scheduledAt_;
+    bool sending_ = false;
+    bool confirming_ = false;
+    std::optional<QString> error_;
+
+    QLabel* title_ = nullptr;
+    AppButton* back_ = nullptr;
+    AppButton* close_ = nullptr;
+    MailingBanner* phoneBanner_ = nullptr;
+    MailingBanner* serviceBanner_ = nullptr;
+    QStackedWidget* steps_ = nullptr;
+    VoiceTemplateStep* templateStep_ = nullptr;
+    QWidget* previewCard_ = nullptr;
+    QVBoxLayout* previewColumn_ = nullptr;
+    QLabel* previewTitle_ = nullptr;
+    QScrollArea* previewScroll_ = nullptr;
+    QLabel* previewText_ = nullptr;
+    VoiceTemplateAudioPreview* audioPreview_ = nullptr;
+    QLabel* note_ = nullptr;
+    ScheduleField* schedule_ = nullptr;
+    RecipientPicker* picker_ = nullptr;
+    QWidget* footer_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QLabel* selectedLabel_ = nullptr;
+    AppButton* cancel_ = nullptr;
+    AppButton* send_ = nullptr;
+    Subscriptions subscriptions_;
+};
+
+// Opens the dialog over context and hands back its content; null without an in-window layer or
+// without a selected shop.
+CreateVoiceMailingDialog* openCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
+                                                       std::optional<VoiceTemplate> initialTemplate = std::nullopt);
+// The same, awaited: the id of the mailing created, or nothing when the dialog was closed
+// without sending (also when the selected shop changed while it was open).
+QCoro::Task<std::optional<qint64>> showCreateVoiceMailingDialog(
+    QWidget* context, ProviderContainer& container, std::optional<VoiceTemplate> initialTemplate = std::nullopt);
+
+}  // namespace mailings

@@ -1,0 +1,210 @@
+#include "features/voice_mailings/presentation/voice_mailings_page.h"
+
+#include "features/sms_mailings/sms_mailings_feature.h"
+#include "features/voice_mailings/presentation/voice_mailing_detail_page.h"
+#include "features/voice_mailings/presentation/voice_pages_test_support.h"
+#include "features/voice_mailings/presentation/voice_speech_settings_page.h"
+#include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
+#include "features/voice_mailings/voice_mailings_routes.h"
+#include "router/router.h"
+#include "shared/widgets/app_button.h"
+#include "testkit/test_registry.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using namespace voicepagestest;
+using namespace mailings;
+
+class VoiceMailingsPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    void callStatusWords_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("completed") << u"completed"_s << u"Выполнен"_s;
+        QTest::newRow("delivered") << u"delivered"_s << u"Выполнен"_s;
+        QTest::newRow("no_answer") << u"no_answer"_s << u"Нет ответа"_s;
+        QTest::newRow("busy") << u"busy"_s << u"Нет ответа"_s;
+        QTest::newRow("calling") << u"calling"_s << u"В процессе"_s;
+        QTest::newRow("scheduled") << u"scheduled"_s << u"Запланировано"_s;
+        QTest::newRow("unknown") << u"ringing"_s << u"Ожидает"_s;
+    }
+    void callStatusWords() {
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        l10n::setLanguage(u"ru");
+        QCOMPARE(voiceCallStatusLabel(status), label);
+        QCOMPARE(voiceCallStatusColor(u"failed"_s), AppColors::errorColor());
+        QCOMPARE(voiceCallStatusColor(u"busy"_s), mutedColor());
+    }
+
+    void headerAndTiles() {
+        PageRig rig;
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        QVERIFY(page->newMailingButton()->isVisible());
+        QVERIFY(page->settingsButton()->isVisible());
+        QCOMPARE(page->statsRow()->tiles()[1]->value(), u"30"_s);
+        page->settingsButton()->click();
+        QCOMPARE(rig.nav.lastLocation(), u"/voice-mailings/settings"_s);
+        page->selectTab(1);
+        rig.settle();
+        QVERIFY(!page->newMailingButton()->isVisible());
+        QVERIFY(page->settingsButton()->isVisible());
+    }
+
+    void mailingRows() {
+        PageRig rig;
+        rig.service.reply("GET", voicemailingstest::mailingsRoute,
+                          Reply::json(200, Json::parse(R"({"voice_call_actions":[
+                {"id":15,"status":"processing","template_type":"debt","total_calls":4,"completed_calls":1,"failed_calls":1},
+                {"id":16,"status":"completed","total_calls":0}]})")));
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        auto* tab = qobject_cast<VoiceMailingsTab*>(page->currentTab());
+        const QList<QWidget*> rows = tab->table()->list()->rows();
+        QCOMPARE(rows.size(), 2);
+        auto* first = qobject_cast<VoiceMailingRow*>(rows[0]);
+        QCOMPARE(first->titleLabel()->text(), u"debt"_s);
+        QCOMPARE(first->countsLabel()->text(), u"2 / 4"_s);
+        QCOMPARE(qobject_cast<VoiceMailingRow*>(rows[1])->titleLabel()->text(), u"—"_s);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCOMPARE(rig.nav.lastLocation(), u"/voice-mailings/15"_s);
+    }
+
+    void callRowsAndCancel() {
+        PageRig rig;
+        rig.service.reply("GET", voicemailingstest::historyRoute,
+                          Reply::json(200, Json{{"voice_calls",
+                                                 {callJson(21, "scheduled"),
+                                                  callJson(22, "failed", "https://cdn.example/22.wav", "SIP 486", 17),
+                                                  callJson(23, "completed", "")}}}));
+        rig.service.reply("POST", voicemailingstest::cancelCallRoute, Reply::json(200, Json::object()));
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        page->selectTab(1);
+        rig.settle();
+        auto* tab = qobject_cast<VoiceHistoryTab*>(page->currentTab());
+        const QList<VoiceCallRow*> rows = tab->rows();
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0]->cancelButton() && !rows[0]->audioButton());
+        QVERIFY(!rows[1]->cancelButton() && rows[1]->audioButton());
+        QVERIFY(!rows[2]->audioButton());  // an empty address is none
+        // The error only when expanded in the history.
+        QVERIFY(!rows[1]->errorBox()->isVisible());
+        rows[1]->toggle();
+        QVERIFY(rows[1]->errorBox()->isVisible());
+        QCOMPARE(rows[1]->errorBox()->text(), u"Код ошибки: 17\nSIP 486"_s);
+        rows[1]->audioButton()->click();
+        QCOMPARE(rig.opened, QStringList{u"https://cdn.example/22.wav"_s});
+
+        const int historyLoads = rig.requests("GET", voicemailingstest::historyRoute);
+        rows[0]->cancelButton()->click();
+        rig.settle();
+        QVERIFY(rig.press(u"cancelButton"_s));  // declined: nothing asked
+        QCOMPARE(rig.requests("POST", voicemailingstest::cancelCallRoute), 0);
+        rows[0]->cancelButton()->click();
+        rig.settle();
+        QVERIFY(rig.press(u"confirmButton"_s));
+        QCOMPARE(rig.pathOf("POST", voicemailingstest::cancelCallRoute),
+                 u"api/mobile/shops/3/voice-mailings/21/cancel"_s);
+        QCOMPARE(rig.toasts(), QStringList{u"Звонок отменён"_s});
+        QCOMPARE(rig.requests("GET", voicemailingstest::historyRoute), historyLoads + 1);
+    }
+
+    void historyChips() {
+        PageRig rig;
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        page->selectTab(1);
+        rig.settle();
+        auto* tab = qobject_cast<VoiceHistoryTab*>(page->currentTab());
+        tab->chips()[4]->click();
+        rig.settle();
+        QCOMPARE(tab->status(), u"failed"_s);
+        QCOMPARE(rig.queryOf("GET", voicemailingstest::historyRoute),
+                 (QStringList{u"page=1"_s, u"per_page=20"_s, u"status=failed"_s}));
+        tab->chips()[0]->click();
+        rig.settle();
+        QCOMPARE(tab->status(), std::nullopt);
+    }
+
+    void templateCards() {
+        PageRig rig;
+        rig.service.reply(
+            "GET", voicemailingstest::templatesRoute,
+            Reply::json(200, Json{{"templates",
+                                   {templateJson(7, true), templateJson(8, false), templateJson(9, false, false)}}}));
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        page->selectTab(2);
+        rig.settle();
+        auto* tab = qobject_cast<VoiceTemplatesTab*>(page->currentTab());
+        QVERIFY(tab->newButton()->isVisible());
+        const QList<VoiceTemplateTile*> cards = tab->cards();
+        QCOMPARE(cards.size(), 3);
+        // Own ones first.
+        QCOMPARE(cards[0]->voiceTemplate().id, 8);
+        QVERIFY(cards[0]->editButton() && cards[0]->deleteButton() && !cards[0]->copyButton());
+        QVERIFY(cards[0]->audioPreview() && cards[0]->sendButton());
+        QCOMPARE(cards[0]->height(), 230);
+        QCOMPARE(cards[1]->pill()->label(), u"Неактивен"_s);
+        QVERIFY(!cards[1]->audioPreview() && !cards[1]->sendButton());
+        QVERIFY(cards[2]->copyButton() && !cards[2]->editButton() && !cards[2]->deleteButton());
+        // A tap on a system card copies it.
+        QTest::mouseClick(cards[2], Qt::LeftButton, {}, QPoint(20, 60));
+        rig.settle();
+        auto* editor = dynamic_cast<VoiceTemplateEditorDialog*>(rig.host->topDialog()->content());
+        QVERIFY(editor);
+        QCOMPARE(editor->mode(), VoiceTemplateEditorDialog::Mode::Copy);
+    }
+
+    void deleteTemplate() {
+        PageRig rig;
+        rig.service.reply("DELETE", voicemailingstest::templateRoute, Reply::json(200, Json::object()));
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        page->selectTab(2);
+        rig.settle();
+        auto* tab = qobject_cast<VoiceTemplatesTab*>(page->currentTab());
+        const int loads = rig.requests("GET", voicemailingstest::templatesRoute);
+        tab->cards()[0]->deleteButton()->click();
+        rig.settle();
+        QVERIFY(rig.press(u"confirmButton"_s));
+        QCOMPARE(rig.pathOf("DELETE", voicemailingstest::templateRoute),
+                 u"api/mobile/shops/3/voice-mailings/templates/8"_s);
+        QCOMPARE(rig.toasts(), QStringList{u"Шаблон удалён"_s});
+        QCOMPARE(rig.requests("GET", voicemailingstest::templatesRoute), loads + 1);
+    }
+
+    // The fixed settings path comes before the parameter one; a bad id finds no mailing.
+    void routes() {
+        PageRig rig;
+        rig.service.reply("GET", voicemailingstest::mailingRoute, Reply::json(200, Json{{"id", 15}}));
+        const QList<RouteDef> routes = voiceMailingsRoutes();
+        Router router(rig.container(), RouteTable{{}, routes});
+        const auto build = [&](const QString& path) -> QWidget* {
+            const std::optional<RouteMatch> m = router.match(path);
+            if (!m) return nullptr;
+            for (const RouteDef& r : routes)
+                if (r.pattern == m->pattern) return r.build(rig.container(), *m);
+            return nullptr;
+        };
+        std::unique_ptr<QWidget> settings(build(u"/voice-mailings/settings"_s));
+        QVERIFY(qobject_cast<VoiceSpeechSettingsPage*>(settings.get()));
+        std::unique_ptr<QWidget> detail(build(u"/voice-mailings/15"_s));
+        QVERIFY(qobject_cast<VoiceMailingDetailPage*>(detail.get()));
+        QCOMPARE(qobject_cast<VoiceMailingDetailPage*>(detail.get())->mailingId(), 15);
+        std::unique_ptr<QWidget> list(build(u"/voice-mailings"_s));
+        QVERIFY(qobject_cast<VoiceMailingsPage*>(list.get()));
+        std::unique_ptr<QWidget> bad(build(u"/voice-mailings/1e3"_s));
+        QVERIFY(!qobject_cast<VoiceMailingDetailPage*>(bad.get()));
+        rig.settle();
+    }
+};
+
+BEXLORA_TEST(VoiceMailingsPageTest)
+#include "voice_mailings_page_test.moc"
