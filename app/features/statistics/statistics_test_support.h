@@ -46,7 +46,11 @@ private:
 };
 
 struct Rig : shoptest::Rig {
-    explicit Rig(bool demo = false) : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false}) {}
+    explicit Rig(bool demo = false, std::vector<Override> overrides = {})
+        : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false, .start = false}) {
+        extraOverrides = std::move(overrides);
+        start();
+    }
 
     stats::StatisticsRepository& repo() { return container().read(stats::statisticsRepositoryProvider); }
 
