@@ -13,8 +13,9 @@ namespace stats {
 namespace {
 
 // The selected shop's id alone, so that nothing else of the shop reloads the statistics.
-const Provider<std::optional<qint64>> statsShopIdProvider(
-    [](Ref ref) { return ref.watch(selectedShopProvider.select(&selectedShopId)); });
+const Provider<std::optional<qint64>> statsShopIdProvider([](Ref ref) {
+    return ref.watch(selectedShopProvider.select(&selectedShopId));
+});
 
 std::optional<qint64> statsInfoCurrency(const AsyncValue<std::optional<ShopInfo>>& info) {
     const std::optional<ShopInfo>* held = info.valueIf();
@@ -164,10 +165,12 @@ QCoro::Task<ApiResult<Paged<ShopDebtor>>> statsLoadClientList(Ref ref, StatsClie
 }
 }  // namespace
 
-const FutureProvider<Paged<ShopDebtor>> shopDebtorsProvider(
-    AutoDispose, [](Ref ref) { return statsLoadClientList(std::move(ref), StatsClientList::debtors); });
-const FutureProvider<Paged<ShopDebtor>> shopCreditorsProvider(
-    AutoDispose, [](Ref ref) { return statsLoadClientList(std::move(ref), StatsClientList::creditors); });
+const FutureProvider<Paged<ShopDebtor>> shopDebtorsProvider(AutoDispose, [](Ref ref) {
+    return statsLoadClientList(std::move(ref), StatsClientList::debtors);
+});
+const FutureProvider<Paged<ShopDebtor>> shopCreditorsProvider(AutoDispose, [](Ref ref) {
+    return statsLoadClientList(std::move(ref), StatsClientList::creditors);
+});
 
 const FutureProvider<std::optional<HisobTotals>> hisobTotalsProvider(
     AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<std::optional<HisobTotals>>> {
@@ -277,7 +280,8 @@ void refreshClientTotals(ProviderContainer& container) {
 QCoro::Task<std::optional<ApiFailure>> recalculateSupplierBalances(ProviderContainer& container) {
     const std::optional<qint64> shopId = container.read(statsShopIdProvider);
     if (!shopId) co_return std::nullopt;
-    QCoro::Task<ApiResult<Unit>> sending = container.read(statisticsRepositoryProvider).recalculateSupplierBalances(*shopId);
+    QCoro::Task<ApiResult<Unit>> sending =
+        container.read(statisticsRepositoryProvider).recalculateSupplierBalances(*shopId);
     const ApiResult<Unit> result = co_await std::move(sending);
     container.invalidate(supplierBalancesProvider);
     if (result.isFailure()) co_return result.failure();

@@ -65,17 +65,22 @@ private slots:
         QTest::addColumn<QByteArray>("shopCurrency");
         QTest::addColumn<int>("stats");
         QTest::addColumn<int>("suppliers");
-        QTest::newRow("information") << R"({"currency_id":5})"_ba << R"({"id":3})"_ba << 5 << 5;
-        QTest::newRow("shop record") << R"({})"_ba << R"({"id":3})"_ba << 3 << 3;
-        QTest::newRow("no information") << "null"_ba << R"({"id":3})"_ba << 3 << 3;
-        QTest::newRow("neither") << R"({})"_ba << "null"_ba << 1 << 1;
-        QTest::newRow("supplier text") << R"({"currency_id":5,"default_supplier_currency_id":"2"})"_ba << "null"_ba << 5
-                                       << 2;
-        QTest::newRow("supplier number") << R"({"default_supplier_currency_id":4.7})"_ba << "null"_ba << 1 << 4;
-        QTest::newRow("supplier empty") << R"({"currency_id":5,"default_supplier_currency_id":""})"_ba << "null"_ba << 5
-                                        << 5;
-        QTest::newRow("supplier no number") << R"({"default_supplier_currency_id":"x"})"_ba << R"({"id":3})"_ba << 3
-                                            << 3;
+        QTest::newRow("information") << R"({"currency_id":5})"_ba
+                                     << R"({"id":3})"_ba << 5 << 5;
+        QTest::newRow("shop record") << R"({})"_ba
+                                     << R"({"id":3})"_ba << 3 << 3;
+        QTest::newRow("no information") << "null"_ba
+                                        << R"({"id":3})"_ba << 3 << 3;
+        QTest::newRow("neither") << R"({})"_ba
+                                 << "null"_ba << 1 << 1;
+        QTest::newRow("supplier text") << R"({"currency_id":5,"default_supplier_currency_id":"2"})"_ba
+                                       << "null"_ba << 5 << 2;
+        QTest::newRow("supplier number") << R"({"default_supplier_currency_id":4.7})"_ba
+                                         << "null"_ba << 1 << 4;
+        QTest::newRow("supplier empty") << R"({"currency_id":5,"default_supplier_currency_id":""})"_ba
+                                        << "null"_ba << 5 << 5;
+        QTest::newRow("supplier no number") << R"({"default_supplier_currency_id":"x"})"_ba
+                                            << R"({"id":3})"_ba << 3 << 3;
     }
     void currencies() {
         QFETCH(QByteArray, info);
@@ -192,7 +197,8 @@ private slots:
         busy.toAmount = u"2"_s;
         busy.overpayment = true;
         QCOMPARE(busy.activeCount(), 3);
-        const StatsDebtorsQuery cleared = busy.copyWith({.fromAmount = [](const auto&) { return std::optional<QString>(); }});
+        const StatsDebtorsQuery cleared =
+            busy.copyWith({.fromAmount = [](const auto&) { return std::optional<QString>(); }});
         QVERIFY(!cleared.fromAmount);
         QCOMPARE(cleared.toAmount, u"2"_s);
         debtors.clear();

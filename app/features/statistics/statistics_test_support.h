@@ -55,7 +55,9 @@ struct Rig : shoptest::Rig {
     stats::StatisticsRepository& repo() { return container().read(stats::statisticsRepositoryProvider); }
 
     // The program's clock at this local day and time.
-    void setToday(QDate day, QTime time = QTime(10, 0)) { tc->clock().setNowMs(QDateTime(day, time).toMSecsSinceEpoch()); }
+    void setToday(QDate day, QTime time = QTime(10, 0)) {
+        tc->clock().setNowMs(QDateTime(day, time).toMSecsSinceEpoch());
+    }
 
     // Shop 3 where the user is the owner (information with the given data), selected.
     void selectOwnedShop(Json info = Json::object(), Json shopCurrency = nullptr) {
@@ -64,7 +66,8 @@ struct Rig : shoptest::Rig {
         service.reply("GET", QStringLiteral("api/mobile/shops/{shop}"), Reply::json(200, Json{{"data", info}}));
         Json shop{{"id", 3}, {"name", "Bir"}, {"user_type", "OWNER"}};
         if (!shopCurrency.is_null()) shop["currency"] = shopCurrency;
-        service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"), Reply::json(200, Json{{"data", {shop, {{"id", 4}, {"name", "Ikki"}, {"user_type", "OWNER"}}}}}));
+        service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"),
+                      Reply::json(200, Json{{"data", {shop, {{"id", 4}, {"name", "Ikki"}, {"user_type", "OWNER"}}}}}));
         signIn();
         selectShop(3);
     }

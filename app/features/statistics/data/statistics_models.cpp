@@ -83,7 +83,8 @@ QList<T> statsRows(const Json& o, const char* key, F read, bool rowsMustBeObject
     if (!v.is_array()) throw ParseError(std::string("\"") + key + "\" is not a list");
     rows.reserve(qsizetype(v.size()));
     for (const Json& row : v) {
-        if (rowsMustBeObjects && !row.is_object()) throw ParseError(std::string("a row of \"") + key + "\" is no object");
+        if (rowsMustBeObjects && !row.is_object())
+            throw ParseError(std::string("a row of \"") + key + "\" is no object");
         rows.append(read(statsMap(row)));
     }
     return rows;
@@ -148,7 +149,8 @@ ChartStats ChartStats::fromJson(const Json& body) {
         source = &data;
     ChartStats chart;
     if (source) {
-        for (const Json& element : statsAt(*source, "charts")) chart.points.append(StatsChartPoint::fromJson(statsMap(element)));
+        for (const Json& element : statsAt(*source, "charts"))
+            chart.points.append(StatsChartPoint::fromJson(statsMap(element)));
         chart.currency = statsText(*source, "currency");
         if (!chart.currency) chart.currency = statsText(*source, "currency_code");
         return chart;
@@ -195,14 +197,16 @@ ShopDebtor ShopDebtor::fromJson(const Json& object) {
     d.date = parseDate(statsAt(object, "date"));
     d.createdByName = strictjson::text(statsMap(statsAt(object, "created_by")), "name");
     const Json& overdue = statsAt(object, "has_overdue_debt");
-    d.hasOverdueDebt = (overdue.is_boolean() && overdue.get<bool>()) || (overdue.is_number() && overdue.get<double>() == 1);
+    d.hasOverdueDebt =
+        (overdue.is_boolean() && overdue.get<bool>()) || (overdue.is_number() && overdue.get<double>() == 1);
     // Read only to refuse a value of another kind.
     (void)strictjson::text(object, "end_action_type");
     return d;
 }
 
 HisobTotals HisobTotals::fromJson(const Json& object) {
-    HisobTotals t{statsNumber(object, "debts_given"), statsNumber(object, "repayments"), statsNumber(object, "net"), {}};
+    HisobTotals t{
+        statsNumber(object, "debts_given"), statsNumber(object, "repayments"), statsNumber(object, "net"), {}};
     if (const Json& previous = statsAt(object, "previous"); previous.is_object())
         t.previous = std::make_shared<const HisobTotals>(fromJson(previous));
     return t;
@@ -253,19 +257,24 @@ StatsDebtTotal StatsDebtTotal::fromJson(const Json& body) {
 }
 
 ShopInstallmentCurrency ShopInstallmentCurrency::fromJson(const Json& object) {
-    return {statsInt(object, "currency_id"), statsText(object, "currency_code"), statsNumber(object, "total_remaining")};
+    return {statsInt(object, "currency_id"), statsText(object, "currency_code"),
+            statsNumber(object, "total_remaining")};
 }
 
 ShopInstallmentClient ShopInstallmentClient::fromJson(const Json& object) {
-    return {statsInt(object, "client_id"),       statsText(object, "name"),
-            statsText(object, "phone_number"),   statsNumber(object, "remaining_amount"),
-            statsInt(object, "agreements_count"), statsInt(object, "overdue_count"),
+    return {statsInt(object, "client_id"),
+            statsText(object, "name"),
+            statsText(object, "phone_number"),
+            statsNumber(object, "remaining_amount"),
+            statsInt(object, "agreements_count"),
+            statsInt(object, "overdue_count"),
             parseDate(statsAt(object, "next_due_date"))};
 }
 
 ShopInstallmentClientsPage ShopInstallmentClientsPage::fromJson(const Json& object) {
     ShopInstallmentClientsPage page;
-    page.currencies = statsRows<ShopInstallmentCurrency>(object, "currencies", &ShopInstallmentCurrency::fromJson, false);
+    page.currencies =
+        statsRows<ShopInstallmentCurrency>(object, "currencies", &ShopInstallmentCurrency::fromJson, false);
     if (!statsAt(object, "currency_id").is_null()) page.currencyId = statsInt(object, "currency_id");
     page.currencyCode = statsText(object, "currency_code");
     page.clients = statsRows<ShopInstallmentClient>(object, "clients", &ShopInstallmentClient::fromJson, false);
@@ -285,7 +294,8 @@ SupplierBalances SupplierBalances::fromJson(const Json& body) {
 
 Paged<ShopDebtor> shopDebtorsPage(const Json& body) {
     const Json& top = statsMap(body);
-    return {statsRows<ShopDebtor>(top, "data", &ShopDebtor::fromJson, true), Paginator::fromJson(statsAt(top, "paginator"))};
+    return {statsRows<ShopDebtor>(top, "data", &ShopDebtor::fromJson, true),
+            Paginator::fromJson(statsAt(top, "paginator"))};
 }
 
 Paged<ShopTransaction> shopTransactionsPage(const Json& body) {

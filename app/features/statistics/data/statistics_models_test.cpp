@@ -21,14 +21,17 @@ private slots:
         QTest::addColumn<int>("points");
         QTest::addColumn<QString>("currency");  // "-": none
         QTest::addColumn<double>("debts");
-        QTest::newRow("body charts") << R"({"charts":[{"date":"05-2024","debt":-150,"payment":"1 000"}],"currency":"UZS"})"_ba
-                                     << 1 << u"UZS"_s << 150.0;
-        QTest::newRow("data charts, code") << R"({"data":{"charts":[{"total_debts":"20"},{"debt":5}],"currency_code":"USD"}})"_ba
-                                           << 2 << u"USD"_s << 25.0;
-        QTest::newRow("body wins over data") << R"({"charts":[],"data":{"charts":[{"debt":5}]}})"_ba << 0 << u"-"_s << 0.0;
+        QTest::newRow("body charts")
+            << R"({"charts":[{"date":"05-2024","debt":-150,"payment":"1 000"}],"currency":"UZS"})"_ba << 1 << u"UZS"_s
+            << 150.0;
+        QTest::newRow("data charts, code")
+            << R"({"data":{"charts":[{"total_debts":"20"},{"debt":5}],"currency_code":"USD"}})"_ba << 2 << u"USD"_s
+            << 25.0;
+        QTest::newRow("body wins over data")
+            << R"({"charts":[],"data":{"charts":[{"debt":5}]}})"_ba << 0 << u"-"_s << 0.0;
         QTest::newRow("a row that is no object") << R"({"charts":[3,{"debt":"7"}]})"_ba << 2 << u"-"_s << 7.0;
-        QTest::newRow("data data") << R"({"data":{"data":[{"debt":"2 500"}],"currency_code":"UZS"}})"_ba << 1 << u"UZS"_s
-                                   << 2500.0;
+        QTest::newRow("data data") << R"({"data":{"data":[{"debt":"2 500"}],"currency_code":"UZS"}})"_ba << 1
+                                   << u"UZS"_s << 2500.0;
         QTest::newRow("nothing") << R"([1,2])"_ba << 0 << u"-"_s << 0.0;
     }
     void chartShapes() {
@@ -119,8 +122,8 @@ private slots:
     void balancesAndInstalments() {
         QCOMPARE(StatisticBalances::fromJson(Json::parse(R"({"in_balance":"5","out_balance":"x"})")),
                  (StatisticBalances{5, 0, 0, QString()}));
-        const SupplierBalances suppliers =
-            SupplierBalances::fromJson(Json::parse(R"({"income":null,"expense":"abc","total_income":"12.5","total_expense":3})"));
+        const SupplierBalances suppliers = SupplierBalances::fromJson(
+            Json::parse(R"({"income":null,"expense":"abc","total_income":"12.5","total_expense":3})"));
         QVERIFY(!suppliers.income);
         QVERIFY(!suppliers.expense);
         QCOMPARE(suppliers.totalIncome, 12.5);

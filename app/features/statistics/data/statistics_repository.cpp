@@ -32,9 +32,7 @@ QString withoutSpaces(QString text) {
 }
 
 // A service without the endpoint answers 404 or 405.
-bool statsNotOffered(const ApiFailure& failure) {
-    return failure.statusCode == 404 || failure.statusCode == 405;
-}
+bool statsNotOffered(const ApiFailure& failure) { return failure.statusCode == 404 || failure.statusCode == 405; }
 
 Unit statsIgnored(const Json&) { return {}; }
 
@@ -113,8 +111,8 @@ QCoro::Task<ApiResult<StatisticBalances>> StatisticsRepository::getStatisticBala
 }
 
 QCoro::Task<ApiResult<Paged<ShopDebtor>>> StatisticsRepository::getClientList(qint64 shopId, int currencyId,
-                                                                               StatsClientList list,
-                                                                               StatsDebtorsQuery query) {
+                                                                              StatsClientList list,
+                                                                              StatsDebtorsQuery query) {
     const QString path = shopPath(shopId, statsClientListSegment(list));
     const Query params = query.toQueryParameters(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
@@ -123,7 +121,7 @@ QCoro::Task<ApiResult<Paged<ShopDebtor>>> StatisticsRepository::getClientList(qi
 }
 
 QCoro::Task<ApiResult<std::optional<HisobTotals>>> StatisticsRepository::getHisobTotals(qint64 shopId, int currencyId,
-                                                                                         HisobPeriod period) {
+                                                                                        HisobPeriod period) {
     const QString path = monitoringPath(shopId, u"shop-transactions");
     Query params{{u"currency_id"_s, QString::number(currencyId)}, {u"per_page"_s, u"1"_s}, {u"with_summary"_s, u"1"_s}};
     addRange(params, hisobRange(period, today()));
@@ -132,9 +130,8 @@ QCoro::Task<ApiResult<std::optional<HisobTotals>>> StatisticsRepository::getHiso
     co_return result;
 }
 
-QCoro::Task<ApiResult<Paged<ShopTransaction>>> StatisticsRepository::getShopTransactions(qint64 shopId,
-                                                                                         int currencyId, int page,
-                                                                                         HisobPeriod period) {
+QCoro::Task<ApiResult<Paged<ShopTransaction>>> StatisticsRepository::getShopTransactions(qint64 shopId, int currencyId,
+                                                                                         int page, HisobPeriod period) {
     const QString path = monitoringPath(shopId, u"shop-transactions");
     Query params{{u"page"_s, QString::number(page)}, {u"currency_id"_s, QString::number(currencyId)}};
     addRange(params, hisobRange(period, today()));
@@ -144,7 +141,7 @@ QCoro::Task<ApiResult<Paged<ShopTransaction>>> StatisticsRepository::getShopTran
 }
 
 QCoro::Task<ApiResult<std::optional<ClientStatsSummary>>> StatisticsRepository::getClientSummary(qint64 shopId,
-                                                                                                  int currencyId) {
+                                                                                                 int currencyId) {
     const QString path = shopPath(shopId, u"client-summary");
     const Query params = currencyQuery(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
@@ -164,9 +161,8 @@ QCoro::Task<ApiResult<StatsDebtTotal>> StatisticsRepository::getShopDebts(qint64
 QCoro::Task<ApiResult<InstallmentClientsState>> StatisticsRepository::getInstallmentClients(qint64 shopId,
                                                                                             int currencyId, int page) {
     const QString path = shopPath(shopId, u"installment-clients");
-    const Query params{{u"currency_id"_s, QString::number(currencyId)},
-                       {u"page"_s, QString::number(page)},
-                       {u"per_page"_s, u"20"_s}};
+    const Query params{
+        {u"currency_id"_s, QString::number(currencyId)}, {u"page"_s, QString::number(page)}, {u"per_page"_s, u"20"_s}};
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
     ApiResult<InstallmentClientsState> result = co_await api_.call(call, &installmentClientsOf);
     if (result.isFailure() && statsNotOffered(result.failure())) co_return InstallmentClientsState{std::nullopt, true};

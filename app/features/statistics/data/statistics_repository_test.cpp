@@ -23,9 +23,9 @@ private slots:
         QTest::newRow("month") << int(ChartFormat::month) << QDate(2024, 3, 15) << QDate() << QDate()
                                << QStringList{u"type=monthly"_s, u"start=2024-03-01"_s, u"end=2024-03-31"_s,
                                               u"currency_id=1"_s};
-        QTest::newRow("week on a Sunday") << int(ChartFormat::week) << QDate(2024, 3, 17) << QDate() << QDate()
-                                          << QStringList{u"type=weekly"_s, u"start=2024-03-11"_s,
-                                                         u"end=2024-03-17"_s, u"currency_id=1"_s};
+        QTest::newRow("week on a Sunday")
+            << int(ChartFormat::week) << QDate(2024, 3, 17) << QDate() << QDate()
+            << QStringList{u"type=weekly"_s, u"start=2024-03-11"_s, u"end=2024-03-17"_s, u"currency_id=1"_s};
         QTest::newRow("year") << int(ChartFormat::year) << QDate(2024, 3, 15) << QDate() << QDate()
                               << QStringList{u"type=yearly"_s, u"start=2024-01-01"_s, u"end=2024-12-31"_s,
                                              u"currency_id=1"_s};
@@ -60,8 +60,8 @@ private slots:
                                << QStringList{u"start_date=2024-03-10"_s, u"end_date=2024-03-10"_s};
         QTest::newRow("week") << int(HisobPeriod::week)
                               << QStringList{u"start_date=2024-03-04"_s, u"end_date=2024-03-10"_s};
-        QTest::newRow("month, leap year") << int(HisobPeriod::month)
-                                          << QStringList{u"start_date=2024-02-10"_s, u"end_date=2024-03-10"_s};
+        QTest::newRow("month, leap year")
+            << int(HisobPeriod::month) << QStringList{u"start_date=2024-02-10"_s, u"end_date=2024-03-10"_s};
         QTest::newRow("all") << int(HisobPeriod::all) << QStringList{};
     }
     void periodRequests() {
@@ -121,17 +121,16 @@ private slots:
         QTest::addColumn<bool>("flags");
         QTest::addColumn<int>("sort");
         QTest::addColumn<QStringList>("query");
-        QTest::newRow("debtors, a million") << int(StatsClientList::debtors) << u"1 000 000"_s << u"-"_s << false
-                                            << int(StatsDebtorSort::none)
-                                            << QStringList{u"page=2"_s, u"currency_id=1"_s, u"from_amount=1000000"_s};
+        QTest::newRow("debtors, a million")
+            << int(StatsClientList::debtors) << u"1 000 000"_s << u"-"_s << false << int(StatsDebtorSort::none)
+            << QStringList{u"page=2"_s, u"currency_id=1"_s, u"from_amount=1000000"_s};
         QTest::newRow("creditors, everything")
             << int(StatsClientList::creditors) << u"5"_s << u" 9 0 "_s << true << int(StatsDebtorSort::highestDebt)
-            << QStringList{u"page=2"_s,       u"currency_id=1"_s, u"from_amount=5"_s,      u"to_amount=90"_s,
+            << QStringList{u"page=2"_s,      u"currency_id=1"_s, u"from_amount=5"_s,    u"to_amount=90"_s,
                            u"due_debts=1"_s, u"overpayment=1"_s, u"sort=highest_debt"_s};
-        QTest::newRow("spaces only still go") << int(StatsClientList::debtors) << u"   "_s << u"-"_s << false
-                                              << int(StatsDebtorSort::lowestDebt)
-                                              << QStringList{u"page=2"_s, u"currency_id=1"_s, u"from_amount="_s,
-                                                             u"sort=lowest_debt"_s};
+        QTest::newRow("spaces only still go")
+            << int(StatsClientList::debtors) << u"   "_s << u"-"_s << false << int(StatsDebtorSort::lowestDebt)
+            << QStringList{u"page=2"_s, u"currency_id=1"_s, u"from_amount="_s, u"sort=lowest_debt"_s};
     }
     void clientListParameters() {
         QFETCH(int, list);
@@ -193,7 +192,8 @@ private slots:
         } else {
             QCOMPARE(summary->failure().statusCode, 500);
         }
-        QCOMPARE(rig.queryOf("GET", instalmentsRoute), (QStringList{u"currency_id=1"_s, u"page=2"_s, u"per_page=20"_s}));
+        QCOMPARE(rig.queryOf("GET", instalmentsRoute),
+                 (QStringList{u"currency_id=1"_s, u"page=2"_s, u"per_page=20"_s}));
     }
 
     void otherCalls() {
@@ -201,7 +201,8 @@ private slots:
         rig.signIn();
         rig.service.reply("GET", sumRoute, Reply::json(200, Json{{"data", {{"debt", "-300"}, {"repayment", 20}}}}));
         rig.service.reply("GET", balancesRoute, Reply::json(200, Json{{"installment_balance", "7"}}));
-        rig.service.reply("GET", debtsRoute, Reply::json(200, Json{{"total_amount", "1 500"}, {"currency_code", "UZS"}}));
+        rig.service.reply("GET", debtsRoute,
+                          Reply::json(200, Json{{"total_amount", "1 500"}, {"currency_code", "UZS"}}));
         rig.service.reply("GET", supplierBalancesRoute, Reply::json(200, Json{{"income", 4}}));
         rig.service.reply("POST", recalculateRoute, Reply::json(500, Json{{"message", "Xato"}}));
         QCOMPARE(rig.run(rig.repo().getDebitAndCreditSum(3, 2))->data().debtAmount(), 300.0);
