@@ -6,6 +6,7 @@
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/icon_widget.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -24,6 +25,8 @@ StatsNoAccess::StatsNoAccess(QString message, QWidget* parent)
     bold.setWeight(QFont::DemiBold);
     title()->setFont(bold);
     text()->setVisible(!message_.isEmpty());
+    // The lock in the muted colour, read at each paint so a theme change follows.
+    if (auto* lock = findChild<IconWidget*>()) lock->setColor([] { return AppTheme::colors().secondaryText; });
     retranslate();
 }
 

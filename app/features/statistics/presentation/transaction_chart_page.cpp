@@ -16,7 +16,9 @@
 #include "shared/format/calendar_days.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/table_header_row.h"
@@ -122,14 +124,16 @@ TransactionChartPage::TransactionChartPage(ProviderContainer& container, QWidget
     auto* toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(0);
-    bars_ = iconButton(statsBarsGlyph, u"chartBars"_s, toggle);
-    linesButton_ = iconButton(statsLinesGlyph, u"chartLines"_s, toggle);
-    for (QToolButton* b : {bars_, linesButton_}) {
+    bars_ = new AppButton(AppButton::Variant::Chip, toggle);
+    bars_->setObjectName(u"chartBars"_s);
+    linesButton_ = new AppButton(AppButton::Variant::Chip, toggle);
+    linesButton_->setObjectName(u"chartLines"_s);
+    for (AppButton* b : {bars_, linesButton_}) {
         b->setCheckable(true);
         toggleRow->addWidget(b);
     }
-    connect(bars_, &QToolButton::clicked, this, [this] { setLines(false); });
-    connect(linesButton_, &QToolButton::clicked, this, [this] { setLines(true); });
+    connect(bars_, &QPushButton::clicked, this, [this] { setLines(false); });
+    connect(linesButton_, &QPushButton::clicked, this, [this] { setLines(true); });
     toolRow->addWidget(toggle, 0, Qt::AlignTop);
     body->addLayout(toolRow);
 
@@ -252,6 +256,8 @@ void TransactionChartPage::retranslate() {
     title_->setText(StatsChartText::statistics());
     refresh_->setToolTip(StatsStrings::refresh());
     bars_->setToolTip(StatsChartText::bars());
+    bars_->setIcon(glyphIcon(statsBarsGlyph, AppTheme::colors().onSurface, 20));
+    linesButton_->setIcon(glyphIcon(statsLinesGlyph, AppTheme::colors().onSurface, 20));
     linesButton_->setToolTip(StatsChartText::lines());
     pointsHeader_->setLabels({StatsChartText::pointDate(), StatsChartText::debt(), StatsChartText::repayment()});
     pointsEmpty_->setText(StatsChartText::notAvailable());

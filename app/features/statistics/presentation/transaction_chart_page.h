@@ -8,6 +8,7 @@
 
 #include <QtWidgets/QWidget>
 
+class AppButton;
 class ProviderContainer;
 class QLabel;
 class QListView;
@@ -55,8 +56,8 @@ public:
 
     QToolButton* backButton() const { return back_; }
     QToolButton* refreshButton() const { return refresh_; }
-    QToolButton* barsButton() const { return bars_; }
-    QToolButton* linesButton() const { return linesButton_; }
+    AppButton* barsButton() const { return bars_; }
+    AppButton* linesButton() const { return linesButton_; }
     ChartPeriodToolbar* toolbar() const { return toolbar_; }
     StatsCurrencySelector* currencySelector() const { return currency_; }
     StatsChartBody* body() const { return body_; }
@@ -87,8 +88,8 @@ private:
     QWidget* content_ = nullptr;
     StatsNoAccess* noAccess_ = nullptr;
     ChartPeriodToolbar* toolbar_ = nullptr;
-    QToolButton* bars_ = nullptr;
-    QToolButton* linesButton_ = nullptr;
+    AppButton* bars_ = nullptr;
+    AppButton* linesButton_ = nullptr;
     QWidget* totals_ = nullptr;
     StatsTotalChip* debtChip_ = nullptr;
     StatsTotalChip* repaymentChip_ = nullptr;
