@@ -7,13 +7,13 @@
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QSplineSeries>
+#include <QtCharts/QValueAxis>
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -30,8 +30,8 @@ namespace stats {
 
 namespace {
 
-// The category axis needs distinct texts: a repeated label carries invisible marks.
-constexpr QChar statsLabelMark = QChar(0x200B);
+// The value axis needs distinct texts: a repeated label carries invisible marks.
+constexpr QChar statsLabelMark = QChar(0x200B);  // on the value axis
 
 constexpr qreal statsPairShare = 0.7;  // of a category's width
 constexpr qreal statsGapShare = 0.2;   // of the pair's width, between its two columns
@@ -99,6 +99,50 @@ private:
     StatsChart* view_;
 };
 
+// The category labels under the plot, one per point (every n-th where even turned ones would
+// overlap): Qt's category axis lays out an item per category, far too slow for a year of days.
+class StatsAxisLabelsItem : public QGraphicsItem {
+public:
+    StatsAxisLabelsItem(StatsChart* view, QGraphicsItem* parent) : QGraphicsItem(parent), view_(view) {
+        setAcceptedMouseButtons(Qt::NoButton);
+        setZValue(10);
+    }
+    QRectF boundingRect() const override {
+        const QRectF plot = view_->chart()->plotArea();
+        return QRectF(plot.left() - 200, plot.bottom(), plot.width() + 220, 240);
+    }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF plot = view_->chart()->plotArea();
+        const int count = int(view_->labels_.size());
+        if (count == 0 || plot.width() <= 0) return;
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setFont(view_->labelsFont_);
+        p->setPen(AppTheme::colors().secondaryText);
+        const QFontMetricsF fm(view_->labelsFont_);
+        const qreal category = plot.width() / count;
+        for (int i = 0; i < count; i += view_->stride_) {
+            const QString& text = view_->labels_[i];
+            const qreal x = plot.left() + (i + 0.5) * category;
+            if (view_->angle_ == 0) {
+                p->drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + 6 + fm.ascent()), text);
+                continue;
+            }
+            p->save();
+            p->translate(x, plot.bottom() + 6);
+            p->rotate(view_->angle_);
+            p->drawText(QPointF(-fm.horizontalAdvance(text), fm.ascent() / 2), text);
+            p->restore();
+        }
+    }
+    void refresh() {
+        prepareGeometryChange();
+        update();
+    }
+
+private:
+    StatsChart* view_;
+};
+
 StatsChart::StatsChart(QWidget* parent) : QChartView(parent) {
     setObjectName(u"statsChart"_s);
     setRenderHint(QPainter::Antialiasing);
@@ -116,9 +160,11 @@ StatsChart::StatsChart(QWidget* parent) : QChartView(parent) {
     c->legend()->setAlignment(Qt::AlignTop);
     c->legend()->setVisible(true);
 
-    xAxis_ = new QBarCategoryAxis(c);
+    // One category per point at whole numbers; the labels are drawn by the labels item.
+    xAxis_ = new QValueAxis(c);
     xAxis_->setGridLineVisible(false);
-    xAxis_->setTruncateLabels(false);
+    xAxis_->setLabelsVisible(false);
+    xAxis_->setTickCount(2);
     c->addAxis(xAxis_, Qt::AlignBottom);
     yAxis_ = new QCategoryAxis(c);
     yAxis_->setObjectName(u"statsValueAxis"_s);
@@ -126,30 +172,33 @@ StatsChart::StatsChart(QWidget* parent) : QChartView(parent) {
     yAxis_->setLineVisible(false);
     yAxis_->setGridLineVisible(true);
     c->addAxis(yAxis_, Qt::AlignLeft);
-    QFont axisFont = theme::uiFont(11);
-    xAxis_->setLabelsFont(axisFont);
-    yAxis_->setLabelsFont(axisFont);
+    labelsFont_ = theme::uiFont(11);
+    yAxis_->setLabelsFont(labelsFont_);
 
     barsItem_ = new StatsBarsItem(this, c);
+    labelsItem_ = new StatsAxisLabelsItem(this, c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         barsItem_->refresh();
         fitLabels();
+        labelsItem_->refresh();
     });
     tooltip_ = new StatsChartTooltip(this);
     applyColors();
 }
 
 void StatsChart::setData(const ChartStats& stats, bool lines, QDate today) {
+    // Bars to lines with the same answer keeps the axes: only the series change.
+    const bool sameAxes = stats == stats_ && today == today_ && !labels_.isEmpty();
     stats_ = stats;
     lines_ = lines;
     today_ = today;
-    rebuild();
+    if (sameAxes)
+        rebuildSeries();
+    else
+        rebuild();
 }
 
-double StatsChart::valueOf(int index, int series) const {
-    const StatsChartPoint& p = stats_.points[index];
-    return series == 0 ? p.debtAmount() : p.repayments();
-}
+double StatsChart::valueOf(int index, int series) const { return values_[series].value(index); }
 
 void StatsChart::rebuild() {
     tooltip_->hide();
@@ -160,18 +209,16 @@ void StatsChart::rebuild() {
     const int count = int(stats_.points.size());
 
     labels_.clear();
-    QStringList categories;
+    values_[0].clear();
+    values_[1].clear();
     double high = 0;
     for (int i = 0; i < count; ++i) {
-        const QString label = chartDateLabel(stats_.points[i].date, today_);
-        labels_ << label;
-        QString category = label;
-        while (categories.contains(category)) category += statsLabelMark;
-        categories << category;
-        high = std::max({high, valueOf(i, 0), valueOf(i, 1)});
+        labels_ << chartDateLabel(stats_.points[i].date, today_);
+        values_[0] << stats_.points[i].debtAmount();
+        values_[1] << stats_.points[i].repayments();
+        high = std::max({high, values_[0].last(), values_[1].last()});
     }
-    xAxis_->clear();
-    xAxis_->append(categories);
+    xAxis_->setRange(-0.5, std::max(0, count) - 0.5);
 
     for (const QString& label : yAxis_->categoriesLabels()) yAxis_->remove(label);
     const QList<double> ticks = statsChartTicks(high);
@@ -182,7 +229,16 @@ void StatsChart::rebuild() {
         yAxis_->append(label, tick);
     }
     yAxis_->setRange(0, ticks.last());
+    rebuildSeries();
+}
 
+void StatsChart::rebuildSeries() {
+    tooltip_->hide();
+    QChart* c = chart();
+    c->removeAllSeries();
+    bars_ = nullptr;
+    debtLine_ = repaymentLine_ = nullptr;
+    const int count = int(stats_.points.size());
     const QString names[] = {StatsChartText::debt(), StatsChartText::repayment()};
     if (!lines_) {
         bars_ = new QBarSeries(c);
@@ -192,7 +248,7 @@ void StatsChart::rebuild() {
             // Drawn by the bars item; the series keeps the legend and the scale.
             set->setColor(Qt::transparent);
             set->setBorderColor(Qt::transparent);
-            for (int i = 0; i < count; ++i) set->append(valueOf(i, series));
+
             bars_->append(set);
         }
         c->addSeries(bars_);
@@ -249,14 +305,27 @@ void StatsChart::applyColors() {
     }
 }
 
-void StatsChart::fitLabels() {
-    const int count = int(stats_.points.size());
-    if (count == 0) return;
-    const QFontMetrics fm(xAxis_->labelsFont());
+int StatsChart::widestLabel() const {
+    const QFontMetrics fm(labelsFont_);
     int widest = 0;
     for (const QString& label : labels_) widest = std::max(widest, fm.horizontalAdvance(label));
+    return widest;
+}
+
+void StatsChart::fitLabels() {
+    const int count = int(labels_.size());
+    if (count == 0) return;
+    const QFontMetrics fm(labelsFont_);
+    const int widest = widestLabel();
+    // Before the first layout the plot is about the view's width.
     const qreal plot = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 60;
-    xAxis_->setLabelsAngle(plot / count < widest + 8 ? -45 : 0);
+    const qreal per = plot / count;
+    angle_ = per < widest + 8 ? -45 : 0;
+    // Turned labels stand a line apart; where even that does not fit, every n-th one shows.
+    stride_ = angle_ == 0 ? 1 : std::max(1, int(std::ceil(fm.height() * 1.2 / std::max<qreal>(per, 0.5))));
+    const int room = angle_ == 0 ? fm.height() + 10 : int(std::ceil(widest * 0.71 + fm.height())) + 10;
+    const QMargins margins(4, 4, 8, room);
+    if (chart()->margins() != margins) chart()->setMargins(margins);
 }
 
 QRectF StatsChart::barRect(int index, int series) const {

@@ -6,14 +6,16 @@
 
 #include <QtCharts/QChartView>
 #include <QtCore/QStringList>
+#include <QtGui/QFont>
 
-class QBarCategoryAxis;
 class QBarSeries;
 class QCategoryAxis;
 class QSplineSeries;
+class QValueAxis;
 
 namespace stats {
 
+class StatsAxisLabelsItem;
 class StatsBarsItem;
 class StatsChartTooltip;
 
@@ -28,7 +30,9 @@ public:
     void setData(const ChartStats& stats, bool lines, QDate today);
     bool lines() const { return lines_; }
 
-    QBarCategoryAxis* categoryAxis() const { return xAxis_; }
+    // The category labels' angle (0 or -45) and which of them show (every n-th).
+    int labelsAngle() const { return angle_; }
+    int labelStride() const { return stride_; }
     QCategoryAxis* valueAxis() const { return yAxis_; }
     QBarSeries* barSeries() const { return bars_; }
     QSplineSeries* debtLine() const { return debtLine_; }
@@ -43,6 +47,8 @@ public:
     QRectF barRect(int index, int series) const;
     // Shows the tooltip of the point at a position of the view; false when none is there.
     bool showTooltipAt(QPoint at);
+    // A point's drawn value: 0 debts, 1 repayments.
+    double value(int index, int series) const { return valueOf(index, series); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -50,22 +56,30 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class StatsAxisLabelsItem;
     friend class StatsBarsItem;
     void rebuild();
+    void rebuildSeries();
     void applyColors();
     void fitLabels();
+    int widestLabel() const;
     double valueOf(int index, int series) const;
 
     ChartStats stats_;
     bool lines_ = false;
     QDate today_;
     QStringList labels_;
-    QBarCategoryAxis* xAxis_ = nullptr;
+    QList<double> values_[2];  // debts, repayments
+    int stride_ = 1;
+    int angle_ = 0;
+    QFont labelsFont_;
+    QValueAxis* xAxis_ = nullptr;
     QCategoryAxis* yAxis_ = nullptr;
     QBarSeries* bars_ = nullptr;
     QSplineSeries* debtLine_ = nullptr;
     QSplineSeries* repaymentLine_ = nullptr;
     StatsBarsItem* barsItem_ = nullptr;
+    StatsAxisLabelsItem* labelsItem_ = nullptr;
     StatsChartTooltip* tooltip_ = nullptr;
 };
 

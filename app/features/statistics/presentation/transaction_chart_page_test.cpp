@@ -16,7 +16,6 @@
 #include "shared/widgets/progress_line.h"
 #include "testkit/test_registry.h"
 
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QSplineSeries>
@@ -171,13 +170,12 @@ private slots:
         StatsChart* chart = page->body()->chart();
         QCOMPARE(page->body()->state(), StatsChartBody::State::Chart);
         QCOMPARE(chart->labels(), (QStringList{u"1 mar"_s, u"2 mar"_s, u"2 mar"_s}));
-        QCOMPARE(chart->categoryAxis()->count(), 3);  // a repeated label stays its own category
         QBarSeries* bars = chart->barSeries();
         QVERIFY(bars);
         QCOMPARE(bars->barSets().size(), 2);
         QCOMPARE(bars->barSets()[0]->label(), u"Qarz"_s);
-        QCOMPARE(bars->barSets()[0]->at(0), 1500.0);
-        QCOMPARE(bars->barSets()[1]->at(1), 250.5);
+        QCOMPARE(chart->value(0, 0), 1500.0);
+        QCOMPARE(chart->value(1, 1), 250.5);
 
         // The pair takes 70 % of its category, a fifth of it between the columns.
         const QRectF plot = chart->chart()->plotArea();
@@ -186,7 +184,9 @@ private slots:
         const qreal category = plot.width() / 3;
         QVERIFY(qAbs((repayment.right() - debt.left()) - 0.7 * category) < 0.01);
         QVERIFY(qAbs((repayment.left() - debt.right()) - 0.14 * category) < 0.01);
-        QVERIFY(repayment.height() > debt.height());
+        QCOMPARE(repayment.height() / debt.height(), 2000.0 / 1500.0);
+        // A repeated label stays its own category.
+        QVERIFY(qAbs(chart->barRect(2, 0).left() - debt.left() - 2 * category) < 0.01);
 
         ChartPointsModel* model = page->pointsModel();
         QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -239,11 +239,17 @@ private slots:
         PageRig rig;
         rig.answer(statspagetest::chartPoints(40));
         TransactionChartPage* page = rig.open();
-        QCOMPARE(page->body()->chart()->categoryAxis()->labelsAngle(), -45);
+        QCOMPARE(page->body()->chart()->labelsAngle(), -45);
+        QCOMPARE(page->body()->chart()->labelStride(), 1);
+        rig.answer(statspagetest::chartPoints(366));
+        press(page->refreshButton());
+        rig.settle();
+        QVERIFY(page->body()->chart()->labelStride() > 1);
         rig.answer(statspagetest::chartPoints(2));
         press(page->refreshButton());
         rig.settle();
-        QCOMPARE(page->body()->chart()->categoryAxis()->labelsAngle(), 0);
+        QCOMPARE(page->body()->chart()->labelsAngle(), 0);
+        QCOMPARE(page->body()->chart()->labelStride(), 1);
     }
 
     void emptyAnswer() {
