@@ -26,13 +26,13 @@ class StatisticsDemoTest : public QObject {
     Q_OBJECT
 private slots:
     void theOwnedShopsStatistics() {
+        const QDate today = statsDemoToday();  // read once: the checks below share the day
         Rig rig(true);
         rig.signIn();
-        rig.setToday(statsDemoToday());
+        rig.setToday(today);
         rig.selectShop(devserver::demoOwnedShopId);
         StatisticsRepository& repo = rig.repo();
         const qint64 shop = devserver::demoOwnedShopId;
-        const QDate today = statsDemoToday();
 
         const ChartStats month = rig.run(repo.getChart(shop, 1, {ChartFormat::month, {}, {}}))->data();
         QCOMPARE(month.points.size(), today.daysInMonth());
