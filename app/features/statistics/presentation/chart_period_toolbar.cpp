@@ -112,7 +112,9 @@ void ChartPeriodToolbar::retranslate() {
 
 void ChartPeriodToolbar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
+    const QEvent::Type type = event->type();
+    // The icons carry the theme's colours.
+    if (type == QEvent::LanguageChange || type == QEvent::PaletteChange || type == QEvent::StyleChange) retranslate();
 }
 
 }  // namespace stats

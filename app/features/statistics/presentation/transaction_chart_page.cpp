@@ -47,7 +47,8 @@ constexpr char16_t statsLinesGlyph = 0xe6e1;  // show_chart
 constexpr int statsPointsWidth = 360;
 }  // namespace
 
-StatsTotalChip::StatsTotalChip(QColor color, QWidget* parent) : QWidget(parent), color_(color) {
+StatsTotalChip::StatsTotalChip(std::function<QColor()> color, QWidget* parent)
+    : QWidget(parent), color_(std::move(color)) {
     setFont(theme::uiFont(13));
 }
 
@@ -68,7 +69,8 @@ void StatsTotalChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    QColor tint = color_;
+    const QColor color = color_();
+    QColor tint = color;
     tint.setAlphaF(0.10);
     p.setBrush(tint);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -78,7 +80,7 @@ void StatsTotalChip::paintEvent(QPaintEvent*) {
     p.setPen(AppTheme::colors().secondaryText);
     p.drawText(12, baseline, head);
     p.setFont(theme::uiFont(13, QFont::DemiBold));
-    p.setPen(color_);
+    p.setPen(color);
     p.drawText(12 + plain.horizontalAdvance(head), baseline, amount_);
 }
 
@@ -142,9 +144,9 @@ TransactionChartPage::TransactionChartPage(ProviderContainer& container, QWidget
     auto* totalsRow = new QHBoxLayout(totals_);
     totalsRow->setContentsMargins(0, 0, 0, 0);
     totalsRow->setSpacing(10);
-    debtChip_ = new StatsTotalChip(AppColors::errorColor(), totals_);
+    debtChip_ = new StatsTotalChip(&AppColors::errorColor, totals_);
     debtChip_->setObjectName(u"chartDebtTotal"_s);
-    repaymentChip_ = new StatsTotalChip(AppColors::positive(), totals_);
+    repaymentChip_ = new StatsTotalChip(&AppColors::positive, totals_);
     repaymentChip_->setObjectName(u"chartRepaymentTotal"_s);
     totalsRow->addWidget(debtChip_);
     totalsRow->addWidget(repaymentChip_);
@@ -266,7 +268,9 @@ void TransactionChartPage::retranslate() {
 
 void TransactionChartPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
+    const QEvent::Type type = event->type();
+    // The icons carry the theme's colours.
+    if (type == QEvent::LanguageChange || type == QEvent::PaletteChange || type == QEvent::StyleChange) retranslate();
 }
 
 }  // namespace stats

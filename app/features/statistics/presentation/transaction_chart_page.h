@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 class AppButton;
 class ProviderContainer;
 class QLabel;
@@ -29,7 +31,8 @@ class StatsNoAccess;
 class StatsTotalChip : public QWidget {
     Q_OBJECT
 public:
-    StatsTotalChip(QColor color, QWidget* parent = nullptr);
+    // color is read at each paint, so a change of theme shows.
+    StatsTotalChip(std::function<QColor()> color, QWidget* parent = nullptr);
     void setTexts(const QString& label, const QString& amount);
     QString label() const { return label_; }
     QString amount() const { return amount_; }
@@ -39,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor color_;
+    std::function<QColor()> color_;
     QString label_;
     QString amount_;
 };
