@@ -27,6 +27,7 @@
 #include "features/shop_chat/shop_chat_feature.h"
 #include "features/sklad/sklad_feature.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
+#include "features/statistics/statistics_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
@@ -73,6 +74,7 @@ QList<Feature> appFeatures() {
         clientProfileFeature(),
         instalmentsFeature(),
         planned::statistics(),
+        statisticsFeature(),
         shopFeature(),
         planned::notificationsPage(),
         planned::settings(),

@@ -26,6 +26,7 @@
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/telegram_mailings.h"
 #include "devserver/demo/update.h"
@@ -64,6 +65,7 @@ void DemoService::install(FakeServer& server) {
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
     installDemoInstalments(kit);
+    installDemoStatistics(kit, suppliers_);  // after the instalments: its switch stands in front of theirs
     installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

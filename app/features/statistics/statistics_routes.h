@@ -1,0 +1,18 @@
+#pragma once
+// Where the statistics pages are, and the routes that build them.
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+struct RouteDef;
+
+namespace stats {
+
+struct StatisticsPaths {
+    static constexpr auto statistics = u"/statistics";
+    static constexpr auto transactions = u"/statistics/transactions";
+};
+
+// The chart page, under the statistics page.
+QList<RouteDef> statisticsRoutes();
+
+}  // namespace stats

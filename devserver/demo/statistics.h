@@ -1,0 +1,25 @@
+#pragma once
+// The demo service's statistics, worked out from the shared world's ledger: the debt and
+// repayment chart (a year as "MM-yyyy" months, a month as "dd-MM" days, a week as ISO days),
+// the sums and balances (the open debt is the debtors' own), the debtor and creditor lists with their filters and sorts,
+// the client summary, the settlements of a period with the one before, and the supplier balances
+// of the supplier book with their recalculation. The instalment clients are the instalments'
+// own. Three switches, posted to the switch route, make the service lack the client summary or
+// the instalment clients (404) or fail the chart (500) until they are posted back.
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace devserver {
+
+class DemoKit;
+class DemoSupplierBook;
+
+// {"client_summary": bool, "installment_clients": bool, "chart_fails": bool}, each optional;
+// answers the switches as they now stand.
+inline const QString demoStatisticsSwitchRoute = QStringLiteral("api/mobile/demo/statistics-switches");
+
+// After the instalments: while switched off, its answer stands in front of theirs.
+void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers);
+
+}  // namespace devserver
