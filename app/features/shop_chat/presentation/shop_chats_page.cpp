@@ -7,7 +7,6 @@
 #include "features/shop_chat/chat_counts.h"
 #include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
 #include "features/shop_chat/presentation/shop_chat_row_delegate.h"
 #include "features/shop_chat/presentation/widgets/bubble_extras.h"
@@ -89,28 +88,6 @@ QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, con
         row.counterpartyType = chat.counterpartyType.value_or(QString());
         row.counterpartyId = chat.counterpartyId;
         row.active = chat.isActive();
-        rows << row;
-    }
-    return rows;
-}
-
-QList<ShopChatMessageRow> shopChatMessageRows(const QList<ChatMessage>& newestFirst) {
-    QList<ShopChatMessageRow> rows;
-    rows.reserve(newestFirst.size());
-    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
-        const ChatMessage& m = *it;
-        ShopChatMessageRow row;
-        row.id = m.id;
-        row.key = m.retryClientId ? u"c:"_s + *m.retryClientId : QString::number(m.id);
-        row.mine = m.mine;
-        row.service = m.isService || m.kind == u"chat_started" || m.kind == u"chat_ended" ||
-                      m.kind == u"direction_proposed" || m.kind == u"direction_declined";
-        row.author = m.author.name;
-        row.text = shopChatMessageText(m);
-        row.at = m.createdAt;
-        row.state = m.sendState == ChatSendState::failed    ? ShopChatMessageRow::State::Failed
-                    : m.sendState == ChatSendState::sending ? ShopChatMessageRow::State::Sending
-                                                            : ShopChatMessageRow::State::Sent;
         rows << row;
     }
     return rows;

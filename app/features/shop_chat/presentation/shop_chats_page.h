@@ -6,7 +6,6 @@
 #include "features/shop_chat/data/shop_chat_models.h"
 #include "features/shop_chat/presentation/shop_chat_action_runner.h"
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/widgets/chat_bubble.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_routes.h"
@@ -27,7 +26,6 @@ class ChatMedia;
 class QStackedWidget;
 class QToolButton;
 class ShopChatListModel;
-class ShopChatMessagesModel;
 struct RouteMatch;
 
 // The page of "/chats" and "/chats/:chatId" (shopChatRouteArgs reads the match).
@@ -35,8 +33,6 @@ QWidget* buildShopChatsPage(ProviderContainer& container, const RouteMatch& matc
 
 // The list's rows: the last message's text (else the kind of its card), muted at now.
 QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, const QDateTime& now);
-// The thread's messages (newest first) as rows, oldest first.
-QList<ShopChatMessageRow> shopChatMessageRows(const QList<ChatMessage>& newestFirst);
 // What a plain row says of a message: its text, else what kind of card or media it is.
 QString shopChatMessageText(const ChatMessage& message);
 
