@@ -5,9 +5,11 @@
 #include "shared/models/json_read.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +19,12 @@ std::shared_ptr<const Json> chatObjectOf(const Json& o, const char* key) {
     const Json* v = jsonread::field(o, key);
     if (v && v->is_object()) return std::make_shared<const Json>(*v);
     return std::make_shared<const Json>(Json::object());
+}
+
+// The empty object of a message without books or preview: one for all of them.
+const std::shared_ptr<const Json>& chatEmptyObject() {
+    static const std::shared_ptr<const Json> empty = std::make_shared<const Json>(Json::object());
+    return empty;
 }
 
 bool chatJsonEqual(const std::shared_ptr<const Json>& a, const std::shared_ptr<const Json>& b) {
@@ -231,41 +239,175 @@ bool isLedgerKind(QStringView kind) {
     return kinds.contains(kind);
 }
 
-ChatMessage ChatMessage::fromJson(const Json& o, const QDateTime& readAt) {
-    ChatMessage m;
-    m.id = jsonread::readInt(o, "id");
-    m.kind = jsonread::readText(o, "kind", u"text"_s);
-    m.mine = chatSideMine(o);
-    m.isService = chatTrueOnly(o, "is_service");
-    m.author = ChatAuthor::fromJson(jsonread::readObject(o, "author"));
-    m.createdAt = chatLocalDate(o, "created_at").value_or(readAt.toLocalTime());
-    m.occurredAt = chatLocalDate(o, "occurred_at");
-    m.currencyCode = jsonread::readOptText(jsonread::readObject(o, "currency"), "code");
-    m.amount = jsonread::readOptText(o, "amount");
-    m.body = jsonread::readOptText(o, "body");
-    if (const Json* r = jsonread::field(o, "reply_to")) m.replyTo = ChatReplyRef::fromJson(*r);
-    m.status = jsonread::readText(o, "status", u"active"_s);
-    m.agreement = jsonread::readOptText(o, "agreement");
-    m.theirRecordState = jsonread::readOptText(o, "their_record_state");
-    m.disputeReason = jsonread::readOptText(o, "dispute_reason");
-    m.books = chatObjectOf(o, "books");
-    if (const Json* c = jsonread::field(o, "cancelled_by")) m.cancelledBy = ChatActorRef::fromJson(*c);
-    if (const Json* r = jsonread::field(o, "rejected_by")) m.rejectedBy = ChatActorRef::fromJson(*r);
-    m.deliveredAt = chatLocalDate(o, "delivered_at");
-    m.readAt = chatLocalDate(o, "read_at");
-    m.revisionCount = jsonread::fitting<int>(jsonread::readOptInt(o, "revision_count")).value_or(0);
-    m.editedAt = chatLocalDate(o, "edited_at");
-    m.preview = chatObjectOf(o, "preview");
-    m.balanceAfter = jsonread::readOptText(jsonread::readObject(o, "balance_after"), "amount");
-    for (const Json* e : jsonread::objectElements(jsonread::readList(o, "actions"))) {
-        ChatAction a = ChatAction::fromJson(*e);
-        if (!a.key.isEmpty()) m.actions.append(std::move(a));
+namespace {
+
+// What the messages of one answer share while they are read.
+class ChatPageReading {
+public:
+    ChatPageReading() : zone_(QTimeZone::systemTimeZone()) {}
+
+    // An instant at the system zone's wall clock and offset. The offset holds between the
+    // zone's transitions, so it is looked up once for the span around the first date that
+    // falls in it: the C library's local time looks the zone up again for every date it turns,
+    // and a page holds several dates a message.
+    QDateTime local(const QDateTime& at) {
+        if (!zone_.isValid()) return at.toLocalTime();
+        const qint64 ms = at.toMSecsSinceEpoch();
+        if (ms < from_ || ms >= to_) learnOffsetAt(at, ms);
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset_);
     }
-    for (const Json* e : jsonread::objectElements(jsonread::readList(o, "attachments")))
-        m.attachments.append(ChatAttachment::fromJson(*e));
-    m.myProfit = jsonread::readOptText(o, "my_profit");
-    if (const Json* d = jsonread::field(o, "direction")) m.direction = ChatMessageDirection::fromJson(*d);
+
+    // Neighbours mostly share their author: one equal to the last is not read again.
+    const ChatAuthor& author(const Json& o) {
+        if (!lastAuthor_ || *lastAuthor_ != o) {
+            author_ = ChatAuthor::fromJson(o);
+            lastAuthor_ = &o;
+        }
+        return author_;
+    }
+
+private:
+    void learnOffsetAt(const QDateTime& at, qint64 ms) {
+        offset_ = zone_.offsetFromUtc(at);
+        from_ = ms;
+        to_ = ms + 1;
+        if (!zone_.hasTransitions()) return;
+        const QTimeZone::OffsetData before = zone_.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData after = zone_.nextTransition(at);
+        from_ = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        to_ = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        if (from_ > ms || to_ <= ms) {
+            from_ = ms;
+            to_ = ms + 1;
+        }
+    }
+
+    QTimeZone zone_;
+    qint64 from_ = 0, to_ = 0;  // the span the offset holds for, as ms since the epoch
+    int offset_ = 0;
+    const Json* lastAuthor_ = nullptr;
+    ChatAuthor author_;
+};
+
+ChatMessage chatMessageOf(const Json& o, const QDateTime& readAt, ChatPageReading& page) {
+    // One pass over the fields rather than a search per field (a search scans the object's
+    // keys in turn): a conversation comes in pages of many messages. Null counts as absent, as
+    // the readers take it; a key the service sends twice is kept once by the parser.
+    ChatMessage m;
+    m.books = chatEmptyObject();
+    m.preview = chatEmptyObject();
+    bool created = false;
+    const auto text = [](const Json& v) { return jsonread::toText(v); };
+    const auto localDate = [&page](const Json& v) -> std::optional<QDateTime> {
+        std::optional<QDateTime> d = parseDate(v);
+        if (d) return page.local(*d);
+        return std::nullopt;
+    };
+    const auto actor = [](const Json& v) { return ChatActorRef::fromJson(v); };
+    if (o.is_object()) {
+        for (const auto& [key, v] : o.items()) {
+            if (v.is_null()) continue;
+            const std::string_view k = key;
+            switch (k.empty() ? '\0' : k.front()) {
+            case 'a':
+                if (k == "author") {
+                    if (v.is_object()) m.author = page.author(v);
+                } else if (k == "amount") {
+                    m.amount = text(v);
+                } else if (k == "agreement") {
+                    m.agreement = text(v);
+                } else if (k == "actions") {
+                    for (const Json* e : jsonread::objectElements(v)) {
+                        ChatAction a = ChatAction::fromJson(*e);
+                        if (!a.key.isEmpty()) m.actions.append(std::move(a));
+                    }
+                } else if (k == "attachments") {
+                    for (const Json* e : jsonread::objectElements(v))
+                        m.attachments.append(ChatAttachment::fromJson(*e));
+                }
+                break;
+            case 'b':
+                if (k == "body") {
+                    m.body = text(v);
+                } else if (k == "books") {
+                    if (v.is_object()) m.books = std::make_shared<const Json>(v);
+                } else if (k == "balance_after") {
+                    if (v.is_object()) m.balanceAfter = jsonread::readOptText(v, "amount");
+                }
+                break;
+            case 'c':
+                if (k == "created_at") {
+                    if (std::optional<QDateTime> d = localDate(v)) {
+                        m.createdAt = std::move(*d);
+                        created = true;
+                    }
+                } else if (k == "currency") {
+                    if (v.is_object()) m.currencyCode = jsonread::readOptText(v, "code");
+                } else if (k == "cancelled_by") {
+                    m.cancelledBy = actor(v);
+                }
+                break;
+            case 'd':
+                if (k == "delivered_at")
+                    m.deliveredAt = localDate(v);
+                else if (k == "dispute_reason")
+                    m.disputeReason = text(v);
+                else if (k == "direction")
+                    m.direction = ChatMessageDirection::fromJson(v);
+                break;
+            case 'e':
+                if (k == "edited_at") m.editedAt = localDate(v);
+                break;
+            case 'i':
+                if (k == "id")
+                    m.id = jsonread::toInt(v).value_or(0);
+                else if (k == "is_service")
+                    m.isService = v.is_boolean() && v.get<bool>();
+                break;
+            case 'k':
+                if (k == "kind") m.kind = text(v).value_or(u"text"_s);
+                break;
+            case 'm':
+                if (k == "my_profit") m.myProfit = text(v);
+                break;
+            case 'o':
+                if (k == "occurred_at") m.occurredAt = localDate(v);
+                break;
+            case 'p':
+                if (k == "preview" && v.is_object()) m.preview = std::make_shared<const Json>(v);
+                break;
+            case 'r':
+                if (k == "read_at")
+                    m.readAt = localDate(v);
+                else if (k == "reply_to")
+                    m.replyTo = ChatReplyRef::fromJson(v);
+                else if (k == "revision_count")
+                    m.revisionCount = jsonread::fitting<int>(jsonread::toInt(v)).value_or(0);
+                else if (k == "rejected_by")
+                    m.rejectedBy = actor(v);
+                break;
+            case 's':
+                if (k == "side")
+                    m.mine = v.is_string() && v.get_ref<const std::string&>() == "mine";
+                else if (k == "status")
+                    m.status = text(v).value_or(u"active"_s);
+                break;
+            case 't':
+                if (k == "their_record_state") m.theirRecordState = text(v);
+                break;
+            default: break;
+            }
+        }
+    }
+    if (!created) m.createdAt = page.local(readAt);
     return m;
+}
+
+}  // namespace
+
+ChatMessage ChatMessage::fromJson(const Json& o, const QDateTime& readAt) {
+    ChatPageReading page;
+    return chatMessageOf(o, readAt, page);
 }
 
 QList<ChatMessage> ChatMessage::allMembers() const {
@@ -332,9 +474,19 @@ std::optional<QString> chatSaleInvoice(const ChatMessage& m) {
 }  // namespace
 
 QList<ChatMessage> foldSaleGroups(const QList<ChatMessage>& messages) {
+    // Most conversations have no two neighbouring cards of one sale: the list itself, shared,
+    // rather than a copy of every message.
+    const auto folds = [&messages](qsizetype i) {
+        const std::optional<QString> invoice = chatSaleInvoice(messages[i]);
+        return invoice && messages[i + 1].mine == messages[i].mine && chatSaleInvoice(messages[i + 1]) == invoice;
+    };
+    qsizetype first = 0;
+    while (first + 1 < messages.size() && !folds(first)) ++first;
+    if (first + 1 >= messages.size()) return messages;
     QList<ChatMessage> out;
     out.reserve(messages.size());
-    qsizetype i = 0;
+    for (qsizetype k = 0; k < first; ++k) out.append(messages[k]);
+    qsizetype i = first;
     while (i < messages.size()) {
         const std::optional<QString> invoice = chatSaleInvoice(messages[i]);
         qsizetype j = i + 1;
@@ -588,8 +740,10 @@ ShopChatEntry ShopChatEntry::fromJson(const Json& o) {
 
 ChatMessagesPage ChatMessagesPage::fromJson(const Json& body, const QDateTime& readAt) {
     ChatMessagesPage page;
-    for (const Json* e : jsonread::objectElements(jsonread::readList(body, "data")))
-        page.messages.append(ChatMessage::fromJson(*e, readAt));
+    ChatPageReading reading;
+    const QList<const Json*> elements = jsonread::objectElements(jsonread::readList(body, "data"));
+    page.messages.reserve(elements.size());
+    for (const Json* e : elements) page.messages.append(chatMessageOf(*e, readAt, reading));
     page.nextCursor = jsonread::readOptText(body, "next_cursor");
     if (page.nextCursor && page.nextCursor->isEmpty()) page.nextCursor.reset();
     page.firstUnreadId = jsonread::readOptInt(body, "first_unread_id");

@@ -2,7 +2,10 @@
 
 #include "testkit/test_registry.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+
+#include <ctime>
 
 #include "shared/models/json_io.h"
 
@@ -59,7 +62,9 @@ private slots:
         QVERIFY(!m.author.telegramConnected);
         QVERIFY(m.author.isMe);
         QCOMPARE(m.author.shopId, 4);
-        QCOMPARE(m.createdAt.timeSpec(), Qt::LocalTime);
+        // Local: the system zone's wall clock and offset at that instant.
+        QCOMPARE(m.createdAt.time(), m.createdAt.toLocalTime().time());
+        QCOMPARE(m.createdAt.offsetFromUtc(), m.createdAt.toLocalTime().offsetFromUtc());
         QCOMPARE(m.createdAt, QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC));
         QCOMPARE(m.currencyCode, u"UZS"_s);
         QCOMPARE(m.amountValue(), 1500.5);
@@ -83,6 +88,42 @@ private slots:
         QVERIFY(chatMessageOf(R"({"reply_to": {"side": "theirs"}})").replyTo->sideKnown);
         QCOMPARE(service.direction->partnerRole, u"client"_s);
         QVERIFY(!service.balanceAfter);
+    }
+
+    // A page read in one go keeps to the zone's offsets on both sides of its clock changes,
+    // whichever way the page runs through them.
+    void pageTimesAreLocalAcrossClockChanges_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("with summer time") << QByteArray("Europe/Berlin");
+        QTest::newRow("other hemisphere") << QByteArray("Australia/Sydney");
+        QTest::newRow("without") << QByteArray("Asia/Tashkent");
+    }
+    void pageTimesAreLocalAcrossClockChanges() {
+        QFETCH(QByteArray, zone);
+        const QByteArray saved = qgetenv("TZ");
+        const auto restore = qScopeGuard([saved] {
+            qputenv("TZ", saved);
+            tzset();
+        });
+        qputenv("TZ", zone);
+        tzset();
+        const char* times[] = {"2026-10-25T01:30:00Z", "2026-10-25T00:30:00Z", "2026-10-04T16:30:00Z",
+                               "2026-07-01T12:00:00Z", "2026-04-04T16:30:00Z", "2026-03-29T01:30:00.250Z",
+                               "2026-03-29T00:59:59Z", "2026-01-15T08:00:00Z", "2026-10-25T00:30:00Z"};
+        Json data = Json::array();
+        for (const char* t : times) data.push_back(Json{{"created_at", t}, {"delivered_at", t}});
+        const ChatMessagesPage page = ChatMessagesPage::fromJson(Json{{"data", data}}, chatReadAt);
+        QCOMPARE(page.messages.size(), qsizetype(std::size(times)));
+        for (qsizetype i = 0; i < page.messages.size(); ++i) {
+            const QDateTime at = QDateTime::fromString(QString::fromLatin1(times[i]), Qt::ISODateWithMs);
+            const QDateTime local = at.toLocalTime();
+            for (const QDateTime& read : {page.messages[i].createdAt, *page.messages[i].deliveredAt}) {
+                QCOMPARE(read, at);
+                QCOMPARE(read.offsetFromUtc(), local.offsetFromUtc());
+                QCOMPARE(read.date(), local.date());
+                QCOMPARE(read.time(), local.time());
+            }
+        }
     }
 
     void backdated_data() {
@@ -179,6 +220,13 @@ private slots:
         ChatMessage debt = chatSale(3, true, 7);
         debt.kind = u"debt"_s;
         QCOMPARE(foldSaleGroups({chatSale(4, true, 7), debt, chatSale(2, true, 7)}).size(), 3);
+        // A run after single messages: those before it stay as they were.
+        const QList<ChatMessage> late =
+            foldSaleGroups({debt, chatSale(6, false, 7), chatSale(5, true, 7), chatSale(4, true, 7)});
+        QCOMPARE(late.size(), 3);
+        QCOMPARE(late[0].id, 3);
+        QCOMPARE(late[1].id, 6);
+        QCOMPARE(late[2].allMembers().size(), 2);
     }
 
     // Absent is not zero for the optional figures; the required ones read 0.

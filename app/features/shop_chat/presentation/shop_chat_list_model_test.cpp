@@ -1,5 +1,4 @@
 #include "features/shop_chat/presentation/shop_chat_list_model.h"
-#include "features/shop_chat/presentation/shop_chat_messages_model.h"
 #include "features/shop_chat/presentation/shop_chat_row_delegate.h"
 
 #include "testkit/test_registry.h"
@@ -19,19 +18,6 @@ ShopChatListRow chatListRow(qint64 id, int unread = 0, bool muted = false) {
     r.unread = unread;
     r.muted = muted;
     return r;
-}
-
-ShopChatMessageRow chatMessageRow(const char* key, const char* text = "") {
-    ShopChatMessageRow r;
-    r.key = QString::fromLatin1(key);
-    r.text = QString::fromLatin1(text);
-    return r;
-}
-
-QStringList chatMessageKeys(const ShopChatMessagesModel& model) {
-    QStringList keys;
-    for (const ShopChatMessageRow& r : model.rows()) keys << r.key;
-    return keys;
 }
 
 }  // namespace
@@ -65,35 +51,6 @@ private slots:
         QVERIFY(changes.size() >= 2);
         model.setRows({});
         QCOMPARE(model.rowCount(), 0);
-    }
-
-    void messagesInsertAroundTheShownOnes() {
-        ShopChatMessagesModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
-        model.setRows({chatMessageRow("3"), chatMessageRow("4")});
-        const qsizetype resetsBefore = resets.size();
-        // A new message at the newest end.
-        model.setRows({chatMessageRow("3"), chatMessageRow("4"), chatMessageRow("c-1", "hi")});
-        QCOMPARE(inserts.size(), 1);
-        QCOMPARE(inserts.last().at(1).toInt(), 2);
-        // An older page above and one more at the end.
-        model.setRows({chatMessageRow("1"), chatMessageRow("2"), chatMessageRow("3"), chatMessageRow("4"),
-                       chatMessageRow("c-1", "hi"), chatMessageRow("5")});
-        QCOMPARE(inserts.size(), 3);
-        QCOMPARE(resets.size(), resetsBefore);
-        QCOMPARE(chatMessageKeys(model), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"c-1"_s, u"5"_s}));
-        // A settled message keeps its key and changes in place.
-        QList<ShopChatMessageRow> settled = model.rows();
-        settled[4].id = 6;
-        model.setRows(settled);
-        QCOMPARE(model.data(model.index(4), ShopChatMessagesModel::IdRole).toLongLong(), 6);
-        QCOMPARE(resets.size(), resetsBefore);
-        // A removed message: laid out again.
-        model.setRows({chatMessageRow("1"), chatMessageRow("3")});
-        QCOMPARE(resets.size(), resetsBefore + 1);
-        QCOMPARE(chatMessageKeys(model), (QStringList{u"1"_s, u"3"_s}));
     }
 
     void rowTexts_data() {

@@ -23,11 +23,6 @@ QString invitationsTitle() { return l10n::tr(u"Приглашения в чат"
 QString noInvitations() { return l10n::tr(u"Приглашений нет", u"Takliflar yo'q"); }
 QString accept() { return l10n::tr(u"Принять", u"Qabul qilish"); }
 QString decline() { return l10n::tr(u"Отклонить", u"Rad etish"); }
-QString acceptShop() { return l10n::tr(u"Магазин", u"Do'kon"); }
-QString noEligibleShop() {
-    return l10n::tr(u"Ни один ваш магазин не может принять это приглашение",
-                    u"Do'konlaringizdan hech biri bu taklifni qabul qila olmaydi");
-}
 QString back() { return l10n::tr(u"Назад", u"Orqaga"); }
 QString mutedTip() { return l10n::tr(u"Уведомления выключены", u"Bildirishnomalar o'chirilgan"); }
 

@@ -20,8 +20,6 @@ QString invitationsTitle();
 QString noInvitations();
 QString accept();
 QString decline();
-QString acceptShop();
-QString noEligibleShop();
 QString back();
 QString mutedTip();
 QString openRecord();

@@ -1,6 +1,5 @@
 // The chats page with an open chat, the invitations page and the accept sheet at the smallest
 // and a wide window in both languages: nothing is cut off (build/screenshots/shop_chat_*.png).
-#include "features/shop_chat/presentation/shop_chat_accept_sheet.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_model.h"
 #include "features/shop_chat/presentation/shop_chat_invitations_page.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"

@@ -176,6 +176,8 @@ struct AgreementChip::Impl {
     QWidget* content = nullptr;
     QString chipText;
     QStringList notes;
+    bool building = false;
+    bool again = false;
 };
 
 AgreementChip::AgreementChip(Clock& clock, const ChatMessage& message, bool counterpartyIsClient, QWidget* parent)
@@ -191,6 +193,23 @@ QString AgreementChip::chipText() const { return d->chipText; }
 QStringList AgreementChip::noteTexts() const { return d->notes; }
 
 void AgreementChip::rebuild() {
+    // Showing the chip polishes it, and a style sheet's palette then comes as a change event
+    // inside this call. A second build in the middle of this one would swap the content under
+    // it, so that event asks for one more pass afterwards.
+    if (d->building) {
+        d->again = true;
+        return;
+    }
+    d->building = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        d->again = false;
+        build();
+        if (!d->again) break;
+    }
+    d->building = false;
+}
+
+void AgreementChip::build() {
     delete d->content;
     d->content = new QWidget(this);
     layout()->addWidget(d->content);

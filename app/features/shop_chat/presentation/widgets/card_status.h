@@ -49,6 +49,7 @@ protected:
 
 private:
     void rebuild();
+    void build();
     struct Impl;
     Impl* d;
 };

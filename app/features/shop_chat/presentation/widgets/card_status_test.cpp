@@ -6,9 +6,14 @@
 #include "features/shop_chat/presentation/widgets/chat_shop_names.h"
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
+#include "theme/app_theme.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollArea>
 
 using namespace Qt::StringLiterals;
 using chatkittest::card;
@@ -81,6 +86,35 @@ private slots:
         const auto look = agreementChipLook(answer, true, ChatPalette(true));
         QCOMPARE(look->fill, QColor::fromRgba(0xFF9747FFu));
         QCOMPARE(look->explanation, u"Эта запись ждёт вашего подтверждения"_s);
+    }
+
+    // Under a style sheet rule that gives the chip a palette of its own, showing the chip
+    // polishes it and the palette arrives while it is being built: it is built once more
+    // afterwards, never into content that already has its layout (which Qt refuses and leaks).
+    void chipRebuildsWhenPolishedMidBuild() {
+        QTest::failOnWarning(QRegularExpression(u"QLayout|setLayout"_s));
+        AppTheme::apply(Brightness::Light);
+        const auto restore = qScopeGuard([] { AppTheme::apply(Brightness::Light); });
+        const ChatMessage disputed =
+            card("debt", true, "1", Json{{"agreement", "disputed"}, {"dispute_reason", "Summa xato"}});
+        ManualClock clock;
+        QScrollArea area;
+        area.setProperty("role", u"clearScroll"_s);
+        area.resize(320, 200);
+        area.show();
+        auto* chip = new AgreementChip(clock, disputed, true, area.viewport());
+        const auto shown = [chip] {
+            QCOMPARE(chip->findChildren<QWidget*>(u"agreementChip"_s).size(), 1);
+            QCOMPARE(chip->findChildren<QLabel*>(u"agreementNote"_s).size(), 1);
+            QCOMPARE(chip->layout()->count(), 1);
+            QCOMPARE(chip->noteTexts(), QStringList{u"«Summa xato»"_s});
+        };
+        shown();
+        if (QTest::currentTestFailed()) return;
+        AppTheme::apply(Brightness::Dark);
+        QCoreApplication::processEvents();
+        shown();
+        QCOMPARE(chip->chipText(), u"Отклонено"_s);
     }
 
     // A group shows its worst member.

@@ -34,8 +34,7 @@ int chatBubbleMaxWidth(int windowWidth) { return std::clamp(int(std::floor(windo
 
 namespace {
 
-constexpr char16_t bubbleReplyGlyph = 0xe15e;  // a reply arrow
-constexpr char16_t bubbleMoreGlyph = 0xe5d3;   // three dots in a row
+constexpr char16_t bubbleMoreGlyph = 0xe5d3;  // three dots in a row
 
 using BubbleColour = QColor (ChatPalette::*)() const;
 
@@ -379,7 +378,7 @@ QWidget* ChatBubble::buildHoverRow() {
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(0);
     if (args_.message.id > 0) {
-        auto* reply = bubbleHoverButton(bubbleReplyGlyph, u"bubbleReply"_s, row);
+        auto* reply = bubbleHoverButton(icons::reply, u"bubbleReply"_s, row);
         reply->setToolTip(chatLanguageText(u"Ответить", u"Javob berish"));
         connect(reply, &QToolButton::clicked, this, [this] {
             if (args_.onReply) args_.onReply();

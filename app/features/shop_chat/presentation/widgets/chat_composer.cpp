@@ -27,10 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Glyphs of the icon font the theme's list does not name yet.
-constexpr char16_t composerReplyGlyph = 0xe15e;
-constexpr char16_t composerAttachGlyph = 0xe226;
-
 QColor composerAccent() { return ChatPalette::current().accent(); }
 QColor composerAccentText() { return ChatPalette::current().accentText(); }
 QColor composerMutedText() { return ChatPalette::current().mutedText(); }
@@ -166,7 +162,7 @@ void ChatReplyPreview::paintEvent(QPaintEvent*) {
     const QColor accent = composerAccentText();
     painter.setFont(theme::iconFont(20));
     painter.setPen(accent);
-    painter.drawText(QRect(4, 0, 24, height()), Qt::AlignCenter, QString(QChar(composerReplyGlyph)));
+    painter.drawText(QRect(4, 0, 24, height()), Qt::AlignCenter, QString(QChar(icons::reply)));
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     painter.drawRoundedRect(QRectF(32, 6, 3, height() - 12), 1.5, 1.5);
@@ -214,7 +210,7 @@ ChatComposer::ChatComposer(qint64 chatId, ChatComposerArgs args, QWidget* parent
     row->setSpacing(6);
     // The buttons stay level with the last line of a growing field.
     row->setAlignment(Qt::AlignBottom);
-    attach_ = new ComposerGlyphButton(composerAttachGlyph, 40, 22, composerMutedText, false, this);
+    attach_ = new ComposerGlyphButton(icons::attachFile, 40, 22, composerMutedText, false, this);
     attach_->setObjectName(u"chatAttach"_s);
     connect(attach_, &QAbstractButton::clicked, this, [this] {
         if (args_.onAttach) args_.onAttach();

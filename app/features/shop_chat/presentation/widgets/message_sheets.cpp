@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Glyphs of the icon font that the theme's list does not name.
-constexpr char16_t messageSheetsReplyGlyph = 0xe15e;
 constexpr char16_t messageSheetsFlagGlyph = 0xe153;
 constexpr char16_t messageSheetsDoneGlyph = 0xe876;
 
@@ -61,7 +60,7 @@ QList<MessageMenuEntry> messageMenuEntries(const ChatMessage& m, bool canWrite) 
     const bool hasBody = m.body && !m.body->isEmpty();
     const bool active = !m.isDeleted();
     if (canWrite && stored && !m.isService)
-        out.push_back({MessageMenuAction::reply, l10n::tr(u"Ответить", u"Javob berish"), messageSheetsReplyGlyph});
+        out.push_back({MessageMenuAction::reply, l10n::tr(u"Ответить", u"Javob berish"), icons::reply});
     if (hasBody || m.isLedger())
         out.push_back({MessageMenuAction::copy, l10n::tr(u"Копировать", u"Nusxalash"), icons::copy});
     if (stored) out.push_back({MessageMenuAction::info, l10n::tr(u"О сообщении", u"Xabar haqida"), icons::info});
