@@ -60,22 +60,6 @@ QWidget* buildShopChatsPage(ProviderContainer& container, const RouteMatch& matc
     return new ShopChatsPage(container, shopChatRouteArgs(match));
 }
 
-QString shopChatMessageText(const ChatMessage& message) {
-    if (message.isDeleted()) return shop_chat_page_texts::deletedMessage();
-    const QString body = message.body.value_or(QString()).trimmed();
-    if (message.isLedger()) {
-        QString line = shop_chat_page_texts::kindLabel(message.kind);
-        if (message.amount)
-            line +=
-                u": "_s + format::formatMoney(QStringView(*message.amount), message.currencyCode.value_or(QString()));
-        if (!body.isEmpty()) line += u"\n"_s + body;
-        return line;
-    }
-    if (!body.isEmpty()) return body;
-    if (message.kind == u"chat_started") return ShopChatStrings::chatStarted();
-    return shop_chat_page_texts::kindLabel(message.kind);
-}
-
 QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, const QDateTime& now) {
     QList<ShopChatListRow> rows;
     rows.reserve(chats.size());

@@ -39,8 +39,6 @@ QWidget* buildShopChatsPage(ProviderContainer& container, const RouteMatch& matc
 
 // The list's rows: the last message's text (else the kind of its card), muted at now.
 QList<ShopChatListRow> shopChatListRows(const QList<ShopChatSummary>& chats, const QDateTime& now);
-// What a plain row says of a message: its text, else what kind of card or media it is.
-QString shopChatMessageText(const ChatMessage& message);
 
 // The key a message's view keeps across rebuilds: "msg-" and the client id of a message still
 // on its way, else its id.
