@@ -514,6 +514,8 @@ SmsTemplatesTab::SmsTemplatesTab(ProviderContainer& container, qint64 shopId, QW
     grid_->setObjectName(u"smsTemplatesGrid"_s);
     scroll_->setWidget(grid_);
     scroll_->viewport()->setAutoFillBackground(false);
+    // The scroll bar coming or going changes the width the cards share.
+    scroll_->viewport()->installEventFilter(this);
     grid_->setAutoFillBackground(false);
     stack_->addWidget(scroll_);
     column->addWidget(stack_, 1);
@@ -599,6 +601,11 @@ void SmsTemplatesTab::layCards() {
 void SmsTemplatesTab::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layCards();
+}
+
+bool SmsTemplatesTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) layCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SmsTemplatesTab::changeEvent(QEvent* event) {

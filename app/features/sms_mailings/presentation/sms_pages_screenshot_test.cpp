@@ -10,6 +10,8 @@
 #include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace mailings;
@@ -65,6 +67,14 @@ private slots:
                     rig.settle();
                 }
             problems << testkit::textFitProblems(rig.window.get()) << testkit::squeezedButtons(rig.window.get());
+            if (tab == 2) {
+                // The cards share the width left beside the scroll bar.
+                auto* scroll = page->findChild<QScrollArea*>(u"smsTemplatesScroll"_s);
+                QVERIFY(scroll && scroll->verticalScrollBar()->isVisible());
+                for (QWidget* card : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (card->isVisible() && card->geometry().right() >= scroll->viewport()->width())
+                        problems << u"template card beyond the view: "_s + QString::number(card->geometry().right());
+            }
             QVERIFY(!testkit::saveScreenshot(rig.window.get(),
                                              u"sms_pages_%1_%2_%3"_s.arg(names[tab]).arg(window.width()).arg(language))
                          .isEmpty());
