@@ -323,7 +323,8 @@ Json mailVariables(const QString& type) {
     Json list = Json::array();
     for (const Var& v : all) {
         if (type != u"debt_reminder" && type != u"custom" && std::string_view(v.name).find("debt") == 0) continue;
-        list.push_back(Json{{"variable", v.name},
+        // The placeholder as the editor inserts it, braces and all.
+        list.push_back(Json{{"variable", "{{" + std::string(v.name) + "}}"},
                             {"is_required", v.required && type == u"debt_reminder"},
                             {"description_uz", v.uz},
                             {"description_ru", v.ru}});

@@ -213,7 +213,8 @@ private slots:
         QCOMPARE(rig.LedgerRig::send("DELETE", one).status, 404);
 
         const Json vars = rig.get(u"api/mobile/sms-templates/variables/debt_reminder"_s).body["data"];
-        QVERIFY(std::any_of(vars.begin(), vars.end(), [](const Json& v) { return v["variable"] == "debt_amount"; }));
+        QVERIFY(
+            std::any_of(vars.begin(), vars.end(), [](const Json& v) { return v["variable"] == "{{debt_amount}}"; }));
     }
 };
 

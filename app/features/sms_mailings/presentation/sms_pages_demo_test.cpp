@@ -85,7 +85,15 @@ private slots:
         auto* editor = overlaytest::topDialog(*rig.host)->findChild<SmsTemplateEditorDialog*>();
         QVERIFY(editor);
         editor->nameField()->edit()->setText(ownName);
-        editor->contentEdit(0)->setPlainText(u"{{client_name}}, bayram chegirmalari! Tel: {{business_phone}}"_s);
+        // The shop's phone goes in by its chip, braces and all.
+        editor->contentEdit(0)->setPlainText(u"{{client_name}}, bayram chegirmalari! Tel: "_s);
+        AppButton* phoneChip = nullptr;
+        for (AppButton* chip : editor->variableChips())
+            if (chip->toolTip() == u"{{business_phone}}"_s) phoneChip = chip;
+        QVERIFY(phoneChip);
+        phoneChip->click();
+        QCOMPARE(editor->contentEdit(0)->toPlainText(),
+                 u"{{client_name}}, bayram chegirmalari! Tel: {{business_phone}}"_s);
         editor->contentEdit(1)->setPlainText(u"{{client_name}}, праздничные скидки! Тел.: {{business_phone}}"_s);
         editor->submit();
         rig.settle();
