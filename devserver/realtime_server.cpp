@@ -9,6 +9,8 @@
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
 
+#include <algorithm>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,7 @@ struct RealtimeServer::Impl {
         QPointer<QWebSocket> socket;
         QString socketId;
         QSet<QString> channels;
+        bool established = false;
     };
 
     QString key;
@@ -115,6 +118,7 @@ RealtimeServer::RealtimeServer(QString appKey, QString appSecret, QObject* paren
                 }
             });
             if (!d->silent) {
+                conn->established = true;
                 const Json established = {{"socket_id", str(conn->socketId)}, {"activity_timeout", d->activityTimeout}};
                 Impl::sendFrame(socket, Impl::eventFrame(u"pusher:connection_established"_s, {}, established.dump()));
             }
@@ -239,6 +243,10 @@ void RealtimeServer::closeAll(int code, const QString& reason) {
 
 int RealtimeServer::openConnections() const { return int(d->connections.size()); }
 int RealtimeServer::acceptedConnections() const { return d->accepted; }
+int RealtimeServer::silentConnections() const {
+    return int(
+        std::count_if(d->connections.cbegin(), d->connections.cend(), [](const auto& c) { return !c->established; }));
+}
 QList<QUrl> RealtimeServer::connectionUrls() const { return d->urls; }
 
 QSet<QString> RealtimeServer::subscribedChannels() const {

@@ -77,6 +77,8 @@ public:
 
     int openConnections() const;
     int acceptedConnections() const;
+    // Open connections never told connection_established (accepted while silent).
+    int silentConnections() const;
     QList<QUrl> connectionUrls() const;
     // Channels subscribed on any open connection.
     QSet<QString> subscribedChannels() const;

@@ -13,7 +13,9 @@ struct FakeService::Demo {
     devserver::DemoService service;
 };
 
-FakeService::FakeService(Clock& clock) : devserver::FakeServer(clock) {
+FakeService::FakeService(Clock& clock)
+    : devserver::FakeServer(clock),
+      held_([this] { return pendingReplies() + (realtime_ ? realtime_->silentConnections() : 0); }) {
     if (!listen()) qFatal("FakeService: cannot listen on 127.0.0.1");
 }
 

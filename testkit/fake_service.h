@@ -10,6 +10,7 @@
 //   QCOMPARE(service.count("GET", u"api/mobile/x"_s), 2);
 #include "core/config/env.h"
 #include "devserver/fake_server.h"
+#include "testkit/pump.h"
 
 #include <QtCore/QMetaType>
 
@@ -55,6 +56,8 @@ private:
     struct Demo;
     std::unique_ptr<Demo> demo_;
     std::unique_ptr<devserver::RealtimeServer> realtime_;
+    // Delayed answers and silent handshakes wait for the test, not for a busy machine.
+    HeldWork held_;
 };
 
 }  // namespace testkit

@@ -5,6 +5,9 @@
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
 
+#include <algorithm>
+#include <vector>
+
 namespace testkit {
 namespace {
 // Counts every event delivered on the main thread, so settle() can tell a quiet loop.
@@ -55,7 +58,24 @@ void settle(int idleMs, int maxMs) {
     }
 }
 
-void awaitRealWork(ManualClock& clock, int capMs) {
+namespace {
+std::vector<const HeldWork*>& holders() {
+    static std::vector<const HeldWork*> all;
+    return all;
+}
+}  // namespace
+
+HeldWork::HeldWork(std::function<int()> count) : count_(std::move(count)) { holders().push_back(this); }
+
+HeldWork::~HeldWork() { std::erase(holders(), this); }
+
+int heldWork() {
+    qint64 sum = 0;
+    for (const HeldWork* h : holders()) sum += h->count_();
+    return int(std::min<qint64>(sum, HeldWork::all));
+}
+
+void awaitRealWork(ManualClock& clock, int capMs, int maxMs) {
     static quint64 fruitlessAt = ~quint64(0);  // the event count when a wait last ran out
     auto& c = counter();
     if (clock.realWorkInFlight() == 0 || c.count == fruitlessAt) return;
@@ -64,19 +84,22 @@ void awaitRealWork(ManualClock& clock, int capMs) {
     QElapsedTimer quiet;
     quiet.start();
     quint64 seen = c.count;
-    while (clock.realWorkInFlight() > 0 && total.elapsed() < 5000) {
+    while (clock.realWorkInFlight() > 0 && total.elapsed() < maxMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (c.count != seen) {
             seen = c.count;
             quiet.restart();
-        } else if (quiet.elapsed() >= capMs) {
+        } else if (quiet.elapsed() >= capMs && clock.realWorkInFlight() <= heldWork()) {
+            // A quiet loop tells nothing of work on another thread, which a loaded machine can
+            // leave unscheduled for longer than any idle period: only held work is given up on.
             fruitlessAt = c.count;
             return;
         } else {
             QThread::msleep(1);
         }
     }
+    if (clock.realWorkInFlight() > 0 && quiet.elapsed() >= capMs) fruitlessAt = c.count;
     settle();
 }
 

@@ -5,17 +5,39 @@
 #include "core/time/clock.h"
 
 #include <functional>
+#include <limits>
 
 namespace testkit {
 
 // Processes events until nothing has happened for idleMs of real time, or maxMs passed.
 void settle(int idleMs = -1, int maxMs = 5000);
 
+// Real work that a test's own peer holds back on purpose (an answer due later on the server's
+// clock, a printer that never reads): while one of these lives, count() of the work in flight
+// is taken to be held, and awaitRealWork does not wait for it to end. all: whatever is in flight.
+class HeldWork {
+public:
+    static constexpr int all = std::numeric_limits<int>::max();
+    explicit HeldWork(std::function<int()> count);
+    ~HeldWork();
+    HeldWork(const HeldWork&) = delete;
+    HeldWork& operator=(const HeldWork&) = delete;
+
+private:
+    friend int heldWork();
+    std::function<int()> count_;
+};
+
+// The work held back now, summed over every live HeldWork.
+int heldWork();
+
 // While the clock has real work in flight (a request on the wire), processes events until it
-// ends or nothing has happened for capMs, so that a busy machine's slower threads do not let a
-// virtual timeout fire first. A wait that ran out with nothing happening is not repeated until
-// something happens: a request that never ends costs one wait, not one per timer.
-void awaitRealWork(ManualClock& clock, int capMs = 250);
+// ends, so that a virtual timeout cannot fire first however long a busy machine keeps the
+// worker threads waiting; only after maxMs does it give up. Work a peer holds on purpose is
+// waited for only until nothing has happened for capMs. A wait that ran out with nothing
+// happening is not repeated until something happens: a request that never ends costs one wait,
+// not one per timer.
+void awaitRealWork(ManualClock& clock, int capMs = 250, int maxMs = 5000);
 
 // Settles, then fires the due timers of the next ms of virtual time one at a time, settling
 // after each.

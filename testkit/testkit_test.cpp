@@ -7,6 +7,7 @@
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 BEXLORA_TEST_SCREENS({{"left", 0, 0, 1920, 1080}, {"right", 1920, 0, 1280, 1024}})
@@ -61,21 +63,26 @@ private slots:
     }
 
     // Work on another thread (a request on the wire) is slower than the idle wait on a busy
-    // machine; while it is marked, virtual time waits for it, in runUntil and in advance.
+    // machine, and a loaded one can leave that thread waiting for longer than any idle period;
+    // while it is marked, virtual time waits for it, in runUntil and in advance.
     void realWorkFinishesBeforeTheClockMoves_data() {
         QTest::addColumn<bool>("advancing");
-        QTest::newRow("runUntil") << false;
-        QTest::newRow("advance") << true;
+        QTest::addColumn<int>("workMs");
+        QTest::newRow("runUntil") << false << 120;
+        QTest::newRow("advance") << true << 120;
+        QTest::newRow("runUntil, a thread left waiting") << false << 700;
+        QTest::newRow("advance, a thread left waiting") << true << 700;
     }
     void realWorkFinishesBeforeTheClockMoves() {
         QFETCH(bool, advancing);
+        QFETCH(int, workMs);
         ManualClock clock(0);
         QStringList order;
         Timer t = clock.after(1'000, [&] { order << QStringLiteral("timeout"); });
         auto work = std::make_shared<Clock::RealWork>(clock.realWork());
         QCOMPARE(clock.realWorkInFlight(), 1);
-        std::thread slow([&order, work] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        std::thread slow([&order, work, workMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
             QMetaObject::invokeMethod(
                 qApp,
                 [&order, work] {
@@ -126,7 +133,36 @@ private slots:
         int fired = 0;
         Timer t = clock.every(1'000, [&] { ++fired; });
         Clock::RealWork stuck = clock.realWork();
+        const testkit::HeldWork held([] { return 1; });
         QVERIFY(testkit::runUntil(clock, [&] { return fired == 3; }));
+    }
+
+    // Work a peer holds on purpose is given up on once the loop is quiet; work nobody holds
+    // only after the longest wait, since it may still end by itself.
+    void stuckRealWorkIsWaitedForUnlessHeld_data() {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("waitsLongest");
+        QTest::newRow("held by nobody") << 0 << true;
+        QTest::newRow("held") << 1 << false;
+        QTest::newRow("all held") << testkit::HeldWork::all << false;
+        QTest::newRow("held, with more on the wire") << 1 << true;
+    }
+    void stuckRealWorkIsWaitedForUnlessHeld() {
+        QFETCH(int, held);
+        QFETCH(bool, waitsLongest);
+        ManualClock clock(0);
+        Clock::RealWork stuck = clock.realWork();
+        std::optional<Clock::RealWork> more;
+        if (held == 1 && waitsLongest) more = clock.realWork();
+        const testkit::HeldWork holding([held] { return held; });
+        // Something happened since any earlier wait ran out, so this one is not skipped.
+        QMetaObject::invokeMethod(
+            qApp, [] {}, Qt::QueuedConnection);
+        testkit::settle();
+        QElapsedTimer real;
+        real.start();
+        testkit::awaitRealWork(clock, 50, 1'000);
+        QCOMPARE(real.elapsed() >= 1'000, waitsLongest);
     }
 
     // The credential store is one for every test running at once: a test's store keeps its

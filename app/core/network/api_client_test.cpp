@@ -6,6 +6,7 @@
 #include "core/network/paginator.h"
 #include "core/network/parse_error.h"
 #include "core/storage/local_storage_provider.h"
+#include "testkit/pump.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
@@ -328,6 +329,7 @@ private slots:
         Rig rig([&url](const testkit::FakeService&) { return EnvUrls{QString(), QString(), url}; });
         QPointer<QTcpSocket> peer;
         connect(&raw, &QTcpServer::newConnection, this, [&] { peer = raw.nextPendingConnection(); });
+        const testkit::HeldWork held([&peer] { return peer ? 1 : 0; });  // its bytes come on the clock
 
         const RequestStep request = [](RequestClient& c) {
             return c.get(u"api/mobile/trickle"_s, {}, RequestOptions{.retry = false});

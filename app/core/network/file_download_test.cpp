@@ -37,6 +37,8 @@ struct HandServer {
     QTcpServer server;
     QPointer<QTcpSocket> peer;
     bool ok = false;
+    // What the peer gets, and when, is the test's to say.
+    testkit::HeldWork held{[this] { return peer ? 1 : 0; }};
 };
 
 // Runs the download in the background; the outcome is set when it ends.

@@ -1,5 +1,7 @@
 #pragma once
 // A network printer on a loopback port, as the printing tests talk to it.
+#include "testkit/pump.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtNetwork/QTcpServer>
@@ -51,7 +53,7 @@ private:
 class BadPrinter {
 public:
     enum Mode { neverReads, resetsAfter64, neverAccepts };
-    explicit BadPrinter(Mode mode) {
+    explicit BadPrinter(Mode mode) : mode_(mode) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (mode == neverReads) {
             const int smallest = 1;
@@ -113,6 +115,10 @@ private:
         }
     }
 
+    Mode mode_;
+    // A job stuck on a printer that never reads or never accepts waits for the sender's own
+    // time-out, not for a busy machine.
+    testkit::HeldWork held_{[this] { return mode_ == resetsAfter64 ? 0 : testkit::HeldWork::all; }};
     int fd_ = -1;
     int filler_ = -1;
     quint16 port_ = 0;

@@ -111,6 +111,8 @@ private:
 
     QPointer<Clock> clock_;
     std::shared_ptr<State> s_;
+    // A call waits only for what the test does (its clock, its answer), never for a busy machine.
+    testkit::HeldWork held_{[s = s_] { return s->waiting; }};
 };
 
 }  // namespace storagetest

@@ -3,6 +3,7 @@
 #include "core/state/spawn.h"
 #include "core/update/resume_location.h"
 #include "core/update/update_test_support.h"
+#include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QDir>
@@ -88,6 +89,9 @@ private slots:
                 peer->write(setupBytes.first(half));
             });
         });
+        // The rest waits for the test.
+        const testkit::HeldWork held(
+            [&peer] { return peer && peer->state() == QAbstractSocket::ConnectedState ? 1 : 0; });
         const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u"/setup.exe"_s;
         rig.manifest(Json{{"version", "1.4.24"},
                           {"url", url.toStdString()},

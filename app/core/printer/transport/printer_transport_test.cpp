@@ -74,6 +74,8 @@ private:
     bool reads_;
     QTcpServer server_;
     QList<QTcpSocket*> held_;
+    // A sink that takes nothing holds whatever is sent to it until the sender gives up.
+    testkit::HeldWork holding_{[this] { return reads_ ? 0 : testkit::HeldWork::all; }};
 };
 
 quint16 refusedPort() {
