@@ -86,7 +86,8 @@ DemoMailJobState mailJobState(const DemoMailing& m, qsizetype at, qint64 now) {
     const qint64 send = m.sendAt(at);
     if (m.cancelledMs > 0 && m.cancelledMs < send) return {u"cancelled"_s};
     if (now < send) return {m.scheduledMs > now ? u"scheduled"_s : u"pending"_s};
-    if (j.fails) return {u"failed"_s, 0, 0, send};
+    // Handed to the gateway, which refused it at once.
+    if (j.fails) return {u"failed"_s, send, 0, send};
     if (now < send + demoSmsDeliveryMs) return {u"sent"_s, send};
     return {u"delivered"_s, send, send + demoSmsDeliveryMs};
 }
