@@ -197,3 +197,39 @@ QString byMonths() { return l10n::tr(u"Просмотр по месяцам", u"
 QString byWeeks() { return l10n::tr(u"Просмотр по неделям", u"Hafta bo'yicha ko'rish"); }
 
 }  // namespace StatsChartText
+
+namespace StatsListText {
+
+QString colName() { return l10n::tr(u"Имя", u"Ism"); }
+QString colClient() { return l10n::tr(u"Клиент", u"Mijoz"); }
+QString colPhone() { return l10n::tr(u"Телефон номер", u"Telefon"); }
+QString colSeller() { return l10n::tr(u"Продавец", u"Sotuvchi"); }
+QString colLastAction() { return l10n::tr(u"Последнее действие", u"Oxirgi amal"); }
+QString colBalance() { return l10n::tr(u"Баланс", u"Hisob"); }
+QString colInstallment() { return l10n::tr(u"Рассрочка", u"Bo'lib to'lash"); }
+QString colNextPayment() { return l10n::tr(u"Следующая оплата", u"Keyingi to'lov"); }
+QString colDate() { return l10n::tr(u"Время", u"Sana"); }
+QString colType() { return l10n::tr(u"Тип", u"Turi"); }
+QString colAmount() { return l10n::tr(u"Сумма", u"Miqdori"); }
+QString sortNone() { return l10n::tr(u"По умолчанию", u"Standart"); }
+QString sortHighestDebt() { return l10n::tr(u"Крупные должники", u"Katta qarzdorlar"); }
+QString sortNewest() { return l10n::tr(u"Последние должники", u"Oxirgi qarzdorlar"); }
+QString sortOldest() { return l10n::tr(u"Старые должники", u"Eski qarzdorlar"); }
+QString sortLowestDebt() { return l10n::tr(u"Мелкие должники", u"Kichik qarzdorlar"); }
+QString dueDebts() { return l10n::tr(u"Просроченные должники", u"Muddati o'tgan qarzdorlar"); }
+QString overpayment() { return l10n::tr(u"Имеется переплата", u"Oldindan to'lovlari mavjud"); }
+QString amountRange() { return l10n::tr(u"Диапазон суммы", u"Summa oralig'i"); }
+QString clear() { return l10n::tr(u"Очистить", u"Tozalash"); }
+QString rangeTitle() { return l10n::tr(u"Фильтровать по сумме", u"Summa bo'yicha tartiblash"); }
+QString rangeFrom() { return l10n::tr(u"От", u"Dan"); }
+QString rangeTo() { return l10n::tr(u"До", u"Gacha"); }
+QString apply() { return l10n::tr(u"Применить", u"Qo'llash"); }
+QString noDebtors() { return l10n::tr(u"Должники не найдены", u"Qarzdorlar topilmadi"); }
+QString debtLabel() { return l10n::tr(u"Долг", u"Qarz"); }
+QString repaymentLabel() { return l10n::tr(u"Погащение", u"To'lov"); }
+QString repayments() { return l10n::tr(u"Погащения", u"To'lovlar"); }
+QString today() { return l10n::tr(u"Сегодня", u"Bugun"); }
+QString week() { return l10n::tr(u"Неделя", u"Hafta"); }
+QString month() { return l10n::tr(u"Месяц", u"Oy"); }
+
+}  // namespace StatsListText

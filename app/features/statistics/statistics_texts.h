@@ -127,3 +127,38 @@ QString byMonths();
 QString byWeeks();
 
 }  // namespace StatsChartText
+
+// The client lists' own texts: headers, sorts, filters, the range dialog and the row labels.
+namespace StatsListText {
+QString colName();
+QString colClient();
+QString colPhone();
+QString colSeller();
+QString colLastAction();
+QString colBalance();
+QString colInstallment();
+QString colNextPayment();
+QString colDate();
+QString colType();
+QString colAmount();
+QString sortNone();
+QString sortHighestDebt();
+QString sortNewest();
+QString sortOldest();
+QString sortLowestDebt();
+QString dueDebts();
+QString overpayment();
+QString amountRange();
+QString clear();
+QString rangeTitle();
+QString rangeFrom();
+QString rangeTo();
+QString apply();
+QString noDebtors();
+QString debtLabel();
+QString repaymentLabel();
+QString repayments();
+QString today();
+QString week();
+QString month();
+}  // namespace StatsListText

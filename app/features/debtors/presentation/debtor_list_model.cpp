@@ -2,6 +2,7 @@
 
 #include "features/debtors/presentation/debtor_lists.h"
 #include "shared/format/date_format.h"
+#include "shared/format/grapheme.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ void DebtorListModel::setRows(QList<Debtor> rows, bool letterHeaders, std::optio
     QString previous;
     for (int i = 0; i < rows.size(); ++i) {
         if (letterHeaders) {
-            QString letter = debtorlist::firstGrapheme(rows[i].name);
+            QString letter = format::firstGrapheme(rows[i].name);
             if (letter.isEmpty()) letter = u"#"_s;
             if (i == 0 || letter != previous) items.push_back({-1, letter});
             previous = letter;

@@ -24,7 +24,6 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -144,14 +143,6 @@ QList<Debtor> directoryRows(const QList<Debtor>& rows, const DebtorsQuery& query
     for (int i : std::as_const(kept)) keys[i] = rows[i].name ? rows[i].name->toLower() : QString();
     std::stable_sort(kept.begin(), kept.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
     return rowsOf(kept);
-}
-
-QString firstGrapheme(const std::optional<QString>& name) {
-    const QString text = name.value_or(QString()).trimmed();
-    if (text.isEmpty()) return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
-    return text.left(end > 0 ? end : 1).toUpper();
 }
 
 std::optional<QDateTime> lastActionDate(const Debtor& row) {

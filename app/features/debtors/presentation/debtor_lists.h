@@ -53,8 +53,6 @@ QString deadlineText(int days);
 // The directory's rows for the query (filtered here: the directory call sends only the folder)
 // and the view (its sort, without the date window; else alphabetical).
 QList<Debtor> directoryRows(const QList<Debtor>& rows, const DebtorsQuery& query, const DebtorsView& view);
-// The first user-perceived character of the trimmed name, upper-cased; empty for no name.
-QString firstGrapheme(const std::optional<QString>& name);
 // The last action's date: the action, the row's date, else the last purchase.
 std::optional<QDateTime> lastActionDate(const Debtor& row);
 

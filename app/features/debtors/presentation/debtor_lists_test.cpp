@@ -217,8 +217,6 @@ private slots:
         QCOMPARE(itemsOf(model), (QStringList{u"[#]"_s, u"4"_s, u"[A]"_s, u"3"_s, u"2"_s, u"[B]"_s, u"1"_s}));
         QVERIFY(!model.dividerBelow(1));  // a header follows
         QVERIFY(model.dividerBelow(3));
-        // A name that starts with a combined character keeps it whole.
-        QCOMPARE(debtorlist::firstGrapheme(u"  e\u0301lbek"_s), u"E\u0301"_s);
     }
 
     void theModelChangesInPlace() {

@@ -6,6 +6,7 @@
 #include "core/currency/party_balance.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
+#include "shared/format/grapheme.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/chip_painter.h"
@@ -96,7 +97,7 @@ DebtorNameCell nameCellOf(const Debtor& row, const QRect& cell) {
 }
 
 QString debtorInitial(const std::optional<QString>& name) {
-    const QString g = debtorlist::firstGrapheme(name);
+    const QString g = format::firstGrapheme(name);
     return g.isEmpty() ? u"?"_s : g;
 }
 }  // namespace

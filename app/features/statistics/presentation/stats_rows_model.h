@@ -1,0 +1,68 @@
+#pragma once
+// The rows of the debtor, creditor, instalment and settlement lists as one table-like list: each
+// row carries its cells already formatted, so the delegate only paints them.
+#include "features/statistics/data/statistics_models.h"
+#include "features/statistics/presentation/stats_list_parts.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtWidgets/QStyledItemDelegate>
+
+namespace stats {
+
+struct StatsCell {
+    QString text;
+    int share = 1;
+    StatsTone tone = StatsTone::muted;
+    bool strong = false;  // semi-bold
+    bool right = false;   // right-aligned
+    bool avatar = false;  // the avatar of the row's name in front
+    bool clock = false;   // overdue debt: a clock after the text
+    bool pill = false;    // the type label on a tint of its tone
+    QString second;       // a smaller line under the text, in the error colour
+    bool operator==(const StatsCell&) const = default;
+};
+
+struct StatsListRow {
+    std::optional<qint64> clientId;  // none: the row ignores taps
+    std::optional<QString> name;
+    std::optional<QString> phone;
+    QList<StatsCell> cells;
+    bool operator==(const StatsListRow&) const = default;
+};
+
+StatsListRow debtorRow(const ShopDebtor& debtor);
+StatsListRow installmentRow(const ShopInstallmentClient& client, const std::optional<QString>& currencyCode);
+StatsListRow transactionRow(const ShopTransaction& transaction);
+
+class StatsRowsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { RowRole = Qt::UserRole + 1, ClientIdRole, InitialRole };
+
+    explicit StatsRowsModel(QObject* parent = nullptr);
+
+    // A page replaces the rows; an equal page changes nothing.
+    void setRows(QList<StatsListRow> rows);
+    const StatsListRow* rowAt(int row) const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<StatsListRow> rows_;
+};
+
+// Paints a StatsListRow in its cells' shares: the avatar, the clock of overdue debt, the type
+// label on its tint and the tones, read from the theme at each paint so a change of theme shows.
+class StatsRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+QColor statsToneColor(StatsTone tone);
+
+}  // namespace stats
+
+Q_DECLARE_METATYPE(stats::StatsListRow)
