@@ -142,9 +142,8 @@ ComposeTelegramMailingDialog::ComposeTelegramMailingDialog(ProviderContainer& co
     model_ = new TelegramClientsModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new TelegramClientRowDelegate(list_));
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) toggleClient(model_->at(i.row()).id);
-    });
+    // The theme activates on a single click, so a click and Enter both come as one activation;
+    // listening to "clicked" as well would toggle a row twice.
     connect(list_, &QListView::activated, this, [this](const QModelIndex& i) {
         if (i.isValid()) toggleClient(model_->at(i.row()).id);
     });

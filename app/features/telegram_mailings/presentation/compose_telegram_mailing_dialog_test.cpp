@@ -175,6 +175,25 @@ private slots:
     }
 
     // Ids of one shop are never posted to another: a shop change starts the choice afresh.
+    // A row is chosen by a click and let go by another, and by Enter.
+    void aClickChoosesARowOnce() {
+        ComposeRig rig;
+        serveClients(rig);
+        ComposeTelegramMailingDialog* dialog = rig.open();
+        QListView* list = dialog->clientList();
+        const QModelIndex first = list->model()->index(0, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        rig.settle();
+        QCOMPARE(dialog->selectedIds().size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        rig.settle();
+        QVERIFY(dialog->selectedIds().isEmpty());
+        list->setCurrentIndex(first);
+        QTest::keyClick(list, Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(dialog->selectedIds().size(), 1);
+    }
+
     void anotherShopClearsTheChoice() {
         ComposeRig rig;
         serveClients(rig);
