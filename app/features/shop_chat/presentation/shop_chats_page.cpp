@@ -611,18 +611,22 @@ void ShopChatsPage::renderMessages(const ShopChatThreadState& state) {
         folded_ = foldSaleGroups(state.messages);
     }
     list_->setMessages(folded_, state.firstUnreadId, state.nextCursor.has_value(), state.loadingMore);
-    // A built message whose running actions, upload, highlight or rights changed is built again.
+    // A built message whose running actions, upload, highlight or rights changed is built again;
+    // what is no longer built is forgotten.
     QList<qint64> stale;
-    for (const ChatMessage& m : folded_) {
+    QHash<qint64, ChatBubbleArgs> kept;
+    chatsForEachBuilt(list_, [&](const ChatMessage& m, QWidget*) {
         const auto at = built_.constFind(m.id);
-        if (at == built_.constEnd() || !list_->builtItem(m.id)) continue;
+        if (at == built_.constEnd()) return;
+        kept.insert(m.id, *at);
         if (shopChatIsPill(m.kind) || shopChatIsJoinCard(m.kind)) {
             const ChatBubbleArgs wanted = chatsCardInputs(&state, m);
             if (!(at->message == wanted.message) || at->runningKeys != wanted.runningKeys) stale << m.id;
         } else if (!chatsSameBubble(*at, bubbleArgs(&state, m, at->startsGroup, at->endsGroup))) {
             stale << m.id;
         }
-    }
+    });
+    built_ = std::move(kept);
     if (!stale.isEmpty()) list_->rebuildItems(stale);
 }
 
