@@ -18,11 +18,13 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QGraphicsLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,8 @@ constexpr QChar statsLabelMark = QChar(0x200B);  // on the value axis
 constexpr qreal statsPairShare = 0.7;  // of a category's width
 constexpr qreal statsGapShare = 0.2;   // of the pair's width, between its two columns
 constexpr qreal statsBarRadius = 5;
+constexpr qreal statsLineWidth = 2.5;
+constexpr qreal statsMarkerSize = 6;
 
 QColor statsSeriesColor(int series) { return series == 0 ? AppColors::errorColor() : AppColors::positive(); }
 
@@ -58,6 +62,41 @@ QList<double> statsChartTicks(double high) {
         if (v >= high) break;
     }
     return ticks;
+}
+
+// The natural cubic spline through the points, as Bezier segments: the curve passes through
+// every point with continuous slope and bend, and bends not at all at the two ends.
+QPainterPath statsSplinePath(const QList<QPointF>& knots) {
+    QPainterPath path;
+    const qsizetype n = knots.size() - 1;
+    if (n < 0) return path;
+    path.moveTo(knots[0]);
+    if (n == 0) return path;
+    if (n == 1) {
+        path.lineTo(knots[1]);
+        return path;
+    }
+    // The first control point of every segment, from the tridiagonal system of the spline.
+    const auto segments = static_cast<size_t>(n);
+    std::vector<QPointF> first(segments), rhs(segments);
+    std::vector<qreal> tmp(segments);
+    rhs[0] = knots[0] + 2 * knots[1];
+    for (qsizetype i = 1; i < n - 1; ++i) rhs[size_t(i)] = 4 * knots[i] + 2 * knots[i + 1];
+    rhs[size_t(n - 1)] = (8 * knots[n - 1] + knots[n]) / 2;
+    qreal b = 2;
+    first[0] = rhs[0] / b;
+    for (qsizetype i = 1; i < n; ++i) {
+        tmp[size_t(i)] = 1 / b;
+        b = (i < n - 1 ? 4 : 3.5) - tmp[size_t(i)];
+        first[size_t(i)] = (rhs[size_t(i)] - first[size_t(i - 1)]) / b;
+    }
+    for (qsizetype i = 1; i < n; ++i) first[size_t(n - i - 1)] -= tmp[size_t(n - i)] * first[size_t(n - i)];
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF second =
+            i < n - 1 ? 2 * knots[i + 1] - first[size_t(i + 1)] : (knots[n] + first[size_t(n - 1)]) / 2;
+        path.cubicTo(first[size_t(i)], second, knots[i + 1]);
+    }
+    return path;
 }
 
 // The columns, painted over the plot: Qt's bars have no rounded corners.
@@ -97,6 +136,85 @@ public:
 
 private:
     StatsChart* view_;
+};
+
+// The curves and their markers, painted over the plot: Qt's spline series strokes its curve far
+// too slowly for a year of days, so its series only carry the points, the legend and the scale.
+class StatsLinesItem : public QGraphicsItem {
+public:
+    StatsLinesItem(StatsChart* view, QGraphicsItem* parent) : QGraphicsItem(parent), view_(view) {
+        setAcceptedMouseButtons(Qt::NoButton);
+        setZValue(10);
+    }
+    QRectF boundingRect() const override {
+        const qreal pad = statsMarkerSize + statsLineWidth;
+        return view_->chart()->plotArea().adjusted(-pad, -pad, pad, pad);
+    }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const int count = int(view_->stats_.points.size());
+        if (count == 0 || view_->chart()->plotArea().width() <= 0) return;
+        p->setRenderHint(QPainter::Antialiasing);
+        const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1;
+        for (int series = 0; series < 2; ++series) {
+            QList<QPointF> knots;
+            knots.reserve(count);
+            for (int i = 0; i < count; ++i) knots << view_->linePoint(i, series);
+            const QColor color = statsSeriesColor(series);
+            QPen pen(color, statsLineWidth);
+            pen.setCapStyle(Qt::RoundCap);
+            p->save();
+            p->setClipRect(view_->chart()->plotArea());
+            p->setPen(pen);
+            p->setBrush(Qt::NoBrush);
+            // Segment by segment: the raster engine strokes one long curve of a jagged year many
+            // times slower than its pieces.
+            const QPainterPath curve = statsSplinePath(knots);
+            if (curve.elementCount() < 4) p->drawPath(curve);  // two points: a straight line
+            for (int e = 1; e + 2 < curve.elementCount(); e += 3) {
+                QPainterPath piece(curve.elementAt(e - 1));
+                piece.cubicTo(curve.elementAt(e), curve.elementAt(e + 1), curve.elementAt(e + 2));
+                p->drawPath(piece);
+            }
+            p->restore();
+            // One marker drawn once and stamped at every point.
+            const QPixmap dot = markerFor(color, ratio);
+            const qreal half = dot.width() / ratio / 2;
+            for (const QPointF& at : knots) p->drawPixmap(QPointF(std::round(at.x() - half), std::round(at.y() - half)), dot);
+        }
+    }
+    void refresh() {
+        prepareGeometryChange();
+        update();
+    }
+
+private:
+    QPixmap markerFor(const QColor& color, qreal ratio) {
+        for (const Marker& m : markers_)
+            if (m.color == color && m.ratio == ratio) return m.pixmap;
+        // The marker's circle, outlined by the line's pen as Qt draws its points.
+        const qreal outer = statsMarkerSize + statsLineWidth;
+        const int side = int(std::ceil(outer)) + 2;
+        QPixmap pixmap(QSize(side, side) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter d(&pixmap);
+        d.setRenderHint(QPainter::Antialiasing);
+        d.setPen(QPen(color, statsLineWidth));
+        d.setBrush(color);
+        d.drawEllipse(QPointF(side / 2.0, side / 2.0), statsMarkerSize / 2, statsMarkerSize / 2);
+        d.end();
+        if (markers_.size() > 4) markers_.clear();
+        markers_.push_back({color, ratio, pixmap});
+        return pixmap;
+    }
+
+    struct Marker {
+        QColor color;
+        qreal ratio;
+        QPixmap pixmap;
+    };
+    StatsChart* view_;
+    std::vector<Marker> markers_;
 };
 
 // The category labels under the plot, one per point (every n-th where even turned ones would
@@ -176,9 +294,12 @@ StatsChart::StatsChart(QWidget* parent) : QChartView(parent) {
     yAxis_->setLabelsFont(labelsFont_);
 
     barsItem_ = new StatsBarsItem(this, c);
+    linesItem_ = new StatsLinesItem(this, c);
+    linesItem_->setVisible(false);
     labelsItem_ = new StatsAxisLabelsItem(this, c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         barsItem_->refresh();
+        linesItem_->refresh();
         fitLabels();
         labelsItem_->refresh();
     });
@@ -259,8 +380,9 @@ void StatsChart::rebuildSeries() {
         for (int series = 0; series < 2; ++series) {
             auto* line = new QSplineSeries(c);
             line->setName(names[series]);
-            line->setPointsVisible(true);
-            line->setMarkerSize(6);
+            // Drawn by the lines item; the series keeps the points, the legend and the scale.
+            line->setPointsVisible(false);
+            line->setPen(Qt::NoPen);
             QList<QPointF> points;
             points.reserve(count);
             for (int i = 0; i < count; ++i) points << QPointF(i, valueOf(i, series));
@@ -274,9 +396,11 @@ void StatsChart::rebuildSeries() {
         repaymentLine_ = made[1];
     }
     barsItem_->setVisible(!lines_);
+    linesItem_->setVisible(lines_);
     applyColors();
     fitLabels();
     barsItem_->refresh();
+    linesItem_->refresh();
 }
 
 void StatsChart::applyColors() {
@@ -288,21 +412,15 @@ void StatsChart::applyColors() {
     xAxis_->setLinePenColor(colors.outline);
     QPen grid(colors.outline, 1);
     yAxis_->setGridLinePen(grid);
-    if (bars_) {
-        const QList<QLegendMarker*> markers = c->legend()->markers(bars_);
-        for (int i = 0; i < markers.size() && i < 2; ++i) {
-            markers[i]->setBrush(statsSeriesColor(i));
-            markers[i]->setPen(Qt::NoPen);
-        }
+    QList<QLegendMarker*> markers;
+    if (bars_) markers = c->legend()->markers(bars_);
+    for (QSplineSeries* line : {debtLine_, repaymentLine_})
+        if (line) markers << c->legend()->markers(line);
+    for (int i = 0; i < markers.size() && i < 2; ++i) {
+        markers[i]->setBrush(statsSeriesColor(i));
+        markers[i]->setPen(Qt::NoPen);
     }
-    QSplineSeries* lines[] = {debtLine_, repaymentLine_};
-    for (int i = 0; i < 2; ++i) {
-        if (!lines[i]) continue;
-        QPen pen(statsSeriesColor(i), 2.5);
-        pen.setCapStyle(Qt::RoundCap);
-        lines[i]->setPen(pen);
-        lines[i]->setColor(statsSeriesColor(i));
-    }
+    linesItem_->update();
 }
 
 int StatsChart::widestLabel() const {
@@ -342,14 +460,22 @@ QRectF StatsChart::barRect(int index, int series) const {
     return QRectF(left, plot.bottom() - height, bar, height);
 }
 
+QPointF StatsChart::linePoint(int index, int series) const {
+    const QRectF plot = chart()->plotArea();
+    const int count = int(stats_.points.size());
+    if (count == 0) return {};
+    const qreal x = plot.left() + (index + 0.5) * plot.width() / count;
+    const double top = yAxis_->max() > 0 ? valueOf(index, series) / yAxis_->max() : 0;
+    return QPointF(x, plot.bottom() - plot.height() * top);
+}
+
 QPoint StatsChart::pointPosition(int index, int series) const {
     QPointF at;
     if (!lines_) {
         const QRectF r = barRect(index, series);
         at = QPointF(r.center().x(), r.top());
     } else {
-        QSplineSeries* line = series == 0 ? debtLine_ : repaymentLine_;
-        at = chart()->mapToPosition(QPointF(index, valueOf(index, series)), line);
+        at = linePoint(index, series);
     }
     return mapFromScene(chart()->mapToScene(at));
 }

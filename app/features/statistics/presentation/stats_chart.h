@@ -7,6 +7,7 @@
 #include <QtCharts/QChartView>
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
+#include <QtGui/QPainterPath>
 
 class QBarSeries;
 class QCategoryAxis;
@@ -17,10 +18,13 @@ namespace stats {
 
 class StatsAxisLabelsItem;
 class StatsBarsItem;
+class StatsLinesItem;
 class StatsChartTooltip;
 
 // Round tick values from 0 to above high.
 QList<double> statsChartTicks(double high);
+// The natural cubic spline through the points, as Bezier segments.
+QPainterPath statsSplinePath(const QList<QPointF>& knots);
 
 class StatsChart : public QChartView {
     Q_OBJECT
@@ -58,12 +62,15 @@ protected:
 private:
     friend class StatsAxisLabelsItem;
     friend class StatsBarsItem;
+    friend class StatsLinesItem;
     void rebuild();
     void rebuildSeries();
     void applyColors();
     void fitLabels();
     int widestLabel() const;
     double valueOf(int index, int series) const;
+    // A point of a line in the chart's coordinates.
+    QPointF linePoint(int index, int series) const;
 
     ChartStats stats_;
     bool lines_ = false;
@@ -79,6 +86,7 @@ private:
     QSplineSeries* debtLine_ = nullptr;
     QSplineSeries* repaymentLine_ = nullptr;
     StatsBarsItem* barsItem_ = nullptr;
+    StatsLinesItem* linesItem_ = nullptr;
     StatsAxisLabelsItem* labelsItem_ = nullptr;
     StatsChartTooltip* tooltip_ = nullptr;
 };

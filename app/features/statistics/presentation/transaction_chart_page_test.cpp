@@ -15,9 +15,12 @@
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/progress_line.h"
 #include "testkit/test_registry.h"
+#include "theme/app_colors.h"
 
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QSplineSeries>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QAbstractItemModelTester>
@@ -214,14 +217,28 @@ private slots:
         QVERIFY(!chart->barSeries());
         for (QSplineSeries* line : {chart->debtLine(), chart->repaymentLine()}) {
             QVERIFY(line);
-            QCOMPARE(line->pen().widthF(), 2.5);
-            QCOMPARE(line->markerSize(), 6.0);
-            QVERIFY(line->pointsVisible());
             QCOMPARE(line->count(), 3);
         }
         QCOMPARE(chart->debtLine()->name(), u"Qarz"_s);
         QCOMPARE(chart->repaymentLine()->name(), u"To'lov"_s);
         QCOMPARE(chart->debtLine()->at(0).y(), 100000.0);
+        // The curves are drawn over the plot: each point's marker in its series' colour, and the
+        // legend in the same colours.
+        const QImage drawn = chart->grab().toImage();
+        for (int series = 0; series < 2; ++series) {
+            const QColor want = series == 0 ? AppColors::errorColor() : AppColors::positive();
+            for (int i = 0; i < 3; ++i) {
+                const QColor got = drawn.pixelColor(chart->pointPosition(i, series));
+                QVERIFY2(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                                 std::abs(got.blue() - want.blue()) <
+                             30,
+                         qPrintable(got.name()));
+            }
+            QSplineSeries* line = series == 0 ? chart->debtLine() : chart->repaymentLine();
+            const QList<QLegendMarker*> legend = chart->chart()->legend()->markers(line);
+            QCOMPARE(legend.size(), 1);
+            QCOMPARE(legend[0]->brush().color(), want);
+        }
         QCOMPARE(rig.chartRequests(), 1);  // the toggle asks nothing
 
         // A click on a point shows its label and its figure.
@@ -233,6 +250,29 @@ private slots:
         TransactionChartPage* again = rig.open();
         QVERIFY(!again->lines());
         QVERIFY(again->body()->chart()->barSeries());
+    }
+
+    // The curve goes through every point, keeps its slope and bend across each one and does not
+    // bend at the two ends.
+    void theCurveIsANaturalSpline() {
+        const QList<QPointF> knots{{0, 10}, {1, 40}, {2, 5}, {3, 30}, {4, 30}};
+        const QPainterPath path = statsSplinePath(knots);
+        QCOMPARE(path.elementCount(), 1 + 3 * (knots.size() - 1));
+        auto at = [&](int e) { return QPointF(path.elementAt(e)); };
+        auto near = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 1e-9; };
+        for (int k = 0; k < knots.size(); ++k) QVERIFY(near(at(3 * k), knots[k]));
+        for (int k = 1; k + 1 < knots.size(); ++k) {
+            const QPointF before2 = at(3 * k - 2), before1 = at(3 * k - 1), p = at(3 * k);
+            const QPointF after1 = at(3 * k + 1), after2 = at(3 * k + 2);
+            QVERIFY(near(p - before1, after1 - p));                                  // slope
+            QVERIFY(near(before2 - 2 * before1 + p, p - 2 * after1 + after2));       // bend
+        }
+        QVERIFY(near(at(0) - 2 * at(1) + at(2), {}));
+        const int last = int(path.elementCount()) - 1;
+        QVERIFY(near(at(last) - 2 * at(last - 1) + at(last - 2), {}));
+        // Two points make a straight line, one a lone point.
+        QCOMPARE(statsSplinePath({{0, 0}, {1, 1}}).elementCount(), 2);
+        QCOMPARE(statsSplinePath({{0, 0}}).elementCount(), 1);
     }
 
     void crowdedLabelsTurn() {
