@@ -179,7 +179,8 @@ public:
             // One marker drawn once and stamped at every point.
             const QPixmap dot = markerFor(color, ratio);
             const qreal half = dot.width() / ratio / 2;
-            for (const QPointF& at : knots) p->drawPixmap(QPointF(std::round(at.x() - half), std::round(at.y() - half)), dot);
+            for (const QPointF& at : knots)
+                p->drawPixmap(QPointF(std::round(at.x() - half), std::round(at.y() - half)), dot);
         }
     }
     void refresh() {

@@ -264,8 +264,8 @@ private slots:
         for (int k = 1; k + 1 < knots.size(); ++k) {
             const QPointF before2 = at(3 * k - 2), before1 = at(3 * k - 1), p = at(3 * k);
             const QPointF after1 = at(3 * k + 1), after2 = at(3 * k + 2);
-            QVERIFY(near(p - before1, after1 - p));                                  // slope
-            QVERIFY(near(before2 - 2 * before1 + p, p - 2 * after1 + after2));       // bend
+            QVERIFY(near(p - before1, after1 - p));                             // slope
+            QVERIFY(near(before2 - 2 * before1 + p, p - 2 * after1 + after2));  // bend
         }
         QVERIFY(near(at(0) - 2 * at(1) + at(2), {}));
         const int last = int(path.elementCount()) - 1;
