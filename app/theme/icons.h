@@ -106,4 +106,14 @@ inline constexpr char16_t localShipping = 0xe558;
 inline constexpr char16_t deleteSweep = 0xe16c;
 inline constexpr char16_t factCheck = 0xf0c5;
 inline constexpr char16_t clearAll = 0xe0b8;
+inline constexpr char16_t telegram = 0xea6b;
+inline constexpr char16_t campaign = 0xef49;
+inline constexpr char16_t forum = 0xe0bf;
+inline constexpr char16_t people = 0xe7fb;
+inline constexpr char16_t wallet = 0xe850;
+inline constexpr char16_t alarm = 0xe855;
+inline constexpr char16_t selectAll = 0xe162;
+inline constexpr char16_t deselect = 0xebb6;
+inline constexpr char16_t checkBox = 0xe834;
+inline constexpr char16_t checkBoxBlank = 0xe835;
 }  // namespace icons

@@ -6,7 +6,6 @@
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_client_row_delegate.h"
 #include "features/telegram_mailings/presentation/telegram_clients_model.h"
-#include "features/telegram_mailings/presentation/telegram_glyphs.h"
 #include "features/telegram_mailings/telegram_mailings_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -73,7 +72,7 @@ ComposeTelegramMailingDialog::ComposeTelegramMailingDialog(ProviderContainer& co
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconWidget(
-        icons::telegram::logo, 24, [] { return tgComposeBlue(); }, content_));
+        icons::telegram, 24, [] { return tgComposeBlue(); }, content_));
     title_ = new QLabel(content_);
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(theme::uiFont(18, QFont::Bold));
@@ -109,7 +108,7 @@ ComposeTelegramMailingDialog::ComposeTelegramMailingDialog(ProviderContainer& co
     mutedPalette.setColor(QPalette::WindowText, mutedColor());
     count_->setPalette(mutedPalette);
     clientsHead->addWidget(count_);
-    toggleAll_ = iconButton(icons::telegram::selectAll, u"telegramToggleAll"_s, clientsColumn_);
+    toggleAll_ = iconButton(icons::selectAll, u"telegramToggleAll"_s, clientsColumn_);
     connect(toggleAll_, &QToolButton::clicked, this, [this] { toggleAll(); });
     clientsHead->addWidget(toggleAll_);
     clients->addLayout(clientsHead);
@@ -411,7 +410,7 @@ void ComposeTelegramMailingDialog::render() {
     const QList<EligibleClient> listed = listedClients();
     count_->setText(QString::number(selected_.size()) + u" / "_s + QString::number(listed.size()));
     const bool all = allListedSelected();
-    toggleAll_->setText(QString(QChar(all ? icons::telegram::deselect : icons::telegram::selectAll)));
+    toggleAll_->setText(QString(QChar(all ? icons::deselect : icons::selectAll)));
     toggleAll_->setToolTip(all ? l10n::tr(u"Снять выбор", u"Tanlovni bekor qilish")
                                : l10n::tr(u"Выбрать все", u"Hammasini tanlash"));
     footer_->setText(QString::number(selected_.size()) + l10n::tr(u" клиентов", u" ta mijoz"));

@@ -1,7 +1,7 @@
 #include "features/telegram_mailings/presentation/telegram_client_row_delegate.h"
 
 #include "features/sms_mailings/presentation/mailing_widgets.h"
-#include "features/telegram_mailings/presentation/telegram_glyphs.h"
+#include "theme/icons.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 
@@ -24,7 +24,7 @@ void TelegramClientRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     p->setFont(theme::iconFont(22));
     p->setPen(checked ? AppColors::primaryColor() : mutedColor());
     p->drawText(box, Qt::AlignCenter,
-                QString(QChar(checked ? icons::telegram::checkBox : icons::telegram::checkBoxBlank)));
+                QString(QChar(checked ? icons::checkBox : icons::checkBoxBlank)));
     p->restore();
 
     const QString name = index.data(Qt::DisplayRole).toString();

@@ -5,7 +5,6 @@
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_feature.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
-#include "features/telegram_mailings/presentation/telegram_glyphs.h"
 #include "features/telegram_mailings/presentation/telegram_tint_box.h"
 #include "features/telegram_mailings/telegram_mailings_controller.h"
 #include "shared/l10n/l10n.h"
@@ -95,7 +94,7 @@ ClientBotInviteIntroDialog::ClientBotInviteIntroDialog(ProviderContainer& contai
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(new IconWidget(
-        icons::telegram::logo, 24, [] { return tgInviteBlue(); }, this));
+        icons::telegram, 24, [] { return tgInviteBlue(); }, this));
     title_ = tgInviteLabel(this, 18, QFont::DemiBold);
     titleRow->addWidget(title_, 1);
     column->addLayout(titleRow);
@@ -134,7 +133,7 @@ ClientBotInviteIntroDialog::ClientBotInviteIntroDialog(ProviderContainer& contai
     column->addWidget(box);
     column->addSpacing(16);
 
-    const char16_t glyphs[] = {icons::bell, icons::telegram::wallet, icons::telegram::alarm};
+    const char16_t glyphs[] = {icons::bell, icons::wallet, icons::alarm};
     for (int i = 0; i < 3; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);

@@ -1,7 +1,6 @@
 #include "features/telegram_mailings/presentation/telegram_mailing_row_delegate.h"
 
 #include "features/sms_mailings/presentation/mailing_widgets.h"
-#include "features/telegram_mailings/presentation/telegram_glyphs.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_list_model.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_page.h"
 #include "shared/format/date_format.h"
@@ -129,7 +128,7 @@ void TelegramMailingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
         p->restore();
         y += 10;
     }
-    tgPaintGlyph(*p, QRect(progress.left(), y, 14, smallFm.height()), icons::telegram::people, mutedColor(), 14);
+    tgPaintGlyph(*p, QRect(progress.left(), y, 14, smallFm.height()), icons::people, mutedColor(), 14);
     p->save();
     p->setFont(small);
     p->setPen(mutedColor());

@@ -5,7 +5,6 @@
 #include "core/state/spawn.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/compose_telegram_mailing_dialog.h"
-#include "features/telegram_mailings/presentation/telegram_glyphs.h"
 #include "features/telegram_mailings/presentation/telegram_mailing_row_delegate.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_list_model.h"
 #include "features/telegram_mailings/telegram_mailings_controller.h"
@@ -55,8 +54,8 @@ struct TgTileKind {
     char16_t icon;
 };
 const TgTileKind tgTileKinds[] = {
-    {"total", u"Всего", u"Jami", 0, icons::telegram::campaign},
-    {"total_messages", u"Всего сообщений", u"Jami xabarlar", 0, icons::telegram::forum},
+    {"total", u"Всего", u"Jami", 0, icons::campaign},
+    {"total_messages", u"Всего сообщений", u"Jami xabarlar", 0, icons::forum},
     {"completed", u"Завершено", u"Tugatildi", 1, icons::doneAll},
     {"completed_messages", u"Доставлено", u"Yetkazildi", 1, icons::doneAll},
     {"delivered", u"Доставлено", u"Yetkazildi", 1, icons::doneAll},
@@ -66,8 +65,8 @@ const TgTileKind tgTileKinds[] = {
     {"scheduled", u"Запланировано", u"Rejalashtirilgan", 3, icons::schedule},
     {"failed", u"Ошибка", u"Xatolik", 4, icons::errorOutline},
     {"failed_messages", u"Ошибка", u"Xatolik", 4, icons::errorOutline},
-    {"eligible_clients", u"Подключённые клиенты", u"Ulangan mijozlar", 5, icons::telegram::logo},
-    {"connected_clients", u"Подключённые клиенты", u"Ulangan mijozlar", 5, icons::telegram::logo},
+    {"eligible_clients", u"Подключённые клиенты", u"Ulangan mijozlar", 5, icons::telegram},
+    {"connected_clients", u"Подключённые клиенты", u"Ulangan mijozlar", 5, icons::telegram},
 };
 
 QColor tgTone(int tone) {
@@ -200,7 +199,7 @@ TelegramMailingsPage::TelegramMailingsPage(ProviderContainer& container, QWidget
     error_ = new ErrorView(
         QString(), [this] { container_.invalidate(telegramMailingsPageProvider); }, stack_);
     stack_->addWidget(error_);
-    empty_ = new EmptyText(QString(), icons::telegram::logo, stack_);
+    empty_ = new EmptyText(QString(), icons::telegram, stack_);
     stack_->addWidget(empty_);
     list_ = new QListView(stack_);
     list_->setObjectName(u"telegramMailingsList"_s);
