@@ -124,16 +124,16 @@ void installHistory(DemoKit& kit) {
                           const DemoEntry* e = w.ledger.entry(*it);
                           if (!e || e->cancelled) continue;
                           const QString type = e->debt ? u"debt_created"_s : u"repayment_created"_s;
-                          // Every delivery state in turn, the newest message first.
+                          // Every delivery state in turn, each message keeping its own as others come.
                           static const char* const states[] = {"sent",        "delivered", "failed", "cancelled",
                                                                "in_progress", "queued",    "SENT"};
-                          const char* state = states[items.size() % std::size(states)];
+                          const char* state = states[std::size_t(e->id) % std::size(states)];
                           const std::string text = profileText(smsText(w, shop, c, type, e->amount, nullptr, 0));
                           Json item{{"id", e->id},
                                     {"template_type", profileText(type)},
                                     {"template_title", e->debt ? "Qarz yozildi" : "To'lov qabul qilindi"},
                                     {"status", state},
-                                    {"content", items.size() % 3 == 1 ? "<i>Eslatma</i> <b>" + text + "</b>" : text},
+                                    {"content", e->id % 3 == 1 ? "<i>Eslatma</i> <b>" + text + "</b>" : text},
                                     {"created_at", demoTime(e->at)},
                                     {"scheduled_at", demoTime(e->at)},
                                     {"telegram_message_id", 1000 + e->id}};
