@@ -6,6 +6,8 @@
 #include "features/statistics/presentation/stats_lists_test_support.h"
 #include "features/statistics/presentation/stats_panels.h"
 #include "features/statistics/presentation/stats_rows_model.h"
+#include "features/statistics/presentation/stats_transactions_table.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/text_field.h"
@@ -56,6 +58,8 @@ class StatsClientListTableTest : public QObject {
     }
 
 private slots:
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
     void everyChangeAsksPageOneAndTheBadgeCounts() {
         ListsRig rig;
         rig.service.reply("GET", statstest::debtorsRoute,
@@ -273,6 +277,23 @@ private slots:
         QCOMPARE(items[2]->valueColor(), AppColors::errorColor());
         QCOMPARE(items[2]->toolTip(), u"muddati o'tgan qarzi bor mijozlarning umumiy qarzi"_s);
         QVERIFY(items[0]->item().emphasised);
+    }
+
+    void theTablesFollowALanguageChange() {
+        ListsRig rig;
+        StatsClientListTable* table = mountDebtors(rig);
+        auto* settlements = rig.mount(new StatsTransactionsTable(rig.container(), rig.window.get()));
+        l10n::setLanguage(u"ru");
+        rig.settle();
+        QCOMPARE(table->frame()->header()->label(0)->text(), u"Имя"_s);
+        QCOMPARE(table->frame()->header()->label(4)->text(), u"Баланс"_s);
+        QCOMPARE(table->toolbar()->sortMenu()->currentText(), u"По умолчанию"_s);
+        QCOMPARE(table->toolbar()->dueChip()->text(), u"Просроченные должники"_s);
+        QCOMPARE(table->toolbar()->rangeChip()->text(), u"Диапазон суммы"_s);
+        QCOMPARE(emptyText(table), u"Должники не найдены"_s);
+        QCOMPARE(table->summary()->texts().value(1), u"Клиентов: 12"_s);
+        QCOMPARE(settlements->header()->periodButton(3)->text(), u"Всё время"_s);
+        QCOMPARE(settlements->frame()->emptyLabel()->text(), u"Транзакций нет"_s);
     }
 };
 
