@@ -239,7 +239,8 @@ void StatsHeadlineCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::primaryColor());
+    // The brand colour that white text is made for: the dark theme's primary is a light tint.
+    p.setBrush(AppTheme::colors().filledButton);
     p.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 

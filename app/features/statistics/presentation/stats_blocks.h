@@ -63,7 +63,7 @@ private:
     QLabel* empty_ = nullptr;
 };
 
-// A full-width block on the brand colour: the title, the value large and shrunk to fit, the
+// A full-width block on the brand colour (the filled buttons' in both themes): the title, the value large and shrunk to fit, the
 // rows side by side and an optional footnote after an information icon.
 class StatsHeadlineCard : public QFrame {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(card.rowLabels().size(), 5);
         QVERIFY(card.footnoteLabel()->isVisible());
         const QImage image = card.grab().toImage();
-        QCOMPARE(image.pixelColor(image.width() / 2, 4), AppColors::primaryColor());
+        QCOMPARE(image.pixelColor(image.width() / 2, 4), AppTheme::colors().filledButton);
         StatsHeadlineCard bare(u"Sotuv"_s, u"0"_s);
         QVERIFY(!bare.footnoteLabel());
         QVERIFY(bare.rowLabels().isEmpty());

@@ -1,6 +1,10 @@
 // The client lists as the clients tab will show them, light and dark
 // (build/screenshots/stats_lists_*.png): the debtors with filters set, the range dialog open
-// over them, the instalments with their currency chips and the settlements with their totals.
+// over them, the instalments with their currency chips and the settlements with their totals;
+// and the products tab's display blocks side by side.
+#include "features/statistics/presentation/product_stat_row_delegate.h"
+#include "features/statistics/presentation/product_stat_rows_model.h"
+#include "features/statistics/presentation/stats_blocks.h"
 #include "features/statistics/presentation/stats_client_list_table.h"
 #include "features/statistics/presentation/stats_installments_table.h"
 #include "features/statistics/presentation/stats_list_toolbar.h"
@@ -8,13 +12,16 @@
 #include "features/statistics/presentation/stats_transactions_table.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/spinner.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace stats;
@@ -85,7 +92,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true})
-            for (const char* name : {"debtors", "range", "instalments", "settlements"})
+            for (const char* name : {"debtors", "range", "instalments", "settlements", "blocks"})
                 QTest::newRow(qPrintable(QString::fromLatin1(name) + (dark ? u"_dark"_s : u""_s)))
                     << QString::fromLatin1(name) << dark;
     }
@@ -129,6 +136,33 @@ private slots:
                 rig.settle();
                 QVERIFY(rig.host->topDialog());
             }
+        } else if (name == u"blocks") {
+            auto* model = new ProductStatRowsModel(rig.window.get());
+            model->setRows(
+                {ProductStatRow{u"Coca-Cola 1.5 L"_s,
+                                u"4780001234567"_s,
+                                u"120 dona"_s,
+                                u"1 560 000 UZS"_s,
+                                {},
+                                240000,
+                                u"UZS"_s,
+                                true},
+                 ProductStatRow{QString(), {}, {}, u"300 000 UZS"_s, {}, 0, u"UZS"_s},
+                 ProductStatRow{
+                     u"Non"_s, {}, u"12 dona"_s, u"48 000 UZS"_s, AppColors::primaryColor(), -1500, u"UZS"_s, true}});
+            auto* sales = new StatsSection(
+                {u"Eng ko'p sotilgan"_s, u"Mart"_s, {}, nullptr, model, new ProductStatRowDelegate, {}});
+            auto* loading = new StatsSection(
+                {u"Kam qolgan"_s, {}, AppColors::errorColor(), new Spinner(18, 2), nullptr, nullptr, {}});
+            auto* none =
+                new StatsSection({u"Sotilmayotgan"_s, {}, {}, nullptr, nullptr, nullptr, u"Hammasi sotilmoqda"_s});
+            auto* headline = new StatsHeadlineCard(
+                u"Ombor qiymati"_s, u"125 400 000 UZS"_s,
+                {{u"Tannarx"_s, u"98 000 000 UZS"_s, u"1 240 dona"_s}, {u"Sotuv narxi"_s, u"125 400 000 UZS"_s, {}}},
+                u"Tannarxi yo'q 3 ta mahsulot hisobga olinmagan"_s);
+            auto* columns = new StatsTwoColumns({headline, sales}, {loading, none}, 3, 2, rig.window.get());
+            shown = rig.mount(columns);
+            static_cast<QBoxLayout*>(rig.window->layout())->addStretch(1);
         } else if (name == u"instalments") {
             shown = rig.mount(new StatsInstallmentsTable(rig.container(), rig.window.get()));
         } else {
