@@ -77,8 +77,11 @@ void setSummaryItems(QWidget* holder, const QList<StatsSummaryItem>& items, bool
     auto* flow = static_cast<FlowLayout*>(holder->layout());
     clearLayout(flow);
     // The views being replaced leave at once, so that a reader sees only the new ones.
-    for (StatsSummaryItemView* old : holder->findChildren<StatsSummaryItemView*>(QString(), Qt::FindDirectChildrenOnly))
-        old->setParent(nullptr), old->deleteLater();
+    for (StatsSummaryItemView* old :
+         holder->findChildren<StatsSummaryItemView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     for (qsizetype i = 0; i < items.size(); ++i)
         flow->addWidget(new StatsSummaryItemView(items[i], lastSmall && i == items.size() - 1, holder));
 }
