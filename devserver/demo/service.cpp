@@ -64,8 +64,8 @@ void DemoService::install(FakeServer& server) {
     installDemoReturns(kit, warehouse_, suppliers_, receipts);
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
-    installDemoInstalments(kit);
-    installDemoStatistics(kit, suppliers_);  // after the instalments: its switch stands in front of theirs
+    const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
+    installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
     installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

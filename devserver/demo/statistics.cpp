@@ -1,5 +1,6 @@
 #include "devserver/demo/statistics.h"
 
+#include "devserver/demo/instalments.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/suppliers.h"
@@ -264,6 +265,39 @@ Json statsTabTotals(const QList<StatsClientRow>& rows, bool owing, const DemoWor
     return out;
 }
 
+// The open agreements in one currency: what is left, how many clients, what was left at the
+// cutoff (less what was paid since, for agreements made before it), the overdue agreements and
+// their unpaid due entries.
+Json statsInstalmentTotals(const DemoInstalmentBook* book, qint64 shopId, qint64 currency, QDate today, qint64 cutoff) {
+    DemoCents total = 0;
+    DemoCents before = 0;
+    DemoCents overdue = 0;
+    int overdueCount = 0;
+    QSet<qint64> clients;
+    const QDate cutoffDay = QDateTime::fromSecsSinceEpoch(cutoff).date();
+    for (const auto& [id, a] : book ? book->items : std::map<qint64, DemoInstalment>{}) {
+        if (a.shopId != shopId || a.currencyId != currency || a.completed) continue;
+        total += a.remaining();
+        clients.insert(a.clientId);
+        DemoCents unpaidDue = 0;
+        DemoCents paidSince = 0;
+        for (const DemoInstalmentEntry& e : a.schedule) {
+            if (e.due < today) unpaidDue += e.amount - e.paid;
+            if (e.paidOn.isValid() && e.paidOn >= cutoffDay) paidSince += e.paid;
+        }
+        if (a.createdAt < cutoff) before += a.remaining() + paidSince;
+        if (unpaidDue > 0) {
+            overdue += unpaidDue;
+            ++overdueCount;
+        }
+    }
+    return Json{{"total", demoMoney(total)},
+                {"count", clients.size()},
+                {"total_before", demoMoney(before)},
+                {"overdue_count", overdueCount},
+                {"overdue_amount", demoMoney(overdue)}};
+}
+
 Reply statsSupplierBalances(const DemoSupplierBook& book, const DemoShop& shop, const Request& r) {
     const qint64 currency = statsCurrency(r, shop);
     double income = 0;   // owed to suppliers for goods received
@@ -289,7 +323,8 @@ Reply statsSupplierBalances(const DemoSupplierBook& book, const DemoShop& shop, 
 
 }  // namespace
 
-void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
+void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers,
+                           std::shared_ptr<const DemoInstalmentBook> instalments) {
     auto switches = std::make_shared<StatsSwitches>();
     const QString monitoring = u"api/mobile/monitoring/{shopId}/"_s;
     const QString shops = u"api/mobile/shops/{shopId}/"_s;
@@ -331,23 +366,22 @@ void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppl
                        if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
                        return statsClientList(w, shop, r, creditors);
                    });
-    kit.inShop("GET", shops + u"client-summary"_s, [switches](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        if (!switches->clientSummary) return demoMessage(r, 404, "Не найдено", "Topilmadi");
-        if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
-        const qint64 currency = statsCurrency(r, shop);
-        const QList<StatsClientRow> rows = statsClients(w, shop, currency);
-        constexpr int lookback = 30;
-        const qint64 cutoff = QDateTime(w.ledger.today().addDays(-lookback), QTime(0, 0)).toSecsSinceEpoch();
-        return Reply::json(
-            200,
-            Json{
-                {"data",
-                 {{"lookback_days", lookback},
-                  {"debtors", statsTabTotals(rows, true, w, currency, "overdue_balance", cutoff)},
-                  {"creditors", statsTabTotals(rows, false, w, currency, nullptr, cutoff)},
-                  {"installments",
-                   {{"total", demoMoney(0)}, {"count", 0}, {"overdue_count", 0}, {"overdue_amount", demoMoney(0)}}}}}});
-    });
+    kit.inShop("GET", shops + u"client-summary"_s,
+               [switches, instalments](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   if (!switches->clientSummary) return demoMessage(r, 404, "Не найдено", "Topilmadi");
+                   if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
+                   const qint64 currency = statsCurrency(r, shop);
+                   const QList<StatsClientRow> rows = statsClients(w, shop, currency);
+                   constexpr int lookback = 30;
+                   const qint64 cutoff = QDateTime(w.ledger.today().addDays(-lookback), QTime(0, 0)).toSecsSinceEpoch();
+                   return Reply::json(
+                       200, Json{{"data",
+                                  {{"lookback_days", lookback},
+                                   {"debtors", statsTabTotals(rows, true, w, currency, "overdue_balance", cutoff)},
+                                   {"creditors", statsTabTotals(rows, false, w, currency, nullptr, cutoff)},
+                                   {"installments", statsInstalmentTotals(instalments.get(), shop.id, currency,
+                                                                          w.ledger.today(), cutoff)}}}});
+               });
     kit.inShop("GET", shops + u"supplier-balances"_s,
                [suppliers](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;

@@ -4,7 +4,7 @@
 // the sums and balances (the open debt is the debtors' own), the debtor and creditor lists with their filters and sorts,
 // the client summary, the settlements of a period with the one before, and the supplier balances
 // of the supplier book with their recalculation. The instalment clients are the instalments'
-// own. Three switches, posted to the switch route, make the service lack the client summary or
+// own; the summary's instalment totals are read from their book. Three switches, posted to the switch route, make the service lack the client summary or
 // the instalment clients (404) or fail the chart (500) until they are posted back.
 #include <QtCore/QString>
 
@@ -14,12 +14,14 @@ namespace devserver {
 
 class DemoKit;
 class DemoSupplierBook;
+struct DemoInstalmentBook;
 
 // {"client_summary": bool, "installment_clients": bool, "chart_fails": bool}, each optional;
 // answers the switches as they now stand.
 inline const QString demoStatisticsSwitchRoute = QStringLiteral("api/mobile/demo/statistics-switches");
 
 // After the instalments: while switched off, its answer stands in front of theirs.
-void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers);
+void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers,
+                           std::shared_ptr<const DemoInstalmentBook> instalments = nullptr);
 
 }  // namespace devserver

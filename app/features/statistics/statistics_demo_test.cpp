@@ -83,6 +83,42 @@ private slots:
         QVERIFY(rig.run(repo.recalculateSupplierBalances(shop))->isSuccess());
     }
 
+    void whatTheClientListsShow() {
+        const QDate today = statsDemoToday();
+        Rig rig(true);
+        rig.signIn();
+        rig.setToday(today);
+        rig.selectShop(devserver::demoOwnedShopId);
+        StatisticsRepository& repo = rig.repo();
+        const qint64 shop = devserver::demoOwnedShopId;
+
+        const Paged<ShopDebtor> debtors = rig.run(repo.getClientList(shop, 1, StatsClientList::debtors, {}))->data();
+        QVERIFY(debtors.paginator.lastPage > 1);
+        StatsDebtorsQuery due;
+        due.dueDebts = true;
+        QVERIFY(!rig.run(repo.getClientList(shop, 1, StatsClientList::debtors, due))->data().data.isEmpty());
+        QVERIFY(!rig.run(repo.getClientList(shop, 1, StatsClientList::creditors, {}))->data().data.isEmpty());
+
+        const InstallmentClientsState instalments = rig.run(repo.getInstallmentClients(shop, 1, 1))->data();
+        QVERIFY(instalments.page);
+        QStringList codes;
+        for (const ShopInstallmentCurrency& c : instalments.page->currencies)
+            codes << c.currencyCode.value_or(QString());
+        QCOMPARE(codes, (QStringList{u"UZS"_s, u"USD"_s}));
+        bool overdue = false;
+        for (const ShopInstallmentClient& c : instalments.page->clients) overdue = overdue || c.overdueCount > 0;
+        QVERIFY(overdue);
+        const std::optional<ClientStatsSummary> summary = rig.run(repo.getClientSummary(shop, 1))->data();
+        QVERIFY(summary->installments.total > 0);
+        QVERIFY(summary->installments.overdueCount > 0);
+        QVERIFY(summary->installments.overdueAmount > 0);
+        QCOMPARE(summary->installments.count, int(instalments.page->clients.size()));
+
+        QVERIFY(rig.run(repo.getShopTransactions(shop, 1, 1, HisobPeriod::all))->data().paginator.lastPage > 1);
+        const std::optional<HisobTotals> week = rig.run(repo.getHisobTotals(shop, 1, HisobPeriod::week))->data();
+        QVERIFY(week && week->previous);
+    }
+
     void theSwitchesTakeEndpointsAway() {
         Rig rig(true);
         rig.signIn();

@@ -130,7 +130,8 @@ void StatsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const QList<QRect> rects = tableRowCells(option.rect, shares, rowPadding, rowPadding);
     for (int i = 0; i < row.cells.size() && i < rects.size(); ++i) {
         const StatsCell& c = row.cells[i];
-        QRect r = rects[i].adjusted(0, 0, -8, 0);
+        // A gap before the next column; a right-aligned cell ends where its header does.
+        QRect r = c.right ? rects[i] : rects[i].adjusted(0, 0, -8, 0);
         if (c.avatar) {
             paintAvatar(p, QPoint(r.left() + avatarRadius, r.center().y()), avatarInitial(row.name));
             r.setLeft(r.left() + 2 * avatarRadius + 12);
