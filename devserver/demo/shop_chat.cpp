@@ -51,11 +51,12 @@ struct DemoChat {
     QString status = u"active"_s;
     QString mode;  // of a two-way chat
     bool muted = false;
-    qint64 mutedUntil = 0;               // seconds; 0: none
-    QList<Json> messages;                // oldest first
-    std::optional<qint64> proposedLink;  // a second direction waiting for our answer
-    int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
-    std::optional<Json> openingOwed;     // a chat begun here: its first direction's agreed figures
+    qint64 mutedUntil = 0;                    // seconds; 0: none
+    QList<Json> messages;                     // oldest first
+    std::optional<qint64> proposedLink;       // a second direction waiting for our answer
+    int ledgerSeen = -1;                      // entries of the linked client already shown; -1: not looked
+    std::optional<Json> openingOwed;          // a chat begun here: its first direction's agreed figures
+    std::map<qint64, DemoCents> ledgerMoved;  // by currency: what those cards moved the client's side
 };
 
 struct DemoChatInvitation {
@@ -222,6 +223,7 @@ void chatSyncLedger(ShopChatState& st, DemoChat& c, const DemoWorld& world) {
         if (!e || e->cancelled) continue;
         const std::string amount = QString::number(double(e->amount) / 100, 'f', 2).toStdString();
         Json& card = chatLedger(st, c, world, e->debt ? "debt" : "repayment", true, amount.c_str(), e->at, "client");
+        c.ledgerMoved[e->currencyId] += e->debt ? e->amount : -e->amount;
         card["currency"] = Json{{"code", demoCurrencyCode(e->currencyId)}};
         if (!e->note.isEmpty()) card["body"] = chatU8(e->note);
     }
@@ -566,6 +568,24 @@ Json chatPeople(const DemoChat& c, const DemoWorld& world) {
                              {"telegram_connected", c.partner.telegram}}});
 }
 
+// Figures moved by what the ledger recorded since: a currency not yet held joins at the end.
+Json chatMoved(Json owed, const std::map<qint64, DemoCents>& moved) {
+    for (const auto& [currency, cents] : moved) {
+        if (cents == 0) continue;
+        auto it =
+            std::find_if(owed.begin(), owed.end(), [currency](const Json& o) { return o["currency_id"] == currency; });
+        double amount = double(cents) / 100;
+        if (it != owed.end()) amount += QString::fromStdString((*it)["partner_owes_me"].get<std::string>()).toDouble();
+        const std::string text = QString::number(amount, 'f', 2).toStdString();
+        if (it != owed.end())
+            (*it)["partner_owes_me"] = text;
+        else
+            owed.push_back(Json{
+                {"currency_id", currency}, {"currency_code", demoCurrencyCode(currency)}, {"partner_owes_me", text}});
+    }
+    return owed;
+}
+
 // What the partner owes me over all directions, per currency in the order first met.
 Json chatNetOf(const Json& directions) {
     Json out = Json::array();
@@ -608,6 +628,10 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
             d["pending_balances"] = client ? chatOwed3("", "25.00", "") : chatOwed3("-60000.00", "", "");
             d["book_balances"] =
                 client ? chatOwed3("300000.00", "115.00", "15000.00") : chatOwed3("-450000.00", "-40.00", "");
+        }
+        if (&link == &c.links.first() && client) {
+            d["balances"] = chatMoved(d["balances"], c.ledgerMoved);
+            d["book_balances"] = chatMoved(d["book_balances"], c.ledgerMoved);
         }
         directions.push_back(std::move(d));
     }
@@ -795,6 +819,7 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
+                   chatSyncLedger(*st, *c, w);
                    return chatOkReply(chatSummary(*c, books(w)));
                });
 

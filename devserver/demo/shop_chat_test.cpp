@@ -167,11 +167,17 @@ private slots:
         QCOMPARE(all.last()["kind"].get<std::string>(), "chat_started");
     }
 
-    // A debt I record for the chat's client comes into the chat as my card.
+    // A debt I record for the chat's client comes into the chat as my card, and moves its balance.
     void aRecordedDebtShowsInTheChat() {
         ChatDemo demo;
         const QString messages = demo.chats(u"/1/messages?limit=5"_s);
         const qint64 newestBefore = demo.get(messages).body["data"][0]["id"].get<qint64>();
+        auto sums = [&demo] {
+            const Json chat = demo.get(demo.chats(u"/1"_s)).body["data"];
+            return std::pair(chat["balances"][0]["balance"].get<std::string>(),
+                             chat["directions"][0]["book_balances"][0]["partner_owes_me"].get<std::string>());
+        };
+        const auto before = sums();
         const DemoAnswer stored = demo.send("POST", u"api/mobile/debts/store/1"_s,
                                             Json{{"client_id", demo.client(0)},
                                                  {"base_amount", "25000"},
@@ -187,6 +193,11 @@ private slots:
         QCOMPARE(newest["body"].get<std::string>(), "Un 2 qop");
         // Once only.
         QVERIFY(demo.get(messages).body["data"][0]["id"] == newest["id"]);
+        const auto after = sums();
+        QCOMPARE(QString::fromStdString(after.first).toDouble(),
+                 QString::fromStdString(before.first).toDouble() + 25000);
+        QCOMPARE(QString::fromStdString(after.second).toDouble(),
+                 QString::fromStdString(before.second).toDouble() + 25000);
         // Another client's debt stays out.
         demo.send("POST", u"api/mobile/debts/store/1"_s,
                   Json{{"client_id", demo.client(7)}, {"base_amount", "1000"}, {"currency_id", 1}});
