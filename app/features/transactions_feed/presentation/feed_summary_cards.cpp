@@ -22,7 +22,7 @@ namespace feed {
 
 namespace {
 constexpr char16_t feedNorthEast = 0xf1e1;  // arrow up-right
-constexpr char16_t feedSouthWest = 0xf1e3;  // arrow down-left
+constexpr char16_t feedSouthWest = 0xf1e5;  // arrow down-left
 constexpr int feedFadeFrameMs = 16;
 
 QColor feedIncomeColor() { return AppColors::positive(); }

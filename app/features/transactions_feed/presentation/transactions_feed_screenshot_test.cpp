@@ -67,10 +67,11 @@ private slots:
             l10n::setLanguage(u"uz");
             AppTheme::apply(Brightness::Light);
         });
-        l10n::setLanguage(language);
-        if (dark) AppTheme::apply(Brightness::Dark);
         const bool lock = name == u"lock";
         ViewRig rig(lock ? "SELLER" : "OWNER", Json{{"view-employees", true}});
+        // After the sign-in, which takes the stored language.
+        l10n::setLanguage(language);
+        if (dark) AppTheme::apply(Brightness::Dark);
         rig.service.reply("GET", feedtest::clientHistoryRoute,
                           feedtest::Reply::json(200, Json{{"data", shotRows(false)}}));
         rig.service.reply("GET", feedtest::supplierHistoryRoute,
