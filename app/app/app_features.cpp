@@ -31,6 +31,7 @@
 #include "features/suppliers/suppliers_feature.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
+#include "features/transactions_feed/transactions_feed_feature.h"
 #include "features/voice_mailings/voice_mailings_feature.h"
 
 QList<Feature> appFeatures() {
@@ -56,7 +57,7 @@ QList<Feature> appFeatures() {
         cashRegisterFeature(),
         planned::employees(),
         planned::operationReports(),
-        planned::transactionsFeed(),
+        transactionsFeedFeature(),
         smsMailingsFeature(),
         voiceMailingsFeature(),
         telegramMailingsFeature(),

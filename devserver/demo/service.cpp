@@ -29,6 +29,7 @@
 #include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/telegram_mailings.h"
+#include "devserver/demo/transactions_feed.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/voice_mailings.h"
@@ -66,6 +67,7 @@ void DemoService::install(FakeServer& server) {
     installDemoConfirmations(kit, suppliers_);
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
     installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
+    installDemoTransactionsFeed(kit, suppliers_);
     installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

@@ -183,4 +183,6 @@ const ProviderFamily<std::optional<bool>, FeedSource> feedSourceAccessProvider(
         return permissions.value().value(key, false);
     });
 
+const Provider<FeedSupplierDetailOpener> feedSupplierDetailProvider([](Ref) { return FeedSupplierDetailOpener(); });
+
 }  // namespace feed

@@ -9,7 +9,11 @@
 
 #include <QtCore/QMap>
 
+#include <functional>
 #include <optional>
+
+class ProviderContainer;
+class QWidget;
 
 namespace feed {
 
@@ -77,5 +81,11 @@ extern const NotifierProviderFamily<FeedController, FeedKey> feedProvider;
 extern const FutureProvider<QMap<QString, bool>> feedSellerPermissionsProvider;
 // Whether the user may see a source in the selected shop; none while that is not known yet.
 extern const ProviderFamily<std::optional<bool>, FeedSource> feedSourceAccessProvider;
+
+// Opens a supplier record's detail over context; true when the record was changed there. Bound
+// at start-up to the suppliers' dialog; empty (nothing opens) in a container without it.
+using FeedSupplierDetailOpener = std::function<QCoro::Task<bool>(QWidget* context, ProviderContainer& container,
+                                                                 qint64 supplierId, qint64 transactionId)>;
+extern const Provider<FeedSupplierDetailOpener> feedSupplierDetailProvider;
 
 }  // namespace feed

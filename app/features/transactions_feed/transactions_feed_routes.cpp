@@ -1,5 +1,7 @@
 #include "features/transactions_feed/transactions_feed_routes.h"
 
+#include "features/transactions_feed/presentation/transactions_feed_page.h"
+
 #include <QtCore/QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,13 @@ FeedPageArgs feedPageArgs(const QUrlQuery& query) {
         if (ok) args.currencyId = id;
     }
     return args;
+}
+
+QList<RouteDef> transactionsFeedRoutes() {
+    return {{QStringView(TransactionsFeedPaths::feed).toString(),
+             [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+                 return new TransactionsFeedPage(c, feedPageArgs(m.query));
+             }}};
 }
 
 }  // namespace feed

@@ -1,6 +1,9 @@
 #pragma once
 // Where the feed page is, and the location other features open it at.
 #include "features/transactions_feed/data/transactions_feed_models.h"
+#include "router/route.h"
+
+#include <QtCore/QList>
 
 #include <QtCore/QString>
 
@@ -26,5 +29,8 @@ struct FeedPageArgs {
     bool operator==(const FeedPageArgs&) const = default;
 };
 FeedPageArgs feedPageArgs(const QUrlQuery& query);
+
+// The page at "/transactions-feed", opened with what its query asks for.
+QList<RouteDef> transactionsFeedRoutes();
 
 }  // namespace feed
