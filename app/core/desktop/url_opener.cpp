@@ -23,6 +23,22 @@ bool openWithSchemeHandler(const QUrl& url) {
     if (query.readAllStandardOutput().trimmed().isEmpty()) return false;
     return QProcess::startDetached(u"xdg-open"_s, {QString::fromLatin1(url.toEncoded())});
 }
+
+// xdg-open tells at once when nothing on the desktop takes an address (no browser: exit code 3),
+// which Qt's opener reports as success; a browser it starts may keep it waiting, and that counts
+// as taken. The process outlives the call until it ends.
+bool openThroughXdgOpen(const QUrl& url) {
+    auto* run = new QProcess;
+    run->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(run, &QProcess::finished, run, &QObject::deleteLater);
+    run->start(u"xdg-open"_s, {QString::fromLatin1(url.toEncoded())});
+    if (!run->waitForStarted(3000)) {
+        delete run;
+        return false;
+    }
+    if (!run->waitForFinished(1500)) return true;
+    return run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;
+}
 #endif
 }  // namespace
 
@@ -31,8 +47,10 @@ const Provider<UrlOpener> urlOpenerProvider([](Ref) -> UrlOpener {
 #if defined(Q_OS_LINUX)
         const QString scheme = url.scheme().toLower();
         if (scheme != u"http" && scheme != u"https" && scheme != u"file") return openWithSchemeHandler(url);
-#endif
+        return openThroughXdgOpen(url);
+#else
         return QDesktopServices::openUrl(url);
+#endif
     };
 });
 

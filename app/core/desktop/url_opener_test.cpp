@@ -4,6 +4,9 @@
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +22,8 @@ private slots:
         QTest::newRow("relative") << u"storage/v.m4a"_s << u"https://h.test/"_s << u"https://h.test/storage/v.m4a"_s;
         QTest::newRow("leading slash, base without")
             << u"/storage/v.m4a"_s << u"https://h.test"_s << u"https://h.test/storage/v.m4a"_s;
-        QTest::newRow("absolute") << u" https://cdn.test/p.jpg "_s << u"https://h.test/"_s << u"https://cdn.test/p.jpg"_s;
+        QTest::newRow("absolute") << u" https://cdn.test/p.jpg "_s << u"https://h.test/"_s
+                                  << u"https://cdn.test/p.jpg"_s;
         QTest::newRow("another scheme") << u"ftp://h.test/v"_s << u"https://h.test/"_s << QString();
         QTest::newRow("a look-alike scheme") << u"httpx://x"_s << u"https://h.test/"_s << QString();
         QTest::newRow("script") << u"javascript:alert(1)"_s << u"https://h.test/"_s << QString();
@@ -43,6 +47,39 @@ private slots:
                                    }))});
         QCOMPARE(openServiceFile(tc.container(), address), !opened.isEmpty());
         QCOMPARE(handed.size(), opened.isEmpty() ? 0 : 1);
+    }
+
+    // What the desktop's opener answers decides: nothing to open a web address with is no success.
+    void aWebAddressNobodyTakesIsNotOpened_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("no browser") << QByteArray("exit 3") << false;
+        QTest::newRow("a browser took it") << QByteArray("exit 0") << true;
+        QTest::newRow("a browser keeps it waiting") << QByteArray("sleep 3") << true;
+    }
+    void aWebAddressNobodyTakesIsNotOpened() {
+#if !defined(Q_OS_LINUX)
+        QSKIP("the desktop's opener here is xdg-open");
+#endif
+        QFETCH(QByteArray, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QFile fake(bin.filePath(u"xdg-open"_s));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(bin.filePath(u"given"_s)) + "'\n" + script +
+                   "\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        testkit::TestContainer tc;
+        const QUrl url(u"http://127.0.0.1:8765/demo-audio/voice/call-12.wav"_s);
+        QCOMPARE(tc.container().read(urlOpenerProvider)(url), opened);
+        QFile given(bin.filePath(u"given"_s));
+        QVERIFY(given.open(QIODevice::ReadOnly));
+        QCOMPARE(given.readAll(), url.toEncoded());
     }
 };
 
