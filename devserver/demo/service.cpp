@@ -66,6 +66,7 @@ void DemoService::install(FakeServer& server) {
     installDemoConfirmations(kit, suppliers_);
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
     installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
+    installDemoProductStatistics(kit, warehouse_, suppliers_, receipts);
     installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);
