@@ -68,6 +68,7 @@ void DemoService::install(FakeServer& server) {
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
     installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
     installDemoTransactionsFeed(kit, suppliers_);
+    installDemoProductStatistics(kit, warehouse_, suppliers_, receipts);
     installDemoRentals(kit);
     installDemoClientImport(kit);
     installDemoQuickTransaction(kit);

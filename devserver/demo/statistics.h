@@ -6,6 +6,8 @@
 // of the supplier book with their recalculation. The instalment clients are the instalments'
 // own; the summary's instalment totals are read from their book. Three switches, posted to the switch route, make the service lack the client summary or
 // the instalment clients (404) or fail the chart (500) until they are posted back.
+#include "devserver/demo/kirim.h"
+
 #include <QtCore/QString>
 
 #include <memory>
@@ -23,5 +25,14 @@ inline const QString demoStatisticsSwitchRoute = QStringLiteral("api/mobile/demo
 // After the instalments: while switched off, its answer stands in front of theirs.
 void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers,
                            std::shared_ptr<const DemoInstalmentBook> instalments = nullptr);
+
+// {"kirims": bool}: while false the goods-receipt statistics answer 404, as a service without
+// them does; answers the switch as it now stands.
+inline const QString demoProductStatisticsSwitchRoute = QStringLiteral("api/mobile/demo/product-statistics-switches");
+
+// The products tab (product_statistics.cpp): stock and sales from the warehouse and the ledger's
+// sales, goods received from the posted receipts, and the filters' options.
+void installDemoProductStatistics(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                  std::shared_ptr<DemoSupplierBook> suppliers, DemoKirimReceipts receipts);
 
 }  // namespace devserver

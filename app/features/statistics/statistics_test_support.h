@@ -26,6 +26,11 @@ inline const QString debtsRoute = QStringLiteral("api/mobile/shops/{shop}/debts"
 inline const QString instalmentsRoute = QStringLiteral("api/mobile/shops/{shop}/installment-clients");
 inline const QString supplierBalancesRoute = QStringLiteral("api/mobile/shops/{shop}/supplier-balances");
 inline const QString recalculateRoute = QStringLiteral("api/mobile/shops/{shop}/supplier-balances/recalculate");
+inline const QString productStatisticsRoute = QStringLiteral("api/mobile/monitoring/{shop}/product-statistics");
+inline const QString productKirimsRoute = QStringLiteral("api/mobile/monitoring/{shop}/product-statistics/kirims");
+inline const QString productDailyRoute = QStringLiteral("api/mobile/monitoring/{shop}/product-statistics/daily");
+inline const QString productFilterOptionsRoute =
+    QStringLiteral("api/mobile/monitoring/{shop}/product-statistics/filter-options");
 
 // The process's time zone for one test.
 class Zone {

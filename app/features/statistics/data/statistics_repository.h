@@ -4,6 +4,7 @@
 // day from the container's clock.
 #include "core/network/api_result.h"
 #include "core/network/request_types.h"
+#include "features/statistics/data/product_statistics_models.h"
 #include "features/statistics/data/statistics_models.h"
 
 #include <qcoro/qcorotask.h>
@@ -76,6 +77,28 @@ public:
     QCoro::Task<ApiResult<InstallmentClientsState>> getInstallmentClients(qint64 shopId, int currencyId, int page);
     QCoro::Task<ApiResult<SupplierBalances>> getSupplierBalances(qint64 shopId, int currencyId);
     QCoro::Task<ApiResult<Unit>> recalculateSupplierBalances(qint64 shopId);
+
+    // The products tab (product_statistics_repository.cpp). Dates are "yyyy-MM-dd"; the ids go
+    // only when given.
+    QCoro::Task<ApiResult<ProductStatistics>> getProductStatistics(qint64 shopId, int currencyId, QString basis,
+                                                                   QString startDate, QString endDate,
+                                                                   std::optional<qint64> supplierId = {},
+                                                                   std::optional<qint64> productId = {},
+                                                                   std::optional<qint64> clientId = {});
+    QCoro::Task<ApiResult<ProductKirims>> getProductKirims(qint64 shopId, int currencyId, QString startDate,
+                                                           QString endDate, std::optional<qint64> supplierId = {},
+                                                           std::optional<qint64> productId = {});
+    // With an end date the period goes as well, from date.
+    QCoro::Task<ApiResult<DailyProductSales>> getDailyProductSales(qint64 shopId, int currencyId, QString date,
+                                                                   std::optional<QString> endDate = {},
+                                                                   std::optional<qint64> supplierId = {},
+                                                                   std::optional<qint64> productId = {},
+                                                                   std::optional<qint64> clientId = {});
+    // type: "supplier", "product" or "client".
+    QCoro::Task<ApiResult<QList<ProductFilterOption>>> searchProductFilterOptions(qint64 shopId, int currencyId,
+                                                                                  QString type, QString search,
+                                                                                  std::optional<qint64> supplierId = {},
+                                                                                  std::optional<QString> source = {});
 
     // The days a chart query asks for: its range, else the period of its format holding today.
     format::DayRange chartRange(const ChartQuery& query) const;
