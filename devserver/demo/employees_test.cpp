@@ -38,21 +38,25 @@ private slots:
         QCOMPARE(rig.send("POST", EmployeesDemoRig::list(), Json{{"name", "Olim"}}).status, 500);
         rig.send("POST", devserver::demoEmployeesSwitchRoute, Json{{"list_fails", false}, {"writes_fail", false}});
         QCOMPARE(rig.send("POST", EmployeesDemoRig::list(), Json{{"name", "Olim"}}).status, 201);
-        QCOMPARE(rig.get(EmployeesDemoRig::list()).body["pagination"]["total"], 6);
+        QCOMPARE(rig.get(EmployeesDemoRig::list()).body["pagination"]["total"].get<int>(), 6);
     }
 
     void balancesPerCurrencyAndTheFeed() {
         EmployeesDemoRig rig;
         const QString aziz = EmployeesDemoRig::list() + u"/"_s + QString::number(devserver::demoFirstEmployeeId);
         const auto sum = rig.get(aziz + u"/transactions?currency_id=1"_s).body["data"];
-        QCOMPARE(sum["balance"], "1500000.00");
-        QCOMPARE(sum["transactions"].size(), 2u);
-        QCOMPARE(rig.get(aziz + u"?currency_id=2"_s).body["employee"]["balance"], "200.00");
+        QCOMPARE(QString::fromStdString(sum["balance"].get<std::string>()), u"1500000.00"_s);
+        QCOMPARE(int(sum["transactions"].size()), 2);
+        QCOMPARE(
+            QString::fromStdString(rig.get(aziz + u"?currency_id=2"_s).body["employee"]["balance"].get<std::string>()),
+            u"200.00"_s);
         const auto feed = rig.get(u"api/mobile/monitoring/1/employee-transactions/summary?currency_id=1"_s).body;
         QVERIFY(feed["kirim"].get<double>() > 0 && feed["chiqim"].get<double>() > 0);
         const auto history =
             rig.get(u"api/mobile/monitoring/1/employee-transactions/history?currency_id=1&direction=chiqim"_s).body;
-        for (const Json& row : history["data"]) QCOMPARE(row["direction"], "chiqim");
+        QVERIFY(!history["data"].empty());
+        for (const Json& row : history["data"])
+            QCOMPARE(QString::fromStdString(row["direction"].get<std::string>()), u"chiqim"_s);
     }
 
     // The served shop's seller may look at the list, not change it.

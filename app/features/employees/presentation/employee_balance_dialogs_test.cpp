@@ -31,7 +31,7 @@ Reply partyAnswer(QList<qint64> ids) {
 struct CurrenciesUi : UiRig {
     CurrenciesUi() {
         // Lists made outside the coroutine: g++ 12 refuses a braced list inside one.
-        const QList<qint64> on{1, 2};
+        const QList<qint64> on{1, 3};
         QCoro::Task<void> t = [](std::shared_ptr<Outcome> out, QWidget* page, ProviderContainer& c, QList<qint64> on,
                                  QList<employees::ShopCurrencyOption> options) -> QCoro::Task<void> {
             out->answer = co_await showEmployeeCurrenciesDialog(page, c, 17, on, 1, options);
@@ -78,28 +78,31 @@ private slots:
     void theServiceListWinsAndClosingAnswersTheLast() {
         CurrenciesUi ui;
         // The main one first, on and inert; then those on; then the rest.
-        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"2+"_s, u"3-"_s}));
+        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"3+"_s, u"2-"_s}));
         ui.rig.service.reply("PATCH", partyRoute, partyAnswer({1, 2, 3}));
-        ui.flip(3);
-        QCOMPARE(ui.rig.bodyOf("PATCH", partyRoute),
-                 R"({"party_type":"employee","party_id":17,"currency_id":3,"visible":true})");
-        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"2+"_s, u"3+"_s}));
-        // The service keeps the dollar on whatever was asked; the euro goes down again.
-        ui.rig.service.reply("PATCH", partyRoute, partyAnswer({1, 2}));
         ui.flip(2);
-        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"2+"_s, u"3-"_s}));
+        QCOMPARE(ui.rig.bodyOf("PATCH", partyRoute),
+                 R"({"party_type":"employee","party_id":17,"currency_id":2,"visible":true})");
+        // Up into the group of those on, in the given order.
+        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"2+"_s, u"3+"_s}));
+        // The service keeps the euro on whatever was asked; then the dollar goes down again.
+        ui.flip(3);
+        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"2+"_s, u"3+"_s}));
+        ui.rig.service.reply("PATCH", partyRoute, partyAnswer({1, 3}));
+        ui.flip(2);
+        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"3+"_s, u"2-"_s}));
         overlaytest::button(ui.d, u"closeButton"_s)->click();
         QVERIFY(ui.runUntil([&] { return ui.outcome->done; }));
-        QCOMPARE(ui.outcome->answer, (employees::PartyCurrencies{{1, 2}}));
+        QCOMPARE(ui.outcome->answer, (employees::PartyCurrencies{{1, 3}}));
     }
 
     // A refused change keeps the switch where it was and says why under the list.
     void aRefusedChangeKeepsTheSwitch() {
         CurrenciesUi ui;
         ui.rig.service.reply("PATCH", partyRoute, Reply::json(422, Json{{"message", "Ruxsat yo'q"}}));
-        ui.flip(3);
+        ui.flip(2);
         QCOMPARE(ui.errors(ui.d), QStringList{u"Ruxsat yo'q"_s});
-        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"2+"_s, u"3-"_s}));
+        QCOMPARE(ui.rows(), (QStringList{u"1+!"_s, u"3+"_s, u"2-"_s}));
     }
 
     void dismissingAnswersNothing() {
