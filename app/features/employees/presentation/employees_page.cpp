@@ -30,6 +30,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -183,8 +184,10 @@ QWidget* EmployeesPage::buildMain() {
         if (!mouseActive_) openRow(index.row());
     });
     list_->installEventFilter(this);
-    connect(list_, &QListView::customContextMenuRequested, this, [this] {
-        if (list_->currentIndex().isValid()) openRowMenu(list_->currentIndex().row());
+    // A right click opens the menu of the row under it.
+    connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = list_->indexAt(at);
+        if (index.isValid()) openRowMenu(index.row());
     });
 
     pagerLine_ = new QWidget(table.card);
@@ -213,6 +216,14 @@ bool EmployeesPage::eventFilter(QObject* watched, QEvent* event) {
         mouseActive_ = true;
     } else if (watched == list_ && type == QEvent::KeyPress) {
         mouseActive_ = false;
+        // The menu key, or Shift+F10, opens the current row's menu.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool menuKey =
+            key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (menuKey && list_->currentIndex().isValid()) {
+            openRowMenu(list_->currentIndex().row());
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

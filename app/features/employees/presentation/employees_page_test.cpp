@@ -166,6 +166,20 @@ private slots:
         ui.page->findChild<QMenu*>(u"employeeRowMenu"_s)->close();
     }
 
+    void theMenuKeyOpensTheCurrentRowsMenu() {
+        PageUi ui;
+        ui.open();
+        QListView* list = ui.page->list();
+        list->setFocus();
+        list->setCurrentIndex(ui.page->model()->index(1));
+        QTest::keyClick(list, Qt::Key_Menu);
+        ui.settle();
+        QMenu* menu = ui.page->findChild<QMenu*>(u"employeeRowMenu"_s);
+        QVERIFY(menu && menu->isVisible());
+        menu->close();
+        QVERIFY(ui.nav.calls.empty());
+    }
+
     void withoutManagingNoAddNoMenus() {
         PageUi ui("SELLER");
         ui.rig.grant(Json{{"view-employees", true}});
