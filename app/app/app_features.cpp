@@ -10,6 +10,7 @@
 #include "features/client_profile/client_profile_feature.h"
 #include "features/clients/clients_feature.h"
 #include "features/debtors/debtors_feature.h"
+#include "features/employees/employees_feature.h"
 #include "features/engagement/engagement_feature.h"
 #include "features/guidance/guidance_feature.h"
 #include "features/instalments/instalments_feature.h"
@@ -55,7 +56,7 @@ QList<Feature> appFeatures() {
         notificationsFeature(),
         planned::news(),
         cashRegisterFeature(),
-        planned::employees(),
+        employeesFeature(),
         planned::operationReports(),
         transactionsFeedFeature(),
         smsMailingsFeature(),

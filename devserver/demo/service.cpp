@@ -9,6 +9,7 @@
 #include "devserver/demo/debtor_folders.h"
 #include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
+#include "devserver/demo/employees.h"
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/instalments.h"
 #include "devserver/demo/kirim.h"
@@ -78,6 +79,7 @@ void DemoService::install(FakeServer& server) {
     installDemoMailings(kit);
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);
+    installDemoEmployees(kit);
 }
 
 void DemoService::seedClients(int count) {

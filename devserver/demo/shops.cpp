@@ -317,7 +317,7 @@ DemoShops* installDemoShops(DemoKit& kit) {
            [](DemoWorld&, DemoShop& shop, const Request& r) {
                const Json body = r.json();
                const QString type = demoField(body, "party_type");
-               if (type != u"client"_s && type != u"supplier"_s)
+               if (type != u"client"_s && type != u"supplier"_s && type != u"employee"_s)
                    return demoInvalid(r, "party_type", "Неверный тип контрагента", "Kontragent turi noto'g'ri");
                if (!body.contains("party_id") || !body["party_id"].is_number_integer() ||
                    !body.contains("currency_id") || !body["currency_id"].is_number_integer() ||

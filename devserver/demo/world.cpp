@@ -48,7 +48,9 @@ QList<QPair<QString, bool>> seededSellerRights() {
             {u"add-cash-expense"_s, true},
             {u"edit-cash-expense"_s, true},
             {u"delete-cash-expense"_s, false},
-            {u"add-cash-expense-category"_s, true}};
+            {u"add-cash-expense-category"_s, true},
+            // The employees list to look at, nothing to change there.
+            {u"view-employees"_s, true}};
 }
 
 // QHash iterates in no fixed order: saved text must not change when the world did not.

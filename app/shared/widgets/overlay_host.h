@@ -62,6 +62,8 @@ public:
     void done(QVariant result);
     // Closes it as if dismissed (an invalid result).
     void dismiss() { done(QVariant()); }
+    // Whether Esc and a click outside close it from now on (a form that is saving refuses them).
+    void setDismissible(bool dismissible) { options_.dismissible = dismissible; }
 
     // co_await dialog->result(): the value the dialog closed with; invalid when it was dismissed
     // or destroyed before closing. The waiter resumes on the next turn of the event loop.

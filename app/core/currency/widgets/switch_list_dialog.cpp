@@ -2,13 +2,13 @@
 
 #include "shared/widgets/labels.h"
 
-#include "shared/widgets/switch_toggle.h"
 #include "core/state/spawn.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/switch_toggle.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
@@ -33,7 +33,8 @@ constexpr int dialogPadding = 24;
 
 class SwitchRow final : public QWidget {
 public:
-    SwitchRow(const CurrencySwitchItem& item, QWidget* parent) : QWidget(parent), item_(item) {
+    SwitchRow(const CurrencySwitchItem& item, std::function<QString()> pinnedLabel, QWidget* parent)
+        : QWidget(parent), item_(item), pinnedLabel_(std::move(pinnedLabel)) {
         setObjectName(u"currencyRow_"_s + QString::number(item.id));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
@@ -65,7 +66,8 @@ public:
 
     void retranslate() {
         title_->setText(item_.flag.isEmpty() ? item_.code : item_.flag + u' ' + item_.code);
-        subtitle_->setText(item_.pinned ? item_.name + u" · "_s + l10n::tr(u"основная", u"asosiy") : item_.name);
+        const QString pinned = pinnedLabel_ ? pinnedLabel_() : l10n::tr(u"основная", u"asosiy");
+        subtitle_->setText(item_.pinned ? item_.name + u" · "_s + pinned : item_.name);
     }
     bool matches(const QString& query) const {
         return query.isEmpty() || item_.code.toLower().contains(query) || item_.name.toLower().contains(query);
@@ -73,6 +75,7 @@ public:
 
 private:
     CurrencySwitchItem item_;
+    std::function<QString()> pinnedLabel_;
     QLabel* title_;
     QLabel* subtitle_;
     Spinner* progress_;
@@ -210,12 +213,20 @@ private:
         column->setSpacing(0);
         rows_.clear();
         for (const CurrencySwitchItem& item : items) {
-            auto* row = new SwitchRow(item, list);
+            auto* row = new SwitchRow(item, config_.pinnedLabel, list);
             connect(row->toggle(), &QAbstractButton::clicked, this,
                     [this, row](bool checked) { onToggled(row, checked); });
             column->addWidget(row);
             rows_.push_back(row);
         }
+        // The given order, which each group keeps when the rows are grouped again.
+        loadedOrder_.clear();
+        for (const CurrencySwitchItem& item : data.items)
+            for (SwitchRow* row : rows_)
+                if (row->item().id == item.id && !loadedOrder_.contains(row)) {
+                    loadedOrder_.push_back(row);
+                    break;
+                }
         column->addStretch(1);
         column->setAlignment(Qt::AlignTop);
         scroll_->setWidget(list);
@@ -237,6 +248,21 @@ private:
             row->setSaving(savingId_ == item.id);
         }
         error_->setVisible(error_->text().size() > 0);
+    }
+
+    // The rows in their groups again, each group in the order it was loaded in.
+    void regroup() {
+        auto* column = scroll_->widget() ? qobject_cast<QVBoxLayout*>(scroll_->widget()->layout()) : nullptr;
+        if (!column) return;
+        QList<SwitchRow*> ordered = loadedOrder_;
+        std::stable_sort(ordered.begin(), ordered.end(), [this](const SwitchRow* a, const SwitchRow* b) {
+            return rank(a->item(), on_) < rank(b->item(), on_);
+        });
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            column->removeWidget(ordered[i]);
+            column->insertWidget(int(i), ordered[i]);
+        }
+        rows_ = ordered;
     }
 
     void applySearch() {
@@ -268,6 +294,7 @@ private:
         if (auto* ids = std::get_if<QList<qint64>>(&result)) {
             on_ = *ids;
             *changed_ = true;
+            if (config_.regroupOnChange) regroup();
         } else {
             error_->setText(std::get<QString>(result));
         }
@@ -279,6 +306,7 @@ private:
     QList<qint64> on_;
     std::optional<qint64> savingId_;
     QList<SwitchRow*> rows_;
+    QList<SwitchRow*> loadedOrder_;
     QLabel* title_;
     QLabel* subtitle_;
     QLineEdit* search_;
@@ -314,9 +342,15 @@ CurrencySwitchHandle openCurrencySwitchDialog(QWidget* context, CurrencySwitchCo
 }
 
 QCoro::Task<bool> showCurrencySwitchDialog(QWidget* context, CurrencySwitchConfig config) {
-    CurrencySwitchHandle handle = openCurrencySwitchDialog(context, std::move(config));
-    if (!handle.dialog) co_return false;
-    co_await handle.dialog->result();
+    const CurrencySwitchOutcome outcome = co_await runCurrencySwitchDialog(context, std::move(config));
     // Esc and a click outside count like "Закрыть": a saved change is reported either way.
-    co_return bool(*handle.changed);
+    co_return outcome.changed;
+}
+
+QCoro::Task<CurrencySwitchOutcome> runCurrencySwitchDialog(QWidget* context, CurrencySwitchConfig config) {
+    CurrencySwitchHandle handle = openCurrencySwitchDialog(context, std::move(config));
+    if (!handle.dialog) co_return CurrencySwitchOutcome{};
+    // The button closes with a value; a dismissal with none.
+    const QVariant result = co_await handle.dialog->result();
+    co_return CurrencySwitchOutcome{bool(*handle.changed), result.isValid()};
 }

@@ -2,7 +2,7 @@
 // A dialog of currency switches: a loaded list (pinned, then on, then off), a search field
 // from seven rows on, one change saved at a time. However it is closed ("Закрыть", Esc, a
 // click outside), it answers whether a change was saved, so the caller never shows a saved
-// change stale.
+// change stale; and whether it was closed with its button, for a caller that answers only then.
 #include "core/network/api_result.h"
 
 #include <QtCore/QList>
@@ -44,6 +44,10 @@ struct CurrencySwitchConfig {
     // Builds the footer control under the list, given the dialog's content.
     std::function<QWidget*(QWidget* content)> footer;
     QString note;
+    // After each saved change the rows are grouped again (pinned, on, off), not only on load.
+    bool regroupOnChange = false;
+    // What follows the pinned currency's name; empty: "основная" / "asosiy".
+    std::function<QString()> pinnedLabel;
 };
 
 inline constexpr int currencySearchFrom = 7;
@@ -53,7 +57,14 @@ struct CurrencySwitchHandle {
     std::shared_ptr<const bool> changed;  // whether a change was saved
 };
 
+struct CurrencySwitchOutcome {
+    bool changed = false;      // a change was saved
+    bool closeButton = false;  // closed with "Закрыть", not by Esc or a click outside
+};
+
 // Opens the dialog on the in-window layer of context.
 CurrencySwitchHandle openCurrencySwitchDialog(QWidget* context, CurrencySwitchConfig config);
 // Opens it and answers, once it has closed in any way, whether a change was saved.
 QCoro::Task<bool> showCurrencySwitchDialog(QWidget* context, CurrencySwitchConfig config);
+// The same, telling how it was closed.
+QCoro::Task<CurrencySwitchOutcome> runCurrencySwitchDialog(QWidget* context, CurrencySwitchConfig config);

@@ -1,0 +1,94 @@
+#pragma once
+// The employees' state: the list query and its page of employees, one employee with his
+// history and salaries per currency, the shop's currencies, the currency an employee's page
+// shows, who may do what, and the writes, each of which reloads what it changed whatever became
+// of the screen that asked.
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "features/employees/data/employees_repository.h"
+
+#include <QtCore/QHashFunctions>
+
+#include <optional>
+
+class ProviderContainer;
+
+namespace employees {
+
+struct EmployeePermissions {
+    bool canView = false;
+    bool canManage = false;
+    bool canDeleteCashExpense = false;
+
+    // Each right only for the JSON literal true; delete-cash-expense falls back to
+    // manage-cash-expense when it is absent or null.
+    static EmployeePermissions fromJson(const Json& permissions);
+    static EmployeePermissions all() { return {true, true, true}; }
+    static EmployeePermissions none() { return {}; }
+    bool operator==(const EmployeePermissions&) const = default;
+};
+
+struct EmployeeKey {
+    qint64 currencyId = 0;
+    qint64 employeeId = 0;
+    bool operator==(const EmployeeKey&) const = default;
+};
+inline size_t qHash(const EmployeeKey& k, size_t seed = 0) { return qHashMulti(seed, k.currencyId, k.employeeId); }
+
+class EmployeesQueryController : public Notifier<EmployeesQuery> {
+public:
+    // Trimmed; the same search changes nothing, another returns to page 1.
+    void setSearch(const QString& text);
+    // "all", "monthly" or "daily"; another period returns to page 1.
+    void setSalaryPeriod(const QString& period);
+    // Always a new query, so the same page loads again.
+    EmployeesQuery setPage(int page);
+
+protected:
+    // Back to the defaults whenever the selected shop changes.
+    EmployeesQuery build(Ref ref) override;
+};
+
+class EmployeeCurrencyController : public Notifier<std::optional<qint64>> {
+public:
+    explicit EmployeeCurrencyController(qint64 /*employeeId*/) {}
+    void set(std::optional<qint64> currencyId) { setState(currencyId); }
+
+protected:
+    std::optional<qint64> build(Ref) override { return std::nullopt; }
+};
+
+extern const ServiceProvider<EmployeeRepository> employeeRepositoryProvider;
+extern const NotifierProvider<EmployeesQueryController> employeesQueryProvider;
+// Empty without a request while no shop is selected.
+extern const FutureProvider<Paged<Employee>> employeesProvider;
+extern const FutureProviderFamily<Employee, EmployeeKey> employeeProvider;
+extern const FutureProviderFamily<EmployeeTransactionHistory, EmployeeKey> employeeHistoryProvider;
+extern const FutureProviderFamily<QList<EmployeeSalary>, qint64> employeeSalariesProvider;
+// None without a shop or when they cannot be read; never fails.
+extern const FutureProvider<std::optional<ShopCurrencies>> employeeShopCurrenciesProvider;
+// Kept for the run: a currency chosen on an employee's page stays chosen when it opens again.
+extern const NotifierProviderFamily<EmployeeCurrencyController, qint64> employeeCurrencyProvider;
+// The chosen currency, else the selected shop's, else 1.
+extern const ProviderFamily<qint64, qint64> employeeEffectiveCurrencyProvider;
+// The rights in the selected shop: all for its owner (as the capabilities say), the shop's
+// permissions for anyone else, none without a shop or when they cannot be read. Never fails.
+extern const FutureProvider<EmployeePermissions> employeePermissionsProvider;
+// The rights to apply now: the loaded ones, none while they load.
+extern const Provider<EmployeePermissions> employeePermsProvider;
+// Whether the rights have settled and forbid the list.
+bool employeesAccessDenied(ProviderContainer& container);
+
+// After a write about one employee: the list, every employee and history, his salaries.
+void invalidateEmployee(ProviderContainer& container, qint64 employeeId);
+
+// The writes. Each reloads what it changed on success, also when the screen that asked is gone.
+QCoro::Task<ApiResult<Employee>> createEmployee(ProviderContainer& container, QString name,
+                                                std::optional<QString> phone);
+QCoro::Task<ApiResult<Employee>> updateEmployee(ProviderContainer& container, qint64 employeeId, QString name,
+                                                std::optional<QString> phone);
+QCoro::Task<ApiResult<Unit>> deleteEmployee(ProviderContainer& container, qint64 employeeId);
+QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderContainer& container, qint64 employeeId,
+                                                                   qint64 currencyId, bool visible);
+
+}  // namespace employees

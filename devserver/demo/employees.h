@@ -1,0 +1,20 @@
+#pragma once
+// The demo service's employees, kept per shop of the shared world: their phones, salary
+// schedules (monthly and daily), earned and paid records per currency (UZS and USD), the
+// currencies each one's balance is shown in (the world's party currencies), and the employees'
+// feed of the monitoring pages. Reads need "view-employees" and writes "manage-employees" of a
+// seller. Switches posted to the switch route make the list or the writes fail (500) until they
+// are posted back.
+#include <QtCore/QString>
+
+namespace devserver {
+
+class DemoKit;
+
+// {"list_fails": bool, "writes_fail": bool}, each optional; answers the switches as they stand.
+inline const QString demoEmployeesSwitchRoute = QStringLiteral("api/mobile/demo/employees-switches");
+inline constexpr qint64 demoFirstEmployeeId = 101;  // the owned shop's first seeded employee
+
+void installDemoEmployees(DemoKit& kit);
+
+}  // namespace devserver
