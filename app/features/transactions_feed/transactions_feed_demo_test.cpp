@@ -84,10 +84,11 @@ private slots:
         const QList<FeedItem> suppliers = everyRow(rig, FeedSource::supplier);
         QVERIFY(!suppliers.isEmpty());
         for (const FeedItem& row : suppliers) QVERIFY(row.clientId.value_or(0) > 0);
-        QVERIFY(rig.run(rig.repo().getHistory(devserver::demoOwnedShopId, FeedSource::employee, 1, std::nullopt,
-                                              u"2000-01-01"_s, u"2100-01-01"_s, 1))
-                    ->data()
-                    .isEmpty());
+        // The employees' records come from the employees' book.
+        QVERIFY(!rig.run(rig.repo().getHistory(devserver::demoOwnedShopId, FeedSource::employee, 1, std::nullopt,
+                                               u"2000-01-01"_s, u"2100-01-01"_s, 1))
+                     ->data()
+                     .isEmpty());
     }
 
     // With the switch on, a further page fails: the rows shown stay and paging stops.
