@@ -73,7 +73,6 @@ QList<Feature> appFeatures() {
         clientsFeature(),
         clientProfileFeature(),
         instalmentsFeature(),
-        planned::statistics(),
         statisticsFeature(),
         shopFeature(),
         planned::notificationsPage(),

@@ -1,0 +1,89 @@
+// The statistics page over the demo shop, each tab in the light and the dark theme, and a
+// seller's view (build/screenshots/stats_page_*.png); no text is cut off.
+#include "features/statistics/presentation/statistics_page.h"
+
+#include "core/time/clock.h"
+#include "devserver/demo/world.h"
+#include "features/statistics/presentation/stats_page_test_support.h"
+#include "shared/format/calendar_days.h"
+#include "shared/l10n/l10n.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
+#include "theme/app_theme.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace stats;
+
+namespace {
+struct DemoPageRig : statspagetest::NavigatorHolder, statstest::Rig {
+    explicit DemoPageRig(qint64 shop) : Rig(true, {navigatorProvider.overrideWithInstance(nav)}) {
+        widgettest::prepareApplication();
+        signIn(devserver::demoUserId);
+        setToday(format::localDay(Clock::system().nowMs()));
+        window = std::make_unique<QWidget>();
+        window->setFixedSize(1280, 860);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        host = new OverlayHost(window.get(), tc->clock());
+        window->show();
+        selectShop(shop);
+    }
+    ~DemoPageRig() { window.reset(); }
+    void settle() {
+        tc->settle();
+        tc->advance(0);
+        tc->settle();
+    }
+
+    std::unique_ptr<QWidget> window;
+    OverlayHost* host = nullptr;
+};
+}  // namespace
+
+class StatisticsPageScreenshotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void shots_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("seller");
+        QTest::addColumn<QString>("language");
+        const char* names[] = {"clients", "suppliers", "products", "employees"};
+        for (int tab = 0; tab < 4; ++tab) {
+            QTest::addRow("%s", names[tab]) << tab << false << false << u"uz"_s;
+            QTest::addRow("%s_dark", names[tab]) << tab << true << false << u"ru"_s;
+        }
+        QTest::addRow("seller_clients") << 0 << false << true << u"uz"_s;
+        QTest::addRow("seller_suppliers") << 1 << false << true << u"uz"_s;
+    }
+    void shots() {
+        QFETCH(int, tab);
+        QFETCH(bool, dark);
+        QFETCH(bool, seller);
+        QFETCH(QString, language);
+        const auto restore = qScopeGuard([] {
+            l10n::setLanguage(u"uz");
+            AppTheme::apply(Brightness::Light);
+        });
+        DemoPageRig rig(seller ? devserver::demoServedShopId : devserver::demoOwnedShopId);
+        l10n::setLanguage(language);
+        if (dark) AppTheme::apply(Brightness::Dark);
+        rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), tab));
+        auto* page = new StatisticsPage(rig.container(), rig.window.get());
+        rig.window->layout()->addWidget(page);
+        page->show();
+        rig.settle();
+        QCOMPARE(page->currentTab(), tab);
+        const QStringList problems = testkit::textFitProblems(page) + testkit::squeezedButtons(page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_"_s + name).isEmpty());
+    }
+};
+
+BEXLORA_TEST(StatisticsPageScreenshotTest)
+#include "statistics_page_screenshot_test.moc"
