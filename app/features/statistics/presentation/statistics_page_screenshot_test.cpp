@@ -2,10 +2,8 @@
 // seller's view (build/screenshots/stats_page_*.png); no text is cut off.
 #include "features/statistics/presentation/statistics_page.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/world.h"
-#include "features/statistics/presentation/stats_page_test_support.h"
-#include "shared/format/calendar_days.h"
+#include "features/statistics/presentation/statistics_page_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -18,31 +16,7 @@
 using namespace Qt::StringLiterals;
 using namespace stats;
 
-namespace {
-struct DemoPageRig : statspagetest::NavigatorHolder, statstest::Rig {
-    explicit DemoPageRig(qint64 shop) : Rig(true, {navigatorProvider.overrideWithInstance(nav)}) {
-        widgettest::prepareApplication();
-        signIn(devserver::demoUserId);
-        setToday(format::localDay(Clock::system().nowMs()));
-        window = std::make_unique<QWidget>();
-        window->setFixedSize(1280, 860);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        host = new OverlayHost(window.get(), tc->clock());
-        window->show();
-        selectShop(shop);
-    }
-    ~DemoPageRig() { window.reset(); }
-    void settle() {
-        tc->settle();
-        tc->advance(0);
-        tc->settle();
-    }
-
-    std::unique_ptr<QWidget> window;
-    OverlayHost* host = nullptr;
-};
-}  // namespace
+using statspagetest::DemoPageRig;
 
 class StatisticsPageScreenshotTest : public QObject {
     Q_OBJECT

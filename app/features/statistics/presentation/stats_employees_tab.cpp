@@ -5,6 +5,7 @@
 #include "core/state/container.h"
 #include "features/statistics/presentation/stats_panels.h"
 #include "features/statistics/statistics_texts.h"
+#include "router/placeholder_page.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QStackedWidget>
@@ -68,8 +69,10 @@ void StatsEmployeesTab::render() {
     delete feed_;
     feed_ = nullptr;
     const EmployeeFeedFactory factory = container_.read(employeeFeedFactoryProvider);
-    if (args && factory) {
-        feed_ = factory(container_, *args, area_);
+    if (args) {
+        // Until the feed's view is bound, its stand-in says it is coming.
+        feed_ = factory ? factory(container_, *args, area_)
+                        : new PlaceholderPage(u"TransactionsFeedView"_s, u"/transactions-feed"_s, area_);
         feed_->setObjectName(args->key());
         area_->layout()->addWidget(feed_);
     }

@@ -28,7 +28,7 @@ struct EmployeeFeedArgs {
 };
 
 using EmployeeFeedFactory = std::function<QWidget*(ProviderContainer&, const EmployeeFeedArgs&, QWidget* parent)>;
-// Empty until the feed feature binds its view: the tab then holds an empty area.
+// Empty until the feed feature binds its view: the tab then holds a stand-in.
 extern const Provider<EmployeeFeedFactory> employeeFeedFactoryProvider;
 
 class StatsEmployeesTab : public QWidget {
@@ -38,7 +38,7 @@ public:
     ~StatsEmployeesTab() override;
 
     StatsNoAccess* noAccess() const { return noAccess_; }
-    // The feed shown, or none (no right, no shop, or no factory bound).
+    // The feed shown (or its stand-in), or none without the right or a shop.
     QWidget* feed() const { return feed_; }
     std::optional<EmployeeFeedArgs> feedArgs() const { return args_; }
     bool showsNoAccess() const;
