@@ -35,7 +35,7 @@ constexpr char16_t statsPeopleGlyph = 0xe7ef;  // group
 constexpr char16_t statsBadgeGlyph = 0xea67;   // badge
 
 // The products' figures come later; until then the tab says so.
-QWidget* productsTab(ProviderContainer& container, QWidget* parent) {
+QWidget* productsStandIn(ProviderContainer& container, QWidget* parent) {
     const Capabilities caps = container.read(currentCapabilitiesProvider);
     if (!caps.isOwner && !caps.permissions.viewProductStatistics)
         return new StatsNoAccess(StatsStrings::productNoAccess(), parent);
@@ -120,7 +120,7 @@ void StatisticsPage::buildTab() {
     switch (tab) {
     case clients: content_ = new StatsClientsTab(container_, area_); break;
     case suppliers: content_ = new StatsSuppliersTab(container_, area_); break;
-    case products: content_ = productsTab(container_, area_); break;
+    case products: content_ = productsStandIn(container_, area_); break;
     default: content_ = new StatsEmployeesTab(container_, area_); break;
     }
     areaLayout_->addWidget(content_);

@@ -18,22 +18,22 @@ using namespace Qt::StringLiterals;
 namespace stats {
 
 namespace {
-constexpr int kpiPadding = 16;
-constexpr int kpiBox = 44;
-constexpr int kpiGap = 14;
-constexpr int kpiChevron = 20;
-constexpr int kpiValueHeight = 26;
-constexpr int kpiValuePx = 20;
-constexpr int cardRowPadding = 14;
-constexpr int cardRowHeight = 48;
-constexpr int cardRowInfo = 18;
-constexpr int cardRowChevron = 20;
-constexpr int cardRowValuePx = 15;
+constexpr int statsKpiPadding = 16;
+constexpr int statsKpiBox = 44;
+constexpr int statsKpiGap = 14;
+constexpr int statsKpiChevron = 20;
+constexpr int statsKpiValueHeight = 26;
+constexpr int statsKpiValuePx = 20;
+constexpr int statsCardRowPadding = 14;
+constexpr int statsCardRowHeight = 48;
+constexpr int statsCardRowInfo = 18;
+constexpr int statsCardRowChevron = 20;
+constexpr int statsCardRowValuePx = 15;
 
-QColor cardMutedText() { return AppTheme::colors().secondaryText; }
+QColor statsCardMutedText() { return AppTheme::colors().secondaryText; }
 
 // The font size at which text fits the width, from px down to 10.
-QFont cardFittedFont(const QString& text, int px, int width) {
+QFont statsCardFittedFont(const QString& text, int px, int width) {
     for (int size = px; size > 10; --size) {
         const QFont f = theme::uiFont(size, QFont::DemiBold);
         if (QFontMetrics(f).horizontalAdvance(text) <= width) return f;
@@ -41,7 +41,7 @@ QFont cardFittedFont(const QString& text, int px, int width) {
     return theme::uiFont(10, QFont::DemiBold);
 }
 
-bool cardActivationKey(const QKeyEvent* event) {
+bool statsCardActivationKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
 }
 }  // namespace
@@ -85,15 +85,15 @@ QString StatsKpiCard::shownValue() const {
     return value_.value_or(u"—"_s);
 }
 
-QSize StatsKpiCard::sizeHint() const { return {260, kpiPadding * 2 + kpiBox + 8}; }
+QSize StatsKpiCard::sizeHint() const { return {260, statsKpiPadding * 2 + statsKpiBox + 8}; }
 QSize StatsKpiCard::minimumSizeHint() const { return {160, sizeHint().height()}; }
 
 QRect StatsKpiCard::valueSlot() const {
-    const int left = kpiPadding + kpiBox + kpiGap;
-    const int right = width() - kpiPadding - (onTap_ ? kpiChevron + 8 : 0);
+    const int left = statsKpiPadding + statsKpiBox + statsKpiGap;
+    const int right = width() - statsKpiPadding - (onTap_ ? statsKpiChevron + 8 : 0);
     const QFontMetrics title(theme::uiFont(13));
-    const int top = (height() - (title.height() + 6 + kpiValueHeight)) / 2 + title.height() + 6;
-    return QRect(left, top, std::max(0, right - left), kpiValueHeight);
+    const int top = (height() - (title.height() + 6 + statsKpiValueHeight)) / 2 + title.height() + 6;
+    return QRect(left, top, std::max(0, right - left), statsKpiValueHeight);
 }
 
 void StatsKpiCard::placeSpinner() {
@@ -117,7 +117,7 @@ void StatsKpiCard::paintEvent(QPaintEvent*) {
     p.setBrush(colors.surface);
     p.drawRoundedRect(card, 12, 12);
 
-    const QRect box(kpiPadding, (height() - kpiBox) / 2, kpiBox, kpiBox);
+    const QRect box(statsKpiPadding, (height() - statsKpiBox) / 2, statsKpiBox, statsKpiBox);
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(color, 0.12));
     p.drawRoundedRect(box, 12, 12);
@@ -127,20 +127,21 @@ void StatsKpiCard::paintEvent(QPaintEvent*) {
     const QFont titleFont = theme::uiFont(13);
     const QFontMetrics titleMetrics(titleFont);
     p.setFont(titleFont);
-    p.setPen(cardMutedText());
+    p.setPen(statsCardMutedText());
     const QRect titleRect(slot.left(), slot.top() - 6 - titleMetrics.height(), slot.width(), titleMetrics.height());
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                titleMetrics.elidedText(title_, Qt::ElideRight, titleRect.width()));
 
     if (!showsSpinner()) {
         const QString text = shownValue();
-        p.setFont(cardFittedFont(text, kpiValuePx, slot.width()));
+        p.setFont(statsCardFittedFont(text, statsKpiValuePx, slot.width()));
         p.setPen(color);
         p.drawText(slot, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     if (onTap_) {
-        const QRect chevron(width() - kpiPadding - kpiChevron, (height() - kpiChevron) / 2, kpiChevron, kpiChevron);
-        glyphIcon(icons::chevronRight, cardMutedText(), kpiChevron).paint(&p, chevron);
+        const QRect chevron(width() - statsKpiPadding - statsKpiChevron, (height() - statsKpiChevron) / 2,
+                            statsKpiChevron, statsKpiChevron);
+        glyphIcon(icons::chevronRight, statsCardMutedText(), statsKpiChevron).paint(&p, chevron);
     }
 }
 
@@ -154,7 +155,7 @@ void StatsKpiCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void StatsKpiCard::keyPressEvent(QKeyEvent* event) {
-    if (onTap_ && cardActivationKey(event)) {
+    if (onTap_ && statsCardActivationKey(event)) {
         const auto tap = onTap_;
         tap();
         return;
@@ -209,22 +210,23 @@ void StatsBalanceRow::setOnTap(std::function<void()> onTap) {
 
 bool StatsBalanceRow::showsSpinner() const { return loading_; }
 
-QSize StatsBalanceRow::sizeHint() const { return {260, cardRowHeight}; }
-QSize StatsBalanceRow::minimumSizeHint() const { return {160, cardRowHeight}; }
+QSize StatsBalanceRow::sizeHint() const { return {260, statsCardRowHeight}; }
+QSize StatsBalanceRow::minimumSizeHint() const { return {160, statsCardRowHeight}; }
 
 QRect StatsBalanceRow::infoRect() const {
     const QFontMetrics label(theme::uiFont(14, QFont::Medium));
-    const QFontMetrics value(theme::uiFont(cardRowValuePx, QFont::DemiBold));
+    const QFontMetrics value(theme::uiFont(statsCardRowValuePx, QFont::DemiBold));
     const int valueWidth = loading_ ? 16 : value.horizontalAdvance(value_);
-    const int right = width() - cardRowPadding - (onTap_ ? cardRowChevron + 4 : 0) - valueWidth - 12;
+    const int right = width() - statsCardRowPadding - (onTap_ ? statsCardRowChevron + 4 : 0) - valueWidth - 12;
     // The label shrinks before the value does.
     const int labelWidth =
-        std::min(label.horizontalAdvance(label_), std::max(0, right - cardRowPadding - 4 - cardRowInfo));
-    return QRect(cardRowPadding + labelWidth + 4, (height() - cardRowInfo) / 2, cardRowInfo, cardRowInfo);
+        std::min(label.horizontalAdvance(label_), std::max(0, right - statsCardRowPadding - 4 - statsCardRowInfo));
+    return QRect(statsCardRowPadding + labelWidth + 4, (height() - statsCardRowInfo) / 2, statsCardRowInfo,
+                 statsCardRowInfo);
 }
 
 void StatsBalanceRow::placeSpinner() {
-    const int right = width() - cardRowPadding - (onTap_ ? cardRowChevron + 4 : 0);
+    const int right = width() - statsCardRowPadding - (onTap_ ? statsCardRowChevron + 4 : 0);
     spinner_->move(right - spinner_->diameter(), (height() - spinner_->diameter()) / 2);
     spinner_->setVisible(loading_);
 }
@@ -259,19 +261,20 @@ void StatsBalanceRow::paintEvent(QPaintEvent*) {
     const QFont labelFont = theme::uiFont(14, QFont::Medium);
     p.setFont(labelFont);
     p.setPen(color);
-    const QRect labelRect(cardRowPadding, 0, info.left() - 4 - cardRowPadding, height());
+    const QRect labelRect(statsCardRowPadding, 0, info.left() - 4 - statsCardRowPadding, height());
     p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, labelRect.width()));
-    glyphIcon(icons::info, withAlpha(color, 0.8), cardRowInfo).paint(&p, info);
+    glyphIcon(icons::info, withAlpha(color, 0.8), statsCardRowInfo).paint(&p, info);
 
-    int right = width() - cardRowPadding;
+    int right = width() - statsCardRowPadding;
     if (onTap_) {
-        const QRect chevron(right - cardRowChevron, (height() - cardRowChevron) / 2, cardRowChevron, cardRowChevron);
-        glyphIcon(icons::chevronRight, color, cardRowChevron).paint(&p, chevron);
-        right -= cardRowChevron + 4;
+        const QRect chevron(right - statsCardRowChevron, (height() - statsCardRowChevron) / 2, statsCardRowChevron,
+                            statsCardRowChevron);
+        glyphIcon(icons::chevronRight, color, statsCardRowChevron).paint(&p, chevron);
+        right -= statsCardRowChevron + 4;
     }
     if (!loading_) {
-        p.setFont(theme::uiFont(cardRowValuePx, QFont::DemiBold));
+        p.setFont(theme::uiFont(statsCardRowValuePx, QFont::DemiBold));
         p.drawText(QRect(info.right() + 12, 0, std::max(0, right - info.right() - 12), height()),
                    Qt::AlignRight | Qt::AlignVCenter, value_);
     }
@@ -287,7 +290,7 @@ void StatsBalanceRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void StatsBalanceRow::keyPressEvent(QKeyEvent* event) {
-    if (onTap_ && cardActivationKey(event)) {
+    if (onTap_ && statsCardActivationKey(event)) {
         const auto tap = onTap_;
         tap();
         return;

@@ -41,11 +41,11 @@ constexpr char16_t statsPieGlyph = 0xe6c4;       // pie_chart
 constexpr char16_t statsUpRightGlyph = 0xf1e1;   // north_east
 constexpr char16_t statsDownLeftGlyph = 0xf1e3;  // south_west
 constexpr char16_t statsExpandGlyph = 0xf1ce;    // open_in_full
-constexpr int listsCardMin = 520;
-constexpr int listsCardMax = 820;
+constexpr int statsListsCardMin = 520;
+constexpr int statsListsCardMax = 820;
 
-bool canSeeStatistics(const Capabilities& caps) { return caps.isOwner || caps.permissions.viewStatistics; }
-bool canSeeCharts(const Capabilities& caps) { return caps.isOwner || caps.permissions.viewCharts; }
+bool clientsTabSeesStatistics(const Capabilities& caps) { return caps.isOwner || caps.permissions.viewStatistics; }
+bool clientsTabSeesCharts(const Capabilities& caps) { return caps.isOwner || caps.permissions.viewCharts; }
 }  // namespace
 
 StatsClientsTab::StatsClientsTab(ProviderContainer& container, QWidget* parent)
@@ -201,8 +201,8 @@ QCoro::Task<void> StatsClientsTab::openFeed(QPointer<StatsClientsTab> self) {
 
 void StatsClientsTab::render() {
     const Capabilities caps = container_.read(currentCapabilitiesProvider);
-    const bool statistics = canSeeStatistics(caps);
-    const bool charts = canSeeCharts(caps);
+    const bool statistics = clientsTabSeesStatistics(caps);
+    const bool charts = clientsTabSeesCharts(caps);
     chartButton_->setVisible(charts);
     kpis_->setVisible(statistics);
     balances_->setVisible(statistics);
@@ -282,7 +282,7 @@ void StatsClientsTab::renderList() {
 }
 
 void StatsClientsTab::fitListsCard() {
-    listsCard_->setFixedHeight(std::clamp(scroll_->viewport()->height() - 24, listsCardMin, listsCardMax));
+    listsCard_->setFixedHeight(std::clamp(scroll_->viewport()->height() - 24, statsListsCardMin, statsListsCardMax));
 }
 
 bool StatsClientsTab::eventFilter(QObject* watched, QEvent* event) {

@@ -22,7 +22,7 @@ QString EmployeeFeedArgs::key() const {
 const Provider<EmployeeFeedFactory> employeeFeedFactoryProvider([](Ref) { return EmployeeFeedFactory(); });
 
 namespace {
-std::optional<qint64> infoCurrency(const AsyncValue<std::optional<ShopInfo>>& info) {
+std::optional<qint64> employeeInfoCurrency(const AsyncValue<std::optional<ShopInfo>>& info) {
     const std::optional<ShopInfo>* held = info.valueIf();
     return held && *held ? (*held)->currencyId : std::nullopt;
 }
@@ -60,7 +60,7 @@ void StatsEmployeesTab::render() {
     const std::optional<UserShop> shop = container_.read(selectedShopProvider);
     std::optional<EmployeeFeedArgs> args;
     if (allowed && shop) {
-        const std::optional<qint64> currency = infoCurrency(container_.read(currentShopInfoProvider));
+        const std::optional<qint64> currency = employeeInfoCurrency(container_.read(currentShopInfoProvider));
         const std::optional<qint64> shopCurrency = shop->currency ? std::optional(shop->currency->id) : std::nullopt;
         args = EmployeeFeedArgs{shop->id, currency.value_or(shopCurrency.value_or(1))};
     }
