@@ -39,7 +39,7 @@ namespace stats {
 namespace {
 constexpr char16_t statsPieGlyph = 0xe6c4;       // pie_chart
 constexpr char16_t statsUpRightGlyph = 0xf1e1;   // north_east
-constexpr char16_t statsDownLeftGlyph = 0xf1e3;  // south_west
+constexpr char16_t statsDownLeftGlyph = 0xf1e5;  // south_west
 constexpr char16_t statsExpandGlyph = 0xf1ce;    // open_in_full
 constexpr int statsListsCardMin = 520;
 constexpr int statsListsCardMax = 820;

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 namespace stats {
 
 namespace {
-constexpr char16_t supplierDownLeftGlyph = 0xf1e3;  // south_west
+constexpr char16_t supplierDownLeftGlyph = 0xf1e5;  // south_west
 constexpr char16_t supplierUpRightGlyph = 0xf1e1;   // north_east
 }  // namespace
 
