@@ -3,6 +3,7 @@
 // feed and back, the suppliers' recalculation, the employees, and the tab kept for the next visit.
 #include "features/statistics/presentation/statistics_page.h"
 
+#include "core/shop/shop_providers.h"
 #include "features/statistics/presentation/statistics_page_test_support.h"
 #include "features/statistics/presentation/stats_cards.h"
 #include "features/statistics/presentation/stats_chart_body.h"
@@ -114,6 +115,31 @@ private slots:
         rig.statsPage->setCurrentTab(StatisticsPage::employees);
         rig.settle();
         QVERIFY(qobject_cast<StatsEmployeesTab*>(rig.statsPage->content())->showsNoAccess());
+    }
+
+    // The owned shop's two sellers, each with one statistics right.
+    void theShopsSellers_data() {
+        QTest::addColumn<qint64>("seller");
+        QTest::addColumn<bool>("figures");
+        QTest::newRow("statistics") << devserver::demoStatisticsSellerId << true;
+        QTest::newRow("charts") << devserver::demoChartsSellerId << false;
+    }
+    void theShopsSellers() {
+        QFETCH(qint64, seller);
+        QFETCH(bool, figures);
+        DemoPageRig rig(devserver::demoOwnedShopId, seller);
+        QCOMPARE(rig.container().read(selectedShopProvider)->id, devserver::demoOwnedShopId);
+        rig.openPage();
+        auto* clients = qobject_cast<StatsClientsTab*>(rig.statsPage->content());
+        QVERIFY(clients);
+        QCOMPARE(clients->kpis()->isVisible(), figures);
+        QCOMPARE(clients->chartCard()->isVisible(), !figures);
+        if (figures) QVERIFY(clients->kpi(0)->shownValue().endsWith(u" UZS"_s));
+        rig.statsPage->setCurrentTab(StatisticsPage::suppliers);
+        rig.settle();
+        auto* suppliers = qobject_cast<StatsSuppliersTab*>(rig.statsPage->content());
+        QCOMPARE(suppliers->showsContent(), figures);
+        if (figures) QVERIFY(suppliers->balanceRow(0)->value().endsWith(u" UZS"_s));
     }
 };
 

@@ -29,9 +29,10 @@ struct StatsRig : statslisttest::ListsRig {
 
 // The demo service's shop, signed in as the demo account, on the machine's calendar.
 struct DemoPageRig : statspagetest::NavigatorHolder, statstest::Rig {
-    explicit DemoPageRig(qint64 shop) : Rig(true, {navigatorProvider.overrideWithInstance(nav)}) {
+    explicit DemoPageRig(qint64 shop, qint64 user = devserver::demoUserId)
+        : Rig(true, {navigatorProvider.overrideWithInstance(nav)}) {
         widgettest::prepareApplication();
-        signIn(devserver::demoUserId);
+        signIn(user, user == devserver::demoUserId ? u"OWNER"_s : u"SELLER"_s);
         setToday(format::localDay(Clock::system().nowMs()));
         window = std::make_unique<QWidget>();
         window->setFixedSize(1280, 860);
