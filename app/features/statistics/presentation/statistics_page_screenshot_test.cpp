@@ -4,7 +4,9 @@
 
 #include "devserver/demo/world.h"
 #include "features/statistics/presentation/statistics_page_test_support.h"
+#include "features/statistics/presentation/stats_suppliers_tab.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
@@ -56,6 +58,29 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_"_s + name).isEmpty());
+    }
+
+    // The suppliers' recalculation under way: the spinner in the button's icon place.
+    void recalculating() {
+        statspagetest::StatsRig rig;
+        rig.service.reply("GET", statstest::supplierBalancesRoute,
+                          devserver::Reply::json(200, Json{{"income", 1200000},
+                                                           {"expense", 50000},
+                                                           {"total_income", 9000000},
+                                                           {"total_expense", 4100000},
+                                                           {"currency_code", "UZS"}}));
+        rig.service.reply("POST", statstest::recalculateRoute, devserver::Reply::json(200, Json::object()).after(100));
+        rig.window->setFixedSize(1100, 420);
+        rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), 1));
+        rig.openPage();
+        auto* tab = qobject_cast<StatsSuppliersTab*>(rig.statsPage->content());
+        QVERIFY(tab);
+        tab->recalculateButton()->click();
+        rig.settle();
+        QVERIFY(tab->recalculating());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_recalculating"_s).isEmpty());
+        rig.serviceClock.advance(100);
+        rig.settle();
     }
 };
 
