@@ -75,7 +75,6 @@ QList<Feature> appFeatures() {
         clientsFeature(),
         clientProfileFeature(),
         instalmentsFeature(),
-        planned::statistics(),
         statisticsFeature(),
         shopFeature(),
         planned::notificationsPage(),

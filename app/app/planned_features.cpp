@@ -82,7 +82,6 @@ Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoute
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
-Feature statistics() { return navigationItem(u"statistics"_s, page(u"/statistics"_s, u"StatisticsPage"_s)); }
 Feature notificationsPage() {
     return navigationItem(u"notifications"_s, page(u"/notifications"_s, u"NotificationsPage"_s));
 }

@@ -18,7 +18,6 @@ Feature todo();
 Feature faq();
 Feature engagement();
 // Navigation items.
-Feature statistics();
 Feature notificationsPage();
 Feature settings();
 }  // namespace planned

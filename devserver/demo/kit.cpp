@@ -8,6 +8,8 @@
 #include "shared/models/json_io.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +31,19 @@ void DemoKit::signedIn(QByteArray method, const QString& pattern, UserHandler ha
         if (!user) return demoUnauthenticated();
         // What the service sends on its own later (realtime notices) speaks this language.
         world->languages.insert(*user, demoLanguage(r));
+        // A seated seller sees the shop as theirs for this request; the world keeps its own.
+        const DemoSeat* seat = demoSeatOf(*user);
+        std::optional<std::pair<QString, QList<QPair<QString, bool>>>> kept;
+        if (DemoShop* shop = seat ? world->shop(seat->shopId) : nullptr) {
+            kept.emplace(shop->role, shop->permissions);
+            shop->role = u"SELLER"_s;
+            shop->permissions = seat->rights;
+        }
         Reply reply = handler(*world, r, *user);
+        if (DemoShop* shop = kept ? world->shop(seat->shopId) : nullptr) {
+            shop->role = kept->first;
+            shop->permissions = kept->second;
+        }
         world->commit();
         return reply;
     });

@@ -1118,6 +1118,44 @@ void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurren
     if (!fd.smsSettings.contains(shopId)) fd.smsSettings.insert(shopId, DemoSmsSettings{});
 }
 
+const QList<DemoSeat>& demoSeats() {
+    static const QList<DemoSeat> seats{{demoStatisticsSellerId,
+                                        demoOwnedShopId,
+                                        "Statistika Sotuvchi",
+                                        "+998901110011",
+                                        "demo1234",
+                                        {{u"view-statistics"_s, true}}},
+                                       {demoChartsSellerId,
+                                        demoOwnedShopId,
+                                        "Diagramma Sotuvchi",
+                                        "+998901110012",
+                                        "demo1234",
+                                        {{u"view-charts"_s, true}}}};
+    return seats;
+}
+
+const DemoSeat* demoSeatOf(qint64 userId) {
+    for (const DemoSeat& seat : demoSeats())
+        if (seat.userId == userId) return &seat;
+    return nullptr;
+}
+
+namespace {
+// The seated sellers can sign in, also in a world saved before they were seeded.
+void addSeatedSellers(QHash<qint64, DemoUser>& users) {
+    for (const DemoSeat& seat : demoSeats()) {
+        if (users.contains(seat.userId)) continue;
+        DemoUser u;
+        u.id = seat.userId;
+        u.name = QString::fromUtf8(seat.name);
+        u.phone = QString::fromLatin1(seat.phone);
+        u.password = QString::fromLatin1(seat.password);
+        u.acceptedTerms = true;
+        users.insert(u.id, u);
+    }
+}
+}  // namespace
+
 DemoWorld::DemoWorld() {
     DemoUser demo;
     demo.id = demoUserId;
@@ -1129,6 +1167,7 @@ DemoWorld::DemoWorld() {
     users.insert(demo.id, demo);
     addUser(QString::fromUtf8(DemoAccounts::secondName), QString::fromLatin1(DemoAccounts::secondPhone),
             QString::fromLatin1(DemoAccounts::secondPassword));
+    addSeatedSellers(users);
 
     DemoShop owned;
     owned.id = demoOwnedShopId;
@@ -1311,6 +1350,7 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
             user.acceptedTerms = u.at("accepted_terms").get<bool>();
             next.users.insert(user.id, user);
         }
+        addSeatedSellers(next.users);
         next.nextUserId = j.at("next_user_id").get<qint64>();
         for (const auto& [t, id] : j.at("tokens").items())
             next.tokens.insert(QString::fromStdString(t), id.get<qint64>());

@@ -24,6 +24,9 @@ namespace devserver {
 inline constexpr qint64 demoUserId = 1;        // the demo account
 inline constexpr qint64 demoOwnedShopId = 1;   // the demo account owns it
 inline constexpr qint64 demoServedShopId = 2;  // the demo account is a seller there
+// Two sellers of the owned shop, each holding one statistics right.
+inline constexpr qint64 demoStatisticsSellerId = 11;  // "view-statistics" alone
+inline constexpr qint64 demoChartsSellerId = 12;      // "view-charts" alone
 // Currencies of the service's catalogue that the seeded shops deal in.
 inline constexpr qint64 demoSumId = 1;  // the owned shop's main currency; whole so'm
 inline constexpr qint64 demoDollarId = 2;
@@ -69,6 +72,19 @@ struct DemoUnit {
     QString shortName;  // empty: none
     bool system = false;
 };
+
+// A seeded seller's place in a shop: while that seller's request is answered, the shop reads as
+// theirs (role "SELLER" and these rights). Seeded, never saved with the world.
+struct DemoSeat {
+    qint64 userId = 0;
+    qint64 shopId = 0;
+    const char* name = "";
+    const char* phone = "";
+    const char* password = "";
+    QList<QPair<QString, bool>> rights;
+};
+const QList<DemoSeat>& demoSeats();
+const DemoSeat* demoSeatOf(qint64 userId);
 
 struct DemoShop {
     qint64 id = 0;

@@ -145,6 +145,26 @@ private slots:
         QVERIFY(!rig.run(rig.repo().getInstallmentClients(shop, 1, 1))->data().unavailable);
         QVERIFY(rig.run(rig.repo().getChart(shop, 1, {}))->isSuccess());
     }
+
+    // A seated seller's rights hold for that seller's requests only; the owner keeps the shop.
+    void theSellersRightsAreTheirOwn() {
+        Rig rig(true);
+        rig.signIn(devserver::demoChartsSellerId, u"SELLER"_s);
+        rig.setToday(statsDemoToday());
+        rig.selectShop(devserver::demoOwnedShopId);
+        const qint64 shop = devserver::demoOwnedShopId;
+        QVERIFY(rig.run(rig.repo().getChart(shop, 1, {}))->isSuccess());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: .*supplier-balances"_s));
+        const auto denied = rig.run(rig.repo().getSupplierBalances(shop, 1));
+        QVERIFY(denied->isFailure());
+        QCOMPARE(denied->failure().statusCode, 403);
+
+        rig.start();
+        rig.signIn();
+        rig.setToday(statsDemoToday());
+        rig.selectShop(devserver::demoOwnedShopId);
+        QVERIFY(rig.run(rig.repo().getSupplierBalances(shop, 1))->isSuccess());
+    }
 };
 
 BEXLORA_TEST(StatisticsDemoTest)

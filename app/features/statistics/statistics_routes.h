@@ -12,7 +12,7 @@ struct StatisticsPaths {
     static constexpr auto transactions = u"/statistics/transactions";
 };
 
-// The chart page, under the statistics page.
+// The statistics page and the chart page under it.
 QList<RouteDef> statisticsRoutes();
 
 }  // namespace stats

@@ -233,3 +233,11 @@ QString week() { return l10n::tr(u"Неделя", u"Hafta"); }
 QString month() { return l10n::tr(u"Месяц", u"Oy"); }
 
 }  // namespace StatsListText
+
+namespace StatsPageText {
+QString openDebt() { return l10n::tr(u"Остаток долга", u"Qoldiq qarz"); }
+QString details() { return l10n::tr(u"Подробнее", u"Batafsil"); }
+QString debtors() { return l10n::tr(u"Должники", u"Qarzdorlar"); }
+QString settlement() { return l10n::tr(u"Расчеты", u"Hisob-kitob"); }
+QString installments() { return l10n::tr(u"Рассрочка", u"Bo'lib to'lash"); }
+}  // namespace StatsPageText

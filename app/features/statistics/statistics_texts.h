@@ -162,3 +162,12 @@ QString today();
 QString week();
 QString month();
 }  // namespace StatsListText
+
+// The statistics page's own texts: the key figures and the client lists' segments.
+namespace StatsPageText {
+QString openDebt();
+QString details();
+QString debtors();
+QString settlement();
+QString installments();
+}  // namespace StatsPageText

@@ -36,7 +36,9 @@ inline Json summaryBody() {
 }
 
 struct ListsRig : statspagetest::PageRig {
-    ListsRig() {
+    // The owner, or a seller with these rights.
+    explicit ListsRig(QString userType = u"OWNER"_s, Json rights = Json::object())
+        : PageRig(std::move(userType), std::move(rights)) {
         for (const QString& route : {statstest::sumRoute, statstest::transactionsRoute, statstest::debtorsRoute,
                                      statstest::creditorsRoute, statstest::instalmentsRoute})
             service.reply("GET", route, Reply::json(200, Json::object()));

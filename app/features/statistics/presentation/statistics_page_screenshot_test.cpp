@@ -1,0 +1,88 @@
+// The statistics page over the demo shop, each tab in the light and the dark theme, and a
+// seller's view (build/screenshots/stats_page_*.png); no text is cut off.
+#include "features/statistics/presentation/statistics_page.h"
+
+#include "devserver/demo/world.h"
+#include "features/statistics/presentation/statistics_page_test_support.h"
+#include "features/statistics/presentation/stats_suppliers_tab.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
+#include "theme/app_theme.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace stats;
+
+using statspagetest::DemoPageRig;
+
+class StatisticsPageScreenshotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void shots_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("seller");
+        QTest::addColumn<QString>("language");
+        const char* names[] = {"clients", "suppliers", "products", "employees"};
+        for (int tab = 0; tab < 4; ++tab) {
+            QTest::addRow("%s", names[tab]) << tab << false << false << u"uz"_s;
+            QTest::addRow("%s_dark", names[tab]) << tab << true << false << u"ru"_s;
+        }
+        QTest::addRow("seller_clients") << 0 << false << true << u"uz"_s;
+        QTest::addRow("seller_suppliers") << 1 << false << true << u"uz"_s;
+    }
+    void shots() {
+        QFETCH(int, tab);
+        QFETCH(bool, dark);
+        QFETCH(bool, seller);
+        QFETCH(QString, language);
+        const auto restore = qScopeGuard([] {
+            l10n::setLanguage(u"uz");
+            AppTheme::apply(Brightness::Light);
+        });
+        DemoPageRig rig(seller ? devserver::demoServedShopId : devserver::demoOwnedShopId);
+        l10n::setLanguage(language);
+        if (dark) AppTheme::apply(Brightness::Dark);
+        rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), tab));
+        auto* page = new StatisticsPage(rig.container(), rig.window.get());
+        rig.window->layout()->addWidget(page);
+        page->show();
+        rig.settle();
+        QCOMPARE(page->currentTab(), tab);
+        const QStringList problems = testkit::textFitProblems(page) + testkit::squeezedButtons(page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_"_s + name).isEmpty());
+    }
+
+    // The suppliers' recalculation under way: the spinner in the button's icon place.
+    void recalculating() {
+        statspagetest::StatsRig rig;
+        rig.service.reply("GET", statstest::supplierBalancesRoute,
+                          devserver::Reply::json(200, Json{{"income", 1200000},
+                                                           {"expense", 50000},
+                                                           {"total_income", 9000000},
+                                                           {"total_expense", 4100000},
+                                                           {"currency_code", "UZS"}}));
+        rig.service.reply("POST", statstest::recalculateRoute, devserver::Reply::json(200, Json::object()).after(100));
+        rig.window->setFixedSize(1100, 420);
+        rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), 1));
+        rig.openPage();
+        auto* tab = qobject_cast<StatsSuppliersTab*>(rig.statsPage->content());
+        QVERIFY(tab);
+        tab->recalculateButton()->click();
+        rig.settle();
+        QVERIFY(tab->recalculating());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_recalculating"_s).isEmpty());
+        rig.serviceClock.advance(100);
+        rig.settle();
+    }
+};
+
+BEXLORA_TEST(StatisticsPageScreenshotTest)
+#include "statistics_page_screenshot_test.moc"
