@@ -102,7 +102,8 @@ private slots:
         QCOMPARE(rig.statsPage->currentTab(), int(StatisticsPage::employees));
     }
 
-    // The demo account sells in the served shop: key figures, no chart.
+    // The demo account sells in the served shop: key figures, no chart, and the employees it may
+    // see.
     void aSellersView() {
         DemoPageRig rig(devserver::demoServedShopId);
         rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), 0));
@@ -114,7 +115,10 @@ private slots:
         QVERIFY(!clients->chartButton()->isVisible());
         rig.statsPage->setCurrentTab(StatisticsPage::employees);
         rig.settle();
-        QVERIFY(qobject_cast<StatsEmployeesTab*>(rig.statsPage->content())->showsNoAccess());
+        auto* employees = qobject_cast<StatsEmployeesTab*>(rig.statsPage->content());
+        QVERIFY(employees && !employees->showsNoAccess());
+        QVERIFY(employees->feed()->objectName().startsWith(u"employee-feed-"_s +
+                                                           QString::number(devserver::demoServedShopId) + u'-'));
     }
 
     // The owned shop's two sellers, each with one statistics right.
