@@ -39,7 +39,8 @@ StatsEmployeesTab::StatsEmployeesTab(ProviderContainer& container, QWidget* pare
     area_ = new QWidget(stack_);
     area_->setObjectName(u"statsEmployeesArea"_s);
     auto* areaColumn = new QVBoxLayout(area_);
-    areaColumn->setContentsMargins(0, 0, 0, 0);
+    // The feed stands inside the same margins as the other tabs' content.
+    areaColumn->setContentsMargins(24, 16, 24, 8);
     stack_->addWidget(area_);
     column->addWidget(stack_);
 
