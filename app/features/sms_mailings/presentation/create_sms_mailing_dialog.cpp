@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sms_mailings/data/sms_segments.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
@@ -170,7 +171,13 @@ namespace createsms {
 
 constexpr int padding = 20;
 constexpr int leftColumnWidth = 300;
-constexpr int cardPadding = 12;
+
+// The bold markup is the preview's business: the card shows the words alone.
+QString cardText(const SmsTemplate& t) {
+    QString content;
+    for (const TextSpan& span : boldSpans(t.contentFor(localeOf()).value_or(QString()))) content += span.text;
+    return content;
+}
 
 QString estimateText(qint64 needed) {
     return l10n::tr(u"Будет отправлено ≈%1 SMS", u"≈%1 ta SMS yuboriladi").arg(needed);
@@ -217,114 +224,21 @@ QLabel* transparentLabel(const QString& role, QWidget* parent, bool wrap = false
 // ---- SmsTemplateCard
 
 SmsTemplateCard::SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* parent)
-    : QAbstractButton(parent), template_(std::move(smsTemplate)), chosen_(chosen) {
-    setObjectName(u"smsTemplateCard%1"_s.arg(template_.id));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(template_.isSendable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setEnabled(template_.isSendable());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setText(template_.displayTitle(localeOf(this)));
-}
-
-QSize SmsTemplateCard::sizeHint() const {
-    const QFontMetrics title(theme::uiFont(14, QFont::DemiBold));
-    const QFontMetrics body(theme::uiFont(13));
-    const QString lang = localeOf(this);
-    const bool hasBody = !template_.contentFor(lang).value_or(QString()).isEmpty();
-    const int h = createsms::cardPadding * 2 + title.height() + (hasBody ? 4 + 2 * body.lineSpacing() : 0);
-    return {360, h};
-}
-
-QSize SmsTemplateCard::minimumSizeHint() const { return {200, sizeHint().height()}; }
-
-void SmsTemplateCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.45);
-    const QColor primary = AppColors::primaryColor();
-    const qreal pen = chosen_ ? 2 : 1;
-    p.setPen(QPen(chosen_ ? primary : AppTheme::colors().outline, pen));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 10, 10);
-    if (hasFocus()) {
-        p.setPen(QPen(withAlpha(primary, 0.6), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
-    }
-    const QString lang = localeOf(this);
-    QRect inner = rect().adjusted(createsms::cardPadding, createsms::cardPadding, -createsms::cardPadding,
-                                  -createsms::cardPadding);
-    if (chosen_) {
-        p.setFont(theme::iconFont(20));
-        p.setPen(primary);
-        p.drawText(QRect(inner.right() - 20, inner.top(), 20, 20), Qt::AlignCenter, QString(QChar(icons::check)));
-        inner.setRight(inner.right() - 28);
-    }
-    const QFont titleFont = theme::uiFont(14, QFont::DemiBold);
-    const QFontMetrics tm(titleFont);
-    p.setFont(titleFont);
-    p.setPen(AppTheme::colors().onSurface);
-    p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
-    // The bold markup is the preview's business: the card shows the words alone.
-    QString content;
-    for (const TextSpan& span : boldSpans(template_.contentFor(lang).value_or(QString()))) content += span.text;
-    if (content.isEmpty()) return;
-    const QFont bodyFont = theme::uiFont(13);
-    const QFontMetrics bm(bodyFont);
-    p.setFont(bodyFont);
-    p.setPen(mutedColor());
-    // At most two lines: the first as it wraps, the second cut with an ellipsis.
-    QString rest = QString(content).replace(u'\n', u' ');
-    int top = inner.top() + tm.height() + 4;
-    for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
-        QString shown;
-        if (line == 1 || bm.horizontalAdvance(rest) <= inner.width()) {
-            shown = bm.elidedText(rest, Qt::ElideRight, inner.width());
-            rest.clear();
-        } else {
-            int cut = int(rest.size());
-            while (cut > 1 && bm.horizontalAdvance(rest.left(cut)) > inner.width()) --cut;
-            const int space = int(rest.lastIndexOf(u' ', cut - 1));
-            if (space > 0) cut = space;
-            shown = rest.left(cut);
-            rest = rest.mid(cut).trimmed();
-        }
-        p.drawText(QRect(inner.left(), top, inner.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        top += bm.lineSpacing();
-    }
-}
+    : MailingTemplateCard(u"smsTemplateCard%1"_s.arg(smsTemplate.id), smsTemplate.displayTitle(localeOf()),
+                          createsms::cardText(smsTemplate), smsTemplate.isSendable(), chosen, parent),
+      template_(std::move(smsTemplate)) {}
 
 // ---- SmsTemplateStep
 
 SmsTemplateStep::SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
                                  std::function<void(const SmsTemplate&)> onSelect, QWidget* parent)
-    : QWidget(parent),
+    : MailingTemplateStep(
+          u"smsTemplateStep"_s, u"smsTemplateList"_s, [] { return l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"); },
+          parent),
       container_(container),
       shopId_(shopId),
       chosen_(std::move(chosen)),
       onSelect_(std::move(onSelect)) {
-    setObjectName(u"smsTemplateStep"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    column->addWidget(stack_);
-    auto* spinnerBox = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerBox);
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setObjectName(u"smsTemplateList"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setProperty("role", u"clearScroll"_s);
-    auto* listBox = new QWidget(scroll);
-    list_ = new QVBoxLayout(listBox);
-    list_->setContentsMargins(0, 0, 8, 0);
-    list_->setSpacing(8);
-    scroll->setWidget(listBox);
-    stack_->addWidget(scroll);
     subscriptions_ += container_.listen(smsTemplatesProvider(shopId_), [this] { rebuild(); });
     rebuild();
 }
@@ -336,53 +250,18 @@ void SmsTemplateStep::setChosen(std::optional<SmsTemplate> chosen) {
     rebuild();
 }
 
-QString SmsTemplateStep::emptyText() const {
-    auto* text = qobject_cast<EmptyText*>(empty_);
-    return text && stack_->currentWidget() == empty_ ? text->text() : QString();
-}
-
 void SmsTemplateStep::rebuild() {
     const AsyncValue<QList<SmsTemplate>> value = container_.read(smsTemplatesProvider(shopId_));
-    createsms::clearLayout(list_);
     cards_.clear();
-    if (empty_) {
-        stack_->removeWidget(empty_);
-        delete empty_;
-        empty_ = nullptr;
-    }
-    const QString lang = localeOf(this);
-    const auto showEmpty = [this](const QString& text) {
-        empty_ = new EmptyText(text, std::nullopt, stack_);
-        stack_->addWidget(empty_);
-        stack_->setCurrentWidget(empty_);
-    };
-    if (value.hasError() && !value.isLoading()) {
-        showEmpty(value.error().message);
-        return;
-    }
-    if (!value.hasValue()) {
-        stack_->setCurrentIndex(0);
-        return;
-    }
-    if (value.value().isEmpty()) {
-        showEmpty(l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"));
-        return;
-    }
+    if (!start(value)) return;
     for (const SmsTemplate& t : value.value()) {
-        auto* card = new SmsTemplateCard(t, chosen_ && chosen_->id == t.id, list_->parentWidget());
-        connect(card, &QAbstractButton::clicked, this, [this, t] {
+        auto* card = new SmsTemplateCard(t, chosen_ && chosen_->id == t.id, listBox());
+        addCard(card, [this, t] {
             if (onSelect_) onSelect_(t);
         });
-        list_->addWidget(card);
         cards_ << card;
     }
-    list_->addStretch(1);
-    stack_->setCurrentIndex(1);
-}
-
-void SmsTemplateStep::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) rebuild();
-    QWidget::changeEvent(event);
+    finish();
 }
 
 // ---- CreateSmsMailingDialog
@@ -802,25 +681,16 @@ QSize CreateSmsMailingDialog::sizeHint() const { return {1040, 720}; }
 
 CreateSmsMailingDialog* openCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
                                                    std::optional<SmsTemplate> initialTemplate) {
-    OverlayHost* host = OverlayHost::of(context);
     const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
-    if (!host || !shopId) return nullptr;
+    if (!OverlayHost::of(context) || !shopId) return nullptr;
     auto* content = new CreateSmsMailingDialog(container, *shopId, std::move(initialTemplate));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = 1040;
-    options.maxWidth = 1040;
-    options.padding = createsms::padding;
-    host->open(content, options);
-    return content;
+    return openMailingDialog(context, content, 1040, createsms::padding) ? content : nullptr;
 }
 
 QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
                                                               std::optional<SmsTemplate> initialTemplate) {
     CreateSmsMailingDialog* content = openCreateSmsMailingDialog(context, container, std::move(initialTemplate));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return std::nullopt;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     if (result.isValid() && result.canConvert<qint64>()) co_return result.toLongLong();
     co_return std::nullopt;
 }

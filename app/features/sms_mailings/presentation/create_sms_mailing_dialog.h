@@ -4,6 +4,7 @@
 #include "core/state/subscription.h"
 #include "features/sms_mailings/data/mailing_common.h"
 #include "features/sms_mailings/data/sms_models.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QDateTime>
@@ -44,25 +45,18 @@ QList<Currency> smsBalanceCurrencies(const QList<MailingClient>& clients, const 
 
 // One template of the first step: its title and up to two lines of its text, a thick outline and
 // a tick when chosen; faded and deaf when it cannot be sent.
-class SmsTemplateCard : public QAbstractButton {
+class SmsTemplateCard : public MailingTemplateCard {
     Q_OBJECT
 public:
     SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* parent = nullptr);
     const SmsTemplate& smsTemplate() const { return template_; }
-    bool isChosen() const { return chosen_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     SmsTemplate template_;
-    bool chosen_ = false;
 };
 
 // The first step: the shop's templates, a spinner while they load, the failure or "none".
-class SmsTemplateStep : public QWidget {
+class SmsTemplateStep : public MailingTemplateStep {
     Q_OBJECT
 public:
     SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
@@ -70,21 +64,15 @@ public:
     ~SmsTemplateStep() override;
     void setChosen(std::optional<SmsTemplate> chosen);
     QList<SmsTemplateCard*> cards() const { return cards_; }
-    // The text shown instead of cards; empty while cards or the spinner show.
-    QString emptyText() const;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void rebuild() override;
 
 private:
-    void rebuild();
     ProviderContainer& container_;
     qint64 shopId_;
     std::optional<SmsTemplate> chosen_;
     std::function<void(const SmsTemplate&)> onSelect_;
-    QVBoxLayout* list_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    QWidget* empty_ = nullptr;
     QList<SmsTemplateCard*> cards_;
     Subscriptions subscriptions_;
 };

@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sms_mailings/data/sms_segments.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "shared/l10n/l10n.h"
@@ -477,19 +478,14 @@ QSize SmsTemplateEditorDialog::sizeHint() const {
 SmsTemplateEditorDialog* openSmsTemplateEditorDialog(QWidget* context, ProviderContainer& container,
                                                      std::optional<SmsTemplate> existing,
                                                      std::optional<SmsTemplate> copyFrom) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) return nullptr;
+    if (!OverlayHost::of(context)) return nullptr;
     auto* content = new SmsTemplateEditorDialog(container, std::move(existing), std::move(copyFrom));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = SmsTemplateEditorDialog::dialogWidth;
-    options.maxWidth = SmsTemplateEditorDialog::dialogWidth;
-    options.padding = smseditor::padding;
-    options.initialFocus = content->mode() == SmsTemplateEditorDialog::Mode::Edit
-                               ? static_cast<QWidget*>(content->contentEdit(0))
-                               : content->nameField()->edit();
-    host->open(content, options);
-    return content;
+    QWidget* focus = content->mode() == SmsTemplateEditorDialog::Mode::Edit
+                         ? static_cast<QWidget*>(content->contentEdit(0))
+                         : content->nameField()->edit();
+    return openMailingDialog(context, content, SmsTemplateEditorDialog::dialogWidth, smseditor::padding, focus)
+               ? content
+               : nullptr;
 }
 
 QCoro::Task<bool> showSmsTemplateEditorDialog(QWidget* context, ProviderContainer& container,
@@ -497,9 +493,7 @@ QCoro::Task<bool> showSmsTemplateEditorDialog(QWidget* context, ProviderContaine
                                               std::optional<SmsTemplate> copyFrom) {
     SmsTemplateEditorDialog* content =
         openSmsTemplateEditorDialog(context, container, std::move(existing), std::move(copyFrom));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return false;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     co_return result.toBool();
 }
 

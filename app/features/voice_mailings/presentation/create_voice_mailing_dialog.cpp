@@ -3,6 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
@@ -41,15 +42,7 @@ namespace mailings {
 namespace {
 constexpr int voiceDialogPadding = 20;
 constexpr int voiceLeftColumnWidth = 340;
-constexpr int voiceCardPadding = 12;
 constexpr int voicePreviewTextHeight = 160;
-
-void voiceClearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 }  // namespace
 
 VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selectedClients) {
@@ -63,102 +56,22 @@ VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selec
 // ---- VoiceTemplateCard
 
 VoiceTemplateCard::VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent)
-    : QAbstractButton(parent), template_(std::move(voiceTemplate)), chosen_(chosen) {
-    setObjectName(u"voiceTemplateCard%1"_s.arg(template_.id));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(template_.isActive ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setEnabled(template_.isActive);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setText(template_.displayTitle(localeOf(this)));
-}
-
-QSize VoiceTemplateCard::sizeHint() const {
-    const QFontMetrics title(theme::uiFont(14, QFont::DemiBold));
-    const QFontMetrics body(theme::uiFont(13));
-    const bool hasBody = !template_.contentFor(localeOf(this)).value_or(QString()).isEmpty();
-    return {360, voiceCardPadding * 2 + title.height() + (hasBody ? 4 + 2 * body.lineSpacing() : 0)};
-}
-
-void VoiceTemplateCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.45);
-    const QColor primary = AppColors::primaryColor();
-    const qreal pen = chosen_ ? 2 : 1;
-    p.setPen(QPen(chosen_ ? primary : AppTheme::colors().outline, pen));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 10, 10);
-    if (hasFocus()) {
-        p.setPen(QPen(withAlpha(primary, 0.6), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
-    }
-    const QString lang = localeOf(this);
-    QRect inner = rect().adjusted(voiceCardPadding, voiceCardPadding, -voiceCardPadding, -voiceCardPadding);
-    if (chosen_) {
-        p.setFont(theme::iconFont(20));
-        p.setPen(primary);
-        p.drawText(QRect(inner.right() - 20, inner.top(), 20, 20), Qt::AlignCenter, QString(QChar(icons::check)));
-        inner.setRight(inner.right() - 28);
-    }
-    const QFont titleFont = theme::uiFont(14, QFont::DemiBold);
-    const QFontMetrics tm(titleFont);
-    p.setFont(titleFont);
-    p.setPen(AppTheme::colors().onSurface);
-    p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
-    const QString content = template_.contentFor(lang).value_or(QString()).replace(u'\n', u' ');
-    if (content.isEmpty()) return;
-    p.setFont(theme::uiFont(13));
-    p.setPen(mutedColor());
-    const QRect body(inner.left(), inner.top() + tm.height() + 4, inner.width(),
-                     2 * QFontMetrics(theme::uiFont(13)).lineSpacing());
-    // Two lines at most: what does not fit ends in an ellipsis on the second.
-    const QFontMetrics bm(theme::uiFont(13));
-    QString first = content;
-    int cut = int(first.size());
-    while (cut > 1 && bm.horizontalAdvance(first.left(cut)) > body.width()) --cut;
-    if (cut < first.size()) {
-        const int space = int(first.lastIndexOf(u' ', cut - 1));
-        if (space > 0) cut = space;
-    }
-    p.drawText(QRect(body.left(), body.top(), body.width(), bm.height()), Qt::AlignLeft, first.left(cut));
-    const QString rest = content.mid(cut).trimmed();
-    if (!rest.isEmpty())
-        p.drawText(QRect(body.left(), body.top() + bm.lineSpacing(), body.width(), bm.height()), Qt::AlignLeft,
-                   bm.elidedText(rest, Qt::ElideRight, body.width()));
-}
+    : MailingTemplateCard(u"voiceTemplateCard%1"_s.arg(voiceTemplate.id), voiceTemplate.displayTitle(localeOf()),
+                          voiceTemplate.contentFor(localeOf()).value_or(QString()), voiceTemplate.isActive, chosen,
+                          parent),
+      template_(std::move(voiceTemplate)) {}
 
 // ---- VoiceTemplateStep
 
 VoiceTemplateStep::VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
                                      std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent)
-    : QWidget(parent),
+    : MailingTemplateStep(
+          u"voiceTemplateStep"_s, u"voiceTemplateList"_s, [] { return l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"); },
+          parent),
       container_(container),
       shopId_(shopId),
       chosen_(std::move(chosen)),
       onSelect_(std::move(onSelect)) {
-    setObjectName(u"voiceTemplateStep"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    column->addWidget(stack_);
-    auto* spinnerBox = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerBox);
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setObjectName(u"voiceTemplateList"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setProperty("role", u"clearScroll"_s);
-    auto* listBox = new QWidget(scroll);
-    list_ = new QVBoxLayout(listBox);
-    list_->setContentsMargins(0, 0, 8, 0);
-    list_->setSpacing(8);
-    scroll->setWidget(listBox);
-    stack_->addWidget(scroll);
     subscriptions_ += container_.listen(voiceTemplatesProvider(shopId_), [this] { rebuild(); });
     rebuild();
 }
@@ -170,46 +83,18 @@ void VoiceTemplateStep::setChosen(std::optional<VoiceTemplate> chosen) {
     rebuild();
 }
 
-QString VoiceTemplateStep::emptyText() const {
-    auto* text = qobject_cast<EmptyText*>(empty_);
-    return text && stack_->currentWidget() == empty_ ? text->text() : QString();
-}
-
 void VoiceTemplateStep::rebuild() {
     const AsyncValue<QList<VoiceTemplate>> value = container_.read(voiceTemplatesProvider(shopId_));
-    voiceClearLayout(list_);
     cards_.clear();
-    if (empty_) {
-        stack_->removeWidget(empty_);
-        delete empty_;
-        empty_ = nullptr;
-    }
-    const auto showEmpty = [this](const QString& text) {
-        empty_ = new EmptyText(text, std::nullopt, stack_);
-        stack_->addWidget(empty_);
-        stack_->setCurrentWidget(empty_);
-    };
-    if (value.hasError() && !value.isLoading()) return showEmpty(value.error().message);
-    if (!value.hasValue()) {
-        stack_->setCurrentIndex(0);
-        return;
-    }
-    if (value.value().isEmpty()) return showEmpty(l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"));
+    if (!start(value)) return;
     for (const VoiceTemplate& t : value.value()) {
-        auto* card = new VoiceTemplateCard(t, chosen_ && chosen_->id == t.id, list_->parentWidget());
-        connect(card, &QAbstractButton::clicked, this, [this, t] {
+        auto* card = new VoiceTemplateCard(t, chosen_ && chosen_->id == t.id, listBox());
+        addCard(card, [this, t] {
             if (onSelect_) onSelect_(t);
         });
-        list_->addWidget(card);
         cards_ << card;
     }
-    list_->addStretch(1);
-    stack_->setCurrentIndex(1);
-}
-
-void VoiceTemplateStep::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) rebuild();
-    QWidget::changeEvent(event);
+    finish();
 }
 
 // ---- CreateVoiceMailingDialog
@@ -577,25 +462,16 @@ QSize CreateVoiceMailingDialog::sizeHint() const { return {1040, 720}; }
 
 CreateVoiceMailingDialog* openCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
                                                        std::optional<VoiceTemplate> initialTemplate) {
-    OverlayHost* host = OverlayHost::of(context);
     const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
-    if (!host || !shopId) return nullptr;
+    if (!OverlayHost::of(context) || !shopId) return nullptr;
     auto* content = new CreateVoiceMailingDialog(container, *shopId, std::move(initialTemplate));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = 1040;
-    options.maxWidth = 1040;
-    options.padding = voiceDialogPadding;
-    host->open(content, options);
-    return content;
+    return openMailingDialog(context, content, 1040, voiceDialogPadding) ? content : nullptr;
 }
 
 QCoro::Task<std::optional<qint64>> showCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
                                                                 std::optional<VoiceTemplate> initialTemplate) {
     CreateVoiceMailingDialog* content = openCreateVoiceMailingDialog(context, container, std::move(initialTemplate));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return std::nullopt;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     if (result.isValid() && result.canConvert<qint64>()) co_return result.toLongLong();
     co_return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // The dialog that sends one voice template as calls to chosen clients, now or at a planned time.
 // Calls beyond the shop's voice credits are charged to the wallet: the user confirms that first.
 #include "core/state/subscription.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "features/voice_mailings/data/voice_models.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -40,24 +41,18 @@ VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selec
 
 // One template of the first step: its title and up to two lines of its text, a thick outline and
 // a tick when chosen; faded and deaf when inactive.
-class VoiceTemplateCard : public QAbstractButton {
+class VoiceTemplateCard : public MailingTemplateCard {
     Q_OBJECT
 public:
     VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent = nullptr);
     const VoiceTemplate& voiceTemplate() const { return template_; }
-    bool isChosen() const { return chosen_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     VoiceTemplate template_;
-    bool chosen_ = false;
 };
 
 // The first step: the shop's voice templates, a spinner while they load, the failure or "none".
-class VoiceTemplateStep : public QWidget {
+class VoiceTemplateStep : public MailingTemplateStep {
     Q_OBJECT
 public:
     VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
@@ -65,21 +60,15 @@ public:
     ~VoiceTemplateStep() override;
     void setChosen(std::optional<VoiceTemplate> chosen);
     QList<VoiceTemplateCard*> cards() const { return cards_; }
-    // The text shown instead of cards; empty while cards or the spinner show.
-    QString emptyText() const;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void rebuild() override;
 
 private:
-    void rebuild();
     ProviderContainer& container_;
     qint64 shopId_;
     std::optional<VoiceTemplate> chosen_;
     std::function<void(const VoiceTemplate&)> onSelect_;
-    QVBoxLayout* list_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    QWidget* empty_ = nullptr;
     QList<VoiceTemplateCard*> cards_;
     Subscriptions subscriptions_;
 };

@@ -4,6 +4,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
 #include "shared/l10n/l10n.h"
@@ -375,19 +376,14 @@ QSize VoiceTemplateEditorDialog::sizeHint() const { return {dialogWidth, 620}; }
 VoiceTemplateEditorDialog* openVoiceTemplateEditorDialog(QWidget* context, ProviderContainer& container,
                                                          std::optional<VoiceTemplate> existing,
                                                          std::optional<VoiceTemplate> copyFrom) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) return nullptr;
+    if (!OverlayHost::of(context)) return nullptr;
     auto* content = new VoiceTemplateEditorDialog(container, std::move(existing), std::move(copyFrom));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = VoiceTemplateEditorDialog::dialogWidth;
-    options.maxWidth = VoiceTemplateEditorDialog::dialogWidth;
-    options.padding = voiceEditorPadding;
-    options.initialFocus = content->mode() == VoiceTemplateEditorDialog::Mode::Edit
-                               ? static_cast<QWidget*>(content->contentEdit(0))
-                               : content->nameField()->edit();
-    host->open(content, options);
-    return content;
+    QWidget* focus = content->mode() == VoiceTemplateEditorDialog::Mode::Edit
+                         ? static_cast<QWidget*>(content->contentEdit(0))
+                         : content->nameField()->edit();
+    return openMailingDialog(context, content, VoiceTemplateEditorDialog::dialogWidth, voiceEditorPadding, focus)
+               ? content
+               : nullptr;
 }
 
 QCoro::Task<bool> showVoiceTemplateEditorDialog(QWidget* context, ProviderContainer& container,
@@ -395,9 +391,7 @@ QCoro::Task<bool> showVoiceTemplateEditorDialog(QWidget* context, ProviderContai
                                                 std::optional<VoiceTemplate> copyFrom) {
     VoiceTemplateEditorDialog* content =
         openVoiceTemplateEditorDialog(context, container, std::move(existing), std::move(copyFrom));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return false;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     co_return result.toBool();
 }
 
