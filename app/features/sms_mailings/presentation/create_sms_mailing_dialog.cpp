@@ -279,51 +279,22 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    back_ = new AppButton(AppButton::Variant::Text, this);
-    back_->setObjectName(u"smsDialogBack"_s);
-    back_->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
-    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
-    header->addWidget(back_);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    header->addWidget(title_, 1);
-    close_ = new AppButton(AppButton::Variant::Text, this);
-    close_->setObjectName(u"smsDialogClose"_s);
-    close_->setIcon(glyphIcon(icons::close, mutedColor(), 20));
-    connect(close_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    header->addWidget(close_);
-    column->addLayout(header);
-
-    phoneBanner_ = new MailingBanner(AppColors::errorColor(), icons::block, QString(), this);
-    phoneBanner_->setObjectName(u"smsPhoneBanner"_s);
-    column->addWidget(phoneBanner_);
-    serviceBanner_ = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), this);
-    serviceBanner_->setObjectName(u"smsServiceBanner"_s);
-    column->addWidget(serviceBanner_);
-
-    steps_ = new QStackedWidget(this);
-    column->addWidget(steps_, 1);
+    MailingSendFrame frame = buildMailingSendFrame(this, column, u"sms"_s, [this] { goBack(); });
+    back_ = frame.back;
+    title_ = frame.title;
+    close_ = frame.close;
+    phoneBanner_ = frame.phoneBanner;
+    serviceBanner_ = frame.serviceBanner;
+    steps_ = frame.steps;
     templateStep_ = new SmsTemplateStep(
         container_, shopId_, template_, [this](const SmsTemplate& t) { chooseTemplate(t); }, steps_);
     steps_->addWidget(templateStep_);
 
     // The recipients: a narrow scrolling column, the picker beside it.
-    auto* recipients = new QWidget(steps_);
-    auto* row = new QHBoxLayout(recipients);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    auto* leftScroll = new QScrollArea(recipients);
-    leftScroll->setObjectName(u"smsDialogLeft"_s);
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    leftScroll->setProperty("role", u"clearScroll"_s);
-    leftScroll->setFixedWidth(createsms::leftColumnWidth);
-    auto* left = new QWidget(leftScroll);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 8, 0);
-    leftColumn->setSpacing(12);
+    buildMailingRecipients(frame, u"sms"_s, createsms::leftColumnWidth);
+    QWidget* recipients = frame.recipients;
+    QWidget* left = frame.left;
+    QVBoxLayout* leftColumn = frame.leftColumn;
 
     previewCard_ = new QFrame(left);
     previewCard_->setObjectName(u"smsPreviewCard"_s);
@@ -383,8 +354,7 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     currencyColumn->addLayout(currencyRow_);
     leftColumn->addWidget(currencyBox_);
     leftColumn->addStretch(1);
-    leftScroll->setWidget(left);
-    row->addWidget(leftScroll);
+    frame.leftScroll->setWidget(left);
 
     folderChips_ =
         new FolderChips(container_, shopId_, folderId_, [this](std::optional<qint64> id) { chooseFolder(id); });
@@ -395,41 +365,20 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     picker_ = new RecipientPicker(
         {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
         recipients);
-    row->addWidget(picker_, 1);
-    steps_->addWidget(recipients);
+    frame.recipientsRow->addWidget(picker_, 1);
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(u"smsDialogFooter"_s);
-    auto* footerColumn = new QVBoxLayout(footer_);
-    footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(8);
-    errorLabel_ = plainLabel(u"errorText"_s, footer_, true);
-    errorLabel_->setObjectName(u"smsDialogError"_s);
-    errorLabel_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
-    footerColumn->addWidget(errorLabel_);
+    buildMailingSendFooter(this, column, frame, u"sms"_s, [this] { submit(); });
+    footer_ = frame.footer;
+    errorLabel_ = frame.error;
+    selectedLabel_ = frame.selected;
+    cancel_ = frame.cancel;
+    send_ = frame.send;
     creditBanner_ = new MailingBanner(AppColors::errorColor(), icons::sms, QString(), footer_);
     creditBanner_->setObjectName(u"smsCreditBanner"_s);
-    footerColumn->addWidget(creditBanner_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    selectedLabel_ = plainLabel(u"smsSelectedCount"_s, footer_);
-    selectedLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
-    buttons->addWidget(selectedLabel_);
+    frame.footerColumn->insertWidget(1, creditBanner_);
     estimateLabel_ = plainLabel(u"mutedText"_s, footer_);
     estimateLabel_->setObjectName(u"smsEstimate"_s);
-    buttons->addWidget(estimateLabel_);
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, footer_);
-    cancel_->setObjectName(u"smsDialogCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    buttons->addWidget(cancel_);
-    send_ = new AppButton(QString(), AppButton::Variant::Filled, footer_);
-    send_->setObjectName(u"smsDialogSend"_s);
-    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
-    connect(send_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(send_);
-    footerColumn->addLayout(buttons);
-    column->addWidget(footer_);
+    frame.buttons->insertWidget(1, estimateLabel_);
 
     const QString statusPath = QString::fromUtf16(smsServiceStatusPath);
     const auto redraw = [this] { render(); };

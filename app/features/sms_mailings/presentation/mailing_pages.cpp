@@ -476,6 +476,89 @@ void MailingTemplateStep::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+// ---- the send dialogs' frame
+
+MailingSendFrame buildMailingSendFrame(DialogContent* content, QVBoxLayout* column, const QString& prefix,
+                                       std::function<void()> onBack) {
+    MailingSendFrame f;
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    f.back = new AppButton(AppButton::Variant::Text, content);
+    f.back->setObjectName(prefix + u"DialogBack"_s);
+    f.back->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
+    QObject::connect(f.back, &QAbstractButton::clicked, content, std::move(onBack));
+    header->addWidget(f.back);
+    f.title = plainLabel(u"dialogTitle"_s, content);
+    header->addWidget(f.title, 1);
+    f.close = new AppButton(AppButton::Variant::Text, content);
+    f.close->setObjectName(prefix + u"DialogClose"_s);
+    f.close->setIcon(glyphIcon(icons::close, mutedColor(), 20));
+    QObject::connect(f.close, &QAbstractButton::clicked, content, [content] { content->closeDialog(); });
+    header->addWidget(f.close);
+    column->addLayout(header);
+
+    f.phoneBanner = new MailingBanner(AppColors::errorColor(), icons::block, QString(), content);
+    f.phoneBanner->setObjectName(prefix + u"PhoneBanner"_s);
+    column->addWidget(f.phoneBanner);
+    f.serviceBanner = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), content);
+    f.serviceBanner->setObjectName(prefix + u"ServiceBanner"_s);
+    column->addWidget(f.serviceBanner);
+
+    f.steps = new QStackedWidget(content);
+    column->addWidget(f.steps, 1);
+    return f;
+}
+
+void buildMailingRecipients(MailingSendFrame& f, const QString& prefix, int leftWidth) {
+    f.recipients = new QWidget(f.steps);
+    f.recipientsRow = new QHBoxLayout(f.recipients);
+    f.recipientsRow->setContentsMargins(0, 0, 0, 0);
+    f.recipientsRow->setSpacing(16);
+    f.leftScroll = new QScrollArea(f.recipients);
+    f.leftScroll->setObjectName(prefix + u"DialogLeft"_s);
+    f.leftScroll->setFrameShape(QFrame::NoFrame);
+    f.leftScroll->setWidgetResizable(true);
+    f.leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    f.leftScroll->setProperty("role", u"clearScroll"_s);
+    f.leftScroll->setFixedWidth(leftWidth);
+    f.left = new QWidget(f.leftScroll);
+    f.leftColumn = new QVBoxLayout(f.left);
+    f.leftColumn->setContentsMargins(0, 0, 8, 0);
+    f.leftColumn->setSpacing(12);
+    f.recipientsRow->addWidget(f.leftScroll);
+    f.steps->addWidget(f.recipients);
+}
+
+void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, MailingSendFrame& f, const QString& prefix,
+                            std::function<void()> onSend) {
+    f.footer = new QWidget(content);
+    f.footer->setObjectName(prefix + u"DialogFooter"_s);
+    f.footerColumn = new QVBoxLayout(f.footer);
+    f.footerColumn->setContentsMargins(0, 0, 0, 0);
+    f.footerColumn->setSpacing(8);
+    f.error = plainLabel(u"errorText"_s, f.footer, true);
+    f.error->setObjectName(prefix + u"DialogError"_s);
+    f.error->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
+    f.footerColumn->addWidget(f.error);
+    f.buttons = new QHBoxLayout;
+    f.buttons->setSpacing(12);
+    f.selected = plainLabel(prefix + u"SelectedCount"_s, f.footer);
+    f.selected->setFont(theme::uiFont(14, QFont::DemiBold));
+    f.buttons->addWidget(f.selected);
+    f.buttons->addStretch(1);
+    f.cancel = new AppButton(QString(), AppButton::Variant::Text, f.footer);
+    f.cancel->setObjectName(prefix + u"DialogCancel"_s);
+    QObject::connect(f.cancel, &QAbstractButton::clicked, content, [content] { content->closeDialog(); });
+    f.buttons->addWidget(f.cancel);
+    f.send = new AppButton(QString(), AppButton::Variant::Filled, f.footer);
+    f.send->setObjectName(prefix + u"DialogSend"_s);
+    f.send->setIcon(glyphIcon(icons::send, Qt::white, 18));
+    QObject::connect(f.send, &QAbstractButton::clicked, content, std::move(onSend));
+    f.buttons->addWidget(f.send);
+    f.footerColumn->addLayout(f.buttons);
+    column->addWidget(f.footer);
+}
+
 // ---- the detail frame
 
 MailingDetailFrame::MailingDetailFrame(const QString& prefix, const QString& title, std::function<void()> onBack,

@@ -28,6 +28,7 @@ class ProviderContainer;
 class QStackedWidget;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
@@ -35,6 +36,7 @@ class QVBoxLayout;
 namespace mailings {
 
 class EmptyText;
+class MailingBanner;
 class StatsRow;
 
 // "Все" and the five statuses of a single message or call; a click chooses it (none is all).
@@ -273,6 +275,42 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_ = nullptr;
 };
+
+// The frame of a send dialog, built into its column: back, the title and close over the banners of
+// an unconfirmed phone and of a service that is down, then the steps; the second step is the
+// recipients page: a narrow scrolling column beside the room for the picker; under the steps the
+// footer: the error, then the count of the chosen, cancel (it closes) and send. The parts are
+// named prefix + "DialogBack", "DialogClose", "PhoneBanner", "ServiceBanner", "DialogLeft",
+// "DialogFooter", "DialogError", "SelectedCount", "DialogCancel", "DialogSend"; the channel adds
+// what it has of its own into the layouts handed back.
+struct MailingSendFrame {
+    AppButton* back = nullptr;
+    QLabel* title = nullptr;
+    AppButton* close = nullptr;
+    MailingBanner* phoneBanner = nullptr;
+    MailingBanner* serviceBanner = nullptr;
+    QStackedWidget* steps = nullptr;
+    QWidget* recipients = nullptr;
+    QHBoxLayout* recipientsRow = nullptr;
+    QScrollArea* leftScroll = nullptr;
+    QWidget* left = nullptr;
+    QVBoxLayout* leftColumn = nullptr;
+    QWidget* footer = nullptr;
+    QVBoxLayout* footerColumn = nullptr;
+    QLabel* error = nullptr;
+    QHBoxLayout* buttons = nullptr;
+    QLabel* selected = nullptr;
+    AppButton* cancel = nullptr;
+    AppButton* send = nullptr;
+};
+// The header, banners and steps (the template step is the caller's to add first).
+MailingSendFrame buildMailingSendFrame(DialogContent* content, QVBoxLayout* column, const QString& prefix,
+                                       std::function<void()> onBack);
+// The recipients page (added to the steps) with its left column of leftWidth.
+void buildMailingRecipients(MailingSendFrame& frame, const QString& prefix, int leftWidth);
+// The footer under the steps; send calls onSend.
+void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, MailingSendFrame& frame, const QString& prefix,
+                            std::function<void()> onSend);
 
 // A mailing's detail: back, the title, refresh and the cancel of the whole mailing over a spinner,
 // the error with its retry, or the body the page builds into bodySlot().

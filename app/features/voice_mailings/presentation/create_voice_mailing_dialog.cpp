@@ -112,50 +112,21 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    back_ = new AppButton(AppButton::Variant::Text, this);
-    back_->setObjectName(u"voiceDialogBack"_s);
-    back_->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
-    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
-    header->addWidget(back_);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    header->addWidget(title_, 1);
-    close_ = new AppButton(AppButton::Variant::Text, this);
-    close_->setObjectName(u"voiceDialogClose"_s);
-    close_->setIcon(glyphIcon(icons::close, mutedColor(), 20));
-    connect(close_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    header->addWidget(close_);
-    column->addLayout(header);
-
-    phoneBanner_ = new MailingBanner(AppColors::errorColor(), icons::block, QString(), this);
-    phoneBanner_->setObjectName(u"voicePhoneBanner"_s);
-    column->addWidget(phoneBanner_);
-    serviceBanner_ = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), this);
-    serviceBanner_->setObjectName(u"voiceServiceBanner"_s);
-    column->addWidget(serviceBanner_);
-
-    steps_ = new QStackedWidget(this);
-    column->addWidget(steps_, 1);
+    MailingSendFrame frame = buildMailingSendFrame(this, column, u"voice"_s, [this] { goBack(); });
+    back_ = frame.back;
+    title_ = frame.title;
+    close_ = frame.close;
+    phoneBanner_ = frame.phoneBanner;
+    serviceBanner_ = frame.serviceBanner;
+    steps_ = frame.steps;
     templateStep_ = new VoiceTemplateStep(
         container_, shopId_, template_, [this](const VoiceTemplate& t) { chooseTemplate(t); }, steps_);
     steps_->addWidget(templateStep_);
 
-    auto* recipients = new QWidget(steps_);
-    auto* row = new QHBoxLayout(recipients);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    auto* leftScroll = new QScrollArea(recipients);
-    leftScroll->setObjectName(u"voiceDialogLeft"_s);
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    leftScroll->setProperty("role", u"clearScroll"_s);
-    leftScroll->setFixedWidth(voiceLeftColumnWidth);
-    auto* left = new QWidget(leftScroll);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 8, 0);
-    leftColumn->setSpacing(12);
+    buildMailingRecipients(frame, u"voice"_s, voiceLeftColumnWidth);
+    QWidget* recipients = frame.recipients;
+    QWidget* left = frame.left;
+    QVBoxLayout* leftColumn = frame.leftColumn;
 
     previewCard_ = new QFrame(left);
     previewCard_->setObjectName(u"voicePreviewCard"_s);
@@ -207,8 +178,7 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     schedule_->setObjectName(u"voiceScheduleField"_s);
     leftColumn->addWidget(schedule_);
     leftColumn->addStretch(1);
-    leftScroll->setWidget(left);
-    row->addWidget(leftScroll);
+    frame.leftScroll->setWidget(left);
 
     RecipientPicker::Options options;
     options.debtorTest = [](const MailingClient& c) { return c.isDebtor(); };
@@ -217,35 +187,14 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     picker_ = new RecipientPicker(
         {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
         recipients);
-    row->addWidget(picker_, 1);
-    steps_->addWidget(recipients);
+    frame.recipientsRow->addWidget(picker_, 1);
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(u"voiceDialogFooter"_s);
-    auto* footerColumn = new QVBoxLayout(footer_);
-    footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(8);
-    errorLabel_ = plainLabel(u"errorText"_s, footer_, true);
-    errorLabel_->setObjectName(u"voiceDialogError"_s);
-    errorLabel_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
-    footerColumn->addWidget(errorLabel_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    selectedLabel_ = plainLabel(u"voiceSelectedCount"_s, footer_);
-    selectedLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
-    buttons->addWidget(selectedLabel_);
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, footer_);
-    cancel_->setObjectName(u"voiceDialogCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    buttons->addWidget(cancel_);
-    send_ = new AppButton(QString(), AppButton::Variant::Filled, footer_);
-    send_->setObjectName(u"voiceDialogSend"_s);
-    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
-    connect(send_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(send_);
-    footerColumn->addLayout(buttons);
-    column->addWidget(footer_);
+    buildMailingSendFooter(this, column, frame, u"voice"_s, [this] { submit(); });
+    footer_ = frame.footer;
+    errorLabel_ = frame.error;
+    selectedLabel_ = frame.selected;
+    cancel_ = frame.cancel;
+    send_ = frame.send;
 
     const QString statusPath = QString::fromUtf16(voiceServiceStatusPath);
     const auto redraw = [this] { render(); };
