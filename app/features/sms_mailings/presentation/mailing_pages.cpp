@@ -14,6 +14,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -557,6 +558,58 @@ void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, Mailing
     f.buttons->addWidget(f.send);
     f.footerColumn->addLayout(f.buttons);
     column->addWidget(f.footer);
+}
+
+// ---- the template editors' frame
+
+MailingEditorFrame buildMailingEditorFrame(QWidget* content, QVBoxLayout* column, const QString& prefix) {
+    MailingEditorFrame f;
+    f.title = plainLabel(u"dialogTitle"_s, content);
+    column->addWidget(f.title);
+    f.scroll = new QScrollArea(content);
+    f.scroll->setObjectName(prefix + u"EditorBody"_s);
+    f.scroll->setProperty("role", u"clearScroll"_s);
+    f.scroll->setFrameShape(QFrame::NoFrame);
+    f.scroll->setWidgetResizable(true);
+    f.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    f.body = new QWidget(f.scroll);
+    f.fields = new QVBoxLayout(f.body);
+    f.fields->setContentsMargins(0, 0, 8, 0);
+    f.fields->setSpacing(10);
+    f.name = new TextField(f.body);
+    f.name->setObjectName(prefix + u"TemplateName"_s);
+    f.fields->addWidget(f.name);
+    f.scroll->setWidget(f.body);
+    column->addWidget(f.scroll, 1);
+    return f;
+}
+
+QLabel* mailingEditorErrorBox(const QString& name, QWidget* parent) {
+    QLabel* box = plainLabel(name, parent, true);
+    box->setObjectName(name);
+    box->setContentsMargins(12, 10, 12, 10);
+    box->setStyleSheet(u"#%1 { color: %2; background: %3; border-radius: 8px; }"_s.arg(
+        name, AppColors::errorColor().name(), withAlpha(AppColors::errorColor(), 0.1).name(QColor::HexArgb)));
+    return box;
+}
+
+MailingEditorButtons addMailingEditorButtons(DialogContent* content, QVBoxLayout* column, const QString& prefix,
+                                             std::function<bool()> saving, std::function<void()> onSave) {
+    MailingEditorButtons b;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    b.cancel = new AppButton(QString(), AppButton::Variant::Text, content);
+    b.cancel->setObjectName(prefix + u"EditorCancel"_s);
+    QObject::connect(b.cancel, &QAbstractButton::clicked, content, [content, saving = std::move(saving)] {
+        if (!saving()) content->closeDialog(false);
+    });
+    buttons->addWidget(b.cancel);
+    b.save = new AppButton(QString(), AppButton::Variant::Filled, content);
+    b.save->setObjectName(prefix + u"EditorSave"_s);
+    QObject::connect(b.save, &QAbstractButton::clicked, content, std::move(onSave));
+    buttons->addWidget(b.save);
+    column->addLayout(buttons);
+    return b;
 }
 
 // ---- the detail frame

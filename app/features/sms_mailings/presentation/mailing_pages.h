@@ -29,6 +29,7 @@ class QStackedWidget;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class TextField;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
@@ -311,6 +312,26 @@ void buildMailingRecipients(MailingSendFrame& frame, const QString& prefix, int 
 // The footer under the steps; send calls onSend.
 void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, MailingSendFrame& frame, const QString& prefix,
                             std::function<void()> onSend);
+
+// The frame of a template editor, built into its column: the title over a scrolling column of
+// fields with the name first (named prefix + "EditorBody", prefix + "TemplateName").
+struct MailingEditorFrame {
+    QLabel* title = nullptr;
+    QScrollArea* scroll = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* fields = nullptr;
+    TextField* name = nullptr;
+};
+MailingEditorFrame buildMailingEditorFrame(QWidget* content, QVBoxLayout* column, const QString& prefix);
+// The editor's error on a faint error tone, named name.
+QLabel* mailingEditorErrorBox(const QString& name, QWidget* parent);
+// Cancel (it closes with false, though not while saving) and save, at the right of the foot.
+struct MailingEditorButtons {
+    AppButton* cancel = nullptr;
+    AppButton* save = nullptr;
+};
+MailingEditorButtons addMailingEditorButtons(DialogContent* content, QVBoxLayout* column, const QString& prefix,
+                                             std::function<bool()> saving, std::function<void()> onSave);
 
 // A mailing's detail: back, the title, refresh and the cancel of the whole mailing over a spinner,
 // the error with its retry, or the body the page builds into bodySlot().

@@ -146,23 +146,12 @@ SmsTemplateEditorDialog::SmsTemplateEditorDialog(ProviderContainer& container, s
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    column->addWidget(title_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(u"smsEditorBody"_s);
-    scroll_->setProperty("role", u"clearScroll"_s);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_ = new QWidget(scroll_);
-    auto* fields = new QVBoxLayout(body_);
-    fields->setContentsMargins(0, 0, 8, 0);
-    fields->setSpacing(10);
-
-    name_ = new TextField(body_);
-    name_->setObjectName(u"smsTemplateName"_s);
-    fields->addWidget(name_);
+    MailingEditorFrame frame = buildMailingEditorFrame(this, column, u"sms"_s);
+    title_ = frame.title;
+    scroll_ = frame.scroll;
+    body_ = frame.body;
+    name_ = frame.name;
+    QVBoxLayout* fields = frame.fields;
 
     typeLabel_ = plainLabel(u"fieldLabel"_s, body_);
     fields->addWidget(typeLabel_);
@@ -218,33 +207,18 @@ SmsTemplateEditorDialog::SmsTemplateEditorDialog(ProviderContainer& container, s
     variableFlow_->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(variableBox_);
 
-    errorBox_ = plainLabel(u"smsEditorError"_s, body_, true);
-    errorBox_->setObjectName(u"smsEditorError"_s);
-    errorBox_->setContentsMargins(12, 10, 12, 10);
-    errorBox_->setStyleSheet(u"#smsEditorError { color: %1; background: %2; border-radius: 8px; }"_s.arg(
-        AppColors::errorColor().name(), withAlpha(AppColors::errorColor(), 0.1).name(QColor::HexArgb)));
+    errorBox_ = mailingEditorErrorBox(u"smsEditorError"_s, body_);
     fields->addWidget(errorBox_);
     note_ = plainLabel(u"mutedText"_s, body_, true);
     note_->setFont(theme::uiFont(12));
     note_->setStyleSheet(u"color: %1;"_s.arg(mutedColor().name()));
     fields->addWidget(note_);
     fields->addStretch(1);
-    scroll_->setWidget(body_);
-    column->addWidget(scroll_, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, this);
-    cancel_->setObjectName(u"smsEditorCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (!saving_) closeDialog(false);
-    });
-    buttons->addWidget(cancel_);
-    save_ = new AppButton(QString(), AppButton::Variant::Filled, this);
-    save_->setObjectName(u"smsEditorSave"_s);
-    connect(save_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    const MailingEditorButtons buttons = addMailingEditorButtons(
+        this, column, u"sms"_s, [this] { return saving_; }, [this] { submit(); });
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
 
     // The source template seeds every field.
     const std::optional<SmsTemplate>& source = existing_ ? existing_ : copyFrom_;
