@@ -614,6 +614,13 @@ MailingEditorButtons addMailingEditorButtons(DialogContent* content, QVBoxLayout
 
 // ---- the detail frame
 
+ProgressLine* mailingDetailProgress(qint64 total, qint64 completed, qint64 failed, QWidget* parent) {
+    if (total <= 0) return nullptr;
+    const bool endedWithFailures = failed > 0 && completed + failed == total;
+    return new ProgressLine(double(completed + failed) / double(total),
+                            endedWithFailures ? AppColors::errorColor() : AppColors::primaryColor(), parent);
+}
+
 MailingDetailFrame::MailingDetailFrame(const QString& prefix, const QString& title, std::function<void()> onBack,
                                        std::function<void()> onReload, std::function<void()> onCancel, QWidget* parent)
     : QWidget(parent) {

@@ -38,6 +38,7 @@ namespace mailings {
 
 class EmptyText;
 class MailingBanner;
+class ProgressLine;
 class StatsRow;
 
 // "Все" and the five statuses of a single message or call; a click chooses it (none is all).
@@ -332,6 +333,10 @@ struct MailingEditorButtons {
 };
 MailingEditorButtons addMailingEditorButtons(DialogContent* content, QVBoxLayout* column, const QString& prefix,
                                              std::function<bool()> saving, std::function<void()> onSave);
+
+// A mailing's progress on its detail page: (completed + failed) of total, in the error colour only
+// when it ended with failures; null without a total.
+ProgressLine* mailingDetailProgress(qint64 total, qint64 completed, qint64 failed, QWidget* parent);
 
 // A mailing's detail: back, the title, refresh and the cancel of the whole mailing over a spinner,
 // the error with its retry, or the body the page builds into bodySlot().

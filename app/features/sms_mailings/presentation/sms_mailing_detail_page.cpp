@@ -274,11 +274,7 @@ void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
     const qint64 total = m.totalSms.value_or(0);
     const qint64 completed = m.completedSms.value_or(0);
     const qint64 failed = m.failedSms.value_or(0);
-    if (total > 0) {
-        // Red only when it ended with failures.
-        const bool endedWithFailures = failed > 0 && completed + failed == total;
-        progress_ = new ProgressLine(double(completed + failed) / double(total),
-                                     endedWithFailures ? AppColors::errorColor() : AppColors::primaryColor(), summary);
+    if ((progress_ = mailingDetailProgress(total, completed, failed, summary))) {
         progress_->setObjectName(u"smsDetailProgress"_s);
         summary->body()->addWidget(progress_);
     }

@@ -69,10 +69,7 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
     const qint64 total = m.totalCalls.value_or(0);
     const qint64 completed = m.completedCalls.value_or(0);
     const qint64 failed = m.failedCalls.value_or(0);
-    if (total > 0) {
-        const bool endedWithFailures = failed > 0 && completed + failed == total;
-        progress_ = new ProgressLine(double(completed + failed) / double(total),
-                                     endedWithFailures ? AppColors::errorColor() : AppColors::primaryColor(), summary);
+    if ((progress_ = mailingDetailProgress(total, completed, failed, summary))) {
         progress_->setObjectName(u"voiceDetailProgress"_s);
         summary->body()->addWidget(progress_);
     }
