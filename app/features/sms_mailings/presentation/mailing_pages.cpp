@@ -91,6 +91,47 @@ void MailingStatusChips::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
+// ---- template cards
+
+MailingTileButtons addMailingTileActions(QWidget* tile, QVBoxLayout* column, const MailingTileActions& actions,
+                                         const QString& prefix, int glyphSize, bool primaryEdit) {
+    MailingTileButtons b;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    if (actions.edit) {
+        b.edit = iconButton(icons::edit, prefix + u"TemplateEdit"_s, tile, IconButtonTone::normal, glyphSize);
+        if (primaryEdit) setTone(b.edit, u"primary"_s);
+        b.edit->setToolTip(l10n::tr(u"Редактировать", u"Tahrirlash"));
+        QObject::connect(b.edit, &QToolButton::clicked, tile, actions.edit);
+        row->addWidget(b.edit);
+    }
+    if (actions.remove) {
+        b.remove = iconButton(icons::deleteOutline, prefix + u"TemplateDelete"_s, tile, IconButtonTone::destructive,
+                              glyphSize);
+        b.remove->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
+        QObject::connect(b.remove, &QToolButton::clicked, tile, actions.remove);
+        row->addWidget(b.remove);
+    }
+    if (actions.copy) {
+        b.copy = new AppButton(l10n::tr(u"Создать из шаблона", u"Shablondan yangi yaratish"), AppButton::Variant::Text,
+                               tile);
+        b.copy->setObjectName(prefix + u"TemplateCopy"_s);
+        b.copy->setIcon(glyphIcon(icons::copy, AppColors::primaryColor(), 18));
+        QObject::connect(b.copy, &QAbstractButton::clicked, tile, actions.copy);
+        row->addWidget(b.copy);
+    }
+    row->addStretch(1);
+    if (actions.send) {
+        b.send = new AppButton(l10n::tr(u"Отправить", u"Yuborish"), AppButton::Variant::Text, tile);
+        b.send->setObjectName(prefix + u"TemplateSend"_s);
+        b.send->setIcon(glyphIcon(icons::send, AppColors::primaryColor(), 18));
+        QObject::connect(b.send, &QAbstractButton::clicked, tile, actions.send);
+        row->addWidget(b.send);
+    }
+    column->addLayout(row);
+    return b;
+}
+
 // ---- the cards' grid
 
 void layMailingCards(const QList<QWidget*>& cards, QWidget* grid, int width, int cardHeight) {

@@ -60,6 +60,25 @@ private:
     QList<AppButton*> chips_;
 };
 
+// What a template card offers; a card shows a button only for what it is given.
+struct MailingTileActions {
+    std::function<void()> send;
+    std::function<void()> edit;
+    std::function<void()> remove;
+    std::function<void()> copy;
+};
+struct MailingTileButtons {
+    AppButton* send = nullptr;
+    QToolButton* edit = nullptr;
+    QToolButton* remove = nullptr;
+    AppButton* copy = nullptr;
+};
+// The card's row of actions under its text: edit and delete icons (glyphSize large; edit in the
+// primary tone when asked), copy, and send at the right; named prefix + "TemplateEdit",
+// "TemplateDelete", "TemplateCopy", "TemplateSend".
+MailingTileButtons addMailingTileActions(QWidget* tile, QVBoxLayout* column, const MailingTileActions& actions,
+                                         const QString& prefix, int glyphSize, bool primaryEdit);
+
 // The cards in as many columns of at most 520 px as fit the width, 12 px apart, each cardHeight
 // high; the grid is made tall enough to scroll to the last row.
 void layMailingCards(const QList<QWidget*>& cards, QWidget* grid, int width, int cardHeight);

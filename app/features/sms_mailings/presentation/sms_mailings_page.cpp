@@ -241,38 +241,11 @@ SmsTemplateTile::SmsTemplateTile(const SmsTemplate& t, const QString& language, 
     text_->setMaximumHeight(4 * lineH + 2);
     column->addWidget(text_, 1);
 
-    auto* actionsRow = new QHBoxLayout;
-    actionsRow->setSpacing(4);
-    if (actions_.edit) {
-        edit_ = iconButton(icons::edit, u"smsTemplateEdit"_s, this);
-        setTone(edit_, u"primary"_s);
-        edit_->setToolTip(l10n::tr(u"Редактировать", u"Tahrirlash"));
-        connect(edit_, &QToolButton::clicked, this, [this] { actions_.edit(); });
-        actionsRow->addWidget(edit_);
-    }
-    if (actions_.remove) {
-        delete_ = iconButton(icons::deleteOutline, u"smsTemplateDelete"_s, this, IconButtonTone::destructive);
-        delete_->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
-        connect(delete_, &QToolButton::clicked, this, [this] { actions_.remove(); });
-        actionsRow->addWidget(delete_);
-    }
-    if (actions_.copy) {
-        copy_ = new AppButton(l10n::tr(u"Создать из шаблона", u"Shablondan yangi yaratish"), AppButton::Variant::Text,
-                              this);
-        copy_->setObjectName(u"smsTemplateCopy"_s);
-        copy_->setIcon(glyphIcon(icons::copy, AppColors::primaryColor(), 18));
-        connect(copy_, &QPushButton::clicked, this, [this] { actions_.copy(); });
-        actionsRow->addWidget(copy_);
-    }
-    actionsRow->addStretch(1);
-    if (actions_.send) {
-        send_ = new AppButton(l10n::tr(u"Отправить", u"Yuborish"), AppButton::Variant::Text, this);
-        send_->setObjectName(u"smsTemplateSend"_s);
-        send_->setIcon(glyphIcon(icons::send, AppColors::primaryColor(), 18));
-        connect(send_, &QPushButton::clicked, this, [this] { actions_.send(); });
-        actionsRow->addWidget(send_);
-    }
-    column->addLayout(actionsRow);
+    const MailingTileButtons buttons = addMailingTileActions(this, column, actions_, u"sms"_s, 22, true);
+    send_ = buttons.send;
+    edit_ = buttons.edit;
+    delete_ = buttons.remove;
+    copy_ = buttons.copy;
 }
 
 void SmsTemplateTile::mouseReleaseEvent(QMouseEvent* event) {

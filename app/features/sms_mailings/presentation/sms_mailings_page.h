@@ -98,12 +98,7 @@ private:
 class SmsTemplateTile : public QFrame {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> send;
-        std::function<void()> edit;
-        std::function<void()> remove;
-        std::function<void()> copy;
-    };
+    using Actions = MailingTileActions;
     SmsTemplateTile(const SmsTemplate& t, const QString& language, Actions actions, QWidget* parent = nullptr);
     const SmsTemplate& smsTemplate() const { return template_; }
     AppButton* sendButton() const { return send_; }

@@ -223,37 +223,11 @@ VoiceTemplateTile::VoiceTemplateTile(ProviderContainer& container, qint64 shopId
         preview_ = new VoiceTemplateAudioPreview(container, shopId, t, this);
         column->addWidget(preview_);
     }
-    auto* actionRow = new QHBoxLayout;
-    actionRow->setSpacing(4);
-    if (actions_.edit) {
-        edit_ = iconButton(icons::edit, u"voiceTemplateEdit"_s, this, IconButtonTone::normal, 20);
-        edit_->setToolTip(l10n::tr(u"Редактировать", u"Tahrirlash"));
-        connect(edit_, &QToolButton::clicked, this, [this] { actions_.edit(); });
-        actionRow->addWidget(edit_);
-    }
-    if (actions_.remove) {
-        delete_ = iconButton(icons::deleteOutline, u"voiceTemplateDelete"_s, this, IconButtonTone::destructive, 20);
-        delete_->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
-        connect(delete_, &QToolButton::clicked, this, [this] { actions_.remove(); });
-        actionRow->addWidget(delete_);
-    }
-    if (actions_.copy) {
-        copy_ = new AppButton(l10n::tr(u"Создать из шаблона", u"Shablondan yangi yaratish"), AppButton::Variant::Text,
-                              this);
-        copy_->setObjectName(u"voiceTemplateCopy"_s);
-        copy_->setIcon(glyphIcon(icons::copy, AppColors::primaryColor(), 18));
-        connect(copy_, &QAbstractButton::clicked, this, [this] { actions_.copy(); });
-        actionRow->addWidget(copy_);
-    }
-    actionRow->addStretch(1);
-    if (actions_.send) {
-        send_ = new AppButton(l10n::tr(u"Отправить", u"Yuborish"), AppButton::Variant::Text, this);
-        send_->setObjectName(u"voiceTemplateSend"_s);
-        send_->setIcon(glyphIcon(icons::send, AppColors::primaryColor(), 18));
-        connect(send_, &QAbstractButton::clicked, this, [this] { actions_.send(); });
-        actionRow->addWidget(send_);
-    }
-    column->addLayout(actionRow);
+    const MailingTileButtons buttons = addMailingTileActions(this, column, actions_, u"voice"_s, 20, false);
+    send_ = buttons.send;
+    edit_ = buttons.edit;
+    delete_ = buttons.remove;
+    copy_ = buttons.copy;
 }
 
 void VoiceTemplateTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -88,12 +88,7 @@ private:
 class VoiceTemplateTile : public QFrame {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> send;
-        std::function<void()> edit;
-        std::function<void()> remove;
-        std::function<void()> copy;
-    };
+    using Actions = MailingTileActions;
     static constexpr int cardHeight = 230;
     VoiceTemplateTile(ProviderContainer& container, qint64 shopId, const VoiceTemplate& t, const QString& language,
                       Actions actions, QWidget* parent = nullptr);
