@@ -232,37 +232,9 @@ SmsTemplateCard::SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* 
 
 SmsTemplateStep::SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
                                  std::function<void(const SmsTemplate&)> onSelect, QWidget* parent)
-    : MailingTemplateStep(
-          u"smsTemplateStep"_s, u"smsTemplateList"_s, [] { return l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"); },
-          parent),
-      container_(container),
-      shopId_(shopId),
-      chosen_(std::move(chosen)),
-      onSelect_(std::move(onSelect)) {
-    subscriptions_ += container_.listen(smsTemplatesProvider(shopId_), [this] { rebuild(); });
-    rebuild();
-}
-
-SmsTemplateStep::~SmsTemplateStep() = default;
-
-void SmsTemplateStep::setChosen(std::optional<SmsTemplate> chosen) {
-    chosen_ = std::move(chosen);
-    rebuild();
-}
-
-void SmsTemplateStep::rebuild() {
-    const AsyncValue<QList<SmsTemplate>> value = container_.read(smsTemplatesProvider(shopId_));
-    cards_.clear();
-    if (!start(value)) return;
-    for (const SmsTemplate& t : value.value()) {
-        auto* card = new SmsTemplateCard(t, chosen_ && chosen_->id == t.id, listBox());
-        addCard(card, [this, t] {
-            if (onSelect_) onSelect_(t);
-        });
-        cards_ << card;
-    }
-    finish();
-}
+    : MailingTemplateStepOf(
+          container, smsTemplatesProvider, shopId, std::move(chosen), std::move(onSelect), u"smsTemplateStep"_s,
+          u"smsTemplateList"_s, [] { return l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"); }, parent) {}
 
 // ---- CreateSmsMailingDialog
 

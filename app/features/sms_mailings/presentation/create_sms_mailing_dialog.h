@@ -56,25 +56,11 @@ private:
 };
 
 // The first step: the shop's templates, a spinner while they load, the failure or "none".
-class SmsTemplateStep : public MailingTemplateStep {
+class SmsTemplateStep : public MailingTemplateStepOf<SmsTemplate, SmsTemplateCard> {
     Q_OBJECT
 public:
     SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
                     std::function<void(const SmsTemplate&)> onSelect, QWidget* parent = nullptr);
-    ~SmsTemplateStep() override;
-    void setChosen(std::optional<SmsTemplate> chosen);
-    QList<SmsTemplateCard*> cards() const { return cards_; }
-
-protected:
-    void rebuild() override;
-
-private:
-    ProviderContainer& container_;
-    qint64 shopId_;
-    std::optional<SmsTemplate> chosen_;
-    std::function<void(const SmsTemplate&)> onSelect_;
-    QList<SmsTemplateCard*> cards_;
-    Subscriptions subscriptions_;
 };
 
 class CreateSmsMailingDialog : public DialogContent {

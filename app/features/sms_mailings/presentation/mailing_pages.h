@@ -5,6 +5,7 @@
 // frame of a mailing's detail page; the template step and cards of the send dialogs. Also the
 // status chips over a history and the grid the template cards are laid in.
 #include "core/state/async_value.h"
+#include "core/state/container.h"
 #include "core/state/subscription.h"
 #include "features/sms_mailings/data/mailing_common.h"
 #include "features/sms_mailings/presentation/mailing_rows.h"
@@ -352,6 +353,54 @@ struct MailingEditorButtons {
 };
 MailingEditorButtons addMailingEditorButtons(DialogContent* content, QVBoxLayout* column, const QString& prefix,
                                              std::function<bool()> saving, std::function<void()> onSave);
+
+// The step over one channel's templates (T) with its cards (Card(T, chosen, parent)).
+template <class T, class Card>
+class MailingTemplateStepOf : public MailingTemplateStep {
+public:
+    using Templates = FutureProviderFamily<QList<T>, qint64>;
+    void setChosen(std::optional<T> chosen) {
+        chosen_ = std::move(chosen);
+        rebuild();
+    }
+    QList<Card*> cards() const { return cards_; }
+
+protected:
+    MailingTemplateStepOf(ProviderContainer& container, const Templates& templates, qint64 shopId,
+                          std::optional<T> chosen, std::function<void(const T&)> onSelect, const QString& name,
+                          const QString& listName, std::function<QString()> noneText, QWidget* parent)
+        : MailingTemplateStep(name, listName, std::move(noneText), parent),
+          container_(container),
+          templates_(templates),
+          shopId_(shopId),
+          chosen_(std::move(chosen)),
+          onSelect_(std::move(onSelect)) {
+        subscriptions_ += container_.listen(templates_(shopId_), [this] { rebuild(); });
+        rebuild();
+    }
+    void rebuild() override {
+        const AsyncValue<QList<T>> value = container_.read(templates_(shopId_));
+        cards_.clear();
+        if (!start(value)) return;
+        for (const T& t : value.value()) {
+            auto* card = new Card(t, chosen_ && chosen_->id == t.id, listBox());
+            addCard(card, [this, t] {
+                if (onSelect_) onSelect_(t);
+            });
+            cards_ << card;
+        }
+        finish();
+    }
+
+private:
+    ProviderContainer& container_;
+    const Templates& templates_;
+    qint64 shopId_;
+    std::optional<T> chosen_;
+    std::function<void(const T&)> onSelect_;
+    QList<Card*> cards_;
+    Subscriptions subscriptions_;
+};
 
 // A mailing's progress on its detail page: (completed + failed) of total, in the error colour only
 // when it ended with failures; null without a total.

@@ -65,37 +65,9 @@ VoiceTemplateCard::VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, Q
 
 VoiceTemplateStep::VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
                                      std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent)
-    : MailingTemplateStep(
-          u"voiceTemplateStep"_s, u"voiceTemplateList"_s, [] { return l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"); },
-          parent),
-      container_(container),
-      shopId_(shopId),
-      chosen_(std::move(chosen)),
-      onSelect_(std::move(onSelect)) {
-    subscriptions_ += container_.listen(voiceTemplatesProvider(shopId_), [this] { rebuild(); });
-    rebuild();
-}
-
-VoiceTemplateStep::~VoiceTemplateStep() = default;
-
-void VoiceTemplateStep::setChosen(std::optional<VoiceTemplate> chosen) {
-    chosen_ = std::move(chosen);
-    rebuild();
-}
-
-void VoiceTemplateStep::rebuild() {
-    const AsyncValue<QList<VoiceTemplate>> value = container_.read(voiceTemplatesProvider(shopId_));
-    cards_.clear();
-    if (!start(value)) return;
-    for (const VoiceTemplate& t : value.value()) {
-        auto* card = new VoiceTemplateCard(t, chosen_ && chosen_->id == t.id, listBox());
-        addCard(card, [this, t] {
-            if (onSelect_) onSelect_(t);
-        });
-        cards_ << card;
-    }
-    finish();
-}
+    : MailingTemplateStepOf(
+          container, voiceTemplatesProvider, shopId, std::move(chosen), std::move(onSelect), u"voiceTemplateStep"_s,
+          u"voiceTemplateList"_s, [] { return l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"); }, parent) {}
 
 // ---- CreateVoiceMailingDialog
 

@@ -52,25 +52,11 @@ private:
 };
 
 // The first step: the shop's voice templates, a spinner while they load, the failure or "none".
-class VoiceTemplateStep : public MailingTemplateStep {
+class VoiceTemplateStep : public MailingTemplateStepOf<VoiceTemplate, VoiceTemplateCard> {
     Q_OBJECT
 public:
     VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
                       std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent = nullptr);
-    ~VoiceTemplateStep() override;
-    void setChosen(std::optional<VoiceTemplate> chosen);
-    QList<VoiceTemplateCard*> cards() const { return cards_; }
-
-protected:
-    void rebuild() override;
-
-private:
-    ProviderContainer& container_;
-    qint64 shopId_;
-    std::optional<VoiceTemplate> chosen_;
-    std::function<void(const VoiceTemplate&)> onSelect_;
-    QList<VoiceTemplateCard*> cards_;
-    Subscriptions subscriptions_;
 };
 
 class CreateVoiceMailingDialog : public DialogContent {
