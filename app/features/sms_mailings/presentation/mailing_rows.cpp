@@ -2,6 +2,7 @@
 
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "shared/format/date_format.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/layouts.h"
@@ -192,6 +193,17 @@ QString mailingRowCountsText(const MailingRowFields& f) {
     return QString::number(f.done) + u" / "_s + QString::number(f.total);
 }
 
+namespace {
+const QList<int> mailingRowFlexes{4, 2, 3, 2};
+}
+
+TableHeaderRow* mailingRowsHead() {
+    return new TableHeaderRow({{l10n::tr(u"Шаблон", u"Shablon"), mailingRowFlexes[0]},
+                               {l10n::tr(u"Статус", u"Holat"), mailingRowFlexes[1]},
+                               {l10n::tr(u"Прогресс", u"Jarayon"), mailingRowFlexes[2]},
+                               {l10n::tr(u"Дата", u"Sana"), mailingRowFlexes[3], true}});
+}
+
 MailingRowDelegate::MailingRowDelegate(QAbstractItemView* view,
                                        std::function<std::optional<MailingRowFields>(int row)> fieldsAt)
     : QStyledItemDelegate(view), view_(view), fieldsAt_(std::move(fieldsAt)) {}
@@ -208,7 +220,7 @@ void MailingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const MailingRowFields& m = *fields;
     paintMailingRowBackground(*p, option);
     const QRect inner = option.rect.adjusted(0, mailingRowPad, 0, -mailingRowPad - 1);
-    const QList<QRect> cols = mailingTableColumns(inner, {4, 2, 3, 2});
+    const QList<QRect> cols = mailingTableColumns(inner, mailingRowFlexes);
     const QFont body = theme::uiFont(14, QFont::Medium);
     const QFont small = theme::uiFont(12);
     const int bodyH = QFontMetrics(body).height() + 8;

@@ -90,8 +90,10 @@ double mailingRowProgress(const MailingRowFields& f);
 // "37 / 40".
 QString mailingRowCountsText(const MailingRowFields& f);
 
-// Paints one mailing in the columns title 4, status 2, progress 3, date 2; the fields of a row come
-// from fieldsAt.
+// The head over the mailing rows: template, status, progress and date.
+TableHeaderRow* mailingRowsHead();
+
+// Paints one mailing in the columns of mailingRowsHead(); the fields of a row come from fieldsAt.
 class MailingRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -100,10 +100,7 @@ SmsMailingsTab::SmsMailingsTab(ProviderContainer& container, qint64 shopId, QWid
     setObjectName(u"smsMailingsTab"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* head = new TableHeaderRow({{l10n::tr(u"Шаблон", u"Shablon"), 4},
-                                     {l10n::tr(u"Статус", u"Holat"), 2},
-                                     {l10n::tr(u"Прогресс", u"Jarayon"), 3},
-                                     {l10n::tr(u"Дата", u"Sana"), 2, true}});
+    TableHeaderRow* head = mailingRowsHead();
     QListView* list = mailingList(this, u"smsMailingsList"_s);
     model_ = new SmsMailingsListModel(list);
     list->setModel(model_);

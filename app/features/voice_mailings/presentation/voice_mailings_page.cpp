@@ -94,10 +94,7 @@ VoiceMailingsTab::VoiceMailingsTab(ProviderContainer& container, qint64 shopId, 
     setObjectName(u"voiceMailingsTab"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* head = new TableHeaderRow({{l10n::tr(u"Шаблон", u"Shablon"), 4},
-                                     {l10n::tr(u"Статус", u"Holat"), 2},
-                                     {l10n::tr(u"Прогресс", u"Jarayon"), 3},
-                                     {l10n::tr(u"Дата", u"Sana"), 2, true}});
+    TableHeaderRow* head = mailingRowsHead();
     QListView* list = mailingList(this, u"voiceMailingsList"_s);
     list->viewport()->setCursor(Qt::PointingHandCursor);
     model_ = new VoiceMailingsListModel(list);
