@@ -251,22 +251,16 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    MailingSendFrame frame = buildMailingSendFrame(this, column, u"sms"_s, [this] { goBack(); });
-    back_ = frame.back;
-    title_ = frame.title;
-    close_ = frame.close;
-    phoneBanner_ = frame.phoneBanner;
-    serviceBanner_ = frame.serviceBanner;
-    steps_ = frame.steps;
+    frame_ = buildMailingSendFrame(this, column, u"sms"_s, [this] { goBack(); });
     templateStep_ = new SmsTemplateStep(
-        container_, shopId_, template_, [this](const SmsTemplate& t) { chooseTemplate(t); }, steps_);
-    steps_->addWidget(templateStep_);
+        container_, shopId_, template_, [this](const SmsTemplate& t) { chooseTemplate(t); }, frame_.steps);
+    frame_.steps->addWidget(templateStep_);
 
     // The recipients: a narrow scrolling column, the picker beside it.
-    buildMailingRecipients(frame, u"sms"_s, createsms::leftColumnWidth);
-    QWidget* recipients = frame.recipients;
-    QWidget* left = frame.left;
-    QVBoxLayout* leftColumn = frame.leftColumn;
+    buildMailingRecipients(frame_, u"sms"_s, createsms::leftColumnWidth);
+    QWidget* recipients = frame_.recipients;
+    QWidget* left = frame_.left;
+    QVBoxLayout* leftColumn = frame_.leftColumn;
 
     previewCard_ = new QFrame(left);
     previewCard_->setObjectName(u"smsPreviewCard"_s);
@@ -326,7 +320,7 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     currencyColumn->addLayout(currencyRow_);
     leftColumn->addWidget(currencyBox_);
     leftColumn->addStretch(1);
-    frame.leftScroll->setWidget(left);
+    frame_.leftScroll->setWidget(left);
 
     folderChips_ =
         new FolderChips(container_, shopId_, folderId_, [this](std::optional<qint64> id) { chooseFolder(id); });
@@ -337,20 +331,15 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     picker_ = new RecipientPicker(
         {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
         recipients);
-    frame.recipientsRow->addWidget(picker_, 1);
+    frame_.recipientsRow->addWidget(picker_, 1);
 
-    buildMailingSendFooter(this, column, frame, u"sms"_s, [this] { submit(); });
-    footer_ = frame.footer;
-    errorLabel_ = frame.error;
-    selectedLabel_ = frame.selected;
-    cancel_ = frame.cancel;
-    send_ = frame.send;
-    creditBanner_ = new MailingBanner(AppColors::errorColor(), icons::sms, QString(), footer_);
+    buildMailingSendFooter(this, column, frame_, u"sms"_s, [this] { submit(); });
+    creditBanner_ = new MailingBanner(AppColors::errorColor(), icons::sms, QString(), frame_.footer);
     creditBanner_->setObjectName(u"smsCreditBanner"_s);
-    frame.footerColumn->insertWidget(1, creditBanner_);
-    estimateLabel_ = plainLabel(u"mutedText"_s, footer_);
+    frame_.footerColumn->insertWidget(1, creditBanner_);
+    estimateLabel_ = plainLabel(u"mutedText"_s, frame_.footer);
     estimateLabel_->setObjectName(u"smsEstimate"_s);
-    frame.buttons->insertWidget(1, estimateLabel_);
+    frame_.buttons->insertWidget(1, estimateLabel_);
 
     const QString statusPath = QString::fromUtf16(smsServiceStatusPath);
     const auto redraw = [this] { render(); };
@@ -523,37 +512,37 @@ void CreateSmsMailingDialog::dialogClosed() {
 }
 
 void CreateSmsMailingDialog::retranslate() {
-    phoneBanner_->setText(l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
-                                   u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
-    serviceBanner_->setText(l10n::tr(u"Сервис SMS сейчас недоступен. Попробуйте позже.",
-                                     u"SMS xizmati hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
+    frame_.phoneBanner->setText(l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
+                                         u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
+    frame_.serviceBanner->setText(l10n::tr(u"Сервис SMS сейчас недоступен. Попробуйте позже.",
+                                           u"SMS xizmati hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
     creditBanner_->setText(l10n::tr(u"Лимит SMS исчерпан, а на кошельке недостаточно средств для отправки.",
                                     u"SMS limiti tugagan, hamyonda esa yuborish uchun mablag' yetarli emas."));
     schedule_->setPlaceholder(l10n::tr(u"Отправить сейчас", u"Hozir yuborish"));
     currencyCaption_->setText(l10n::tr(u"Валюта баланса", u"Balans valyutasi"));
-    cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
-    send_->setText(l10n::tr(u"Отправить", u"Yuborish"));
+    frame_.cancel->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+    frame_.send->setText(l10n::tr(u"Отправить", u"Yuborish"));
     render();
 }
 
 void CreateSmsMailingDialog::render() {
     const bool recipients = step_ == Step::Recipients;
-    title_->setText(recipients ? l10n::tr(u"Выбрать получателей", u"Mijozlarni tanlash")
-                               : l10n::tr(u"Выбрать шаблон", u"Shablon tanlash"));
-    back_->setVisible(recipients && !openedWithTemplate_);
-    phoneBanner_->setVisible(phoneUnconfirmed());
-    serviceBanner_->setVisible(serviceUnavailable());
-    steps_->setCurrentIndex(recipients ? 1 : 0);
-    footer_->setVisible(recipients);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
+    frame_.title->setText(recipients ? l10n::tr(u"Выбрать получателей", u"Mijozlarni tanlash")
+                                     : l10n::tr(u"Выбрать шаблон", u"Shablon tanlash"));
+    frame_.back->setVisible(recipients && !openedWithTemplate_);
+    frame_.phoneBanner->setVisible(phoneUnconfirmed());
+    frame_.serviceBanner->setVisible(serviceUnavailable());
+    frame_.steps->setCurrentIndex(recipients ? 1 : 0);
+    frame_.footer->setVisible(recipients);
+    frame_.error->setText(error_.value_or(QString()));
+    frame_.error->setVisible(error_.has_value());
     creditBanner_->setVisible(!creditGatePasses());
-    selectedLabel_->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
+    frame_.selected->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
     const qint64 needed = neededSms();
     estimateLabel_->setText(needed >= 1 ? createsms::estimateText(needed) : QString());
     estimateLabel_->setVisible(needed >= 1);
-    send_->setBusy(sending_);
-    send_->setEnabled(sendAllowed());
+    frame_.send->setBusy(sending_);
+    frame_.send->setEnabled(sendAllowed());
     renderPreview();
 }
 

@@ -84,11 +84,11 @@ public:
     bool creditGatePasses() const;
     bool sendAllowed() const;
 
-    QLabel* titleLabel() const { return title_; }
-    AppButton* backButton() const { return back_; }
-    AppButton* closeButton() const { return close_; }
-    MailingBanner* phoneBanner() const { return phoneBanner_; }
-    MailingBanner* serviceBanner() const { return serviceBanner_; }
+    QLabel* titleLabel() const { return frame_.title; }
+    AppButton* backButton() const { return frame_.back; }
+    AppButton* closeButton() const { return frame_.close; }
+    MailingBanner* phoneBanner() const { return frame_.phoneBanner; }
+    MailingBanner* serviceBanner() const { return frame_.serviceBanner; }
     MailingBanner* creditBanner() const { return creditBanner_; }
     SmsTemplateStep* templateStep() const { return templateStep_; }
     RecipientPicker* picker() const { return picker_; }
@@ -97,11 +97,11 @@ public:
     QAbstractButton* previewHeader() const { return previewHeader_; }
     QTextEdit* previewText() const { return previewText_; }
     QList<AppButton*> currencyChips() const { return currencyChips_; }
-    QLabel* errorLabel() const { return errorLabel_; }
-    QLabel* selectedLabel() const { return selectedLabel_; }
+    QLabel* errorLabel() const { return frame_.error; }
+    QLabel* selectedLabel() const { return frame_.selected; }
     QLabel* estimateLabel() const { return estimateLabel_; }
-    AppButton* cancelButton() const { return cancel_; }
-    AppButton* sendButton() const { return send_; }
+    AppButton* cancelButton() const { return frame_.cancel; }
+    AppButton* sendButton() const { return frame_.send; }
 
     void chooseTemplate(const SmsTemplate& smsTemplate);
     void goBack();
@@ -143,12 +143,6 @@ private:
     bool previewExpanded_ = false;
     QList<qint64> shownCurrencyIds_;
 
-    QLabel* title_ = nullptr;
-    AppButton* back_ = nullptr;
-    AppButton* close_ = nullptr;
-    MailingBanner* phoneBanner_ = nullptr;
-    MailingBanner* serviceBanner_ = nullptr;
-    QStackedWidget* steps_ = nullptr;
     SmsTemplateStep* templateStep_ = nullptr;
     QWidget* previewCard_ = nullptr;
     QAbstractButton* previewHeader_ = nullptr;
@@ -162,13 +156,9 @@ private:
     QList<AppButton*> currencyChips_;
     RecipientPicker* picker_ = nullptr;
     FolderChips* folderChips_ = nullptr;
-    QWidget* footer_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
     MailingBanner* creditBanner_ = nullptr;
-    QLabel* selectedLabel_ = nullptr;
     QLabel* estimateLabel_ = nullptr;
-    AppButton* cancel_ = nullptr;
-    AppButton* send_ = nullptr;
+    MailingSendFrame frame_;
     Subscriptions subscriptions_;
     Subscription clientsSubscription_;
 };

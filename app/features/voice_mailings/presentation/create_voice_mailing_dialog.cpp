@@ -84,21 +84,15 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    MailingSendFrame frame = buildMailingSendFrame(this, column, u"voice"_s, [this] { goBack(); });
-    back_ = frame.back;
-    title_ = frame.title;
-    close_ = frame.close;
-    phoneBanner_ = frame.phoneBanner;
-    serviceBanner_ = frame.serviceBanner;
-    steps_ = frame.steps;
+    frame_ = buildMailingSendFrame(this, column, u"voice"_s, [this] { goBack(); });
     templateStep_ = new VoiceTemplateStep(
-        container_, shopId_, template_, [this](const VoiceTemplate& t) { chooseTemplate(t); }, steps_);
-    steps_->addWidget(templateStep_);
+        container_, shopId_, template_, [this](const VoiceTemplate& t) { chooseTemplate(t); }, frame_.steps);
+    frame_.steps->addWidget(templateStep_);
 
-    buildMailingRecipients(frame, u"voice"_s, voiceLeftColumnWidth);
-    QWidget* recipients = frame.recipients;
-    QWidget* left = frame.left;
-    QVBoxLayout* leftColumn = frame.leftColumn;
+    buildMailingRecipients(frame_, u"voice"_s, voiceLeftColumnWidth);
+    QWidget* recipients = frame_.recipients;
+    QWidget* left = frame_.left;
+    QVBoxLayout* leftColumn = frame_.leftColumn;
 
     previewCard_ = new QFrame(left);
     previewCard_->setObjectName(u"voicePreviewCard"_s);
@@ -150,7 +144,7 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     schedule_->setObjectName(u"voiceScheduleField"_s);
     leftColumn->addWidget(schedule_);
     leftColumn->addStretch(1);
-    frame.leftScroll->setWidget(left);
+    frame_.leftScroll->setWidget(left);
 
     RecipientPicker::Options options;
     options.debtorTest = [](const MailingClient& c) { return c.isDebtor(); };
@@ -159,14 +153,9 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     picker_ = new RecipientPicker(
         {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
         recipients);
-    frame.recipientsRow->addWidget(picker_, 1);
+    frame_.recipientsRow->addWidget(picker_, 1);
 
-    buildMailingSendFooter(this, column, frame, u"voice"_s, [this] { submit(); });
-    footer_ = frame.footer;
-    errorLabel_ = frame.error;
-    selectedLabel_ = frame.selected;
-    cancel_ = frame.cancel;
-    send_ = frame.send;
+    buildMailingSendFooter(this, column, frame_, u"voice"_s, [this] { submit(); });
 
     const QString statusPath = QString::fromUtf16(voiceServiceStatusPath);
     const auto redraw = [this] { render(); };
@@ -320,10 +309,10 @@ QCoro::Task<void> CreateVoiceMailingDialog::send() {
 void CreateVoiceMailingDialog::dialogClosed() { subscriptions_.clear(); }
 
 void CreateVoiceMailingDialog::retranslate() {
-    phoneBanner_->setText(l10n::tr(u"Номер бизнеса не подтверждён. Сначала подтвердите номер.",
-                                   u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
-    serviceBanner_->setText(l10n::tr(u"Голосовая служба сейчас недоступна. Попробуйте позже.",
-                                     u"Ovozli xizmat hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
+    frame_.phoneBanner->setText(l10n::tr(u"Номер бизнеса не подтверждён. Сначала подтвердите номер.",
+                                         u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
+    frame_.serviceBanner->setText(l10n::tr(u"Голосовая служба сейчас недоступна. Попробуйте позже.",
+                                           u"Ovozli xizmat hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
     note_->setText(l10n::tr(
         u"Если должник не ответит, занят или сбросит звонок, он будет отмечен в истории как «Нет ответа», повторный "
         u"звонок автоматически не делается — позже можно отправить вручную. Лимит списывается в момент совершения "
@@ -333,25 +322,25 @@ void CreateVoiceMailingDialog::retranslate() {
         u"qo'ng'iroq amalga oshirilganda hisoblanadi."));
     schedule_->setPlaceholder(
         l10n::tr(u"Отправить сейчас (опциональное расписание)", u"Hoziroq yuborish (ixtiyoriy reja)"));
-    cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
-    send_->setText(l10n::tr(u"Отправить", u"Yuborish"));
+    frame_.cancel->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+    frame_.send->setText(l10n::tr(u"Отправить", u"Yuborish"));
     render();
 }
 
 void CreateVoiceMailingDialog::render() {
     const bool recipients = step_ == Step::Recipients;
-    title_->setText(recipients ? l10n::tr(u"Выберите клиентов", u"Mijozlarni tanlash")
-                               : l10n::tr(u"Выберите шаблон", u"Shablon tanlash"));
-    back_->setVisible(recipients && !openedWithTemplate_);
-    phoneBanner_->setVisible(phoneUnconfirmed());
-    serviceBanner_->setVisible(serviceUnavailable());
-    steps_->setCurrentIndex(recipients ? 1 : 0);
-    footer_->setVisible(recipients);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    selectedLabel_->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
-    send_->setBusy(sending_);
-    send_->setEnabled(sendAllowed());
+    frame_.title->setText(recipients ? l10n::tr(u"Выберите клиентов", u"Mijozlarni tanlash")
+                                     : l10n::tr(u"Выберите шаблон", u"Shablon tanlash"));
+    frame_.back->setVisible(recipients && !openedWithTemplate_);
+    frame_.phoneBanner->setVisible(phoneUnconfirmed());
+    frame_.serviceBanner->setVisible(serviceUnavailable());
+    frame_.steps->setCurrentIndex(recipients ? 1 : 0);
+    frame_.footer->setVisible(recipients);
+    frame_.error->setText(error_.value_or(QString()));
+    frame_.error->setVisible(error_.has_value());
+    frame_.selected->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
+    frame_.send->setBusy(sending_);
+    frame_.send->setEnabled(sendAllowed());
     renderPreview();
 }
 

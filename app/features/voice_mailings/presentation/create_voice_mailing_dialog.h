@@ -76,11 +76,11 @@ public:
     bool isSending() const { return sending_; }
     bool sendAllowed() const;
 
-    QLabel* titleLabel() const { return title_; }
-    AppButton* backButton() const { return back_; }
-    AppButton* closeButton() const { return close_; }
-    MailingBanner* phoneBanner() const { return phoneBanner_; }
-    MailingBanner* serviceBanner() const { return serviceBanner_; }
+    QLabel* titleLabel() const { return frame_.title; }
+    AppButton* backButton() const { return frame_.back; }
+    AppButton* closeButton() const { return frame_.close; }
+    MailingBanner* phoneBanner() const { return frame_.phoneBanner; }
+    MailingBanner* serviceBanner() const { return frame_.serviceBanner; }
     VoiceTemplateStep* templateStep() const { return templateStep_; }
     RecipientPicker* picker() const { return picker_; }
     ScheduleField* scheduleField() const { return schedule_; }
@@ -88,10 +88,10 @@ public:
     QLabel* previewText() const { return previewText_; }
     VoiceTemplateAudioPreview* audioPreview() const { return audioPreview_; }
     QLabel* noteLabel() const { return note_; }
-    QLabel* errorLabel() const { return errorLabel_; }
-    QLabel* selectedLabel() const { return selectedLabel_; }
-    AppButton* cancelButton() const { return cancel_; }
-    AppButton* sendButton() const { return send_; }
+    QLabel* errorLabel() const { return frame_.error; }
+    QLabel* selectedLabel() const { return frame_.selected; }
+    AppButton* cancelButton() const { return frame_.cancel; }
+    AppButton* sendButton() const { return frame_.send; }
 
     void chooseTemplate(const VoiceTemplate& voiceTemplate);
     void goBack();
@@ -126,12 +126,6 @@ private:
     bool confirming_ = false;
     std::optional<QString> error_;
 
-    QLabel* title_ = nullptr;
-    AppButton* back_ = nullptr;
-    AppButton* close_ = nullptr;
-    MailingBanner* phoneBanner_ = nullptr;
-    MailingBanner* serviceBanner_ = nullptr;
-    QStackedWidget* steps_ = nullptr;
     VoiceTemplateStep* templateStep_ = nullptr;
     QWidget* previewCard_ = nullptr;
     QVBoxLayout* previewColumn_ = nullptr;
@@ -142,11 +136,7 @@ private:
     QLabel* note_ = nullptr;
     ScheduleField* schedule_ = nullptr;
     RecipientPicker* picker_ = nullptr;
-    QWidget* footer_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
-    QLabel* selectedLabel_ = nullptr;
-    AppButton* cancel_ = nullptr;
-    AppButton* send_ = nullptr;
+    MailingSendFrame frame_;
     Subscriptions subscriptions_;
 };
 
