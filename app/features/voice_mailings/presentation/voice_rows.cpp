@@ -14,7 +14,6 @@
 #include "theme/icons.h"
 
 #include <QtGui/QContextMenuEvent>
-#include <QtGui/QCursor>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -257,18 +256,8 @@ void VoiceCallRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     paintMailingPill(*p, cols[2], voiceCallStatusLabel(c.status), voiceCallStatusColor(c.status));
     paintMailingLines(*p, cols[3], {voiceCallDateText(c)}, voiceRowFont(13), mutedColor(), Qt::AlignRight);
 
-    const QPoint mouse = view_->viewport()->mapFromGlobal(QCursor::pos());
     const auto button = [&](const QRect& r, char16_t glyph, const QColor& color) {
-        if (r.isEmpty()) return;
-        if (r.contains(mouse) && (option.state & QStyle::State_MouseOver)) {
-            p->save();
-            p->setRenderHint(QPainter::Antialiasing);
-            p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(color, 0.12));
-            p->drawEllipse(QRectF(r));
-            p->restore();
-        }
-        glyphIcon(glyph, color, 20).paint(p, r.adjusted(4, 4, -4, -4));
+        if (!r.isEmpty()) glyphIcon(glyph, color, 20).paint(p, r.adjusted(4, 4, -4, -4));
     };
     button(audioRect(option.rect, row), icons::volumeUp, ink);
     button(cancelRect(option.rect, row), icons::cancel, AppColors::errorColor());
