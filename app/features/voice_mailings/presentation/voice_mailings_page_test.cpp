@@ -10,8 +10,10 @@
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
@@ -144,6 +146,14 @@ private slots:
         menu->findChild<QAction*>(u"voiceCallMenuAudio"_s)->trigger();
         QCOMPARE(rig.opened.size(), 2);
         QVERIFY(!list->openActionsMenu(2));  // nothing to do with a finished call without a recording
+        // A right click opens the menu of the row under the mouse, whatever row is current.
+        list->setCurrentIndex(tab->model()->index(2));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, rect(0).center(),
+                                     list->viewport()->mapToGlobal(rect(0).center()));
+        QApplication::sendEvent(list->viewport(), &rightClick);
+        QVERIFY(list->actionsMenu());
+        QVERIFY(list->actionsMenu()->findChild<QAction*>(u"voiceCallMenuCancel"_s));
+        list->actionsMenu()->close();
 
         const int historyLoads = rig.requests("GET", voicemailingstest::historyRoute);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rows->cancelRect(rect(0), 0).center());
@@ -175,6 +185,9 @@ private slots:
         QCOMPARE(tab->status(), u"failed"_s);
         QCOMPARE(rig.queryOf("GET", voicemailingstest::historyRoute),
                  (QStringList{u"page=1"_s, u"per_page=20"_s, u"status=failed"_s}));
+        // The chosen chip alone shows as chosen.
+        QVERIFY(tab->chips()[4]->isChecked());
+        QVERIFY(!tab->chips()[0]->isChecked());
         tab->chips()[0]->click();
         rig.settle();
         QCOMPARE(tab->status(), std::nullopt);
