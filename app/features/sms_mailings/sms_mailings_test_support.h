@@ -1,7 +1,7 @@
 #pragma once
 // The rig of the SMS mailing tests: the fake service (scripted, or with the demo data) and a run
 // of the program signed in over it.
-#include "core/shop/shop_test_support.h"
+#include "features/sms_mailings/mailing_rig_test_support.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 
 #include <QtCore/QStringList>
@@ -23,8 +23,8 @@ inline const QString serviceTemplatesRoute = QStringLiteral("api/mobile/shops/{s
 inline const QString userTemplatesRoute = QStringLiteral("api/mobile/sms-templates/user/{id}");
 inline const QString variablesRoute = QStringLiteral("api/mobile/sms-templates/variables/{type}");
 
-struct Rig : shoptest::Rig {
-    explicit Rig(bool demo = false) : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false}) {}
+struct Rig : mailingtest::Rig {
+    using mailingtest::Rig::Rig;
 
     mailings::SmsMailingsRepository& sms() { return container().read(mailings::smsMailingsRepositoryProvider); }
     mailings::MailingCommonRepository& common() { return container().read(mailings::mailingCommonRepositoryProvider); }
@@ -37,22 +37,6 @@ struct Rig : shoptest::Rig {
                       Reply::json(200, Json{{"data", {{{"id", 3}, {"name", "Bir"}, {"user_type", "OWNER"}}}}}));
         signIn();
         selectShop(3);
-    }
-
-    // The query of the last request of a route as "key=value", in the order sent.
-    QStringList queryOf(QByteArrayView method, const QString& path) const {
-        QStringList items;
-        if (const auto r = service.lastRequest(method, path))
-            for (const auto& [k, v] : r->query.queryItems(QUrl::FullyDecoded)) items << k + u'=' + v;
-        return items;
-    }
-    std::string bodyOf(QByteArrayView method, const QString& path) const {
-        const auto r = service.lastRequest(method, path);
-        return r ? r->json().dump() : std::string();
-    }
-    QString pathOf(QByteArrayView method, const QString& pattern) const {
-        const auto r = service.lastRequest(method, pattern);
-        return r ? r->path : QString();
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rig of the Telegram mailing tests: the fake service (scripted, or with the demo data) and a
 // run of the program signed in over it.
-#include "core/shop/shop_test_support.h"
+#include "features/sms_mailings/mailing_rig_test_support.h"
 #include "features/telegram_mailings/telegram_mailings_controller.h"
 
 #include <QtCore/QStringList>
@@ -26,8 +26,8 @@ inline const QString messagesRoute = QStringLiteral("api/mobile/shops/{shop}/cli
 inline const QString inviteRoute = QStringLiteral("api/mobile/shops/{shop}/clients/{client}/telegram-invite");
 inline const QString inviteSentRoute = QStringLiteral("api/mobile/shops/{shop}/clients/{client}/telegram-invite/sent");
 
-struct Rig : shoptest::Rig {
-    explicit Rig(bool demo = false) : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false}) {}
+struct Rig : mailingtest::Rig {
+    using mailingtest::Rig::Rig;
 
     mailings::TelegramMailingsRepository& telegram() {
         return container().read(mailings::telegramMailingsRepositoryProvider);
@@ -43,22 +43,6 @@ struct Rig : shoptest::Rig {
                                               {{"id", 4}, {"name", "Ikki"}, {"user_type", "OWNER"}}}}}));
         signIn();
         selectShop(shopId);
-    }
-
-    // The query of the last request of a route as "key=value", in the order sent.
-    QStringList queryOf(QByteArrayView method, const QString& path) const {
-        QStringList items;
-        if (const auto r = service.lastRequest(method, path))
-            for (const auto& [k, v] : r->query.queryItems(QUrl::FullyDecoded)) items << k + u'=' + v;
-        return items;
-    }
-    std::string bodyOf(QByteArrayView method, const QString& path) const {
-        const auto r = service.lastRequest(method, path);
-        return r ? r->json().dump() : std::string();
-    }
-    QString pathOf(QByteArrayView method, const QString& pattern) const {
-        const auto r = service.lastRequest(method, pattern);
-        return r ? r->path : QString();
     }
     int countOf(QByteArrayView method, const QString& pattern) const {
         return int(service.requests(method, pattern).size());

@@ -1,7 +1,7 @@
 #pragma once
 // The rig of the voice mailing tests: the fake service (scripted, or with the demo data) and a
 // run of the program signed in over it.
-#include "core/shop/shop_test_support.h"
+#include "features/sms_mailings/mailing_rig_test_support.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
 
 #include <QtCore/QStringList>
@@ -26,8 +26,8 @@ inline const QString previewRoute = QStringLiteral("api/mobile/shops/{shop}/voic
 inline const QString audioRoute = QStringLiteral("api/mobile/shops/{shop}/voice-mailings/templates/generate-audio");
 inline const QString speechRoute = QStringLiteral("api/mobile/shops/{shop}/voice-mailings/speech-settings");
 
-struct Rig : shoptest::Rig {
-    explicit Rig(bool demo = false) : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false}) {}
+struct Rig : mailingtest::Rig {
+    using mailingtest::Rig::Rig;
 
     mailings::VoiceMailingsRepository& voice() { return container().read(mailings::voiceMailingsRepositoryProvider); }
 
@@ -43,22 +43,6 @@ struct Rig : shoptest::Rig {
                       Reply::json(200, Json{{"data", {{"id", 3}, {"user_type", type}}}}));
         service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"),
                       Reply::json(200, Json{{"data", {{{"id", 3}, {"name", "Bir"}, {"user_type", type}}}}}));
-    }
-
-    // The query of the last request of a route as "key=value", in the order sent.
-    QStringList queryOf(QByteArrayView method, const QString& path) const {
-        QStringList items;
-        if (const auto r = service.lastRequest(method, path))
-            for (const auto& [k, v] : r->query.queryItems(QUrl::FullyDecoded)) items << k + u'=' + v;
-        return items;
-    }
-    std::string bodyOf(QByteArrayView method, const QString& path) const {
-        const auto r = service.lastRequest(method, path);
-        return r ? r->json().dump() : std::string();
-    }
-    QString pathOf(QByteArrayView method, const QString& pattern) const {
-        const auto r = service.lastRequest(method, pattern);
-        return r ? r->path : QString();
     }
 };
 

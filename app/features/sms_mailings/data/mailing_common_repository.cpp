@@ -11,6 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace mailings {
 
+QString mailingChannelPath(qint64 shopId, QStringView channel, QStringView rest) {
+    return u"api/mobile/shops/"_s + QString::number(shopId) + u'/' + channel.toString() + rest.toString();
+}
+
+Query mailingPageQuery(int page, int perPage, std::optional<QString> status, Query extra) {
+    Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, QString::number(perPage)}};
+    query.append(extra);
+    if (status) query.append({u"status"_s, *status});
+    return query;
+}
+
+Unit mailingIgnoredAnswer(const Json&) { return {}; }
+
 namespace {
 QString mailingShopPath(qint64 shopId, QStringView rest) {
     return u"api/mobile/shops/"_s + QString::number(shopId) + rest.toString();

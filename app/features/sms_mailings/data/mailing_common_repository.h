@@ -2,6 +2,7 @@
 // The read-only calls every mailing shares (gateway, recipients, service status, the shop's
 // phone, folders) and the providers the create dialogs and the recipient picker read them by.
 #include "core/network/api_result.h"
+#include "core/network/request_types.h"
 #include "core/state/provider.h"
 #include "features/sms_mailings/data/mailing_common.h"
 
@@ -17,6 +18,13 @@ namespace mailings {
 
 inline constexpr auto smsServiceStatusPath = u"api/mobile/sms-mailings/service-status";
 inline constexpr auto voiceServiceStatusPath = u"api/mobile/voice-mailings/service-status";
+
+// What the channels' repositories build their calls from: a shop's path ("api/mobile/shops/<shop>/"
+// then channel and rest), a page's query (page and per_page, the extra items, then the status
+// filter when there is one) and the reader of an answer whose body does not matter.
+QString mailingChannelPath(qint64 shopId, QStringView channel, QStringView rest = {});
+Query mailingPageQuery(int page, int perPage, std::optional<QString> status = std::nullopt, Query extra = {});
+Unit mailingIgnoredAnswer(const Json& body);
 
 class MailingCommonRepository {
 public:

@@ -1,6 +1,7 @@
 #include "features/sms_mailings/data/sms_mailings_repository.h"
 
 #include "core/network/api_client.h"
+#include "features/sms_mailings/data/mailing_common_repository.h"
 
 #include <QtCore/QUrl>
 
@@ -13,9 +14,7 @@ using namespace Qt::StringLiterals;
 namespace mailings {
 
 namespace {
-QString smsShopPath(qint64 shopId, QStringView rest) {
-    return u"api/mobile/shops/"_s + QString::number(shopId) + u"/sms-mailings"_s + rest.toString();
-}
+QString smsShopPath(qint64 shopId, QStringView rest) { return mailingChannelPath(shopId, u"sms-mailings", rest); }
 const QString smsUserTemplatesPath = u"api/mobile/sms-templates/user/"_s;
 
 qint64 smsSentMailingId(const Json& body) {
@@ -29,7 +28,6 @@ MailingPage<SmsMailingJob> smsJobsPage(const Json& body) {
 MailingPage<SmsMailing> smsMailingsPage(const Json& body) {
     return MailingPage<SmsMailing>::parse(body, "sms_mailings", &SmsMailing::fromJson);
 }
-Unit smsIgnored(const Json&) { return {}; }
 }  // namespace
 
 QCoro::Task<ApiResult<qint64>> SmsMailingsRepository::sendBatch(BatchMailingPayload payload, qint64 shopId) {
@@ -43,10 +41,7 @@ QCoro::Task<ApiResult<qint64>> SmsMailingsRepository::sendBatch(BatchMailingPayl
 QCoro::Task<ApiResult<MailingPage<SmsMailingJob>>> SmsMailingsRepository::getHistory(int page, qint64 shopId,
                                                                                      std::optional<QString> status) {
     const QString path = smsShopPath(shopId, u"");
-    Query query{{u"page"_s, QString::number(page)},
-                {u"per_page"_s, QString::number(smsMailingsPerPage)},
-                {u"source"_s, u"all"_s}};
-    if (status) query.append({u"status"_s, *status});
+    const Query query = mailingPageQuery(page, smsMailingsPerPage, std::move(status), {{u"source"_s, u"all"_s}});
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     ApiResult<MailingPage<SmsMailingJob>> result = co_await api_.call(call, &smsJobsPage);
     co_return result;
@@ -54,7 +49,7 @@ QCoro::Task<ApiResult<MailingPage<SmsMailingJob>>> SmsMailingsRepository::getHis
 
 QCoro::Task<ApiResult<MailingPage<SmsMailing>>> SmsMailingsRepository::getMailings(int page, qint64 shopId) {
     const QString path = smsShopPath(shopId, u"/actions");
-    const Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, QString::number(smsMailingsPerPage)}};
+    const Query query = mailingPageQuery(page, smsMailingsPerPage);
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     ApiResult<MailingPage<SmsMailing>> result = co_await api_.call(call, &smsMailingsPage);
     co_return result;
@@ -77,7 +72,7 @@ QCoro::Task<ApiResult<SmsMailingDetail>> SmsMailingsRepository::getMailing(qint6
 QCoro::Task<ApiResult<Unit>> SmsMailingsRepository::cancelMailing(qint64 mailingId, qint64 shopId) {
     const QString path = smsShopPath(shopId, u"/"_s + QString::number(mailingId) + u"/cancel"_s);
     auto call = [path](RequestClient& c) { return c.post(path); };
-    ApiResult<Unit> result = co_await api_.call(call, &smsIgnored);
+    ApiResult<Unit> result = co_await api_.call(call, &mailingIgnoredAnswer);
     co_return result;
 }
 
@@ -116,7 +111,7 @@ QCoro::Task<ApiResult<SmsTemplate>> SmsMailingsRepository::updateTemplate(SmsTem
 QCoro::Task<ApiResult<Unit>> SmsMailingsRepository::deleteTemplate(qint64 templateId) {
     const QString path = smsUserTemplatesPath + QString::number(templateId);
     auto call = [path](RequestClient& c) { return c.del(path); };
-    ApiResult<Unit> result = co_await api_.call(call, &smsIgnored);
+    ApiResult<Unit> result = co_await api_.call(call, &mailingIgnoredAnswer);
     co_return result;
 }
 

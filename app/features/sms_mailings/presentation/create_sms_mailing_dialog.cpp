@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sms_mailings/data/sms_segments.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
@@ -170,7 +171,13 @@ namespace createsms {
 
 constexpr int padding = 20;
 constexpr int leftColumnWidth = 300;
-constexpr int cardPadding = 12;
+
+// The bold markup is the preview's business: the card shows the words alone.
+QString cardText(const SmsTemplate& t) {
+    QString content;
+    for (const TextSpan& span : boldSpans(t.contentFor(localeOf()).value_or(QString()))) content += span.text;
+    return content;
+}
 
 QString estimateText(qint64 needed) {
     return l10n::tr(u"Будет отправлено ≈%1 SMS", u"≈%1 ta SMS yuboriladi").arg(needed);
@@ -217,173 +224,17 @@ QLabel* transparentLabel(const QString& role, QWidget* parent, bool wrap = false
 // ---- SmsTemplateCard
 
 SmsTemplateCard::SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* parent)
-    : QAbstractButton(parent), template_(std::move(smsTemplate)), chosen_(chosen) {
-    setObjectName(u"smsTemplateCard%1"_s.arg(template_.id));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(template_.isSendable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setEnabled(template_.isSendable());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setText(template_.displayTitle(localeOf(this)));
-}
-
-QSize SmsTemplateCard::sizeHint() const {
-    const QFontMetrics title(theme::uiFont(14, QFont::DemiBold));
-    const QFontMetrics body(theme::uiFont(13));
-    const QString lang = localeOf(this);
-    const bool hasBody = !template_.contentFor(lang).value_or(QString()).isEmpty();
-    const int h = createsms::cardPadding * 2 + title.height() + (hasBody ? 4 + 2 * body.lineSpacing() : 0);
-    return {360, h};
-}
-
-QSize SmsTemplateCard::minimumSizeHint() const { return {200, sizeHint().height()}; }
-
-void SmsTemplateCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.45);
-    const QColor primary = AppColors::primaryColor();
-    const qreal pen = chosen_ ? 2 : 1;
-    p.setPen(QPen(chosen_ ? primary : AppTheme::colors().outline, pen));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 10, 10);
-    if (hasFocus()) {
-        p.setPen(QPen(withAlpha(primary, 0.6), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
-    }
-    const QString lang = localeOf(this);
-    QRect inner = rect().adjusted(createsms::cardPadding, createsms::cardPadding, -createsms::cardPadding,
-                                  -createsms::cardPadding);
-    if (chosen_) {
-        p.setFont(theme::iconFont(20));
-        p.setPen(primary);
-        p.drawText(QRect(inner.right() - 20, inner.top(), 20, 20), Qt::AlignCenter, QString(QChar(icons::check)));
-        inner.setRight(inner.right() - 28);
-    }
-    const QFont titleFont = theme::uiFont(14, QFont::DemiBold);
-    const QFontMetrics tm(titleFont);
-    p.setFont(titleFont);
-    p.setPen(AppTheme::colors().onSurface);
-    p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
-    // The bold markup is the preview's business: the card shows the words alone.
-    QString content;
-    for (const TextSpan& span : boldSpans(template_.contentFor(lang).value_or(QString()))) content += span.text;
-    if (content.isEmpty()) return;
-    const QFont bodyFont = theme::uiFont(13);
-    const QFontMetrics bm(bodyFont);
-    p.setFont(bodyFont);
-    p.setPen(mutedColor());
-    // At most two lines: the first as it wraps, the second cut with an ellipsis.
-    QString rest = QString(content).replace(u'\n', u' ');
-    int top = inner.top() + tm.height() + 4;
-    for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
-        QString shown;
-        if (line == 1 || bm.horizontalAdvance(rest) <= inner.width()) {
-            shown = bm.elidedText(rest, Qt::ElideRight, inner.width());
-            rest.clear();
-        } else {
-            int cut = int(rest.size());
-            while (cut > 1 && bm.horizontalAdvance(rest.left(cut)) > inner.width()) --cut;
-            const int space = int(rest.lastIndexOf(u' ', cut - 1));
-            if (space > 0) cut = space;
-            shown = rest.left(cut);
-            rest = rest.mid(cut).trimmed();
-        }
-        p.drawText(QRect(inner.left(), top, inner.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        top += bm.lineSpacing();
-    }
-}
+    : MailingTemplateCard(u"smsTemplateCard%1"_s.arg(smsTemplate.id), smsTemplate.displayTitle(localeOf()),
+                          createsms::cardText(smsTemplate), smsTemplate.isSendable(), chosen, parent),
+      template_(std::move(smsTemplate)) {}
 
 // ---- SmsTemplateStep
 
 SmsTemplateStep::SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
                                  std::function<void(const SmsTemplate&)> onSelect, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      shopId_(shopId),
-      chosen_(std::move(chosen)),
-      onSelect_(std::move(onSelect)) {
-    setObjectName(u"smsTemplateStep"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    column->addWidget(stack_);
-    auto* spinnerBox = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerBox);
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setObjectName(u"smsTemplateList"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setProperty("role", u"clearScroll"_s);
-    auto* listBox = new QWidget(scroll);
-    list_ = new QVBoxLayout(listBox);
-    list_->setContentsMargins(0, 0, 8, 0);
-    list_->setSpacing(8);
-    scroll->setWidget(listBox);
-    stack_->addWidget(scroll);
-    subscriptions_ += container_.listen(smsTemplatesProvider(shopId_), [this] { rebuild(); });
-    rebuild();
-}
-
-SmsTemplateStep::~SmsTemplateStep() = default;
-
-void SmsTemplateStep::setChosen(std::optional<SmsTemplate> chosen) {
-    chosen_ = std::move(chosen);
-    rebuild();
-}
-
-QString SmsTemplateStep::emptyText() const {
-    auto* text = qobject_cast<EmptyText*>(empty_);
-    return text && stack_->currentWidget() == empty_ ? text->text() : QString();
-}
-
-void SmsTemplateStep::rebuild() {
-    const AsyncValue<QList<SmsTemplate>> value = container_.read(smsTemplatesProvider(shopId_));
-    createsms::clearLayout(list_);
-    cards_.clear();
-    if (empty_) {
-        stack_->removeWidget(empty_);
-        delete empty_;
-        empty_ = nullptr;
-    }
-    const QString lang = localeOf(this);
-    const auto showEmpty = [this](const QString& text) {
-        empty_ = new EmptyText(text, std::nullopt, stack_);
-        stack_->addWidget(empty_);
-        stack_->setCurrentWidget(empty_);
-    };
-    if (value.hasError() && !value.isLoading()) {
-        showEmpty(value.error().message);
-        return;
-    }
-    if (!value.hasValue()) {
-        stack_->setCurrentIndex(0);
-        return;
-    }
-    if (value.value().isEmpty()) {
-        showEmpty(l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"));
-        return;
-    }
-    for (const SmsTemplate& t : value.value()) {
-        auto* card = new SmsTemplateCard(t, chosen_ && chosen_->id == t.id, list_->parentWidget());
-        connect(card, &QAbstractButton::clicked, this, [this, t] {
-            if (onSelect_) onSelect_(t);
-        });
-        list_->addWidget(card);
-        cards_ << card;
-    }
-    list_->addStretch(1);
-    stack_->setCurrentIndex(1);
-}
-
-void SmsTemplateStep::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) rebuild();
-    QWidget::changeEvent(event);
-}
+    : MailingTemplateStepOf(
+          container, smsTemplatesProvider, shopId, std::move(chosen), std::move(onSelect), u"smsTemplateStep"_s,
+          u"smsTemplateList"_s, [] { return l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"); }, parent) {}
 
 // ---- CreateSmsMailingDialog
 
@@ -400,51 +251,16 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    back_ = new AppButton(AppButton::Variant::Text, this);
-    back_->setObjectName(u"smsDialogBack"_s);
-    back_->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
-    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
-    header->addWidget(back_);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    header->addWidget(title_, 1);
-    close_ = new AppButton(AppButton::Variant::Text, this);
-    close_->setObjectName(u"smsDialogClose"_s);
-    close_->setIcon(glyphIcon(icons::close, mutedColor(), 20));
-    connect(close_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    header->addWidget(close_);
-    column->addLayout(header);
-
-    phoneBanner_ = new MailingBanner(AppColors::errorColor(), icons::block, QString(), this);
-    phoneBanner_->setObjectName(u"smsPhoneBanner"_s);
-    column->addWidget(phoneBanner_);
-    serviceBanner_ = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), this);
-    serviceBanner_->setObjectName(u"smsServiceBanner"_s);
-    column->addWidget(serviceBanner_);
-
-    steps_ = new QStackedWidget(this);
-    column->addWidget(steps_, 1);
+    frame_ = buildMailingSendFrame(this, column, u"sms"_s, [this] { goBack(); });
     templateStep_ = new SmsTemplateStep(
-        container_, shopId_, template_, [this](const SmsTemplate& t) { chooseTemplate(t); }, steps_);
-    steps_->addWidget(templateStep_);
+        container_, shopId_, template_, [this](const SmsTemplate& t) { chooseTemplate(t); }, frame_.steps);
+    frame_.steps->addWidget(templateStep_);
 
     // The recipients: a narrow scrolling column, the picker beside it.
-    auto* recipients = new QWidget(steps_);
-    auto* row = new QHBoxLayout(recipients);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    auto* leftScroll = new QScrollArea(recipients);
-    leftScroll->setObjectName(u"smsDialogLeft"_s);
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    leftScroll->setProperty("role", u"clearScroll"_s);
-    leftScroll->setFixedWidth(createsms::leftColumnWidth);
-    auto* left = new QWidget(leftScroll);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 8, 0);
-    leftColumn->setSpacing(12);
+    buildMailingRecipients(frame_, u"sms"_s, createsms::leftColumnWidth);
+    QWidget* recipients = frame_.recipients;
+    QWidget* left = frame_.left;
+    QVBoxLayout* leftColumn = frame_.leftColumn;
 
     previewCard_ = new QFrame(left);
     previewCard_->setObjectName(u"smsPreviewCard"_s);
@@ -504,8 +320,7 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     currencyColumn->addLayout(currencyRow_);
     leftColumn->addWidget(currencyBox_);
     leftColumn->addStretch(1);
-    leftScroll->setWidget(left);
-    row->addWidget(leftScroll);
+    frame_.leftScroll->setWidget(left);
 
     folderChips_ =
         new FolderChips(container_, shopId_, folderId_, [this](std::optional<qint64> id) { chooseFolder(id); });
@@ -516,41 +331,15 @@ CreateSmsMailingDialog::CreateSmsMailingDialog(ProviderContainer& container, qin
     picker_ = new RecipientPicker(
         {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
         recipients);
-    row->addWidget(picker_, 1);
-    steps_->addWidget(recipients);
+    frame_.recipientsRow->addWidget(picker_, 1);
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(u"smsDialogFooter"_s);
-    auto* footerColumn = new QVBoxLayout(footer_);
-    footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(8);
-    errorLabel_ = plainLabel(u"errorText"_s, footer_, true);
-    errorLabel_->setObjectName(u"smsDialogError"_s);
-    errorLabel_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
-    footerColumn->addWidget(errorLabel_);
-    creditBanner_ = new MailingBanner(AppColors::errorColor(), icons::sms, QString(), footer_);
+    buildMailingSendFooter(this, column, frame_, u"sms"_s, [this] { submit(); });
+    creditBanner_ = new MailingBanner(AppColors::errorColor(), icons::sms, QString(), frame_.footer);
     creditBanner_->setObjectName(u"smsCreditBanner"_s);
-    footerColumn->addWidget(creditBanner_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    selectedLabel_ = plainLabel(u"smsSelectedCount"_s, footer_);
-    selectedLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
-    buttons->addWidget(selectedLabel_);
-    estimateLabel_ = plainLabel(u"mutedText"_s, footer_);
+    frame_.footerColumn->insertWidget(1, creditBanner_);
+    estimateLabel_ = plainLabel(u"mutedText"_s, frame_.footer);
     estimateLabel_->setObjectName(u"smsEstimate"_s);
-    buttons->addWidget(estimateLabel_);
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, footer_);
-    cancel_->setObjectName(u"smsDialogCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    buttons->addWidget(cancel_);
-    send_ = new AppButton(QString(), AppButton::Variant::Filled, footer_);
-    send_->setObjectName(u"smsDialogSend"_s);
-    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
-    connect(send_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(send_);
-    footerColumn->addLayout(buttons);
-    column->addWidget(footer_);
+    frame_.buttons->insertWidget(1, estimateLabel_);
 
     const QString statusPath = QString::fromUtf16(smsServiceStatusPath);
     const auto redraw = [this] { render(); };
@@ -723,37 +512,37 @@ void CreateSmsMailingDialog::dialogClosed() {
 }
 
 void CreateSmsMailingDialog::retranslate() {
-    phoneBanner_->setText(l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
-                                   u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
-    serviceBanner_->setText(l10n::tr(u"Сервис SMS сейчас недоступен. Попробуйте позже.",
-                                     u"SMS xizmati hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
+    frame_.phoneBanner->setText(l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
+                                         u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
+    frame_.serviceBanner->setText(l10n::tr(u"Сервис SMS сейчас недоступен. Попробуйте позже.",
+                                           u"SMS xizmati hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
     creditBanner_->setText(l10n::tr(u"Лимит SMS исчерпан, а на кошельке недостаточно средств для отправки.",
                                     u"SMS limiti tugagan, hamyonda esa yuborish uchun mablag' yetarli emas."));
     schedule_->setPlaceholder(l10n::tr(u"Отправить сейчас", u"Hozir yuborish"));
     currencyCaption_->setText(l10n::tr(u"Валюта баланса", u"Balans valyutasi"));
-    cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
-    send_->setText(l10n::tr(u"Отправить", u"Yuborish"));
+    frame_.cancel->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+    frame_.send->setText(l10n::tr(u"Отправить", u"Yuborish"));
     render();
 }
 
 void CreateSmsMailingDialog::render() {
     const bool recipients = step_ == Step::Recipients;
-    title_->setText(recipients ? l10n::tr(u"Выбрать получателей", u"Mijozlarni tanlash")
-                               : l10n::tr(u"Выбрать шаблон", u"Shablon tanlash"));
-    back_->setVisible(recipients && !openedWithTemplate_);
-    phoneBanner_->setVisible(phoneUnconfirmed());
-    serviceBanner_->setVisible(serviceUnavailable());
-    steps_->setCurrentIndex(recipients ? 1 : 0);
-    footer_->setVisible(recipients);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
+    frame_.title->setText(recipients ? l10n::tr(u"Выбрать получателей", u"Mijozlarni tanlash")
+                                     : l10n::tr(u"Выбрать шаблон", u"Shablon tanlash"));
+    frame_.back->setVisible(recipients && !openedWithTemplate_);
+    frame_.phoneBanner->setVisible(phoneUnconfirmed());
+    frame_.serviceBanner->setVisible(serviceUnavailable());
+    frame_.steps->setCurrentIndex(recipients ? 1 : 0);
+    frame_.footer->setVisible(recipients);
+    frame_.error->setText(error_.value_or(QString()));
+    frame_.error->setVisible(error_.has_value());
     creditBanner_->setVisible(!creditGatePasses());
-    selectedLabel_->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
+    frame_.selected->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
     const qint64 needed = neededSms();
     estimateLabel_->setText(needed >= 1 ? createsms::estimateText(needed) : QString());
     estimateLabel_->setVisible(needed >= 1);
-    send_->setBusy(sending_);
-    send_->setEnabled(sendAllowed());
+    frame_.send->setBusy(sending_);
+    frame_.send->setEnabled(sendAllowed());
     renderPreview();
 }
 
@@ -802,25 +591,16 @@ QSize CreateSmsMailingDialog::sizeHint() const { return {1040, 720}; }
 
 CreateSmsMailingDialog* openCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
                                                    std::optional<SmsTemplate> initialTemplate) {
-    OverlayHost* host = OverlayHost::of(context);
     const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
-    if (!host || !shopId) return nullptr;
+    if (!OverlayHost::of(context) || !shopId) return nullptr;
     auto* content = new CreateSmsMailingDialog(container, *shopId, std::move(initialTemplate));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = 1040;
-    options.maxWidth = 1040;
-    options.padding = createsms::padding;
-    host->open(content, options);
-    return content;
+    return openMailingDialog(context, content, 1040, createsms::padding) ? content : nullptr;
 }
 
 QCoro::Task<std::optional<qint64>> showCreateSmsMailingDialog(QWidget* context, ProviderContainer& container,
                                                               std::optional<SmsTemplate> initialTemplate) {
     CreateSmsMailingDialog* content = openCreateSmsMailingDialog(context, container, std::move(initialTemplate));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return std::nullopt;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     if (result.isValid() && result.canConvert<qint64>()) co_return result.toLongLong();
     co_return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "core/state/subscription.h"
 #include "features/sms_mailings/data/mailing_common.h"
 #include "features/sms_mailings/data/sms_models.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QDateTime>
@@ -44,49 +45,22 @@ QList<Currency> smsBalanceCurrencies(const QList<MailingClient>& clients, const 
 
 // One template of the first step: its title and up to two lines of its text, a thick outline and
 // a tick when chosen; faded and deaf when it cannot be sent.
-class SmsTemplateCard : public QAbstractButton {
+class SmsTemplateCard : public MailingTemplateCard {
     Q_OBJECT
 public:
     SmsTemplateCard(SmsTemplate smsTemplate, bool chosen, QWidget* parent = nullptr);
     const SmsTemplate& smsTemplate() const { return template_; }
-    bool isChosen() const { return chosen_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     SmsTemplate template_;
-    bool chosen_ = false;
 };
 
 // The first step: the shop's templates, a spinner while they load, the failure or "none".
-class SmsTemplateStep : public QWidget {
+class SmsTemplateStep : public MailingTemplateStepOf<SmsTemplate, SmsTemplateCard> {
     Q_OBJECT
 public:
     SmsTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<SmsTemplate> chosen,
                     std::function<void(const SmsTemplate&)> onSelect, QWidget* parent = nullptr);
-    ~SmsTemplateStep() override;
-    void setChosen(std::optional<SmsTemplate> chosen);
-    QList<SmsTemplateCard*> cards() const { return cards_; }
-    // The text shown instead of cards; empty while cards or the spinner show.
-    QString emptyText() const;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void rebuild();
-    ProviderContainer& container_;
-    qint64 shopId_;
-    std::optional<SmsTemplate> chosen_;
-    std::function<void(const SmsTemplate&)> onSelect_;
-    QVBoxLayout* list_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    QWidget* empty_ = nullptr;
-    QList<SmsTemplateCard*> cards_;
-    Subscriptions subscriptions_;
 };
 
 class CreateSmsMailingDialog : public DialogContent {
@@ -110,11 +84,11 @@ public:
     bool creditGatePasses() const;
     bool sendAllowed() const;
 
-    QLabel* titleLabel() const { return title_; }
-    AppButton* backButton() const { return back_; }
-    AppButton* closeButton() const { return close_; }
-    MailingBanner* phoneBanner() const { return phoneBanner_; }
-    MailingBanner* serviceBanner() const { return serviceBanner_; }
+    QLabel* titleLabel() const { return frame_.title; }
+    AppButton* backButton() const { return frame_.back; }
+    AppButton* closeButton() const { return frame_.close; }
+    MailingBanner* phoneBanner() const { return frame_.phoneBanner; }
+    MailingBanner* serviceBanner() const { return frame_.serviceBanner; }
     MailingBanner* creditBanner() const { return creditBanner_; }
     SmsTemplateStep* templateStep() const { return templateStep_; }
     RecipientPicker* picker() const { return picker_; }
@@ -123,11 +97,11 @@ public:
     QAbstractButton* previewHeader() const { return previewHeader_; }
     QTextEdit* previewText() const { return previewText_; }
     QList<AppButton*> currencyChips() const { return currencyChips_; }
-    QLabel* errorLabel() const { return errorLabel_; }
-    QLabel* selectedLabel() const { return selectedLabel_; }
+    QLabel* errorLabel() const { return frame_.error; }
+    QLabel* selectedLabel() const { return frame_.selected; }
     QLabel* estimateLabel() const { return estimateLabel_; }
-    AppButton* cancelButton() const { return cancel_; }
-    AppButton* sendButton() const { return send_; }
+    AppButton* cancelButton() const { return frame_.cancel; }
+    AppButton* sendButton() const { return frame_.send; }
 
     void chooseTemplate(const SmsTemplate& smsTemplate);
     void goBack();
@@ -169,12 +143,6 @@ private:
     bool previewExpanded_ = false;
     QList<qint64> shownCurrencyIds_;
 
-    QLabel* title_ = nullptr;
-    AppButton* back_ = nullptr;
-    AppButton* close_ = nullptr;
-    MailingBanner* phoneBanner_ = nullptr;
-    MailingBanner* serviceBanner_ = nullptr;
-    QStackedWidget* steps_ = nullptr;
     SmsTemplateStep* templateStep_ = nullptr;
     QWidget* previewCard_ = nullptr;
     QAbstractButton* previewHeader_ = nullptr;
@@ -188,13 +156,9 @@ private:
     QList<AppButton*> currencyChips_;
     RecipientPicker* picker_ = nullptr;
     FolderChips* folderChips_ = nullptr;
-    QWidget* footer_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
     MailingBanner* creditBanner_ = nullptr;
-    QLabel* selectedLabel_ = nullptr;
     QLabel* estimateLabel_ = nullptr;
-    AppButton* cancel_ = nullptr;
-    AppButton* send_ = nullptr;
+    MailingSendFrame frame_;
     Subscriptions subscriptions_;
     Subscription clientsSubscription_;
 };

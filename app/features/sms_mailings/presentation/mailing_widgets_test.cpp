@@ -243,7 +243,7 @@ private slots:
     }
 
     void theProgressLineKeepsToItsTrack() {
-        ProgressLine line(1.7, AppColors::primaryColor());
+        mailings::ProgressLine line(1.7, AppColors::primaryColor());
         QCOMPARE(line.shown(), 1.0);
         line.setValue(-0.2);
         QCOMPARE(line.shown(), 0.0);

@@ -141,7 +141,7 @@ private slots:
         metrics->addWidget(
             new MetricChip(l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"), u"5%"_s, AppColors::errorColor(), &page));
         column->addLayout(metrics);
-        column->addWidget(new ProgressLine(0.62, AppColors::primaryColor(), &page));
+        column->addWidget(new mailings::ProgressLine(0.62, AppColors::primaryColor(), &page));
         column->addWidget(new TimelineCard(
             QDateTime(QDate(2026, 12, 21), QTime(9, 0)), QDateTime(QDate(2026, 12, 21), QTime(9, 1)),
             QDateTime(QDate(2026, 12, 21), QTime(9, 12)), QDateTime(QDate(2026, 12, 20), QTime(18, 40)), &page));

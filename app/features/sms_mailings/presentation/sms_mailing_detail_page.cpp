@@ -2,6 +2,7 @@
 
 #include "core/shop/shop_providers.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
@@ -170,52 +171,17 @@ SmsMailingDetailPage::SmsMailingDetailPage(ProviderContainer& container, qint64 
     setObjectName(u"smsMailingDetailPage"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    content_ = new QWidget(this);
-    outer->addWidget(content_);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(14);
-
-    auto* header = new QHBoxLayout;
-    back_ = iconButton(icons::arrowBack, u"smsDetailBack"_s, content_);
-    connect(back_, &QToolButton::clicked, this, [this] {
-        Navigator& nav = container_.read(navigatorProvider);
-        if (nav.canPop())
-            nav.pop();
-        else
-            nav.go(QStringView(SmsMailingsPaths::list).toString());
-    });
-    header->addWidget(back_);
-    title_ = plainLabel(u"largeTitle"_s, content_);
-    title_->setText(l10n::tr(u"Детали SMS-рассылки", u"SMS jo'natma tafsiloti"));
-    header->addWidget(title_);
-    header->addStretch(1);
-    refresh_ = iconButton(icons::refresh, u"smsDetailRefresh"_s, content_);
-    refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    connect(refresh_, &QToolButton::clicked, this, [this] { reload(); });
-    header->addWidget(refresh_);
-    cancel_ = new AppButton(l10n::tr(u"Отменить", u"Bekor qilish"), AppButton::Variant::Outlined, content_);
-    cancel_->setObjectName(u"smsDetailCancel"_s);
-    setTone(cancel_, u"dangerOutline"_s);
-    cancel_->setIcon(glyphIcon(icons::cancel, AppColors::errorColor(), 18));
-    cancel_->setBusyMark(new Spinner(16, 2, [] { return AppColors::errorColor(); }));
-    connect(cancel_, &QPushButton::clicked, this, [this] { cancelMailing(); });
-    header->addWidget(cancel_);
-    column->addLayout(header);
-
-    stack_ = new QStackedWidget(content_);
-    auto* loading = new QWidget(stack_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new Spinner(36, 4, {}, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    error_ = new ErrorView(
-        QString(), [this] { reload(); }, stack_);
-    stack_->addWidget(error_);
-    bodySlot_ = new QWidget(stack_);
-    auto* slotColumn = new QVBoxLayout(bodySlot_);
-    slotColumn->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(bodySlot_);
-    column->addWidget(stack_, 1);
+    frame_ = new MailingDetailFrame(
+        u"sms"_s, l10n::tr(u"Детали SMS-рассылки", u"SMS jo'natma tafsiloti"),
+        [this] {
+            Navigator& nav = container_.read(navigatorProvider);
+            if (nav.canPop())
+                nav.pop();
+            else
+                nav.go(QStringView(SmsMailingsPaths::list).toString());
+        },
+        [this] { reload(); }, [this] { cancelMailing(); }, this);
+    outer->addWidget(frame_);
 
     shopWatch_ += container_.listen(selectedShopProvider, [this](const std::optional<UserShop>& shop) {
         // Only the id matters: other changes of the shop keep the page as it is.
@@ -226,6 +192,12 @@ SmsMailingDetailPage::SmsMailingDetailPage(ProviderContainer& container, qint64 
 }
 
 SmsMailingDetailPage::~SmsMailingDetailPage() = default;
+
+QWidget* SmsMailingDetailPage::content() const { return frame_; }
+AppButton* SmsMailingDetailPage::cancelButton() const { return frame_->cancelButton(); }
+QToolButton* SmsMailingDetailPage::backButton() const { return frame_->backButton(); }
+QToolButton* SmsMailingDetailPage::refreshButton() const { return frame_->refreshButton(); }
+ErrorView* SmsMailingDetailPage::errorView() const { return frame_->errorView(); }
 
 void SmsMailingDetailPage::listen() {
     shopId_ = selectedShopId(container_.read(selectedShopProvider));
@@ -242,28 +214,27 @@ void SmsMailingDetailPage::reload() {
 }
 
 void SmsMailingDetailPage::render() {
-    content_->setVisible(shopId_.has_value());
+    frame_->setVisible(shopId_.has_value());
     if (!shopId_) {
-        cancel_->setVisible(false);
+        frame_->cancelButton()->setVisible(false);
         return;
     }
     const AsyncValue<SmsMailingDetail> v = container_.read(smsMailingDetailProvider({mailingId_, *shopId_}));
     const SmsMailingDetail* detail = v.valueIf();
-    cancel_->setVisible(detail && detail->smsMailing.isCancellable());
+    frame_->cancelButton()->setVisible(detail && detail->smsMailing.isCancellable());
     if (!detail && !v.hasError()) {
-        stack_->setCurrentIndex(0);
+        frame_->showLoading();
         return;
     }
     if (!detail) {
-        error_->setMessage(v.error().message);
-        stack_->setCurrentIndex(1);
+        frame_->showError(v.error().message);
         return;
     }
     if (!shown_ || !(*shown_ == *detail)) {
         shown_ = *detail;
         buildBody(*detail);
     }
-    stack_->setCurrentIndex(2);
+    frame_->showBody();
 }
 
 void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
@@ -273,9 +244,9 @@ void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
     progress_ = nullptr;
     banner_ = nullptr;
     emptyJobs_ = nullptr;
-    body_ = new QWidget(bodySlot_);
+    body_ = new QWidget(frame_->bodySlot());
     body_->setObjectName(u"smsDetailBody"_s);
-    bodySlot_->layout()->addWidget(body_);
+    frame_->bodySlot()->layout()->addWidget(body_);
     auto* columns = new QHBoxLayout(body_);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
@@ -303,11 +274,7 @@ void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
     const qint64 total = m.totalSms.value_or(0);
     const qint64 completed = m.completedSms.value_or(0);
     const qint64 failed = m.failedSms.value_or(0);
-    if (total > 0) {
-        // Red only when it ended with failures.
-        const bool endedWithFailures = failed > 0 && completed + failed == total;
-        progress_ = new ProgressLine(double(completed + failed) / double(total),
-                                     endedWithFailures ? AppColors::errorColor() : AppColors::primaryColor(), summary);
+    if ((progress_ = mailingDetailProgress(total, completed, failed, summary))) {
         progress_->setObjectName(u"smsDetailProgress"_s);
         summary->body()->addWidget(progress_);
     }
@@ -374,8 +341,8 @@ void SmsMailingDetailPage::buildBody(const SmsMailingDetail& detail) {
 
 void SmsMailingDetailPage::setCancelling(bool cancelling) {
     cancelling_ = cancelling;
-    cancel_->setBusy(cancelling);
-    cancel_->setEnabled(!cancelling);
+    frame_->cancelButton()->setBusy(cancelling);
+    frame_->cancelButton()->setEnabled(!cancelling);
 }
 
 void SmsMailingDetailPage::cancelMailing() {

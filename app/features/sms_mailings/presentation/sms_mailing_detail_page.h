@@ -30,6 +30,7 @@ class SmsErrorBox;
 class StatusPill;
 class TimelineCard;
 class MailingBanner;
+class MailingDetailFrame;
 class EmptyText;
 
 // The job table's client line: the trimmed name, else the client's phone, else the job's,
@@ -74,11 +75,11 @@ public:
     void reload();
     bool isCancelling() const { return cancelling_; }
 
-    QWidget* content() const { return content_; }
-    AppButton* cancelButton() const { return cancel_; }
-    QToolButton* backButton() const { return back_; }
-    QToolButton* refreshButton() const { return refresh_; }
-    ErrorView* errorView() const { return error_; }
+    QWidget* content() const;
+    AppButton* cancelButton() const;
+    QToolButton* backButton() const;
+    QToolButton* refreshButton() const;
+    ErrorView* errorView() const;
     // The summary and the job table of the detail shown; null before one arrived.
     QWidget* detailBody() const { return body_; }
     ProgressLine* progressLine() const { return progress_; }
@@ -102,14 +103,7 @@ private:
     qint64 mailingId_;
     std::optional<qint64> shopId_;
     bool cancelling_ = false;
-    QWidget* content_ = nullptr;
-    QToolButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
-    QToolButton* refresh_ = nullptr;
-    AppButton* cancel_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    ErrorView* error_ = nullptr;
-    QWidget* bodySlot_ = nullptr;
+    MailingDetailFrame* frame_ = nullptr;
     QWidget* body_ = nullptr;
     std::optional<SmsMailingDetail> shown_;
     ProgressLine* progress_ = nullptr;

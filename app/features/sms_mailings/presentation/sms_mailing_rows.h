@@ -4,6 +4,7 @@
 // when it failed, the reason. Each is a list model and the delegate that paints its rows in the
 // columns of the table head above it.
 #include "features/sms_mailings/data/sms_models.h"
+#include "features/sms_mailings/presentation/mailing_rows.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QList>
@@ -18,11 +19,9 @@ namespace mailings {
 
 class SmsErrorBox;
 
-// The x-ranges of a mailing table's columns inside a row: the same margins, spacing and flex
-// shares as TableHeaderRow.
-QList<QRect> smsTableColumns(const QRect& row, const QList<int>& flexes);
-
-// (completed + failed) / total, 0 without a total; absent counts count as 0.
+// The mailing as its row shows it: (completed + failed) of total, absent counts as 0.
+MailingRowFields smsMailingRowFields(const SmsMailing& m, const QString& language);
+// (completed + failed) / total, 0 without a total.
 double smsMailingProgress(const SmsMailing& m);
 // "37 / 40".
 QString smsMailingCountsText(const SmsMailing& m);
@@ -61,17 +60,8 @@ private:
     QSet<int> expanded_;
 };
 
-class SmsMailingRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    SmsMailingRowDelegate(QAbstractItemView* view, SmsMailingsListModel* model);
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    QAbstractItemView* view_;
-    SmsMailingsListModel* model_;
-};
+// The mailing rows' painter over the model.
+MailingRowDelegate* smsMailingRowDelegate(QAbstractItemView* view, SmsMailingsListModel* model);
 
 class SmsHistoryRowDelegate : public QStyledItemDelegate {
     Q_OBJECT

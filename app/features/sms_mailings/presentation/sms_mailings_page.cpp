@@ -51,53 +51,7 @@ using namespace Qt::StringLiterals;
 namespace mailings {
 namespace {
 
-QColor smsPageGreen() { return QColor::fromRgba(0xFF17B26Au); }
-
-QString smsPageFailureMessage(const ApiFailure& f) { return f.message; }
-
-QListView* smsPageList(QWidget* parent, const QString& name) {
-    auto* list = new QListView(parent);
-    list->setObjectName(name);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setMouseTracking(true);
-    list->setResizeMode(QListView::Adjust);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFocusPolicy(Qt::StrongFocus);
-    list->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    return list;
-}
-
-bool smsPageActivates(QEvent* event, QListView* list, int* row) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
-    if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    const QModelIndex current = list->currentIndex();
-    if (!current.isValid()) return false;
-    *row = current.row();
-    return true;
-}
-
-struct SmsHistoryChip {
-    const char16_t* status;  // null: all
-    const char16_t* ru;
-    const char16_t* uz;
-};
-constexpr SmsHistoryChip smsHistoryChips[] = {
-    {nullptr, u"Все", u"Hammasi"},
-    {u"scheduled", u"Запланировано", u"Rejalashtirilgan"},
-    {u"sent", u"Отправлено", u"Yuborilgan"},
-    {u"delivered", u"Доставлено", u"Yetkazildi"},
-    {u"failed", u"Ошибка", u"Muvaffaqiyatsiz"},
-    {u"cancelled", u"Отменен", u"Bekor qilingan"},
-};
-
-std::optional<QString> smsChipStatus(const SmsHistoryChip& c) {
-    return c.status ? std::optional<QString>(QString::fromUtf16(c.status)) : std::nullopt;
-}
+QColor smsPageGreen() { return mailingGreen(); }
 
 }  // namespace
 
@@ -139,99 +93,28 @@ QColor smsTemplateStatusColor(const std::optional<QString>& status) {
     return mutedColor();
 }
 
-// ---- the paged table
-
-SmsPagedTable::SmsPagedTable(TableHeaderRow* head, QListView* list, QString emptyText, std::function<void()> onRetry,
-                             std::function<void(int)> onPage, QWidget* parent)
-    : QWidget(parent), list_(list) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new CardFrame(this);
-    card->setPadding(0);
-    card->body()->setSpacing(0);
-    outer->addWidget(card);
-    head->setParent(card);
-    card->body()->addWidget(head);
-    card->body()->addWidget(dividerLine(card));
-    // The reload strip keeps its 2 px whether it runs or not, so the rows never jump.
-    auto* slot = new QWidget(card);
-    slot->setFixedHeight(2);
-    auto* slotRow = new QVBoxLayout(slot);
-    slotRow->setContentsMargins(0, 0, 0, 0);
-    strip_ = new ::ProgressLine(2, slot);
-    strip_->setObjectName(u"smsReloadStrip"_s);
-    slotRow->addWidget(strip_);
-    card->body()->addWidget(slot);
-
-    stack_ = new QStackedWidget(card);
-    auto* loading = new QWidget(stack_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new Spinner(32, 3, {}, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    error_ = new ErrorView(QString(), std::move(onRetry), stack_);
-    stack_->addWidget(error_);
-    empty_ = new EmptyText(std::move(emptyText), icons::inbox, stack_);
-    stack_->addWidget(empty_);
-    list_->setParent(stack_);
-    stack_->addWidget(list_);
-    card->body()->addWidget(stack_, 1);
-    pagerDivider_ = dividerLine(card);
-    card->body()->addWidget(pagerDivider_);
-    pager_ = new MailingPager(1, 1, std::move(onPage), card);
-    pager_->setContentsMargins(12, 6, 12, 6);
-    card->body()->addWidget(pager_);
-    show(Body::loading, false, 1, 1);
-}
-
-void SmsPagedTable::show(Body body, bool reloading, int page, int lastPage, const QString& error) {
-    body_ = body;
-    stack_->setCurrentIndex(int(body));
-    if (body == Body::error) error_->setMessage(error);
-    strip_->setVisible(reloading && body == Body::rows);
-    const bool paged = body != Body::loading && body != Body::error && lastPage > 1;
-    pagerDivider_->setVisible(paged);
-    pager_->setVisible(paged);
-    if (paged) pager_->setPage(page, lastPage);
-}
-
 // ---- mailings tab
 
 SmsMailingsTab::SmsMailingsTab(ProviderContainer& container, qint64 shopId, QWidget* parent)
-    : QWidget(parent), container_(container), shopId_(shopId) {
+    : MailingPagedTab(container, shopId, parent) {
     setObjectName(u"smsMailingsTab"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* head = new TableHeaderRow({{l10n::tr(u"Шаблон", u"Shablon"), 4},
-                                     {l10n::tr(u"Статус", u"Holat"), 2},
-                                     {l10n::tr(u"Прогресс", u"Jarayon"), 3},
-                                     {l10n::tr(u"Дата", u"Sana"), 2, true}});
-    QListView* list = smsPageList(this, u"smsMailingsList"_s);
+    TableHeaderRow* head = mailingRowsHead();
+    QListView* list = mailingList(this, u"smsMailingsList"_s);
     model_ = new SmsMailingsListModel(list);
     list->setModel(model_);
-    list->setItemDelegate(new SmsMailingRowDelegate(list, model_));
-    list->installEventFilter(this);
-    connect(list, &QListView::clicked, this, [this](const QModelIndex& i) { openRow(i.row()); });
-    table_ = new SmsPagedTable(
+    list->setItemDelegate(smsMailingRowDelegate(list, model_));
+    auto* table = new SmsPagedTable(
         head, list, l10n::tr(u"Данных пока нет", u"Hozircha ma'lumot yo'q"),
-        [this] { container_.invalidate(smsMailingsPageProvider); }, [this](int p) { setPage(p); }, this);
-    column->addWidget(table_);
+        [this] { container_.invalidate(smsMailingsPageProvider); }, [this](int p) { setPage(p); }, u"smsReloadStrip"_s,
+        this);
+    setTable(table, true);
+    column->addWidget(table);
     listen();
 }
 
 SmsMailingsTab::~SmsMailingsTab() = default;
-
-void SmsMailingsTab::setShopId(qint64 shopId) {
-    if (shopId == shopId_) return;
-    shopId_ = shopId;
-    page_ = 1;
-    listen();
-}
-
-void SmsMailingsTab::setPage(int page) {
-    if (page == page_) return;
-    page_ = page;
-    listen();
-}
 
 void SmsMailingsTab::listen() {
     watch_.clear();
@@ -244,84 +127,47 @@ void SmsMailingsTab::render() {
     const AsyncValue<MailingPage<SmsMailing>> v = container_.read(smsMailingsPageProvider({page_, shopId_}));
     const MailingPage<SmsMailing>* page = v.valueIf();
     model_->setMailings(page ? page->items : QList<SmsMailing>());
-    using Body = SmsPagedTable::Body;
-    if (!page && !v.hasError())
-        table_->show(Body::loading, false, page_, 1);
-    else if (!page)
-        table_->show(Body::error, false, page_, 1, smsPageFailureMessage(v.error()));
-    else
-        table_->show(page->items.isEmpty() ? Body::empty : Body::rows, v.isLoading(), page_, page->lastPage);
+    showPage(v);
 }
 
-void SmsMailingsTab::openRow(int row) {
+void SmsMailingsTab::activateRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     container_.read(navigatorProvider).push(SmsMailingsPaths::detail(model_->at(row).id));
-}
-
-bool SmsMailingsTab::eventFilter(QObject* watched, QEvent* event) {
-    int row = -1;
-    if (table_ && watched == table_->list() && smsPageActivates(event, table_->list(), &row)) {
-        openRow(row);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- history tab
 
 SmsHistoryTab::SmsHistoryTab(ProviderContainer& container, qint64 shopId, QWidget* parent)
-    : QWidget(parent), container_(container), shopId_(shopId) {
+    : MailingPagedTab(container, shopId, parent) {
     setObjectName(u"smsHistoryTab"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* chipBox = new QWidget(this);
-    auto* flow = new FlowLayout(chipBox, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const SmsHistoryChip& c : smsHistoryChips) {
-        auto* chip = new AppButton(QString(), AppButton::Variant::Chip, chipBox);
-        chip->setCheckable(true);
-        chip->setObjectName(u"smsChip_"_s + (c.status ? QString::fromUtf16(c.status) : u"all"_s));
-        const std::optional<QString> status = smsChipStatus(c);
-        connect(chip, &QPushButton::clicked, this, [this, status] { chooseStatus(status); });
-        flow->addWidget(chip);
-        chips_ << chip;
-    }
-    column->addWidget(chipBox);
+    chips_ = new MailingStatusChips(
+        u"smsChip_"_s, [this](std::optional<QString> status) { chooseStatus(std::move(status)); }, this);
+    column->addWidget(chips_);
     auto* head = new TableHeaderRow({{l10n::tr(u"Клиент", u"Mijoz"), 3},
                                      {l10n::tr(u"Шаблон", u"Shablon"), 3},
                                      {l10n::tr(u"SMS текст", u"SMS matni"), 5},
                                      {l10n::tr(u"Статус", u"Holat"), 2},
                                      {l10n::tr(u"Дата", u"Sana"), 2, true}});
-    QListView* list = smsPageList(this, u"smsHistoryList"_s);
+    QListView* list = mailingList(this, u"smsHistoryList"_s);
     model_ = new SmsHistoryListModel(list);
     list->setModel(model_);
     delegate_ = new SmsHistoryRowDelegate(list, model_);
     list->setItemDelegate(delegate_);
-    list->installEventFilter(this);
-    connect(list, &QListView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
-    table_ = new SmsPagedTable(
+    auto* table = new SmsPagedTable(
         head, list, l10n::tr(u"Пока нет SMS", u"Hozircha SMS yo'q"),
-        [this] { container_.invalidate(smsHistoryPageProvider); }, [this](int p) { setPage(p); }, this);
-    column->addWidget(table_, 1);
-    retranslate();
+        [this] { container_.invalidate(smsHistoryPageProvider); }, [this](int p) { setPage(p); }, u"smsReloadStrip"_s,
+        this);
+    setTable(table, true);
+    column->addWidget(table, 1);
     listen();
 }
 
 SmsHistoryTab::~SmsHistoryTab() = default;
 
-void SmsHistoryTab::setShopId(qint64 shopId) {
-    if (shopId == shopId_) return;
-    shopId_ = shopId;
-    page_ = 1;
-    listen();
-}
-
-void SmsHistoryTab::setPage(int page) {
-    if (page == page_) return;
-    page_ = page;
-    listen();
-}
+const QList<AppButton*>& SmsHistoryTab::chips() const { return chips_->chips(); }
 
 void SmsHistoryTab::chooseStatus(std::optional<QString> status) {
     status_ = std::move(status);
@@ -329,10 +175,10 @@ void SmsHistoryTab::chooseStatus(std::optional<QString> status) {
     listen();
 }
 
-void SmsHistoryTab::toggleRow(int row) { model_->toggle(row); }
+void SmsHistoryTab::activateRow(int row) { model_->toggle(row); }
 
 void SmsHistoryTab::listen() {
-    for (qsizetype i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(smsChipStatus(smsHistoryChips[i]) == status_);
+    chips_->setChosen(status_);
     watch_.clear();
     watch_ += container_.listen(smsHistoryPageProvider({page_, shopId_, status_}),
                                 [this](const AsyncValue<MailingPage<SmsMailingJob>>&) { render(); });
@@ -343,32 +189,7 @@ void SmsHistoryTab::render() {
     const AsyncValue<MailingPage<SmsMailingJob>> v = container_.read(smsHistoryPageProvider({page_, shopId_, status_}));
     const MailingPage<SmsMailingJob>* page = v.valueIf();
     model_->setJobs(page ? page->items : QList<SmsMailingJob>());
-    using Body = SmsPagedTable::Body;
-    if (!page && !v.hasError())
-        table_->show(Body::loading, false, page_, 1);
-    else if (!page)
-        table_->show(Body::error, false, page_, 1, smsPageFailureMessage(v.error()));
-    else
-        table_->show(page->items.isEmpty() ? Body::empty : Body::rows, v.isLoading(), page_, page->lastPage);
-}
-
-void SmsHistoryTab::retranslate() {
-    for (qsizetype i = 0; i < chips_.size(); ++i)
-        chips_[i]->setText(l10n::tr(smsHistoryChips[i].ru, smsHistoryChips[i].uz));
-}
-
-void SmsHistoryTab::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
-}
-
-bool SmsHistoryTab::eventFilter(QObject* watched, QEvent* event) {
-    int row = -1;
-    if (table_ && watched == table_->list() && smsPageActivates(event, table_->list(), &row)) {
-        toggleRow(row);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    showPage(v);
 }
 
 // ---- template card
@@ -417,38 +238,11 @@ SmsTemplateTile::SmsTemplateTile(const SmsTemplate& t, const QString& language, 
     text_->setMaximumHeight(4 * lineH + 2);
     column->addWidget(text_, 1);
 
-    auto* actionsRow = new QHBoxLayout;
-    actionsRow->setSpacing(4);
-    if (actions_.edit) {
-        edit_ = iconButton(icons::edit, u"smsTemplateEdit"_s, this);
-        setTone(edit_, u"primary"_s);
-        edit_->setToolTip(l10n::tr(u"Редактировать", u"Tahrirlash"));
-        connect(edit_, &QToolButton::clicked, this, [this] { actions_.edit(); });
-        actionsRow->addWidget(edit_);
-    }
-    if (actions_.remove) {
-        delete_ = iconButton(icons::deleteOutline, u"smsTemplateDelete"_s, this, IconButtonTone::destructive);
-        delete_->setToolTip(l10n::tr(u"Удалить", u"O'chirish"));
-        connect(delete_, &QToolButton::clicked, this, [this] { actions_.remove(); });
-        actionsRow->addWidget(delete_);
-    }
-    if (actions_.copy) {
-        copy_ = new AppButton(l10n::tr(u"Создать из шаблона", u"Shablondan yangi yaratish"), AppButton::Variant::Text,
-                              this);
-        copy_->setObjectName(u"smsTemplateCopy"_s);
-        copy_->setIcon(glyphIcon(icons::copy, AppColors::primaryColor(), 18));
-        connect(copy_, &QPushButton::clicked, this, [this] { actions_.copy(); });
-        actionsRow->addWidget(copy_);
-    }
-    actionsRow->addStretch(1);
-    if (actions_.send) {
-        send_ = new AppButton(l10n::tr(u"Отправить", u"Yuborish"), AppButton::Variant::Text, this);
-        send_->setObjectName(u"smsTemplateSend"_s);
-        send_->setIcon(glyphIcon(icons::send, AppColors::primaryColor(), 18));
-        connect(send_, &QPushButton::clicked, this, [this] { actions_.send(); });
-        actionsRow->addWidget(send_);
-    }
-    column->addLayout(actionsRow);
+    const MailingTileButtons buttons = addMailingTileActions(this, column, actions_, u"sms"_s, 22, true);
+    send_ = buttons.send;
+    edit_ = buttons.edit;
+    delete_ = buttons.remove;
+    copy_ = buttons.copy;
 }
 
 void SmsTemplateTile::mouseReleaseEvent(QMouseEvent* event) {
@@ -494,30 +288,10 @@ SmsTemplatesTab::SmsTemplatesTab(ProviderContainer& container, qint64 shopId, QW
     top->addStretch(1);
     column->addLayout(top);
 
-    stack_ = new QStackedWidget(this);
-    auto* loading = new QWidget(stack_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    spinner_ = new Spinner(32, 3, {}, loading);
-    loadingColumn->addWidget(spinner_, 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    error_ = new ErrorView(
-        QString(), [this] { container_.invalidate(smsTemplatesProvider(shopId_)); }, stack_);
-    stack_->addWidget(error_);
-    empty_ = new EmptyText(l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"), icons::sms, stack_);
-    stack_->addWidget(empty_);
-    scroll_ = new QScrollArea(stack_);
-    scroll_->setObjectName(u"smsTemplatesScroll"_s);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_ = new QWidget;
-    grid_->setObjectName(u"smsTemplatesGrid"_s);
-    scroll_->setWidget(grid_);
-    scroll_->viewport()->setAutoFillBackground(false);
-    // The scroll bar coming or going changes the width the cards share.
-    scroll_->viewport()->installEventFilter(this);
-    grid_->setAutoFillBackground(false);
-    stack_->addWidget(scroll_);
+    stack_ = new MailingCardsStack(
+        u"smsTemplatesScroll"_s, [this] { container_.invalidate(smsTemplatesProvider(shopId_)); },
+        l10n::tr(u"Нет шаблонов", u"Shablonlar yo'q"), icons::sms, 196, this);
+    stack_->grid()->setObjectName(u"smsTemplatesGrid"_s);
     column->addWidget(stack_, 1);
     listen();
 }
@@ -535,7 +309,9 @@ bool SmsTemplatesTab::mayManage() const {
     return caps.isFor(shopId_) && (caps.isOwner || caps.permissions.manageSmsTemplates);
 }
 
-bool SmsTemplatesTab::isLoading() const { return stack_->currentIndex() == 0; }
+bool SmsTemplatesTab::isLoading() const { return stack_->isLoading(); }
+ErrorView* SmsTemplatesTab::errorView() const { return stack_->errorView(); }
+EmptyText* SmsTemplatesTab::emptyText() const { return stack_->emptyText(); }
 
 void SmsTemplatesTab::listen() {
     watch_.clear();
@@ -549,17 +325,7 @@ void SmsTemplatesTab::render() {
     const bool manage = mayManage();
     new_->setVisible(manage);
     const AsyncValue<QList<SmsTemplate>> v = container_.read(smsTemplatesProvider(shopId_));
-    const QList<SmsTemplate>* list = v.valueIf();
-    if (!list && !v.hasError()) {
-        stack_->setCurrentIndex(0);
-    } else if (!list) {
-        error_->setMessage(smsPageFailureMessage(v.error()));
-        stack_->setCurrentIndex(1);
-    } else if (list->isEmpty()) {
-        stack_->setCurrentIndex(2);
-    } else {
-        stack_->setCurrentIndex(3);
-    }
+    const QList<SmsTemplate>* list = stack_->show(v);
     const QList<SmsTemplate> now = list ? *list : QList<SmsTemplate>();
     if (now == shown_ && manage == manage_ && !cards_.isEmpty() == !now.isEmpty()) return;
     shown_ = now;
@@ -575,37 +341,11 @@ void SmsTemplatesTab::render() {
             a.remove = [this, t] { deleteTemplate(t); };
         }
         if (manage && !t.isCustom) a.copy = [this, t] { openEditor(t, std::nullopt); };
-        auto* card = new SmsTemplateTile(t, language, std::move(a), grid_);
+        auto* card = new SmsTemplateTile(t, language, std::move(a), stack_->grid());
         card->show();
         cards_ << card;
     }
-    layCards();
-}
-
-void SmsTemplatesTab::layCards() {
-    // As many columns of at most 520 px as fit, 12 px apart.
-    constexpr int gap = 12;
-    constexpr int maxWidth = 520;
-    const int width = std::max(200, scroll_->viewport()->width());
-    const int columns = std::max(1, (width + gap) / (maxWidth + gap) + ((width + gap) % (maxWidth + gap) ? 1 : 0));
-    const int cardWidth = std::min(maxWidth, (width - gap * (columns - 1)) / columns);
-    for (qsizetype i = 0; i < cards_.size(); ++i) {
-        const int r = int(i) / columns;
-        const int c = int(i) % columns;
-        cards_[i]->setGeometry(c * (cardWidth + gap), r * (196 + gap), cardWidth, 196);
-    }
-    const int rows = int((cards_.size() + columns - 1) / columns);
-    grid_->setMinimumHeight(rows > 0 ? rows * (196 + gap) - gap : 0);
-}
-
-void SmsTemplatesTab::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layCards();
-}
-
-bool SmsTemplatesTab::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) layCards();
-    return QWidget::eventFilter(watched, event);
+    stack_->layCards(QList<QWidget*>(cards_.begin(), cards_.end()));
 }
 
 void SmsTemplatesTab::changeEvent(QEvent* event) {
@@ -664,131 +404,49 @@ void SmsTemplatesTab::deleteTemplate(const SmsTemplate& t) {
 // ---- the page
 
 SmsMailingsPage::SmsMailingsPage(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : MailingsPageFrame(container, u"sms"_s,
+                        {{AppColors::primaryColor(), icons::sms},
+                         {smsPageGreen(), icons::check},
+                         {mutedColor(), icons::schedule},
+                         {AppColors::errorColor(), icons::error}},
+                        parent) {
     setObjectName(u"smsMailingsPage"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(14);
-
-    auto* header = new QHBoxLayout;
-    title_ = plainLabel(u"largeTitle"_s, this);
-    header->addWidget(title_);
-    header->addStretch(1);
-    refresh_ = iconButton(icons::refresh, u"smsRefresh"_s, this);
-    connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
-    header->addWidget(refresh_);
-    newMailing_ = new AppButton(QString(), AppButton::Variant::Filled, this);
-    newMailing_->setObjectName(u"smsNewMailing"_s);
-    newMailing_->setIcon(glyphIcon(icons::send, Qt::white, 18));
-    connect(newMailing_, &QPushButton::clicked, this,
-            [this] { spawn(showCreateSmsMailingDialog(this, container_, std::nullopt), this); });
-    header->addWidget(newMailing_);
-    column->addLayout(header);
-
-    stats_ = new StatsRow({new StatTile(u"0"_s, QString(), AppColors::primaryColor(), icons::sms),
-                           new StatTile(u"0"_s, QString(), smsPageGreen(), icons::check),
-                           new StatTile(u"0"_s, QString(), mutedColor(), icons::schedule),
-                           new StatTile(u"0"_s, QString(), AppColors::errorColor(), icons::error)},
-                          this);
-    column->addWidget(stats_);
-
-    tabs_ = new PageTabBar(u"smsTabs"_s, this);
-    tabs_->addTab(QString());
-    tabs_->addTab(QString());
-    tabs_->addTab(QString());
-    column->addWidget(tabs_);
-    tabSlot_ = new QVBoxLayout;
-    tabSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(tabSlot_, 1);
-    connect(tabs_, &QTabBar::currentChanged, this, [this](int) { renderTab(); });
-
     subscriptions_ +=
         container_.listen(smsStatisticsProvider, [this](const AsyncValue<SmsMailingStatistics>&) { renderStats(); });
-    subscriptions_ += container_.listen(selectedShopProvider, [this](const std::optional<UserShop>&) { renderTab(); });
-    retranslate();
+    start();
     renderStats();
-    renderTab();
 }
-
-SmsMailingsPage::~SmsMailingsPage() {
-    // The tabs' subscriptions end before the page's members go.
-    subscriptions_.clear();
-    delete tab_;
-    tab_ = nullptr;
-}
-
-std::optional<qint64> SmsMailingsPage::shopId() const { return selectedShopId(container_.read(selectedShopProvider)); }
-
-void SmsMailingsPage::selectTab(int index) { tabs_->setCurrentIndex(index); }
 
 void SmsMailingsPage::refresh() {
     refreshSmsMailings(container_);
     container_.invalidate(smsTemplatesProvider);
 }
 
+void SmsMailingsPage::openNewMailing() { spawn(showCreateSmsMailingDialog(this, container_, std::nullopt), this); }
+
 void SmsMailingsPage::retranslate() {
-    title_->setText(l10n::tr(u"SMS рассылки", u"SMS jo'natmalar"));
-    refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    newMailing_->setText(l10n::tr(u"Новая рассылка", u"Yangi jo'natma"));
-    tabs_->setTabText(0, l10n::tr(u"Рассылки", u"Jo'natmalar"));
-    tabs_->setTabText(1, l10n::tr(u"История", u"Tarix"));
-    tabs_->setTabText(2, l10n::tr(u"Шаблоны", u"Shablonlar"));
-    const QList<StatTile*>& tiles = stats_->tiles();
-    tiles[0]->setLabel(l10n::tr(u"Всего SMS", u"Jami SMS"));
-    tiles[1]->setLabel(l10n::tr(u"Доставлено", u"Yetkazildi"));
-    tiles[2]->setLabel(l10n::tr(u"Запланировано", u"Rejalashtirilgan"));
-    tiles[3]->setLabel(l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz"));
+    setFrameTexts(l10n::tr(u"SMS рассылки", u"SMS jo'natmalar"),
+                  {l10n::tr(u"Всего SMS", u"Jami SMS"), l10n::tr(u"Доставлено", u"Yetkazildi"),
+                   l10n::tr(u"Запланировано", u"Rejalashtirilgan"), l10n::tr(u"Неуспешно", u"Muvaffaqiyatsiz")});
 }
 
 void SmsMailingsPage::renderStats() {
     const AsyncValue<SmsMailingStatistics> v = container_.read(smsStatisticsProvider);
     // Loading or failed: zeros, and no error.
-    const SmsMailingStatistics s = v.isLoading() && !v.hasValue() ? SmsMailingStatistics{}
-                                   : v.hasValue()                 ? v.value()
-                                                                  : SmsMailingStatistics{};
-    const QList<StatTile*>& tiles = stats_->tiles();
-    tiles[0]->setValue(QString::number(s.total));
-    tiles[1]->setValue(QString::number(s.delivered));
-    tiles[2]->setValue(QString::number(s.scheduled));
-    tiles[3]->setValue(QString::number(s.failed));
+    const SmsMailingStatistics s = v.hasValue() ? v.value() : SmsMailingStatistics{};
+    setTileValues({s.total, s.delivered, s.scheduled, s.failed});
 }
 
-void SmsMailingsPage::renderTab() {
-    const std::optional<qint64> shop = shopId();
-    const int index = tabs_->currentIndex();
-    newMailing_->setVisible(index == 0 && shop.has_value());
-    if (!shop) {
-        delete tab_;
-        tab_ = nullptr;
-        tabIndex_ = -1;
-        tabShop_.reset();
-        return;
-    }
-    if (tab_ && index == tabIndex_) {
-        // The same tab for another shop: it starts again at page 1 (history keeps its filter).
-        if (tabShop_ != shop) {
-            if (auto* m = qobject_cast<SmsMailingsTab*>(tab_)) m->setShopId(*shop);
-            if (auto* h = qobject_cast<SmsHistoryTab*>(tab_)) h->setShopId(*shop);
-            if (auto* t = qobject_cast<SmsTemplatesTab*>(tab_)) t->setShopId(*shop);
-            tabShop_ = shop;
-        }
-        return;
-    }
-    delete tab_;
-    if (index == 0)
-        tab_ = new SmsMailingsTab(container_, *shop, this);
-    else if (index == 1)
-        tab_ = new SmsHistoryTab(container_, *shop, this);
-    else
-        tab_ = new SmsTemplatesTab(container_, *shop, this);
-    tabIndex_ = index;
-    tabShop_ = shop;
-    tabSlot_->addWidget(tab_);
+QWidget* SmsMailingsPage::buildTab(int index, qint64 shopId) {
+    if (index == 0) return new SmsMailingsTab(container_, shopId, this);
+    if (index == 1) return new SmsHistoryTab(container_, shopId, this);
+    return new SmsTemplatesTab(container_, shopId, this);
 }
 
-void SmsMailingsPage::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
+void SmsMailingsPage::moveTab(QWidget* tab, qint64 shopId) {
+    if (auto* m = qobject_cast<SmsMailingsTab*>(tab)) m->setShopId(shopId);
+    if (auto* h = qobject_cast<SmsHistoryTab*>(tab)) h->setShopId(shopId);
+    if (auto* t = qobject_cast<SmsTemplatesTab*>(tab)) t->setShopId(shopId);
 }
 
 void SmsMailingsPage::keyPressEvent(QKeyEvent* event) {
@@ -796,7 +454,7 @@ void SmsMailingsPage::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
         const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-        tabs_->setCurrentIndex((tabs_->currentIndex() + (back ? 2 : 1)) % 3);
+        selectTab((tabBar()->currentIndex() + (back ? 2 : 1)) % 3);
         return;
     }
     QWidget::keyPressEvent(event);

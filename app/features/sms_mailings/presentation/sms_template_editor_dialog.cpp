@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sms_mailings/data/sms_segments.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "shared/l10n/l10n.h"
@@ -145,23 +146,12 @@ SmsTemplateEditorDialog::SmsTemplateEditorDialog(ProviderContainer& container, s
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    column->addWidget(title_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(u"smsEditorBody"_s);
-    scroll_->setProperty("role", u"clearScroll"_s);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_ = new QWidget(scroll_);
-    auto* fields = new QVBoxLayout(body_);
-    fields->setContentsMargins(0, 0, 8, 0);
-    fields->setSpacing(10);
-
-    name_ = new TextField(body_);
-    name_->setObjectName(u"smsTemplateName"_s);
-    fields->addWidget(name_);
+    MailingEditorFrame frame = buildMailingEditorFrame(this, column, u"sms"_s);
+    title_ = frame.title;
+    scroll_ = frame.scroll;
+    body_ = frame.body;
+    name_ = frame.name;
+    QVBoxLayout* fields = frame.fields;
 
     typeLabel_ = plainLabel(u"fieldLabel"_s, body_);
     fields->addWidget(typeLabel_);
@@ -217,33 +207,18 @@ SmsTemplateEditorDialog::SmsTemplateEditorDialog(ProviderContainer& container, s
     variableFlow_->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(variableBox_);
 
-    errorBox_ = plainLabel(u"smsEditorError"_s, body_, true);
-    errorBox_->setObjectName(u"smsEditorError"_s);
-    errorBox_->setContentsMargins(12, 10, 12, 10);
-    errorBox_->setStyleSheet(u"#smsEditorError { color: %1; background: %2; border-radius: 8px; }"_s.arg(
-        AppColors::errorColor().name(), withAlpha(AppColors::errorColor(), 0.1).name(QColor::HexArgb)));
+    errorBox_ = mailingEditorErrorBox(u"smsEditorError"_s, body_);
     fields->addWidget(errorBox_);
     note_ = plainLabel(u"mutedText"_s, body_, true);
     note_->setFont(theme::uiFont(12));
     note_->setStyleSheet(u"color: %1;"_s.arg(mutedColor().name()));
     fields->addWidget(note_);
     fields->addStretch(1);
-    scroll_->setWidget(body_);
-    column->addWidget(scroll_, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, this);
-    cancel_->setObjectName(u"smsEditorCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (!saving_) closeDialog(false);
-    });
-    buttons->addWidget(cancel_);
-    save_ = new AppButton(QString(), AppButton::Variant::Filled, this);
-    save_->setObjectName(u"smsEditorSave"_s);
-    connect(save_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    const MailingEditorButtons buttons = addMailingEditorButtons(
+        this, column, u"sms"_s, [this] { return saving_; }, [this] { submit(); });
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
 
     // The source template seeds every field.
     const std::optional<SmsTemplate>& source = existing_ ? existing_ : copyFrom_;
@@ -477,19 +452,14 @@ QSize SmsTemplateEditorDialog::sizeHint() const {
 SmsTemplateEditorDialog* openSmsTemplateEditorDialog(QWidget* context, ProviderContainer& container,
                                                      std::optional<SmsTemplate> existing,
                                                      std::optional<SmsTemplate> copyFrom) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) return nullptr;
+    if (!OverlayHost::of(context)) return nullptr;
     auto* content = new SmsTemplateEditorDialog(container, std::move(existing), std::move(copyFrom));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = SmsTemplateEditorDialog::dialogWidth;
-    options.maxWidth = SmsTemplateEditorDialog::dialogWidth;
-    options.padding = smseditor::padding;
-    options.initialFocus = content->mode() == SmsTemplateEditorDialog::Mode::Edit
-                               ? static_cast<QWidget*>(content->contentEdit(0))
-                               : content->nameField()->edit();
-    host->open(content, options);
-    return content;
+    QWidget* focus = content->mode() == SmsTemplateEditorDialog::Mode::Edit
+                         ? static_cast<QWidget*>(content->contentEdit(0))
+                         : content->nameField()->edit();
+    return openMailingDialog(context, content, SmsTemplateEditorDialog::dialogWidth, smseditor::padding, focus)
+               ? content
+               : nullptr;
 }
 
 QCoro::Task<bool> showSmsTemplateEditorDialog(QWidget* context, ProviderContainer& container,
@@ -497,9 +467,7 @@ QCoro::Task<bool> showSmsTemplateEditorDialog(QWidget* context, ProviderContaine
                                               std::optional<SmsTemplate> copyFrom) {
     SmsTemplateEditorDialog* content =
         openSmsTemplateEditorDialog(context, container, std::move(existing), std::move(copyFrom));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return false;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     co_return result.toBool();
 }
 

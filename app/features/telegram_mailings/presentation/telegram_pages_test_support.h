@@ -1,17 +1,8 @@
 #pragma once
 // The rig of the Telegram screens' tests: shops 3 and 4 (owner), shop 3 selected, and a window
 // whose in-window layer runs on the test clock.
+#include "features/sms_mailings/presentation/mailing_pages_test_support.h"
 #include "features/telegram_mailings/telegram_mailings_test_support.h"
-#include "router/navigator.h"
-#include "shared/l10n/l10n.h"
-#include "shared/widgets/overlay_host.h"
-#include "shared/widgets/overlay_testing.h"
-#include "shared/widgets/widget_test_support.h"
-#include "testkit/recording_navigator.h"
-
-#include <QtWidgets/QVBoxLayout>
-
-#include <memory>
 
 namespace telegrampagestest {
 
@@ -33,12 +24,12 @@ inline Json templateJson(qint64 id, const char* type, const char* uz, const char
     return Json{{"id", id}, {"type", type}, {"title_uz", uz}, {"title_ru", ru}, {"content_uz", content}};
 }
 
-struct PageRig : telegrammailingstest::Rig {
+struct PageRig : mailingpagestest::WindowRig<telegrammailingstest::Rig> {
     // extra: overrides of the test's own (an opener that records), added to the container's.
     explicit PageRig(std::vector<Override> extra = {}) {
         widgettest::prepareApplication();
         l10n::setLanguage(u"ru");
-        extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        navigate();
         for (Override& o : extra) extraOverrides.push_back(std::move(o));
         start();
         service.reply("GET", u"api/mobile/shops/{shop}"_s,
@@ -53,43 +44,8 @@ struct PageRig : telegrammailingstest::Rig {
         service.reply("GET", telegrammailingstest::eligibleRoute, Reply::json(200, Json{{"data", Json::array()}}));
         signIn();
         selectShop(3);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        host = new OverlayHost(window.get(), tc->clock());
-        window->show();
+        openWindow();
     }
-    ~PageRig() {
-        window.reset();
-        l10n::setLanguage(u"uz");
-    }
-
-    template <class Page>
-    Page* show(Page* page) {
-        window->layout()->addWidget(page);
-        page->show();
-        settle();
-        return page;
-    }
-    void settle() {
-        tc->settle();
-        tc->advance(0);
-        tc->settle();
-    }
-    QStringList toasts() const { return overlaytest::toastTexts(*host); }
-    bool press(const QString& key) {
-        QAbstractButton* b = overlaytest::button(overlaytest::topDialog(*host), key);
-        if (!b) return false;
-        b->click();
-        settle();
-        return true;
-    }
-    int requests(QByteArrayView method, const QString& route) const { return service.count(method, route); }
-
-    testkit::RecordingNavigator nav;
-    std::unique_ptr<QWidget> window;
-    OverlayHost* host = nullptr;
 };
 
 }  // namespace telegrampagestest

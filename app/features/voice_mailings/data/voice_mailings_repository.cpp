@@ -1,6 +1,7 @@
 #include "features/voice_mailings/data/voice_mailings_repository.h"
 
 #include "core/network/api_client.h"
+#include "features/sms_mailings/sms_mailings_controller.h"
 
 #include "shared/models/json_io.h"
 
@@ -9,9 +10,7 @@ using namespace Qt::StringLiterals;
 namespace mailings {
 
 namespace {
-QString voiceBase(qint64 shopId, QStringView rest) {
-    return u"api/mobile/shops/"_s + QString::number(shopId) + u"/voice-mailings"_s + rest.toString();
-}
+QString voiceBase(qint64 shopId, QStringView rest) { return mailingChannelPath(shopId, u"voice-mailings", rest); }
 const Json& voiceAnswerField(const Json& body, std::string_view key) {
     static const Json absent;
     if (!body.is_object()) return absent;
@@ -24,7 +23,6 @@ MailingPage<VoiceCall> voiceCallsPage(const Json& body) {
 MailingPage<VoiceMailing> voiceMailingsPage(const Json& body) {
     return MailingPage<VoiceMailing>::parse(body, "voice_call_actions", &VoiceMailing::fromJson);
 }
-Unit voiceIgnored(const Json&) { return {}; }
 QString voicePreviewText(const Json& body) {
     return textField(voiceAnswerField(body, "preview"), "text").value_or(QString());
 }
@@ -50,8 +48,7 @@ QCoro::Task<ApiResult<qint64>> VoiceMailingsRepository::sendBatch(BatchVoiceMail
 QCoro::Task<ApiResult<MailingPage<VoiceCall>>> VoiceMailingsRepository::getHistory(int page, qint64 shopId,
                                                                                    std::optional<QString> status) {
     const QString path = voiceBase(shopId, u"/");
-    Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, QString::number(voiceMailingsPerPage)}};
-    if (status) query.append({u"status"_s, *status});
+    const Query query = mailingPageQuery(page, voiceMailingsPerPage, std::move(status));
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     ApiResult<MailingPage<VoiceCall>> result = co_await api_.call(call, &voiceCallsPage);
     co_return result;
@@ -59,7 +56,7 @@ QCoro::Task<ApiResult<MailingPage<VoiceCall>>> VoiceMailingsRepository::getHisto
 
 QCoro::Task<ApiResult<MailingPage<VoiceMailing>>> VoiceMailingsRepository::getMailings(int page, qint64 shopId) {
     const QString path = voiceBase(shopId, u"/actions");
-    const Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, QString::number(voiceMailingsPerPage)}};
+    const Query query = mailingPageQuery(page, voiceMailingsPerPage);
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     ApiResult<MailingPage<VoiceMailing>> result = co_await api_.call(call, &voiceMailingsPage);
     co_return result;
@@ -82,14 +79,14 @@ QCoro::Task<ApiResult<VoiceMailingDetail>> VoiceMailingsRepository::getMailing(q
 QCoro::Task<ApiResult<Unit>> VoiceMailingsRepository::cancelMailing(qint64 mailingId, qint64 shopId) {
     const QString path = voiceBase(shopId, u"/actions/"_s + QString::number(mailingId) + u"/cancel"_s);
     auto call = [path](RequestClient& c) { return c.post(path); };
-    ApiResult<Unit> result = co_await api_.call(call, &voiceIgnored);
+    ApiResult<Unit> result = co_await api_.call(call, &mailingIgnoredAnswer);
     co_return result;
 }
 
 QCoro::Task<ApiResult<Unit>> VoiceMailingsRepository::cancelCall(qint64 callId, qint64 shopId) {
     const QString path = voiceBase(shopId, u"/"_s + QString::number(callId) + u"/cancel"_s);
     auto call = [path](RequestClient& c) { return c.post(path); };
-    ApiResult<Unit> result = co_await api_.call(call, &voiceIgnored);
+    ApiResult<Unit> result = co_await api_.call(call, &mailingIgnoredAnswer);
     co_return result;
 }
 
@@ -121,7 +118,7 @@ QCoro::Task<ApiResult<VoiceTemplate>> VoiceMailingsRepository::updateTemplate(Vo
 QCoro::Task<ApiResult<Unit>> VoiceMailingsRepository::deleteTemplate(qint64 shopId, qint64 templateId) {
     const QString path = voiceBase(shopId, u"/templates/"_s + QString::number(templateId));
     auto call = [path](RequestClient& c) { return c.del(path); };
-    ApiResult<Unit> result = co_await api_.call(call, &voiceIgnored);
+    ApiResult<Unit> result = co_await api_.call(call, &mailingIgnoredAnswer);
     co_return result;
 }
 

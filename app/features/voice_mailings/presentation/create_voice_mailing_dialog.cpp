@@ -3,6 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
@@ -41,15 +42,7 @@ namespace mailings {
 namespace {
 constexpr int voiceDialogPadding = 20;
 constexpr int voiceLeftColumnWidth = 340;
-constexpr int voiceCardPadding = 12;
 constexpr int voicePreviewTextHeight = 160;
-
-void voiceClearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 }  // namespace
 
 VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selectedClients) {
@@ -63,154 +56,18 @@ VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selec
 // ---- VoiceTemplateCard
 
 VoiceTemplateCard::VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent)
-    : QAbstractButton(parent), template_(std::move(voiceTemplate)), chosen_(chosen) {
-    setObjectName(u"voiceTemplateCard%1"_s.arg(template_.id));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(template_.isActive ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setEnabled(template_.isActive);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setText(template_.displayTitle(localeOf(this)));
-}
-
-QSize VoiceTemplateCard::sizeHint() const {
-    const QFontMetrics title(theme::uiFont(14, QFont::DemiBold));
-    const QFontMetrics body(theme::uiFont(13));
-    const bool hasBody = !template_.contentFor(localeOf(this)).value_or(QString()).isEmpty();
-    return {360, voiceCardPadding * 2 + title.height() + (hasBody ? 4 + 2 * body.lineSpacing() : 0)};
-}
-
-void VoiceTemplateCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.45);
-    const QColor primary = AppColors::primaryColor();
-    const qreal pen = chosen_ ? 2 : 1;
-    p.setPen(QPen(chosen_ ? primary : AppTheme::colors().outline, pen));
-    p.setBrush(AppTheme::colors().surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 10, 10);
-    if (hasFocus()) {
-        p.setPen(QPen(withAlpha(primary, 0.6), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
-    }
-    const QString lang = localeOf(this);
-    QRect inner = rect().adjusted(voiceCardPadding, voiceCardPadding, -voiceCardPadding, -voiceCardPadding);
-    if (chosen_) {
-        p.setFont(theme::iconFont(20));
-        p.setPen(primary);
-        p.drawText(QRect(inner.right() - 20, inner.top(), 20, 20), Qt::AlignCenter, QString(QChar(icons::check)));
-        inner.setRight(inner.right() - 28);
-    }
-    const QFont titleFont = theme::uiFont(14, QFont::DemiBold);
-    const QFontMetrics tm(titleFont);
-    p.setFont(titleFont);
-    p.setPen(AppTheme::colors().onSurface);
-    p.drawText(QRect(inner.left(), inner.top(), inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(template_.displayTitle(lang), Qt::ElideRight, inner.width()));
-    const QString content = template_.contentFor(lang).value_or(QString()).replace(u'\n', u' ');
-    if (content.isEmpty()) return;
-    p.setFont(theme::uiFont(13));
-    p.setPen(mutedColor());
-    const QRect body(inner.left(), inner.top() + tm.height() + 4, inner.width(),
-                     2 * QFontMetrics(theme::uiFont(13)).lineSpacing());
-    // Two lines at most: what does not fit ends in an ellipsis on the second.
-    const QFontMetrics bm(theme::uiFont(13));
-    QString first = content;
-    int cut = int(first.size());
-    while (cut > 1 && bm.horizontalAdvance(first.left(cut)) > body.width()) --cut;
-    if (cut < first.size()) {
-        const int space = int(first.lastIndexOf(u' ', cut - 1));
-        if (space > 0) cut = space;
-    }
-    p.drawText(QRect(body.left(), body.top(), body.width(), bm.height()), Qt::AlignLeft, first.left(cut));
-    const QString rest = content.mid(cut).trimmed();
-    if (!rest.isEmpty())
-        p.drawText(QRect(body.left(), body.top() + bm.lineSpacing(), body.width(), bm.height()), Qt::AlignLeft,
-                   bm.elidedText(rest, Qt::ElideRight, body.width()));
-}
+    : MailingTemplateCard(u"voiceTemplateCard%1"_s.arg(voiceTemplate.id), voiceTemplate.displayTitle(localeOf()),
+                          voiceTemplate.contentFor(localeOf()).value_or(QString()), voiceTemplate.isActive, chosen,
+                          parent),
+      template_(std::move(voiceTemplate)) {}
 
 // ---- VoiceTemplateStep
 
 VoiceTemplateStep::VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
                                      std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      shopId_(shopId),
-      chosen_(std::move(chosen)),
-      onSelect_(std::move(onSelect)) {
-    setObjectName(u"voiceTemplateStep"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    column->addWidget(stack_);
-    auto* spinnerBox = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->addWidget(new Spinner(36, 4, {}, spinnerBox), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerBox);
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setObjectName(u"voiceTemplateList"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setProperty("role", u"clearScroll"_s);
-    auto* listBox = new QWidget(scroll);
-    list_ = new QVBoxLayout(listBox);
-    list_->setContentsMargins(0, 0, 8, 0);
-    list_->setSpacing(8);
-    scroll->setWidget(listBox);
-    stack_->addWidget(scroll);
-    subscriptions_ += container_.listen(voiceTemplatesProvider(shopId_), [this] { rebuild(); });
-    rebuild();
-}
-
-VoiceTemplateStep::~VoiceTemplateStep() = default;
-
-void VoiceTemplateStep::setChosen(std::optional<VoiceTemplate> chosen) {
-    chosen_ = std::move(chosen);
-    rebuild();
-}
-
-QString VoiceTemplateStep::emptyText() const {
-    auto* text = qobject_cast<EmptyText*>(empty_);
-    return text && stack_->currentWidget() == empty_ ? text->text() : QString();
-}
-
-void VoiceTemplateStep::rebuild() {
-    const AsyncValue<QList<VoiceTemplate>> value = container_.read(voiceTemplatesProvider(shopId_));
-    voiceClearLayout(list_);
-    cards_.clear();
-    if (empty_) {
-        stack_->removeWidget(empty_);
-        delete empty_;
-        empty_ = nullptr;
-    }
-    const auto showEmpty = [this](const QString& text) {
-        empty_ = new EmptyText(text, std::nullopt, stack_);
-        stack_->addWidget(empty_);
-        stack_->setCurrentWidget(empty_);
-    };
-    if (value.hasError() && !value.isLoading()) return showEmpty(value.error().message);
-    if (!value.hasValue()) {
-        stack_->setCurrentIndex(0);
-        return;
-    }
-    if (value.value().isEmpty()) return showEmpty(l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"));
-    for (const VoiceTemplate& t : value.value()) {
-        auto* card = new VoiceTemplateCard(t, chosen_ && chosen_->id == t.id, list_->parentWidget());
-        connect(card, &QAbstractButton::clicked, this, [this, t] {
-            if (onSelect_) onSelect_(t);
-        });
-        list_->addWidget(card);
-        cards_ << card;
-    }
-    list_->addStretch(1);
-    stack_->setCurrentIndex(1);
-}
-
-void VoiceTemplateStep::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) rebuild();
-    QWidget::changeEvent(event);
-}
+    : MailingTemplateStepOf(
+          container, voiceTemplatesProvider, shopId, std::move(chosen), std::move(onSelect), u"voiceTemplateStep"_s,
+          u"voiceTemplateList"_s, [] { return l10n::tr(u"Шаблонов нет", u"Shablonlar yo'q"); }, parent) {}
 
 // ---- CreateVoiceMailingDialog
 
@@ -227,50 +84,15 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    back_ = new AppButton(AppButton::Variant::Text, this);
-    back_->setObjectName(u"voiceDialogBack"_s);
-    back_->setIcon(glyphIcon(icons::arrowBack, AppColors::primaryColor(), 20));
-    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
-    header->addWidget(back_);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    header->addWidget(title_, 1);
-    close_ = new AppButton(AppButton::Variant::Text, this);
-    close_->setObjectName(u"voiceDialogClose"_s);
-    close_->setIcon(glyphIcon(icons::close, mutedColor(), 20));
-    connect(close_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    header->addWidget(close_);
-    column->addLayout(header);
-
-    phoneBanner_ = new MailingBanner(AppColors::errorColor(), icons::block, QString(), this);
-    phoneBanner_->setObjectName(u"voicePhoneBanner"_s);
-    column->addWidget(phoneBanner_);
-    serviceBanner_ = new MailingBanner(mailingOrange(), icons::cloudOff, QString(), this);
-    serviceBanner_->setObjectName(u"voiceServiceBanner"_s);
-    column->addWidget(serviceBanner_);
-
-    steps_ = new QStackedWidget(this);
-    column->addWidget(steps_, 1);
+    frame_ = buildMailingSendFrame(this, column, u"voice"_s, [this] { goBack(); });
     templateStep_ = new VoiceTemplateStep(
-        container_, shopId_, template_, [this](const VoiceTemplate& t) { chooseTemplate(t); }, steps_);
-    steps_->addWidget(templateStep_);
+        container_, shopId_, template_, [this](const VoiceTemplate& t) { chooseTemplate(t); }, frame_.steps);
+    frame_.steps->addWidget(templateStep_);
 
-    auto* recipients = new QWidget(steps_);
-    auto* row = new QHBoxLayout(recipients);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    auto* leftScroll = new QScrollArea(recipients);
-    leftScroll->setObjectName(u"voiceDialogLeft"_s);
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    leftScroll->setProperty("role", u"clearScroll"_s);
-    leftScroll->setFixedWidth(voiceLeftColumnWidth);
-    auto* left = new QWidget(leftScroll);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 8, 0);
-    leftColumn->setSpacing(12);
+    buildMailingRecipients(frame_, u"voice"_s, voiceLeftColumnWidth);
+    QWidget* recipients = frame_.recipients;
+    QWidget* left = frame_.left;
+    QVBoxLayout* leftColumn = frame_.leftColumn;
 
     previewCard_ = new QFrame(left);
     previewCard_->setObjectName(u"voicePreviewCard"_s);
@@ -322,8 +144,7 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     schedule_->setObjectName(u"voiceScheduleField"_s);
     leftColumn->addWidget(schedule_);
     leftColumn->addStretch(1);
-    leftScroll->setWidget(left);
-    row->addWidget(leftScroll);
+    frame_.leftScroll->setWidget(left);
 
     RecipientPicker::Options options;
     options.debtorTest = [](const MailingClient& c) { return c.isDebtor(); };
@@ -332,35 +153,9 @@ CreateVoiceMailingDialog::CreateVoiceMailingDialog(ProviderContainer& container,
     picker_ = new RecipientPicker(
         {}, true, selected_, [this](RecipientIds ids) { setSelectedIds(std::move(ids)); }, std::move(options),
         recipients);
-    row->addWidget(picker_, 1);
-    steps_->addWidget(recipients);
+    frame_.recipientsRow->addWidget(picker_, 1);
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(u"voiceDialogFooter"_s);
-    auto* footerColumn = new QVBoxLayout(footer_);
-    footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(8);
-    errorLabel_ = plainLabel(u"errorText"_s, footer_, true);
-    errorLabel_->setObjectName(u"voiceDialogError"_s);
-    errorLabel_->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
-    footerColumn->addWidget(errorLabel_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    selectedLabel_ = plainLabel(u"voiceSelectedCount"_s, footer_);
-    selectedLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
-    buttons->addWidget(selectedLabel_);
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, footer_);
-    cancel_->setObjectName(u"voiceDialogCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { closeDialog(); });
-    buttons->addWidget(cancel_);
-    send_ = new AppButton(QString(), AppButton::Variant::Filled, footer_);
-    send_->setObjectName(u"voiceDialogSend"_s);
-    send_->setIcon(glyphIcon(icons::send, Qt::white, 18));
-    connect(send_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(send_);
-    footerColumn->addLayout(buttons);
-    column->addWidget(footer_);
+    buildMailingSendFooter(this, column, frame_, u"voice"_s, [this] { submit(); });
 
     const QString statusPath = QString::fromUtf16(voiceServiceStatusPath);
     const auto redraw = [this] { render(); };
@@ -514,10 +309,10 @@ QCoro::Task<void> CreateVoiceMailingDialog::send() {
 void CreateVoiceMailingDialog::dialogClosed() { subscriptions_.clear(); }
 
 void CreateVoiceMailingDialog::retranslate() {
-    phoneBanner_->setText(l10n::tr(u"Номер бизнеса не подтверждён. Сначала подтвердите номер.",
-                                   u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
-    serviceBanner_->setText(l10n::tr(u"Голосовая служба сейчас недоступна. Попробуйте позже.",
-                                     u"Ovozli xizmat hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
+    frame_.phoneBanner->setText(l10n::tr(u"Номер бизнеса не подтверждён. Сначала подтвердите номер.",
+                                         u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."));
+    frame_.serviceBanner->setText(l10n::tr(u"Голосовая служба сейчас недоступна. Попробуйте позже.",
+                                           u"Ovozli xizmat hozir mavjud emas. Iltimos, keyinroq urinib ko'ring."));
     note_->setText(l10n::tr(
         u"Если должник не ответит, занят или сбросит звонок, он будет отмечен в истории как «Нет ответа», повторный "
         u"звонок автоматически не делается — позже можно отправить вручную. Лимит списывается в момент совершения "
@@ -527,25 +322,25 @@ void CreateVoiceMailingDialog::retranslate() {
         u"qo'ng'iroq amalga oshirilganda hisoblanadi."));
     schedule_->setPlaceholder(
         l10n::tr(u"Отправить сейчас (опциональное расписание)", u"Hoziroq yuborish (ixtiyoriy reja)"));
-    cancel_->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
-    send_->setText(l10n::tr(u"Отправить", u"Yuborish"));
+    frame_.cancel->setText(l10n::tr(u"Отмена", u"Bekor qilish"));
+    frame_.send->setText(l10n::tr(u"Отправить", u"Yuborish"));
     render();
 }
 
 void CreateVoiceMailingDialog::render() {
     const bool recipients = step_ == Step::Recipients;
-    title_->setText(recipients ? l10n::tr(u"Выберите клиентов", u"Mijozlarni tanlash")
-                               : l10n::tr(u"Выберите шаблон", u"Shablon tanlash"));
-    back_->setVisible(recipients && !openedWithTemplate_);
-    phoneBanner_->setVisible(phoneUnconfirmed());
-    serviceBanner_->setVisible(serviceUnavailable());
-    steps_->setCurrentIndex(recipients ? 1 : 0);
-    footer_->setVisible(recipients);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    selectedLabel_->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
-    send_->setBusy(sending_);
-    send_->setEnabled(sendAllowed());
+    frame_.title->setText(recipients ? l10n::tr(u"Выберите клиентов", u"Mijozlarni tanlash")
+                                     : l10n::tr(u"Выберите шаблон", u"Shablon tanlash"));
+    frame_.back->setVisible(recipients && !openedWithTemplate_);
+    frame_.phoneBanner->setVisible(phoneUnconfirmed());
+    frame_.serviceBanner->setVisible(serviceUnavailable());
+    frame_.steps->setCurrentIndex(recipients ? 1 : 0);
+    frame_.footer->setVisible(recipients);
+    frame_.error->setText(error_.value_or(QString()));
+    frame_.error->setVisible(error_.has_value());
+    frame_.selected->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));
+    frame_.send->setBusy(sending_);
+    frame_.send->setEnabled(sendAllowed());
     renderPreview();
 }
 
@@ -577,25 +372,16 @@ QSize CreateVoiceMailingDialog::sizeHint() const { return {1040, 720}; }
 
 CreateVoiceMailingDialog* openCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
                                                        std::optional<VoiceTemplate> initialTemplate) {
-    OverlayHost* host = OverlayHost::of(context);
     const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
-    if (!host || !shopId) return nullptr;
+    if (!OverlayHost::of(context) || !shopId) return nullptr;
     auto* content = new CreateVoiceMailingDialog(container, *shopId, std::move(initialTemplate));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = 1040;
-    options.maxWidth = 1040;
-    options.padding = voiceDialogPadding;
-    host->open(content, options);
-    return content;
+    return openMailingDialog(context, content, 1040, voiceDialogPadding) ? content : nullptr;
 }
 
 QCoro::Task<std::optional<qint64>> showCreateVoiceMailingDialog(QWidget* context, ProviderContainer& container,
                                                                 std::optional<VoiceTemplate> initialTemplate) {
     CreateVoiceMailingDialog* content = openCreateVoiceMailingDialog(context, container, std::move(initialTemplate));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return std::nullopt;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     if (result.isValid() && result.canConvert<qint64>()) co_return result.toLongLong();
     co_return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // The dialog that sends one voice template as calls to chosen clients, now or at a planned time.
 // Calls beyond the shop's voice credits are charged to the wallet: the user confirms that first.
 #include "core/state/subscription.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "features/voice_mailings/data/voice_models.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -40,48 +41,22 @@ VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selec
 
 // One template of the first step: its title and up to two lines of its text, a thick outline and
 // a tick when chosen; faded and deaf when inactive.
-class VoiceTemplateCard : public QAbstractButton {
+class VoiceTemplateCard : public MailingTemplateCard {
     Q_OBJECT
 public:
     VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent = nullptr);
     const VoiceTemplate& voiceTemplate() const { return template_; }
-    bool isChosen() const { return chosen_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     VoiceTemplate template_;
-    bool chosen_ = false;
 };
 
 // The first step: the shop's voice templates, a spinner while they load, the failure or "none".
-class VoiceTemplateStep : public QWidget {
+class VoiceTemplateStep : public MailingTemplateStepOf<VoiceTemplate, VoiceTemplateCard> {
     Q_OBJECT
 public:
     VoiceTemplateStep(ProviderContainer& container, qint64 shopId, std::optional<VoiceTemplate> chosen,
                       std::function<void(const VoiceTemplate&)> onSelect, QWidget* parent = nullptr);
-    ~VoiceTemplateStep() override;
-    void setChosen(std::optional<VoiceTemplate> chosen);
-    QList<VoiceTemplateCard*> cards() const { return cards_; }
-    // The text shown instead of cards; empty while cards or the spinner show.
-    QString emptyText() const;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void rebuild();
-    ProviderContainer& container_;
-    qint64 shopId_;
-    std::optional<VoiceTemplate> chosen_;
-    std::function<void(const VoiceTemplate&)> onSelect_;
-    QVBoxLayout* list_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    QWidget* empty_ = nullptr;
-    QList<VoiceTemplateCard*> cards_;
-    Subscriptions subscriptions_;
 };
 
 class CreateVoiceMailingDialog : public DialogContent {
@@ -101,11 +76,11 @@ public:
     bool isSending() const { return sending_; }
     bool sendAllowed() const;
 
-    QLabel* titleLabel() const { return title_; }
-    AppButton* backButton() const { return back_; }
-    AppButton* closeButton() const { return close_; }
-    MailingBanner* phoneBanner() const { return phoneBanner_; }
-    MailingBanner* serviceBanner() const { return serviceBanner_; }
+    QLabel* titleLabel() const { return frame_.title; }
+    AppButton* backButton() const { return frame_.back; }
+    AppButton* closeButton() const { return frame_.close; }
+    MailingBanner* phoneBanner() const { return frame_.phoneBanner; }
+    MailingBanner* serviceBanner() const { return frame_.serviceBanner; }
     VoiceTemplateStep* templateStep() const { return templateStep_; }
     RecipientPicker* picker() const { return picker_; }
     ScheduleField* scheduleField() const { return schedule_; }
@@ -113,10 +88,10 @@ public:
     QLabel* previewText() const { return previewText_; }
     VoiceTemplateAudioPreview* audioPreview() const { return audioPreview_; }
     QLabel* noteLabel() const { return note_; }
-    QLabel* errorLabel() const { return errorLabel_; }
-    QLabel* selectedLabel() const { return selectedLabel_; }
-    AppButton* cancelButton() const { return cancel_; }
-    AppButton* sendButton() const { return send_; }
+    QLabel* errorLabel() const { return frame_.error; }
+    QLabel* selectedLabel() const { return frame_.selected; }
+    AppButton* cancelButton() const { return frame_.cancel; }
+    AppButton* sendButton() const { return frame_.send; }
 
     void chooseTemplate(const VoiceTemplate& voiceTemplate);
     void goBack();
@@ -151,12 +126,6 @@ private:
     bool confirming_ = false;
     std::optional<QString> error_;
 
-    QLabel* title_ = nullptr;
-    AppButton* back_ = nullptr;
-    AppButton* close_ = nullptr;
-    MailingBanner* phoneBanner_ = nullptr;
-    MailingBanner* serviceBanner_ = nullptr;
-    QStackedWidget* steps_ = nullptr;
     VoiceTemplateStep* templateStep_ = nullptr;
     QWidget* previewCard_ = nullptr;
     QVBoxLayout* previewColumn_ = nullptr;
@@ -167,11 +136,7 @@ private:
     QLabel* note_ = nullptr;
     ScheduleField* schedule_ = nullptr;
     RecipientPicker* picker_ = nullptr;
-    QWidget* footer_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
-    QLabel* selectedLabel_ = nullptr;
-    AppButton* cancel_ = nullptr;
-    AppButton* send_ = nullptr;
+    MailingSendFrame frame_;
     Subscriptions subscriptions_;
 };
 

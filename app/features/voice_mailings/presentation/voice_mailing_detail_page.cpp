@@ -3,8 +3,9 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
-#include "features/voice_mailings/presentation/voice_mailings_page.h"
+#include "features/voice_mailings/presentation/voice_rows.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
 #include "features/voice_mailings/voice_mailings_routes.h"
 #include "router/navigator.h"
@@ -68,10 +69,7 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
     const qint64 total = m.totalCalls.value_or(0);
     const qint64 completed = m.completedCalls.value_or(0);
     const qint64 failed = m.failedCalls.value_or(0);
-    if (total > 0) {
-        const bool endedWithFailures = failed > 0 && completed + failed == total;
-        progress_ = new ProgressLine(double(completed + failed) / double(total),
-                                     endedWithFailures ? AppColors::errorColor() : AppColors::primaryColor(), summary);
+    if ((progress_ = mailingDetailProgress(total, completed, failed, summary))) {
         progress_->setObjectName(u"voiceDetailProgress"_s);
         summary->body()->addWidget(progress_);
     }
@@ -121,15 +119,9 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
         calls->body()->addWidget(
             new EmptyText(l10n::tr(u"Данных пока нет", u"Hozircha ma'lumot yo'q"), icons::inbox, calls), 1);
     } else {
-        auto* list = new VoiceRowsList(calls);
-        QList<QWidget*> widgets;
-        for (const VoiceCall& c : detail.calls) {
-            auto* callRow = new VoiceCallRow(container, shopId, c, afterCancel);
-            rows_ << callRow;
-            widgets << callRow;
-        }
-        list->setRows(widgets);
-        calls->body()->addWidget(list, 1);
+        calls_ = new VoiceCallList(container, shopId, std::move(afterCancel), calls);
+        calls_->callModel()->setCalls(detail.calls);
+        calls->body()->addWidget(calls_, 1);
     }
     row->addWidget(calls, 1);
 }
@@ -139,48 +131,11 @@ VoiceMailingDetailPage::VoiceMailingDetailPage(ProviderContainer& container, qin
     setObjectName(u"voiceMailingDetailPage"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    content_ = new QWidget(this);
-    outer->addWidget(content_);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(14);
-
-    auto* header = new QHBoxLayout;
-    back_ = iconButton(icons::arrowBack, u"voiceDetailBack"_s, content_);
-    connect(back_, &QToolButton::clicked, this, [this] {
-        container_.read(navigatorProvider).backOrReplace(QStringView(VoiceMailingsPaths::list).toString());
-    });
-    header->addWidget(back_);
-    title_ = plainLabel(u"largeTitle"_s, content_);
-    title_->setText(l10n::tr(u"Детали голосовой рассылки", u"Ovozli jo'natma tafsiloti"));
-    header->addWidget(title_);
-    header->addStretch(1);
-    refresh_ = iconButton(icons::refresh, u"voiceDetailRefresh"_s, content_);
-    refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    connect(refresh_, &QToolButton::clicked, this, [this] { reload(); });
-    header->addWidget(refresh_);
-    cancel_ = new AppButton(l10n::tr(u"Отменить", u"Bekor qilish"), AppButton::Variant::Outlined, content_);
-    cancel_->setObjectName(u"voiceDetailCancel"_s);
-    setTone(cancel_, u"dangerOutline"_s);
-    cancel_->setIcon(glyphIcon(icons::cancel, AppColors::errorColor(), 18));
-    cancel_->setBusyMark(new Spinner(16, 2, [] { return AppColors::errorColor(); }));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { cancelMailing(); });
-    header->addWidget(cancel_);
-    column->addLayout(header);
-
-    stack_ = new QStackedWidget(content_);
-    auto* loading = new QWidget(stack_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new Spinner(36, 4, {}, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    error_ = new ErrorView(
-        QString(), [this] { reload(); }, stack_);
-    stack_->addWidget(error_);
-    bodySlot_ = new QWidget(stack_);
-    auto* slotColumn = new QVBoxLayout(bodySlot_);
-    slotColumn->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(bodySlot_);
-    column->addWidget(stack_, 1);
+    frame_ = new MailingDetailFrame(
+        u"voice"_s, l10n::tr(u"Детали голосовой рассылки", u"Ovozli jo'natma tafsiloti"),
+        [this] { container_.read(navigatorProvider).backOrReplace(QStringView(VoiceMailingsPaths::list).toString()); },
+        [this] { reload(); }, [this] { cancelMailing(); }, this);
+    outer->addWidget(frame_);
 
     shopWatch_ += container_.listen(selectedShopProvider, [this](const std::optional<UserShop>& shop) {
         // Only the id matters.
@@ -195,11 +150,16 @@ VoiceMailingDetailPage::~VoiceMailingDetailPage() {
     shopWatch_.clear();
 }
 
+QWidget* VoiceMailingDetailPage::content() const { return frame_; }
+AppButton* VoiceMailingDetailPage::cancelButton() const { return frame_->cancelButton(); }
+QToolButton* VoiceMailingDetailPage::refreshButton() const { return frame_->refreshButton(); }
+ErrorView* VoiceMailingDetailPage::errorView() const { return frame_->errorView(); }
+
 void VoiceMailingDetailPage::listen() {
     watch_.clear();
     shown_.reset();
     shopId_ = selectedShopId(container_.read(selectedShopProvider));
-    content_->setVisible(shopId_.has_value());
+    frame_->setVisible(shopId_.has_value());
     if (!shopId_) return;
     watch_ += container_.listen(voiceMailingDetailProvider({mailingId_, *shopId_}), [this] { render(); });
     render();
@@ -213,19 +173,13 @@ void VoiceMailingDetailPage::render() {
     if (!shopId_) return;
     const AsyncValue<VoiceMailingDetail> v = container_.read(voiceMailingDetailProvider({mailingId_, *shopId_}));
     const VoiceMailingDetail* detail = v.valueIf();
-    cancel_->setVisible(detail && detail->mailing.isCancellable());
-    cancel_->setBusy(cancelling_);
-    cancel_->setEnabled(!cancelling_);
-    if (!detail && !v.hasError()) {
-        stack_->setCurrentIndex(0);
-        return;
-    }
-    if (!detail) {
-        error_->setMessage(v.error().message);
-        stack_->setCurrentIndex(1);
-        return;
-    }
-    stack_->setCurrentIndex(2);
+    AppButton* cancel = frame_->cancelButton();
+    cancel->setVisible(detail && detail->mailing.isCancellable());
+    cancel->setBusy(cancelling_);
+    cancel->setEnabled(!cancelling_);
+    if (!detail && !v.hasError()) return frame_->showLoading();
+    if (!detail) return frame_->showError(v.error().message);
+    frame_->showBody();
     if (shown_ == *detail) return;
     shown_ = *detail;
     delete body_;
@@ -235,7 +189,7 @@ void VoiceMailingDetailPage::render() {
     body_ = new VoiceMailingDetailBody(container_, shopId, *detail, [container, mailingId, shopId] {
         container->invalidate(voiceMailingDetailProvider({mailingId, shopId}));
     });
-    bodySlot_->layout()->addWidget(body_);
+    frame_->bodySlot()->layout()->addWidget(body_);
 }
 
 void VoiceMailingDetailPage::cancelMailing() {

@@ -20,21 +20,23 @@ class QToolButton;
 
 namespace mailings {
 
-class VoiceCallRow;
+class MailingDetailFrame;
+class VoiceCallList;
 
-// The loaded mailing: the summary column and the calls, each call row told to reload the detail
-// after it cancels its call.
+// The loaded mailing: the summary column and the calls, the list told to reload the detail after
+// it cancels a call.
 class VoiceMailingDetailBody : public QWidget {
     Q_OBJECT
 public:
     VoiceMailingDetailBody(ProviderContainer& container, qint64 shopId, const VoiceMailingDetail& detail,
                            std::function<void()> afterCancel, QWidget* parent = nullptr);
-    QList<VoiceCallRow*> rows() const { return rows_; }
+    // Null without calls.
+    VoiceCallList* calls() const { return calls_; }
     QWidget* progressLine() const { return progress_; }
     QList<QWidget*> chips() const { return chips_; }
 
 private:
-    QList<VoiceCallRow*> rows_;
+    VoiceCallList* calls_ = nullptr;
     QWidget* progress_ = nullptr;
     QList<QWidget*> chips_;
 };
@@ -48,10 +50,10 @@ public:
     qint64 mailingId() const { return mailingId_; }
     std::optional<qint64> shopId() const { return shopId_; }
     bool isCancelling() const { return cancelling_; }
-    QWidget* content() const { return content_; }
-    AppButton* cancelButton() const { return cancel_; }
-    QToolButton* refreshButton() const { return refresh_; }
-    ErrorView* errorView() const { return error_; }
+    QWidget* content() const;
+    AppButton* cancelButton() const;
+    QToolButton* refreshButton() const;
+    ErrorView* errorView() const;
     VoiceMailingDetailBody* body() const { return body_; }
 
     void reload();
@@ -67,14 +69,7 @@ private:
     std::optional<qint64> shopId_;
     bool cancelling_ = false;
     std::optional<VoiceMailingDetail> shown_;
-    QWidget* content_ = nullptr;
-    QToolButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
-    QToolButton* refresh_ = nullptr;
-    AppButton* cancel_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    ErrorView* error_ = nullptr;
-    QWidget* bodySlot_ = nullptr;
+    MailingDetailFrame* frame_ = nullptr;
     VoiceMailingDetailBody* body_ = nullptr;
     Subscriptions shopWatch_;
     Subscriptions watch_;

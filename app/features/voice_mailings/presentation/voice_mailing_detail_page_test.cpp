@@ -1,11 +1,12 @@
 #include "features/voice_mailings/presentation/voice_mailing_detail_page.h"
 
 #include "features/sms_mailings/sms_mailings_feature.h"
-#include "features/voice_mailings/presentation/voice_mailings_page.h"
 #include "features/voice_mailings/presentation/voice_pages_test_support.h"
+#include "features/voice_mailings/presentation/voice_rows.h"
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -57,8 +58,13 @@ private slots:
         // Ended with failures: drawn in the error colour.
         QCOMPARE(static_cast<mailings::ProgressLine*>(body->progressLine())->shown(), 1.0);
         // The error shows without expanding.
-        QVERIFY(body->rows()[1]->errorBox()->isVisible());
-        QCOMPARE(body->rows()[1]->errorBox()->text(), u"Band"_s);
+        QVERIFY(body->calls());
+        QAbstractItemModelTester tester(body->calls()->callModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(body->calls()->callModel()->rowCount(), 3);
+        QVERIFY(body->calls()->rowDelegate()->showsErrorBox(1));
+        QVERIFY(!body->calls()->rowDelegate()->showsErrorBox(0));
+        QCOMPARE(voiceCallErrorText(body->calls()->callModel()->at(1)), u"Band"_s);
     }
 
     void cancelOneCallReloadsTheDetail() {
@@ -69,7 +75,9 @@ private slots:
         auto* page = rig.show(new VoiceMailingDetailPage(rig.container(), 15));
         QVERIFY(page->cancelButton()->isVisible());
         const int loads = rig.requests("GET", voicemailingstest::mailingRoute);
-        page->body()->rows()[0]->cancelButton()->click();
+        VoiceCallList* list = page->body()->calls();
+        const QRect row = list->visualRect(list->callModel()->index(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowDelegate()->cancelRect(row, 0).center());
         rig.settle();
         QVERIFY(rig.press(u"confirmButton"_s));
         QCOMPARE(rig.pathOf("POST", voicemailingstest::cancelCallRoute),
@@ -86,6 +94,7 @@ private slots:
                              {Reply::json(500, Json{{"message", "Ichki xato"}}), Reply::json(200, Json::object())});
         auto* page = rig.show(new VoiceMailingDetailPage(rig.container(), 15));
         QVERIFY(!page->body()->progressLine());  // no calls: no progress
+        QVERIFY(!page->body()->calls());
         page->cancelButton()->click();
         rig.settle();
         QVERIFY(rig.press(u"confirmButton"_s));

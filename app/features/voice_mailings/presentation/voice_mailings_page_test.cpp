@@ -10,8 +10,13 @@
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
+#include <QtGui/QContextMenuEvent>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -69,14 +74,20 @@ private slots:
                 {"id":16,"status":"completed","total_calls":0}]})")));
         auto* page = rig.show(new VoiceMailingsPage(rig.container()));
         auto* tab = qobject_cast<VoiceMailingsTab*>(page->currentTab());
-        const QList<QWidget*> rows = tab->table()->list()->rows();
-        QCOMPARE(rows.size(), 2);
-        auto* first = qobject_cast<VoiceMailingRow*>(rows[0]);
-        QCOMPARE(first->titleLabel()->text(), u"debt"_s);
-        QCOMPARE(first->countsLabel()->text(), u"2 / 4"_s);
-        QCOMPARE(qobject_cast<VoiceMailingRow*>(rows[1])->titleLabel()->text(), u"—"_s);
-        QTest::mouseClick(first, Qt::LeftButton);
+        QAbstractItemModelTester tester(tab->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(tab->model()->rowCount(), 2);
+        QCOMPARE(tab->model()->index(0).data().toString(), u"debt"_s);
+        QCOMPARE(mailingRowCountsText(voiceMailingRowFields(tab->model()->at(0))), u"2 / 4"_s);
+        QCOMPARE(mailingRowProgress(voiceMailingRowFields(tab->model()->at(1))), 0.0);
+        QCOMPARE(tab->model()->index(1).data().toString(), u"—"_s);
+        // A click opens the mailing, Enter on the current row too.
+        QListView* list = tab->table()->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(tab->model()->index(0)).center());
         QCOMPARE(rig.nav.lastLocation(), u"/voice-mailings/15"_s);
+        list->setFocus();
+        list->setCurrentIndex(tab->model()->index(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(rig.nav.lastLocation(), u"/voice-mailings/16"_s);
     }
 
     void callRowsAndCancel() {
@@ -91,25 +102,70 @@ private slots:
         page->selectTab(1);
         rig.settle();
         auto* tab = qobject_cast<VoiceHistoryTab*>(page->currentTab());
-        const QList<VoiceCallRow*> rows = tab->rows();
-        QCOMPARE(rows.size(), 3);
-        QVERIFY(rows[0]->cancelButton() && !rows[0]->audioButton());
-        QVERIFY(!rows[1]->cancelButton() && rows[1]->audioButton());
-        QVERIFY(!rows[2]->audioButton());  // an empty address is none
-        // The error only when expanded in the history.
-        QVERIFY(!rows[1]->errorBox()->isVisible());
-        rows[1]->toggle();
-        QVERIFY(rows[1]->errorBox()->isVisible());
-        QCOMPARE(rows[1]->errorBox()->text(), u"Код ошибки: 17\nSIP 486"_s);
-        rows[1]->audioButton()->click();
+        QAbstractItemModelTester tester(tab->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        VoiceCallList* list = tab->list();
+        VoiceCallRowDelegate* rows = list->rowDelegate();
+        QCOMPARE(tab->model()->rowCount(), 3);
+        const auto rect = [&](int row) { return list->visualRect(tab->model()->index(row)); };
+        QVERIFY(!rows->cancelRect(rect(0), 0).isEmpty() && rows->audioRect(rect(0), 0).isEmpty());
+        QVERIFY(rows->cancelRect(rect(1), 1).isEmpty() && !rows->audioRect(rect(1), 1).isEmpty());
+        QVERIFY(rows->audioRect(rect(2), 2).isEmpty());  // an empty address is none
+        // The buttons sit inside their rows, on the right.
+        QVERIFY(rect(1).contains(rows->audioRect(rect(1), 1)));
+        QVERIFY(rows->audioRect(rect(1), 1).left() > rect(1).center().x());
+
+        // The error only when expanded in the history; the row grows to hold it.
+        QVERIFY(!rows->showsErrorBox(1));
+        const int closed = rect(1).height();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect(1).center());
+        QVERIFY(tab->model()->isExpanded(1));
+        QVERIFY(rows->showsErrorBox(1));
+        QCOMPARE(voiceCallErrorText(tab->model()->at(1)), u"Код ошибки: 17\nSIP 486"_s);
+        QTRY_VERIFY(rect(1).height() > closed);
+        // The box is painted at the foot of the row, on its faint error tone: redder than the row beside it.
+        const QImage shot = list->viewport()->grab().toImage();
+        const QColor tone = shot.pixelColor(rect(1).left() + 24, rect(1).bottom() - 14);
+        const QColor beside = shot.pixelColor(rect(1).left() + 6, rect(1).bottom() - 14);
+        QVERIFY2(tone.red() - tone.blue() > beside.red() - beside.blue() + 6,
+                 qPrintable(tone.name() + u' ' + beside.name()));
+        // Space on the current row closes it again.
+        list->setFocus();
+        list->setCurrentIndex(tab->model()->index(1));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(!tab->model()->isExpanded(1));
+
+        // A click on the recording opens it and leaves the row as it was.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rows->audioRect(rect(1), 1).center());
         QCOMPARE(rig.opened, QStringList{u"https://cdn.example/22.wav"_s});
+        QVERIFY(!tab->model()->isExpanded(1));
+        // From the keyboard: the row's menu has it too, and no cancel for a call that cannot be.
+        QMenu* menu = list->openActionsMenu(1);
+        QVERIFY(menu);
+        QVERIFY(menu->findChild<QAction*>(u"voiceCallMenuAudio"_s));
+        QVERIFY(!menu->findChild<QAction*>(u"voiceCallMenuCancel"_s));
+        menu->findChild<QAction*>(u"voiceCallMenuAudio"_s)->trigger();
+        QCOMPARE(rig.opened.size(), 2);
+        QVERIFY(!list->openActionsMenu(2));  // nothing to do with a finished call without a recording
+        // A right click opens the menu of the row under the mouse, whatever row is current.
+        list->setCurrentIndex(tab->model()->index(2));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, rect(0).center(),
+                                     list->viewport()->mapToGlobal(rect(0).center()));
+        QApplication::sendEvent(list->viewport(), &rightClick);
+        QVERIFY(list->actionsMenu());
+        QVERIFY(list->actionsMenu()->findChild<QAction*>(u"voiceCallMenuCancel"_s));
+        list->actionsMenu()->close();
 
         const int historyLoads = rig.requests("GET", voicemailingstest::historyRoute);
-        rows[0]->cancelButton()->click();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rows->cancelRect(rect(0), 0).center());
         rig.settle();
+        QVERIFY(!tab->model()->isExpanded(0));
         QVERIFY(rig.press(u"cancelButton"_s));  // declined: nothing asked
         QCOMPARE(rig.requests("POST", voicemailingstest::cancelCallRoute), 0);
-        rows[0]->cancelButton()->click();
+        // The menu key on the current row, then its cancel.
+        list->setCurrentIndex(tab->model()->index(0));
+        QTest::keyClick(list, Qt::Key_Menu);
+        QVERIFY(list->actionsMenu());
+        list->actionsMenu()->findChild<QAction*>(u"voiceCallMenuCancel"_s)->trigger();
         rig.settle();
         QVERIFY(rig.press(u"confirmButton"_s));
         QCOMPARE(rig.pathOf("POST", voicemailingstest::cancelCallRoute),
@@ -129,6 +185,9 @@ private slots:
         QCOMPARE(tab->status(), u"failed"_s);
         QCOMPARE(rig.queryOf("GET", voicemailingstest::historyRoute),
                  (QStringList{u"page=1"_s, u"per_page=20"_s, u"status=failed"_s}));
+        // The chosen chip alone shows as chosen.
+        QVERIFY(tab->chips()[4]->isChecked());
+        QVERIFY(!tab->chips()[0]->isChecked());
         tab->chips()[0]->click();
         rig.settle();
         QCOMPARE(tab->status(), std::nullopt);

@@ -118,31 +118,39 @@ private slots:
         page->selectTab(1);
         rig.settle();
         auto* history = qobject_cast<VoiceHistoryTab*>(page->currentTab());
-        VoiceCallRow* recorded = nullptr;
-        VoiceCallRow* planned = nullptr;
+        VoiceCallList* list = history->list();
+        VoiceCallsListModel* calls = history->model();
+        int recorded = -1;
+        int planned = -1;
         QSet<QString> statuses;
-        for (VoiceCallRow* row : history->rows()) {
-            statuses << row->call().status.value_or(QString());
-            if (!recorded && row->audioButton()) recorded = row;
-            if (!planned && row->cancelButton()) planned = row;
+        for (int row = 0; row < calls->rowCount(); ++row) {
+            statuses << calls->at(row).status.value_or(QString());
+            if (recorded < 0 && voiceCallHasAudio(calls->at(row))) recorded = row;
+            if (planned < 0 && calls->at(row).isCancellable()) planned = row;
         }
         for (const QString& s : {u"completed"_s, u"no_answer"_s, u"busy"_s, u"failed"_s, u"scheduled"_s})
             QVERIFY2(statuses.contains(s), qPrintable(s));
-        QVERIFY(recorded && planned);
+        QVERIFY(recorded >= 0 && planned >= 0);
         rig.opened.clear();
-        recorded->audioButton()->click();
+        list->scrollTo(calls->index(recorded));
+        const QRect recordedRow = list->visualRect(calls->index(recorded));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->rowDelegate()->audioRect(recordedRow, recorded).center());
         QCOMPARE(rig.opened.size(), 1);
         QVERIFY(voiceFetch(rig, rig.opened[0]).startsWith("RIFF"));
 
         // A planned call is cancelled.
-        const qint64 callId = planned->call().id;
-        planned->cancelButton()->click();
+        const qint64 callId = calls->at(planned).id;
+        list->scrollTo(calls->index(planned));
+        const QRect plannedRow = list->visualRect(calls->index(planned));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->rowDelegate()->cancelRect(plannedRow, planned).center());
         rig.settle();
         QVERIFY(rig.press(u"confirmButton"_s));
         QVERIFY(rig.toasts().contains(u"Звонок отменён"_s));
         bool cancelled = false;
-        for (VoiceCallRow* row : history->rows())
-            cancelled |= row->call().id == callId && row->call().status == u"cancelled"_s;
+        for (int row = 0; row < calls->rowCount(); ++row)
+            cancelled |= calls->at(row).id == callId && calls->at(row).status == u"cancelled"_s;
         QVERIFY(cancelled);
     }
 };

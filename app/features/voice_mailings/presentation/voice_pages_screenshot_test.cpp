@@ -34,9 +34,9 @@ private slots:
             page->selectTab(1);
             rig.settle();
             auto* history = qobject_cast<VoiceHistoryTab*>(page->currentTab());
-            for (VoiceCallRow* row : history->rows())
-                if (row->call().errorMessage) {
-                    row->toggle();
+            for (int row = 0; row < history->model()->rowCount(); ++row)
+                if (history->model()->at(row).errorMessage) {
+                    history->list()->toggleRow(row);
                     break;
                 }
             rig.settle();

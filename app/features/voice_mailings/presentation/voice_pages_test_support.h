@@ -2,18 +2,10 @@
 // The rig of the voice pages' tests: shop 3 selected (owner or seller), a recording navigator, a
 // recording opener, and a window whose in-window layer runs on the test clock.
 #include "core/desktop/url_opener.h"
+#include "features/sms_mailings/presentation/mailing_pages_test_support.h"
 #include "features/voice_mailings/voice_mailings_test_support.h"
-#include "router/navigator.h"
-#include "shared/l10n/l10n.h"
-#include "shared/widgets/overlay_host.h"
-#include "shared/widgets/overlay_testing.h"
-#include "shared/widgets/widget_test_support.h"
-#include "testkit/recording_navigator.h"
 
 #include <QtCore/QUrl>
-#include <QtWidgets/QVBoxLayout>
-
-#include <memory>
 
 namespace voicepagestest {
 
@@ -54,13 +46,13 @@ inline Json clientJson(qint64 id, Json inBalances = Json::object()) {
     return Json{{"id", id}, {"name", "Mijoz " + std::to_string(id)}, {"in_balances", std::move(inBalances)}};
 }
 
-struct PageRig : voicemailingstest::Rig {
+struct PageRig : mailingpagestest::WindowRig<voicemailingstest::Rig> {
     explicit PageRig(bool owner = true,
                      Json quota = Json{
                          {"voice_call_count", 10}, {"used_voice_calls", 8}, {"tariff", {{"voice_rate", 500}}}}) {
         widgettest::prepareApplication();
         l10n::setLanguage(u"ru");
-        extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        navigate();
         extraOverrides.push_back(urlOpenerProvider.overrideWithValue(UrlOpener([this](const QUrl& url) {
             opened << url.toString();
             return opens;
@@ -93,55 +85,25 @@ struct PageRig : voicemailingstest::Rig {
                       Reply::json(200, Json{{"templates", {templateJson(7, true), templateJson(8, false)}}}));
         signIn(1, QString::fromLatin1(type));
         selectShop(3);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        host = new OverlayHost(window.get(), tc->clock());
-        window->show();
+        openWindow();
     }
     ~PageRig() {
+        // What the closed pages left running ends before the rig goes.
         window.reset();
         settle();
-        l10n::setLanguage(u"uz");
     }
 
-    template <class Page>
-    Page* show(Page* page) {
-        window->layout()->addWidget(page);
-        page->show();
-        settle();
-        return page;
-    }
-    void settle() {
-        tc->settle();
-        tc->advance(0);
-        tc->settle();
-    }
-    QStringList toasts() const { return overlaytest::toastTexts(*host); }
-    // Presses a button of the dialog on top.
-    bool press(const QString& key) {
-        QAbstractButton* b = overlaytest::button(overlaytest::topDialog(*host), key);
-        if (!b) return false;
-        b->click();
-        settle();
-        return true;
-    }
     QStringList topDialogTexts() const { return overlaytest::labelTexts(overlaytest::topDialog(*host)); }
-    int requests(QByteArrayView method, const QString& route) const { return service.count(method, route); }
 
-    testkit::RecordingNavigator nav;
     QStringList opened;
     bool opens = true;
-    std::unique_ptr<QWidget> window;
-    OverlayHost* host = nullptr;
 };
 
 // The same window over the demo service, signed in as its owner with the owned shop selected.
-struct DemoPageRig : voicemailingstest::Rig {
-    DemoPageRig() : voicemailingstest::Rig(true) {
+struct DemoPageRig : mailingpagestest::WindowRig<voicemailingstest::Rig> {
+    DemoPageRig() : WindowRig(true) {
         widgettest::prepareApplication();
-        extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        navigate();
         extraOverrides.push_back(urlOpenerProvider.overrideWithValue(UrlOpener([this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -149,48 +111,19 @@ struct DemoPageRig : voicemailingstest::Rig {
         start();
         signIn();
         selectShop(1);
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        host = new OverlayHost(window.get(), tc->clock());
-        window->resize(1280, 800);
-        window->show();
+        openWindow();
     }
     ~DemoPageRig() {
         window.reset();
         settle();
-        l10n::setLanguage(u"uz");
-    }
-    template <class Page>
-    Page* show(Page* page) {
-        window->layout()->addWidget(page);
-        page->show();
-        settle();
-        return page;
-    }
-    void settle() {
-        tc->settle();
-        tc->advance(0);
-        tc->settle();
     }
     // The service's time moves on; what the pages show follows on their refresh.
     void later(qint64 ms) {
         serviceClock.advance(ms);
         settle();
     }
-    QStringList toasts() const { return overlaytest::toastTexts(*host); }
-    bool press(const QString& key) {
-        QAbstractButton* b = overlaytest::button(overlaytest::topDialog(*host), key);
-        if (!b) return false;
-        b->click();
-        settle();
-        return true;
-    }
 
-    testkit::RecordingNavigator nav;
     QStringList opened;
-    std::unique_ptr<QWidget> window;
-    OverlayHost* host = nullptr;
 };
 
 }  // namespace voicepagestest

@@ -4,6 +4,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
 #include "shared/l10n/l10n.h"
@@ -165,23 +166,11 @@ VoiceTemplateEditorDialog::VoiceTemplateEditorDialog(ProviderContainer& containe
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    title_ = plainLabel(u"dialogTitle"_s, this);
-    column->addWidget(title_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"voiceEditorBody"_s);
-    scroll->setProperty("role", u"clearScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* fields = new QVBoxLayout(body);
-    fields->setContentsMargins(0, 0, 8, 0);
-    fields->setSpacing(10);
-
-    name_ = new TextField(body);
-    name_->setObjectName(u"voiceTemplateName"_s);
-    fields->addWidget(name_);
+    MailingEditorFrame frame = buildMailingEditorFrame(this, column, u"voice"_s);
+    title_ = frame.title;
+    name_ = frame.name;
+    QWidget* body = frame.body;
+    QVBoxLayout* fields = frame.fields;
     activeSwitch_ = new QCheckBox(body);
     activeSwitch_->setObjectName(u"voiceTemplateActive"_s);
     activeSwitch_->setChecked(active_);
@@ -230,29 +219,14 @@ VoiceTemplateEditorDialog::VoiceTemplateEditorDialog(ProviderContainer& containe
     connect(listen_, &QAbstractButton::clicked, this, [this] { listen(); });
     fields->addWidget(listen_, 0, Qt::AlignLeft);
 
-    errorBox_ = plainLabel(u"voiceEditorError"_s, body, true);
-    errorBox_->setObjectName(u"voiceEditorError"_s);
-    errorBox_->setContentsMargins(12, 10, 12, 10);
-    errorBox_->setStyleSheet(u"#voiceEditorError { color: %1; background: %2; border-radius: 8px; }"_s.arg(
-        AppColors::errorColor().name(), withAlpha(AppColors::errorColor(), 0.1).name(QColor::HexArgb)));
+    errorBox_ = mailingEditorErrorBox(u"voiceEditorError"_s, body);
     fields->addWidget(errorBox_);
     fields->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new AppButton(QString(), AppButton::Variant::Text, this);
-    cancel_->setObjectName(u"voiceEditorCancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (!saving_) closeDialog(false);
-    });
-    buttons->addWidget(cancel_);
-    save_ = new AppButton(QString(), AppButton::Variant::Filled, this);
-    save_->setObjectName(u"voiceEditorSave"_s);
-    connect(save_, &QAbstractButton::clicked, this, [this] { submit(); });
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    const MailingEditorButtons buttons = addMailingEditorButtons(
+        this, column, u"voice"_s, [this] { return saving_; }, [this] { submit(); });
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
 
     if (const std::optional<VoiceTemplate>& from = source()) {
         name_->edit()->setText(from->name);
@@ -375,19 +349,14 @@ QSize VoiceTemplateEditorDialog::sizeHint() const { return {dialogWidth, 620}; }
 VoiceTemplateEditorDialog* openVoiceTemplateEditorDialog(QWidget* context, ProviderContainer& container,
                                                          std::optional<VoiceTemplate> existing,
                                                          std::optional<VoiceTemplate> copyFrom) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) return nullptr;
+    if (!OverlayHost::of(context)) return nullptr;
     auto* content = new VoiceTemplateEditorDialog(container, std::move(existing), std::move(copyFrom));
-    DialogOptions options;
-    options.dismissible = false;
-    options.width = VoiceTemplateEditorDialog::dialogWidth;
-    options.maxWidth = VoiceTemplateEditorDialog::dialogWidth;
-    options.padding = voiceEditorPadding;
-    options.initialFocus = content->mode() == VoiceTemplateEditorDialog::Mode::Edit
-                               ? static_cast<QWidget*>(content->contentEdit(0))
-                               : content->nameField()->edit();
-    host->open(content, options);
-    return content;
+    QWidget* focus = content->mode() == VoiceTemplateEditorDialog::Mode::Edit
+                         ? static_cast<QWidget*>(content->contentEdit(0))
+                         : content->nameField()->edit();
+    return openMailingDialog(context, content, VoiceTemplateEditorDialog::dialogWidth, voiceEditorPadding, focus)
+               ? content
+               : nullptr;
 }
 
 QCoro::Task<bool> showVoiceTemplateEditorDialog(QWidget* context, ProviderContainer& container,
@@ -395,9 +364,7 @@ QCoro::Task<bool> showVoiceTemplateEditorDialog(QWidget* context, ProviderContai
                                                 std::optional<VoiceTemplate> copyFrom) {
     VoiceTemplateEditorDialog* content =
         openVoiceTemplateEditorDialog(context, container, std::move(existing), std::move(copyFrom));
-    QPointer<OverlayDialog> dialog = content ? content->dialog() : nullptr;
-    if (!dialog) co_return false;
-    const QVariant result = co_await dialog->result();
+    const QVariant result = co_await mailingDialogResult(content);
     co_return result.toBool();
 }
 
