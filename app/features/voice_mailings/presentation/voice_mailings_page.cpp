@@ -215,11 +215,14 @@ VoiceTemplateTile::VoiceTemplateTile(ProviderContainer& container, qint64 shopId
     // Four lines at most: the label is as tall as four lines and cut there.
     text_->setMaximumHeight(4 * QFontMetrics(text_->font()).lineSpacing());
     text_->setText(text);
-    column->addWidget(text_, 1);
+    column->addWidget(text_);
     if (t.isActive) {
         preview_ = new VoiceTemplateAudioPreview(container, shopId, t, this);
         column->addWidget(preview_);
     }
+    // The rest of the card's fixed height lies above the actions, so every card's head and text
+    // stand at its top, with or without the preview.
+    column->addStretch(1);
     const MailingTileButtons buttons = addMailingTileActions(this, column, actions_, u"voice"_s, 20, false);
     send_ = buttons.send;
     edit_ = buttons.edit;

@@ -204,7 +204,12 @@ VoiceSpeechSettingsPage::VoiceSpeechSettingsPage(ProviderContainer& container, Q
     save_->setObjectName(u"voiceSettingsSave"_s);
     connect(save_, &QAbstractButton::clicked, this, [this] { save(); });
     header->addWidget(save_);
-    column->addLayout(header);
+    // As tall as with its buttons shown, so the page does not jump when an edit makes it dirty.
+    auto* headerRow = new QWidget(this);
+    headerRow->setLayout(header);
+    header->setContentsMargins(0, 0, 0, 0);
+    headerRow->setMinimumHeight(save_->sizeHint().height());
+    column->addWidget(headerRow);
 
     stack_ = new QStackedWidget(this);
     auto* loading = new QWidget(stack_);
