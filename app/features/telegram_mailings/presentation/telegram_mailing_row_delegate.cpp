@@ -1,5 +1,6 @@
 #include "features/telegram_mailings/presentation/telegram_mailing_row_delegate.h"
 
+#include "features/sms_mailings/presentation/mailing_rows.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_list_model.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_page.h"
@@ -18,8 +19,6 @@ using namespace Qt::StringLiterals;
 namespace mailings {
 namespace {
 constexpr int tgRowPadV = 12;
-constexpr int tgRowMargin = 16;
-constexpr int tgRowSpacing = 8;
 
 QFont tgRowFont(int px, QFont::Weight w = QFont::Normal) { return theme::uiFont(px, w); }
 
@@ -31,38 +30,9 @@ void tgPaintGlyph(QPainter& p, const QRect& r, char16_t glyph, const QColor& col
     p.restore();
 }
 
-void tgPaintPill(QPainter& p, const QRect& cell, const QString& label, const QColor& color) {
-    const QFont font = tgRowFont(12, QFont::DemiBold);
-    const QFontMetrics fm(font);
-    const int w = std::min(cell.width(), fm.horizontalAdvance(label) + 20);
-    const QRect pill(cell.left(), cell.top(), w, fm.height() + 8);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(color, 0.12));
-    p.drawRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(pill, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, pill.width() - 12));
-    p.restore();
-}
 }  // namespace
 
-QList<QRect> telegramTableColumns(const QRect& row) {
-    int sum = 0;
-    for (int f : telegramTableFlexes) sum += f;
-    const int free = std::max(0, row.width() - 2 * tgRowMargin - tgRowSpacing * int(telegramTableFlexes.size() - 1));
-    QList<QRect> out;
-    int x = row.left() + tgRowMargin;
-    int used = 0;
-    for (qsizetype i = 0; i < telegramTableFlexes.size(); ++i) {
-        const int share = i + 1 == telegramTableFlexes.size() ? free - used : free * telegramTableFlexes[i] / sum;
-        out << QRect(x, row.top(), share, row.height());
-        x += share + tgRowSpacing;
-        used += share;
-    }
-    return out;
-}
+QList<QRect> telegramTableColumns(const QRect& row) { return mailingTableColumns(row, telegramTableFlexes); }
 
 TelegramMailingRowDelegate::TelegramMailingRowDelegate(QAbstractItemView* view, TelegramMailingsListModel* model)
     : QStyledItemDelegate(view), view_(view), model_(model) {}
@@ -107,8 +77,8 @@ void TelegramMailingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     p->restore();
 
     const QColor color = telegramStatusColor(m.status);
-    tgPaintPill(*p, QRect(cols[1].left(), top + (lineH - smallFm.height() - 8) / 2, cols[1].width(), lineH),
-                telegramStatusLabel(m.status), color);
+    paintMailingPill(*p, QRect(cols[1].left(), top + (lineH - smallFm.height() - 8) / 2, cols[1].width(), lineH),
+                     telegramStatusLabel(m.status), color);
 
     // Progress: the bar only with messages to send, then the people icon and the counts.
     const QRect progress = cols[2].adjusted(0, 0, -24, 0);
