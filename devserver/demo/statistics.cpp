@@ -224,8 +224,11 @@ Reply statsClientList(const DemoWorld& w, const DemoShop& shop, const Request& r
             {"phone_number", row.client->phone.toStdString()},
             {"balance", demoMoney(row.balance)},
             {"currency_code", code},
+            // The day of the client's last debt or repayment, the one "end_action_type" names.
             {"end_action_date",
-             t.nearestDeadline ? Json(t.nearestDeadline->toString(u"yyyy-MM-dd"_s).toStdString()) : Json(nullptr)},
+             t.lastActionAt > 0
+                 ? Json(QDateTime::fromSecsSinceEpoch(t.lastActionAt).date().toString(u"yyyy-MM-dd"_s).toStdString())
+                 : Json(nullptr)},
             {"end_action_type", t.lastActionDebt ? "debt" : "repayment"},
             {"date", demoTime(t.lastActionAt)},
             {"created_by", seller.isEmpty() ? Json(nullptr) : Json{{"name", seller.toStdString()}}},
