@@ -3,6 +3,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/employees/presentation/employees_pages_test_support.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -170,6 +171,7 @@ private slots:
         QCOMPARE(ui.deduct() != nullptr, allowed);
         if (tick) ui.deduct()->click();
         ui.type(u"200"_s);
+        if (tick) testkit::saveScreenshot(ui.host.window.get(), u"employee_expense_dialog"_s);
         ui.d->findChild<QPlainTextEdit*>(u"descriptionField"_s)->setPlainText(u"   "_s);
         ui.save();
         QCOMPARE(QString::fromStdString(ui.rig.bodyOf("POST", addTxnRoute)), body);
@@ -258,6 +260,7 @@ private slots:
         QCOMPARE(head->text(), title);
         QCOMPARE(textColor(head), color);
         QVERIFY(head->font().bold());
+        testkit::saveScreenshot(ui.host.window.get(), u"employee_transaction_details_"_s + QString::number(t.amount));
         QStringList below = overlaytest::labelTexts(d);
         below.removeAll(title);
         QCOMPARE(below, lines);
