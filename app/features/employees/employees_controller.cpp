@@ -211,4 +211,28 @@ QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderConta
     co_return result;
 }
 
+QCoro::Task<ApiResult<Unit>> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId, qint64 currencyId,
+                                                    bool isIncome, double amount, std::optional<QString> description,
+                                                    bool deductFromCash) {
+    EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    const qint64 shopId = currentShopId(container);
+    QCoro::Task<ApiResult<Unit>> sending =
+        isIncome
+            ? repository.addIncome(shopId, employeeId, currencyId, amount, std::move(description))
+            : repository.addExpense(shopId, employeeId, currencyId, amount, std::move(description), deductFromCash);
+    ApiResult<Unit> result = co_await std::move(sending);
+    if (result.isSuccess()) invalidateEmployee(container, employeeId);
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Unit>> deleteEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
+                                                       qint64 transactionId) {
+    EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    QCoro::Task<ApiResult<Unit>> sending =
+        repository.deleteTransaction(employeeId, currentShopId(container), transactionId);
+    ApiResult<Unit> result = co_await std::move(sending);
+    if (result.isSuccess()) invalidateEmployee(container, employeeId);
+    co_return result;
+}
+
 }  // namespace employees

@@ -90,5 +90,11 @@ QCoro::Task<ApiResult<Employee>> updateEmployee(ProviderContainer& container, qi
 QCoro::Task<ApiResult<Unit>> deleteEmployee(ProviderContainer& container, qint64 employeeId);
 QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderContainer& container, qint64 employeeId,
                                                                    qint64 currencyId, bool visible);
+// An income, or an expense that takes the money out of the cash register when deductFromCash.
+QCoro::Task<ApiResult<Unit>> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId, qint64 currencyId,
+                                                    bool isIncome, double amount, std::optional<QString> description,
+                                                    bool deductFromCash);
+QCoro::Task<ApiResult<Unit>> deleteEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
+                                                       qint64 transactionId);
 
 }  // namespace employees

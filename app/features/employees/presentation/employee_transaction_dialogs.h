@@ -1,0 +1,37 @@
+#pragma once
+// Recording money the employee earned or was paid, showing one such record, and deleting it.
+#include "features/employees/data/employees_models.h"
+
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+class ProviderContainer;
+class QWidget;
+
+namespace employees {
+
+// The amount field's live formatting: the whole part grouped in threes, everything after the
+// first separator kept as its digits ("1.000.000" becomes "1.000000").
+struct AmountFormatter {
+    // The text to show after an edit that produced newValue; newValue itself when already so.
+    QString formatEditUpdate(const QString& oldValue, const QString& newValue) const;
+};
+
+// What the amount field holds as a number; 0 when it is none ("," counts as the point).
+double parseInput(const QString& text);
+
+// True when a transaction was saved; false when cancelled or dismissed. The tick box for taking
+// the money out of the cash register shows only for an expense that may do so.
+QCoro::Task<bool> showEmployeeTransactionDialog(QWidget* context, ProviderContainer& container, QString currencyCode,
+                                                qint64 currencyId, qint64 employeeId, bool isIncome,
+                                                bool canDeductFromCash = false);
+
+QCoro::Task<void> showEmployeeTransactionDetails(QWidget* context, QString currencyCode,
+                                                 EmployeeTransactionItem transaction);
+
+// Asks, then deletes under the modal loader; true only when the transaction was deleted.
+QCoro::Task<bool> confirmDeleteEmployeeTransaction(QWidget* context, ProviderContainer& container, qint64 employeeId,
+                                                   qint64 transactionId);
+
+}  // namespace employees
