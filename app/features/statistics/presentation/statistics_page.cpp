@@ -8,10 +8,10 @@
 #include "features/statistics/presentation/stats_clients_tab.h"
 #include "features/statistics/presentation/stats_employees_tab.h"
 #include "features/statistics/presentation/stats_panels.h"
+#include "features/statistics/presentation/stats_products_tab.h"
 #include "features/statistics/presentation/stats_suppliers_tab.h"
 #include "features/statistics/statistics_routes.h"
 #include "features/statistics/statistics_texts.h"
-#include "router/placeholder_page.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/page_tab_bar.h"
@@ -34,13 +34,6 @@ namespace {
 constexpr char16_t statsPeopleGlyph = 0xe7ef;  // group
 constexpr char16_t statsBadgeGlyph = 0xea67;   // badge
 
-// The products' figures come later; until then the tab says so.
-QWidget* productsStandIn(ProviderContainer& container, QWidget* parent) {
-    const Capabilities caps = container.read(currentCapabilitiesProvider);
-    if (!caps.isOwner && !caps.permissions.viewProductStatistics)
-        return new StatsNoAccess(StatsStrings::productNoAccess(), parent);
-    return new PlaceholderPage(u"StatsProductsTab"_s, QStringView(StatisticsPaths::statistics).toString(), parent);
-}
 }  // namespace
 
 int StatisticsPage::storedTab(ProviderContainer& container) {
@@ -120,7 +113,7 @@ void StatisticsPage::buildTab() {
     switch (tab) {
     case clients: content_ = new StatsClientsTab(container_, area_); break;
     case suppliers: content_ = new StatsSuppliersTab(container_, area_); break;
-    case products: content_ = productsStandIn(container_, area_); break;
+    case products: content_ = new StatsProductsTab(container_, area_); break;
     default: content_ = new StatsEmployeesTab(container_, area_); break;
     }
     areaLayout_->addWidget(content_);

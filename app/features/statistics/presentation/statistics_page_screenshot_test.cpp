@@ -4,9 +4,12 @@
 
 #include "devserver/demo/world.h"
 #include "features/statistics/presentation/statistics_page_test_support.h"
+#include "features/statistics/presentation/stats_products_tab.h"
 #include "features/statistics/presentation/stats_suppliers_tab.h"
+#include "features/statistics/product_statistics_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/overlay_host.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
@@ -58,6 +61,40 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_"_s + name).isEmpty());
+    }
+
+    // The products tab's stock view over the demo shop, and a filter's search open over it.
+    void productViews_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("search");
+        QTest::newRow("stock") << false << false;
+        QTest::newRow("stock_dark") << true << false;
+        QTest::newRow("search") << false << true;
+    }
+    void productViews() {
+        QFETCH(bool, dark);
+        QFETCH(bool, search);
+        const auto restore = qScopeGuard([] { AppTheme::apply(Brightness::Light); });
+        DemoPageRig rig(devserver::demoOwnedShopId);
+        if (dark) AppTheme::apply(Brightness::Dark);
+        rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), int(StatisticsPage::products)));
+        auto* page = new StatisticsPage(rig.container(), rig.window.get());
+        rig.window->layout()->addWidget(page);
+        page->show();
+        rig.settle();
+        auto* tab = qobject_cast<StatsProductsTab*>(page->content());
+        QVERIFY(tab);
+        tab->viewButton(ProductStatsView::stock)->click();
+        rig.settle();
+        if (search) {
+            tab->chips()[0]->click();
+            rig.settle();
+            QVERIFY(rig.host->topDialog());
+        }
+        const QStringList problems = testkit::textFitProblems(page) + testkit::squeezedButtons(page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_products_"_s + name).isEmpty());
     }
 
     // The suppliers' recalculation under way: the spinner in the button's icon place.

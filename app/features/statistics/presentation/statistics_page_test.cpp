@@ -6,9 +6,9 @@
 #include "features/statistics/presentation/stats_clients_tab.h"
 #include "features/statistics/presentation/stats_employees_tab.h"
 #include "features/statistics/presentation/stats_panels.h"
+#include "features/statistics/presentation/stats_products_tab.h"
 #include "features/statistics/presentation/stats_suppliers_tab.h"
 #include "features/statistics/statistics_texts.h"
-#include "router/placeholder_page.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/page_tab_bar.h"
 #include "testkit/test_registry.h"
@@ -38,7 +38,8 @@ QString shown(QWidget* content) {
         if (!clients->listsCard()->isHidden()) parts << u"lists"_s;
         return parts.join(u'+');
     }
-    if (qobject_cast<PlaceholderPage*>(content)) return u"products"_s;
+    if (auto* products = qobject_cast<StatsProductsTab*>(content))
+        return products->showsContent() ? u"products"_s : u"lock:"_s + products->noAccess()->text()->text();
     return u"?"_s;
 }
 
