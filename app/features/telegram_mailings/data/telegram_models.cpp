@@ -96,4 +96,12 @@ QList<TelegramTemplateModel> sortTelegramTemplates(QList<TelegramTemplateModel> 
     return known + rest;
 }
 
+TelegramMailing TelegramMailing::fromDetailJson(const Json& data) {
+    if (data.is_object()) {
+        const auto it = data.find("telegram_mailing");
+        if (it != data.end() && it->is_object()) return fromJson(*it);
+    }
+    return fromJson(data);
+}
+
 }  // namespace mailings

@@ -43,6 +43,8 @@ struct TelegramMailing {
     QString titleFor(QStringView locale) const;
 
     static TelegramMailing fromJson(const Json& o);
+    // The mailing a detail answer holds: its "telegram_mailing" object, else the answer itself.
+    static TelegramMailing fromDetailJson(const Json& data);
     bool operator==(const TelegramMailing&) const = default;
 };
 

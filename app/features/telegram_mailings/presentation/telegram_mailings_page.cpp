@@ -87,14 +87,6 @@ bool tgActivates(QEvent* event) {
     return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-// The mailing a detail answer holds: its "telegram_mailing" object, else the answer itself.
-TelegramMailing tgDetailMailing(const Json& data) {
-    if (data.is_object()) {
-        const auto it = data.find("telegram_mailing");
-        if (it != data.end() && it->is_object()) return TelegramMailing::fromJson(*it);
-    }
-    return TelegramMailing::fromJson(data);
-}
 }  // namespace
 
 QString telegramStatusLabel(const QString& status) {
@@ -434,7 +426,7 @@ QList<MetricChip*> TelegramMailingDetailDialog::chips() const { return body_->fi
 void TelegramMailingDetailDialog::render() {
     const AsyncValue<Json> v = container_.read(telegramMailingDetailProvider({row_.id, shopId_}));
     // While loading, and after a failure, the row's own data.
-    shown_ = v.hasValue() ? tgDetailMailing(v.value()) : row_;
+    shown_ = v.hasValue() ? TelegramMailing::fromDetailJson(v.value()) : row_;
     const TelegramMailing& m = shown_;
     title_->setText(m.titleFor(localeOf(this)));
     pill_->setStatus(telegramStatusLabel(m.status), telegramStatusColor(m.status));
