@@ -266,7 +266,9 @@ void CreateVoiceMailingDialog::submit() {
 QCoro::Task<bool> CreateVoiceMailingDialog::confirmOverage() {
     const VoiceOverage overage = voiceOverage(container_.read(mailingQuotaProvider), selected_.size());
     if (!overage.needsConfirmation()) co_return true;
-    const QString cost = format::formatMoney(overage.cost) + u' ' + l10n::tr(u"сум", u"so'm");
+    // The sum stays on one line: the message wraps at its width.
+    const QString cost =
+        QString(format::formatMoney(overage.cost) + u' ' + l10n::tr(u"сум", u"so'm")).replace(u' ', QChar(0x00A0));
     const QString calls = QString::number(overage.calls);
     const QString message =
         l10n::tr(u"%1 звонков сверх лимита тарифа — с кошелька спишется %2. Продолжить?",

@@ -84,10 +84,10 @@ private slots:
     void confirmsTheCostAndDeclineSendsNothing() {
         for (const auto& [language, title, message] :
              {std::tuple{u"ru", u"Звонки сверх лимита",
-                         u"3 звонков сверх лимита тарифа — с кошелька спишется 1 500 сум. Продолжить?"},
+                         u"3 звонков сверх лимита тарифа — с кошелька спишется 1\u00A0500\u00A0сум. Продолжить?"},
               std::tuple{
                   u"uz", u"Limitdan tashqari qo'ng'iroq",
-                  u"3 ta qo'ng'iroq tarif limitidan tashqarida — hamyondan 1 500 so'm yechiladi. Davom etasizmi?"}}) {
+                  u"3 ta qo'ng'iroq tarif limitidan tashqarida — hamyondan 1\u00A0500\u00A0so'm yechiladi. Davom etasizmi?"}}) {
             DialogRig rig;
             l10n::setLanguage(language);
             rig.service.reply("POST", voicemailingstest::sendRoute,
