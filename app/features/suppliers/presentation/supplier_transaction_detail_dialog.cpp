@@ -43,15 +43,8 @@ namespace {
 
 // Only web addresses go to the system opener: a voice or photo address comes from the service
 // and must not start a local program or open a file.
-bool supplierRecordWebAddress(const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
-}
-
 void supplierRecordOpen(ProviderContainer& container, const QString& address) {
-    if (supplierRecordWebAddress(address)) container.read(urlOpenerProvider)(QUrl(address.trimmed()));
+    if (isWebAddress(address)) container.read(urlOpenerProvider)(QUrl(address.trimmed()));
 }
 
 // "—" for none; twelve digits as "+998 90 123 45 67"; any other phone as stored.
