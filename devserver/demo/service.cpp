@@ -25,6 +25,7 @@
 #include "devserver/demo/sales.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shop_chat.h"
+#include "devserver/demo/shopping_list.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/statistics.h"
@@ -80,6 +81,7 @@ void DemoService::install(FakeServer& server) {
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);
     installDemoEmployees(kit);
+    installDemoShoppingList(kit);
 }
 
 void DemoService::seedClients(int count) {
