@@ -39,11 +39,13 @@ struct DemoUi : UiRig {
         match.pattern = route.pattern;
         match.path = match.location = u"/settings/"_s + segment;
         match.params.insert(u"section"_s, segment);
-        page = host.setContent(qobject_cast<SettingsPage*>(route.build(container(), match)));
-        settle();
-        return page;
+        return show(qobject_cast<SettingsPage*>(route.build(container(), match)));
     }
-    void shot(const QString& name) { QVERIFY(!testkit::saveScreenshot(host.window.get(), name).isEmpty()); }
+    void shot(const QString& name) {
+        host.clock.advance(10'000);  // the toasts of earlier steps are gone
+        settle();
+        QVERIFY(!testkit::saveScreenshot(host.window.get(), name).isEmpty());
+    }
     // Every tile of the menu in turn, by a click: each shows its own section.
     void walkTheMenu() {
         for (int i = 0; i < settingsSectionCount; ++i) {

@@ -237,7 +237,7 @@ void SettingsPage::rebuildMenu() {
     }
     auto* divider = new QFrame(menu_);
     divider->setObjectName(u"settingsMenuDivider"_s);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setProperty("role", u"divider"_s);
     menuColumn_->addSpacing(8);
     menuColumn_->addWidget(divider);
     menuColumn_->addSpacing(8);

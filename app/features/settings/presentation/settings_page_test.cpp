@@ -66,9 +66,8 @@ private slots:
         QFETCH(QString, segment);
         QFETCH(QString, shown);
         UiRig ui;
-        auto* page = ui.host.setContent(qobject_cast<SettingsPage*>(buildAt(ui.container(), segment)));
+        SettingsPage* page = ui.show(qobject_cast<SettingsPage*>(buildAt(ui.container(), segment)));
         QVERIFY(page);
-        ui.settle();
         QCOMPARE(page->pageKey(), u"settings-"_s + segment);
         QCOMPARE(slug(page->shownSection()), shown);
         QCOMPARE(page->sectionView()->objectName(), u"section_"_s + shown);
@@ -129,8 +128,7 @@ private slots:
     void choosingKeepsTheLocation() {
         l10n::setLanguage(u"ru");
         UiRig ui;
-        auto* page = ui.host.setContent(qobject_cast<SettingsPage*>(buildAt(ui.container(), u"sms"_s)));
-        ui.settle();
+        SettingsPage* page = ui.show(qobject_cast<SettingsPage*>(buildAt(ui.container(), u"sms"_s)));
         QCOMPARE(page->shownSection(), SettingsSection::smsTariff);
         MenuTile* devices = page->tile(SettingsSection::devices);
         QCOMPARE(devices->label(), u"Устройства"_s);

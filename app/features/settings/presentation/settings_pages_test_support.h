@@ -36,10 +36,15 @@ struct UiRig {
     bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
     QStringList toasts() const { return overlaytest::toastTexts(*host.host); }
     OverlayDialog* dialog() const { return overlaytest::topDialog(*host.host); }
-    settings::SettingsPage* open(std::optional<settings::SettingsSection> section = std::nullopt) {
-        page = host.setContent(new settings::SettingsPage(container(), section));
+    // The page on its own in the window (the one before it closed).
+    settings::SettingsPage* show(settings::SettingsPage* next) {
+        delete page;
+        page = host.setContent(next);
         settle();
         return page;
+    }
+    settings::SettingsPage* open(std::optional<settings::SettingsSection> section = std::nullopt) {
+        return show(new settings::SettingsPage(container(), section));
     }
 
     testkit::RecordingNavigator nav;  // outlives the container that hands it out
