@@ -113,6 +113,15 @@ private slots:
         QCOMPARE(rig.tc->waitForSettled(appVersionProvider).value()->backVersion, std::optional<QString>(u"1.5.0"_s));
     }
 
+    // The build's bot and Telegram's web host, unless a deployment sets its own.
+    void botOfTheBuild() {
+        testkit::TestContainer tc;
+        const TelegramBot bot = tc.container().read(telegramBotProvider);
+        QCOMPARE(bot.webHost, u"https://t.me"_s);
+        QVERIFY(!bot.username.isEmpty() && !bot.username.startsWith(u'@'));
+        QCOMPARE(bot.webLink(), u"https://t.me/"_s + bot.username);
+    }
+
     void failedLoadIsAnError() {
         Rig rig;
         rig.signIn(1);
