@@ -55,7 +55,8 @@ printer_port=${BEXLORA_DEMO_PRINTER_PORT:-$((port + 1000))}
 # build does not depend on it.
 build=${BEXLORA_BUILD_DIR:-build-demo}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:8765/" >/dev/null
+  -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:8765/" \
+  -DBEXLORA_OWNER_BOT_USERNAME=bexlora_demo_bot >/dev/null
 cmake --build "$build" --target bexlora-devserver bexlora -j "$jobs"
 
 demo=$PWD/$build/demo-home

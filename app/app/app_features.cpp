@@ -23,6 +23,7 @@
 #include "features/rentals/rentals_feature.h"
 #include "features/returns/returns_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/settings/settings_feature.h"
 #include "features/shell/shell_feature.h"
 #include "features/shop/shop_feature.h"
 #include "features/shop_chat/shop_chat_feature.h"
@@ -52,7 +53,7 @@ QList<Feature> appFeatures() {
         planned::aiImport(),
         aiSupportFeature(),
         planned::community(),
-        planned::settingsSections(),
+        settingsSectionsFeature(),
         notificationsFeature(),
         planned::news(),
         cashRegisterFeature(),
@@ -78,7 +79,7 @@ QList<Feature> appFeatures() {
         statisticsFeature(),
         shopFeature(),
         planned::notificationsPage(),
-        planned::settings(),
+        settingsFeature(),
         // No pages of their own.
         shellFeature(),
         linkedAccountsFeature(),

@@ -1,6 +1,5 @@
 #include "app/planned_features.h"
 
-#include "app/settings_placeholder.h"
 #include "router/placeholder_page.h"
 
 using namespace Qt::StringLiterals;
@@ -37,8 +36,6 @@ QList<RouteDef> communityRoutes() {
             page(u"/community/members/:userId"_s, u"CommunityMemberPage"_s)};
 }
 
-QList<RouteDef> settingsSectionRoutes() { return {{u"/settings/:section"_s, makeSettingsPlaceholderPage}}; }
-
 QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_s, u"NotificationsPage"_s)}; }
 
 QList<RouteDef> operationReportRoutes() {
@@ -73,7 +70,6 @@ QList<RouteDef> engagementRoutes() {
 namespace planned {
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
-Feature settingsSections() { return shellPages(u"settings_sections"_s, settingsSectionRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
@@ -85,5 +81,4 @@ Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 Feature notificationsPage() {
     return navigationItem(u"notifications"_s, page(u"/notifications"_s, u"NotificationsPage"_s));
 }
-Feature settings() { return navigationItem(u"settings"_s, {u"/settings"_s, makeSettingsPlaceholderPage}); }
 }  // namespace planned

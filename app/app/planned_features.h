@@ -8,7 +8,6 @@ namespace planned {
 // Inside the shell.
 Feature aiImport();
 Feature community();
-Feature settingsSections();
 Feature news();
 Feature operationReports();
 Feature transactionsFeed();
@@ -19,5 +18,4 @@ Feature faq();
 Feature engagement();
 // Navigation items.
 Feature notificationsPage();
-Feature settings();
 }  // namespace planned

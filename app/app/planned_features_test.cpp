@@ -32,8 +32,7 @@ private slots:
         testkit::TestContainer tc;
         int checked = 0;
         for (const Feature& f : appFeatures()) {
-            // The settings pages have a test of their own.
-            if (!f.name.startsWith(u"planned:") || f.name.startsWith(u"planned:settings")) continue;
+            if (!f.name.startsWith(u"planned:")) continue;
             for (const QList<RouteDef>* routes : {&f.shellRoutes, &f.navigationRoutes})
                 for (const RouteDef& route : *routes) {
                     RouteMatch match;

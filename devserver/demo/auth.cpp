@@ -196,13 +196,26 @@ void installDemoAuth(DemoKit& kit) {
 
     kit.signedIn("GET", u"api/mobile/users/info"_s, [](DemoWorld& w, const Request&, qint64 user) {
         const DemoUser& u = w.users[user];
-        return Reply::json(200, Json{{"data",
-                                      {{"id", u.id},
-                                       {"name", u.name.toStdString()},
-                                       {"phone_number", u.phone.toStdString()},
-                                       {"accepted_policy", u.acceptedTerms},
-                                       {"accepted_terms", u.acceptedTerms},
-                                       {"onboarding_quiz", demoOnboardingQuizOf(w, u.id)}}}});
+        const bool seller = demoSeatOf(u.id) != nullptr;
+        Json data{{"id", u.id},
+                  {"name", u.name.toStdString()},
+                  {"phone_number", u.phone.toStdString()},
+                  {"image", nullptr},
+                  {"is_verified_phone", true},
+                  {"google_email", nullptr},
+                  {"google_linked", false},
+                  {"telegram_connected", false},
+                  {"is_seller_active", seller},
+                  {"owner_phone", nullptr},
+                  {"accepted_policy", u.acceptedTerms},
+                  {"accepted_terms", u.acceptedTerms},
+                  {"onboarding_quiz", demoOnboardingQuizOf(w, u.id)}};
+        if (u.id == demoUserId)
+            data["inviter"] = {{"id", 7},
+                               {"name", "Bobur Qodirov"},
+                               {"phone_number", "+998901234500"},
+                               {"businessName", "Bobur Savdo"}};
+        return Reply::json(200, Json{{"user_type", seller ? "SELLER" : "OWNER"}, {"data", data}});
     });
 
     kit.open("GET", u"api/mobile/countries"_s,

@@ -23,6 +23,7 @@
 #include "devserver/demo/rentals.h"
 #include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
+#include "devserver/demo/settings.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shopping_list.h"
@@ -82,6 +83,7 @@ void DemoService::install(FakeServer& server) {
     installDemoVoiceMailings(kit);
     installDemoEmployees(kit);
     installDemoShoppingList(kit);
+    installDemoSettings(kit);
 }
 
 void DemoService::seedClients(int count) {

@@ -1,0 +1,168 @@
+#pragma once
+// The signed-in user's own account as the service describes it: profile, per-user settings,
+// signed-in devices, the version check, the referral programme and the bot link token.
+// A text field holding another JSON type fails the whole read (ParseError).
+#include "shared/models/json.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace settings {
+
+struct Inviter {
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> businessName;
+
+    static Inviter fromJson(const Json& o);
+    bool operator==(const Inviter&) const = default;
+};
+
+struct UserInfo {
+    std::optional<QString> userType;
+    qint64 id = 0;
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> image;  // a photo URL, never empty
+    std::optional<bool> isVerifiedPhone;
+    std::optional<QString> googleEmail;
+    std::optional<bool> telegramConnected;
+    std::optional<Inviter> inviter;
+
+    bool isOwner() const { return userType && userType->toUpper() == u"OWNER"; }
+    // "user_type" from the top level, everything else from "data".
+    static UserInfo fromJson(const Json& body);
+    bool operator==(const UserInfo&) const = default;
+};
+
+struct UserSettings {
+    bool notificationEnabled = false;
+    QString dailyReminderTime = QStringLiteral("20:00");
+    QString morningGreetingTime = QStringLiteral("08:00");
+    bool showKassaTab = true;
+    bool showMahsulotTab = true;
+    std::optional<bool> sellerActivityPushEnabled;
+
+    // From "data"; a body that is no object gives the defaults.
+    static UserSettings fromJson(const Json& body);
+    // "9:30:00" -> "09:30"; fewer than two parts or a non-number part gives fallback. The
+    // service's values are not range-checked ("25:99" stays).
+    static QString hoursMinutes(const Json* value, const QString& fallback);
+    bool operator==(const UserSettings&) const = default;
+};
+
+struct DeviceSession {
+    std::optional<qint64> id;
+    std::optional<QString> name;
+    std::optional<QString> deviceName;
+    std::optional<QString> platform;
+    std::optional<QDateTime> lastUsedAt;
+    std::optional<QDateTime> createdAt;
+    bool isCurrent = false;
+    std::optional<QString> ipAddress;
+
+    static DeviceSession fromJson(const Json& o);
+    bool operator==(const DeviceSession&) const = default;
+};
+// The "data" list of the sessions answer; no "data" is an empty list, anything but a list of
+// objects fails.
+QList<DeviceSession> deviceSessionsFromJson(const Json& body);
+
+struct AppVersionInfo {
+    std::optional<QString> backVersion;
+    bool updateNeeded = false;
+    std::optional<QString> message;
+
+    static AppVersionInfo fromJson(const Json& body);
+    bool operator==(const AppVersionInfo&) const = default;
+};
+
+// ---- Referral programme ----
+
+struct InvitedUser {
+    std::optional<QString> name;
+    std::optional<QString> phoneNumber;
+    bool isRegistered = true;  // false only for false or the number 0
+
+    static InvitedUser fromJson(const Json& o);
+    bool operator==(const InvitedUser&) const = default;
+};
+
+struct InvitedUsers {
+    QList<InvitedUser> users;
+
+    static InvitedUsers fromJson(const Json& body);
+    bool operator==(const InvitedUsers&) const = default;
+};
+
+struct CreatedReferral {
+    static CreatedReferral fromJson(const Json& body);
+    bool operator==(const CreatedReferral&) const = default;
+};
+
+struct BalanceEntry {
+    std::optional<QString> amount;  // as sent ("12 500")
+    std::optional<QString> description;
+    std::optional<QDateTime> createdAt;
+
+    bool isBonus() const { return description && description->contains(u"bonus"); }
+    double value() const;
+    static BalanceEntry fromJson(const Json& o);
+    bool operator==(const BalanceEntry&) const = default;
+};
+
+struct BalanceHistory {
+    qint64 total = 0;
+    QList<BalanceEntry> entries;  // sent under "invited_count"
+
+    static BalanceHistory fromJson(const Json& body);
+    bool operator==(const BalanceHistory&) const = default;
+};
+
+struct ReferralRewardOptions {
+    qint64 balanceAmount = 0;
+    bool operator==(const ReferralRewardOptions&) const = default;
+};
+
+struct ReferralReward {
+    qint64 id = 0;
+    std::optional<QString> friendName;
+    std::optional<QString> friendTariffName;
+    std::optional<QDateTime> autoResolveAt;
+    std::optional<qint64> grantedAmount;
+    std::optional<QDateTime> resolvedAt;
+    std::optional<ReferralRewardOptions> options;
+
+    static ReferralReward fromJson(const Json& o);
+    bool operator==(const ReferralReward&) const = default;
+};
+
+struct ReferralRewards {
+    qint64 thisMonthCount = 0;
+    QList<ReferralReward> pending;
+    QList<ReferralReward> history;
+
+    // From "data" when it is an object, else from the top level.
+    static ReferralRewards fromJson(const Json& body);
+    bool operator==(const ReferralRewards&) const = default;
+};
+
+// "total_balance" of the summary; anything unreadable gives 0.
+qint64 referralTotalFromJson(const Json& body);
+// The "message" of an object answer.
+std::optional<QString> inviteMessageFromJson(const Json& body);
+
+struct TelegramLinkToken {
+    QString botUsername;
+    std::optional<QString> deeplink;
+    std::optional<QString> webDeeplink;
+
+    // defaultBot when the answer names no bot.
+    static TelegramLinkToken fromJson(const Json& body, const QString& defaultBot);
+    bool operator==(const TelegramLinkToken&) const = default;
+};
+
+}  // namespace settings

@@ -1,0 +1,150 @@
+#include "features/settings/data/profile_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/network/parse_error.h"
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace settings {
+
+namespace {
+// Whatever a write answers, a success is a success.
+Unit ignored(const Json&) { return {}; }
+}  // namespace
+
+QCoro::Task<ApiResult<UserInfo>> ProfileRepository::getUserInfo() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/users/info"_s); };
+    co_return co_await api_.call(call, &UserInfo::fromJson);
+}
+
+QCoro::Task<ApiResult<UserSettings>> ProfileRepository::getUserSettings() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/user-settings"_s); };
+    co_return co_await api_.call(call, &UserSettings::fromJson);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::patchSetting(QString slug, Json body) {
+    const QString path = u"api/mobile/user-settings/"_s + slug;
+    auto call = [path, body](RequestClient& c) { return c.patch(path, body); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::updateNotificationEnabled(bool enabled) {
+    return patchSetting(u"notification-enabled"_s, Json{{"notification_enabled", enabled}});
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::updateDailyReminderTime(QString time) {
+    return patchSetting(u"daily-reminder-time"_s, Json{{"daily_reminder_time", time.toStdString()}});
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::updateMorningGreetingTime(QString time) {
+    return patchSetting(u"morning-greeting-time"_s, Json{{"morning_greeting_time", time.toStdString()}});
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::updateShowKassaTab(bool show) {
+    return patchSetting(u"show-kassa-tab"_s, Json{{"show_kassa_tab", show}});
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::updateShowMahsulotTab(bool show) {
+    return patchSetting(u"show-mahsulot-tab"_s, Json{{"show_mahsulot_tab", show}});
+}
+
+QCoro::Task<ApiResult<QList<DeviceSession>>> ProfileRepository::getSessions() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/sessions"_s); };
+    co_return co_await api_.call(call, &deviceSessionsFromJson);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::deleteSession(qint64 id) {
+    const QString path = u"api/mobile/sessions/"_s + QString::number(id);
+    auto call = [path](RequestClient& c) { return c.del(path); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::deleteAllSessions() {
+    auto call = [](RequestClient& c) { return c.del(u"api/mobile/sessions"_s); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::changePassword(QString oldPassword, QString password,
+                                                               QString confirmation, qint64 userId) {
+    const QString path = u"api/mobile/users/"_s + QString::number(userId) + u"/change_password"_s;
+    Json body = Json::object();
+    body["password"] = password.toStdString();
+    body["password_confirmation"] = confirmation.toStdString();
+    body["old_password"] = oldPassword.toStdString();
+    auto call = [path, body](RequestClient& c) { return c.post(path, body); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::changePasswordSeller(QString password, qint64 userId) {
+    const QString path = u"api/mobile/seller/"_s + QString::number(userId) + u"/change-password"_s;
+    const Json body{{"password", password.toStdString()}};
+    auto call = [path, body](RequestClient& c) { return c.post(path, body); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<AppVersionInfo>> ProfileRepository::getAppVersion() {
+    const Json body{{"version", RequestClient::appVersionHeader}};
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/version"_s, body); };
+    co_return co_await api_.call(call, &AppVersionInfo::fromJson);
+}
+
+QCoro::Task<ApiResult<std::optional<QString>>> ProfileRepository::sendInviteLink(QString phone) {
+    const Json body{{"phone_number", (u"+998"_s + phone).toStdString()}};
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/users/send-ivite-link"_s, body); };
+    co_return co_await api_.call(call, &inviteMessageFromJson);
+}
+
+QCoro::Task<ApiResult<InvitedUsers>> ProfileRepository::getInvitedUsers() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/users/invited-users"_s); };
+    co_return co_await api_.call(call, &InvitedUsers::fromJson);
+}
+
+QCoro::Task<ApiResult<CreatedReferral>> ProfileRepository::createUserReferral(QString referalCode, qint64 userId) {
+    Json body = Json::object();
+    body["referal_code"] = referalCode.toStdString();
+    body["user_id"] = userId;
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/users/create-referal"_s, body); };
+    co_return co_await api_.call(call, &CreatedReferral::fromJson);
+}
+
+QCoro::Task<ApiResult<InvitedUsers>> ProfileRepository::getPaidUsers() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/users/paid-invited-users"_s); };
+    co_return co_await api_.call(call, &InvitedUsers::fromJson);
+}
+
+QCoro::Task<ApiResult<BalanceHistory>> ProfileRepository::getBalanceHistory() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/users/balance-history"_s); };
+    co_return co_await api_.call(call, &BalanceHistory::fromJson);
+}
+
+QCoro::Task<ApiResult<ReferralRewards>> ProfileRepository::getReferralRewards() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/users/referral-rewards"_s); };
+    ApiResult<ReferralRewards> result = co_await api_.call(call, &ReferralRewards::fromJson);
+    if (result.isFailure() && (result.failure().statusCode == 404 || result.failure().statusCode == 405))
+        co_return ReferralRewards{};
+    co_return result;
+}
+
+QCoro::Task<ApiResult<qint64>> ProfileRepository::getReferralTotal() {
+    RequestOptions once;
+    once.retry = false;
+    auto call = [once](RequestClient& c) { return c.get(u"api/mobile/users/balance-summary"_s, {}, once); };
+    co_return co_await api_.call(call, &referralTotalFromJson);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::chooseReferralReward(QString choice, qint64 rewardId) {
+    const QString path = u"api/mobile/users/referral-rewards/"_s + QString::number(rewardId) + u"/choose"_s;
+    const Json body{{"choice", choice.toStdString()}};
+    auto call = [path, body](RequestClient& c) { return c.post(path, body); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<TelegramLinkToken>> ProfileRepository::getTelegramLinkToken() {
+    auto parse = [bot = defaultBot_](const Json& body) { return TelegramLinkToken::fromJson(body, bot); };
+    auto call = [](RequestClient& c) { return c.post(u"api/mobile/owner/telegram-link-token"_s); };
+    co_return co_await api_.call(call, parse);
+}
+
+}  // namespace settings

@@ -1,0 +1,58 @@
+#pragma once
+// The REST calls of the signed-in user's own account: profile, per-user settings, devices,
+// password, the version check, the referral programme and the bot's link token. Request bodies
+// are built here, in the order the service documents them.
+#include "core/network/api_result.h"
+#include "features/settings/data/profile_models.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class ApiClient;
+
+namespace settings {
+
+class ProfileRepository {
+public:
+    // defaultBot: the bot a link token falls back to when the answer names none.
+    ProfileRepository(ApiClient& api, QString defaultBot) : api_(api), defaultBot_(std::move(defaultBot)) {}
+
+    QCoro::Task<ApiResult<UserInfo>> getUserInfo();
+    QCoro::Task<ApiResult<UserSettings>> getUserSettings();
+    QCoro::Task<ApiResult<Unit>> updateNotificationEnabled(bool enabled);
+    QCoro::Task<ApiResult<Unit>> updateDailyReminderTime(QString time);
+    QCoro::Task<ApiResult<Unit>> updateMorningGreetingTime(QString time);
+    QCoro::Task<ApiResult<Unit>> updateShowKassaTab(bool show);
+    QCoro::Task<ApiResult<Unit>> updateShowMahsulotTab(bool show);
+    QCoro::Task<ApiResult<QList<DeviceSession>>> getSessions();
+    QCoro::Task<ApiResult<Unit>> deleteSession(qint64 id);
+    QCoro::Task<ApiResult<Unit>> deleteAllSessions();
+    // An owner's change (old password checked); a seller's takes the new one only.
+    QCoro::Task<ApiResult<Unit>> changePassword(QString oldPassword, QString password, QString confirmation,
+                                                qint64 userId);
+    QCoro::Task<ApiResult<Unit>> changePasswordSeller(QString password, qint64 userId);
+    QCoro::Task<ApiResult<AppVersionInfo>> getAppVersion();
+
+    // phone: the nine digits after +998.
+    QCoro::Task<ApiResult<std::optional<QString>>> sendInviteLink(QString phone);
+    QCoro::Task<ApiResult<InvitedUsers>> getInvitedUsers();
+    QCoro::Task<ApiResult<CreatedReferral>> createUserReferral(QString referalCode, qint64 userId);
+    QCoro::Task<ApiResult<InvitedUsers>> getPaidUsers();
+    QCoro::Task<ApiResult<BalanceHistory>> getBalanceHistory();
+    // A service without rewards (404, 405) gives the empty rewards.
+    QCoro::Task<ApiResult<ReferralRewards>> getReferralRewards();
+    // Sent once: a failure falls back to the balance history at the caller.
+    QCoro::Task<ApiResult<qint64>> getReferralTotal();
+    QCoro::Task<ApiResult<Unit>> chooseReferralReward(QString choice, qint64 rewardId);
+
+    QCoro::Task<ApiResult<TelegramLinkToken>> getTelegramLinkToken();
+
+private:
+    QCoro::Task<ApiResult<Unit>> patchSetting(QString slug, Json body);
+
+    ApiClient& api_;
+    QString defaultBot_;
+};
+
+}  // namespace settings

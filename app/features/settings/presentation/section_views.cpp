@@ -1,0 +1,87 @@
+#include "features/settings/presentation/section_views.h"
+
+#include "core/printer/printer_settings_panel.h"
+#include "core/update/update_widgets.h"
+#include "features/app_lock/app_lock_feature.h"
+#include "features/settings/presentation/section_scaffold.h"
+#include "features/settings/presentation/settings_common.h"
+#include "features/settings/presentation/settings_glyphs.h"
+#include "features/settings/settings_strings.h"
+#include "shared/l10n/l10n.h"
+#include "shared/virtual_keyboard/vk_settings_panel.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace settings {
+
+QString sectionLabel(SettingsSection section) {
+    switch (section) {
+    case SettingsSection::profile: return l10n::tr(u"Информация о профиле", u"Profil ma'lumotlari");
+    case SettingsSection::wallet: return ss(u"wallet"_s);
+    case SettingsSection::security: return l10n::tr(u"Изменить пароль", u"Parolni o'zgartirish");
+    case SettingsSection::devices: return l10n::tr(u"Устройства", u"Qurilmalar");
+    case SettingsSection::referral: return l10n::tr(u"Реферальная система", u"Referal tizim");
+    case SettingsSection::smsTariff: return l10n::tr(u"SMS пакеты", u"SMS paketlar");
+    case SettingsSection::smsHistory: return l10n::tr(u"История SMS", u"SMS tarixi");
+    case SettingsSection::balanceHistory: return l10n::tr(u"История баланса", u"Hisob tarixi");
+    case SettingsSection::appearance: return l10n::tr(u"Внешний вид", u"Tashqi ko'rinishi");
+    case SettingsSection::sidebar: return l10n::tr(u"Боковая панель", u"Yon panel");
+    case SettingsSection::keyboard: return l10n::tr(u"Экранная клавиатура", u"Ekran klaviaturasi");
+    case SettingsSection::notifications: return ss(u"notification_settings"_s);
+    case SettingsSection::printer: return ss(u"printer_settings_title"_s);
+    case SettingsSection::support: return l10n::tr(u"Возникли вопросы?", u"Savollaringiz bormi?");
+    }
+    return {};
+}
+
+char16_t sectionGlyph(SettingsSection section) {
+    switch (section) {
+    case SettingsSection::profile: return glyphs::person;
+    case SettingsSection::wallet: return glyphs::wallet;
+    case SettingsSection::security: return glyphs::lock;
+    case SettingsSection::devices: return glyphs::devices;
+    case SettingsSection::referral: return glyphs::giftCard;
+    case SettingsSection::smsTariff: return glyphs::sms;
+    case SettingsSection::smsHistory: return glyphs::history;
+    case SettingsSection::balanceHistory: return glyphs::receipt;
+    case SettingsSection::appearance: return glyphs::palette;
+    case SettingsSection::sidebar: return glyphs::sidebar;
+    case SettingsSection::keyboard: return glyphs::keyboard;
+    case SettingsSection::notifications: return glyphs::notifications;
+    case SettingsSection::printer: return glyphs::print;
+    case SettingsSection::support: return glyphs::support;
+    }
+    return 0;
+}
+
+QString sectionComingText() { return l10n::tr(u"Этот раздел скоро появится", u"Bu bo'lim tez orada paydo bo'ladi"); }
+
+namespace {
+QWidget* column(std::initializer_list<QWidget*> parts) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    for (QWidget* w : parts) layout->addWidget(w);
+    return box;
+}
+}  // namespace
+
+QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
+                         std::function<void(SettingsSection)> /*openSection*/) {
+    QWidget* body = nullptr;
+    switch (section) {
+    case SettingsSection::keyboard: body = new VirtualKeyboardSettingsPanel(container); break;
+    case SettingsSection::security: body = new AppLockSettingsSection(container); break;
+    case SettingsSection::support: body = new UpdateSettingsCard(container); break;
+    case SettingsSection::printer: body = makePrinterSettingsSection(container); break;
+    default: body = column({new EmptyHint(sectionComingText())}); break;
+    }
+    auto* view = new SectionScaffold(sectionLabel(section), body);
+    view->setObjectName(u"section_"_s + slug(section));
+    return view;
+}
+
+}  // namespace settings
