@@ -23,6 +23,7 @@
 #include "features/rentals/rentals_feature.h"
 #include "features/returns/returns_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/seller_activity/seller_activity_feature.h"
 #include "features/shell/shell_feature.h"
 #include "features/shop/shop_feature.h"
 #include "features/shop_chat/shop_chat_feature.h"
@@ -62,7 +63,7 @@ QList<Feature> appFeatures() {
         smsMailingsFeature(),
         voiceMailingsFeature(),
         telegramMailingsFeature(),
-        planned::sellerActivity(),
+        sellerActivityFeature(),
         planned::shoppingList(),
         planned::todo(),
         rentalsFeature(),

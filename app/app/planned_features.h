@@ -12,7 +12,6 @@ Feature settingsSections();
 Feature news();
 Feature operationReports();
 Feature transactionsFeed();
-Feature sellerActivity();
 Feature shoppingList();
 Feature todo();
 Feature faq();

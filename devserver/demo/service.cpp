@@ -23,6 +23,7 @@
 #include "devserver/demo/rentals.h"
 #include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
+#include "devserver/demo/seller_activity.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shops.h"
@@ -80,6 +81,7 @@ void DemoService::install(FakeServer& server) {
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);
     installDemoEmployees(kit);
+    installDemoSellerActivity(kit);
 }
 
 void DemoService::seedClients(int count) {
