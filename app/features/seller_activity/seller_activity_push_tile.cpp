@@ -6,11 +6,13 @@
 #include "features/seller_activity/seller_activity_texts.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/switch_toggle.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,8 @@ SellerActivityPushTile::SellerActivityPushTile(ProviderContainer& container, boo
         texts::pageTitle(), texts::pushSubtitle(), value_, [this](bool next) { spawn(toggle(next), this); }, badgeGlyph,
         nullptr, card);
     row_->setObjectName(u"sellerActivityPushRow"_s);
+    for (QLabel* label : row_->findChildren<QLabel*>())
+        if (label->text() == QString(QChar(badgeGlyph))) setTone(label, u"primary"_s);
     card->body()->addWidget(row_);
     column->addWidget(card);
     render();
