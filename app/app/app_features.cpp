@@ -23,6 +23,7 @@
 #include "features/rentals/rentals_feature.h"
 #include "features/returns/returns_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/seller_activity/seller_activity_feature.h"
 #include "features/settings/settings_feature.h"
 #include "features/shell/shell_feature.h"
 #include "features/shop/shop_feature.h"
@@ -63,7 +64,7 @@ QList<Feature> appFeatures() {
         smsMailingsFeature(),
         voiceMailingsFeature(),
         telegramMailingsFeature(),
-        planned::sellerActivity(),
+        sellerActivityFeature(),
         planned::shoppingList(),
         planned::todo(),
         rentalsFeature(),

@@ -45,8 +45,6 @@ QList<RouteDef> operationReportRoutes() {
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> sellerActivityRoutes() { return {page(u"/seller-activity"_s, u"SellerActivityPage"_s)}; }
-
 QList<RouteDef> shoppingListRoutes() {
     return {page(u"/shopping-list"_s, u"ShoppingListPage"_s),
             page(u"/shopping-list/pending-shares"_s, u"SupplierPendingSharesPage"_s),
@@ -73,7 +71,6 @@ Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
-Feature sellerActivity() { return shellPages(u"seller_activity"_s, sellerActivityRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }

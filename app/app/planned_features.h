@@ -11,7 +11,6 @@ Feature community();
 Feature news();
 Feature operationReports();
 Feature transactionsFeed();
-Feature sellerActivity();
 Feature shoppingList();
 Feature todo();
 Feature faq();

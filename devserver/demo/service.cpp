@@ -23,6 +23,7 @@
 #include "devserver/demo/rentals.h"
 #include "devserver/demo/returns.h"
 #include "devserver/demo/sales.h"
+#include "devserver/demo/seller_activity.h"
 #include "devserver/demo/settings.h"
 #include "devserver/demo/shell.h"
 #include "devserver/demo/shop_chat.h"
@@ -84,6 +85,7 @@ void DemoService::install(FakeServer& server) {
     installDemoEmployees(kit);
     installDemoShoppingList(kit);
     installDemoSettings(kit);
+    installDemoSellerActivity(kit);
 }
 
 void DemoService::seedClients(int count) {

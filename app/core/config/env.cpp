@@ -21,6 +21,9 @@ using namespace Qt::StringLiterals;
 #ifndef BEXLORA_CLIENT_BOT_HANDLE
 #define BEXLORA_CLIENT_BOT_HANDLE "@bexlora_client_bot"
 #endif
+#ifndef BEXLORA_SELLER_ACTIVITY_BOT
+#define BEXLORA_SELLER_ACTIVITY_BOT "bexlora_activity_bot"
+#endif
 #ifndef BEXLORA_DEV_URL
 #define BEXLORA_DEV_URL "http://127.0.0.1:8765/"
 #endif
@@ -59,6 +62,8 @@ Env::Env(EnvUrls urls)
     : urls_{withSlash(std::move(urls.prod)), withSlash(std::move(urls.backup)), withSlash(std::move(urls.dev))} {}
 
 QString Env::clientBotHandle() { return QString::fromUtf8(BEXLORA_CLIENT_BOT_HANDLE); }
+
+QString Env::sellerActivityBotUsername() { return QString::fromUtf8(BEXLORA_SELLER_ACTIVITY_BOT); }
 
 QString Env::defaultBaseUrl() const { return urls_.prod.isEmpty() ? urls_.dev : urls_.prod; }
 

@@ -33,6 +33,9 @@ public:
 
     // The service's Telegram bot for clients, with its at sign: a build setting.
     static QString clientBotHandle();
+    // The bot that reports sellers' actions into the owner's group, without its at sign: a
+    // build setting.
+    static QString sellerActivityBotUsername();
 
     const EnvUrls& urls() const { return urls_; }
 
