@@ -41,11 +41,6 @@ QList<RouteDef> settingsSectionRoutes() { return {{u"/settings/:section"_s, make
 
 QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_s, u"NotificationsPage"_s)}; }
 
-QList<RouteDef> operationReportRoutes() {
-    return {page(u"/sales-history"_s, u"OperationReportPage"_s),
-            page(u"/operation-reports"_s, u"OperationReportPage"_s)};
-}
-
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
 QList<RouteDef> sellerActivityRoutes() { return {page(u"/seller-activity"_s, u"SellerActivityPage"_s)}; }
@@ -75,7 +70,6 @@ Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature settingsSections() { return shellPages(u"settings_sections"_s, settingsSectionRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
-Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature sellerActivity() { return shellPages(u"seller_activity"_s, sellerActivityRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }

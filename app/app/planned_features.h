@@ -10,7 +10,6 @@ Feature aiImport();
 Feature community();
 Feature settingsSections();
 Feature news();
-Feature operationReports();
 Feature transactionsFeed();
 Feature sellerActivity();
 Feature shoppingList();
