@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
 
+#include <algorithm>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -154,6 +155,9 @@ Reply salesReport(const DemoWorld& w, const DemoShop& shop, const Request& r) {
         currencies.insert(e.currencyId);
         all << SaleRow{&e, salePaid(e.id, e.amount)};
     }
+    // Newest first.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const SaleRow& a, const SaleRow& b) { return a.entry->at > b.entry->at; });
     QList<SaleRow> shown;
     for (const SaleRow& s : all)
         if ((mixed || s.entry->currencyId == currencyId) && (method.isEmpty() || salePaidBy(s.paid, method)))

@@ -53,6 +53,8 @@ QString errorText(const ErrorView* view) {
 class OperationReportPageTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+
     // Tabs and the return direction by the seller's rights and the link opened.
     void tabsByRights_data() {
         QTest::addColumn<QByteArray>("permissions");

@@ -64,6 +64,7 @@ struct DemoUi : UiRig {
 class OperationReportsDemoTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() {
         AppTheme::apply(Brightness::Light);
         l10n::setLanguage(u"uz");
