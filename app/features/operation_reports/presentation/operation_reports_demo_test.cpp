@@ -3,6 +3,8 @@
 // a document's details; the write-offs; then a seller who holds one report right. Both forms
 // (light and dark), the details and the no-access view are saved as pictures
 // (build/screenshots/operation_reports_*.png).
+#include "core/network/api_client.h"
+#include "core/network/api_client_provider.h"
 #include "core/state/container.h"
 #include "devserver/demo/operation_reports.h"
 #include "devserver/demo/world.h"
@@ -21,6 +23,7 @@
 #include "theme/app_theme.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
@@ -134,6 +137,46 @@ private slots:
         ui.shot(u"operation_reports_writeoffs_dark"_s);
         ui.open(salesHistoryArgs());
         ui.shot(u"operation_reports_sales_dark"_s);
+    }
+
+    // Every currency at once, and the service failing by its switch with the toolbar still there.
+    void mixedAndFailing() {
+        DemoUi ui;
+        ui.open(salesHistoryArgs());
+        ReportView* sales = ui.view();
+        ui.click(sales->toolbar()->chip(FeedPeriod::allTime));
+        ReportToolbar* toolbar = sales->toolbar();
+        QVERIFY(toolbar->listsOptions());
+        const int mixed = toolbar->currencyChoice()->findData(u"mixed"_s);
+        QVERIFY(mixed >= 0);
+        emit toolbar->currencyChoice()->activated(mixed);
+        ui.settle();
+        QVERIFY(sales->summaries().size() >= 2);
+        QVERIFY(!sales->model()->rows().isEmpty());
+
+        const auto flip = [&](int status) {
+            const QString path = devserver::demoOperationReportsSwitchRoute;
+            auto call = [path, status](RequestClient& c) { return c.post(path, Json{{"fails", status}}); };
+            auto ignore = [](const Json&) { return Unit{}; };
+            QVERIFY(ui.rig.run(ui.container().read(apiClientProvider).call(call, ignore))->isSuccess());
+        };
+        const auto shownError = [&] {
+            QStringList texts;
+            for (const QLabel* l : sales->errorView()->findChildren<QLabel*>()) texts << l->text();
+            return texts.join(u'|');
+        };
+        flip(403);
+        ui.click(toolbar->refreshButton());
+        QVERIFY(ui.runUntil([&] { return sales->body()->currentWidget() == sales->errorView(); }));
+        QVERIFY(shownError().contains(u"Bu hisobotlarni ko‘rish uchun ruxsat yo‘q"_s));
+        flip(500);
+        ui.click(toolbar->chip(FeedPeriod::today));
+        QVERIFY(ui.runUntil(
+            [&] { return shownError().contains(u"Hisobotni yuklab bo‘lmadi\nXizmat vaqtincha ishlamayapti"_s); }));
+        flip(0);
+        ui.click(toolbar->chip(FeedPeriod::allTime));
+        QVERIFY(ui.runUntil([&] { return !sales->model()->rows().isEmpty(); }));
+        ui.shot(u"operation_reports_mixed"_s);
     }
 
     void sellerWithOneRight() {
