@@ -12,6 +12,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -304,6 +305,45 @@ private slots:
         // One summary per currency, each in its own code.
         QCOMPARE(ui.view()->summaries().size(), 2);
         QCOMPARE(ui.view()->summaries()[1]->card(QString())->value(), u"5 USD"_s);
+    }
+
+    // The picker offers 1 January 2000 to today; a picked range ending later opens moved to today.
+    void customPeriod() {
+        UiRig ui;
+        ui.rig.service.reply("GET", salesRoute, devserver::Reply::json(200, salesPage(1)));
+        ui.open(reportsPage);
+        ReportToolbar* toolbar = ui.view()->toolbar();
+        QCOMPARE(toolbar->rangeLabel()->text(), u"01.03.2024 \u2014 05.03.2024"_s);
+        const int before = ui.rig.service.count("GET", salesRoute);
+        // The chip already chosen reads its days again.
+        ui.click(toolbar->chip(FeedPeriod::thisMonth));
+        QCOMPARE(ui.rig.service.count("GET", salesRoute), before + 1);
+
+        ui.click(toolbar->chip(FeedPeriod::custom));
+        OverlayDialog* dialog = ui.dialog();
+        QVERIFY(dialog);
+        auto* first = dialog->findChild<QCalendarWidget*>(u"rangeFirstDay"_s);
+        auto* last = dialog->findChild<QCalendarWidget*>(u"rangeLastDay"_s);
+        QCOMPARE(first->minimumDate(), QDate(2000, 1, 1));
+        QCOMPARE(last->maximumDate(), QDate(2024, 3, 5));
+        QCOMPARE(first->selectedDate(), QDate(2024, 3, 1));
+        first->setSelectedDate(QDate(2024, 1, 10));
+        last->setSelectedDate(QDate(2024, 2, 20));
+        ui.click(overlaytest::button(dialog, u"dateRangeOk"_s));
+        QVERIFY(ui.rig.queryOf("GET", salesRoute).contains(u"start_date=2024-01-10"_s));
+        QCOMPARE(toolbar->chip(FeedPeriod::custom)->text(), u"10.01.2024 \u2014 20.02.2024"_s);
+        QVERIFY(toolbar->chip(FeedPeriod::custom)->isChecked());
+
+        // A range that ends after today (the clock went back) opens ending today.
+        ui.rig.run(
+            ui.view()->controller().setPeriod(FeedPeriod::custom, FeedDateRange{QDate(2024, 2, 1), QDate(2024, 4, 9)}));
+        ui.click(toolbar->chip(FeedPeriod::custom));
+        dialog = ui.dialog();
+        QCOMPARE(dialog->findChild<QCalendarWidget*>(u"rangeLastDay"_s)->selectedDate(), QDate(2024, 3, 5));
+        const int requests = ui.rig.service.count("GET", salesRoute);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ui.settle();
+        QCOMPARE(ui.rig.service.count("GET", salesRoute), requests);
     }
 
 private:

@@ -44,11 +44,6 @@ struct DemoUi : UiRig {
         rig.selectShop(devserver::demoOwnedShopId);
     }
     void shot(const QString& name) { QVERIFY(!testkit::saveScreenshot(host.window.get(), name).isEmpty()); }
-    void click(QWidget* w) {
-        QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        settle();
-    }
     void clickRow(ReportView* view, int row) {
         QListView* list = view->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(view->model()->index(row)).center());

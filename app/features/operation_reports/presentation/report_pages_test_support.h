@@ -11,6 +11,8 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
 
+#include <QtTest/QTest>
+
 namespace opreportstest {
 
 struct UiRig {
@@ -43,6 +45,10 @@ struct UiRig {
     }
     opreports::ReportView* view() const { return page ? page->currentView() : nullptr; }
     OverlayDialog* dialog() const { return overlaytest::topDialog(*host.host); }
+    void click(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        settle();
+    }
 
     testkit::RecordingNavigator nav;  // outlives the container that hands it out
     Rig rig;

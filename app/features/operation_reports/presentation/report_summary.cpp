@@ -28,7 +28,9 @@ QList<PaymentCard> paymentCards() {
     return {{u"cash", reportglyphs::banknotes, [] { return QColor(0x17B26A); }},
             {u"card", reportglyphs::creditCard, [] { return QColor(0x2F80ED); }},
             {u"terminal", reportglyphs::contactless, [] { return QColor(0x9747FF); }},
-            {u"bank_account", reportglyphs::bank, [] { return QColor(0x2C3E50); }},
+            // The bank's slate would vanish on the dark surface: a lighter slate there.
+            {u"bank_account", reportglyphs::bank,
+             [] { return AppColors::brightness() == Brightness::Dark ? QColor(0x8FA3B8) : QColor(0x2C3E50); }},
             {u"credit", reportglyphs::longReceipt, [] { return AppColors::errorColor(); }},
             {u"other", reportglyphs::threeDots, [] { return QColor(0x868686); }}};
 }
