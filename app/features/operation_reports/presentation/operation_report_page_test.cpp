@@ -5,10 +5,13 @@
 #include "features/operation_reports/presentation/report_details_dialog.h"
 #include "features/operation_reports/presentation/report_pages_test_support.h"
 #include "features/operation_reports/presentation/report_summary.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/no_access_view.h"
 #include "shared/widgets/page_tab_bar.h"
+#include "shared/widgets/table_header_row.h"
+#include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -344,6 +347,29 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Escape);
         ui.settle();
         QCOMPARE(ui.rig.service.count("GET", salesRoute), requests);
+    }
+
+    // The texts follow the language without the report loading again.
+    void languageChange() {
+        UiRig ui;
+        Json page = salesPage(1);
+        page["data"]["items"][0]["status"] = "cancelled";
+        ui.rig.service.reply("GET", salesRoute, devserver::Reply::json(200, page));
+        ui.open(reportsPage);
+        const int asked = ui.rig.service.count("GET", salesRoute);
+        l10n::setLanguage(u"ru");
+        testkit::settle();
+        ui.settle();
+        QCOMPARE(ui.page->title()->text(), u"Отчёты по операциям"_s);
+        QCOMPARE(tabTexts(ui.page), (QStringList{u"Продажи"_s, u"Возвраты"_s, u"Списания"_s}));
+        ReportView* view = ui.view();
+        QCOMPARE(view->header()->label(2)->text(), u"Оплата"_s);
+        QCOMPARE(view->toolbar()->chip(FeedPeriod::last14d)->text(), u"Последние 14 дней"_s);
+        QCOMPARE(view->summaries().first()->card(u"credit")->title(), u"В долг"_s);
+        QCOMPARE(view->model()->rows().size(), 1);
+        QCOMPARE(ui.rig.service.count("GET", salesRoute), asked);
+        l10n::setLanguage(u"uz");
+        testkit::settle();
     }
 
 private:
