@@ -18,6 +18,7 @@
 #include "features/linked_accounts/linked_accounts_feature.h"
 #include "features/notifications/notifications_feature.h"
 #include "features/onboarding/onboarding_feature.h"
+#include "features/operation_reports/operation_reports_feature.h"
 #include "features/orders_inbox/orders_inbox_feature.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/rentals/rentals_feature.h"
@@ -59,7 +60,7 @@ QList<Feature> appFeatures() {
         planned::news(),
         cashRegisterFeature(),
         employeesFeature(),
-        planned::operationReports(),
+        operationReportsFeature(),
         transactionsFeedFeature(),
         smsMailingsFeature(),
         voiceMailingsFeature(),

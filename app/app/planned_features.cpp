@@ -38,11 +38,6 @@ QList<RouteDef> communityRoutes() {
 
 QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_s, u"NotificationsPage"_s)}; }
 
-QList<RouteDef> operationReportRoutes() {
-    return {page(u"/sales-history"_s, u"OperationReportPage"_s),
-            page(u"/operation-reports"_s, u"OperationReportPage"_s)};
-}
-
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
 QList<RouteDef> shoppingListRoutes() {
@@ -69,7 +64,6 @@ namespace planned {
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
-Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }

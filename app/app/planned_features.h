@@ -9,7 +9,6 @@ namespace planned {
 Feature aiImport();
 Feature community();
 Feature news();
-Feature operationReports();
 Feature transactionsFeed();
 Feature shoppingList();
 Feature todo();

@@ -1395,8 +1395,8 @@ void returnsSeed(ReturnsContext& c) {
 
 }  // namespace
 
-void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
-                        std::shared_ptr<DemoSupplierBook> suppliers, DemoKirimReceipts receipts) {
+DemoReturnsReads installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                    std::shared_ptr<DemoSupplierBook> suppliers, DemoKirimReceipts receipts) {
     auto book = std::make_shared<ReturnsBook>();
     struct Deps {
         std::shared_ptr<ReturnsBook> book;
@@ -1423,7 +1423,7 @@ void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
         return Reply::json(200, Json{{"data", returnsDocJson(*d)}});
     });
 
-    kit.inShop("GET", base, [deps](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    const DemoKit::ShopHandler list = [deps](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         const QString kind = r.queryValue(u"kind"_s);
         const std::optional<qint64> product = demoId(r.queryValue(u"product_id"_s));
         const DemoPage page = demoPage(r, 20, 100);
@@ -1439,7 +1439,8 @@ void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
         return Reply::json(
             200, Json{{"data", page.items(rows.size(), [&](qsizetype at) { return returnsHistoryRow(*rows[at]); })},
                       {"meta", page.meta(rows.size())}});
-    });
+    };
+    kit.inShop("GET", base, list);
 
     kit.inShop("GET", base + u"/sources"_s, [deps](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         const QString kind = r.queryValue(u"kind"_s);
@@ -1669,6 +1670,16 @@ void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
         deps->book->holdNextMs = *delay;
         return Reply::json(200, Json{{"data", {{"held", true}, {"delay_ms", *delay}}}});
     });
+
+    DemoReturnsReads reads;
+    reads.list = list;
+    reads.documents = [deps](qint64 shopId, const QString& kind) {
+        QList<Json> out;
+        for (auto it = deps->book->docs.rbegin(); it != deps->book->docs.rend(); ++it)
+            if (it->second.shopId == shopId && it->second.kind == kind) out << returnsDocJson(it->second);
+        return out;
+    };
+    return reads;
 }
 
 }  // namespace devserver

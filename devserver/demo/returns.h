@@ -29,14 +29,16 @@
 // The book lives beside the shared world and starts afresh with the service: what its postings
 // wrote into the ledger, the warehouse and the suppliers' balances stays where those are kept.
 #include "devserver/demo/kirim.h"
+#include "devserver/demo/kit.h"
+#include "shared/models/json.h"
 
 #include <QtCore/QtGlobal>
 
+#include <functional>
 #include <memory>
 
 namespace devserver {
 
-class DemoKit;
 class DemoSupplierBook;
 struct DemoWarehouse;
 
@@ -50,7 +52,14 @@ inline constexpr qint64 demoReturnsSeededWriteOff = 1;  // a posted write-off of
 inline constexpr qint64 demoReturnsPendingRequest = 1;  // the owned shop may accept or reject it
 inline constexpr qint64 demoReturnsMappingRequest = 2;  // waits for the owned shop's line mapping
 
-void installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
-                        std::shared_ptr<DemoSupplierBook> suppliers, DemoKirimReceipts receipts);
+// What the operation reports read of the book: its documents of one kind with their items,
+// newest first, and the list route as the returns page asks it.
+struct DemoReturnsReads {
+    std::function<QList<Json>(qint64 shopId, const QString& kind)> documents;
+    DemoKit::ShopHandler list;
+};
+
+DemoReturnsReads installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                    std::shared_ptr<DemoSupplierBook> suppliers, DemoKirimReceipts receipts);
 
 }  // namespace devserver

@@ -17,6 +17,7 @@
 #include "devserver/demo/mailings.h"
 #include "devserver/demo/map_tiles.h"
 #include "devserver/demo/onboarding.h"
+#include "devserver/demo/operation_reports.h"
 #include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/printers.h"
 #include "devserver/demo/quick_transaction.h"
@@ -66,7 +67,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSales(kit, warehouse_, true);
     const DemoKirimReceipts receipts = installDemoKirim(kit, warehouse_, suppliers_);
     installDemoSuppliers(kit, suppliers_);
-    installDemoReturns(kit, warehouse_, suppliers_, receipts);
+    const DemoReturnsReads returns = installDemoReturns(kit, warehouse_, suppliers_, receipts);
     installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
@@ -86,6 +87,7 @@ void DemoService::install(FakeServer& server) {
     installDemoShoppingList(kit);
     installDemoSettings(kit);
     installDemoSellerActivity(kit);
+    installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
 }
 
 void DemoService::seedClients(int count) {

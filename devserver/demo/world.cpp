@@ -1130,7 +1130,19 @@ const QList<DemoSeat>& demoSeats() {
                                         "Diagramma Sotuvchi",
                                         "+998901110012",
                                         "demo1234",
-                                        {{u"view-charts"_s, true}}}};
+                                        {{u"view-charts"_s, true}}},
+                                       {demoWriteOffSellerId,
+                                        demoOwnedShopId,
+                                        "Spisaniye Sotuvchi",
+                                        "+998901110013",
+                                        "demo1234",
+                                        {{u"manage-write-offs"_s, true}}},
+                                       {demoSupplierReturnSellerId,
+                                        demoOwnedShopId,
+                                        "Qaytarish Sotuvchi",
+                                        "+998901110014",
+                                        "demo1234",
+                                        {{u"manage-supplier-returns"_s, true}}}};
     return seats;
 }
 

@@ -27,6 +27,9 @@ inline constexpr qint64 demoServedShopId = 2;  // the demo account is a seller t
 // Two sellers of the owned shop, each holding one statistics right.
 inline constexpr qint64 demoStatisticsSellerId = 11;  // "view-statistics" alone
 inline constexpr qint64 demoChartsSellerId = 12;      // "view-charts" alone
+// Two sellers of the owned shop, each holding one report right.
+inline constexpr qint64 demoWriteOffSellerId = 13;        // "manage-write-offs" alone
+inline constexpr qint64 demoSupplierReturnSellerId = 14;  // "manage-supplier-returns" alone
 // Currencies of the service's catalogue that the seeded shops deal in.
 inline constexpr qint64 demoSumId = 1;  // the owned shop's main currency; whole so'm
 inline constexpr qint64 demoDollarId = 2;

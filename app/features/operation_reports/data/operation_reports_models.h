@@ -1,0 +1,111 @@
+#pragma once
+// The operation reports' records as the service sends them: a page of sales (with payment
+// breakdown and profit) or of return and write-off documents with their totals, and the report
+// rights. Numbers are read leniently (text parsed, else 0); integer fields take a JSON number
+// only, its fraction dropped, so a text there fails the whole answer.
+#include "shared/models/json.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace opreports {
+
+enum class OperationReportType { sales, customerReturn, supplierReturn, writeOff };
+
+// The wire value of "kind"; none for sales.
+std::optional<QString> reportKind(OperationReportType type);
+
+enum class OperationReportTab { sales, returns, writeOffs };
+OperationReportTab reportTabFromQuery(const std::optional<QString>& text);
+
+struct OperationReportsAccess {
+    bool sales = false;
+    bool customerReturns = false;
+    bool supplierReturns = false;
+    bool writeOffs = false;
+
+    bool any() const { return sales || customerReturns || supplierReturns || writeOffs; }
+    static OperationReportsAccess all() { return {true, true, true, true}; }
+    // Only the JSON literal true grants a right.
+    static OperationReportsAccess fromPermissions(const Json& permissions);
+    bool operator==(const OperationReportsAccess&) const = default;
+};
+
+struct OperationReportAmount {
+    double amount = 0;
+    QString currencyCode;
+    std::optional<double> profit;
+
+    // Every object of the list; none when the value is not a list.
+    static QList<OperationReportAmount> listFrom(const Json& value);
+    bool operator==(const OperationReportAmount&) const = default;
+};
+
+struct OperationReportRow {
+    qint64 id = 0;
+    QString title;
+    QString date;  // as sent
+    double amount = 0;
+    double quantity = 0;  // base units; 0 for sales
+    std::optional<QString> status;
+    std::optional<double> profit;
+    QList<OperationReportAmount> amounts;
+    std::shared_ptr<const Json> raw;  // the row object as received
+
+    bool cancelled() const { return status == QStringLiteral("cancelled"); }
+    // raw compared by content.
+    bool operator==(const OperationReportRow& o) const;
+
+    static OperationReportRow fromSaleJson(const Json& o);
+    // One return or write-off document; amounts count only items in currency summaryCurrency.
+    static OperationReportRow fromDocumentJson(const Json& o, qint64 summaryCurrency);
+};
+
+struct OperationReportSummary {
+    qint64 currencyId = 0;
+    qint64 count = 0;
+    double total = 0;
+    double quantity = 0;
+    double cash = 0;
+    double card = 0;
+    double terminal = 0;
+    double bankAccount = 0;
+    double credit = 0;
+    double other = 0;
+
+    // A sales "data" object.
+    static OperationReportSummary fromSalesData(const Json& data);
+    // A returns summary answer: its "data" object, else the answer itself.
+    static OperationReportSummary fromReturnJson(const Json& body);
+    // The amount of a payment key ("cash", "bank_account", …; anything else is other).
+    double paymentAmount(QStringView key) const;
+    bool operator==(const OperationReportSummary&) const = default;
+};
+
+struct OperationReportPageData {
+    OperationReportSummary summary;
+    std::shared_ptr<const Json> currencyOptions;    // a list of objects, never null
+    std::shared_ptr<const Json> currencySummaries;  // a list of objects, never null
+    QList<OperationReportRow> rows;
+    qint64 currentPage = 1;
+    qint64 lastPage = 1;
+
+    static OperationReportPageData fromSalesJson(const Json& body);
+    static OperationReportPageData fromReturnsJson(const Json& list, const Json& summary);
+};
+
+// The payment keys of the summary cards, in their order; "other" last.
+inline constexpr QStringView paymentKeys[] = {u"cash", u"card", u"terminal", u"bank_account", u"credit", u"other"};
+
+// The lenient readers behind every number: a JSON number as it is, text parsed as a decimal.
+double reportNumber(const Json* value);  // 0 for none, null or no number
+std::optional<double> reportOptNumber(const Json* value);
+
+// An empty JSON list, shared.
+std::shared_ptr<const Json> emptyJsonList();
+
+}  // namespace opreports

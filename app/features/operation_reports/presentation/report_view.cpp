@@ -1,0 +1,263 @@
+#include "features/operation_reports/presentation/report_view.h"
+
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "features/operation_reports/presentation/report_details_dialog.h"
+#include "features/operation_reports/presentation/report_display.h"
+#include "features/operation_reports/presentation/report_glyphs.h"
+#include "features/operation_reports/presentation/report_row_delegate.h"
+#include "features/operation_reports/presentation/report_summary.h"
+#include "features/operation_reports/presentation/report_table_model.h"
+#include "features/operation_reports/presentation/report_toolbar.h"
+#include "features/operation_reports/report_strings.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
+#include "shared/widgets/error_view.h"
+#include "shared/widgets/glyph_icon.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/layouts.h"
+#include "shared/widgets/row_list_view.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/table_header_row.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+
+namespace opreports {
+
+ReportView::ReportView(ProviderContainer& container, ReportKey key, bool showSegment, QWidget* parent)
+    : QWidget(parent), container_(container), key_(key) {
+    setObjectName(u"reportView"_s);
+    // Watched first, so the holder the toolbar reaches is the one this view keeps.
+    subscriptions_ += container_.listen(operationReportProvider(key_), [this] { render(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    toolbar_ = new ReportToolbar(container_, key_, showSegment, this);
+    column->addWidget(toolbar_);
+
+    filterRow_ = new QWidget(this);
+    auto* filterLine = new QHBoxLayout(filterRow_);
+    filterLine->setContentsMargins(0, 0, 0, 0);
+    filterLine->setSpacing(4);
+    filterChip_ = new AppButton(AppButton::Variant::Chip, filterRow_);
+    filterChip_->setObjectName(u"reportFilterChip"_s);
+    filterChip_->setCheckable(true);
+    filterChip_->setChecked(true);
+    filterClear_ = new AppButton(AppButton::Variant::Text, filterRow_);
+    filterClear_->setObjectName(u"reportFilterClear"_s);
+    filterClear_->setIcon(glyphIcon(icons::close, AppTheme::colors().secondaryText, 16));
+    const auto clear = [this] {
+        if (const std::optional<QString> method = state().paymentMethod)
+            spawn(controller().togglePaymentMethod(*method), this);
+    };
+    connect(filterClear_, &QPushButton::clicked, this, clear);
+    connect(filterChip_, &QPushButton::clicked, this, [this] { filterChip_->setChecked(true); });
+    filterLine->addWidget(filterChip_);
+    filterLine->addWidget(filterClear_);
+    filterLine->addStretch(1);
+    filterRow_->hide();
+    column->addWidget(filterRow_);
+
+    summaryBox_ = new QWidget(this);
+    summaryColumn_ = new QVBoxLayout(summaryBox_);
+    summaryColumn_->setContentsMargins(0, 0, 0, 0);
+    summaryColumn_->setSpacing(12);
+    column->addWidget(summaryBox_);
+
+    auto* card = new CardFrame(this);
+    card->setObjectName(u"reportTableCard"_s);
+    card->setPadding(0);
+    card->body()->setSpacing(0);
+    cardColumn_ = card->body();
+    body_ = new QStackedWidget(card);
+    auto* loading = new QWidget(body_);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    spinner_ = new Spinner(36, 4, {}, loading);
+    loadingColumn->addWidget(spinner_, 0, Qt::AlignCenter);
+    body_->addWidget(loading);
+    error_ = new ErrorView(
+        QString(), [this] { spawn(controller().load(), this); }, body_);
+    body_->addWidget(error_);
+    empty_ = plainLabel(u"hint"_s, body_, true);
+    empty_->setObjectName(u"reportEmpty"_s);
+    empty_->setAlignment(Qt::AlignCenter);
+    body_->addWidget(empty_);
+    list_ = rowListView(body_, u"reportRows"_s, QAbstractItemView::SingleSelection);
+    model_ = new ReportTableModel(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new ReportRowDelegate(list_));
+    body_->addWidget(list_);
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
+    // A new first page starts at the top.
+    connect(model_, &QAbstractItemModel::modelReset, list_, &QListView::scrollToTop);
+    cardColumn_->addWidget(body_, 1);
+    column->addWidget(card, 1);
+
+    subscriptions_ += container_.listen(currenciesProvider, [this] { render(); });
+    subscriptions_ += container_.listen(selectedShopProvider, [this] { render(); });
+    retranslate();
+}
+
+ReportView::~ReportView() { subscriptions_.clear(); }
+
+OperationReportState ReportView::state() const { return container_.read(operationReportProvider(key_)); }
+
+OperationReportController& ReportView::controller() const { return container_.notifier(operationReportProvider(key_)); }
+
+QString ReportView::currencyCode() const {
+    const QList<Currency> catalogue = container_.read(currenciesProvider).valueOr({});
+    return reportCurrencyCode(catalogue, container_.read(selectedShopProvider), state().currencyId);
+}
+
+void ReportView::openRow(int row) {
+    if (model_->isFooter(row)) {
+        if (!model_->loadingMore()) spawn(controller().load(true), this);
+        return;
+    }
+    const OperationReportRow* r = model_->rowAt(row);
+    if (!r) return;
+    if (model_->type() == OperationReportType::sales) {
+        const SaleReceiptOpener open = container_.read(saleReceiptOpenerProvider);
+        if (open) spawn(open(container_, this, r->id), this);
+        return;
+    }
+    showReportDetails(this, *r, model_->currencyCode());
+}
+
+void ReportView::maybeLoadMore() {
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - loadAheadPx) spawn(controller().load(true), this);
+}
+
+void ReportView::render() {
+    const OperationReportState s = state();
+    const QString code = currencyCode();
+    toolbar_->setState(s, container_.read(currenciesProvider).valueOr({}), controller().today());
+
+    filterRow_->setVisible(s.paymentMethod.has_value());
+    if (s.paymentMethod) {
+        filterChip_->setText(ReportStrings::paymentMethod(*s.paymentMethod));
+        filterChip_->setIcon(glyphIcon(reportglyphs::filter, AppTheme::colors().onSurface, 16));
+    }
+    renderSummaries(s, code);
+
+    if (headerType_ != s.type) {
+        delete header_;
+        const bool sales = s.type == OperationReportType::sales;
+        QList<TableHeaderRow::Column> heads;
+        for (int flex : reportColumnFlex(s.type)) heads << TableHeaderRow::Column{QString(), flex};
+        header_ = new TableHeaderRow(heads, {reportSidePadding, 10, reportSidePadding, 10}, this);
+        header_->setObjectName(u"reportHeader"_s);
+        const int amountColumn = sales ? 3 : 4;
+        header_->label(amountColumn)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (!sales) {
+            header_->label(2)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            header_->label(3)->setAlignment(Qt::AlignCenter);
+        }
+        cardColumn_->insertWidget(0, header_);
+        if (!headerType_) cardColumn_->insertWidget(1, dividerLine(this));
+        headerType_ = s.type;
+        retranslate();
+        return;
+    }
+
+    model_->setReport(s.rows, s.type, code, s.hasMore, s.loadingMore);
+    if (!s.rows.isEmpty()) {
+        body_->setCurrentWidget(list_);
+    } else if (s.loading) {
+        body_->setCurrentIndex(0);
+    } else if (s.error) {
+        error_->setMessage(s.errorStatus == 403 ? ReportStrings::noAccess()
+                                                : ReportStrings::loadError() + u'\n' + *s.error);
+        body_->setCurrentWidget(error_);
+    } else {
+        empty_->setText(ReportStrings::empty());
+        body_->setCurrentWidget(empty_);
+    }
+}
+
+void ReportView::renderSummaries(const OperationReportState& s, const QString& code) {
+    // Built again only when what they show changes.
+    struct Shown {
+        OperationReportSummary summary;
+        QString code;
+    };
+    QList<Shown> shown;
+    const bool mixed = s.type == OperationReportType::sales && s.currencyOption == u"mixed";
+    if (mixed) {
+        for (const Json& entry : *s.currencySummaries) {
+            const Json wrapped{{"data", entry}};
+            OperationReportSummary summary;
+            try {
+                summary = OperationReportPageData::fromSalesJson(wrapped).summary;
+            } catch (const std::exception&) {
+                continue;  // an entry that does not read is left out
+            }
+            const auto c = entry.find("currency_code");
+            shown << Shown{summary, c != entry.end() && c->is_string() ? QString::fromStdString(c->get<std::string>())
+                                                                       : QString()};
+        }
+    } else if (s.summary) {
+        shown << Shown{*s.summary, code};
+    }
+    QString signature =
+        QString::number(int(s.type)) + u'|' + s.paymentMethod.value_or(u"-"_s) + u'|' + ReportStrings::total();
+    for (const Shown& one : shown)
+        signature += u'|' + one.code + u':' + QString::number(one.summary.total) + u':' +
+                     QString::number(one.summary.count) + u':' + QString::number(one.summary.cash) + u':' +
+                     QString::number(one.summary.card) + u':' + QString::number(one.summary.terminal) + u':' +
+                     QString::number(one.summary.bankAccount) + u':' + QString::number(one.summary.credit) + u':' +
+                     QString::number(one.summary.other) + u':' + QString::number(one.summary.quantity);
+    if (signature == summariesShown_) return;
+    summariesShown_ = signature;
+    qDeleteAll(summaries_);
+    summaries_.clear();
+    std::function<void(QString)> toggle;
+    if (s.type == OperationReportType::sales)
+        toggle = [this](QString key) { spawn(controller().togglePaymentMethod(std::move(key)), this); };
+    for (const Shown& one : shown) {
+        auto* summary = new ReportSummary(one.summary, s.type, one.code, s.paymentMethod, toggle, summaryBox_);
+        summaryColumn_->addWidget(summary);
+        summaries_ << summary;
+    }
+    summaryBox_->setVisible(!summaries_.isEmpty());
+}
+
+void ReportView::retranslate() {
+    if (header_) {
+        if (headerType_ == OperationReportType::sales)
+            header_->setLabels(
+                {ReportStrings::client(), ReportStrings::date(), ReportStrings::payment(), ReportStrings::amount()});
+        else
+            header_->setLabels({ReportStrings::products(), ReportStrings::date(), ReportStrings::quantity(),
+                                ReportStrings::status(), ReportStrings::amount()});
+    }
+    filterClear_->setToolTip(ReportStrings::close());
+    render();
+}
+
+void ReportView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        summariesShown_.clear();
+        model_->setReport({}, state().type, QString(), false, false);
+        retranslate();
+    }
+}
+
+}  // namespace opreports
