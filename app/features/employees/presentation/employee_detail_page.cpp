@@ -317,7 +317,7 @@ QWidget* EmployeeDetailPage::buildContent() {
     column->addWidget(actions_);
     column->addStretch(1);
     scroll->setWidget(left);
-    row->addWidget(scroll, 0, Qt::AlignTop);
+    row->addWidget(scroll);
     scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     const int deleteSlot = EmployeeTransactionRowDelegate::deleteWidth;

@@ -76,7 +76,6 @@ public:
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* form = new QWidget(scroll);
         form->setObjectName(u"salaryForm"_s);
-        form->setFixedWidth(salaryContentWidth);
         auto* column = new QVBoxLayout(form);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
@@ -174,7 +173,6 @@ public:
         column->addStretch(1);
 
         scroll->setWidget(form);
-        scroll->setMinimumWidth(salaryContentWidth);
         outer->addWidget(scroll, 1);
 
         const DialogActionRow actions = dialogActionRow(this, u"saveButton"_s);
@@ -192,10 +190,13 @@ public:
     QWidget* amountField() const { return amount_->edit(); }
 
     QSize sizeHint() const override {
-        // The scroll area asks for its whole form, up to the window's height.
-        const QSize inner = findChild<QWidget*>(u"salaryForm"_s)->sizeHint();
+        // The scroll area asks for its whole form (the dialog keeps within the window); the form
+        // wraps its day boxes and chips at the dialog's width.
+        const QWidget* form = findChild<QWidget*>(u"salaryForm"_s);
+        const int formHeight =
+            form->hasHeightForWidth() ? form->heightForWidth(salaryContentWidth) : form->sizeHint().height();
         const int rest = title_->sizeHint().height() + save_->sizeHint().height() + 40;
-        return {salaryContentWidth, inner.height() + rest};
+        return {salaryContentWidth, formHeight + rest};
     }
 
 private:
