@@ -237,6 +237,7 @@ QWidget* EmployeeDetailPage::buildContent() {
 
     auto* scroll = new QScrollArea(content);
     scroll->setObjectName(u"employeeLeftColumn"_s);
+    scroll->setProperty("role", u"clearScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -71,6 +71,7 @@ public:
         // The form scrolls on a short window; the actions stay in sight.
         auto* scroll = new QScrollArea(this);
         scroll->setObjectName(u"salaryScroll"_s);
+        scroll->setProperty("role", u"clearScroll"_s);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
