@@ -366,7 +366,8 @@ private slots:
         Employee first;
         first.id = 17;
         first.name = u"Ali"_s;
-        ui.open(first);
+        ui.page = ui.host.setContent(new EmployeeDetailPage(ui.container(), 17, first));
+        QVERIFY(ui.runUntil([&] { return ui.count(employeeRoute) == 1 && ui.count(historyRoute) == 1; }));
         QCOMPARE(ui.page->titleLabel()->text(), u"Ali"_s);
         QVERIFY(!ui.visible(ui.page->editButton()));
         ui.rig.serviceClock.advance(500);
@@ -388,8 +389,6 @@ private slots:
         QFETCH(bool, extra);
         QFETCH(QString, title);
         DetailUi ui;
-        ui.rig.service.reply("GET", employeeRoute, Reply::json(200, employeeWith(Json::array({1}))).after(500));
-        ui.rig.service.reply("GET", historyRoute, Reply::json(200, history(0)).after(500));
         const QList<RouteDef> routes = employeesRoutes();
         const RouteDef& detail = routes.at(1);
         QCOMPARE(detail.pattern, u"/employees/:id"_s);
@@ -405,12 +404,13 @@ private slots:
             QVERIFY(!built);
             return;
         }
+        // Before the loaders answer.
         auto* page = ui.host.setContent(qobject_cast<EmployeeDetailPage*>(built));
         QVERIFY(page);
-        ui.settle();
         QCOMPARE(page->employeeId(), 17);
         QCOMPARE(page->titleLabel()->text(), title);
         QCOMPARE(page->body()->page(), AsyncStack::Page::Loading);
+        QVERIFY(ui.runUntil([&] { return page->titleLabel()->text() == u"Ali Valiyev"; }));
     }
 };
 
