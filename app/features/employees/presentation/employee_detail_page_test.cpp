@@ -126,6 +126,41 @@ private slots:
         testkit::saveScreenshot(ui.host.window.get(), u"employee_detail_page"_s);
     }
 
+    // Rows, tiles and the salary card answer the keyboard.
+    void byKeyboard() {
+        DetailUi ui;
+        ui.open();
+        QListView* list = ui.page->transactionsList();
+        list->setFocus();
+        list->setCurrentIndex(ui.page->transactionsModel()->index(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        ui.settle();
+        QVERIFY(ui.dialog());
+        QCOMPARE(ui.dialog()->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"+500 UZS"_s);
+        QTest::keyClick(ui.dialog(), Qt::Key_Escape);
+        ui.settle();
+        QVERIFY(!ui.dialog());
+        list->setFocus();
+        list->setCurrentIndex(ui.page->transactionsModel()->index(1));
+        QTest::keyClick(list, Qt::Key_Delete);
+        ui.settle();
+        QVERIFY(overlaytest::labelTexts(ui.dialog()).contains(u"Tranzaksiyani o'chirmoqchimisiz?"_s));
+        QTest::keyClick(ui.dialog(), Qt::Key_Escape);
+        ui.settle();
+        ui.page->paidTile()->setFocus();
+        QTest::keyClick(ui.page->paidTile(), Qt::Key_Return);
+        ui.settle();
+        QVERIFY(ui.dialog());
+        QCOMPARE(ui.dialog()->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Chiqim qo'shish"_s);
+        QVERIFY(ui.dialog()->findChild<QWidget*>(u"deductFromCash"_s));
+        QTest::keyClick(ui.dialog(), Qt::Key_Escape);
+        ui.settle();
+        ui.page->salaryCard()->setFocus();
+        QTest::keyClick(ui.page->salaryCard(), Qt::Key_Return);
+        QVERIFY(ui.runUntil([&] { return ui.dialog() != nullptr; }));
+        QVERIFY(ui.dialog()->findChild<QWidget*>(u"employeeSalaryDialog"_s));
+    }
+
     void theBalance_data() {
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("text");
