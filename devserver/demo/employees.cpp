@@ -1,6 +1,7 @@
 #include "devserver/demo/employees.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/cash_register.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -46,6 +47,7 @@ struct DemoEmployee {
     qint64 createdAt = 0;
     QList<EmployeeSalary> salaries;
     QList<EmployeeRecord> records;
+    bool mayDeduct = true;  // whether his expenses may come out of the cash register
 };
 
 struct EmployeeBook {
@@ -54,6 +56,8 @@ struct EmployeeBook {
     qint64 nextRecord = 1;
     bool listFails = false;
     bool writesFail = false;
+    bool historyFails = false;
+    bool salariesFail = false;
 
     DemoEmployee* find(qint64 shopId, qint64 id) {
         for (DemoEmployee& e : employees)
@@ -115,6 +119,42 @@ Json recordJson(const EmployeeRecord& r) {
                 {"created_at", demoTime(r.at)}};
 }
 
+// A daily wage written every day and paid out every Saturday, from firstDay for days days; in
+// dollars a weekly bonus instead.
+QList<EmployeeRecord> daysOf(qint64 currencyId, qint64 cents, QDate firstDay, int days) {
+    QList<EmployeeRecord> out;
+    qint64 owed = 0;
+    for (int i = 0; i < days; ++i) {
+        const QDate day = firstDay.addDays(i);
+        if (currencyId == demoSumId) {
+            out.push_back({0, true, currencyId, cents, {}, {}, secs(day.year(), day.month(), day.day(), 9), false});
+            owed += cents;
+        } else if (day.dayOfWeek() == Qt::Friday) {
+            out.push_back({0,
+                           true,
+                           currencyId,
+                           cents,
+                           u"Haftalik mukofot"_s,
+                           {},
+                           secs(day.year(), day.month(), day.day(), 17),
+                           false});
+            owed += cents;
+        }
+        if (day.dayOfWeek() == Qt::Saturday && owed > 0) {
+            out.push_back({0,
+                           false,
+                           currencyId,
+                           owed,
+                           u"Haftalik to'lov"_s,
+                           {},
+                           secs(day.year(), day.month(), day.day(), 18),
+                           false});
+            owed = 0;
+        }
+    }
+    return out;
+}
+
 void seed(EmployeeBook& book) {
     const QString owner = u"Demo Egasi"_s;
     const auto add = [&](qint64 shopId, const char* name, const char* phone, qint64 created,
@@ -132,25 +172,27 @@ void seed(EmployeeBook& book) {
         }
         e.records = std::move(records);
         book.employees.push_back(std::move(e));
+        return &book.employees.back();
     };
     add(demoOwnedShopId, "Aziz Karimov", "+998901112233", secs(2025, 1, 10),
         {{demoSumId, u"monthly"_s, 300000000, 5, true, 3}},
         {{0, true, demoSumId, 300000000, u"Yanvar oyligi"_s, {}, secs(2025, 2, 5), false},
          {0, false, demoSumId, 150000000, u"Avans"_s, {}, secs(2025, 2, 12), true},
          {0, true, demoDollarId, 20000, u"Mukofot"_s, {}, secs(2025, 2, 20), false}});
-    add(demoOwnedShopId, "Dilnoza Rahimova", "+998935556677", secs(2025, 2, 1),
-        {{demoSumId, u"daily"_s, 15000000, 1, true, std::nullopt}},
-        {{0, true, demoSumId, 15000000, {}, {}, secs(2025, 2, 2), false},
-         {0, true, demoSumId, 15000000, {}, {}, secs(2025, 2, 3), false},
-         {0, false, demoSumId, 35000000, u"Oldindan to'lov"_s, {}, secs(2025, 2, 3, 18), false},
-         {0, false, demoDollarId, 5000, {}, {}, secs(2025, 2, 4), false}});
-    add(demoOwnedShopId, "Jasur Toshmatov", "", secs(2025, 2, 14), {{demoDollarId, u"monthly"_s, 40000, 1, true, 1}},
+    // Four months of days, in so'm and in dollars.
+    QList<EmployeeRecord> dilnoza = daysOf(demoSumId, 15000000, QDate(2024, 11, 1), 120);
+    dilnoza += daysOf(demoDollarId, 2000, QDate(2024, 11, 1), 120);
+    dilnoza.push_back({0, false, demoSumId, 35000000, u"Oldindan to'lov"_s, {}, secs(2025, 2, 28, 18), false});
+    add(demoOwnedShopId, "Dilnoza Rahimova", "+998935556677", secs(2024, 10, 25),
+        {{demoSumId, u"daily"_s, 15000000, 1, true, std::nullopt}}, dilnoza);
+    add(demoOwnedShopId, "Jasur Toshmatov", "", secs(2025, 2, 14), {{demoDollarId, u"monthly"_s, 40000, 30, true, 2}},
         {});
     add(demoOwnedShopId, "Malika Yusupova", "+998977778899", secs(2025, 2, 20),
         {{demoSumId, u"daily"_s, 12000000, 1, false, std::nullopt}},
         {{0, true, demoSumId, 12000000, {}, {}, secs(2025, 2, 21), false}});
     add(demoOwnedShopId, "Sardor Aliyev", "+998998887766", secs(2025, 3, 1), {},
-        {{0, true, demoSumId, 80000000, u"Bir martalik ish"_s, {}, secs(2025, 3, 2), false}});
+        {{0, true, demoSumId, 80000000, u"Bir martalik ish"_s, {}, secs(2025, 3, 2), false}})
+        ->mayDeduct = false;
     add(demoServedShopId, "Bekzod Nazarov", "+998901234500", secs(2025, 1, 15),
         {{demoDollarId, u"monthly"_s, 50000, 10, true, std::nullopt}},
         {{0, true, demoDollarId, 50000, u"Oylik"_s, {}, secs(2025, 2, 10), false}});
@@ -185,6 +227,34 @@ std::optional<Reply> failing(const Request& r, bool fails) {
     return demoMessage(r, 500, "Сервис временно недоступен", "Xizmat vaqtincha ishlamayapti");
 }
 
+// A payout taken from the cash register is the register's expense too, under its salary category.
+void enterRegister(DemoCashRegister& kassa, const DemoShop& shop, const DemoEmployee& e, const EmployeeRecord& rec) {
+    DemoKassaEntry entry;
+    entry.shopId = shop.id;
+    entry.income = false;
+    entry.currencyId = rec.currencyId;
+    entry.amount = rec.cents;
+    entry.categoryId = kassa.categoryNamed(shop.id, false, u"Ish haqi"_s);
+    entry.description = e.name + (rec.description.isEmpty() ? QString() : u" — "_s + rec.description);
+    entry.paymentType = u"cash"_s;
+    entry.creatorName = rec.user;
+    // The register dates its entries by the system clock, as its own writes do.
+    entry.at = Clock::system().nowMs() / 1000;
+    entry.source = u"employee_payment"_s;
+    entry.sourceId = rec.id;
+    kassa.addEntry(entry);
+}
+
+void leaveRegister(DemoCashRegister& kassa, qint64 shopId, qint64 recordId) {
+    for (auto it = kassa.entries.begin(); it != kassa.entries.end();) {
+        const DemoKassaEntry& entry = it->second;
+        if (entry.shopId == shopId && entry.source == u"employee_payment" && entry.sourceId == recordId)
+            it = kassa.entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 // The records of a feed query: the currency, direction and days asked.
 QList<std::pair<const DemoEmployee*, const EmployeeRecord*>> feedRecords(const EmployeeBook& book, qint64 shopId,
                                                                          const Request& r) {
@@ -211,7 +281,7 @@ QList<std::pair<const DemoEmployee*, const EmployeeRecord*>> feedRecords(const E
 
 }  // namespace
 
-void installDemoEmployees(DemoKit& kit) {
+void installDemoEmployees(DemoKit& kit, std::shared_ptr<DemoCashRegister> kassa) {
     auto book = std::make_shared<EmployeeBook>();
     seed(*book);
     Clock* clock = &kit.server().clock();
@@ -224,7 +294,14 @@ void installDemoEmployees(DemoKit& kit) {
             book->listFails = body["list_fails"].get<bool>();
         if (body.is_object() && body.contains("writes_fail") && body["writes_fail"].is_boolean())
             book->writesFail = body["writes_fail"].get<bool>();
-        return Reply::json(200, Json{{"list_fails", book->listFails}, {"writes_fail", book->writesFail}});
+        if (body.is_object() && body.contains("history_fails") && body["history_fails"].is_boolean())
+            book->historyFails = body["history_fails"].get<bool>();
+        if (body.is_object() && body.contains("salaries_fail") && body["salaries_fail"].is_boolean())
+            book->salariesFail = body["salaries_fail"].get<bool>();
+        return Reply::json(200, Json{{"list_fails", book->listFails},
+                                     {"writes_fail", book->writesFail},
+                                     {"history_fails", book->historyFails},
+                                     {"salaries_fail", book->salariesFail}});
     });
 
     kit.inShop("GET", base, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
@@ -287,6 +364,7 @@ void installDemoEmployees(DemoKit& kit) {
 
     kit.inShop("GET", one + u"/salaries"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "view-employees")) return *denied;
+        if (auto fail = failing(r, book->salariesFail)) return *fail;
         const DemoEmployee* e = book->find(shop.id, demoId(r.params.value(u"employeeId"_s)).value_or(0));
         if (!e) return demoMessage(r, 404, "Сотрудник не найден", "Xodim topilmadi");
         Json list = Json::array();
@@ -318,6 +396,7 @@ void installDemoEmployees(DemoKit& kit) {
 
     kit.inShop("GET", one + u"/transactions"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "view-employees")) return *denied;
+        if (auto fail = failing(r, book->historyFails)) return *fail;
         const DemoEmployee* e = book->find(shop.id, demoId(r.params.value(u"employeeId"_s)).value_or(0));
         if (!e) return demoMessage(r, 404, "Сотрудник не найден", "Xodim topilmadi");
         const qint64 currency = currencyOf(r, shop);
@@ -338,12 +417,12 @@ void installDemoEmployees(DemoKit& kit) {
                                        {"total_paid", demoMoney(paid)},
                                        {"balance", demoMoney(earned - paid)},
                                        {"currency_code", demoCurrencyCode(currency)},
-                                       {"can_deduct_from_cash", currency == shop.mainCurrency},
+                                       {"can_deduct_from_cash", e->mayDeduct && currency == shop.mainCurrency},
                                        {"transactions", list}}}});
     });
 
     kit.inShop("POST", one + u"/transactions/{kind}"_s,
-               [book, clock](DemoWorld& w, DemoShop& shop, const Request& r, qint64 userId) {
+               [book, clock, kassa](DemoWorld& w, DemoShop& shop, const Request& r, qint64 userId) {
                    if (auto denied = demoDenied(r, shop, "manage-employees")) return *denied;
                    if (auto fail = failing(r, book->writesFail)) return *fail;
                    DemoEmployee* e = book->find(shop.id, demoId(r.params.value(u"employeeId"_s)).value_or(0));
@@ -363,19 +442,21 @@ void installDemoEmployees(DemoKit& kit) {
                    const DemoUser* user = w.users.contains(userId) ? &w.users[userId] : nullptr;
                    rec.user = user ? user->name : QString();
                    rec.at = clock->nowMs() / 1000;
-                   rec.fromCash = !rec.earned && body.contains("deduct_from_cash") &&
+                   rec.fromCash = !rec.earned && e->mayDeduct && body.contains("deduct_from_cash") &&
                                   body["deduct_from_cash"].is_boolean() && body["deduct_from_cash"].get<bool>();
                    e->records.push_back(rec);
+                   if (rec.fromCash && kassa) enterRegister(*kassa, shop, *e, rec);
                    return Reply::json(200, Json{{"success", true}});
                });
 
     kit.inShop("DELETE", one + u"/transactions/{recordId}"_s,
-               [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, kassa](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "manage-employees")) return *denied;
                    if (auto fail = failing(r, book->writesFail)) return *fail;
                    DemoEmployee* e = book->find(shop.id, demoId(r.params.value(u"employeeId"_s)).value_or(0));
                    if (!e) return demoMessage(r, 404, "Сотрудник не найден", "Xodim topilmadi");
                    const qint64 id = demoId(r.params.value(u"recordId"_s)).value_or(0);
+                   if (kassa) leaveRegister(*kassa, shop.id, id);
                    if (e->records.removeIf([&](const EmployeeRecord& rec) { return rec.id == id; }) == 0)
                        return demoMessage(r, 404, "Транзакция не найдена", "Tranzaksiya topilmadi");
                    return Reply::json(200, Json{{"success", true}});

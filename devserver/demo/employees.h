@@ -7,14 +7,20 @@
 // are posted back.
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace devserver {
 
+class DemoCashRegister;
 class DemoKit;
 
-// {"list_fails": bool, "writes_fail": bool}, each optional; answers the switches as they stand.
+// {"list_fails", "writes_fail", "history_fails", "salaries_fail"}: bools, each optional; answers
+// the switches as they stand.
 inline const QString demoEmployeesSwitchRoute = QStringLiteral("api/mobile/demo/employees-switches");
 inline constexpr qint64 demoFirstEmployeeId = 101;  // the owned shop's first seeded employee
 
-void installDemoEmployees(DemoKit& kit);
+// A payout taken from the cash register enters the register as its employee payment, and leaves
+// it with the record; one employee (Sardor) may not be paid from it.
+void installDemoEmployees(DemoKit& kit, std::shared_ptr<DemoCashRegister> kassa = {});
 
 }  // namespace devserver

@@ -68,7 +68,8 @@ void DemoService::install(FakeServer& server) {
     const DemoKirimReceipts receipts = installDemoKirim(kit, warehouse_, suppliers_);
     installDemoSuppliers(kit, suppliers_);
     const DemoReturnsReads returns = installDemoReturns(kit, warehouse_, suppliers_, receipts);
-    installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
+    const std::shared_ptr<DemoCashRegister> kassa =
+        installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     installDemoConfirmations(kit, suppliers_);
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
     installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
@@ -83,11 +84,11 @@ void DemoService::install(FakeServer& server) {
     installDemoMailings(kit);
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);
-    installDemoEmployees(kit);
     installDemoShoppingList(kit);
     installDemoSettings(kit);
     installDemoSellerActivity(kit);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
+    installDemoEmployees(kit, kassa);
 }
 
 void DemoService::seedClients(int count) {

@@ -225,6 +225,23 @@ QCoro::Task<ApiResult<Unit>> addEmployeeTransaction(ProviderContainer& container
     co_return result;
 }
 
+QCoro::Task<ApiResult<EmployeeSalary>> saveEmployeeSalary(ProviderContainer& container, qint64 employeeId,
+                                                          qint64 currencyId, QString period, double amount,
+                                                          int dayOfMonth, bool active,
+                                                          std::optional<int> reminderEveryDays) {
+    EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    const bool monthly = period != salaryPeriodDaily;
+    QCoro::Task<ApiResult<EmployeeSalary>> sending =
+        repository.saveSalary(currentShopId(container), employeeId, currencyId, period, amount,
+                              monthly ? dayOfMonth : 1, active, reminderEveryDays, monthly);
+    ApiResult<EmployeeSalary> result = co_await std::move(sending);
+    if (result.isSuccess()) {
+        container.invalidate(employeeSalariesProvider(employeeId));
+        container.invalidate(employeesProvider);
+    }
+    co_return result;
+}
+
 QCoro::Task<ApiResult<Unit>> deleteEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
                                                        qint64 transactionId) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);

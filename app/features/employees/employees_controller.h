@@ -94,6 +94,11 @@ QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderConta
 QCoro::Task<ApiResult<Unit>> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId, qint64 currencyId,
                                                     bool isIncome, double amount, std::optional<QString> description,
                                                     bool deductFromCash);
+// A schedule in one currency: the day only for a monthly one, the reminder (or none) only there.
+QCoro::Task<ApiResult<EmployeeSalary>> saveEmployeeSalary(ProviderContainer& container, qint64 employeeId,
+                                                          qint64 currencyId, QString period, double amount,
+                                                          int dayOfMonth, bool active,
+                                                          std::optional<int> reminderEveryDays);
 QCoro::Task<ApiResult<Unit>> deleteEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
                                                        qint64 transactionId);
 

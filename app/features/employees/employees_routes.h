@@ -15,7 +15,7 @@ struct EmployeesPaths {
     static QString detail(qint64 employeeId);
 };
 
-// The employees page, and one employee's (a stand-in until that page is built).
+// The employees page, and one employee's: a decimal id, and the row's Employee as first data.
 QList<RouteDef> employeesRoutes();
 
 }  // namespace employees

@@ -79,6 +79,17 @@ QString AmountFormatter::formatEditUpdate(const QString&, const QString& newValu
     return result;
 }
 
+void attachAmountFormatter(QLineEdit* edit) {
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
+        const QString typed = edit->text();
+        const QString shown = AmountFormatter{}.formatEditUpdate(QString(), keptCharacters(typed));
+        if (shown == typed) return;
+        edit->setText(shown);
+        edit->setCursorPosition(int(shown.size()));
+    });
+}
+
 double parseInput(const QString& text) {
     QString s = text.trimmed();
     s.remove(u' ');
@@ -121,7 +132,7 @@ public:
 
         amount_ = new TextField(this);
         amount_->edit()->setObjectName(u"amountField"_s);
-        amount_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        attachAmountFormatter(amount_->edit());
         column->addWidget(amount_);
 
         descriptionLabel_ = plainLabel(u"inputLabel"_s, this);
@@ -144,7 +155,6 @@ public:
         save_ = actions.primary;
         column->addLayout(actions.row);
 
-        connect(amount_->edit(), &QLineEdit::textEdited, this, [this] { reformat(); });
         connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
         connect(cancel_, &QPushButton::clicked, this, [this] {
             if (!saving_) closeDialog(false);
@@ -170,16 +180,6 @@ private:
     }
 
     static QString amountMissing() { return l10n::tr(u"введите сумму", u"miqdorni kiriting"); }
-
-    void reformat() {
-        QLineEdit* edit = amount_->edit();
-        const QString typed = edit->text();
-        const QString kept = keptCharacters(typed);
-        const QString shown = AmountFormatter{}.formatEditUpdate(QString(), kept);
-        if (shown == typed) return;
-        edit->setText(shown);
-        edit->setCursorPosition(int(shown.size()));
-    }
 
     void setSaving(bool saving) {
         saving_ = saving;

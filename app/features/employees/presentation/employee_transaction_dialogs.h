@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class ProviderContainer;
+class QLineEdit;
 class QWidget;
 
 namespace employees {
@@ -17,6 +18,10 @@ struct AmountFormatter {
     // The text to show after an edit that produced newValue; newValue itself when already so.
     QString formatEditUpdate(const QString& oldValue, const QString& newValue) const;
 };
+
+// Makes edit an amount field: only digits, separators and spaces are let in, then the text is
+// reshaped by AmountFormatter on every edit.
+void attachAmountFormatter(QLineEdit* edit);
 
 // What the amount field holds as a number; 0 when it is none ("," counts as the point).
 double parseInput(const QString& text);
