@@ -39,6 +39,13 @@ const DemoEntry* shopEntry(const DemoWorld& w, qint64 shopId, const QString& id,
     return e && e->debt == debt && (shopId == 0 || e->shopId == shopId) ? e : nullptr;
 }
 
+// The seller who wrote an entry, by name; a seeded entry's writer is the demo account.
+qint64 entryAuthorId(const DemoWorld& w, const DemoEntry& e) {
+    for (const DemoUser& u : w.users)
+        if (!e.sellerName.isEmpty() && u.name == e.sellerName) return u.id;
+    return demoUserId;
+}
+
 Reply noSuchEntry(const Request& r, bool debt) {
     return debt ? demoMessage(r, 404, "Долг не найден", "Qarz topilmadi")
                 : demoMessage(r, 404, "Платёж не найден", "To'lov topilmadi");
@@ -63,7 +70,7 @@ Json entryDetails(const DemoWorld& w, const FakeServer& server, const DemoEntry&
                 {"phone", c ? profileText(c->phone) : std::string()}}},
               {"currency_id", e.currencyId},
               {"currency", {{"id", e.currencyId}, {"code", demoCurrencyCode(e.currencyId)}}},
-              {"created_by", {{"name", profileText(e.sellerName)}}},
+              {"created_by", {{"id", entryAuthorId(w, e)}, {"name", profileText(e.sellerName)}}},
               {"is_cancelled", e.cancelled},
               {"cancelled_at", demoTime(e.cancelledAt)},
               {"sms_status", textOrNull(e.smsStatus)},

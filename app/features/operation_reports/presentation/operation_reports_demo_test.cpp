@@ -17,6 +17,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/no_access_view.h"
+#include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/page_tab_bar.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -99,6 +100,9 @@ private slots:
         ui.clickRow(sales, 0);
         QVERIFY(ui.runUntil([&] { return ui.dialog() != nullptr; }));
         ui.settle();
+        // The receipt itself, with its buyer, not an error in its place.
+        QVERIFY(overlaytest::labelTexts(ui.dialog()).contains(u"Nakladnoy"_s));
+        QVERIFY(overlaytest::labelTexts(ui.dialog()).contains(u"Mijoz"_s));
         ui.shot(u"operation_reports_receipt"_s);
         ui.dialog()->dismiss();
         ui.settle();

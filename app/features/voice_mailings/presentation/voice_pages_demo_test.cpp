@@ -108,7 +108,7 @@ private slots:
         dialog->sendButton()->click();
         rig.settle();
         QVERIFY(overlaytest::labelTexts(rig.host->topDialog())
-                    .contains(u"3 звонков сверх лимита тарифа — с кошелька спишется 1 500 сум. Продолжить?"_s));
+                    .contains(u"3 звонков сверх лимита тарифа — с кошелька спишется 1\u00A0500\u00A0сум. Продолжить?"_s));
         QVERIFY(rig.press(u"confirmButton"_s));
         QVERIFY(rig.toasts().contains(u"Голосовая рассылка создана"_s));
 
