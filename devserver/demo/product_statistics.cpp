@@ -193,9 +193,10 @@ Json psStatistics(const DemoWorld& w, const DemoWarehouse& warehouse, const Demo
         if (p.quantity && qty <= 0) out << psItem(p);
         if (qty > 0 && qty <= productStatsThreshold) low << psItem(p);
         if (qty > 0 && !recent.contains(p.name)) {
+            // At cost, as the stock's worth is: a product without one counts for nothing there either.
             Json item = psItem(p);
-            item["value"] = qty * p.cost.value_or(p.price);
-            deadAmount += qty * p.cost.value_or(p.price);
+            item["value"] = qty * p.cost.value_or(0);
+            deadAmount += qty * p.cost.value_or(0);
             dead << item;
         }
         if (p.cost && *p.cost > p.price) {
@@ -310,11 +311,13 @@ Json psKirims(const DemoSupplierBook& book, const QList<DemoKirimReceipt>& recei
         int lines = 0;
         for (const DemoKirimReceiptLine& line : k.lines) {
             if (productId && line.productId != *productId) continue;
+            // What was paid for the line: its discount off.
+            const double lineAmount = line.quantity * line.price * (1 - line.discount.toDouble() / 100);
             Row& row = items[line.name];
             row.unit = line.unitName;
             row.qty += line.quantity;
-            row.amount += line.quantity * line.price;
-            receiptAmount += line.quantity * line.price;
+            row.amount += lineAmount;
+            receiptAmount += lineAmount;
             qty += line.quantity;
             ++lines;
         }

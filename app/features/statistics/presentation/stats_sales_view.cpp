@@ -12,6 +12,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/layouts.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
@@ -88,11 +89,7 @@ QWidget* productStatRowLine(ProductStatRow row, QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* divider = new QFrame(box);
-    divider->setObjectName(u"statsDivider"_s);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
+    column->addWidget(dividerLine(box));
     auto* model = new ProductStatRowsModel(box);
     model->setRows({std::move(row)});
     QListView* list = rowListView(box, u"statsTotalRow"_s);
