@@ -5,6 +5,7 @@
 // them, the bare decode of the same text as the floor. Built, not run by CTest:
 // `bench_product_statistics` (medians of 5; add a number of runs to change). Goals: the first
 // paint within 3 × the floor, a tile switch within one frame (16 ms).
+#include "core/time/clock.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/service.h"
 #include "devserver/demo/world.h"

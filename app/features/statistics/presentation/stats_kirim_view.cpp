@@ -20,6 +20,7 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -150,6 +151,12 @@ KirimView::KirimView(ProviderContainer& container, QWidget* parent) : QWidget(pa
 }
 
 KirimView::~KirimView() = default;
+
+void KirimView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The cards hold their texts and colours: made again in the new language or theme.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) render();
+}
 
 void KirimView::render() {
     const ProductStatsQuery query = container_.read(productStatsQueryProvider);

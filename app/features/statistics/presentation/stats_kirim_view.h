@@ -74,6 +74,9 @@ public:
     // What a history row does when tapped; the receipt's dialogs answer whether they changed it.
     static QCoro::Task<void> openEntry(QPointer<KirimView> self, KirimHistoryEntry entry);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
     void openSupplier(std::optional<qint64> supplierId);

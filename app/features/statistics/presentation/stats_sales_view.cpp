@@ -17,6 +17,7 @@
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -208,6 +209,12 @@ SalesView::SalesView(ProviderContainer& container, QWidget* parent) : QWidget(pa
 }
 
 SalesView::~SalesView() = default;
+
+void SalesView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The cards hold their texts and colours: made again in the new language or theme.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) render();
+}
 
 void SalesView::render() {
     const ProductStatsQuery query = container_.read(productStatsQueryProvider);

@@ -95,6 +95,9 @@ public:
     QWidget* topSellingSpinner() const { return topSpinner_; }
     StatsTwoColumns* columns() const { return columns_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
 

@@ -4,9 +4,11 @@
 #include "features/statistics/presentation/statistics_page_test_support.h"
 #include "features/statistics/presentation/stats_products_tab.h"
 #include "features/statistics/statistics_texts.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -104,6 +106,12 @@ private slots:
         rig.container().notifier(productStatsQueryProvider).setRange(QDate(2024, 3, 1), QDate(2024, 3, 15));
         rig.settle();
         QCOMPARE(view->dailyCard()->emptyLabel()->text(), u"Bu davrda savdo bo'lmagan"_s);
+
+        // Made again in another language.
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        l10n::setLanguage(u"ru");
+        QCOMPARE(view->dailyCard()->emptyLabel()->text(), u"За этот период продаж не было"_s);
+        QCOMPARE(view->dailyCard()->titleLabel()->text(), u"Продажи"_s);
     }
 
     void theDailyCardShowsTotalsItemsAndDashes() {

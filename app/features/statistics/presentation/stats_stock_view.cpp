@@ -17,6 +17,7 @@
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -211,6 +212,15 @@ StockView::StockView(ProviderContainer& container, QWidget* parent) : QWidget(pa
 
 StockView::~StockView() = default;
 
+void StockView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The content holds its texts and colours: laid out again in the new language or theme.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        shown_.reset();
+        render();
+    }
+}
+
 bool StockView::showsSpinner() const { return !spinner_->isHidden(); }
 
 void StockView::render() {
@@ -238,8 +248,12 @@ void StockView::render() {
     }
     shown_ = *stats;
     code_ = code;
-    delete content_;
-    // Built anew for each answer; the selection outlives it.
+    // Built anew for each answer; the selection outlives it. The old one goes once the event that
+    // led here is done.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
     content_ = new StockContent(*stats, code, selected_, this);
     connect(content_, &StockContent::selectedChanged, this, [this](StockFilter filter) { selected_ = filter; });
     connect(content_, &StockContent::supplierActivated, this,

@@ -124,6 +124,9 @@ public:
     StatsErrorView* errorView() const { return error_; }
     bool showsSpinner() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
 
