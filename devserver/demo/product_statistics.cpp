@@ -88,6 +88,10 @@ QList<PsProduct> psProducts(const DemoWorld& w, const DemoWarehouse& warehouse, 
     return out;
 }
 
+bool psUnfiltered(const Request& r) {
+    return !demoId(r.queryValue(u"supplier_id"_s)) && !demoId(r.queryValue(u"product_id"_s));
+}
+
 // The products the query's supplier and product filters leave.
 QList<PsProduct> psFiltered(QList<PsProduct> products, const Request& r) {
     const std::optional<qint64> supplierId = demoId(r.queryValue(u"supplier_id"_s));
@@ -99,19 +103,22 @@ QList<PsProduct> psFiltered(QList<PsProduct> products, const Request& r) {
 }
 
 // What each product sold between the days, by name, for one client when the query names one.
+// Without a supplier or product filter a line of no known product counts too, its cost unknown:
+// the sales are what the tills wrote, whatever became of the product.
 QHash<QString, PsSold> psSales(const DemoWorld& w, qint64 shopId, qint64 currency, QDate first, QDate last,
-                               std::optional<qint64> clientId, const QHash<QString, const PsProduct*>& byName) {
+                               std::optional<qint64> clientId, const QHash<QString, const PsProduct*>& byName,
+                               bool unmatched = false) {
     QHash<QString, PsSold> out;
     for (const auto& [id, sale] : w.ledger.data().sales) {
         if (sale.shopId != shopId || sale.currencyId != currency || !psWithin(sale.at, first, last)) continue;
         if (clientId && sale.clientId != *clientId) continue;
         for (const DemoSaleLine& line : sale.lines) {
             const PsProduct* p = byName.value(line.label);
-            if (!p) continue;
+            if (!p && !unmatched) continue;
             PsSold& sold = out[line.label];
             sold.qty += line.quantity;
             sold.revenue += double(line.amount()) / 100;
-            if (p->cost)
+            if (p && p->cost)
                 sold.cost += line.quantity * *p->cost;
             else
                 sold.costKnown = false;
@@ -163,7 +170,7 @@ Json psStatistics(const DemoWorld& w, const DemoWarehouse& warehouse, const Demo
     const QList<PsProduct> all = psProducts(w, warehouse, book, receipts, shop.id, currency);
     const QList<PsProduct> products = psFiltered(all, r);
     const QHash<QString, const PsProduct*> byName = psByName(products);
-    const QHash<QString, PsSold> period = psSales(w, shop.id, currency, first, last, clientId, byName);
+    const QHash<QString, PsSold> period = psSales(w, shop.id, currency, first, last, clientId, byName, psUnfiltered(r));
     const QHash<QString, PsSold> window = psSales(w, shop.id, currency, today.addDays(-29), today, {}, byName);
     const QHash<QString, PsSold> recent =
         psSales(w, shop.id, currency, today.addDays(-(deadDays - 1)), today, {}, byName);
@@ -186,9 +193,10 @@ Json psStatistics(const DemoWorld& w, const DemoWarehouse& warehouse, const Demo
         if (p.quantity && qty <= 0) out << psItem(p);
         if (qty > 0 && qty <= productStatsThreshold) low << psItem(p);
         if (qty > 0 && !recent.contains(p.name)) {
+            // At cost, as the stock's worth is: a product without one counts for nothing there either.
             Json item = psItem(p);
-            item["value"] = qty * p.cost.value_or(p.price);
-            deadAmount += qty * p.cost.value_or(p.price);
+            item["value"] = qty * p.cost.value_or(0);
+            deadAmount += qty * p.cost.value_or(0);
             dead << item;
         }
         if (p.cost && *p.cost > p.price) {
@@ -254,8 +262,8 @@ Json psDaily(const DemoWorld& w, const DemoWarehouse& warehouse, const DemoSuppl
     const QDate date = psDay(r, u"date"_s).isValid() ? psDay(r, u"date"_s) : w.ledger.today();
     const QDate last = psDay(r, u"end_date"_s).isValid() ? psDay(r, u"end_date"_s) : date;
     const QList<PsProduct> products = psFiltered(psProducts(w, warehouse, book, receipts, shop.id, currency), r);
-    const QHash<QString, PsSold> sold =
-        psSales(w, shop.id, currency, date, last, demoId(r.queryValue(u"client_id"_s)), psByName(products));
+    const QHash<QString, PsSold> sold = psSales(w, shop.id, currency, date, last, demoId(r.queryValue(u"client_id"_s)),
+                                                psByName(products), psUnfiltered(r));
     QList<std::pair<QString, PsSold>> rows(sold.keyValueBegin(), sold.keyValueEnd());
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.second.revenue != b.second.revenue ? a.second.revenue > b.second.revenue : a.first < b.first;
@@ -303,11 +311,13 @@ Json psKirims(const DemoSupplierBook& book, const QList<DemoKirimReceipt>& recei
         int lines = 0;
         for (const DemoKirimReceiptLine& line : k.lines) {
             if (productId && line.productId != *productId) continue;
+            // What was paid for the line: its discount off.
+            const double lineAmount = line.quantity * line.price * (1 - line.discount.toDouble() / 100);
             Row& row = items[line.name];
             row.unit = line.unitName;
             row.qty += line.quantity;
-            row.amount += line.quantity * line.price;
-            receiptAmount += line.quantity * line.price;
+            row.amount += lineAmount;
+            receiptAmount += lineAmount;
             qty += line.quantity;
             ++lines;
         }

@@ -47,6 +47,14 @@ private slots:
         QCOMPARE(stock.deadDays, 30);
         QVERIFY(stock.coverage);
 
+        // The month's sales are what the tills wrote, also of names the warehouse does not hold.
+        const QString monthAgo = format::isoDay(today.addDays(-29));
+        const DailyProductSales month = rig.run(repo.getDailyProductSales(shop, 1, monthAgo, to))->data();
+        QVERIFY(month.items.size() > 1);
+        QCOMPARE(month.totals.products, int(month.items.size()));
+        const ProductStatistics sold = rig.run(repo.getProductStatistics(shop, 1, u"selling"_s, monthAgo, to))->data();
+        QVERIFY(!sold.topSelling.isEmpty());
+
         const ProductKirims kirims = rig.run(repo.getProductKirims(shop, 1, from, to))->data();
         QVERIFY(kirims.totals.kirims > 0);
         QVERIFY(kirims.history.size() <= 5 && !kirims.history.isEmpty());

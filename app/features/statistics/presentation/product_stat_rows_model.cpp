@@ -2,6 +2,7 @@
 
 #include "features/statistics/presentation/stats_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -27,17 +28,36 @@ QString ProductStatRow::subline() const {
 ProductStatRowsModel::ProductStatRowsModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void ProductStatRowsModel::setRows(QList<ProductStatRow> rows) {
-    if (rows == rows_) return;
+    if (!make_ && rows == rows_) return;
     beginResetModel();
+    make_ = nullptr;
+    made_.clear();
     rows_ = std::move(rows);
     endResetModel();
 }
 
+void ProductStatRowsModel::setRows(int count, std::function<ProductStatRow(int)> make) {
+    beginResetModel();
+    rows_.clear();
+    make_ = std::move(make);
+    made_.assign(std::size_t(std::max(count, 0)), std::nullopt);
+    endResetModel();
+}
+
 const ProductStatRow* ProductStatRowsModel::rowAt(int row) const {
+    if (make_) {
+        if (row < 0 || std::size_t(row) >= made_.size()) return nullptr;
+        std::optional<ProductStatRow>& made = made_[std::size_t(row)];
+        if (!made) made = make_(row);
+        return &*made;
+    }
     return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
 }
 
-int ProductStatRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int ProductStatRowsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return make_ ? int(made_.size()) : int(rows_.size());
+}
 
 QVariant ProductStatRowsModel::data(const QModelIndex& index, int role) const {
     const ProductStatRow* row = index.isValid() ? rowAt(index.row()) : nullptr;

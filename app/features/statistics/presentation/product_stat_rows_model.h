@@ -6,7 +6,9 @@
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QColor>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace stats {
 
@@ -43,6 +45,9 @@ public:
     explicit ProductStatRowsModel(QObject* parent = nullptr);
 
     void setRows(QList<ProductStatRow> rows);
+    // Rows made only once shown (and then kept): a block of thousands costs little until it is
+    // scrolled through.
+    void setRows(int count, std::function<ProductStatRow(int)> make);
     const ProductStatRow* rowAt(int row) const;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -50,6 +55,8 @@ public:
 
 private:
     QList<ProductStatRow> rows_;
+    std::function<ProductStatRow(int)> make_;
+    mutable std::vector<std::optional<ProductStatRow>> made_;
 };
 
 }  // namespace stats

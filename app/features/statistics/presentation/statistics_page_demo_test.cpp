@@ -10,18 +10,26 @@
 #include "features/statistics/presentation/stats_client_list_table.h"
 #include "features/statistics/presentation/stats_clients_tab.h"
 #include "features/statistics/presentation/stats_employees_tab.h"
+#include "features/statistics/presentation/stats_filter_search.h"
 #include "features/statistics/presentation/stats_installments_table.h"
+#include "features/statistics/presentation/stats_kirim_view.h"
 #include "features/statistics/presentation/stats_list_frame.h"
 #include "features/statistics/presentation/stats_list_toolbar.h"
+#include "features/statistics/presentation/stats_period_button.h"
+#include "features/statistics/presentation/stats_products_tab.h"
 #include "features/statistics/presentation/stats_rows_model.h"
+#include "features/statistics/presentation/stats_sales_view.h"
+#include "features/statistics/presentation/stats_stock_view.h"
 #include "features/statistics/presentation/stats_suppliers_tab.h"
 #include "features/statistics/presentation/stats_transactions_table.h"
+#include "features/suppliers/supplier_record_edits.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +108,71 @@ private slots:
         delete rig.statsPage;
         rig.openPage();
         QCOMPARE(rig.statsPage->currentTab(), int(StatisticsPage::employees));
+    }
+
+    // The products tab: yesterday's sales, a supplier and then one of its products, the dead
+    // stock, then the goods received and a receipt opened from their history.
+    void theProductsRoad() {
+        DemoPageRig rig(devserver::demoOwnedShopId);
+        auto opened = std::make_shared<QStringList>();
+        const auto open = [opened](QString kind) {
+            return [opened, kind](QWidget*, ProviderContainer&, qint64 id) -> QCoro::Task<bool> {
+                *opened << kind + u' ' + QString::number(id);
+                co_return false;
+            };
+        };
+        rig.container().addOverride(supplierReceiptDialogsProvider.overrideWithValue(
+            SupplierReceiptDialogs{open(u"invoice"_s), open(u"group"_s)}));
+        rig.openPage();
+        rig.statsPage->setCurrentTab(StatisticsPage::products);
+        rig.settle();
+        auto* tab = qobject_cast<StatsProductsTab*>(rig.statsPage->content());
+        QVERIFY(tab && tab->showsContent());
+        QVERIFY(qobject_cast<SalesView*>(tab->view()));
+        tab->periodButton()->choose(StatsPeriodEntry::yesterday);
+        rig.settle();
+        QCOMPARE(tab->periodButton()->label(), u"Kecha"_s);
+        auto* sales = qobject_cast<SalesView*>(tab->view());
+        QVERIFY(sales->dailyCard() && !sales->dailyCard()->errorView());
+        QVERIFY(sales->historyCard());
+
+        // A supplier received from, then one of its products.
+        for (int chip : {0, 1}) {
+            tab->chips()[chip]->click();
+            rig.settle();
+            auto* dialog = qobject_cast<FilterSearchDialog*>(rig.host->topDialog()->content());
+            QVERIFY(dialog);
+            QVERIFY2(dialog->list()->count() > 0, "no options");
+            dialog->choose(0);
+            rig.settle();
+        }
+        const ProductStatsQuery chosen = rig.container().read(productStatsQueryProvider);
+        QVERIFY(chosen.supplier && chosen.product);
+        QVERIFY(sales->scopedNote());
+
+        tab->viewButton(ProductStatsView::stock)->click();
+        rig.settle();
+        auto* stock = qobject_cast<StockView*>(tab->view());
+        QVERIFY(stock && stock->tile(StockFilter::deadStock));
+        QTest::mouseClick(stock->tile(StockFilter::deadStock), Qt::LeftButton);
+        QCOMPARE(stock->selectedSection()->titleLabel()->text(), u"O'lik tovar"_s);
+        // The product keeps its supplier's filter in the stock.
+        QCOMPARE(rig.container().read(productStatsQueryProvider).product, chosen.product);
+
+        // The goods received start without filters; the year's history opens a receipt.
+        tab->viewButton(ProductStatsView::kirim)->click();
+        const QDate today = rig.container().read(productStatsQueryProvider).start;
+        rig.container().notifier(productStatsQueryProvider).setRange(today.addDays(-365), today);
+        rig.settle();
+        QVERIFY(!rig.container().read(productStatsQueryProvider).supplier);
+        auto* kirim = qobject_cast<KirimView*>(tab->view());
+        QVERIFY(kirim && kirim->periodCard() && kirim->periodCard()->headline());
+        QVERIFY(kirim->historySection());
+        auto* history = static_cast<ProductStatRowsModel*>(kirim->historySection()->rowsView()->model());
+        QVERIFY(history->rowCount() > 0 && history->rowAt(0)->tappable);
+        emit kirim->historySection()->rowActivated(0);
+        rig.settle();
+        QCOMPARE(opened->size(), 1);
     }
 
     // The demo account sells in the served shop: key figures, no chart, and the employees it may

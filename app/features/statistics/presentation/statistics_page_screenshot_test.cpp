@@ -63,15 +63,21 @@ private slots:
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_"_s + name).isEmpty());
     }
 
-    // The products tab's stock view over the demo shop, and a filter's search open over it.
+    // The products tab's three views over the demo shop (sales and goods received over the last
+    // month), and a filter's search open over it.
     void productViews_data() {
+        QTest::addColumn<int>("view");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("search");
-        QTest::newRow("stock") << false << false;
-        QTest::newRow("stock_dark") << true << false;
-        QTest::newRow("search") << false << true;
+        const char* names[] = {"sales", "stock", "kirim"};
+        for (int view = 0; view < 3; ++view) {
+            QTest::addRow("%s", names[view]) << view << false << false;
+            QTest::addRow("%s_dark", names[view]) << view << true << false;
+        }
+        QTest::newRow("search") << int(ProductStatsView::stock) << false << true;
     }
     void productViews() {
+        QFETCH(int, view);
         QFETCH(bool, dark);
         QFETCH(bool, search);
         const auto restore = qScopeGuard([] { AppTheme::apply(Brightness::Light); });
@@ -84,7 +90,10 @@ private slots:
         rig.settle();
         auto* tab = qobject_cast<StatsProductsTab*>(page->content());
         QVERIFY(tab);
-        tab->viewButton(ProductStatsView::stock)->click();
+        tab->viewButton(ProductStatsView(view))->click();
+        const QDate today = rig.container().read(productStatsQueryProvider).start;
+        if (view != int(ProductStatsView::stock))
+            rig.container().notifier(productStatsQueryProvider).setRange(today.addDays(-29), today);
         rig.settle();
         if (search) {
             tab->chips()[0]->click();

@@ -69,6 +69,7 @@ StatsSection::StatsSection(Options o, QWidget* parent) : QFrame(parent), titleCo
     setObjectName(u"statsSection"_s);
     setProperty("role", u"outlinedBox"_s);
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
 
@@ -127,7 +128,21 @@ StatsSection::StatsSection(Options o, QWidget* parent) : QFrame(parent), titleCo
 
 bool StatsSection::hasContent() const {
     const bool rows = model_ && model_->rowCount() > 0;
-    return rows || !empty_->text().isEmpty() || trailing_;
+    return rows || !empty_->text().isEmpty() || trailing_ || !blocks_.isEmpty();
+}
+
+void StatsSection::addAboveRows(QWidget* widget) {
+    widget->setParent(this);
+    column_->insertWidget(column_->indexOf(rows_), widget);
+    blocks_ << widget;
+    refresh();
+}
+
+void StatsSection::addBelowRows(QWidget* widget) {
+    widget->setParent(this);
+    column_->addWidget(widget);
+    blocks_ << widget;
+    refresh();
 }
 
 void StatsSection::setTitle(const QString& title) { title_->setText(title); }

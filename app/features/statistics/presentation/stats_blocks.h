@@ -35,6 +35,10 @@ public:
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     void setEmptyText(const QString& text);
+    // A block over the rows (a headline card, a spinner, an error line) or under them (a
+    // divider and a total); the section takes it.
+    void addAboveRows(QWidget* widget);
+    void addBelowRows(QWidget* widget);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     QLabel* emptyLabel() const { return empty_; }
@@ -55,6 +59,8 @@ private:
 
     std::optional<QColor> titleColor_;
     QAbstractItemModel* model_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QList<QWidget*> blocks_;
     bool hiddenForNothing_ = false;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;

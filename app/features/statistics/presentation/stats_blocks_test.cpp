@@ -111,6 +111,24 @@ private slots:
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         model.setRows({ProductStatRow{u"A"_s}, ProductStatRow{{}, {}, {}, {}, {}, {}, {}, true}});
         QCOMPARE(resets.size(), 0);
+
+        // Made rows: only those asked for, each once; a later list replaces them.
+        QList<int> made;
+        ProductStatRowsModel lazy;
+        lazy.setRows(10000, [&made](int row) {
+            made << row;
+            return ProductStatRow{QString::number(row)};
+        });
+        QCOMPARE(lazy.rowCount(), 10000);
+        QCOMPARE(lazy.index(9999).data().toString(), u"9999"_s);
+        QCOMPARE(lazy.rowAt(9999)->title, u"9999"_s);
+        QVERIFY(!lazy.rowAt(10000));
+        QCOMPARE(made, QList<int>{9999});
+        lazy.setRows({ProductStatRow{u"A"_s}});
+        QCOMPARE(lazy.rowCount(), 1);
+        QCOMPARE(lazy.rowAt(0)->title, u"A"_s);
+        model.setRows(3, [](int row) { return ProductStatRow{QString::number(row)}; });
+        QCOMPARE(model.index(2).data().toString(), u"2"_s);
     }
 
     void twoColumnsFrom900_data() {

@@ -4,14 +4,16 @@
 #include "features/statistics/statistics_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/progress_line.h"
+#include "theme/app_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,8 +21,9 @@ using namespace Qt::StringLiterals;
 namespace stats {
 
 FilterSearchDialog::FilterSearchDialog(Clock& clock, QString title, Search search,
-                                       std::shared_ptr<std::optional<ProductFilterOption>> picked, QWidget* parent)
-    : DialogContent(parent), clock_(clock), search_(std::move(search)), picked_(std::move(picked)) {
+                                       std::shared_ptr<std::optional<ProductFilterOption>> picked, char16_t glyph,
+                                       QWidget* parent)
+    : DialogContent(parent), clock_(clock), search_(std::move(search)), glyph_(glyph), picked_(std::move(picked)) {
     setObjectName(u"filterSearchDialog"_s);
     setFixedSize(480 - 48, 420 - 48);  // the frame's padding makes up the rest
     auto* column = new QVBoxLayout(this);
@@ -33,16 +36,19 @@ FilterSearchDialog::FilterSearchDialog(Clock& clock, QString title, Search searc
     field_->setObjectName(u"filterSearchField"_s);
     field_->setClearButtonEnabled(true);
     column->addWidget(field_);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedHeight(3);
+    // Animated on the window's clock: a style's busy bar would keep a timer of its own running.
+    progress_ = new ProgressLine(3, this);
     column->addWidget(progress_);
     list_ = new QListWidget(this);
     list_->setObjectName(u"filterSearchOptions"_s);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setProperty("role", u"plainList"_s);
+    list_->setUniformItemSizes(true);
+    list_->setIconSize(QSize(20, 20));
+    list_->setCursor(Qt::PointingHandCursor);
     column->addWidget(list_, 1);
-    empty_ = new QLabel(this);
+    empty_ = plainLabel(u"secondary"_s, this, true);
+    empty_->setObjectName(u"filterSearchEmpty"_s);
     empty_->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
     auto* actions = new QHBoxLayout;
@@ -83,7 +89,12 @@ QCoro::Task<void> FilterSearchDialog::run(QPointer<FilterSearchDialog> self, QSt
 void FilterSearchDialog::render() {
     progress_->setVisible(loading_);
     list_->clear();
-    for (const ProductFilterOption& option : options_) list_->addItem(option.name);
+    const QIcon icon = glyph_ ? glyphIcon(glyph_, AppTheme::colors().secondaryText, 20) : QIcon();
+    for (const ProductFilterOption& option : options_) {
+        auto* item = new QListWidgetItem(icon, option.name, list_);
+        item->setSizeHint(QSize(0, 40));
+        item->setToolTip(option.name);
+    }
     const bool nothing = options_.isEmpty() && !loading_;
     empty_->setVisible(nothing);
     list_->setVisible(!nothing);
@@ -98,11 +109,11 @@ void FilterSearchDialog::retranslate() {
 void FilterSearchDialog::dialogClosed() { pending_.cancel(); }
 
 QCoro::Task<std::optional<ProductFilterOption>> pickFilterOption(QWidget* context, Clock& clock, QString title,
-                                                                 FilterSearchDialog::Search search) {
+                                                                 FilterSearchDialog::Search search, char16_t glyph) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return std::nullopt;
     auto picked = std::make_shared<std::optional<ProductFilterOption>>();
-    auto* content = new FilterSearchDialog(clock, std::move(title), std::move(search), picked);
+    auto* content = new FilterSearchDialog(clock, std::move(title), std::move(search), picked, glyph);
     OverlayDialog* dialog =
         host->open(content, {.dismissible = true, .width = 480, .maxWidth = 480, .initialFocus = content->field()});
     const QVariant answer = co_await dialog->result();

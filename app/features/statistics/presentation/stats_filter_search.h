@@ -16,7 +16,7 @@ class AppButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
+class ProgressLine;
 
 namespace stats {
 
@@ -26,13 +26,15 @@ public:
     using Search = std::function<QCoro::Task<QList<ProductFilterOption>>(QString text)>;
     static constexpr int debounceMs = 300;
 
+    // glyph: the options' icon (a supplier, a product, a client); none without.
     FilterSearchDialog(Clock& clock, QString title, Search search,
-                       std::shared_ptr<std::optional<ProductFilterOption>> picked, QWidget* parent = nullptr);
+                       std::shared_ptr<std::optional<ProductFilterOption>> picked, char16_t glyph = 0,
+                       QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
     QListWidget* list() const { return list_; }
     QLabel* emptyLabel() const { return empty_; }
-    QProgressBar* progress() const { return progress_; }
+    ProgressLine* progress() const { return progress_; }
     bool loading() const { return loading_; }
     AppButton* cancelButton() const { return cancel_; }
     void choose(int row);
@@ -47,6 +49,7 @@ private:
 
     Clock& clock_;
     Search search_;
+    char16_t glyph_ = 0;
     std::shared_ptr<std::optional<ProductFilterOption>> picked_;
     Timer pending_;
     QList<ProductFilterOption> options_;
@@ -54,7 +57,7 @@ private:
     int requests_ = 0;
     QLabel* title_ = nullptr;
     QLineEdit* field_ = nullptr;
-    QProgressBar* progress_ = nullptr;
+    ProgressLine* progress_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* empty_ = nullptr;
     AppButton* cancel_ = nullptr;
@@ -62,6 +65,6 @@ private:
 
 // The option chosen; none when the dialog closed without one.
 QCoro::Task<std::optional<ProductFilterOption>> pickFilterOption(QWidget* context, Clock& clock, QString title,
-                                                                 FilterSearchDialog::Search search);
+                                                                 FilterSearchDialog::Search search, char16_t glyph = 0);
 
 }  // namespace stats

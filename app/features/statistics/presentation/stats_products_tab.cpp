@@ -5,13 +5,14 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/statistics/presentation/stats_filter_search.h"
+#include "features/statistics/presentation/stats_kirim_view.h"
 #include "features/statistics/presentation/stats_panels.h"
 #include "features/statistics/presentation/stats_period_button.h"
+#include "features/statistics/presentation/stats_sales_view.h"
 #include "features/statistics/presentation/stats_stock_view.h"
-#include "features/statistics/statistics_routes.h"
 #include "features/statistics/statistics_texts.h"
-#include "router/placeholder_page.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "theme/app_theme.h"
@@ -70,21 +71,27 @@ void StatsProductsTab::build() {
     const ProductStatsQuery query = container_.read(productStatsQueryProvider);
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(8);
-    auto* views = new QButtonGroup(page_);
+    // The three views as one segmented choice.
+    auto* segments = new QWidget(page_);
+    segments->setObjectName(u"statsViewChoice"_s);
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(4);
+    auto* views = new QButtonGroup(segments);
     views->setExclusive(true);
     const char* names[] = {"statsViewSales", "statsViewStock", "statsViewKirim"};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QToolButton(page_);
+        auto* button = new AppButton(AppButton::Variant::Chip, segments);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCursor(Qt::PointingHandCursor);
         views->addButton(button, i);
         viewButtons_[i] = button;
-        toolbar->addWidget(button);
-        connect(button, &QToolButton::clicked, this,
+        segmentRow->addWidget(button);
+        connect(button, &QPushButton::clicked, this,
                 [this, i] { container_.notifier(productStatsQueryProvider).setView(ProductStatsView(i)); });
     }
+    toolbar->addWidget(segments);
     toolbar->addSpacing(8);
     period_ = new StatsPeriodButton(
         container_,
@@ -136,12 +143,8 @@ void StatsProductsTab::render() {
     delete view_;
     switch (query.view) {
     case ProductStatsView::stock: view_ = new StockView(container_, page_); break;
-    case ProductStatsView::sales:
-        view_ = new PlaceholderPage(u"SalesView"_s, QStringView(StatisticsPaths::statistics).toString(), page_);
-        break;
-    case ProductStatsView::kirim:
-        view_ = new PlaceholderPage(u"KirimView"_s, QStringView(StatisticsPaths::statistics).toString(), page_);
-        break;
+    case ProductStatsView::sales: view_ = new SalesView(container_, page_); break;
+    case ProductStatsView::kirim: view_ = new KirimView(container_, page_); break;
     }
     viewHost_->addWidget(view_);
 }
@@ -149,11 +152,14 @@ void StatsProductsTab::render() {
 void StatsProductsTab::renderFilters(const ProductStatsQuery& query) {
     // Built afresh from the query each time: a new supplier or view gives new chips.
     // A chip's own press may have led here: it goes once its signal is done.
-    for (QList<QToolButton*>* list : {&chips_, &chipClears_})
-        for (QToolButton* b : *list) {
-            b->hide();
-            b->deleteLater();
-        }
+    for (AppButton* b : chips_) {
+        b->hide();
+        b->deleteLater();
+    }
+    for (QToolButton* b : chipClears_) {
+        b->hide();
+        b->deleteLater();
+    }
     chips_.clear();
     chipClears_.clear();
     while (QLayoutItem* item = filters_->takeAt(0)) delete item;
@@ -173,9 +179,8 @@ void StatsProductsTab::renderFilters(const ProductStatsQuery& query) {
                       ProductFilterKind::client};
     const QColor icon = AppTheme::colors().secondaryText;
     for (const Chip& chip : chips) {
-        auto* button = new QToolButton(page_);
+        auto* button = new AppButton(AppButton::Variant::Chip, page_);
         button->setObjectName(u"statsFilterChip"_s);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCursor(Qt::PointingHandCursor);
         button->setCheckable(true);
         button->setChecked(chip.value.has_value());
@@ -186,7 +191,7 @@ void StatsProductsTab::renderFilters(const ProductStatsQuery& query) {
         const ProductFilterKind kind = chip.kind;
         const QString title = chip.label;
         // The press opens the search and leaves the chip's checked look to the query.
-        connect(button, &QToolButton::clicked, this, [this, button, kind, title] {
+        connect(button, &QPushButton::clicked, this, [this, button, kind, title] {
             button->setChecked(!button->isChecked());
             spawn(pickFilter(this, kind, title), this);
         });
@@ -207,7 +212,10 @@ QCoro::Task<void> StatsProductsTab::pickFilter(QPointer<StatsProductsTab> self, 
     Clock& clock = container.read(clockProvider);
     const std::optional<ProductFilterOption> chosen = co_await pickFilterOption(
         self, clock, title,
-        [&container, kind](QString text) { return searchProductFilterOptions(container, text, kind); });
+        [&container, kind](QString text) { return searchProductFilterOptions(container, text, kind); },
+        kind == ProductFilterKind::supplier  ? icons::localShipping
+        : kind == ProductFilterKind::product ? icons::inventory
+                                             : icons::person);
     if (!self || !chosen) co_return;
     self->applyFilter(kind, chosen);
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AppButton;
 class CurrencyDropdown;
 class ProviderContainer;
 class QStackedWidget;
@@ -33,12 +34,12 @@ public:
 
     bool showsContent() const;
     StatsNoAccess* noAccess() const { return noAccess_; }
-    QToolButton* viewButton(ProductStatsView view) const { return viewButtons_[int(view)]; }
+    AppButton* viewButton(ProductStatsView view) const { return viewButtons_[int(view)]; }
     StatsPeriodButton* periodButton() const { return period_; }
     CurrencyDropdown* currencyDropdown() const { return currency_; }
     QToolButton* refreshButton() const { return refresh_; }
     // The filter chips, supplier, product and (in the sales view) client; each with its clear mark.
-    QList<QToolButton*> chips() const { return chips_; }
+    QList<AppButton*> chips() const { return chips_; }
     QList<QToolButton*> chipClears() const { return chipClears_; }
     // Opens the chip's search and applies the option chosen there.
     static QCoro::Task<void> pickFilter(QPointer<StatsProductsTab> self, ProductFilterKind kind, QString title);
@@ -63,13 +64,13 @@ private:
     StatsNoAccess* noAccess_ = nullptr;
     QWidget* page_ = nullptr;
     QVBoxLayout* viewHost_ = nullptr;
-    QToolButton* viewButtons_[3] = {};
+    AppButton* viewButtons_[3] = {};
     StatsPeriodButton* period_ = nullptr;
     CurrencyDropdown* currency_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QWidget* view_ = nullptr;
     QHBoxLayout* filters_ = nullptr;
-    QList<QToolButton*> chips_;
+    QList<AppButton*> chips_;
     QList<QToolButton*> chipClears_;
     Subscriptions subscriptions_;
     Subscriptions data_;

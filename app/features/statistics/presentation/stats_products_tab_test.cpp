@@ -7,6 +7,7 @@
 #include "features/statistics/presentation/stats_panels.h"
 #include "features/statistics/presentation/stats_period_button.h"
 #include "features/statistics/statistics_texts.h"
+#include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -55,7 +56,7 @@ Json optionsOf(QStringList names) {
 
 QStringList chipTexts(StatsProductsTab* tab) {
     QStringList out;
-    for (QToolButton* chip : tab->chips()) out << chip->toolTip() + (chip->isChecked() ? u" [x]"_s : QString());
+    for (AppButton* chip : tab->chips()) out << chip->toolTip() + (chip->isChecked() ? u" [x]"_s : QString());
     return out;
 }
 

@@ -11,16 +11,18 @@
 #include "router/navigator.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/fonts.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -44,49 +46,62 @@ QString coverageDaysText(double estimatedDays) {
     return l10n::tr(u"≈ %1 дн.", u"≈ %1 kun").arg(days);
 }
 
+const ProductBlock& stockFilterBlock(const ProductStatistics& stats, StockFilter filter) {
+    switch (filter) {
+    case StockFilter::outOfStock: return stats.outOfStock;
+    case StockFilter::lowStock: return stats.lowStock;
+    case StockFilter::deadStock: break;
+    }
+    return stats.deadStock;
+}
+
+ProductStatRow stockFilterRow(const ProductStatItem& item, StockFilter filter, const std::optional<QString>& code) {
+    switch (filter) {
+    case StockFilter::outOfStock:
+        return ProductStatRow{item.name, item.code, {}, statsQty(item.quantity), AppColors::errorColor()};
+    case StockFilter::lowStock:
+        return ProductStatRow{item.name,
+                              item.code,
+                              {},
+                              statsQty(item.quantity) + u" / "_s + statsQty(item.threshold),
+                              AppColors::attention()};
+    case StockFilter::deadStock: break;
+    }
+    return ProductStatRow{item.name, item.code, statsQty(item.quantity), statsMoney(code, item.value)};
+}
+
 QList<ProductStatRow> stockFilterRows(const ProductStatistics& stats, StockFilter filter,
                                       const std::optional<QString>& code) {
     QList<ProductStatRow> rows;
-    switch (filter) {
-    case StockFilter::outOfStock:
-        for (const ProductStatItem& item : stats.outOfStock.items)
-            rows << ProductStatRow{item.name, item.code, {}, statsQty(item.quantity), AppColors::errorColor()};
-        break;
-    case StockFilter::lowStock:
-        for (const ProductStatItem& item : stats.lowStock.items)
-            rows << ProductStatRow{item.name,
-                                   item.code,
-                                   {},
-                                   statsQty(item.quantity) + u" / "_s + statsQty(item.threshold),
-                                   AppColors::attention()};
-        break;
-    case StockFilter::deadStock:
-        for (const ProductStatItem& item : stats.deadStock.items)
-            rows << ProductStatRow{item.name, item.code, statsQty(item.quantity), statsMoney(code, item.value)};
-        break;
-    }
+    for (const ProductStatItem& item : stockFilterBlock(stats, filter).items)
+        rows << stockFilterRow(item, filter, code);
     return rows;
+}
+
+ProductStatRow negativeMarginRow(const ProductStatItem& item, const std::optional<QString>& code) {
+    return ProductStatRow{item.name, item.code, statsMoney(code, item.price) + u" / "_s + statsMoney(code, item.cost),
+                          u"-"_s + statsMoney(code, item.lossPerUnit), AppColors::errorColor()};
 }
 
 QList<ProductStatRow> negativeMarginRows(const ProductBlock& block, const std::optional<QString>& code) {
     QList<ProductStatRow> rows;
     rows.reserve(block.items.size());
-    for (const ProductStatItem& item : block.items)
-        rows << ProductStatRow{item.name, item.code,
-                               statsMoney(code, item.price) + u" / "_s + statsMoney(code, item.cost),
-                               u"-"_s + statsMoney(code, item.lossPerUnit), AppColors::errorColor()};
+    for (const ProductStatItem& item : block.items) rows << negativeMarginRow(item, code);
     return rows;
+}
+
+ProductStatRow coverageRow(const StockCoverageItem& item) {
+    return ProductStatRow{
+        item.name,
+        {},
+        l10n::tr(u"В среднем за день: ", u"Kuniga o‘rtacha ") + coverageAverageText(item.dailyAverage),
+        coverageDaysText(item.estimatedDays)};
 }
 
 QList<ProductStatRow> coverageRows(const StockCoverage& coverage) {
     QList<ProductStatRow> rows;
     rows.reserve(coverage.items.size());
-    for (const StockCoverageItem& item : coverage.items)
-        rows << ProductStatRow{
-            item.name,
-            {},
-            l10n::tr(u"В среднем за день: ", u"Kuniga o‘rtacha ") + coverageAverageText(item.dailyAverage),
-            coverageDaysText(item.estimatedDays)};
+    for (const StockCoverageItem& item : coverage.items) rows << coverageRow(item);
     return rows;
 }
 
@@ -119,18 +134,14 @@ ProductStatTile::ProductStatTile(QString title, int count, std::optional<QColor>
     titleLabel->setPalette(muted);
     column->addWidget(titleLabel);
     count_ = new QLabel(QString::number(count), this);
-    QFont big = count_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    big.setBold(true);
-    count_->setFont(big);
+    // The theme's fonts are sized in pixels: a point size to scale is not there.
+    count_->setFont(theme::uiFont(24, QFont::Bold));
     QPalette accentPalette = count_->palette();
     accentPalette.setColor(QPalette::WindowText, this->accent());
     count_->setPalette(accentPalette);
     column->addWidget(count_);
     subtitle_ = new QLabel(subtitle.value_or(QString()), this);
-    QFont small = subtitle_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    subtitle_->setFont(small);
+    subtitle_->setFont(theme::uiFont(12));
     subtitle_->setPalette(muted);
     subtitle_->setVisible(subtitle.has_value());
     column->addWidget(subtitle_);
@@ -184,11 +195,7 @@ StockView::StockView(ProviderContainer& container, QWidget* parent) : QWidget(pa
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
-    auto* progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedHeight(3);
-    progress_ = progress;
+    progress_ = new ProgressLine(3, this);
     layout_->addWidget(progress_);
     spinner_ = new Spinner(36, 4, {}, this);
     layout_->addWidget(spinner_, 0, Qt::AlignHCenter);
@@ -204,6 +211,15 @@ StockView::StockView(ProviderContainer& container, QWidget* parent) : QWidget(pa
 }
 
 StockView::~StockView() = default;
+
+void StockView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The content holds its texts and colours: laid out again in the new language or theme.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        shown_.reset();
+        render();
+    }
+}
 
 bool StockView::showsSpinner() const { return !spinner_->isHidden(); }
 
@@ -232,11 +248,33 @@ void StockView::render() {
     }
     shown_ = *stats;
     code_ = code;
-    delete content_;
-    content_ = nullptr;
-    tiles_[0] = tiles_[1] = tiles_[2] = nullptr;
+    // Built anew for each answer; the selection outlives it. The old one goes once the event that
+    // led here is done.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new StockContent(*stats, code, selected_, this);
+    connect(content_, &StockContent::selectedChanged, this, [this](StockFilter filter) { selected_ = filter; });
+    connect(content_, &StockContent::supplierActivated, this,
+            [this](qint64 id) { container_.read(navigatorProvider).push(u"/suppliers/%1"_s.arg(id)); });
+    layout_->addWidget(content_);
+}
 
-    // Built anew for each answer; the selection outlives it. The models go with the content.
+void StockView::select(StockFilter filter) {
+    selected_ = filter;
+    if (content_) content_->select(filter);
+}
+
+StockContent::StockContent(ProductStatistics statistics, std::optional<QString> currencyCode, StockFilter selected,
+                           QWidget* parent)
+    : QWidget(parent), stats_(std::move(statistics)), code_(std::move(currencyCode)), selected_(selected) {
+    setObjectName(u"stockContent"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ProductStatistics* stats = &stats_;
+    const std::optional<QString>& code = code_;
+    // The models go with the columns.
     auto* models = new QObject;
     QList<QWidget*> left;
     QList<QWidget*> right;
@@ -282,10 +320,10 @@ void StockView::render() {
     selectedSection_->setObjectName(u"stockSelectedSection"_s);
     left << selectedSection_;
 
-    negativeSection_ = nullptr;
     if (stats->negativeMargin.count > 0) {
         auto* model = new ProductStatRowsModel(models);
-        model->setRows(negativeMarginRows(stats->negativeMargin, code));
+        model->setRows(int(stats->negativeMargin.items.size()),
+                       [this](int row) { return negativeMarginRow(stats_.negativeMargin.items[row], code_); });
         negativeSection_ = new StatsSection(
             {StatsStrings::negativeMargin(),
              QString::number(stats->negativeMargin.count) + u" • "_s + statsMoney(code, stats->negativeMargin.amount),
@@ -297,10 +335,10 @@ void StockView::render() {
         negativeSection_->setObjectName(u"stockNegativeMargin"_s);
         right << negativeSection_;
     }
-    coverageSection_ = nullptr;
     if (stats->coverage) {
         auto* model = new ProductStatRowsModel(models);
-        model->setRows(coverageRows(*stats->coverage));
+        model->setRows(int(stats->coverage->items.size()),
+                       [this](int row) { return coverageRow(stats_.coverage->items[row]); });
         coverageSection_ = new StatsSection({StatsStrings::coverageTitle(),
                                              StatsStrings::coverageWindow(stats->coverage->windowDays),
                                              {},
@@ -311,43 +349,42 @@ void StockView::render() {
         coverageSection_->setObjectName(u"stockCoverage"_s);
         right << coverageSection_;
     }
-    supplierSection_ = nullptr;
     if (!stats->bySupplier.isEmpty()) {
-        supplierRows_ = new ProductStatRowsModel(models);
-        supplierRows_->setRows(supplierGroupRows(stats->bySupplier, code));
+        auto* supplierRows = new ProductStatRowsModel(models);
+        supplierRows->setRows(supplierGroupRows(stats->bySupplier, code));
         supplierSection_ = new StatsSection(
-            {StatsStrings::bySupplier(), QString(), {}, nullptr, supplierRows_, new ProductStatRowDelegate, {}});
+            {StatsStrings::bySupplier(), QString(), {}, nullptr, supplierRows, new ProductStatRowDelegate, {}});
         supplierSection_->setObjectName(u"stockBySupplier"_s);
-        connect(supplierSection_, &StatsSection::rowActivated, this, [this](int row) { openSupplier(row); });
+        connect(supplierSection_, &StatsSection::rowActivated, this, [this](int row) {
+            if (row < 0 || row >= stats_.bySupplier.size()) return;
+            if (const std::optional<qint64> id = stats_.bySupplier[row].supplierId) emit supplierActivated(*id);
+        });
         right << supplierSection_;
     }
     columns_ = new StatsTwoColumns(left, right, 1, 1, this);
     models->setParent(columns_);
-    content_ = columns_;
-    layout_->addWidget(content_);
+    layout->addWidget(columns_);
     renderSelected();
 }
 
-void StockView::select(StockFilter filter) {
+void StockContent::select(StockFilter filter) {
+    if (selected_ == filter) return;
     selected_ = filter;
     renderSelected();
+    emit selectedChanged(filter);
 }
 
-void StockView::renderSelected() {
-    if (!shown_ || !selectedSection_) return;
+void StockContent::renderSelected() {
     for (int i = 0; i < 3; ++i) tiles_[i]->setSelected(StockFilter(i) == selected_);
     const QString titles[] = {StatsStrings::outOfStock(), StatsStrings::lowStock(), StatsStrings::deadStock()};
     selectedSection_->setTitle(titles[int(selected_)]);
-    selectedSection_->setSubtitle(selected_ == StockFilter::deadStock ? StatsStrings::deadStockHint(shown_->deadDays)
+    selectedSection_->setSubtitle(selected_ == StockFilter::deadStock ? StatsStrings::deadStockHint(stats_.deadDays)
                                                                       : QString());
-    selectedRows_->setRows(stockFilterRows(*shown_, selected_, code_));
-}
-
-void StockView::openSupplier(int row) {
-    if (!shown_ || row < 0 || row >= shown_->bySupplier.size()) return;
-    const std::optional<qint64> id = shown_->bySupplier[row].supplierId;
-    if (!id) return;
-    container_.read(navigatorProvider).push(u"/suppliers/%1"_s.arg(*id));
+    // Formatted as they come into view: the dead stock may list thousands.
+    const QList<ProductStatItem>& items = stockFilterBlock(stats_, selected_).items;
+    selectedRows_->setRows(int(items.size()), [this, filter = selected_](int row) {
+        return stockFilterRow(stockFilterBlock(stats_, filter).items[row], filter, code_);
+    });
 }
 
 }  // namespace stats

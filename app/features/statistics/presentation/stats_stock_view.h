@@ -29,9 +29,13 @@ QString coverageAverageText(double dailyAverage);
 // "≈ 13 kun": the days rounded up when above 0, else 0.
 QString coverageDaysText(double estimatedDays);
 
+const ProductBlock& stockFilterBlock(const ProductStatistics& stats, StockFilter filter);
+ProductStatRow stockFilterRow(const ProductStatItem& item, StockFilter filter, const std::optional<QString>& code);
 QList<ProductStatRow> stockFilterRows(const ProductStatistics& stats, StockFilter filter,
                                       const std::optional<QString>& code);
+ProductStatRow negativeMarginRow(const ProductStatItem& item, const std::optional<QString>& code);
 QList<ProductStatRow> negativeMarginRows(const ProductBlock& block, const std::optional<QString>& code);
+ProductStatRow coverageRow(const StockCoverageItem& item);
 QList<ProductStatRow> coverageRows(const StockCoverage& coverage);
 // A group with a supplier id is tappable; one without a name reads "Boshqa".
 QList<ProductStatRow> supplierGroupRows(const QList<SupplierStockGroup>& groups, const std::optional<QString>& code);
@@ -62,11 +66,12 @@ private:
     QLabel* subtitle_ = nullptr;
 };
 
-class StockView : public QWidget {
+// One answer laid out: the value card, the tiles over the chosen tile's list, and beside them
+// the losses, the coverage and the suppliers. Built anew for each answer.
+class StockContent : public QWidget {
     Q_OBJECT
 public:
-    explicit StockView(ProviderContainer& container, QWidget* parent = nullptr);
-    ~StockView() override;
+    StockContent(ProductStatistics stats, std::optional<QString> code, StockFilter selected, QWidget* parent = nullptr);
 
     StockFilter selected() const { return selected_; }
     void select(StockFilter filter);
@@ -76,14 +81,54 @@ public:
     StatsSection* coverageSection() const { return coverageSection_; }
     StatsSection* supplierSection() const { return supplierSection_; }
     StatsTwoColumns* columns() const { return columns_; }
+    QWidget* stockValueCard() const { return valueCard_; }
+
+signals:
+    void selectedChanged(StockFilter filter);
+    // A supplier's group with an id was tapped.
+    void supplierActivated(qint64 supplierId);
+
+private:
+    void renderSelected();
+
+    const ProductStatistics stats_;
+    const std::optional<QString> code_;
+    StockFilter selected_;
+    StatsTwoColumns* columns_ = nullptr;
+    QWidget* valueCard_ = nullptr;
+    ProductStatTile* tiles_[3] = {};
+    StatsSection* selectedSection_ = nullptr;
+    ProductStatRowsModel* selectedRows_ = nullptr;
+    StatsSection* negativeSection_ = nullptr;
+    StatsSection* coverageSection_ = nullptr;
+    StatsSection* supplierSection_ = nullptr;
+};
+
+class StockView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StockView(ProviderContainer& container, QWidget* parent = nullptr);
+    ~StockView() override;
+
+    StockFilter selected() const { return selected_; }
+    void select(StockFilter filter);
+    // The shown answer's parts; none before one arrived.
+    StockContent* content() const { return content_; }
+    ProductStatTile* tile(StockFilter filter) const { return content_ ? content_->tile(filter) : nullptr; }
+    StatsSection* selectedSection() const { return content_ ? content_->selectedSection() : nullptr; }
+    StatsSection* negativeMarginSection() const { return content_ ? content_->negativeMarginSection() : nullptr; }
+    StatsSection* coverageSection() const { return content_ ? content_->coverageSection() : nullptr; }
+    StatsSection* supplierSection() const { return content_ ? content_->supplierSection() : nullptr; }
+    StatsTwoColumns* columns() const { return content_ ? content_->columns() : nullptr; }
+    QWidget* stockValueCard() const { return content_ ? content_->stockValueCard() : nullptr; }
     StatsErrorView* errorView() const { return error_; }
     bool showsSpinner() const;
-    QWidget* stockValueCard() const { return valueCard_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void render();
-    void renderSelected();
-    void openSupplier(int row);
 
     ProviderContainer& container_;
     StockFilter selected_ = StockFilter::outOfStock;
@@ -93,16 +138,7 @@ private:
     QWidget* progress_ = nullptr;
     QWidget* spinner_ = nullptr;
     StatsErrorView* error_ = nullptr;
-    QWidget* content_ = nullptr;
-    StatsTwoColumns* columns_ = nullptr;
-    QWidget* valueCard_ = nullptr;
-    ProductStatTile* tiles_[3] = {};
-    StatsSection* selectedSection_ = nullptr;
-    ProductStatRowsModel* selectedRows_ = nullptr;
-    StatsSection* negativeSection_ = nullptr;
-    StatsSection* coverageSection_ = nullptr;
-    StatsSection* supplierSection_ = nullptr;
-    ProductStatRowsModel* supplierRows_ = nullptr;
+    StockContent* content_ = nullptr;
     Subscriptions subscriptions_;
 };
 
