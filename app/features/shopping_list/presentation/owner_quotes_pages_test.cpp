@@ -4,6 +4,8 @@
 #include "features/shopping_list/presentation/shopping_list_quote_detail_page.h"
 #include "features/shopping_list/presentation/shopping_list_quotes_page.h"
 #include "features/shopping_list/presentation/sl_widgets.h"
+#include "features/shopping_list/shopping_list_routes.h"
+#include "router/route.h"
 #include "shared/l10n/l10n.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -186,6 +188,42 @@ private slots:
     }
 };
 
+// Path ids that are not integers: the list is not found and nothing is asked for.
+class ShoppingListRouteIdsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void cleanupTestCase() { l10n::setLanguage(u"uz"); }
+
+    void notIntegerIdsShowNotFound_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("param");
+        QTest::newRow("quote form") << u"/shopping-list/pending-shares/:shareId/quote"_s << u"shareId"_s;
+        QTest::newRow("quotes") << u"/shopping-list/lists/:listId/quotes"_s << u"listId"_s;
+        QTest::newRow("quote") << u"/shopping-list/lists/:listId/quotes/:quoteId"_s << u"quoteId"_s;
+    }
+    void notIntegerIdsShowNotFound() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, param);
+        UiRig ui;
+        scriptScope(ui.rig);
+        const QList<RouteDef> routes = sl::shoppingListRoutes();
+        const auto route =
+            std::find_if(routes.begin(), routes.end(), [&](const RouteDef& r) { return r.pattern == pattern; });
+        QVERIFY(route != routes.end());
+        RouteMatch m;
+        m.pattern = pattern;
+        m.params = {{u"shareId"_s, u"4"_s}, {u"listId"_s, u"5"_s}, {u"quoteId"_s, u"9"_s}};
+        m.params[param] = u"x1"_s;
+        const int before = int(ui.rig.service.requests().size());
+        QWidget* page = ui.show(route->build(ui.container(), m));
+        QCOMPARE(ui.visibleTexts(page), QStringList{u"Список покупок не найден"_s});
+        for (const auto& r : ui.rig.service.requests().mid(before))
+            QVERIFY2(!r.path.contains(u"quote"_s), qPrintable(r.path));
+    }
+};
+
+BEXLORA_TEST(ShoppingListRouteIdsTest)
 BEXLORA_TEST(QuoteDetailPageTest)
 BEXLORA_TEST(QuotesPageTest)
 #include "owner_quotes_pages_test.moc"
