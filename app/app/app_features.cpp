@@ -29,6 +29,7 @@
 #include "features/shell/shell_feature.h"
 #include "features/shop/shop_feature.h"
 #include "features/shop_chat/shop_chat_feature.h"
+#include "features/shopping_list/shopping_list_feature.h"
 #include "features/sklad/sklad_feature.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/statistics/statistics_feature.h"
@@ -67,6 +68,7 @@ QList<Feature> appFeatures() {
         telegramMailingsFeature(),
         sellerActivityFeature(),
         planned::shoppingList(),
+        shoppingListFeature(),
         planned::todo(),
         rentalsFeature(),
         planned::faq(),

@@ -40,14 +40,7 @@ QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> shoppingListRoutes() {
-    return {page(u"/shopping-list"_s, u"ShoppingListPage"_s),
-            page(u"/shopping-list/pending-shares"_s, u"SupplierPendingSharesPage"_s),
-            page(u"/shopping-list/pending-shares/:shareId/quote"_s, u"SupplierQuoteCreatePage"_s),
-            page(u"/shopping-list/lists/:listId/quotes"_s, u"ShoppingListQuotesPage"_s),
-            page(u"/shopping-list/lists/:listId/quotes/:quoteId"_s, u"ShoppingListQuoteDetailPage"_s),
-            page(u"/shopping-list/shared/:uuid"_s, u"SharedShoppingListPage"_s)};
-}
+QList<RouteDef> shoppingListRoutes() { return {page(u"/shopping-list"_s, u"ShoppingListPage"_s)}; }
 
 QList<RouteDef> todoRoutes() { return {page(u"/todo"_s, u"TodoPage"_s)}; }
 

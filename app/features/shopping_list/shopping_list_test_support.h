@@ -41,6 +41,17 @@ struct Rig : shoptest::Rig {
     }
     // Lets what is in flight settle.
     void settle() { tc->settle(); }
+
+    // Signs in with shops 3 and 4 on offer (selects neither).
+    void offerShops() {
+        service.reply("GET", QStringLiteral("api/mobile/shops/{shop}"),
+                      Reply::json(200, Json{{"data", {{"id", 3}, {"user_type", "OWNER"}}}}));
+        service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"),
+                      Reply::json(200, Json{{"data",
+                                             {{{"id", 3}, {"name", "Bir"}, {"user_type", "OWNER"}},
+                                              {{"id", 4}, {"name", "Ikki"}, {"user_type", "OWNER"}}}}}));
+        signIn();
+    }
 };
 
 }  // namespace shoppinglisttest

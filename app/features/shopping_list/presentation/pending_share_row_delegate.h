@@ -1,0 +1,33 @@
+#pragma once
+// Paints one pending request: the list's name with the sending shop, its creator and the items
+// count below; the share's badge and the quote's; the date; and, unless the quote was accepted,
+// the reject and quote buttons. Which button a click hit is read once by the page.
+#include <QtWidgets/QStyledItemDelegate>
+
+namespace shoppinglist {
+
+class PendingShareRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Hit { row, reject, quote };
+    static constexpr int rowHeight = 104;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The two buttons' places on a row.
+    static QRect rejectRect(const QRect& row, const QFont& font);
+    static QRect quoteRect(const QRect& row, const QFont& font);
+
+    // What the last click on a row hit; a row click after being read.
+    Hit takeHit();
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    Hit hit_ = Hit::row;
+};
+
+}  // namespace shoppinglist

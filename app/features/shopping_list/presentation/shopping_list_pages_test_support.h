@@ -1,0 +1,54 @@
+#pragma once
+// The shopping-list screens' rig: the shopping-list rig with a window for pages and dialogs and
+// the recording navigator, signed in with shops 3 and 4 on offer.
+#include "features/shopping_list/shopping_list_test_support.h"
+#include "router/navigator.h"
+#include "shared/widgets/overlay_testing.h"
+#include "shared/widgets/widget_test_support.h"
+#include "testkit/recording_navigator.h"
+
+#include <QtWidgets/QLabel>
+
+namespace shoppinglisttest {
+
+struct UiRig {
+    explicit UiRig(std::optional<qint64> shop = 3, QSize size = {1280, 800}) : rig(false), host(size) {
+        rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav)};
+        rig.start();
+        if (shop) {
+            rig.offerShops();
+            rig.selectShop(*shop);
+        } else {
+            rig.service.reply("GET", QStringLiteral("api/mobile/shops/user-shops"),
+                              Reply::json(200, Json{{"data", Json::array()}}));
+            rig.signIn();
+        }
+    }
+    ProviderContainer& container() { return rig.container(); }
+    void settle() {
+        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
+        rig.tc->settle();
+    }
+    bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
+    QStringList toasts() const { return overlaytest::toastTexts(*host.host); }
+    OverlayDialog* dialog() const { return overlaytest::topDialog(*host.host); }
+    // Shows the page in the window, as the router would.
+    template <class Page>
+    Page* show(Page* page) {
+        host.setContent(page);
+        settle();
+        return page;
+    }
+    QStringList visibleTexts(QWidget* root) const {
+        QStringList out;
+        for (QLabel* l : root->findChildren<QLabel*>())
+            if (l->isVisibleTo(root) && !l->text().isEmpty()) out << l->text();
+        return out;
+    }
+
+    testkit::RecordingNavigator nav;  // outlives the container that hands it out
+    Rig rig;
+    widgettest::HostFixture host;
+};
+
+}  // namespace shoppinglisttest
