@@ -54,8 +54,6 @@ QList<RouteDef> shoppingListRoutes() {
             page(u"/shopping-list/shared/:uuid"_s, u"SharedShoppingListPage"_s)};
 }
 
-QList<RouteDef> todoRoutes() { return {page(u"/todo"_s, u"TodoPage"_s)}; }
-
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 
 QList<RouteDef> engagementRoutes() {
@@ -72,7 +70,6 @@ Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature operationReports() { return shellPages(u"operation_reports"_s, operationReportRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
-Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 Feature notificationsPage() {

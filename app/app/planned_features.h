@@ -12,7 +12,6 @@ Feature news();
 Feature operationReports();
 Feature transactionsFeed();
 Feature shoppingList();
-Feature todo();
 Feature faq();
 Feature engagement();
 // Navigation items.

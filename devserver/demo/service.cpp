@@ -33,6 +33,7 @@
 #include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/telegram_mailings.h"
+#include "devserver/demo/todo.h"
 #include "devserver/demo/transactions_feed.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
@@ -84,6 +85,7 @@ void DemoService::install(FakeServer& server) {
     installDemoVoiceMailings(kit);
     installDemoEmployees(kit);
     installDemoShoppingList(kit);
+    installDemoTodo(kit);
     installDemoSettings(kit);
     installDemoSellerActivity(kit);
 }
