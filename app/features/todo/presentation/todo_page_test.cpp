@@ -283,6 +283,25 @@ private slots:
         QCOMPARE(ui.rows(), (QStringList{u"Non"_s, u"Sut"_s}));
     }
 
+    // Closed while its load and a tick are on the wire: nothing lands afterwards.
+    void closedWhileWaiting() {
+        PageUi ui;
+        ui.rig.service.reply("GET", todosRoute, Reply::json(200, todoPageList({todoJson(1, "Non")})));
+        ui.open();
+        ui.rig.service.reply("PATCH", todosRoute + u"/1/toggle"_s,
+                             Reply::json(403, Json{{"message", "Ruxsat yo'q"}}).after(300));
+        ui.page->list()->setFocus();
+        ui.page->list()->setCurrentIndex(ui.page->model()->index(0));
+        QTest::keyClick(ui.page->list(), Qt::Key_Space);
+        QVERIFY(ui.runUntil([&] { return ui.sent("PATCH", todosRoute + u"/1/toggle"_s) == 1; }));
+        delete ui.page;
+        ui.rig.serviceClock.advance(300);
+        ui.settle();
+        QCOMPARE(ui.rig.service.pendingReplies(), 0);
+        QVERIFY(ui.toasts().isEmpty());
+        QCOMPARE(ui.sent("GET", todosRoute), 1);
+    }
+
     void anotherShopShowsItsOwnTasks() {
         PageUi ui;
         ui.rig.service.reply("GET", todosRoute, Reply::json(200, todoPageList({todoJson(1, "Non")})));
