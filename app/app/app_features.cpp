@@ -35,6 +35,7 @@
 #include "features/statistics/statistics_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
+#include "features/todo/todo_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "features/transactions_feed/transactions_feed_feature.h"
 #include "features/voice_mailings/voice_mailings_feature.h"
@@ -69,7 +70,7 @@ QList<Feature> appFeatures() {
         sellerActivityFeature(),
         planned::shoppingList(),
         shoppingListFeature(),
-        planned::todo(),
+        todoFeature(),
         rentalsFeature(),
         planned::faq(),
         guidanceFeature(),

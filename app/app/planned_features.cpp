@@ -42,8 +42,6 @@ QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s,
 
 QList<RouteDef> shoppingListRoutes() { return {page(u"/shopping-list"_s, u"ShoppingListPage"_s)}; }
 
-QList<RouteDef> todoRoutes() { return {page(u"/todo"_s, u"TodoPage"_s)}; }
-
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 
 QList<RouteDef> engagementRoutes() {
@@ -59,7 +57,6 @@ Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
-Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 Feature notificationsPage() {

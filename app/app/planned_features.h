@@ -11,7 +11,6 @@ Feature community();
 Feature news();
 Feature transactionsFeed();
 Feature shoppingList();
-Feature todo();
 Feature faq();
 Feature engagement();
 // Navigation items.

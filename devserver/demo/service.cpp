@@ -34,6 +34,7 @@
 #include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/telegram_mailings.h"
+#include "devserver/demo/todo.h"
 #include "devserver/demo/transactions_feed.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
@@ -85,6 +86,7 @@ void DemoService::install(FakeServer& server) {
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);
     installDemoShoppingList(kit);
+    installDemoTodo(kit);
     installDemoSettings(kit);
     installDemoSellerActivity(kit);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
