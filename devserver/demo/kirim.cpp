@@ -282,7 +282,9 @@ void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint
             l.unitVersion = p.unitVersion;
             l.quantity = double(i + k + 1);
             l.baseQuantity = l.quantity;
-            l.price = inv.currencyId == demoDollarId ? 2.5 : std::round(p.price.toDouble() * 0.7);
+            // Bought at 70% of the sale price, a dollar price taken at about the day's rate.
+            const double saleInSum = p.price.toDouble() * (p.currencyId == demoDollarId ? 12700.0 : 1.0);
+            l.price = inv.currencyId == demoDollarId ? 2.5 : std::round(saleInSum * 0.7);
             // What the shop sells it for, so that a revision starts from a complete line.
             if (p.currencyId == inv.currencyId) l.salePrice = p.price;
             inv.items << l;

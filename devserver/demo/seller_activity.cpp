@@ -59,7 +59,7 @@ void setActivitySwitch(const Json& body, const char* key, bool& target) {
 
 }  // namespace
 
-void installDemoSellerActivity(DemoKit& kit) {
+DemoActivityPushOf installDemoSellerActivity(DemoKit& kit) {
     auto book = std::make_shared<ActivityBook>();
     Clock* clock = &kit.server().clock();
     ActivityGroupState lost;
@@ -142,6 +142,10 @@ void installDemoSellerActivity(DemoKit& kit) {
                      book->push[user] = body["seller_activity_push_enabled"].get<bool>();
                      return Reply::json(200, Json{{"data", {{"seller_activity_push_enabled", book->push[user]}}}});
                  });
+    return [book](qint64 user) -> std::optional<bool> {
+        if (book->pushMissing) return std::nullopt;
+        return book->push.value(user, true);
+    };
 }
 
 }  // namespace devserver

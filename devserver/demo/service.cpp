@@ -87,8 +87,9 @@ void DemoService::install(FakeServer& server) {
     installDemoVoiceMailings(kit);
     installDemoShoppingList(kit);
     installDemoTodo(kit);
-    installDemoSettings(kit);
-    installDemoSellerActivity(kit);
+    // The settings after the seller activity: their answer carries its push switch.
+    const DemoActivityPushOf activityPush = installDemoSellerActivity(kit);
+    installDemoSettings(kit, activityPush);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
     installDemoEmployees(kit, kassa);
 }

@@ -56,14 +56,14 @@ struct AccountBook {
     UserAccount& of(qint64 user) { return accounts[user]; }
 };
 
-Json settingsJson(const UserAccount& a) {
-    return Json{{"data",
-                 {{"notification_enabled", a.notifications},
-                  {"daily_reminder_time", a.dailyReminder.toStdString()},
-                  {"morning_greeting_time", a.morningGreeting.toStdString()},
-                  {"show_kassa_tab", a.showKassa},
-                  {"show_mahsulot_tab", a.showMahsulot},
-                  {"seller_activity_push_enabled", true}}}};
+Json settingsJson(const UserAccount& a, std::optional<bool> push) {
+    Json data{{"notification_enabled", a.notifications},
+              {"daily_reminder_time", a.dailyReminder.toStdString()},
+              {"morning_greeting_time", a.morningGreeting.toStdString()},
+              {"show_kassa_tab", a.showKassa},
+              {"show_mahsulot_tab", a.showMahsulot}};
+    if (push) data["seller_activity_push_enabled"] = *push;
+    return Json{{"data", data}};
 }
 
 Json sessionJson(const DemoSession& s) {
@@ -106,11 +106,11 @@ qint64 balanceOf(const UserAccount& a) {
 
 }  // namespace
 
-void installDemoSettings(DemoKit& kit) {
+void installDemoSettings(DemoKit& kit, DemoActivityPushOf push) {
     auto book = std::make_shared<AccountBook>();
 
-    kit.signedIn("GET", u"api/mobile/user-settings"_s, [book](DemoWorld&, const Request&, qint64 user) {
-        return Reply::json(200, settingsJson(book->of(user)));
+    kit.signedIn("GET", u"api/mobile/user-settings"_s, [book, push](DemoWorld&, const Request&, qint64 user) {
+        return Reply::json(200, settingsJson(book->of(user), push ? push(user) : std::optional<bool>(true)));
     });
     auto flag = [book, &kit](const QString& slug, const char* key, bool UserAccount::*field) {
         kit.signedIn("PATCH", u"api/mobile/user-settings/"_s + slug,
