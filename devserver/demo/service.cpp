@@ -36,6 +36,7 @@
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/voice_mailings.h"
+#include "devserver/demo/wallet.h"
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
@@ -84,6 +85,7 @@ void DemoService::install(FakeServer& server) {
     installDemoEmployees(kit);
     installDemoShoppingList(kit);
     installDemoSettings(kit);
+    installDemoWallet(kit);
 }
 
 void DemoService::seedClients(int count) {
