@@ -87,6 +87,7 @@ private slots:
         QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), u"wallet_payment_dialog_light"_s).isEmpty());
         AppTheme::apply(Brightness::Dark);
         ui.settle();
+        QCOMPARE(pay->providerLogos()[1]->picture(), u":/bexlora/icons/svg/click_dark_mode.svg"_s);
         QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), u"wallet_payment_dialog_dark"_s).isEmpty());
         AppTheme::apply(Brightness::Light);
         QTest::keyClick(pay->buyButton(), Qt::Key_Space);

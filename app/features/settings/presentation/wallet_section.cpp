@@ -297,6 +297,8 @@ void WalletSection::showBalance() {
 }
 
 void WalletSection::setPeriod(SummaryPeriod period) {
+    // The chips keep no choice of their own: only the chosen period stays marked.
+    for (SummaryPeriod p : summaryPeriods) chips_->chip(p)->setChecked(p == period);
     if (period == period_) return;
     period_ = period;
     watchSummary();

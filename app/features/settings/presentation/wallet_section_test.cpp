@@ -100,6 +100,8 @@ private slots:
         QTest::mouseClick(s->periodChips()->chip(SummaryPeriod::thisYear), Qt::LeftButton);
         rig.ui.settle();
         QCOMPARE(rig.ui.rig.queryOf("GET", summaryRoute), QStringList{u"period=this_year"_s});
+        QVERIFY(s->periodChips()->chip(SummaryPeriod::thisYear)->isChecked());
+        QVERIFY(!s->periodChips()->chip(SummaryPeriod::currentMonth)->isChecked());
     }
 
     void groupsAreCapped() {

@@ -17,6 +17,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
@@ -93,7 +94,7 @@ void MethodTile::paintEvent(QPaintEvent*) {
     const qreal border = selected_ ? 2 : 1;
     const QRectF frame = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setPen(QPen(selected_ ? primary : dividerColor(), border));
-    p.setBrush(selected_ ? withAlpha(primary, 0.06) : Qt::NoBrush);
+    p.setBrush(selected_ ? QBrush(withAlpha(primary, 0.06)) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(frame, 12, 12);
     if (hasFocus()) {
         p.setPen(QPen(withAlpha(primary, 0.5), 1, Qt::DashLine));
@@ -167,16 +168,14 @@ ProviderLogo::ProviderLogo(ProviderContainer& container, PaymentProvider provide
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    const QString code = provider.code.toLower();
-    if (code == u"payme")
-        picture_ = dark ? u":/bexlora/icons/svg/payme_dark.svg"_s : u":/bexlora/icons/svg/payme.svg"_s;
-    else if (code == u"click")
-        picture_ = dark ? u":/bexlora/icons/svg/click_dark_mode.svg"_s : u":/bexlora/icons/svg/click.svg"_s;
-    if (!picture_.isEmpty()) {
-        QLabel* picture = pictureLabel(picture_, 26, this);
-        picture->setObjectName(u"providerPicture"_s);
-        picture->setAccessibleName(provider.label());
-        row->addWidget(picture);
+    code_ = provider.code.toLower();
+    if (code_ == u"payme" || code_ == u"click") {
+        pictureLabel_ = new QLabel(this);
+        pictureLabel_->setObjectName(u"providerPicture"_s);
+        pictureLabel_->setAccessibleName(provider.label());
+        pictureLabel_->setFixedHeight(26);
+        row->addWidget(pictureLabel_);
+        showPicture(dark);
         return;
     }
     if (provider.logoUrl && provider.logoUrl->startsWith(u"http")) {
@@ -186,6 +185,22 @@ ProviderLogo::ProviderLogo(ProviderContainer& container, PaymentProvider provide
     label_ = plainLabel(u"strong"_s, this);
     label_->setText(provider.label());
     row->addWidget(label_);
+}
+
+void ProviderLogo::showPicture(bool dark) {
+    if (!pictureLabel_) return;
+    if (code_ == u"payme")
+        picture_ = dark ? u":/bexlora/icons/svg/payme_dark.svg"_s : u":/bexlora/icons/svg/payme.svg"_s;
+    else
+        picture_ = dark ? u":/bexlora/icons/svg/click_dark_mode.svg"_s : u":/bexlora/icons/svg/click.svg"_s;
+    pictureLabel_->setPixmap(svgPixmap(picture_, 26, devicePixelRatioF()));
+}
+
+void ProviderLogo::changeEvent(QEvent* event) {
+    // The theme can change while the dialog is open.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        showPicture(AppColors::brightness() == Brightness::Dark);
+    QWidget::changeEvent(event);
 }
 
 // ---- summary row ----

@@ -68,7 +68,14 @@ public:
     LogoBox* logo() const { return logo_; }
     QLabel* label() const { return label_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showPicture(bool dark);
+
+    QString code_;
+    QLabel* pictureLabel_ = nullptr;
     QString picture_;
     LogoBox* logo_ = nullptr;
     QLabel* label_ = nullptr;
