@@ -39,6 +39,7 @@
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/voice_mailings.h"
+#include "devserver/demo/wallet.h"
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
@@ -92,6 +93,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSettings(kit, activityPush);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
     installDemoEmployees(kit, kassa);
+    installDemoWallet(kit);
 }
 
 void DemoService::seedClients(int count) {

@@ -97,4 +97,27 @@ const FutureProvider<qint64> referralTotalProvider(AutoDispose, [](Ref ref) -> Q
     co_return history.data().total;
 });
 
+const FutureProvider<QList<SmsTariff>> smsTariffsProvider(AutoDispose,
+                                                          [](Ref ref) -> QCoro::Task<ApiResult<QList<SmsTariff>>> {
+                                                              ProfileRepository& repository =
+                                                                  ref.read(profileRepositoryProvider);
+                                                              co_return co_await repository.getSmsTariffs();
+                                                          });
+
+const FutureProvider<WalletHistory> walletHistoryProvider(AutoDispose,
+                                                          [](Ref ref) -> QCoro::Task<ApiResult<WalletHistory>> {
+                                                              const Session s = ref.watch(sessionProvider);
+                                                              if (!s.isLoggedIn) co_return WalletHistory{};
+                                                              ProfileRepository& repository =
+                                                                  ref.read(profileRepositoryProvider);
+                                                              co_return co_await repository.getWalletBalanceHistory();
+                                                          });
+
+const FutureProviderFamily<WalletSummary, QString> walletSummaryProvider(
+    AutoDispose, [](Ref ref, QString period) -> QCoro::Task<ApiResult<WalletSummary>> {
+        ProfileRepository& repository = ref.read(profileRepositoryProvider);
+        QCoro::Task<ApiResult<WalletSummary>> loading = repository.getWalletBalanceSummary(period);
+        co_return co_await std::move(loading);
+    });
+
 }  // namespace settings

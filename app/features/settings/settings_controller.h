@@ -34,4 +34,10 @@ extern const FutureProvider<ReferralRewards> referralRewardsProvider;
 // The balance summary; when it fails, the balance history's total.
 extern const FutureProvider<qint64> referralTotalProvider;
 
+extern const FutureProvider<QList<SmsTariff>> smsTariffsProvider;
+// The first page; the empty history when signed out, without a request.
+extern const FutureProvider<WalletHistory> walletHistoryProvider;
+// Keyed by a summary period's wire value.
+extern const FutureProviderFamily<WalletSummary, QString> walletSummaryProvider;
+
 }  // namespace settings

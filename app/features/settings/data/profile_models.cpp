@@ -7,6 +7,7 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/models/json_io.h"
@@ -276,6 +277,136 @@ TelegramLinkToken TelegramLinkToken::fromJson(const Json& body, const QString& d
     requireObject(body);
     return TelegramLinkToken{text(body, "bot_username").value_or(defaultBot), text(body, "deeplink"),
                              text(body, "web_deeplink")};
+}
+
+namespace wire {
+
+double number(const Json* v) {
+    if (!v || v->is_null()) return 0;
+    if (v->is_number()) return v->get<double>();
+    const std::optional<QString> t = jsonread::toText(*v);
+    if (!t) return 0;
+    bool ok = false;
+    const double d = t->toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+bool flag(const Json* v) {
+    if (!v) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number_integer()) return v->get<qint64>() == 1;
+    if (v->is_number_float()) return v->get<double>() == 1.0;
+    return v->is_string() && v->get_ref<const std::string&>() == "1";
+}
+
+std::optional<qint64> looseInt(const Json* v) {
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number()) return jsonread::numberToInt(*v);
+    if (v->is_string()) {
+        const QString t = QString::fromStdString(v->get<std::string>());
+        if (const std::optional<qint64> i = jsonread::integerTextToInt(t)) return i;
+        bool ok = false;
+        const double d = t.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d) && std::abs(d) < 9e18) return qint64(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> textForm(const Json* v) {
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_string()) return QString::fromStdString(v->get<std::string>());
+    if (v->is_number()) return jsonread::numberText(*v);
+    if (v->is_boolean()) return v->get<bool>() ? u"true"_s : u"false"_s;
+    return QString::fromStdString(v->dump());
+}
+
+}  // namespace wire
+
+SmsTariff SmsTariff::fromJson(const Json& o) {
+    return SmsTariff{tolerantInt(o, "id").value_or(0), text(o, "name"), tolerantInt(o, "price").value_or(0),
+                     tolerantInt(o, "sms_count").value_or(0)};
+}
+
+QList<SmsTariff> smsTariffsFromJson(const Json& body) {
+    requireObject(body);
+    QList<SmsTariff> out;
+    const Json* list = find(body, "sms_tariffs");
+    if (!list || list->is_null()) return out;
+    if (!list->is_array()) throw ParseError("\"sms_tariffs\" must be a list");
+    for (const Json& item : *list) {
+        if (!item.is_object()) throw ParseError("a tariff must be an object");
+        out.push_back(SmsTariff::fromJson(item));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SmsTariff& a, const SmsTariff& b) { return a.smsCount < b.smsCount; });
+    return out;
+}
+
+SmsCountPrice SmsCountPrice::fromJson(const Json& body) {
+    requireObject(body);
+    const Json& tariff = objectAt(body, "tariff");
+    (void)text(tariff, "name");
+    return SmsCountPrice{tolerantInt(tariff, "id"), tolerantInt(body, "total_price").value_or(0)};
+}
+
+PaymentLink PaymentLink::fromJson(const Json& body) {
+    if (!body.is_object()) return {};
+    return PaymentLink{text(body, "link"), text(body, "message")};
+}
+
+double WalletEntry::value() const {
+    if (!amount) return 0;
+    QString digits = *amount;
+    digits.remove(u' ');
+    return format::parseAmount(QStringView(digits));
+}
+
+bool WalletEntry::isNegative() const { return (type && *type == u"spent") || value() < 0; }
+
+std::optional<QString> WalletEntry::context() const {
+    if (!description) return std::nullopt;
+    const qsizetype at = description->indexOf(u" - "_s);
+    if (at < 0) return std::nullopt;
+    const QString rest = description->mid(at + 3).trimmed();
+    if (rest.isEmpty()) return std::nullopt;
+    return rest;
+}
+
+WalletEntry WalletEntry::fromJson(const Json& o) {
+    WalletEntry e;
+    e.amount = wire::textForm(find(o, "amount"));
+    e.type = text(o, "type");
+    e.featureType = text(o, "feature_type");
+    e.description = text(o, "description");
+    e.createdAt = date(o, "created_at");
+    (void)tolerantInt(o, "id");
+    return e;
+}
+
+WalletHistory WalletHistory::fromJson(const Json& body) {
+    requireObject(body);
+    WalletHistory h;
+    const Json* balance = find(body, "total_wallet_balance");
+    if (!balance || balance->is_null()) balance = find(body, "totalWalletBalance");
+    h.totalWalletBalance = wire::number(balance);
+    const Json& history = objectAt(body, "history");
+    h.entries = objectsOf<WalletEntry>(history, "data");
+    h.currentPage = tolerantInt(history, "current_page").value_or(1);
+    h.lastPage = tolerantInt(history, "last_page").value_or(1);
+    h.total = tolerantInt(history, "total").value_or(0);
+    return h;
+}
+
+WalletSummary WalletSummary::fromJson(const Json& body) {
+    requireObject(body);
+    WalletSummary s;
+    s.totalSpent = wire::number(find(body, "total_spent"));
+    (void)text(body, "period");
+    if (const Json* list = find(body, "by_feature"))
+        for (const Json* item : jsonread::objectElements(*list))
+            s.byFeature.push_back(FeatureTotal{text(*item, "feature_type"), wire::number(find(*item, "total"))});
+    return s;
 }
 
 }  // namespace settings

@@ -165,4 +165,89 @@ struct TelegramLinkToken {
     bool operator==(const TelegramLinkToken&) const = default;
 };
 
+// ---- Wallet and SMS packages ----
+
+struct SmsTariff {
+    qint64 id = 0;
+    std::optional<QString> name;
+    qint64 price = 0;  // UZS
+    qint64 smsCount = 0;
+
+    static SmsTariff fromJson(const Json& o);
+    bool operator==(const SmsTariff&) const = default;
+};
+// "sms_tariffs", fewest SMS first; a list of anything but objects fails.
+QList<SmsTariff> smsTariffsFromJson(const Json& body);
+
+struct SmsCountPrice {
+    std::optional<qint64> tariffId;
+    qint64 totalPrice = 0;
+
+    static SmsCountPrice fromJson(const Json& body);
+    bool operator==(const SmsCountPrice&) const = default;
+};
+
+// The answer to every order: a payment page to open, or none when it was settled at once.
+struct PaymentLink {
+    std::optional<QString> link;
+    std::optional<QString> message;
+
+    // A body that is no object has neither.
+    static PaymentLink fromJson(const Json& body);
+    bool operator==(const PaymentLink&) const = default;
+};
+
+struct WalletEntry {
+    std::optional<QString> amount;  // as sent
+    std::optional<QString> type;    // "spent" marks a charge
+    std::optional<QString> featureType;
+    std::optional<QString> description;
+    std::optional<QDateTime> createdAt;
+
+    // The amount with its spaces removed; 0 when unreadable.
+    double value() const;
+    bool isNegative() const;
+    // What follows the first " - " of the description, trimmed; none when blank.
+    std::optional<QString> context() const;
+    static WalletEntry fromJson(const Json& o);
+    bool operator==(const WalletEntry&) const = default;
+};
+
+struct WalletHistory {
+    double totalWalletBalance = 0;
+    QList<WalletEntry> entries;
+    qint64 currentPage = 1;
+    qint64 lastPage = 1;
+    qint64 total = 0;
+
+    static WalletHistory fromJson(const Json& body);
+    bool operator==(const WalletHistory&) const = default;
+};
+
+struct FeatureTotal {
+    std::optional<QString> featureType;
+    double total = 0;
+    bool operator==(const FeatureTotal&) const = default;
+};
+
+struct WalletSummary {
+    double totalSpent = 0;
+    QList<FeatureTotal> byFeature;
+
+    static WalletSummary fromJson(const Json& body);
+    bool operator==(const WalletSummary&) const = default;
+};
+
+// Readers shared with the payment providers' records.
+namespace wire {
+// A number as it is, else its text parsed as it stands (no spaces removed); 0 otherwise.
+double number(const Json* v);
+// true, 1 and "1" only.
+bool flag(const Json* v);
+// An integer, a number or boolean cut to an integer, a text as an integer or as a number cut.
+std::optional<qint64> looseInt(const Json* v);
+// Anything but null as text (a number in its usual form).
+std::optional<QString> textForm(const Json* v);
+}  // namespace wire
+
 }  // namespace settings

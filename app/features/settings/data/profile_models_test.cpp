@@ -189,5 +189,136 @@ private slots:
     }
 };
 
+// The wallet's and SMS packages' readers.
+class WalletModelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tariffs() {
+        const QList<SmsTariff> t = smsTariffsFromJson(parse(
+            R"({"sms_tariffs":[{"id":"3","sms_count":500,"price":"45000"},{"id":2,"sms_count":100,"price":10000}]})"));
+        QCOMPARE(t.size(), 2);
+        QCOMPARE(t[0].smsCount, 100);
+        QCOMPARE(t[1].id, 3);
+        QCOMPARE(t[1].price, 45000);
+        QVERIFY(smsTariffsFromJson(parse("{}")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(ParseError, smsTariffsFromJson(parse(R"({"sms_tariffs":{"id":1}})")));
+        QVERIFY_THROWS_EXCEPTION(ParseError, smsTariffsFromJson(parse(R"({"sms_tariffs":[{"id":1},5]})")));
+        const SmsCountPrice none = SmsCountPrice::fromJson(parse("{}"));
+        QVERIFY(!none.tariffId);
+        QCOMPARE(none.totalPrice, 0);
+        QCOMPARE(SmsCountPrice::fromJson(parse(R"({"tariff":{"id":"4"},"total_price":"9000"})")),
+                 (SmsCountPrice{4, 9000}));
+    }
+
+    void historyBalance_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("camel text alone") << R"({"totalWalletBalance":"1500.5"})"_ba << 1500.5;
+        QTest::newRow("snake first") << R"({"total_wallet_balance":20,"totalWalletBalance":30})"_ba << 20.0;
+        QTest::newRow("snake null falls back") << R"({"total_wallet_balance":null,"totalWalletBalance":30})"_ba << 30.0;
+        QTest::newRow("neither") << "{}"_ba << 0.0;
+        QTest::newRow("spaces are not removed") << R"({"total_wallet_balance":"1 500"})"_ba << 0.0;
+        QTest::newRow("a boolean") << R"({"total_wallet_balance":true})"_ba << 0.0;
+    }
+    void historyBalance() {
+        QFETCH(QByteArray, body);
+        QFETCH(double, balance);
+        QCOMPARE(WalletHistory::fromJson(parse(body)).totalWalletBalance, balance);
+    }
+
+    void historyPages() {
+        const WalletHistory h = WalletHistory::fromJson(
+            parse(R"({"history":{"data":[{"amount":1},{"amount":2}],"current_page":"2","last_page":5,"total":41}})"));
+        QCOMPARE(h.entries.size(), 2);
+        QCOMPARE(h.entries[1].value(), 2.0);
+        QCOMPARE(h.currentPage, 2);
+        QCOMPARE(h.lastPage, 5);
+        QCOMPARE(h.total, 41);
+        QCOMPARE(WalletHistory::fromJson(parse("{}")), WalletHistory{});
+        QVERIFY_THROWS_EXCEPTION(ParseError, WalletHistory::fromJson(parse("[]")));
+        QVERIFY_THROWS_EXCEPTION(ParseError, WalletHistory::fromJson(parse(R"({"history":{"data":[{"type":5}]}})")));
+    }
+
+    void entries_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("negative");
+        QTest::newRow("spent") << R"({"type":"spent","amount":"5000"})"_ba << 5000.0 << true;
+        QTest::newRow("income below zero") << R"({"type":"income","amount":"-200"})"_ba << -200.0 << true;
+        QTest::newRow("spaced text") << R"({"type":"income","amount":"1 000"})"_ba << 1000.0 << false;
+        QTest::newRow("a number") << R"({"amount":1500})"_ba << 1500.0 << false;
+        QTest::newRow("no amount") << R"({"type":"income"})"_ba << 0.0 << false;
+        QTest::newRow("unreadable") << R"({"amount":"abc"})"_ba << 0.0 << false;
+        QTest::newRow("Spent is another type") << R"({"type":"Spent","amount":"10"})"_ba << 10.0 << false;
+    }
+    void entries() {
+        QFETCH(QByteArray, entry);
+        QFETCH(double, value);
+        QFETCH(bool, negative);
+        const WalletEntry e = WalletEntry::fromJson(parse(entry));
+        QCOMPARE(e.value(), value);
+        QCOMPARE(e.isNegative(), negative);
+    }
+
+    void context_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("context");
+        QTest::newRow("detail") << u"SMS - 100 ta paket "_s << u"100 ta paket"_s;
+        QTest::newRow("first separator") << u"A - b - c"_s << u"b - c"_s;
+        QTest::newRow("no separator") << u"Hisob-faktura"_s << QString();
+        QTest::newRow("blank rest") << u"Nom -   "_s << QString();
+    }
+    void context() {
+        QFETCH(QString, description);
+        QFETCH(QString, context);
+        WalletEntry e;
+        e.description = description;
+        QCOMPARE(e.context().value_or(QString()), context);
+        QCOMPARE(e.context().has_value(), !context.isEmpty());
+    }
+
+    void summary() {
+        const WalletSummary s = WalletSummary::fromJson(parse(
+            R"({"total_spent":"12000","period":"this_year","by_feature":[{"feature_type":"sms_purchase","total":"7000"},{"feature_type":null,"total":5000},3]})"));
+        QCOMPARE(s.totalSpent, 12000.0);
+        QCOMPARE(s.byFeature.size(), 2);
+        QCOMPARE(s.byFeature[0], (FeatureTotal{u"sms_purchase"_s, 7000}));
+        QVERIFY(!s.byFeature[1].featureType);
+        QVERIFY_THROWS_EXCEPTION(ParseError, WalletSummary::fromJson(parse(R"({"period":1})")));
+    }
+
+    void orderAnswers() {
+        QCOMPARE(PaymentLink::fromJson(parse("\"ok\"")), PaymentLink{});
+        QCOMPARE(PaymentLink::fromJson(parse("{\"link\":\"https://p/1\",\"message\":null}")),
+                 (PaymentLink{u"https://p/1"_s, std::nullopt}));
+        QVERIFY_THROWS_EXCEPTION(ParseError, PaymentLink::fromJson(parse(R"({"link":5})")));
+    }
+
+    void wireReaders_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<QString>("looseInt");
+        QTest::newRow("true") << "true"_ba << true << u"1"_s;
+        QTest::newRow("false") << "false"_ba << false << u"0"_s;
+        QTest::newRow("one") << "1"_ba << true << u"1"_s;
+        QTest::newRow("text one") << "\"1\""_ba << true << u"1"_s;
+        QTest::newRow("text true") << "\"true\""_ba << false << u"-"_s;
+        QTest::newRow("two") << "2"_ba << false << u"2"_s;
+        QTest::newRow("fraction text") << "\"7.9\""_ba << false << u"7"_s;
+        QTest::newRow("fraction") << "12.7"_ba << false << u"12"_s;
+        QTest::newRow("null") << "null"_ba << false << u"-"_s;
+    }
+    void wireReaders() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, flag);
+        QFETCH(QString, looseInt);
+        const Json v = parse(value);
+        QCOMPARE(wire::flag(&v), flag);
+        const std::optional<qint64> i = wire::looseInt(&v);
+        QCOMPARE(i ? QString::number(*i) : u"-"_s, looseInt);
+    }
+};
+
 BEXLORA_TEST(ProfileModelsTest)
+BEXLORA_TEST(WalletModelsTest)
 #include "profile_models_test.moc"

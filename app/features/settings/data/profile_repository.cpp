@@ -147,4 +147,49 @@ QCoro::Task<ApiResult<TelegramLinkToken>> ProfileRepository::getTelegramLinkToke
     co_return co_await api_.call(call, parse);
 }
 
+QCoro::Task<ApiResult<QList<SmsTariff>>> ProfileRepository::getSmsTariffs() {
+    auto call = [](RequestClient& c) { return c.get(u"api/mobile/sms/get-tariffs"_s); };
+    co_return co_await api_.call(call, &smsTariffsFromJson);
+}
+
+QCoro::Task<ApiResult<SmsCountPrice>> ProfileRepository::getSmsCountPrice(qint64 selectedSmsCount) {
+    const Json body{{"selected_sms_count", selectedSmsCount}};
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/sms/get-sms/by-count"_s, body); };
+    co_return co_await api_.call(call, &SmsCountPrice::fromJson);
+}
+
+QCoro::Task<ApiResult<PaymentLink>> ProfileRepository::buySmsTariffOrder(QString paysys,
+                                                                         std::optional<qint64> selectedSmsCount,
+                                                                         qint64 smsTariffId, qint64 userId) {
+    Json body = Json::object();
+    body["user_id"] = userId;
+    body["sms_tariff_id"] = smsTariffId;
+    body["paysys"] = paysys.toStdString();
+    body["selected_sms_count"] = selectedSmsCount ? Json(*selectedSmsCount) : Json(nullptr);
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/sms/store-order"_s, body); };
+    co_return co_await api_.call(call, &PaymentLink::fromJson);
+}
+
+QCoro::Task<ApiResult<WalletHistory>> ProfileRepository::getWalletBalanceHistory(std::optional<int> page) {
+    Query query;
+    if (page) query.push_back({u"page"_s, QString::number(*page)});
+    auto call = [query](RequestClient& c) { return c.get(u"api/mobile/users/wallet-balance-history"_s, query); };
+    co_return co_await api_.call(call, &WalletHistory::fromJson);
+}
+
+QCoro::Task<ApiResult<WalletSummary>> ProfileRepository::getWalletBalanceSummary(QString period) {
+    const Query query{{u"period"_s, period}};
+    auto call = [query](RequestClient& c) { return c.get(u"api/mobile/users/wallet-balance-summary"_s, query); };
+    co_return co_await api_.call(call, &WalletSummary::fromJson);
+}
+
+QCoro::Task<ApiResult<PaymentLink>> ProfileRepository::topUpBalance(qint64 amount, QString paysys, qint64 userId) {
+    Json body = Json::object();
+    body["user_id"] = userId;
+    body["amount"] = amount;
+    body["paysys"] = paysys.toStdString();
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/wallet-orders/store"_s, body); };
+    co_return co_await api_.call(call, &PaymentLink::fromJson);
+}
+
 }  // namespace settings

@@ -48,6 +48,17 @@ public:
 
     QCoro::Task<ApiResult<TelegramLinkToken>> getTelegramLinkToken();
 
+    QCoro::Task<ApiResult<QList<SmsTariff>>> getSmsTariffs();
+    QCoro::Task<ApiResult<SmsCountPrice>> getSmsCountPrice(qint64 selectedSmsCount);
+    // No count: the package alone ("selected_sms_count" goes as null).
+    QCoro::Task<ApiResult<PaymentLink>> buySmsTariffOrder(QString paysys, std::optional<qint64> selectedSmsCount,
+                                                          qint64 smsTariffId, qint64 userId);
+    // No page: the service's first.
+    QCoro::Task<ApiResult<WalletHistory>> getWalletBalanceHistory(std::optional<int> page = std::nullopt);
+    // period: the wire value of a summary period.
+    QCoro::Task<ApiResult<WalletSummary>> getWalletBalanceSummary(QString period);
+    QCoro::Task<ApiResult<PaymentLink>> topUpBalance(qint64 amount, QString paysys, qint64 userId);
+
 private:
     QCoro::Task<ApiResult<Unit>> patchSetting(QString slug, Json body);
 

@@ -227,5 +227,77 @@ private slots:
     }
 };
 
+// The wallet's and SMS packages' calls, against the fake service.
+class WalletRepositoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void smsOrders() {
+        Rig rig;
+        rig.signIn();
+        const QString order = u"api/mobile/sms/store-order"_s;
+        rig.service.reply("POST", order, devserver::Reply::json(200, Json{{"link", "https://pay/1"}}));
+        const auto withCount = rig.run(rig.repo().buySmsTariffOrder(u"click"_s, 250, 3, 7));
+        QCOMPARE(withCount->data().link, std::optional<QString>(u"https://pay/1"_s));
+        QCOMPARE(rig.bodyOf("POST", order),
+                 std::string(R"({"user_id":7,"sms_tariff_id":3,"paysys":"click","selected_sms_count":250})"));
+        (void)rig.run(rig.repo().buySmsTariffOrder(u"wallet"_s, std::nullopt, 2, 7));
+        QCOMPARE(rig.bodyOf("POST", order),
+                 std::string(R"({"user_id":7,"sms_tariff_id":2,"paysys":"wallet","selected_sms_count":null})"));
+
+        const QString byCount = u"api/mobile/sms/get-sms/by-count"_s;
+        rig.service.reply("POST", byCount,
+                          devserver::Reply::json(200, Json{{"tariff", {{"id", 5}}}, {"total_price", 18000}}));
+        QCOMPARE(rig.run(rig.repo().getSmsCountPrice(120))->data(), (SmsCountPrice{5, 18000}));
+        QCOMPARE(rig.bodyOf("POST", byCount), std::string(R"({"selected_sms_count":120})"));
+
+        rig.service.reply("GET", u"api/mobile/sms/get-tariffs"_s,
+                          devserver::Reply::json(200, Json{{"sms_tariffs", Json::object()}}));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Parse error: "_s));
+        QCOMPARE(rig.run(rig.repo().getSmsTariffs())->failure().kind, ApiFailureKind::unknown);
+    }
+
+    void topUp() {
+        Rig rig;
+        rig.signIn();
+        const QString store = u"api/mobile/wallet-orders/store"_s;
+        rig.service.reply("POST", store, devserver::Reply::text(200, "[]", "application/json"));
+        const auto r = rig.run(rig.repo().topUpBalance(50000, u"payme"_s, 9));
+        QCOMPARE(r->data(), PaymentLink{});
+        QCOMPARE(rig.bodyOf("POST", store), std::string(R"({"user_id":9,"amount":50000,"paysys":"payme"})"));
+    }
+
+    void historyAndSummary() {
+        Rig rig;
+        rig.signIn();
+        const QString history = u"api/mobile/users/wallet-balance-history"_s;
+        rig.service.reply("GET", history,
+                          devserver::Reply::json(200, Json{{"total_wallet_balance", 700},
+                                                           {"history", {{"current_page", 3}, {"last_page", 4}}}}));
+        const auto first = rig.run(rig.repo().getWalletBalanceHistory());
+        QCOMPARE(first->data().totalWalletBalance, 700.0);
+        QCOMPARE(rig.queryOf("GET", history), QStringList());
+        QCOMPARE(rig.run(rig.repo().getWalletBalanceHistory(3))->data().currentPage, 3);
+        QCOMPARE(rig.queryOf("GET", history), QStringList{u"page=3"_s});
+
+        const QString summary = u"api/mobile/users/wallet-balance-summary"_s;
+        rig.service.reply("GET", summary, devserver::Reply::json(200, Json{{"total_spent", 100}}));
+        QCOMPARE(rig.run(rig.repo().getWalletBalanceSummary(u"previous_month"_s))->data().totalSpent, 100.0);
+        QCOMPARE(rig.queryOf("GET", summary), QStringList{u"period=previous_month"_s});
+    }
+
+    void historyLoader() {
+        Rig rig;
+        const QString history = u"api/mobile/users/wallet-balance-history"_s;
+        rig.service.reply("GET", history, devserver::Reply::json(200, Json{{"total_wallet_balance", 5}}));
+        QCOMPARE(rig.tc->waitForSettled(walletHistoryProvider).value(), WalletHistory{});
+        QVERIFY(!rig.service.lastRequest("GET", history));
+        Rig signedIn;
+        signedIn.signIn();
+        signedIn.service.reply("GET", history, devserver::Reply::json(200, Json{{"total_wallet_balance", 5}}));
+        QCOMPARE(signedIn.tc->waitForSettled(walletHistoryProvider).value().totalWalletBalance, 5.0);
+    }
+};
+
 BEXLORA_TEST(ProfileRepositoryTest)
+BEXLORA_TEST(WalletRepositoryTest)
 #include "profile_repository_test.moc"

@@ -6,6 +6,7 @@
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
+#include "features/settings/presentation/wallet_section.h"
 #include "features/settings/settings_strings.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
@@ -71,6 +72,8 @@ QWidget* column(std::initializer_list<QWidget*> parts) {
 
 QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
                          std::function<void(SettingsSection)> /*openSection*/) {
+    // The wallet brings its own frame, with its refresh action.
+    if (section == SettingsSection::wallet) return new WalletSection(container);
     QWidget* body = nullptr;
     switch (section) {
     case SettingsSection::keyboard: body = new VirtualKeyboardSettingsPanel(container); break;
