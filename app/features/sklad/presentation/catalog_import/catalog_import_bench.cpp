@@ -99,6 +99,10 @@ struct Bench {
 
     QList<double> type() {
         QList<double> times;
+        // Keys are timed on the settled page: every card built.
+        CatalogImportController& c = page->view()->controller();
+        testkit::pumpUntil([this, &c] { return page->view()->cards().size() == c.draft()->lines.size(); },
+                           {&rig->tc->clock()}, 30'000);
         CatalogImportLineCard* card = page->view()->cards().value(0);
         if (!card) return times;
         if (!card->nameField()->isVisible()) card->expander()->click();

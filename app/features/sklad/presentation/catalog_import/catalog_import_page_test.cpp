@@ -148,6 +148,31 @@ private slots:
         QVERIFY(!r.view()->cards().isEmpty());
     }
 
+    void aPaidScanAsksThePriceFirst() {
+        PageRig r;
+        const Json options{{"data",
+                            {{"units", {{{"id", 1}, {"name", "dona"}}}},
+                             {"currencies", {{{"id", 1}, {"code", "UZS"}}}},
+                             {"billing", {{"rate", "500"}, {"free_remaining", 0}, {"currency_code", "UZS"}}}}}};
+        r.rig.service.reply("GET", importBase + u"/options"_s, devserver::Reply::json(200, options));
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.settle();
+        QVERIFY(r.window->host->topDialog());
+        QVERIFY(overlaytest::labelTexts(r.window->host->topDialog())
+                    .contains(u"Стоимость следующего скана: 500 UZS"_s));
+        QVERIFY(r.press(u"Отмена"_s));
+        QCOMPARE(r.rig.service.count("POST", importBase + u"/scan"_s), 0);
+        r.button(u"Найти товары на фото"_s)->click();
+        r.settle();
+        QVERIFY(r.press(u"Подтвердить"_s));
+        r.answerScan();
+        const auto sent = r.rig.service.lastRequest("POST", importBase + u"/scan"_s);
+        QVERIFY(sent && sent->body.contains("name=\"max_charge\"\r\n\r\n500\r\n"));
+    }
+
     void reviewOnlyDropsALineOnceItIsFine() {
         PageRig r;
         r.open();
