@@ -161,8 +161,8 @@ private slots:
         r.button(u"Найти товары на фото"_s)->click();
         r.settle();
         QVERIFY(r.window->host->topDialog());
-        QVERIFY(overlaytest::labelTexts(r.window->host->topDialog())
-                    .contains(u"Стоимость следующего скана: 500 UZS"_s));
+        QVERIFY(
+            overlaytest::labelTexts(r.window->host->topDialog()).contains(u"Стоимость следующего скана: 500 UZS"_s));
         QVERIFY(r.press(u"Отмена"_s));
         QCOMPARE(r.rig.service.count("POST", importBase + u"/scan"_s), 0);
         r.button(u"Найти товары на фото"_s)->click();
