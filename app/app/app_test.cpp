@@ -92,9 +92,9 @@ private slots:
         QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
-        router.push(SkladRoutes::catalogImport.toString() + u"?from=home"_s);
-        QCOMPARE(root.page()->objectName(), u"placeholder:CatalogImportPage"_s);
-        QCOMPARE(placeholderOf(root)->location(), SkladRoutes::catalogImport.toString() + u"?from=home"_s);
+        router.push(u"/community?from=home"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:CommunityPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), u"/community?from=home"_s);
         routertest::session(*tc_).signOut();
         QCOMPARE(router.location(), u"/sign-in"_s);
         QVERIFY(root.page());
@@ -140,11 +140,11 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("section");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Товары"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Mahsulotlar"_s;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Товары"_s;
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"История продаж"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Sotuv tarixi"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"История продаж"_s;
         QTest::newRow("another language is Uzbek")
-            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Mahsulotlar"_s;
+            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Sotuv tarixi"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
         // A page below the top follows the language too.
-        tc_->container().read(routerProvider).push(SkladRoutes::catalogImport.toString());
+        tc_->container().read(routerProvider).push(u"/sales-history"_s);
         PlaceholderPage* top = placeholderOf(root);
 
         QVERIFY(finish(settings().setLocale(code), tc_->clock()));

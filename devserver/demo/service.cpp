@@ -3,6 +3,7 @@
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
+#include "devserver/demo/catalog_import.h"
 #include "devserver/demo/client_import.h"
 #include "devserver/demo/client_profile.h"
 #include "devserver/demo/confirmations.h"
@@ -66,6 +67,7 @@ void DemoService::install(FakeServer& server) {
     installDemoOrdersInbox(kit);
     installDemoDebtorFolders(kit);
     installDemoSklad(kit, warehouse_);
+    installDemoCatalogImport(kit, warehouse_);
     installDemoSales(kit, warehouse_, true);
     const DemoKirimReceipts receipts = installDemoKirim(kit, warehouse_, suppliers_);
     installDemoSuppliers(kit, suppliers_);

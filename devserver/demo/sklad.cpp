@@ -720,6 +720,30 @@ std::optional<DemoStockItem> demoStockItem(const DemoWorld& world, const DemoWar
     return std::nullopt;
 }
 
+qint64 demoCreateProduct(DemoWarehouse& warehouse, qint64 shopId, const QString& name, const QString& barcode,
+                         double price, qint64 unitId, qint64 currencyId) {
+    DemoProduct p;
+    p.id = warehouse.nextProductId++;
+    p.shopId = shopId;
+    p.name = name;
+    p.code = QString::number(1000 + p.id);
+    p.barcode = barcode;
+    p.price = price;
+    p.unitId = unitId;
+    p.currencyId = currencyId;
+    p.quantity = 0;
+    skladAddUnits(warehouse, p);
+    warehouse.products << p;
+    return p.id;
+}
+
+QList<QPair<qint64, QString>> demoProductNames(const DemoWarehouse& warehouse, qint64 shopId) {
+    QList<QPair<qint64, QString>> out;
+    for (const DemoProduct& p : warehouse.products)
+        if (p.shopId == shopId) out.push_back({p.id, p.name});
+    return out;
+}
+
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity) {
     DemoProduct* p = warehouse.product(productId);
     if (!p || p->shopId != shopId || !p->quantity) return;

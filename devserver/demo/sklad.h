@@ -73,6 +73,12 @@ QList<DemoStockItem> demoStockItems(const DemoWorld& world, const DemoWarehouse&
 // None unless the product is the shop's.
 std::optional<DemoStockItem> demoStockItem(const DemoWorld& world, const DemoWarehouse& warehouse, qint64 shopId,
                                            qint64 productId);
+// A new product of the shop with its base unit and sale price (the catalog import's
+// confirmation); its id.
+qint64 demoCreateProduct(DemoWarehouse& warehouse, qint64 shopId, const QString& name, const QString& barcode,
+                         double price, qint64 unitId, qint64 currencyId);
+// The shop's products by id and name, in the warehouse's order.
+QList<QPair<qint64, QString>> demoProductNames(const DemoWarehouse& warehouse, qint64 shopId);
 // Takes a sold quantity, in base units, off the product's stock when it keeps one.
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity);
 

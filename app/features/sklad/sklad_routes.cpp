@@ -1,5 +1,6 @@
 #include "features/sklad/sklad_routes.h"
 
+#include "features/sklad/presentation/catalog_import/catalog_import_page.h"
 #include "features/sklad/presentation/detail/product_detail_page.h"
 #include "features/sklad/presentation/product_inventory_page.h"
 #include "features/sklad/presentation/sklad_page.h"
@@ -16,16 +17,17 @@ std::optional<SkladProduct> skladExtraProduct(const RouteMatch& m) {
     return m.extra.value<SkladProduct>();
 }
 
-RouteDef skladPlaceholder(QString pattern, QString name) {
-    return {std::move(pattern),
-            [name](ProviderContainer&, const RouteMatch& m) { return makePlaceholderPage(name, m); }};
+RouteDef catalogImportRoute() {
+    return {SkladRoutes::catalogImport.toString(), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
+                return new catalog_import::CatalogImportPage(c);
+            }};
 }
 }  // namespace
 
 QList<RouteDef> skladRoutes() {
     return {{SkladRoutes::page.toString(),
              [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SkladPage(c); }},
-            skladPlaceholder(SkladRoutes::catalogImport.toString(), u"CatalogImportPage"_s),
+            catalogImportRoute(),
             {u"/sklad/products/:id"_s,
              [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
                  const std::optional<qint64> id = m.intParam(u"id"_s);

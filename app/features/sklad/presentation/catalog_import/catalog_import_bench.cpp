@@ -1,0 +1,152 @@
+// An owner opening a long draft and typing into it: the demo service's 200-line draft decoded
+// alone (the floor), then opened on the import page until its first cards are painted, and
+// keys typed into the first line's name, each timed until the page has done its work (the
+// device copy of the whole draft included). The page runs over the demo service, as the page
+// tests build it.
+// Built, not run by CTest: `bench_catalog_import` (medians of 5 runs; add a number of runs).
+#include "core/storage/local_storage.h"
+#include "devserver/demo/catalog_import.h"
+#include "devserver/demo/world.h"
+#include "features/sklad/presentation/catalog_import/catalog_import_page.h"
+#include "features/sklad/presentation/catalog_import/catalog_import_widgets.h"
+#include "features/sklad/sklad_test_support.h"
+#include "testkit/stall.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+#include "shared/models/json_io.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace catalog_import;
+
+namespace {
+
+constexpr int benchLines = 200;
+constexpr double keystrokeGoalMs = 16;
+constexpr double openGoalFactor = 4;
+
+QByteArray send(const QByteArray& method, const QString& url, const QString& token) {
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = nam.sendCustomRequest(request, method);
+    testkit::pumpUntil([reply] { return reply->isFinished(); }, {}, 30'000);
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+struct Bench {
+    std::unique_ptr<skladtest::Rig> rig;
+    std::unique_ptr<skladtest::Window> window;
+    CatalogImportPage* page = nullptr;
+    QString draftId;
+    QByteArray draftBytes;
+
+    bool start() {
+        rig = std::make_unique<skladtest::Rig>(true);
+        rig->signIn(devserver::demoUserId);
+        rig->selectShop(devserver::demoOwnedShopId);
+        const QString token = rig->service.demoToken(devserver::demoUserId);
+        const QString base = rig->service.baseUrl();
+        const QByteArray seeded = send(
+            "POST",
+            base + QString::fromLatin1(devserver::demoCatalogSeedPath) + u"?lines="_s + QString::number(benchLines),
+            token);
+        const Json answer = Json::parse(seeded.toStdString(), nullptr, false);
+        if (!answer.is_object() || !answer.contains("data")) return false;
+        draftId = QString::fromStdString(answer["data"].value("id", std::string()));
+        draftBytes = send("GET", base + u"api/mobile/shops/1/catalog-imports/"_s + draftId, token);
+        window = std::make_unique<skladtest::Window>(*rig, QSize(1600, 1000));
+        page = window->setContent(new CatalogImportPage(rig->container()));
+        return testkit::pumpUntil(
+            [this] {
+                return page->view() && page->view()->controller().options() && rig->tc->clock().realWorkInFlight() == 0;
+            },
+            {&rig->tc->clock()}, 60'000);
+    }
+
+    double decode() const {
+        QElapsedTimer t;
+        t.start();
+        const Json j = Json::parse(draftBytes.constData(), draftBytes.constData() + draftBytes.size());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (!j.is_object()) std::fprintf(stderr, "catalog_import: the draft is no object\n");
+        return ms;
+    }
+
+    // From the click on the draft to its first cards painted.
+    double open() {
+        CatalogImportController& c = page->view()->controller();
+        QCoro::Task<bool> leaving = c.startNew();
+        testkit::pumpUntil([&c] { return !c.draft() && !c.busy(); }, {&rig->tc->clock()}, 30'000);
+        QElapsedTimer t;
+        t.start();
+        QCoro::Task<bool> opening = c.openDraft(draftId, true);
+        testkit::pumpUntil([this, &c] { return c.draft() && !c.busy() && !page->view()->cards().isEmpty(); },
+                           {&rig->tc->clock()}, 30'000);
+        page->repaint();
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+    QList<double> type() {
+        QList<double> times;
+        // Keys are timed on the settled page: every card built.
+        CatalogImportController& c = page->view()->controller();
+        testkit::pumpUntil([this, &c] { return page->view()->cards().size() == c.draft()->lines.size(); },
+                           {&rig->tc->clock()}, 30'000);
+        CatalogImportLineCard* card = page->view()->cards().value(0);
+        if (!card) return times;
+        if (!card->nameField()->isVisible()) card->expander()->click();
+        QCoreApplication::processEvents();
+        QLineEdit* name = card->nameField();
+        name->setFocus();
+        for (QChar ch : u"Shokolad"_s) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(name, ch.toLatin1());
+            QCoreApplication::processEvents();
+            times << double(t.nsecsElapsed()) / 1e6;
+        }
+        return times;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    widgettest::prepareApplication();
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    Bench bench;
+    if (!bench.start()) {
+        std::fprintf(stderr, "catalog_import: the page never settled\n");
+        return 1;
+    }
+    QList<double> floors, opens, keys;
+    for (int i = 0; i < runs; ++i) {
+        floors << bench.decode();
+        opens << bench.open();
+        const QList<double> typed = bench.type();
+        keys << testkit::median(typed);
+        std::printf("run %d: json_floor_ms=%.2f open_ms=%.2f keystroke_median_ms=%.2f (%lld keys)\n", i + 1,
+                    floors.last(), opens.last(), keys.last(), qlonglong(typed.size()));
+    }
+    const double floor = testkit::median(floors);
+    const double open = testkit::median(opens);
+    const double key = testkit::median(keys);
+    std::printf("goals: open within %.0f x the decode (%s), a key within %.0f ms (%s)\n", openGoalFactor,
+                open <= openGoalFactor * floor ? "met" : "missed", keystrokeGoalMs,
+                key <= keystrokeGoalMs ? "met" : "missed");
+    std::printf("catalog_import: json_floor_ms=%.2f open_ms=%.2f keystroke_ms=%.2f\n", floor, open, key);
+    return 0;
+}

@@ -1,0 +1,545 @@
+#include "features/sklad/presentation/catalog_import/catalog_import_page.h"
+
+#include "core/network/api_client_provider.h"
+#include "core/permissions/capabilities.h"
+#include "core/session/session.h"
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/uploads/file_pickers.h"
+#include "features/sklad/presentation/catalog_import/catalog_import_widgets.h"
+#include "features/sklad/sklad_controller.h"
+#include "features/sklad/sklad_routes.h"
+#include "router/navigator.h"
+#include "shared/format/trade_decimal.h"
+#include "shared/l10n/l10n.h"
+#include "shared/models/json_read.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/feedback.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/no_access_view.h"
+#include "shared/widgets/progress_line.h"
+#include "shared/widgets/spinner.h"
+
+#include "shared/models/json_io.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace catalog_import {
+
+using format::formatTradeMoney;
+using format::TradeValue;
+
+QString catalogImportTitle() { return l10n::tr(u"Добавить товары с полки", u"Tokchadan mahsulot qo‘shish"); }
+
+namespace {
+
+// The copy's extension from the file's own name only: 1 to 10 letters or digits, else "jpg".
+QString copyExtension(const QString& picked) {
+    static const QRegularExpression plain(u"^[A-Za-z0-9]{1,10}$"_s);
+    const qsizetype cut = std::max(picked.lastIndexOf(u'/'), picked.lastIndexOf(u'\\'));
+    const QString name = picked.mid(cut + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+    return plain.match(ext).hasMatch() ? ext : u"jpg"_s;
+}
+
+QScrollArea* scrolling(QWidget* parent, QWidget*& inner, QVBoxLayout*& box) {
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    inner = new QWidget(area);
+    box = new QVBoxLayout(inner);
+    box->setContentsMargins(16, 16, 16, 16);
+    box->setSpacing(12);
+    area->setWidget(inner);
+    return area;
+}
+
+QLabel* boldLabel(QWidget* parent, const QString& text) {
+    QLabel* l = plainLabel({}, parent, true);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setText(text);
+    return l;
+}
+
+QString photoFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+
+}  // namespace
+
+// ---- View ----
+
+CatalogImportView::CatalogImportView(ProviderContainer& container, qint64 shopId, qint64 userId, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      key_(u"catalog-"_s + QString::number(shopId) + u'-' + QString::number(userId)),
+      shopId_(shopId),
+      userId_(userId) {
+    LocalStorage& store = container.read(localStorageProvider);
+    auto cache = std::make_shared<CatalogImportCache>(store, userId, shopId);
+    LocalStorage* storeP = &store;
+    c_ = std::make_shared<CatalogImportController>(
+        cache, [storeP, shopId, userId] { return storeP->getID() == userId && storeP->getSelectedShopId() == shopId; },
+        initialLanguage(store.getLang()), container.read(catalogImportRepositoryProvider), shopId);
+    c_->setPhotoFolder(photoFolder());
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    progress_ = new ProgressLine(3, this);
+    progress_->setValue(std::nullopt);
+    col->addWidget(progress_);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    QScrollArea* leftArea = scrolling(this, left_, leftBox_);
+    leftArea->setFixedWidth(360);
+    row->addWidget(leftArea);
+    QScrollArea* rightArea = scrolling(this, right_, rightBox_);
+    row->addWidget(rightArea, 1);
+    col->addLayout(row, 1);
+
+    connect(c_.get(), &CatalogImportController::updated, this, [this] { onChanged(); });
+    render();
+    spawn(c_->initialize(), this);
+}
+
+CatalogImportView::~CatalogImportView() { c_->dispose(); }
+
+void CatalogImportView::onChanged() {
+    const std::optional<QString> status = c_->draft() ? std::optional(c_->draft()->status) : std::nullopt;
+    if (status == u"confirmed"_s && lastStatus_ != u"confirmed"_s) invalidateSkladProducts(container_);
+    lastStatus_ = status;
+    render();
+}
+
+void CatalogImportView::render() {
+    progress_->setVisible(c_->busy());
+    renderLeft();
+    renderRight();
+}
+
+void CatalogImportView::renderLeft() {
+    if (leftContent_) leftContent_->deleteLater();
+    leftContent_ = new QWidget(left_);
+    auto* box = new QVBoxLayout(leftContent_);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(12);
+    CatalogImportController& c = *c_;
+    const bool open = c.draft() && !c.draft()->isConfirmed();
+    if (c.errorKind()) {
+        QLabel* error = plainLabel(u"errorBox"_s, leftContent_, true);
+        setTone(error, u"danger"_s);
+        error->setText(c.errorText());
+        box->addWidget(error);
+    }
+    const QString reload = l10n::tr(u"Загрузить версию сервера", u"Serverdagi nusxani ochish");
+    if (c.conflict() && c.draft()) {
+        auto* b = new AppButton(reload, AppButton::Variant::Outlined, leftContent_);
+        b->setEnabled(!c.busy());
+        connect(b, &QPushButton::clicked, this, [this] { spawn(reloadServerVersion(), this); });
+        box->addWidget(b);
+    }
+    if (!c.options() && !c.busy()) {
+        auto* b = new AppButton(reload, AppButton::Variant::Outlined, leftContent_);
+        b->setObjectName(u"retryOptions"_s);
+        connect(b, &QPushButton::clicked, this, [this] { spawn(c_->initialize(), this); });
+        box->addWidget(b);
+    }
+    const auto panel = [this] {
+        return new CatalogImportScanPanel(
+            *c_, [this] { spawn(pickPhoto(), this); }, [this] { spawn(scanPhoto(), this); },
+            [this] {
+                if (c_->imageBytes()) openCatalogPhotoViewer(this, *c_->imageBytes());
+            },
+            leftContent_);
+    };
+    if (!c.draft()) {
+        box->addWidget(panel());
+    } else if (open) {
+        auto* more = new QToolButton(leftContent_);
+        more->setText(l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish"));
+        more->setCheckable(true);
+        more->setChecked(c.photo().has_value());
+        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        box->addWidget(more);
+        QWidget* section = panel();
+        section->setVisible(more->isChecked());
+        connect(more, &QToolButton::toggled, section, &QWidget::setVisible);
+        box->addWidget(section);
+    }
+    if (open && c.imageBytes()) {
+        auto* b =
+            new AppButton(l10n::tr(u"Посмотреть фото", u"Rasmni ko‘rish"), AppButton::Variant::Text, leftContent_);
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (c_->imageBytes()) openCatalogPhotoViewer(this, *c_->imageBytes());
+        });
+        box->addWidget(b);
+    }
+    if (open) {
+        auto* b = new AppButton(l10n::tr(u"Незавершённые импорты каталога", u"Tugallanmagan kataloglar"),
+                                AppButton::Variant::Outlined, leftContent_);
+        b->setEnabled(!c.busy());
+        connect(b, &QPushButton::clicked, this, [this] { spawn(c_->startNew(), this); });
+        box->addWidget(b);
+    }
+    box->addStretch(1);
+    leftBox_->addWidget(leftContent_);
+}
+
+void CatalogImportView::renderRight() {
+    CatalogImportController& c = *c_;
+    const bool open = c.draft() && !c.draft()->isConfirmed();
+    if (!open) {
+        cards_.clear();
+        cardsKey_.clear();
+        cardsHost_ = nullptr;
+        summary_ = nullptr;
+        saveState_ = nullptr;
+        if (rightContent_) rightContent_->deleteLater();
+        rightContent_ = new QWidget(right_);
+        auto* box = new QVBoxLayout(rightContent_);
+        box->setContentsMargins(0, 0, 0, 0);
+        if (!c.draft()) {
+            box->addWidget(
+                boldLabel(rightContent_, l10n::tr(u"Незавершённые импорты каталога", u"Tugallanmagan kataloglar")));
+            if (c.drafts().isEmpty()) box->addWidget(plainLabel(u"secondary"_s, rightContent_));
+            if (c.drafts().isEmpty())
+                qobject_cast<QLabel*>(box->itemAt(1)->widget())
+                    ->setText(l10n::tr(u"Данные не найдены", u"Ma'lumot topilmadi"));
+            for (const CatalogDraftSummary& s : c.drafts()) {
+                auto* b = new AppButton(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(s.lineCount) +
+                                            u"\n"_s + (s.createdAt.isEmpty() ? s.id : s.createdAt) + u"  →"_s,
+                                        AppButton::Variant::Text, rightContent_);
+                b->setEnabled(!c.busy());
+                const QString id = s.id;
+                connect(b, &QPushButton::clicked, this, [this, id] { spawn(c_->openDraft(id), this); });
+                box->addWidget(b);
+            }
+        } else {
+            const CatalogImportDraft& d = *c.draft();
+            auto* check = plainLabel(u"doneMark"_s, rightContent_);
+            check->setText(u"✓"_s);
+            QFont big = check->font();
+            big.setPointSize(48);
+            check->setFont(big);
+            setTone(check, u"primary"_s);
+            check->setAlignment(Qt::AlignCenter);
+            box->addWidget(check);
+            QLabel* added = boldLabel(rightContent_, l10n::tr(u"Добавлено в каталог", u"Katalogga qo‘shildi"));
+            added->setAlignment(Qt::AlignCenter);
+            box->addWidget(added);
+            for (const QString& t : {l10n::tr(u"Создать новый товар", u"Yangi mahsulot yaratish") + u": "_s +
+                                         QString::number(d.createdCount()),
+                                     l10n::tr(u"Связать с существующим", u"Mavjud mahsulotga bog‘lash") + u": "_s +
+                                         QString::number(d.linkedCount())}) {
+                QLabel* l = plainLabel({}, rightContent_);
+                l->setText(t);
+                l->setAlignment(Qt::AlignCenter);
+                box->addWidget(l);
+            }
+            QLabel* note = plainLabel(u"secondary"_s, rightContent_, true);
+            note->setText(catalogOnlyNote());
+            note->setAlignment(Qt::AlignCenter);
+            note->setFixedWidth(420);
+            box->addWidget(note, 0, Qt::AlignHCenter);
+            auto* buttons = new QHBoxLayout();
+            auto* again = new AppButton(l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish"),
+                                        AppButton::Variant::Outlined, rightContent_);
+            connect(again, &QPushButton::clicked, this, [this] { spawn(c_->startNew(), this); });
+            auto* products =
+                new AppButton(l10n::tr(u"Товары", u"Mahsulotlar"), AppButton::Variant::Filled, rightContent_);
+            connect(products, &QPushButton::clicked, this,
+                    [this] { container_.read(navigatorProvider).go(SkladRoutes::page.toString()); });
+            buttons->addStretch(1);
+            buttons->addWidget(again);
+            buttons->addWidget(products);
+            buttons->addStretch(1);
+            box->addLayout(buttons);
+        }
+        box->addStretch(1);
+        rightBox_->addWidget(rightContent_);
+        return;
+    }
+
+    const CatalogImportDraft& d = *c.draft();
+    if (!summary_) {
+        if (rightContent_) rightContent_->deleteLater();
+        rightContent_ = new QWidget(right_);
+        auto* box = new QVBoxLayout(rightContent_);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* head = new QHBoxLayout();
+        summary_ = boldLabel(rightContent_, {});
+        head->addWidget(summary_, 1);
+        auto* all =
+            new AppButton(l10n::tr(u"Выбрать все", u"Hammasini tanlash"), AppButton::Variant::Text, rightContent_);
+        all->setObjectName(u"selectAll"_s);
+        connect(all, &QPushButton::clicked, this, [this] { c_->selectAll(true); });
+        auto* none =
+            new AppButton(l10n::tr(u"Снять выбор", u"Tanlovni bekor qilish"), AppButton::Variant::Text, rightContent_);
+        none->setObjectName(u"selectNone"_s);
+        connect(none, &QPushButton::clicked, this, [this] { c_->selectAll(false); });
+        auto* filter =
+            new AppButton(l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), AppButton::Variant::Chip, rightContent_);
+        filter->setObjectName(u"reviewOnly"_s);
+        filter->setCheckable(true);
+        connect(filter, &QPushButton::toggled, this, [this](bool on) {
+            reviewOnly_ = on;
+            render();
+        });
+        saveState_ = plainLabel(u"secondary"_s, rightContent_);
+        head->addWidget(all);
+        head->addWidget(none);
+        head->addWidget(filter);
+        head->addWidget(saveState_);
+        box->addLayout(head);
+        cardsHost_ = new QWidget(rightContent_);
+        auto* cardsBox = new QVBoxLayout(cardsHost_);
+        cardsBox->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(cardsHost_);
+        box->addStretch(1);
+        auto* bottom = new QHBoxLayout();
+        auto* save = new AppButton(l10n::tr(u"Сохранить черновик", u"Qoralamani saqlash"), AppButton::Variant::Outlined,
+                                   rightContent_);
+        save->setObjectName(u"saveDraft"_s);
+        connect(save, &QPushButton::clicked, this, [this] { spawn(c_->save(), this); });
+        auto* add = new AppButton(AppButton::Variant::Filled, rightContent_);
+        add->setObjectName(u"confirmDraft"_s);
+        connect(add, &QPushButton::clicked, this, [this] { spawn(confirmDraft(), this); });
+        bottom->addWidget(save);
+        bottom->addStretch(1);
+        bottom->addWidget(add);
+        box->addLayout(bottom);
+        rightBox_->addWidget(rightContent_);
+    }
+    summary_->setText(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(d.lines.size()) + u" · "_s +
+                      l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor") + u": "_s +
+                      QString::number(d.matchedCount()) + u" · "_s + l10n::tr(u"Нужно проверить", u"Tekshirish kerak") +
+                      u": "_s + QString::number(d.reviewCount()));
+    for (const char* name : {"selectAll", "selectNone"})
+        rightContent_->findChild<AppButton*>(QString::fromLatin1(name))->setEnabled(!c.busy() && !c.confirming());
+    saveState_->setText(c.dirty()
+                            ? l10n::tr(u"Изменения сохраняются на устройстве", u"O‘zgarishlar telefonda saqlanmoqda")
+                            : l10n::tr(u"Сохранено", u"Saqlandi"));
+    rightContent_->findChild<AppButton*>(u"saveDraft"_s)->setEnabled(!c.busy() && !c.conflict());
+    auto* add = rightContent_->findChild<AppButton*>(u"confirmDraft"_s);
+    add->setText(l10n::tr(u"Добавить выбранные", u"Tanlanganlarni qo‘shish") + u" ("_s +
+                 QString::number(d.selectedCount()) + u")"_s);
+    add->setEnabled(!c.busy() && !c.conflict() && d.canConfirm());
+    renderCards();
+}
+
+void CatalogImportView::renderCards() {
+    CatalogImportController& c = *c_;
+    const CatalogImportDraft& d = *c.draft();
+    QList<int> shown;
+    if (c.options())
+        for (int i = 0; i < d.lines.size(); ++i)
+            if (!reviewOnly_ || d.lines[i].needsReview()) shown << i;
+    QString key = c.options() ? u"o"_s : u"-"_s;
+    for (int i : shown)
+        key += u'|' + d.id + u'-' + QString::number(d.version) + u'-' + jsonread::readText(d.lines[i].raw(), "id") +
+               u'@' + QString::number(i);
+    if (key != cardsKey_) {
+        cardsKey_ = key;
+        for (CatalogImportLineCard* card : std::as_const(cards_)) {
+            card->hide();
+            card->deleteLater();
+        }
+        cards_.clear();
+        cardQueue_ = shown;
+        ++cardsGeneration_;
+        addCards(cardsGeneration_);
+    }
+    const bool enabled = !c.busy() && !c.conflict() && !c.confirming();
+    for (CatalogImportLineCard* card : std::as_const(cards_)) {
+        card->setCardEnabled(enabled);
+        if (!editingFromCard_) card->refresh();
+    }
+}
+
+// The first cards at once, the rest a batch per turn of the event loop, so that a long draft
+// paints its top without waiting for its last line.
+void CatalogImportView::addCards(int generation) {
+    if (generation != cardsGeneration_ || !c_->draft() || !c_->options()) return;
+    const bool enabled = !c_->busy() && !c_->conflict() && !c_->confirming();
+    for (int n = 0; n < cardBatch && !cardQueue_.isEmpty(); ++n) {
+        const int i = cardQueue_.takeFirst();
+        QPointer<CatalogImportController> ctl(c_.get());
+        auto* card = new CatalogImportLineCard(
+            [ctl, i]() -> CatalogImportLine* {
+                CatalogImportDraft* draft = ctl ? ctl->editableDraft() : nullptr;
+                return draft && i < draft->lines.size() ? &draft->lines[i] : nullptr;
+            },
+            *c_->options(),
+            [this, ctl] {
+                // The card shows its own change; the others stay as they are.
+                editingFromCard_ = true;
+                if (ctl) ctl->changed();
+                editingFromCard_ = false;
+            },
+            cardsHost_);
+        card->setCardEnabled(enabled);
+        cardsHost_->layout()->addWidget(card);
+        cards_ << card;
+    }
+    if (!cardQueue_.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, generation] { addCards(generation); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> CatalogImportView::ask(QString message) {
+    co_return co_await confirm(this, catalogImportTitle(), message, l10n::tr(u"Подтвердить", u"Tasdiqlash"));
+}
+
+QCoro::Task<> CatalogImportView::reloadServerVersion() {
+    QPointer<CatalogImportView> self(this);
+    const bool yes = co_await ask(catalog_import::errorText(CatalogImportErrorKind::conflict));
+    if (!self || !yes || !c_->draft()) co_return;
+    auto c = c_;
+    co_await c->openDraft(c->draft()->id, true);
+}
+
+QCoro::Task<> CatalogImportView::pickPhoto() {
+    QPointer<CatalogImportView> self(this);
+    const QStringList picked = co_await uploads::pickImages(this);
+    if (!self || picked.isEmpty()) co_return;
+    takePhoto(picked.front());
+}
+
+void CatalogImportView::takePhoto(const QString& picked) {
+    const QString folder = photoFolder();
+    const QString copy = QDir(folder).filePath(c_->photoCopyName(copyExtension(picked)));
+    const bool copied = QDir().mkpath(folder) && QFile::copy(picked, copy);
+    c_->chooseImage(copied ? copy : picked);
+}
+
+QCoro::Task<> CatalogImportView::scanPhoto() {
+    QPointer<CatalogImportView> self(this);
+    auto c = c_;
+    const bool fresh = co_await c->refreshOptions();
+    if (!self || !fresh) co_return;
+    const std::optional<double> charge = c->scanCharge();
+    if (!charge) co_return;
+    if (*charge > 0) {
+        const bool yes = co_await ask(l10n::tr(u"Стоимость следующего скана", u"Keyingi skan narxi") + u": "_s +
+                                      formatTradeMoney(*charge, c->currencyCode()) + u' ' + c->currencyCode());
+        if (!self || !yes) co_return;
+    }
+    co_await c->scan(*charge);
+}
+
+QCoro::Task<> CatalogImportView::confirmDraft() {
+    QPointer<CatalogImportView> self(this);
+    auto c = c_;
+    if (!c->draft()) co_return;
+    const bool yes = co_await ask(l10n::tr(u"Добавить выбранные", u"Tanlanganlarni qo‘shish") + u": "_s +
+                                  QString::number(c->draft()->selectedCount()) + u"\n\n"_s + catalogOnlyNote());
+    if (!self || !yes) co_return;
+    co_await c->confirm();
+}
+
+// ---- Page ----
+
+CatalogImportPage::CatalogImportPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QHBoxLayout();
+    head->setContentsMargins(16, 12, 16, 4);
+    back_ = new QToolButton(this);
+    back_->setText(u"←"_s);
+    back_->setAutoRaise(true);
+    connect(back_, &QToolButton::clicked, this, [this] { handleBackRequest(); });
+    head->addWidget(back_);
+    title_ = plainLabel(u"pageTitle"_s, this);
+    QFont f = title_->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    title_->setFont(f);
+    title_->setText(catalogImportTitle());
+    head->addWidget(title_, 1);
+    col->addLayout(head);
+    body_ = new QStackedWidget(this);
+    empty_ = new QWidget(body_);
+    body_->addWidget(empty_);
+    spinner_ = new Spinner(36, 4, {}, body_);
+    body_->addWidget(spinner_);
+    noAccess_ = new NoAccessView(body_);
+    noAccess_->setTexts(
+        l10n::uzRu(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"),
+        l10n::uzRu(u"Ruxsatni do'kon egasi berishi mumkin.", u"Доступ может выдать владелец магазина."));
+    body_->addWidget(noAccess_);
+    col->addWidget(body_, 1);
+
+    const auto again = [this] { refresh(); };
+    subs_ += container_.listen(capabilitiesProvider, again);
+    subs_ += container_.listen(currentCapabilitiesProvider, again);
+    subs_ += container_.listen(selectedShopProvider, again);
+    subs_ += container_.listen(sessionProvider, again);
+    refresh();
+}
+
+CatalogImportPage::~CatalogImportPage() = default;
+
+void CatalogImportPage::refresh() {
+    const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
+    const qint64 userId = container_.read(sessionProvider).id;
+    const AsyncValue<Capabilities> loading = container_.read(capabilitiesProvider);
+    const Capabilities caps = container_.read(currentCapabilitiesProvider);
+    const bool capsLoading = !loading.hasValue() || loading.isLoading() || caps.shopId != shopId;
+    const auto dropView = [this] {
+        if (!view_) return;
+        view_->hide();
+        view_->deleteLater();
+        view_ = nullptr;
+    };
+    if (!shopId) {
+        dropView();
+        body_->setCurrentWidget(empty_);
+        return;
+    }
+    if (capsLoading && !view_) {
+        body_->setCurrentWidget(spinner_);
+        return;
+    }
+    if (!capsLoading && !caps.isOwner) {
+        dropView();
+        body_->setCurrentWidget(noAccess_);
+        return;
+    }
+    if (capsLoading) return;
+    const QString key = u"catalog-"_s + QString::number(*shopId) + u'-' + QString::number(userId);
+    if (!view_ || view_->key() != key) {
+        dropView();
+        view_ = new CatalogImportView(container_, *shopId, userId, body_);
+        body_->addWidget(view_);
+    }
+    body_->setCurrentWidget(view_);
+}
+
+void CatalogImportPage::goBack() { container_.read(navigatorProvider).backOrReplace(SkladRoutes::page.toString()); }
+
+void CatalogImportPage::handleBackRequest() {
+    // A step on its way to the service is never left behind half done.
+    if (view_ && view_->controller().busy()) return;
+    goBack();
+}
+
+}  // namespace catalog_import

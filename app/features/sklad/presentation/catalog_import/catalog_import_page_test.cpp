@@ -1,0 +1,388 @@
+// The import page on the demo service: access, the free scan, the review list and its save
+// state, the photo copies; and the road a new owner walks from the warehouse's button through a
+// photo, a scan, edits, a restart, a conflict and the confirmation to the new products listed.
+// Pictures: build/screenshots/catalog_import_*.png.
+#include "features/sklad/presentation/catalog_import/catalog_import_page.h"
+
+#include "core/storage/local_storage.h"
+#include "devserver/demo/catalog_import.h"
+#include "devserver/demo/world.h"
+#include "features/sklad/presentation/catalog_import/catalog_import_widgets.h"
+#include "features/sklad/presentation/product_table_model.h"
+#include "features/sklad/presentation/sklad_page.h"
+#include "features/sklad/sklad_routes.h"
+#include "features/sklad/sklad_test_support.h"
+#include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/no_access_view.h"
+#include "shared/widgets/overlay_testing.h"
+#include "testkit/screens.h"
+#include "testkit/screenshot.h"
+#include "testkit/test_registry.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+#include "shared/models/json_io.h"
+
+using namespace Qt::StringLiterals;
+using namespace catalog_import;
+
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1600, 1000}})
+
+namespace {
+
+const QString importBase = u"api/mobile/shops/{shopId}/catalog-imports"_s;
+
+// A shelf photo the demo reads (noise keeps it above its size floor).
+QString writeShelfPhoto(const QString& path, quint32 seed) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, random.generate() | 0xFF000000u);
+    image.save(path, "PNG");
+    return path;
+}
+
+struct PageRig {
+    explicit PageRig(qint64 shopId = devserver::demoOwnedShopId) : rig(true) {
+        rig.signIn(devserver::demoUserId);
+        rig.selectShop(shopId);
+        window = std::make_unique<skladtest::Window>(rig, QSize(1400, 900));
+        photo = writeShelfPhoto(dir.filePath(u"shelf.png"_s), 7);
+    }
+    CatalogImportPage* open() {
+        page = window->setContent(new CatalogImportPage(rig.container()));
+        settle();
+        return page;
+    }
+    void settle() {
+        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
+        rig.tc->settle();
+    }
+    // Lets the demo's scan think and answer.
+    void answerScan() {
+        settle();
+        rig.serviceClock.advance(devserver::demoCatalogScanMs);
+        rig.tc->runUntil([this] { return !view() || !view()->controller().busy(); });
+        settle();
+    }
+    CatalogImportView* view() const { return page ? page->view() : nullptr; }
+    CatalogImportController& c() const { return view()->controller(); }
+    // The newest shown button whose text begins so (a column is rebuilt on every change).
+    AppButton* button(const QString& text) const {
+        AppButton* found = nullptr;
+        for (AppButton* b : page->findChildren<AppButton*>())
+            if (b->isVisibleTo(page) && b->text().startsWith(text)) found = b;
+        return found;
+    }
+    int importRequests() const {
+        int n = 0;
+        for (const devserver::Request& r : rig.service.requests())
+            if (r.path.contains(u"catalog-imports"_s)) ++n;
+        return n;
+    }
+    bool press(const QString& key) {
+        QAbstractButton* b = overlaytest::button(window->host->topDialog(), key);
+        if (!b) return false;
+        b->click();
+        settle();
+        return true;
+    }
+    void shot(const QString& name) { QVERIFY(!testkit::saveScreenshot(window->window.get(), name).isEmpty()); }
+
+    skladtest::Rig rig;
+    std::unique_ptr<skladtest::Window> window;
+    CatalogImportPage* page = nullptr;
+    QTemporaryDir dir;
+    QString photo;
+};
+
+}  // namespace
+
+class CatalogImportPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { l10n::setLanguage(u"ru"); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    void aSellerSeesTheWarehousesNoAccessView() {
+        PageRig r(devserver::demoServedShopId);
+        r.open();
+        QVERIFY(r.page->noAccess()->isVisible());
+        QCOMPARE(r.page->noAccess()->title()->text(), u"У вас нет доступа к этому разделу"_s);
+        QVERIFY(!r.view());
+        QCOMPARE(r.importRequests(), 0);
+    }
+
+    void aFreeScanAsksNothingAndSendsZero() {
+        PageRig r;
+        r.open();
+        QVERIFY(r.view());
+        QVERIFY(r.c().options());
+        QCOMPARE(r.c().freeRemaining(), devserver::demoCatalogFreeScans);
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        AppButton* scan = r.button(u"Найти товары на фото"_s);
+        QVERIFY(scan && scan->isEnabled());
+        r.shot(u"catalog_import_scan_panel"_s);
+        scan->click();
+        r.settle();
+        QVERIFY(!r.window->host->topDialog());  // nothing asked
+        r.answerScan();
+        const auto sent = r.rig.service.lastRequest("POST", importBase + u"/scan"_s);
+        QVERIFY(sent);
+        QVERIFY(sent->body.contains("name=\"max_charge\"\r\n\r\n0\r\n"));
+        QVERIFY(r.c().draft());
+        QVERIFY(!r.view()->cards().isEmpty());
+    }
+
+    void aPaidScanAsksThePriceFirst() {
+        PageRig r;
+        const Json options{{"data",
+                            {{"units", {{{"id", 1}, {"name", "dona"}}}},
+                             {"currencies", {{{"id", 1}, {"code", "UZS"}}}},
+                             {"billing", {{"rate", "500"}, {"free_remaining", 0}, {"currency_code", "UZS"}}}}}};
+        r.rig.service.reply("GET", importBase + u"/options"_s, devserver::Reply::json(200, options));
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.settle();
+        QVERIFY(r.window->host->topDialog());
+        QVERIFY(
+            overlaytest::labelTexts(r.window->host->topDialog()).contains(u"Стоимость следующего скана: 500 UZS"_s));
+        QVERIFY(r.press(u"Отмена"_s));
+        QCOMPARE(r.rig.service.count("POST", importBase + u"/scan"_s), 0);
+        r.button(u"Найти товары на фото"_s)->click();
+        r.settle();
+        QVERIFY(r.press(u"Подтвердить"_s));
+        r.answerScan();
+        const auto sent = r.rig.service.lastRequest("POST", importBase + u"/scan"_s);
+        QVERIFY(sent && sent->body.contains("name=\"max_charge\"\r\n\r\n500\r\n"));
+    }
+
+    void reviewOnlyDropsALineOnceItIsFine() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        // The first line (never warned) made a new product with a price it cannot take.
+        QVERIFY(!r.view()->cards().isEmpty());
+        CatalogImportLineCard* card = r.view()->cards().front();
+        card->expander()->click();
+        QComboBox* action = card->actionChoice();
+        action->setCurrentIndex(action->findData(u"create"_s));
+        emit action->activated(action->currentIndex());
+        r.settle();
+        card->priceField()->setFocus();
+        QTest::keyClicks(card->priceField(), u"1.2.3"_s);
+        r.settle();
+        QVERIFY(!r.c().draft()->lines.front().valid());
+        QVERIFY(card->invalidNote()->isVisible());
+
+        r.page->findChild<AppButton*>(u"reviewOnly"_s)->click();
+        r.settle();
+        const int review = r.c().draft()->reviewCount();
+        QCOMPARE(r.view()->cards().size(), review);
+        QVERIFY(!r.view()->cards().isEmpty());
+        card = r.view()->cards().front();
+        QCOMPARE(card->priceField()->text(), u"1.2.3"_s);
+        card->priceField()->setFocus();
+        card->priceField()->end(false);
+        QTest::keyClick(card->priceField(), Qt::Key_Backspace);
+        QTest::keyClick(card->priceField(), Qt::Key_Backspace);
+        r.settle();
+        QVERIFY(r.c().draft()->lines.front().valid());
+        QCOMPARE(r.view()->cards().size(), review - 1);
+        for (CatalogImportLineCard* k : r.view()->cards()) QVERIFY(k->priceField()->text() != u"1.2"_s);
+    }
+
+    void expandingACardMarksTheDraftChanged() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        QVERIFY(r.view()->saveState() && !r.view()->cards().isEmpty());
+        QCOMPARE(r.view()->saveState()->text(), u"Сохранено"_s);
+        CatalogImportLineCard* card = r.view()->cards().front();
+        QVERIFY(!card->nameField()->isVisible());
+        card->expander()->click();
+        r.settle();
+        QVERIFY(card->nameField()->isVisible());
+        QCOMPARE(r.view()->saveState()->text(), u"Изменения сохраняются на устройстве"_s);
+        QVERIFY(r.c().dirty());
+    }
+
+    // The copy's extension comes from the file's own name: a dot in a folder is no extension.
+    void photoCopiesAreNamedForUserShopAndRequest() {
+        struct Case {
+            QString folder, name, extension;
+        };
+        const QList<Case> cases{{u"shots"_s, u"a.PNG"_s, u"PNG"_s},
+                                {u"shots"_s, u"a.tar.gz"_s, u"gz"_s},
+                                {u"v1.2"_s, u"photo"_s, u"jpg"_s},
+                                {u"shots"_s, u"a.abcdefghijk"_s, u"jpg"_s},
+                                {u"shots"_s, u"a.j-g"_s, u"jpg"_s}};
+        PageRig r;
+        r.open();
+        const QString support = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        static const QRegularExpression shape(
+            u"^catalog-1-1-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.(.+)$"_s);
+        QString picked;
+        QString copy;
+        for (const Case& k : cases) {
+            QVERIFY(QDir(r.dir.path()).mkpath(k.folder));
+            picked = writeShelfPhoto(r.dir.filePath(k.folder + u'/' + k.name), 3);
+            r.view()->takePhoto(picked);
+            r.settle();
+            copy = r.c().photo().value_or(QString());
+            QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(support).absoluteFilePath());
+            const QRegularExpressionMatch m = shape.match(QFileInfo(copy).fileName());
+            QVERIFY2(m.hasMatch(), qPrintable(copy));
+            QCOMPARE(m.captured(1), k.extension);
+            QVERIFY(QFile::exists(copy));
+        }
+        // Scanned, the copy is gone; the picked file stays.
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        QVERIFY(r.c().draft());
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(QFile::exists(picked));
+    }
+};
+
+// The road on its own: it loads the whole demo warehouse twice.
+class CatalogImportRoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { l10n::setLanguage(u"ru"); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    void theRoadOfANewOwner() {
+        PageRig r;
+        // The warehouse's header button leads here.
+        SkladPage* sklad = r.window->setContent(new SkladPage(r.rig.container()));
+        r.rig.tc->runUntil([sklad] { return sklad->model()->rowCount() > 0; }, 60'000);
+        AppButton* entry = nullptr;
+        for (AppButton* b : sklad->findChildren<AppButton*>())
+            if (b->text() == u"Добавить товары с полки") entry = b;
+        QVERIFY(entry && entry->isVisible());
+        entry->click();
+        QCOMPARE(r.rig.nav.lastLocation(), SkladRoutes::catalogImport.toString());
+        sklad->hide();
+        sklad->deleteLater();
+
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        QVERIFY(r.c().draft());
+        const QString draftId = r.c().draft()->id;
+
+        // Edits: every line ticked, the first renamed and priced.
+        r.button(u"Выбрать все"_s)->click();
+        r.settle();
+        QVERIFY(!r.view()->cards().isEmpty());
+        CatalogImportLineCard* first = r.view()->cards().front();
+        QComboBox* action = first->actionChoice();
+        action->setCurrentIndex(action->findData(u"create"_s));
+        emit action->activated(action->currentIndex());
+        first->nameField()->setFocus();
+        first->nameField()->selectAll();
+        QTest::keyClicks(first->nameField(), u"Cola Zero 1.5 l"_s);
+        first->priceField()->setFocus();
+        QTest::keyClicks(first->priceField(), u"12500,5"_s);
+        r.settle();
+        QVERIFY(r.c().dirty());
+        r.shot(u"catalog_import_review"_s);
+
+        // A restart midway: the edits come back from the device.
+        r.page->hide();
+        r.page->deleteLater();
+        r.page = nullptr;
+        r.settle();
+        r.window.reset();
+        r.rig.start();
+        r.window = std::make_unique<skladtest::Window>(r.rig, QSize(1400, 900));
+        r.open();
+        QVERIFY(r.view());
+        QCOMPARE(r.c().drafts().size(), 1);
+        r.button(u"Найдено"_s)->click();
+        r.settle();
+        QVERIFY(r.c().draft());
+        QCOMPARE(r.c().draft()->id, draftId);
+        QVERIFY(r.c().dirty() && !r.c().conflict());
+        QCOMPARE(r.c().draft()->lines.front().name, u"Cola Zero 1.5 l"_s);
+
+        // Saved here, changed elsewhere meanwhile: a conflict, resolved by the service's copy.
+        QVERIFY(*r.rig.run(r.c().save()));
+        auto& repo = r.rig.container().read(catalogImportRepositoryProvider);
+        CatalogImportLine elsewhereLine = r.c().draft()->lines.front();
+        elsewhereLine.name = u"Cola Light 1.5 l"_s;
+        const Json elsewhere = Json::array({elsewhereLine.toPatch()});
+        QVERIFY(r.rig.run(repo.save(1, draftId, r.c().draft()->version, elsewhere))->isSuccess());
+        r.c().editableDraft()->lines.front().name = u"Cola Mine"_s;
+        r.c().changed();
+        r.settle();
+        r.button(u"Сохранить черновик"_s)->click();
+        r.settle();
+        QVERIFY(r.c().conflict());
+        QCOMPARE(r.c().errorKind(), std::optional(CatalogImportErrorKind::conflict));
+        r.settle();
+        r.shot(u"catalog_import_conflict"_s);
+        AppButton* reload = r.button(u"Загрузить версию сервера"_s);
+        QVERIFY(reload);
+        reload->click();
+        r.settle();
+        QVERIFY(r.window->host->topDialog());
+        QVERIFY(r.press(u"Подтвердить"_s));
+        r.settle();
+        QVERIFY(!r.c().conflict() && !r.c().dirty());
+
+        // Confirmed: the warehouse shows the new products.
+        AppButton* add = r.page->findChild<AppButton*>(u"confirmDraft"_s);
+        QVERIFY(add->isEnabled());
+        add->click();
+        r.settle();
+        QVERIFY(r.press(u"Подтвердить"_s));
+        r.settle();
+        QVERIFY(r.c().draft() && r.c().draft()->isConfirmed());
+        QVERIFY(r.c().draft()->createdCount() > 0);
+        r.shot(u"catalog_import_done"_s);
+        QCOMPARE(r.rig.service.count("POST", importBase + u"/{draftId}/confirm"_s), 1);
+
+        r.page->hide();
+        SkladPage* after = r.window->setContent(new SkladPage(r.rig.container()));
+        r.settle();
+        after->searchField()->setFocus();
+        QTest::keyClicks(after->searchField(), u"Cola Light"_s);
+        const auto listed = [after] {
+            for (const SkladProduct& p : after->visibleItems())
+                if (p.displayName() == u"Cola Light 1.5 l") return true;
+            return false;
+        };
+        r.rig.tc->runUntil(listed, 60'000);
+        QVERIFY(listed());
+    }
+};
+
+BEXLORA_TEST(CatalogImportPageTest)
+BEXLORA_TEST(CatalogImportRoadTest)
+#include "catalog_import_page_test.moc"

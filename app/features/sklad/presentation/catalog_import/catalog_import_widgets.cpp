@@ -1,0 +1,379 @@
+#include "features/sklad/presentation/catalog_import/catalog_import_widgets.h"
+
+#include "features/sklad/data/sklad_models.h"
+#include "shared/format/trade_decimal.h"
+#include "shared/l10n/l10n.h"
+#include "shared/models/json_read.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/overlay_host.h"
+#include "shared/widgets/zoom_image_view.h"
+
+#include "shared/models/json_io.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace catalog_import {
+
+using format::formatTradeMoney;
+using format::TradeValue;
+
+namespace {
+
+// The chosen photo, 180 px high, with rounded corners.
+class RoundedPhoto : public QWidget {
+public:
+    RoundedPhoto(QPixmap pixmap, QWidget* parent) : QWidget(parent), pixmap_(std::move(pixmap)) { setFixedHeight(180); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (pixmap_.isNull()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 10, 10);
+        p.setClipPath(clip);
+        const QPixmap scaled = pixmap_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    }
+
+private:
+    QPixmap pixmap_;
+};
+
+QLabel* secondary(QWidget* parent, const QString& text, bool wrap = true) {
+    QLabel* l = plainLabel(u"secondary"_s, parent, wrap);
+    l->setText(text);
+    return l;
+}
+
+QLabel* tag(QWidget* parent, const QString& text, const QString& tone) {
+    QLabel* l = plainLabel(u"caption"_s, parent);
+    l->setText(text);
+    setTone(l, tone);
+    return l;
+}
+
+void selectData(QComboBox* box, const QVariant& value) {
+    const int at = box->findData(value);
+    box->setCurrentIndex(at);
+}
+
+}  // namespace
+
+QString catalogOnlyNote() {
+    return l10n::tr(
+        u"Здесь добавляются только товары в каталог. Остатки, поставщики и долги не меняются. Начальные "
+        u"остатки внесите отдельно через приход.",
+        u"Bu yerda faqat katalogga mahsulot qo‘shiladi. Qoldiq, yetkazuvchi va qarz o‘zgarmaydi. "
+        u"Boshlang‘ich qoldiqni keyin Kirim orqali kiriting.");
+}
+
+// ---- Scan panel ----
+
+CatalogImportScanPanel::CatalogImportScanPanel(CatalogImportController& c, std::function<void()> onPickPhoto,
+                                               std::function<void()> onScan, std::function<void()> onViewPhoto,
+                                               QWidget* parent)
+    : QWidget(parent) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(secondary(this, catalogOnlyNote()));
+
+    QLabel* langTitle = plainLabel(u"fieldLabel"_s, this);
+    langTitle->setText(l10n::tr(u"Язык названий товаров", u"Mahsulot nomlari tili"));
+    col->addWidget(langTitle);
+    language_ = new QComboBox(this);
+    for (const CatalogLanguage& l : catalogLanguages()) language_->addItem(l.label, l.code);
+    selectData(language_, c.language());
+    language_->setEnabled(!c.busy());
+    QPointer<CatalogImportController> ctl(&c);
+    connect(language_, &QComboBox::activated, this, [this, ctl](int index) {
+        if (ctl) ctl->changeLanguage(language_->itemData(index).toString());
+    });
+    col->addWidget(language_);
+    col->addWidget(secondary(this, l10n::tr(u"Бренд, модель, размер и штрихкод сохраняются.",
+                                            u"Brend, model, o‘lcham va shtrixkod saqlanadi.")));
+    if (c.options()) {
+        QLabel* free = plainLabel({}, this);
+        free->setText(l10n::tr(u"Бесплатные сканы", u"Bepul skanlar") + u": "_s + QString::number(c.freeRemaining()));
+        col->addWidget(free);
+        price_ = plainLabel({}, this);
+        const std::optional<double> charge = c.scanCharge();
+        price_->setText(l10n::tr(u"Стоимость следующего скана", u"Keyingi skan narxi") + u": "_s +
+                        (charge ? formatTradeMoney(*charge, c.currencyCode()) : u"—"_s) + u' ' + c.currencyCode());
+        col->addWidget(price_);
+    }
+    pick_ = new AppButton(l10n::tr(u"Выбрать фото", u"Rasm tanlash"), AppButton::Variant::Outlined, this);
+    pick_->setEnabled(!c.busy());
+    connect(pick_, &QPushButton::clicked, this, [onPickPhoto] { onPickPhoto(); });
+    col->addWidget(pick_);
+    if (c.photo()) {
+        QPixmap pixmap(*c.photo());
+        col->addWidget(new RoundedPhoto(pixmap, this));
+    }
+    if (c.imageBytes()) {
+        auto* view = new AppButton(l10n::tr(u"Посмотреть фото", u"Rasmni ko‘rish"), AppButton::Variant::Text, this);
+        connect(view, &QPushButton::clicked, this, [onViewPhoto] { onViewPhoto(); });
+        col->addWidget(view);
+    }
+    if (c.photo()) {
+        scan_ = new AppButton(l10n::tr(u"Найти товары на фото", u"Rasmdagi mahsulotlarni topish"),
+                              AppButton::Variant::Filled, this);
+        scan_->setEnabled(!c.busy() && c.scanCharge().has_value() && !c.conflict());
+        connect(scan_, &QPushButton::clicked, this, [onScan] { onScan(); });
+        col->addWidget(scan_);
+    }
+}
+
+// ---- Line card ----
+
+CatalogImportLineCard::CatalogImportLineCard(std::function<CatalogImportLine*()> line,
+                                             const CatalogImportOptions& options, std::function<void()> onChanged,
+                                             QWidget* parent)
+    : QFrame(parent), line_(std::move(line)), options_(options), onChanged_(std::move(onChanged)) {
+    setProperty("role", u"card"_s);
+    setFrameShape(QFrame::StyledPanel);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 10, 12, 10);
+    col->setSpacing(8);
+
+    auto* top = new QHBoxLayout();
+    tick_ = new QCheckBox(this);
+    top->addWidget(tick_, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(2);
+    name_ = plainLabel(u"title"_s, this, true);
+    QFont bold = name_->font();
+    bold.setBold(true);
+    name_->setFont(bold);
+    names->addWidget(name_);
+    original_ = secondary(this, {});
+    names->addWidget(original_);
+    tags_ = new QWidget(this);
+    (new QHBoxLayout(tags_))->setContentsMargins(0, 0, 0, 0);
+    names->addWidget(tags_);
+    top->addLayout(names, 1);
+    expand_ = new QToolButton(this);
+    expand_->setAutoRaise(true);
+    top->addWidget(expand_, 0, Qt::AlignTop);
+    col->addLayout(top);
+
+    fields_ = new QWidget(this);
+    auto* fcol = new QVBoxLayout(fields_);
+    fcol->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
+    nameEdit_ = new QLineEdit(fields_);
+    nameEdit_->setPlaceholderText(l10n::tr(u"Название товара", u"Mahsulot nomi"));
+    row->addWidget(nameEdit_, 1);
+    action_ = new QComboBox(fields_);
+    action_->setToolTip(l10n::tr(u"Выберите действие", u"Nima qilishni tanlang"));
+    row->addWidget(action_);
+    fcol->addLayout(row);
+
+    linkRow_ = new QWidget(fields_);
+    auto* lrow = new QHBoxLayout(linkRow_);
+    lrow->setContentsMargins(0, 0, 0, 0);
+    lrow->addWidget(plainLabel({}, linkRow_));
+    qobject_cast<QLabel*>(lrow->itemAt(0)->widget())
+        ->setText(l10n::tr(u"Связать с существующим", u"Mavjud mahsulotga bog‘lash"));
+    product_ = new QComboBox(linkRow_);
+    lrow->addWidget(product_, 1);
+    fcol->addWidget(linkRow_);
+
+    createRows_ = new QWidget(fields_);
+    auto* ccol = new QVBoxLayout(createRows_);
+    ccol->setContentsMargins(0, 0, 0, 0);
+    auto* prow = new QHBoxLayout();
+    price_ = new QLineEdit(createRows_);
+    price_->setPlaceholderText(l10n::tr(u"Цена продажи (необязательно)", u"Sotuv narxi (ixtiyoriy)"));
+    price_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(skladDecimalChars.toString() + u"*"_s), price_));
+    prow->addWidget(price_, 1);
+    unit_ = new QComboBox(createRows_);
+    unit_->setToolTip(l10n::tr(u"Единица", u"Birlik"));
+    prow->addWidget(unit_);
+    currency_ = new QComboBox(createRows_);
+    currency_->setToolTip(l10n::tr(u"Валюта", u"Valyuta"));
+    prow->addWidget(currency_);
+    ccol->addLayout(prow);
+    ccol->addWidget(
+        secondary(createRows_, l10n::tr(u"Пустое поле — цена неизвестна. 0 означает бесплатно.",
+                                        u"Bo‘sh qoldirilsa, narx noma’lum bo‘lib qoladi. 0 — bepul degani.")));
+    observed_ = secondary(createRows_, {});
+    ccol->addWidget(observed_);
+    fcol->addWidget(createRows_);
+    col->addWidget(fields_);
+
+    invalid_ = plainLabel(u"error"_s, this, true);
+    setTone(invalid_, u"danger"_s);
+    col->addWidget(invalid_);
+
+    connect(tick_, &QCheckBox::clicked, this, [this](bool on) {
+        if (!enabled_) return;
+        line_()->select(on);
+        report();
+    });
+    connect(expand_, &QToolButton::clicked, this, [this] {
+        line_()->expanded = !line_()->expanded;
+        report();
+    });
+    connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        line_()->name = t;
+        report();
+    });
+    connect(action_, &QComboBox::activated, this, [this](int i) {
+        line_()->action = action_->itemData(i).toString();
+        report();
+    });
+    connect(product_, &QComboBox::activated, this, [this](int i) {
+        line_()->productId = product_->itemData(i).toLongLong();
+        report();
+    });
+    connect(price_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        line_()->price = t;
+        report();
+    });
+    connect(unit_, &QComboBox::activated, this, [this](int i) {
+        line_()->changeTuple(unit_->itemData(i).toLongLong(), std::nullopt);
+        price_->setText(line_()->price);
+        report();
+    });
+    connect(currency_, &QComboBox::activated, this, [this](int i) {
+        line_()->changeTuple(std::nullopt, currency_->itemData(i).toLongLong());
+        price_->setText(line_()->price);
+        report();
+    });
+    fillChoices();
+    refresh();
+}
+
+void CatalogImportLineCard::fillChoices() {
+    const CatalogImportLine* l = line_();
+    filling_ = true;
+    action_->clear();
+    action_->addItem(l10n::tr(u"Выберите действие", u"Nima qilishni tanlang"), u"pending"_s);
+    action_->addItem(l10n::tr(u"Создать новый товар", u"Yangi mahsulot yaratish"), u"create"_s);
+    if (l->hasSuggestions())
+        action_->addItem(l10n::tr(u"Связать с существующим", u"Mavjud mahsulotga bog‘lash"), u"link"_s);
+    action_->addItem(l10n::tr(u"Пока пропустить", u"Hozircha qo‘shmaslik"), u"skip"_s);
+    product_->clear();
+    for (const Json& s : l->suggestions()) product_->addItem(jsonread::readText(s, "name"), jsonread::readInt(s, "id"));
+    unit_->clear();
+    for (const CatalogOption& o : options_.units) unit_->addItem(o.label, o.id);
+    currency_->clear();
+    for (const CatalogOption& o : options_.currencies) currency_->addItem(o.label, o.id);
+    nameEdit_->setText(l->name);
+    price_->setText(l->price);
+    filling_ = false;
+}
+
+void CatalogImportLineCard::report() {
+    if (filling_) return;
+    onChanged_();
+    refresh();
+}
+
+void CatalogImportLineCard::setCardEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    refresh();
+}
+
+void CatalogImportLineCard::refresh() {
+    const CatalogImportLine* l = line_();
+    if (!l) return;
+    tick_->setChecked(l->selected());
+    tick_->setEnabled(enabled_);
+    name_->setText(l->name);
+    original_->setText(l->originalName());
+    original_->setVisible(!l->originalName().isEmpty());
+    // Tags: similar products, warnings, the other stored prices.
+    QLayout* tl = tags_->layout();
+    while (QLayoutItem* item = tl->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (l->hasSuggestions())
+        tl->addWidget(tag(tags_, l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor"), u"primary"_s));
+    if (l->hasWarnings()) tl->addWidget(tag(tags_, l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), u"caution"_s));
+    for (const Json& p : l->otherPrices()) {
+        const QString code = options_.currencyLabel(jsonread::readOptInt(p, "currency_id"));
+        const QString unit = options_.unitLabel(jsonread::readOptInt(p, "unit_id"));
+        const Json* amount = jsonread::field(p, "amount");
+        tl->addWidget(tag(tags_,
+                          formatTradeMoney(amount ? TradeValue::fromJson(*amount) : TradeValue(nullptr), code) + u' ' +
+                              code + u" / "_s + unit,
+                          {}));
+    }
+    static_cast<QHBoxLayout*>(tl)->addStretch(1);
+    expand_->setText(l->expanded ? u"▴"_s : u"▾"_s);
+
+    fields_->setVisible(l->expanded);
+    for (QWidget* w :
+         {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(action_), static_cast<QWidget*>(product_),
+          static_cast<QWidget*>(price_), static_cast<QWidget*>(currency_)})
+        w->setEnabled(enabled_);
+    if (nameEdit_->text() != l->name && !nameEdit_->hasFocus()) nameEdit_->setText(l->name);
+    if (price_->text() != l->price && !price_->hasFocus()) price_->setText(l->price);
+    selectData(action_, l->action);
+    linkRow_->setVisible(l->action == u"link");
+    if (l->productId)
+        selectData(product_, *l->productId);
+    else
+        product_->setCurrentIndex(-1);
+    createRows_->setVisible(l->action == u"create");
+    unit_->setEnabled(enabled_ && jsonread::readList(l->raw(), "sale_prices").empty());
+    if (l->unitId)
+        selectData(unit_, *l->unitId);
+    else
+        unit_->setCurrentIndex(-1);
+    if (l->currencyId)
+        selectData(currency_, *l->currencyId);
+    else
+        currency_->setCurrentIndex(-1);
+    const Json* observed = jsonread::field(l->raw(), "observed_price");
+    observed_->setVisible(observed != nullptr);
+    if (observed) {
+        const QString code = jsonread::readText(l->raw(), "observed_currency");
+        observed_->setText(l10n::tr(u"Цена на фото — проверьте", u"Rasmda topilgan narx — tekshiring") + u": "_s +
+                           formatTradeMoney(TradeValue::fromJson(*observed), code) + u' ' + code);
+    }
+    invalid_->setVisible(!l->valid());
+    invalid_->setText(l->action == u"link" ? l10n::tr(u"Выберите существующий товар", u"Mavjud mahsulotni tanlang")
+                                           : l10n::tr(u"Проверьте название, цену, единицу и валюту.",
+                                                      u"Nomni, narxni, birlik va valyutani tekshiring."));
+}
+
+// ---- Photo viewer ----
+
+void openCatalogPhotoViewer(QWidget* context, const QByteArray& bytes) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) return;
+    auto* content = new QWidget();
+    content->setFixedSize(800 - 2 * 12, 640 - 2 * 12);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ZoomImageView(content);
+    QPixmap pixmap;
+    if (pixmap.loadFromData(bytes))
+        view->setPixmap(pixmap);
+    else
+        view->setFailed();
+    col->addWidget(view);
+    host->open(content, DialogOptions{.width = 800, .minWidth = 800, .maxWidth = 800, .padding = 12});
+}
+
+}  // namespace catalog_import
