@@ -57,7 +57,6 @@ QList<Feature> appFeatures() {
         planned::community(),
         settingsSectionsFeature(),
         notificationsFeature(),
-        planned::news(),
         cashRegisterFeature(),
         employeesFeature(),
         operationReportsFeature(),
@@ -80,7 +79,7 @@ QList<Feature> appFeatures() {
         instalmentsFeature(),
         statisticsFeature(),
         shopFeature(),
-        planned::notificationsPage(),
+        notificationsPageFeature(),
         settingsFeature(),
         // No pages of their own.
         shellFeature(),

@@ -8,12 +8,10 @@ namespace planned {
 // Inside the shell.
 Feature aiImport();
 Feature community();
-Feature news();
 Feature transactionsFeed();
 Feature shoppingList();
 Feature todo();
 Feature faq();
 Feature engagement();
 // Navigation items.
-Feature notificationsPage();
 }  // namespace planned
