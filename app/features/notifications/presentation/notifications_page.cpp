@@ -275,6 +275,9 @@ void NotificationsPage::renderBadges() {
     for (int i = 0; i < 2; ++i) {
         const int count = tabCount(i);
         badges_[i]->setText(QString::number(count));
+        // The tab takes its button's size when the button is set: set again at the new width.
+        badges_[i]->adjustSize();
+        tabBar_->setTabButton(i, QTabBar::RightSide, badges_[i]);
         badges_[i]->setVisible(count > 0);
     }
 }
