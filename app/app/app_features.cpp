@@ -59,7 +59,6 @@ QList<Feature> appFeatures() {
         planned::community(),
         settingsSectionsFeature(),
         notificationsFeature(),
-        planned::news(),
         cashRegisterFeature(),
         employeesFeature(),
         operationReportsFeature(),
@@ -83,7 +82,7 @@ QList<Feature> appFeatures() {
         instalmentsFeature(),
         statisticsFeature(),
         shopFeature(),
-        planned::notificationsPage(),
+        notificationsPageFeature(),
         settingsFeature(),
         // No pages of their own.
         shellFeature(),

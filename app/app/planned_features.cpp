@@ -36,8 +36,6 @@ QList<RouteDef> communityRoutes() {
             page(u"/community/members/:userId"_s, u"CommunityMemberPage"_s)};
 }
 
-QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_s, u"NotificationsPage"_s)}; }
-
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
 QList<RouteDef> shoppingListRoutes() { return {page(u"/shopping-list"_s, u"ShoppingListPage"_s)}; }
@@ -54,12 +52,8 @@ QList<RouteDef> engagementRoutes() {
 namespace planned {
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
-Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
-Feature notificationsPage() {
-    return navigationItem(u"notifications"_s, page(u"/notifications"_s, u"NotificationsPage"_s));
-}
 }  // namespace planned

@@ -8,11 +8,9 @@ namespace planned {
 // Inside the shell.
 Feature aiImport();
 Feature community();
-Feature news();
 Feature transactionsFeed();
 Feature shoppingList();
 Feature faq();
 Feature engagement();
 // Navigation items.
-Feature notificationsPage();
 }  // namespace planned

@@ -285,6 +285,9 @@ QLabel[role="badge"] {
     font-size: 11px; font-weight: 600; color: @primary; background: @primaryTint;
     padding: 2px 6px; border-radius: 6px;
 }
+QLabel[role="errorBadge"] {
+    font-size: 11px; font-weight: 600; color: @white; background: @error; padding: 1px 6px; border-radius: 8px;
+}
 QLabel[role="countdown"] {
     background: @faintFill; border-radius: 6px; padding: 4px 10px; font-size: 14px; font-weight: 500;
 }

@@ -108,6 +108,7 @@ inline constexpr char16_t factCheck = 0xf0c5;
 inline constexpr char16_t clearAll = 0xe0b8;
 inline constexpr char16_t telegram = 0xea6b;
 inline constexpr char16_t campaign = 0xef49;
+inline constexpr char16_t badge = 0xea67;
 inline constexpr char16_t forum = 0xe0bf;
 inline constexpr char16_t people = 0xe7fb;
 inline constexpr char16_t wallet = 0xe850;

@@ -17,6 +17,7 @@
 #include "devserver/demo/kit.h"
 #include "devserver/demo/mailings.h"
 #include "devserver/demo/map_tiles.h"
+#include "devserver/demo/notifications.h"
 #include "devserver/demo/onboarding.h"
 #include "devserver/demo/operation_reports.h"
 #include "devserver/demo/orders_inbox.h"
@@ -27,7 +28,6 @@
 #include "devserver/demo/sales.h"
 #include "devserver/demo/seller_activity.h"
 #include "devserver/demo/settings.h"
-#include "devserver/demo/shell.h"
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shopping_list.h"
 #include "devserver/demo/shops.h"
@@ -61,7 +61,7 @@ void DemoService::install(FakeServer& server) {
     installDemoGuidance(kit);
     installDemoUploads(kit);
     installDemoShops(kit);
-    installDemoShell(kit);
+    installDemoNotifications(kit);
     installDemoDebtors(kit);
     installDemoClientProfile(kit);
     installDemoOrdersInbox(kit);

@@ -8,7 +8,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_feature.h"
 #include "features/engagement/in_app_banner/in_app_banner_host.h"
-#include "features/notifications/notification_count.h"
+#include "features/notifications/notifications_controller.h"
 #include "features/shell/nav_icons.h"
 #include "features/shell/nav_prefs.h"
 #include "features/shell/sidebar.h"

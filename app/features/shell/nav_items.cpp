@@ -4,7 +4,7 @@
 #include "core/state/spawn.h"
 #include "features/ai_support/ai_support_panel.h"
 #include "features/calculator/calculator_feature.h"
-#include "features/notifications/notification_count.h"
+#include "features/notifications/notifications_controller.h"
 #include "features/orders_inbox/incoming_orders_count.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/shell/nav_icons.h"

@@ -58,7 +58,7 @@ struct Rig {
         service.reply("GET", QStringLiteral("api/mobile/users/info"),
                       devserver::Reply::json(200, Json{{"data", {{"accepted_policy", true}}}}));
         service.reply("GET", QStringLiteral("api/mobile/notifications/get-all-count"),
-                      devserver::Reply::json(200, Json{{"data", {{"all", 3}, {"read", 1}, {"unread", 2}}}}));
+                      devserver::Reply::json(200, Json{{"all", 3}, {"read", 1}, {"unread", 2}}));
         start();
     }
 
