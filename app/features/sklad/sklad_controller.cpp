@@ -150,33 +150,3 @@ void invalidateSkladProducts(ProviderContainer& container, std::optional<qint64>
     else
         container.invalidate(skladProductProvider);
 }
-
-QList<SkladProduct> sortSkladProducts(const QList<SkladProduct>& products, SkladSort sort) {
-    QList<SkladProduct> out = products;
-    const auto price = [](const SkladProduct& p) { return p.price.value_or(0); };
-    switch (sort) {
-    case SkladSort::none: return out;
-    case SkladSort::nameAsc:
-        std::stable_sort(out.begin(), out.end(), [](const SkladProduct& a, const SkladProduct& b) {
-            return a.displayName().toLower() < b.displayName().toLower();
-        });
-        break;
-    case SkladSort::quantityAsc:
-        std::stable_sort(out.begin(), out.end(),
-                         [](const SkladProduct& a, const SkladProduct& b) { return a.quantity < b.quantity; });
-        break;
-    case SkladSort::quantityDesc:
-        std::stable_sort(out.begin(), out.end(),
-                         [](const SkladProduct& a, const SkladProduct& b) { return a.quantity > b.quantity; });
-        break;
-    case SkladSort::priceAsc:
-        std::stable_sort(out.begin(), out.end(),
-                         [&](const SkladProduct& a, const SkladProduct& b) { return price(a) < price(b); });
-        break;
-    case SkladSort::priceDesc:
-        std::stable_sort(out.begin(), out.end(),
-                         [&](const SkladProduct& a, const SkladProduct& b) { return price(a) > price(b); });
-        break;
-    }
-    return out;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // The warehouse's shared state: the list query and its controller, the visible price columns,
 // the loaders of the product page, one product, one product's catalog and the folders, the
-// warehouse rights, the client-side sort and the reload helper every product writer calls.
+// warehouse rights and the reload helper every product writer calls.
 #include "core/permissions/capabilities.h"
 #include "core/state/notifier.h"
 #include "features/sklad/data/product_folders.h"
@@ -85,6 +85,3 @@ bool canReceiveGoods(const Capabilities& caps);
 
 // Reloads the product page and one product (every product without an id).
 void invalidateSkladProducts(ProviderContainer& container, std::optional<qint64> productId = std::nullopt);
-
-// A sorted copy for every sort but none; a missing price counts as 0.
-QList<SkladProduct> sortSkladProducts(const QList<SkladProduct>& products, SkladSort sort);

@@ -9,17 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-SkladProduct skladSortRow(qint64 id, const char* name, double quantity, std::optional<double> price) {
-    SkladProduct p;
-    p.id = id;
-    p.name = QString::fromUtf8(name);
-    p.quantity = quantity;
-    p.price = price;
-    return p;
-}
-}  // namespace
-
 class SkladControllerTest : public QObject {
     Q_OBJECT
 private slots:
@@ -99,26 +88,6 @@ private slots:
         Capabilities owner;
         owner.isOwner = true;
         QVERIFY(SkladCaps::canManageProducts(owner) && SkladCaps::canSeeStockHistory(owner));
-    }
-
-    void theClientSideSort_data() {
-        QTest::addColumn<int>("sort");
-        QTest::addColumn<QList<qint64>>("order");
-        QTest::newRow("none") << int(SkladSort::none) << QList<qint64>{1, 2, 3, 4};
-        QTest::newRow("name ignoring case") << int(SkladSort::nameAsc) << QList<qint64>{2, 4, 1, 3};
-        QTest::newRow("quantity up") << int(SkladSort::quantityAsc) << QList<qint64>{3, 1, 4, 2};
-        QTest::newRow("quantity down") << int(SkladSort::quantityDesc) << QList<qint64>{2, 4, 1, 3};
-        QTest::newRow("price up, none as 0") << int(SkladSort::priceAsc) << QList<qint64>{2, 4, 3, 1};
-        QTest::newRow("price down") << int(SkladSort::priceDesc) << QList<qint64>{1, 3, 4, 2};
-    }
-    void theClientSideSort() {
-        QFETCH(int, sort);
-        QFETCH(QList<qint64>, order);
-        const QList<SkladProduct> rows{skladSortRow(1, "non", 2, 900), skladSortRow(2, "Ayron", 9, std::nullopt),
-                                       skladSortRow(3, "sut", 0, 500), skladSortRow(4, "Banan", 5, 1)};
-        QList<qint64> got;
-        for (const SkladProduct& p : sortSkladProducts(rows, SkladSort(sort))) got << p.id;
-        QCOMPARE(got, order);
     }
 
     // Without a shop the page is empty and nothing is asked; a change of shop resets the query.

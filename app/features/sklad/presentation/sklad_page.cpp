@@ -5,6 +5,8 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/sklad/data/sklad_repository.h"
+#include "features/sklad/export/products_export.h"
+#include "features/sklad/export/products_export_button.h"
 #include "features/sklad/presentation/create_product_dialog.h"
 #include "features/sklad/presentation/kirim_cart_panel.h"
 #include "features/sklad/presentation/product_folder_widgets.h"
@@ -282,6 +284,8 @@ QWidget* SkladPage::buildBody() {
         container_.invalidate(productFoldersProvider);
     });
     toolbar->addWidget(refresh_);
+    export_ = new ProductsExportButton(container_, filters);
+    toolbar->addWidget(export_);
     clearFilters_ = new AppButton(AppButton::Variant::Text, filters);
     clearFilters_->setObjectName(u"skladClearFilters"_s);
     connect(clearFilters_, &QPushButton::clicked, this, [this] {
@@ -495,6 +499,7 @@ void SkladPage::refresh() {
     kirimToggle_->setText(cartMode_ ? l10n::uzRu(u"Kirimni bekor qilish", u"Отменить приход")
                                     : l10n::uzRu(u"Mahsulot kirim", u"Приход товара"));
     create_->setVisible(view && manage);
+    export_->setVisible(canExportProducts(caps_, cartMode_));
     if (banner_) banner_->setVisible(!cartMode_ && view && kirim);
     scanner_->setEnabled(view);
     sellerNote_->setVisible(!caps_.isOwner && !manage);

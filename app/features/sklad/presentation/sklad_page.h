@@ -23,6 +23,7 @@ class KirimCartPanel;
 class LongPress;
 class ProductFolderBar;
 class ProductRowDelegate;
+class ProductsExportButton;
 class ProductTableModel;
 class ProviderContainer;
 class QComboBox;
@@ -48,6 +49,7 @@ public:
     ProductFolderBar* folderBar() const { return folderBar_; }
     AppButton* createButton() const { return create_; }
     AppButton* kirimButton() const { return kirimToggle_; }
+    ProductsExportButton* exportButton() const { return export_; }
     QLabel* countLabel() const { return count_; }
     QLabel* hintLine() const { return hint_; }
     QLabel* sellerNote() const { return sellerNote_; }
@@ -125,6 +127,7 @@ private:
     AppButton* wholesaleChip_ = nullptr;
     QWidget* tierChips_ = nullptr;  // the two chips above, kept on one line
     QToolButton* refresh_ = nullptr;
+    ProductsExportButton* export_ = nullptr;
     AppButton* clearFilters_ = nullptr;
     ProductFolderBar* folderBar_ = nullptr;
     QWidget* selectionBar_ = nullptr;
