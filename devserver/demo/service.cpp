@@ -1,6 +1,7 @@
 #include "devserver/demo/service.h"
 
 #include "devserver/demo/accounts.h"
+#include "devserver/demo/ai_support.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/client_import.h"
@@ -89,6 +90,7 @@ void DemoService::install(FakeServer& server) {
     installDemoSellerActivity(kit);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
     installDemoEmployees(kit, kassa);
+    installDemoAiSupport(kit);
 }
 
 void DemoService::seedClients(int count) {

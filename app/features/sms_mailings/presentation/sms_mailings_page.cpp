@@ -15,6 +15,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/flow_layout.h"
