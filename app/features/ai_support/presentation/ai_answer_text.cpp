@@ -85,9 +85,7 @@ QString aiAnswerHtml(const QList<AiTextBlock>& blocks, const QColor& color, cons
     for (const AiTextBlock& b : blocks) {
         switch (b.kind) {
         case AiTextBlock::Kind::divider:
-            html +=
-                u"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:8px;margin-bottom:8px\">"
-                u"<tr><td height=\"1\" style=\"background-color:%1\"></td></tr></table>"_s.arg(divider.name());
+            html += u"<hr style=\"margin-top:8px;margin-bottom:8px;background-color:%1\"/>"_s.arg(divider.name());
             break;
         case AiTextBlock::Kind::heading:
             html +=

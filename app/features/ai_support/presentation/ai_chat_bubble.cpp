@@ -193,7 +193,20 @@ AiChatBubble::AiChatBubble(ChatMessagePtr message, std::function<void()> onRetry
     }
 }
 
-void AiChatBubble::fitTo(int windowWidth, int available) { setMaximumWidth(aiBubbleMaxWidth(windowWidth, available)); }
+void AiChatBubble::fitTo(int windowWidth, int available) {
+    const int most = aiBubbleMaxWidth(windowWidth, available);
+    // As wide as the text needs, up to the limit; chips and charges take the whole width.
+    content_->setWordWrap(false);
+    int natural = content_->sizeHint().width();
+    content_->setWordWrap(true);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != content_) natural = std::max(natural, w->sizeHint().width());
+    if (!chips_.isEmpty() || charges_) natural = most;
+    const QMargins m = layout()->contentsMargins();
+    const int width = std::min(most, natural + m.left() + m.right());
+    setFixedWidth(width);
+    setFixedHeight(layout()->totalHeightForWidth(width));
+}
 
 void AiChatBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -8,6 +8,7 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -183,7 +184,12 @@ private slots:
         auto* typing = new AiTypingIndicator(host.clock, host.clock.now().addSecs(-12), host.page);
         column->addWidget(typing, 0, Qt::AlignLeft);
         column->addStretch(1);
-        for (auto* b : host.page->findChildren<AiChatBubble*>()) b->fitTo(720, 700);
+        for (auto* b : host.page->findChildren<AiChatBubble*>()) {
+            b->fitTo(720, 700);
+            b->show();
+        }
+        typing->show();
+        QCoreApplication::processEvents();
         host.page->layout()->activate();
         QVERIFY(!testkit::saveScreenshot(host.window.get(), u"ai_chat_bubbles"_s).isEmpty());
     }

@@ -19,7 +19,6 @@ constexpr int spinnerSize = 14;
 QLabel* hintLabel(int px, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
     l->setFont(theme::uiFont(px));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, AppTheme::colors().hint);
