@@ -1,5 +1,6 @@
 #include "features/ai_support/ai_support_controller.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/ai_support/ai_support_test_support.h"
@@ -206,6 +207,28 @@ private slots:
         rig.serviceClock.advance(1000);
         rig.run(std::move(ask));
         QCOMPARE(shown(rig.state()), (QStringList{u"1:hi"_s, u"2:human"_s, u"-:q"_s, u"-:a"_s}));
+    }
+
+    void anotherUserDropsTheLateAnswer() {
+        ChatRig rig;
+        scriptHistory(rig, Json::array(), std::make_shared<Json>(Json::array()));
+        rig.service.handle("POST", askRoute, [](const devserver::Request&) {
+            devserver::Reply r = devserver::Reply::json(200, Json{{"success", true}, {"data", {{"answer", "late"}}}});
+            r.delayMs = 1000;
+            return r;
+        });
+        rig.tc->settle();
+        rig.run(rig.chat().refresh());
+        auto ask = rig.chat().ask(question(u"q"_s));
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("POST", askRoute) == 1; }, 1000));
+        rig.signIn(2);
+        rig.container().invalidate(sessionProvider);
+        rig.tc->settle();
+        QVERIFY(!rig.state().isSending);
+        rig.serviceClock.advance(1000);
+        rig.run(std::move(ask));
+        QVERIFY(rig.state().messages.isEmpty());
+        QVERIFY(!rig.chat().lastCompletion);
     }
 };
 
