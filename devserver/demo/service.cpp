@@ -1,6 +1,7 @@
 #include "devserver/demo/service.h"
 
 #include "devserver/demo/accounts.h"
+#include "devserver/demo/ai_support.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/catalog_import.h"
@@ -96,6 +97,7 @@ void DemoService::install(FakeServer& server) {
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
     installDemoEmployees(kit, kassa);
     installDemoWallet(kit);
+    installDemoAiSupport(kit);
 }
 
 void DemoService::seedClients(int count) {

@@ -1,9 +1,9 @@
 #include "features/ai_support/ai_support_overlay.h"
 
 #include "core/state/container.h"
-#include "features/ai_support/ai_support_bot_image.h"
-#include "features/ai_support/ai_support_panel.h"
+#include "features/ai_support/ai_support_controller.h"
 #include "features/ai_support/ai_support_texts.h"
+#include "features/ai_support/presentation/ai_support_bot_image.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/focus_scope.h"
 #include "theme/app_theme.h"

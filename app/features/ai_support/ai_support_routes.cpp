@@ -1,7 +1,7 @@
 #include "features/ai_support/ai_support_routes.h"
 
 #include "core/state/container.h"
-#include "features/ai_support/ai_support_panel.h"
+#include "features/ai_support/ai_support_controller.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "features/ai_support/ai_support_stand_in_page.h"
 
-#include "features/ai_support/ai_support_bot_image.h"
 #include "features/ai_support/ai_support_texts.h"
+#include "features/ai_support/presentation/ai_support_bot_image.h"
 #include "router/placeholder_page.h"
 #include "shared/l10n/l10n.h"
 #include "theme/fonts.h"

@@ -1,4 +1,5 @@
 #include "features/shop_chat/presentation/widgets/opening_balance_card.h"
+#include "shared/models/json_io.h"
 
 #include "features/shop_chat/presentation/widgets/chat_formatters.h"
 #include "features/shop_chat/presentation/widgets/chat_palette.h"

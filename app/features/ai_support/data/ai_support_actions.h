@@ -1,0 +1,57 @@
+#pragma once
+// What an assistant's answer may carry: buttons that open the program's own dialogs, and what
+// the answer cost. Read tolerantly: a malformed entry is simply left out of its list.
+#include "shared/models/json.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace ai_support {
+
+struct AiChatAction {
+    QString type;                        // "review_import" or "navigate"
+    QString draftId;                     // review_import only
+    QString action;                      // navigate only
+    std::shared_ptr<const Json> params;  // an object; empty for review_import
+    QString label;
+
+    bool isReviewImport() const { return type == u"review_import"; }
+    // params "client_id" read as an integer.
+    std::optional<qint64> clientId() const;
+    const Json& paramsJson() const;
+
+    static std::optional<AiChatAction> tryParse(const Json& value);
+    // At most the first three valid ones.
+    static QList<AiChatAction> listFrom(const Json& value);
+};
+
+struct AiCharge {
+    QString feature;
+    QString source;  // "first_free", "quota", "wallet"; anything else is free
+    qint64 units = 0;
+    double amount = 0;
+    QString currency = QStringLiteral("UZS");
+    std::optional<qint64> quotaLeft;
+
+    bool isScan() const { return feature == u"ai_scan" || feature == u"ai_invoice_scan"; }
+
+    static std::optional<AiCharge> tryParse(const Json& value);
+    static QList<AiCharge> listFrom(const Json& value);
+};
+
+struct AiImportSuggestion {
+    std::optional<QString> stockMode;
+    std::optional<QString> reason;
+
+    static std::optional<AiImportSuggestion> tryParse(const Json& value);
+};
+
+// A number truncated, a trimmed decimal integer text; anything else nothing.
+std::optional<qint64> aiReadInt(const Json& value);
+// A number as it is, a trimmed numeric text; anything else nothing.
+std::optional<double> aiReadNumber(const Json& value);
+
+}  // namespace ai_support
