@@ -31,6 +31,7 @@
 #include "devserver/demo/shopping_list.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/social_tasks.h"
 #include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/telegram_mailings.h"
@@ -87,6 +88,7 @@ void DemoService::install(FakeServer& server) {
     installDemoVoiceMailings(kit);
     installDemoShoppingList(kit);
     installDemoTodo(kit);
+    installDemoSocialTasks(kit);
     installDemoSettings(kit);
     installDemoSellerActivity(kit);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
