@@ -33,6 +33,7 @@
 #include "devserver/demo/shopping_list.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/social_tasks.h"
 #include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/telegram_mailings.h"
@@ -91,6 +92,7 @@ void DemoService::install(FakeServer& server) {
     installDemoVoiceMailings(kit);
     installDemoShoppingList(kit);
     installDemoTodo(kit);
+    installDemoSocialTasks(kit);
     // The settings after the seller activity: their answer carries its push switch.
     const DemoActivityPushOf activityPush = installDemoSellerActivity(kit);
     installDemoSettings(kit, activityPush);
