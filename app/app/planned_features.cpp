@@ -40,8 +40,6 @@ QList<RouteDef> notificationExtraRoutes() { return {page(u"/notifications/news"_
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> shoppingListRoutes() { return {page(u"/shopping-list"_s, u"ShoppingListPage"_s)}; }
-
 QList<RouteDef> todoRoutes() { return {page(u"/todo"_s, u"TodoPage"_s)}; }
 
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
@@ -58,7 +56,6 @@ Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature news() { return shellPages(u"news"_s, notificationExtraRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
-Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature todo() { return shellPages(u"todo"_s, todoRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }

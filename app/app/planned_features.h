@@ -10,7 +10,6 @@ Feature aiImport();
 Feature community();
 Feature news();
 Feature transactionsFeed();
-Feature shoppingList();
 Feature todo();
 Feature faq();
 Feature engagement();
