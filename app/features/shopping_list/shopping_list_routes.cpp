@@ -1,9 +1,9 @@
 #include "features/shopping_list/shopping_list_routes.h"
 
 #include "features/shopping_list/presentation/shared_shopping_list_page.h"
+#include "features/shopping_list/presentation/shopping_list_page.h"
 #include "features/shopping_list/presentation/shopping_list_quote_detail_page.h"
 #include "features/shopping_list/presentation/shopping_list_quotes_page.h"
-#include "features/shopping_list/presentation/shopping_list_page.h"
 #include "features/shopping_list/presentation/shopping_list_scope.h"
 #include "features/shopping_list/presentation/supplier_pending_shares_page.h"
 #include "features/shopping_list/presentation/supplier_quote_create_page.h"

@@ -131,8 +131,13 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
                                                    ShoppingListRepository& repository, qint64 listId,
                                                    std::function<void(const ShoppingList&)> onListCreated,
                                                    std::function<void()> onListDeleted, QWidget* parent)
-    : QWidget(parent), container_(container), blocs_(blocs), repository_(repository), listId_(listId),
-      onListCreated_(std::move(onListCreated)), onListDeleted_(std::move(onListDeleted)),
+    : QWidget(parent),
+      container_(container),
+      blocs_(blocs),
+      repository_(repository),
+      listId_(listId),
+      onListCreated_(std::move(onListCreated)),
+      onListDeleted_(std::move(onListDeleted)),
       details_(new ShoppingListDetailBloc(repository, blocs.shopId, this)),
       share_(new ShoppingListShareBloc(repository, blocs.shopId, this)) {
     setObjectName(u"sl-"_s + QString::number(listId));
@@ -200,7 +205,8 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
     leftCount_ = counterNumber(progressRow_, u"leftCount"_s);
     totalLabel_ = plainLabel(u"secondary"_s, progressRow_);
     totalCount_ = counterNumber(progressRow_, u"totalCount"_s);
-    for (QWidget* w : std::initializer_list<QWidget*>{leftLabel_, leftCount_, totalLabel_, totalCount_}) pr->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{leftLabel_, leftCount_, totalLabel_, totalCount_})
+        pr->addWidget(w);
     c->addWidget(progressRow_);
 
     loadingLine_ = new ProgressLine(3, body);
@@ -333,7 +339,11 @@ void ShoppingListDetailsPanel::onDetails() {
         // After the current frame: the tick that completed the list is painted first.
         QPointer<ShoppingListDetailsPanel> self(this);
         QMetaObject::invokeMethod(
-            this, [self] { if (self) spawn(self->offerNewList(), self); }, Qt::QueuedConnection);
+            this,
+            [self] {
+                if (self) spawn(self->offerNewList(), self);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -351,10 +361,10 @@ void ShoppingListDetailsPanel::editItem(int row) {
 QCoro::Task<void> ShoppingListDetailsPanel::deleteItem(qint64 itemId) {
     QPointer<ShoppingListDetailsPanel> self(this);
     const SlText t;
-    QCoro::Task<bool> asking = confirm(this, t.pick(u"Удалить товар", u"O'chirish"),
-                                       t.pick(u"Вы уверены, что хотите удалить этот товар?",
-                                              u"Mahsulotni o'chirishni tasdiqlaysizmi?"),
-                                       t.pick(u"Удалить", u"O'chirish"), true);
+    QCoro::Task<bool> asking =
+        confirm(this, t.pick(u"Удалить товар", u"O'chirish"),
+                t.pick(u"Вы уверены, что хотите удалить этот товар?", u"Mahsulotni o'chirishni tasdiqlaysizmi?"),
+                t.pick(u"Удалить", u"O'chirish"), true);
     const bool yes = co_await std::move(asking);
     if (!self || !yes) co_return;
     self->details_->add(DeleteItem{self->listId_, itemId});

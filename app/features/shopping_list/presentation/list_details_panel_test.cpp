@@ -10,8 +10,8 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
-#include <QtTest/QAbstractItemModelTester>
 #include <QtCore/QDateTime>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QListView>
 
@@ -26,17 +26,23 @@ const QString listRoute = u"api/mobile/shops/3/shopping-lists/5"_s;
 const QString quotesRoute = u"api/mobile/shops/3/shopping-lists/5/quotes"_s;
 
 Json itemJson(qint64 id, bool bought, double qty = 1) {
-    return Json{{"id", id}, {"name", "Mahsulot " + std::to_string(id)}, {"quantity", qty},
-                {"unit", {{"name", "Kilogramm"}, {"short_name", "kg"}}}, {"is_purchased", bought}};
+    return Json{{"id", id},
+                {"name", "Mahsulot " + std::to_string(id)},
+                {"quantity", qty},
+                {"unit", {{"name", "Kilogramm"}, {"short_name", "kg"}}},
+                {"is_purchased", bought}};
 }
 
 struct PanelUi : UiRig {
     explicit PanelUi(Json items, Json quotes = Json::array()) {
         rig.service.reply("GET", listsRoute, devserver::Reply::json(200, Json{{"data", Json::array()}}));
-        rig.service.reply("GET", u"api/mobile/shops/3/units"_s, devserver::Reply::json(200, Json{{"data", Json::array()}}));
-        rig.service.reply("GET", listsRoute + u"/pending-shares/count"_s, devserver::Reply::json(200, Json{{"count", 0}}));
-        rig.service.reply("GET", listRoute,
-                          devserver::Reply::json(200, Json{{"data", {{"id", 5}, {"name", "Bozor"}, {"items", items}}}}));
+        rig.service.reply("GET", u"api/mobile/shops/3/units"_s,
+                          devserver::Reply::json(200, Json{{"data", Json::array()}}));
+        rig.service.reply("GET", listsRoute + u"/pending-shares/count"_s,
+                          devserver::Reply::json(200, Json{{"count", 0}}));
+        rig.service.reply(
+            "GET", listRoute,
+            devserver::Reply::json(200, Json{{"data", {{"id", 5}, {"name", "Bozor"}, {"items", items}}}}));
         rig.service.reply("GET", quotesRoute, devserver::Reply::json(200, Json{{"data", quotes}}));
         scope = show(new sl::ShoppingListScope(container(), [this](QWidget* parent, sl::ShoppingListBlocs& blocs) {
             auto* holder = new QWidget(parent);
@@ -182,9 +188,11 @@ private slots:
         ui.settle();
         QVERIFY(!ui.offer());
 
-        ui.rig.service.reply("GET", listRoute,
-                             devserver::Reply::json(200, Json{{"data", {{"id", 5}, {"name", "Bozor"},
-                                                                         {"items", {itemJson(1, true), itemJson(2, true)}}}}}));
+        ui.rig.service.reply(
+            "GET", listRoute,
+            devserver::Reply::json(
+                200,
+                Json{{"data", {{"id", 5}, {"name", "Bozor"}, {"items", {itemJson(1, true), itemJson(2, true)}}}}}));
         ui.openPanel();
         ui.settle();
         QVERIFY(ui.offer());

@@ -143,7 +143,9 @@ class BexloraShareContent final : public DialogContent {
 public:
     BexloraShareContent(ProviderContainer& container, ShoppingListShareBloc& share, qint64 listId,
                         QList<qint64> itemIds)
-        : share_(&share), listId_(listId), itemIds_(std::move(itemIds)),
+        : share_(&share),
+          listId_(listId),
+          itemIds_(std::move(itemIds)),
           debounce_(container.read(clockProvider), phoneDebounceMs) {
         setObjectName(u"bexloraShareDialog"_s);
         QVBoxLayout* c = shareColumn(this);
@@ -382,8 +384,11 @@ class ShareContent final : public DialogContent {
 public:
     ShareContent(ProviderContainer& container, ShoppingListRepository& repository, QList<ShoppingListItem> items,
                  qint64 listId, qint64 shopId)
-        : container_(container), share_(new ShoppingListShareBloc(repository, shopId, this)),
-          items_(std::move(items)), listId_(listId), shopId_(shopId) {
+        : container_(container),
+          share_(new ShoppingListShareBloc(repository, shopId, this)),
+          items_(std::move(items)),
+          listId_(listId),
+          shopId_(shopId) {
         setObjectName(u"shareDialog"_s);
         setFixedHeight(shareHeight - 48);
         for (const ShoppingListItem& item : items_) selected_ << item.id;
@@ -529,8 +534,8 @@ private:
         } else {
             // Only a web address goes to the system opener: the link comes from the service.
             const QUrl url(share.url, QUrl::StrictMode);
-            const bool web = url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s) &&
-                             !url.host().isEmpty();
+            const bool web =
+                url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s) && !url.host().isEmpty();
             const UrlOpener& open = container_.read(urlOpenerProvider);
             if (!web || !open || !open(url)) {
                 showError(this, SlText().cannotOpenLink() + share.url);

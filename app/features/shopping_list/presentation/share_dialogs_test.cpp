@@ -37,16 +37,18 @@ sl::ShoppingListItem item(qint64 id, const char* name) {
 struct ShareUi : UiRig {
     ShareUi() {
         rig.service.reply("GET", listsRoute, devserver::Reply::json(200, Json{{"data", Json::array()}}));
-        rig.service.reply("GET", u"api/mobile/shops/3/units"_s, devserver::Reply::json(200, Json{{"data", Json::array()}}));
-        rig.service.reply("GET", listsRoute + u"/pending-shares/count"_s, devserver::Reply::json(200, Json{{"count", 0}}));
-        rig.service.reply("GET", suppliersRoute,
-                          devserver::Reply::json(200, Json{{"data",
-                                                            {{{"id", 21}, {"shop_id", 8}, {"name", "Ulgurji"},
-                                                              {"phone_number", "+998 90 111 22 33"}},
-                                                             {{"id", 22}, {"shop_id", 9}, {"name", "Nomer yo'q"}}}}}));
-        scope = show(new sl::ShoppingListScope(container(), [](QWidget* parent, sl::ShoppingListBlocs&) {
-            return new QWidget(parent);
-        }));
+        rig.service.reply("GET", u"api/mobile/shops/3/units"_s,
+                          devserver::Reply::json(200, Json{{"data", Json::array()}}));
+        rig.service.reply("GET", listsRoute + u"/pending-shares/count"_s,
+                          devserver::Reply::json(200, Json{{"count", 0}}));
+        rig.service.reply(
+            "GET", suppliersRoute,
+            devserver::Reply::json(
+                200, Json{{"data",
+                           {{{"id", 21}, {"shop_id", 8}, {"name", "Ulgurji"}, {"phone_number", "+998 90 111 22 33"}},
+                            {{"id", 22}, {"shop_id", 9}, {"name", "Nomer yo'q"}}}}}));
+        scope = show(new sl::ShoppingListScope(
+            container(), [](QWidget* parent, sl::ShoppingListBlocs&) { return new QWidget(parent); }));
     }
     void open() {
         spawn(sl::showShareShoppingListDialog(scope->content(), {item(1, "Olma"), item(2, "Non")}, 5, 3), scope);
@@ -57,7 +59,9 @@ struct ShareUi : UiRig {
         overlaytest::button(dialog(), QString::fromLatin1(name))->click();
         settle();
     }
-    void replyShare(const Json& data) { rig.service.reply("POST", sharesRoute, devserver::Reply::json(201, Json{{"data", data}})); }
+    void replyShare(const Json& data) {
+        rig.service.reply("POST", sharesRoute, devserver::Reply::json(201, Json{{"data", data}}));
+    }
     Json lastShareBody() const { return rig.service.lastRequest("POST", sharesRoute)->json(); }
     // Opens the service share from the share dialog.
     void openBexlora() {
@@ -109,9 +113,10 @@ private slots:
         QTest::addColumn<QString>("smsText");
         QTest::addColumn<QString>("expected");
         QTest::newRow("own text") << u"Narx $link kerak"_s << u"Narx $link kerak"_s;
-        QTest::newRow("template") << QString()
-                                  << u"Пожалуйста, уточните для меня цены на этот список.\n\nОткройте, чтобы просмотреть "
-                                     u"список:\nhttps://h/s/u1"_s;
+        QTest::newRow("template")
+            << QString()
+            << u"Пожалуйста, уточните для меня цены на этот список.\n\nОткройте, чтобы просмотреть "
+               u"список:\nhttps://h/s/u1"_s;
     }
     void copyPutsTheMessage() {
         QFETCH(QString, smsText);
@@ -132,8 +137,9 @@ private slots:
 
     void secondPressWhileRunningSendsNothing() {
         ShareUi ui;
-        ui.rig.service.reply("POST", sharesRoute,
-                             devserver::Reply::json(201, Json{{"data", {{"id", 1}, {"url", "https://h/s/1"}}}}).after(1000));
+        ui.rig.service.reply(
+            "POST", sharesRoute,
+            devserver::Reply::json(201, Json{{"data", {{"id", 1}, {"url", "https://h/s/1"}}}}).after(1000));
         ui.open();
         ui.press("copyButton");
         QVERIFY(ui.runUntil([&] { return ui.rig.service.count("POST", sharesRoute) == 1; }));
@@ -200,10 +206,11 @@ private slots:
     // a deleted digit keeps it. The send names the found shop's supplier.
     void phoneLookupAndSend() {
         ShareUi ui;
-        ui.rig.service.reply("GET", lookupRoute,
-                             devserver::Reply::json(200, Json{{"data",
-                                                               {{{"id", 40}, {"name", "Ulgurji Savdo"},
-                                                                 {"address", "Chorsu"}, {"supplier_id", 21}}}}}));
+        ui.rig.service.reply(
+            "GET", lookupRoute,
+            devserver::Reply::json(
+                200,
+                Json{{"data", {{{"id", 40}, {"name", "Ulgurji Savdo"}, {"address", "Chorsu"}, {"supplier_id", 21}}}}}));
         ui.replyShare(Json{{"id", 2}, {"url", "https://h/s/2"}});
         ui.openBexlora();
         QVERIFY(ui.bexlora && ui.bexlora != ui.share);
@@ -237,8 +244,9 @@ private slots:
     // Emptying the field drops the shops found.
     void emptiedFieldDropsTheResult() {
         ShareUi ui;
-        ui.rig.service.reply("GET", lookupRoute,
-                             devserver::Reply::json(200, Json{{"data", {{{"id", 40}, {"name", "A"}}, {{"id", 41}, {"name", "B"}}}}}));
+        ui.rig.service.reply(
+            "GET", lookupRoute,
+            devserver::Reply::json(200, Json{{"data", {{{"id", 40}, {"name", "A"}}, {{"id", 41}, {"name", "B"}}}}}));
         ui.openBexlora();
         QTest::keyClicks(ui.phone(), u"901234567"_s);
         ui.advance(500);
@@ -284,8 +292,9 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, lookups);
         ShareUi ui;
-        ui.rig.service.reply("GET", lookupRoute,
-                             devserver::Reply::json(200, Json{{"data", {{{"id", 40}, {"name", "A"}, {"supplier_id", 99}}}}}));
+        ui.rig.service.reply(
+            "GET", lookupRoute,
+            devserver::Reply::json(200, Json{{"data", {{{"id", 40}, {"name", "A"}, {"supplier_id", 99}}}}}));
         ui.replyShare(Json{{"id", 2}, {"url", "https://h/s/2"}});
         ui.openBexlora();
         QVERIFY(ui.runUntil([&] { return ui.rig.service.count("GET", suppliersRoute) == 1; }));

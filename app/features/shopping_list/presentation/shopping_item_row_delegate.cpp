@@ -56,8 +56,8 @@ void ShoppingItemRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->setFont(small);
         p->setPen(c.secondaryText);
         const QFontMetrics nfm(small);
-        p->drawText(QRect(nameCol.left(), r.center().y() + 2, nameCol.width(), nfm.height()), Qt::AlignLeft | Qt::AlignTop,
-                    nfm.elidedText(notes, Qt::ElideRight, nameCol.width()));
+        p->drawText(QRect(nameCol.left(), r.center().y() + 2, nameCol.width(), nfm.height()),
+                    Qt::AlignLeft | Qt::AlignTop, nfm.elidedText(notes, Qt::ElideRight, nameCol.width()));
     }
     p->setFont(option.font);
     p->setPen(c.secondaryText);

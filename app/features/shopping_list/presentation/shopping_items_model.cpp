@@ -45,30 +45,19 @@ QVariant ShoppingItemsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const ShoppingListItem& i = items_.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return i.name;
-    case QuantityRole:
-        return itemQuantityText(i);
-    case NotesRole:
-        return i.notes.value_or(QString());
-    case PurchasedRole:
-        return i.isPurchased;
-    case SavingRole:
-        return isSaving(index.row());
-    case IdRole:
-        return i.id;
-    default:
-        return {};
+    case Qt::DisplayRole: return i.name;
+    case QuantityRole: return itemQuantityText(i);
+    case NotesRole: return i.notes.value_or(QString());
+    case PurchasedRole: return i.isPurchased;
+    case SavingRole: return isSaving(index.row());
+    case IdRole: return i.id;
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> ShoppingItemsModel::roleNames() const {
-    return {{Qt::DisplayRole, "name"},
-            {QuantityRole, "quantity"},
-            {NotesRole, "notes"},
-            {PurchasedRole, "purchased"},
-            {SavingRole, "saving"},
-            {IdRole, "id"}};
+    return {{Qt::DisplayRole, "name"},    {QuantityRole, "quantity"}, {NotesRole, "notes"},
+            {PurchasedRole, "purchased"}, {SavingRole, "saving"},     {IdRole, "id"}};
 }
 
 }  // namespace shoppinglist

@@ -215,9 +215,10 @@ private:
         create_->setText(t.pick(u"Создать новый список покупок", u"Yangi bozorlik yaratish"));
         historyLabel_->setText(t.pick(u"История", u"Tarix"));
         empty_->setTitle(t.pick(u"Пока пусто", u"Hozircha bo'sh"));
-        empty_->setMessage(
-            t.pick(u"Нажмите + ниже чтобы создать новый список", u"Yangi ro'yxat yaratish uchun quyidagi + tugmasini bosing"));
-        empty_->setAction(t.pick(u"Создать список покупок", u"Bozorlik yaratish"), [this] { spawn(createList(), this); });
+        empty_->setMessage(t.pick(u"Нажмите + ниже чтобы создать новый список",
+                                  u"Yangi ro'yxat yaratish uchun quyidagi + tugmasini bosing"));
+        empty_->setAction(t.pick(u"Создать список покупок", u"Bozorlik yaratish"),
+                          [this] { spawn(createList(), this); });
         render();
     }
 

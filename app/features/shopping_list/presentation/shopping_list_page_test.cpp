@@ -31,12 +31,15 @@ Json listJson(qint64 id, const char* created, Json extra = Json::object()) {
 struct PageUi : UiRig {
     explicit PageUi(Json lists, qint64 pending = 0) {
         rig.service.reply("GET", listsRoute, devserver::Reply::json(200, Json{{"data", lists}}));
-        rig.service.reply("GET", u"api/mobile/shops/3/units"_s, devserver::Reply::json(200, Json{{"data", Json::array()}}));
+        rig.service.reply("GET", u"api/mobile/shops/3/units"_s,
+                          devserver::Reply::json(200, Json{{"data", Json::array()}}));
         rig.service.reply("GET", listsRoute + u"/pending-shares/count"_s,
                           devserver::Reply::json(200, Json{{"count", pending}}));
-        rig.service.reply("GET", listsRoute + u"/{id}"_s,
-                          devserver::Reply::json(200, Json{{"data", {{"id", 1}, {"name", "L"}, {"items", Json::array()}}}}));
-        rig.service.reply("GET", listsRoute + u"/{id}/quotes"_s, devserver::Reply::json(200, Json{{"data", Json::array()}}));
+        rig.service.reply(
+            "GET", listsRoute + u"/{id}"_s,
+            devserver::Reply::json(200, Json{{"data", {{"id", 1}, {"name", "L"}, {"items", Json::array()}}}}));
+        rig.service.reply("GET", listsRoute + u"/{id}/quotes"_s,
+                          devserver::Reply::json(200, Json{{"data", Json::array()}}));
     }
     sl::ShoppingListPage* open(std::optional<qint64> initial = std::nullopt) {
         page = show(new sl::ShoppingListPage(container(), initial));
@@ -53,8 +56,8 @@ struct PageUi : UiRig {
     QPointer<sl::ShoppingListPage> page;
 };
 
-const Json threeLists = Json{listJson(1, "2026-03-01T10:00:00Z"), listJson(3, "2026-03-03T10:00:00Z"),
-                             listJson(2, "2026-03-02T10:00:00Z")};
+const Json threeLists =
+    Json{listJson(1, "2026-03-01T10:00:00Z"), listJson(3, "2026-03-03T10:00:00Z"), listJson(2, "2026-03-02T10:00:00Z")};
 }  // namespace
 
 class ShoppingListPageTest : public QObject {
@@ -158,9 +161,9 @@ private slots:
     }
 
     void itemCountInRow() {
-        PageUi ui(Json{listJson(1, "2026-03-01T10:00:00Z", Json{{"items_count", 5}}),
-                       listJson(2, "2026-03-01T09:00:00Z",
-                                Json{{"items_count", 9}, {"items", {{{"id", 1}, {"name", "a"}}}}})});
+        PageUi ui(Json{
+            listJson(1, "2026-03-01T10:00:00Z", Json{{"items_count", 5}}),
+            listJson(2, "2026-03-01T09:00:00Z", Json{{"items_count", 9}, {"items", {{{"id", 1}, {"name", "a"}}}}})});
         ui.open();
         auto* lists = ui.page->findChild<QListView*>(u"listsList"_s);
         QVERIFY(ui.runUntil([&] { return lists->model()->rowCount() == 2; }));
@@ -195,7 +198,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, shown);
         PageUi ui(Json::array());
-        if (status != 200) ui.rig.service.reply("GET", listsRoute, devserver::Reply::json(status, Json{{"message", "x"}}));
+        if (status != 200)
+            ui.rig.service.reply("GET", listsRoute, devserver::Reply::json(status, Json{{"message", "x"}}));
         ui.open();
         QVERIFY(ui.runUntil([&] { return !ui.visible("progressCard"); }));
         ui.settle();

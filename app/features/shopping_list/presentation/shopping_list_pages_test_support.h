@@ -1,8 +1,8 @@
 #pragma once
 // The shopping-list screens' rig: the shopping-list rig with a window for pages and dialogs and
 // the recording navigator, signed in with shops 3 and 4 on offer.
-#include "features/shopping_list/shopping_list_test_support.h"
 #include "core/desktop/url_opener.h"
+#include "features/shopping_list/shopping_list_test_support.h"
 #include "router/navigator.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"

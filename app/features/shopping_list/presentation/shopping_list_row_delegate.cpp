@@ -85,7 +85,8 @@ void ShoppingListRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     }
     if (chipWidth) {
         const QColor col = listStatusColor(status);
-        const QRectF chip(r.right() - chipWidth + 1, r.top() + (sfm.height() - chipHeight) / 2.0, chipWidth, chipHeight);
+        const QRectF chip(r.right() - chipWidth + 1, r.top() + (sfm.height() - chipHeight) / 2.0, chipWidth,
+                          chipHeight);
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(QPen(withAlpha(col, 0.25), 1));
         p->setBrush(withAlpha(col, 0.10));

@@ -26,27 +26,19 @@ QVariant ShoppingListsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const ShoppingList& l = lists_.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return l.name;
-    case NotesRole:
-        return l.notes.value_or(QString());
-    case StatusRole:
-        return l.status.value_or(QString());
-    case CountRole:
-        return listItemsCount(l);
-    case CreatedRole:
-        return format::formatDate(l.createdAt);
-    case ChosenRole:
-        return chosen_ && *chosen_ == l.id;
-    case IdRole:
-        return l.id;
-    default:
-        return {};
+    case Qt::DisplayRole: return l.name;
+    case NotesRole: return l.notes.value_or(QString());
+    case StatusRole: return l.status.value_or(QString());
+    case CountRole: return listItemsCount(l);
+    case CreatedRole: return format::formatDate(l.createdAt);
+    case ChosenRole: return chosen_ && *chosen_ == l.id;
+    case IdRole: return l.id;
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> ShoppingListsModel::roleNames() const {
-    return {{Qt::DisplayRole, "name"}, {NotesRole, "notes"}, {StatusRole, "status"}, {CountRole, "count"},
+    return {{Qt::DisplayRole, "name"}, {NotesRole, "notes"},   {StatusRole, "status"}, {CountRole, "count"},
             {CreatedRole, "created"},  {ChosenRole, "chosen"}, {IdRole, "id"}};
 }
 
