@@ -67,7 +67,6 @@ QList<Feature> appFeatures() {
         voiceMailingsFeature(),
         telegramMailingsFeature(),
         sellerActivityFeature(),
-        planned::shoppingList(),
         shoppingListFeature(),
         todoFeature(),
         rentalsFeature(),

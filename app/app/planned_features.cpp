@@ -38,8 +38,6 @@ QList<RouteDef> communityRoutes() {
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> shoppingListRoutes() { return {page(u"/shopping-list"_s, u"ShoppingListPage"_s)}; }
-
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 
 QList<RouteDef> engagementRoutes() {
@@ -53,7 +51,6 @@ namespace planned {
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
-Feature shoppingList() { return shellPages(u"shopping_list"_s, shoppingListRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 }  // namespace planned

@@ -9,7 +9,6 @@ namespace planned {
 Feature aiImport();
 Feature community();
 Feature transactionsFeed();
-Feature shoppingList();
 Feature faq();
 Feature engagement();
 // Navigation items.

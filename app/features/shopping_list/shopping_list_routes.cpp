@@ -1,6 +1,7 @@
 #include "features/shopping_list/shopping_list_routes.h"
 
 #include "features/shopping_list/presentation/shared_shopping_list_page.h"
+#include "features/shopping_list/presentation/shopping_list_page.h"
 #include "features/shopping_list/presentation/shopping_list_quote_detail_page.h"
 #include "features/shopping_list/presentation/shopping_list_quotes_page.h"
 #include "features/shopping_list/presentation/shopping_list_scope.h"
@@ -65,6 +66,10 @@ std::optional<qint64> preselectedListId(const RouteMatch& match) { return intege
 
 QList<RouteDef> shoppingListRoutes() {
     return {
+        {QStringView(ShoppingListRoutes::root).toString(),
+         [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+             return new ShoppingListPage(c, preselectedListId(m));
+         }},
         {QStringView(ShoppingListRoutes::pendingShares).toString(),
          [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SupplierPendingSharesPage(c); }},
         {QStringView(ShoppingListRoutes::supplierQuotePattern).toString(),

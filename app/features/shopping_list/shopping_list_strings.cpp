@@ -67,4 +67,34 @@ QString SlText::currency() const { return pick(u"сум", u"so'm"); }
 QString SlText::refresh() const { return pick(u"Обновить", u"Yangilash"); }
 QString SlText::somethingWrong() const { return pick(u"Произошла ошибка", u"Xatolik yuz berdi"); }
 
+QString SlText::shareTitle() const { return pick(u"Поделиться списком", u"Ro'yxatni ulashish"); }
+QString SlText::selectAll() const { return pick(u"Выбрать все", u"Barchasini tanlash"); }
+QString SlText::deselectAll() const { return pick(u"Снять выделение", u"Tanlovni bekor qilish"); }
+QString SlText::shareHint() const {
+    return pick(u"Ссылка будет скопирована — её можно отправить через любой мессенджер.",
+                u"Havola nusxalanadi — uni istalgan messenjer orqali yuborishingiz mumkin.");
+}
+QString SlText::openInBrowser() const { return pick(u"Открыть список в браузере", u"Ro'yxatni brauzerda ochish"); }
+QString SlText::copy() const { return pick(u"Копировать", u"Nusxa olish"); }
+QString SlText::viaBexlora() const { return pick(u"Через Bexlora", u"Bexlora orqali"); }
+QString SlText::sentOk() const { return pick(u"Успешно отправлено", u"Muvaffaqiyatli yuborildi"); }
+QString SlText::linkCopied() const { return pick(u"Ссылка скопирована", u"Havola nusxalandi"); }
+QString SlText::shareTemplate() const {
+    return pick(u"Пожалуйста, уточните для меня цены на этот список.\n\nОткройте, чтобы просмотреть список:\n$link",
+                u"Menga shu ro'yxatni narxlarini aniqlashtirib bering.\n\nRo'yxatni ko'rish uchun oching:\n$link");
+}
+QString SlText::cannotOpenLink() const { return pick(u"Не удалось открыть ссылку: ", u"Havolani ochib bo'lmadi: "); }
+QString SlText::sendToWhom() const {
+    return pick(u"Кому вы хотите отправить список?", u"Ro'yxatni kimga yubormoqchisiz?");
+}
+QString SlText::recipient() const { return pick(u"Получатель", u"Qabul qiluvchi"); }
+QString SlText::choose() const { return pick(u"Выбрать", u"Tanlash"); }
+QString SlText::orByPhone() const { return pick(u"Или по номеру телефона", u"Yoki telefon raqam orqali"); }
+QString SlText::chooseBusiness() const { return pick(u"Выберите бизнес", u"Biznesni tanlang"); }
+QString SlText::send() const { return pick(u"Отправить", u"Yuborish"); }
+QString SlText::noItems() const { return pick(u"Нет товаров", u"Mahsulotlar yo'q"); }
+QString SlText::shopNotFound() const {
+    return pick(u"Магазин для этого номера не найден", u"Bu raqamga mos do'kon topilmadi");
+}
+
 }  // namespace shoppinglist

@@ -54,6 +54,26 @@ public:
     QString refresh() const;
     QString somethingWrong() const;
 
+    QString shareTitle() const;
+    QString selectAll() const;
+    QString deselectAll() const;
+    QString shareHint() const;
+    QString openInBrowser() const;
+    QString copy() const;
+    QString viaBexlora() const;
+    QString sentOk() const;
+    QString linkCopied() const;
+    QString shareTemplate() const;
+    QString cannotOpenLink() const;
+    QString sendToWhom() const;
+    QString recipient() const;
+    QString choose() const;
+    QString orByPhone() const;
+    QString chooseBusiness() const;
+    QString send() const;
+    QString noItems() const;
+    QString shopNotFound() const;
+
 private:
     bool ru_;
 };

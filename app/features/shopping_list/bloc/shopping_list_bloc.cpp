@@ -74,9 +74,12 @@ QCoro::Task<void> ShoppingListBloc::onDelete(DeleteShoppingList event, Emitter o
     QCoro::Task<ShoppingListResult<Done>> deleting = repository_.deleteShoppingList(shopId_, event.listId);
     const ShoppingListResult<Done> r = co_await std::move(deleting);
     if (!r.isSuccess()) {
-        out(out.state().copyWith({.errorMessage = shoppingListErrorText(r.failure())}));
+        const QString message = shoppingListErrorText(r.failure());
+        out(out.state().copyWith({.errorMessage = message}));
+        if (event.onDone && !out.isClosed()) event.onDone(message);
         co_return;
     }
+    if (event.onDone && !out.isClosed()) event.onDone(std::nullopt);
     out.add(LoadShoppingLists{.silent = true});
 }
 

@@ -4,6 +4,7 @@
 #include "core/state/event_holder.h"
 #include "features/shopping_list/data/shopping_list_repository.h"
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -46,6 +47,8 @@ struct UpdateShoppingList {
 };
 struct DeleteShoppingList {
     qint64 listId = 0;
+    // Told the outcome once the service answered: none when deleted, else the refusal's text.
+    std::function<void(std::optional<QString>)> onDone;
 };
 using ShoppingListEvent = std::variant<LoadShoppingLists, CreateShoppingList, UpdateShoppingList, DeleteShoppingList>;
 

@@ -67,7 +67,10 @@ bool shown(QWidget* page, const char* name) {
 class QuoteDetailPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     // The buttons stand only for the exact "pending"; the badge ignores letter case.
@@ -154,7 +157,10 @@ private slots:
 class QuotesPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     // A row opens its quote without a query; the table loads again when that page closes.
@@ -192,7 +198,10 @@ private slots:
 class ShoppingListRouteIdsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     void notIntegerIdsShowNotFound_data() {

@@ -57,7 +57,10 @@ void clickAt(QListView* list, QPoint at) { QTest::mouseClick(list->viewport(), Q
 class PendingSharesPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     void model() {
@@ -151,7 +154,10 @@ private slots:
 class SupplierQuoteCreatePageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     void priceText() {
@@ -221,7 +227,10 @@ private slots:
 class SharedShoppingListPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     // Only priced items are sent; clearing the last price disables sending.

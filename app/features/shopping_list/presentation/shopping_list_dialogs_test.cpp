@@ -78,7 +78,10 @@ struct DialogUi : UiRig {
 class ShoppingItemDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     void formatQty() {
@@ -194,7 +197,10 @@ private slots:
 class ShoppingListFormDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     // A blank name is refused; a create sends once however often saved, and closes with the
@@ -274,7 +280,10 @@ private slots:
 class UnitDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { l10n::setLanguage(u"ru"); }
+    void initTestCase() {
+        widgettest::prepareApplication();
+        l10n::setLanguage(u"ru");
+    }
     void cleanupTestCase() { l10n::setLanguage(u"uz"); }
 
     // Both names are required, the long one first; a failure is told once and keeps the dialog.

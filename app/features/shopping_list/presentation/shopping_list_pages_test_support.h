@@ -1,19 +1,27 @@
 #pragma once
 // The shopping-list screens' rig: the shopping-list rig with a window for pages and dialogs and
 // the recording navigator, signed in with shops 3 and 4 on offer.
+#include "core/desktop/url_opener.h"
 #include "features/shopping_list/shopping_list_test_support.h"
 #include "router/navigator.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
 
+#include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
+
+#include <memory>
 
 namespace shoppinglisttest {
 
 struct UiRig {
     explicit UiRig(std::optional<qint64> shop = 3, QSize size = {1280, 800}) : rig(false), host(size) {
-        rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav)};
+        rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav),
+                              urlOpenerProvider.overrideWithValue(UrlOpener([opened = opened](const QUrl& url) {
+                                  opened->push_back(url);
+                                  return true;
+                              }))};
         rig.start();
         if (shop) {
             rig.offerShops();
@@ -46,6 +54,8 @@ struct UiRig {
         return out;
     }
 
+    // What went to the system opener, in order.
+    std::shared_ptr<QList<QUrl>> opened = std::make_shared<QList<QUrl>>();
     testkit::RecordingNavigator nav;  // outlives the container that hands it out
     Rig rig;
     widgettest::HostFixture host;
