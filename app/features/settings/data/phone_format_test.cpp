@@ -48,6 +48,7 @@ private slots:
         QTest::newRow("with the code") << u"998901234567"_s << u"+998901234567"_s;
         QTest::newRow("full form") << u"+998 90 123 45 67"_s << u"+998901234567"_s;
         QTest::newRow("eight digits stay") << u"12345678"_s << u"12345678"_s;
+        QTest::newRow("eight digits spaced to nine") << u"1234 5678"_s << u"+99812345678"_s;
         QTest::newRow("short punctuated") << u"(12) 3"_s << u"123"_s;
     }
     void sentForm() {
