@@ -23,6 +23,7 @@ const QHash<QString, Pair>& table() {
         {u"wallet"_s, {u"Hamyon"_s, u"Кошелек"_s}},
         {u"notification_settings"_s, {u"Bildirishnoma sozlamalari"_s, u"Настройки уведомлений"_s}},
         {u"printer_settings_title"_s, {u"Printer sozlamalari"_s, u"Настройки принтера"_s}},
+        {u"enter_verification_code"_s, {u"Tasdiqlash kodini kiriting"_s, u"Введите код подтверждения"_s}},
         {u"leave_business"_s, {u"Biznesdan chiqish"_s, u"Выйти из бизнеса"_s}},
         {u"leave_business_confirm"_s,
          {u"{name} biznesidan chiqasizmi? Undagi ma'lumotlarni boshqa ko'ra olmaysiz."_s,

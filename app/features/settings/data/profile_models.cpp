@@ -118,6 +118,11 @@ UserInfo UserInfo::fromJson(const Json& body) {
     return u;
 }
 
+ProfileUpdateResult ProfileUpdateResult::fromJson(const Json& body) {
+    const Json& o = body.is_object() ? body : emptyObject();
+    return ProfileUpdateResult{text(o, "message"), strictBool(o, "requires_verification")};
+}
+
 QString UserSettings::hoursMinutes(const Json* value, const QString& fallback) {
     QString raw;
     if (value && !value->is_null()) raw = jsonread::toText(*value).value_or(QString());

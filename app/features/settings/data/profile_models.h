@@ -38,6 +38,16 @@ struct UserInfo {
     bool operator==(const UserInfo&) const = default;
 };
 
+// The answer to a profile update: a changed phone waits for its one-time code.
+struct ProfileUpdateResult {
+    std::optional<QString> message;
+    bool requiresVerification = false;  // the boolean true only
+
+    // From the top level; a body that is no object reads as an empty one.
+    static ProfileUpdateResult fromJson(const Json& body);
+    bool operator==(const ProfileUpdateResult&) const = default;
+};
+
 struct UserSettings {
     bool notificationEnabled = false;
     QString dailyReminderTime = QStringLiteral("20:00");

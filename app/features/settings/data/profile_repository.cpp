@@ -2,6 +2,8 @@
 
 #include "core/network/api_client.h"
 #include "core/network/parse_error.h"
+#include "core/network/request_types.h"
+#include "core/uploads/upload_repository.h"
 
 #include "shared/models/json_io.h"
 
@@ -22,6 +24,40 @@ QCoro::Task<ApiResult<UserInfo>> ProfileRepository::getUserInfo() {
 QCoro::Task<ApiResult<UserSettings>> ProfileRepository::getUserSettings() {
     auto call = [](RequestClient& c) { return c.get(u"api/mobile/user-settings"_s); };
     co_return co_await api_.call(call, &UserSettings::fromJson);
+}
+
+QCoro::Task<ApiResult<ProfileUpdateResult>> ProfileRepository::update(QString phone, qint64 userId,
+                                                                      std::optional<QString> name,
+                                                                      std::optional<QString> imagePath) {
+    if (imagePath)
+        if (std::optional<ApiFailure> failure = unreadableFileFailure(*imagePath)) co_return *failure;
+    const QString path = u"api/mobile/users/"_s + QString::number(userId);
+    MultipartForm form;
+    if (name && !name->trimmed().isEmpty()) form.add(u"name"_s, *name);
+    form.add(u"phone_number"_s, phone);
+    form.add(u"_method"_s, u"PUT"_s);
+    if (imagePath) form.addFilePath(u"image"_s, *imagePath, fileNameOf(*imagePath));
+    auto call = [path, form](RequestClient& c) { return c.post(path, form); };
+    co_return co_await api_.call(call, &ProfileUpdateResult::fromJson);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::verifyPhone(QString otp, qint64 userId) {
+    const QString path = u"api/mobile/users/"_s + QString::number(userId) + u"/verify-phone"_s;
+    const Json body{{"otp", otp.toStdString()}};
+    auto call = [path, body](RequestClient& c) { return c.post(path, body); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::leaveShop(qint64 shopId) {
+    const Json body{{"shop_id", shopId}};
+    auto call = [body](RequestClient& c) { return c.post(u"api/mobile/seller/leave-shop"_s, body); };
+    co_return co_await api_.call(call, &ignored);
+}
+
+QCoro::Task<ApiResult<Unit>> ProfileRepository::deleteUser(qint64 userId) {
+    const QString path = u"api/mobile/users/"_s + QString::number(userId) + u"/delete"_s;
+    auto call = [path](RequestClient& c) { return c.del(path); };
+    co_return co_await api_.call(call, &ignored);
 }
 
 QCoro::Task<ApiResult<Unit>> ProfileRepository::patchSetting(QString slug, Json body) {

@@ -20,6 +20,14 @@ public:
 
     QCoro::Task<ApiResult<UserInfo>> getUserInfo();
     QCoro::Task<ApiResult<UserSettings>> getUserSettings();
+    // A multipart update: the name only when not blank (sent untrimmed), the photo as a file part.
+    // Sent with the phone and the id alone it has the service send a new code.
+    QCoro::Task<ApiResult<ProfileUpdateResult>> update(QString phone, qint64 userId,
+                                                       std::optional<QString> name = std::nullopt,
+                                                       std::optional<QString> imagePath = std::nullopt);
+    QCoro::Task<ApiResult<Unit>> verifyPhone(QString otp, qint64 userId);
+    QCoro::Task<ApiResult<Unit>> leaveShop(qint64 shopId);
+    QCoro::Task<ApiResult<Unit>> deleteUser(qint64 userId);
     QCoro::Task<ApiResult<Unit>> updateNotificationEnabled(bool enabled);
     QCoro::Task<ApiResult<Unit>> updateDailyReminderTime(QString time);
     QCoro::Task<ApiResult<Unit>> updateMorningGreetingTime(QString time);

@@ -1,8 +1,11 @@
 #include "features/settings/data/profile_repository.h"
 
+#include "devserver/demo/sheet_reader.h"
 #include "features/settings/settings_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -227,6 +230,99 @@ private slots:
     }
 };
 
+// The profile update and the account's own actions, against the fake service.
+class AccountRepositoryTest : public QObject {
+    Q_OBJECT
+
+    // name=value, or name=file:<file name> for a file part, in the order sent.
+    static QStringList partsOf(const Rig& rig, const QString& path) {
+        QStringList out;
+        const std::optional<devserver::Request> sent = rig.service.lastRequest("POST", path);
+        if (!sent) return out;
+        for (const devserver::DemoFormPart& p : devserver::demoFormParts(sent->header("Content-Type"), sent->body))
+            out << p.name + u'=' + (p.fileName.isEmpty() ? QString::fromUtf8(p.data) : u"file:"_s + p.fileName);
+        return out;
+    }
+
+private slots:
+    void updateParts_data() {
+        QTest::addColumn<QString>("name");  // "-": none given
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QStringList>("parts");
+        const QString phone = u"phone_number=+998901234567"_s;
+        const QString put = u"_method=PUT"_s;
+        QTest::newRow("name sent untrimmed") << u" Ali "_s << QString() << QStringList{u"name= Ali "_s, phone, put};
+        QTest::newRow("blank name left out") << u"   "_s << QString() << QStringList{phone, put};
+        QTest::newRow("no name") << u"-"_s << QString() << QStringList{phone, put};
+        QTest::newRow("photo named after a backslash")
+            << u"Ali"_s << u"rasm\\yuz.jpg"_s << QStringList{u"name=Ali"_s, phone, put, u"image=file:yuz.jpg"_s};
+    }
+    void updateParts() {
+        QFETCH(QString, name);
+        QFETCH(QString, photo);
+        QFETCH(QStringList, parts);
+        Rig rig;
+        rig.signIn();
+        QTemporaryDir dir;
+        std::optional<QString> imagePath;
+        if (!photo.isEmpty()) {
+            QFile f(dir.filePath(photo));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("jpeg");
+            imagePath = f.fileName();
+        }
+        const QString path = u"api/mobile/users/{id}"_s;
+        rig.service.reply("POST", path, devserver::Reply::json(200, Json{{"message", "Saqlandi"}}));
+        const auto r = rig.run(rig.repo().update(
+            u"+998901234567"_s, 7, name == u"-" ? std::nullopt : std::optional<QString>(name), imagePath));
+        QCOMPARE(r->data(), (ProfileUpdateResult{u"Saqlandi"_s, false}));
+        QCOMPARE(rig.pathOf("POST", path), u"api/mobile/users/7"_s);
+        QVERIFY(rig.service.lastRequest("POST", path)->header("Content-Type").startsWith("multipart/form-data"));
+        QCOMPARE(partsOf(rig, path), parts);
+    }
+
+    // Only the boolean true asks for a code; any other answer shape reads as none asked.
+    void updateAsksForACode_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("true") << R"({"requires_verification":true})"_ba << true;
+        QTest::newRow("text true") << R"({"requires_verification":"true"})"_ba << false;
+        QTest::newRow("one") << R"({"requires_verification":1})"_ba << false;
+        QTest::newRow("a list") << R"([true])"_ba << false;
+    }
+    void updateAsksForACode() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, asks);
+        Rig rig;
+        rig.signIn();
+        rig.service.reply("POST", u"api/mobile/users/{id}"_s, devserver::Reply::text(200, answer, "application/json"));
+        const auto r = rig.run(rig.repo().update(u"+998901234567"_s, 7));
+        QCOMPARE(r->data().requiresVerification, asks);
+        QCOMPARE(r->data().message, std::nullopt);
+    }
+
+    void accountActions() {
+        Rig rig;
+        rig.signIn();
+        const QString verify = u"api/mobile/users/{id}/verify-phone"_s;
+        rig.service.reply("POST", verify, devserver::Reply::text(200, "", "text/plain"));
+        QVERIFY(rig.run(rig.repo().verifyPhone(u"1234"_s, 7))->isSuccess());
+        QCOMPARE(rig.pathOf("POST", verify), u"api/mobile/users/7/verify-phone"_s);
+        QCOMPARE(rig.bodyOf("POST", verify), std::string(R"({"otp":"1234"})"));
+
+        rig.service.reply("POST", u"api/mobile/seller/leave-shop"_s, devserver::Reply::json(200, okBody));
+        QVERIFY(rig.run(rig.repo().leaveShop(4))->isSuccess());
+        QCOMPARE(rig.bodyOf("POST", u"api/mobile/seller/leave-shop"_s), std::string(R"({"shop_id":4})"));
+
+        rig.service.reply("DELETE", u"api/mobile/users/{id}/delete"_s, devserver::Reply::json(200, okBody));
+        QVERIFY(rig.run(rig.repo().deleteUser(7))->isSuccess());
+        QCOMPARE(rig.pathOf("DELETE", u"api/mobile/users/{id}/delete"_s), u"api/mobile/users/7/delete"_s);
+
+        rig.service.reply("POST", verify, devserver::Reply::json(422, Json{{"message", "Kod noto'g'ri"}}));
+        QCOMPARE(rig.run(rig.repo().verifyPhone(u"0000"_s, 7))->failure().message, u"Kod noto'g'ri"_s);
+    }
+};
+
 // The wallet's and SMS packages' calls, against the fake service.
 class WalletRepositoryTest : public QObject {
     Q_OBJECT
@@ -300,4 +396,5 @@ private slots:
 
 BEXLORA_TEST(ProfileRepositoryTest)
 BEXLORA_TEST(WalletRepositoryTest)
+BEXLORA_TEST(AccountRepositoryTest)
 #include "profile_repository_test.moc"

@@ -1,12 +1,16 @@
 #include "features/settings/presentation/profile_section.h"
 
 #include "core/permissions/capabilities.h"
+#include "core/session/session.h"
+#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "features/settings/data/profile_repository.h"
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_strings.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "theme/app_colors.h"
@@ -14,11 +18,14 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+
+#include <algorithm>
 
 #include "shared/models/json_io.h"
 
@@ -151,6 +158,51 @@ void WalletStrip::refreshTiles() {
         tiles_[1]->setTexts(l10n::tr(u"Реферальный баланс", u"Referal hisob"),
                             total.hasValue() ? format::formatMoney(double(total.value()), u"UZS") : u"…"_s);
     }
+}
+
+bool mayLeaveBusiness(const std::optional<UserShop>& selected, const QList<UserShop>& shops) {
+    return selected && selected->userType && selected->userType->toUpper() == u"SELLER" && shops.size() >= 2;
+}
+
+QCoro::Task<void> leaveBusiness(QWidget* context, ProviderContainer& container, UserShop shop, QList<UserShop> shops) {
+    QPointer<QWidget> ctx(context);
+    ProviderContainer* c = &container;
+    const TextParams name{{u"name"_s, shop.name.value_or(QString())}};
+    const bool confirmed = co_await confirm(context, ss(u"leave_business"_s), ss(u"leave_business_confirm"_s, name),
+                                            l10n::tr(u"Да", u"Ha"), true);
+    if (!confirmed || !ctx) co_return;
+    QCoro::Task<ApiResult<Unit>> leaving = c->read(profileRepositoryProvider).leaveShop(shop.id);
+    const ApiResult<Unit> result = co_await withLoading(ctx, std::move(leaving));
+    if (result.isFailure()) {
+        if (ctx) showError(ctx, result.failure().message);
+        co_return;
+    }
+    const auto next = std::find_if(shops.cbegin(), shops.cend(), [&](const UserShop& s) { return s.id != shop.id; });
+    if (next != shops.cend()) co_await c->notifier(selectedShopProvider).select(*next);
+    c->invalidate(userShopsProvider);
+    if (ctx) showSuccess(ctx, ss(u"business_left"_s, name));
+}
+
+QCoro::Task<void> deleteAccount(QWidget* context, ProviderContainer& container) {
+    QPointer<QWidget> ctx(context);
+    ProviderContainer* c = &container;
+    const bool confirmed = co_await confirm(
+        context, l10n::tr(u"Вы хотите удалить свой аккаунт?", u"Akkauntizni o'chirmoqchimisiz?"),
+        l10n::tr(u"Вся ваша информация, включая информацию вашего профиля, будет безвозвратно удалена из нашей "
+                 u"системы истории активности",
+                 u"Sizning barcha ma'lumotlaringiz, shu jumladan profilingiz ma'lumotlari, faoliyat tarixi "
+                 u"tizimimizdan butunlay o'chirib tashlanadi"),
+        l10n::tr(u"Удалить", u"O'chirish"), true);
+    if (!confirmed || !ctx) co_return;
+    const qint64 userId = c->read(sessionProvider).id;
+    QCoro::Task<ApiResult<Unit>> deleting = c->read(profileRepositoryProvider).deleteUser(userId);
+    const ApiResult<Unit> result = co_await withLoading(ctx, std::move(deleting));
+    if (result.isFailure()) {
+        if (ctx) showError(ctx, result.failure().message);
+        co_return;
+    }
+    if (ctx) showSuccess(ctx, l10n::tr(u"Удаление аккаунта завершено", u"Akkaunt o'chirish tugallandi"));
+    co_await c->notifier(sessionProvider).logout();
 }
 
 }  // namespace settings

@@ -1,12 +1,18 @@
 #pragma once
 // The profile section's pieces. The wallet strip: the main balance and, for an owner, the
-// referral balance, each a tile that leads to its section.
+// referral balance, each a tile that leads to its section. The two account actions at the foot
+// of the settings menu: leaving a business the user sells in, and deleting the account; both
+// ask first and run under the modal loader.
+#include "core/shop/shop_models.h"
 #include "core/state/subscription.h"
 #include "features/settings/settings_routes.h"
 
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
+#include <optional>
 
 class ProviderContainer;
 class QLabel;
@@ -59,5 +65,12 @@ private:
     QToolButton* topUp_ = nullptr;
     Subscriptions subscriptions_;
 };
+
+// A seller of the selected shop with somewhere else to go.
+bool mayLeaveBusiness(const std::optional<UserShop>& selected, const QList<UserShop>& shops);
+// On success the first other shop of shops is selected and the shops reload.
+QCoro::Task<void> leaveBusiness(QWidget* context, ProviderContainer& container, UserShop shop, QList<UserShop> shops);
+// On success the user is signed out; a refusal keeps them signed in.
+QCoro::Task<void> deleteAccount(QWidget* context, ProviderContainer& container);
 
 }  // namespace settings

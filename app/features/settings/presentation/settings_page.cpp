@@ -5,6 +5,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/linked_accounts/linked_accounts_feature.h"
+#include "features/settings/presentation/profile_section.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/section_views.h"
 #include "features/settings/presentation/settings_common.h"
@@ -152,7 +153,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, std::optional<SettingsS
 
     // The seller test and the menu follow the session, the shops and the selected shop.
     auto refresh = [this] {
-        if (menuSeller_ != countsAsSeller()) rebuildMenu();
+        if (menuSeller_ != countsAsSeller() || menuLeave_ != offersLeaving()) rebuildMenu();
         markSelected();
         showSection();
     };
@@ -170,6 +171,12 @@ bool SettingsPage::countsAsSeller() const {
     const std::optional<UserShop> shop = container_.read(selectedShopProvider);
     const bool shopSeller = shop && shop->userType && shop->userType->toUpper() == u"SELLER";
     return shopSeller || container_.read(sessionProvider).isSeller();
+}
+
+bool SettingsPage::offersLeaving() const {
+    const auto shops = container_.read(userShopsProvider);
+    if (!shops.hasValue()) return false;
+    return mayLeaveBusiness(container_.read(selectedShopProvider), shops.value().data);
 }
 
 SettingsSection SettingsPage::shownSection() const {
@@ -242,6 +249,25 @@ void SettingsPage::rebuildMenu() {
     menuColumn_->addWidget(divider);
     menuColumn_->addSpacing(8);
     // Leaving a business and deleting the account join here with the profile's actions.
+    menuLeave_ = offersLeaving();
+    leave_ = nullptr;
+    if (menuLeave_) {
+        leave_ = new MenuTile(glyphs::logout, ss(u"leave_business"_s), menu_);
+        leave_->setObjectName(u"settingsLeaveBusiness"_s);
+        leave_->setTone(AppColors::errorColor());
+        connect(leave_, &QAbstractButton::clicked, this, [this] {
+            const std::optional<UserShop> shop = container_.read(selectedShopProvider);
+            const auto shops = container_.read(userShopsProvider);
+            if (shop && shops.hasValue()) spawn(leaveBusiness(this, container_, *shop, shops.value().data), this);
+        });
+        menuColumn_->addWidget(leave_);
+    }
+    delete_ = new MenuTile(glyphs::logout, l10n::tr(u"Удалить аккаунт", u"Hisobni o'chirish"), menu_);
+    delete_->setObjectName(u"settingsDeleteAccount"_s);
+    delete_->setTone(AppColors::errorColor());
+    connect(delete_, &QAbstractButton::clicked, this, [this] { spawn(deleteAccount(this, container_), this); });
+    menuColumn_->addWidget(delete_);
+
     logout_ = new MenuTile(glyphs::logout, l10n::tr(u"Выйти из аккаунта", u"Hisobdan chiqish"), menu_);
     logout_->setObjectName(u"settingsLogout"_s);
     logout_->setTone(AppColors::errorColor());

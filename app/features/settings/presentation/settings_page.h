@@ -60,6 +60,8 @@ public:
 
     MenuTile* tile(SettingsSection section) const;
     MenuTile* logoutTile() const { return logout_; }
+    MenuTile* leaveBusinessTile() const { return leave_; }
+    MenuTile* deleteAccountTile() const { return delete_; }
     QWidget* sectionView() const { return view_; }
     // The headings shown, in order.
     QStringList groupTitles() const;
@@ -69,6 +71,7 @@ protected:
 
 private:
     void rebuildMenu();
+    bool offersLeaving() const;
     void markSelected();
     void showSection();
     QCoro::Task<void> logOut();
@@ -78,6 +81,7 @@ private:
     SettingsSection section_;
     std::optional<SettingsSection> viewOf_;
     std::optional<bool> menuSeller_;  // whom the menu was built for
+    bool menuLeave_ = false;          // whether it offered leaving the business
     QLabel* heading_ = nullptr;
     QWidget* menu_ = nullptr;
     QVBoxLayout* menuColumn_ = nullptr;
@@ -86,6 +90,8 @@ private:
     QList<MenuTile*> tiles_;  // by section, null when not offered
     QList<QLabel*> groups_;
     MenuTile* logout_ = nullptr;
+    MenuTile* leave_ = nullptr;
+    MenuTile* delete_ = nullptr;
     Subscriptions subscriptions_;
 };
 

@@ -90,15 +90,17 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("account");
         QTest::addColumn<bool>("seller");
-        QTest::newRow("owner") << u"OWNER"_s << u"OWNER"_s << false;
-        QTest::newRow("seller of the shop") << u"SELLER"_s << u"OWNER"_s << true;
-        QTest::newRow("seller of the shop in lower case") << u"seller"_s << u"OWNER"_s << true;
-        QTest::newRow("seller session, owner's shop") << u"OWNER"_s << u"seller"_s << true;
+        QTest::addColumn<bool>("leaves");  // offered to leave the selected shop
+        QTest::newRow("owner") << u"OWNER"_s << u"OWNER"_s << false << false;
+        QTest::newRow("seller of the shop") << u"SELLER"_s << u"OWNER"_s << true << true;
+        QTest::newRow("seller of the shop in lower case") << u"seller"_s << u"OWNER"_s << true << true;
+        QTest::newRow("seller session, owner's shop") << u"OWNER"_s << u"seller"_s << true << false;
     }
     void menuByRole() {
         QFETCH(QString, role);
         QFETCH(QString, account);
         QFETCH(bool, seller);
+        QFETCH(bool, leaves);
         l10n::setLanguage(u"ru");
         UiRig ui(role.toUtf8().constData(), account, 2);
         ui.open(SettingsSection::wallet);
@@ -111,8 +113,10 @@ private slots:
             u"settingsTile_devices"_s, u"settingsTile_referral"_s,    u"settingsTile_referral-history"_s,
             u"settingsTile_sms"_s,     u"settingsTile_sms-history"_s, u"settingsTile_appearance"_s,
             u"settingsTile_sidebar"_s, u"settingsTile_keyboard"_s,    u"settingsTile_notifications"_s,
-            u"settingsTile_printer"_s, u"settingsTile_support"_s,     u"settingsLogout"_s};
+            u"settingsTile_printer"_s, u"settingsTile_support"_s,     u"settingsDeleteAccount"_s,
+            u"settingsLogout"_s};
         QStringList sellers = owner;
+        if (leaves) sellers.insert(sellers.indexOf(u"settingsDeleteAccount"_s), u"settingsLeaveBusiness"_s);
         for (const QString& ownersOnly :
              {u"wallet"_s, u"referral"_s, u"referral-history"_s, u"sms"_s, u"sms-history"_s})
             sellers.removeAll(u"settingsTile_"_s + ownersOnly);
