@@ -39,6 +39,7 @@ struct UserAccount {
     QString morningGreeting = u"08:00:00"_s;
     bool showKassa = true;
     bool showMahsulot = true;
+    bool sellerActivityPush = true;
     QList<DemoSession> sessions{
         {demoCurrentSessionId, "Bexlora Desktop", "Ish kompyuteri", "desktop", "192.168.1.20", "2026-03-01T09:30:00Z",
          true},
@@ -63,7 +64,7 @@ Json settingsJson(const UserAccount& a) {
                   {"morning_greeting_time", a.morningGreeting.toStdString()},
                   {"show_kassa_tab", a.showKassa},
                   {"show_mahsulot_tab", a.showMahsulot},
-                  {"seller_activity_push_enabled", true}}}};
+                  {"seller_activity_push_enabled", a.sellerActivityPush}}}};
 }
 
 Json sessionJson(const DemoSession& s) {
@@ -134,6 +135,19 @@ void installDemoSettings(DemoKit& kit) {
                          return ok();
                      });
     };
+    // The seller-activity switch is one of these settings too: kept here, so that the settings
+    // read back carry every change (these routes are installed after the seller activity's).
+    kit.signedIn("PATCH", u"api/mobile/user-settings/seller-activity-push"_s,
+                 [book](DemoWorld&, const Request& r, qint64 user) {
+                     const Json body = r.json();
+                     const char* key = "seller_activity_push_enabled";
+                     if (!body.is_object() || !body.contains(key) || !body[key].is_boolean())
+                         return demoInvalid(r, key, "Значение должно быть true или false",
+                                            "Qiymat true yoki false bo'lishi kerak");
+                     bool& push = book->of(user).sellerActivityPush;
+                     push = body[key].get<bool>();
+                     return Reply::json(200, Json{{"data", {{key, push}}}});
+                 });
     time(u"daily-reminder-time"_s, "daily_reminder_time", &UserAccount::dailyReminder);
     time(u"morning-greeting-time"_s, "morning_greeting_time", &UserAccount::morningGreeting);
 
