@@ -46,7 +46,7 @@ public:
         setAutoExclusive(false);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFixedWidth(200);
+        setMinimumWidth(200);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -75,7 +75,10 @@ public:
         int lead = 20;
         if (lead_ == Lead::sample) lead = QFontMetrics(sampleFont()).height();
         if (lead_ == Lead::glyph) lead = theme::scaledPixels(22);
-        return {200, std::max(textHeight, lead) + 28};
+        // 200 wide; wider only when a large text size would cut the label.
+        const int labelWidth = QFontMetrics(theme::uiFont(14, QFont::DemiBold)).horizontalAdvance(text());
+        const int width = std::max(200, 14 + leadWidth() + 10 + labelWidth + 12 + 28 + 4);
+        return {width, std::max(textHeight, lead) + 28};
     }
 
 protected:
@@ -162,6 +165,14 @@ protected:
     }
 
 private:
+    int leadWidth() const {
+        switch (lead_) {
+        case Lead::picture: return 28;
+        case Lead::glyph: return theme::scaledPixels(22);
+        case Lead::sample: return QFontMetrics(sampleFont()).horizontalAdvance(u"Aa"_s);
+        }
+        return 0;
+    }
     QFont sampleFont() const { return theme::uiFontUnscaled(int(std::lround(18 * sampleScale_)), QFont::DemiBold); }
 
     Lead lead_ = Lead::glyph;
@@ -170,6 +181,46 @@ private:
     double sampleScale_ = 1.0;
     std::function<void()> onChoose_;
 };
+
+}  // namespace
+
+// The sample drawn at the chosen preset's own size, whatever the program's factor; painted, so
+// no style sheet puts its own size on it.
+class PreviewText final : public QWidget {
+public:
+    explicit PreviewText(QWidget* parent) : QWidget(parent) {
+        setObjectName(u"fontScalePreview"_s);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void set(const QString& text, int pixelSize) {
+        if (text == text_ && pixelSize == px_) return;
+        text_ = text;
+        px_ = pixelSize;
+        updateGeometry();
+        update();
+    }
+    QString text() const { return text_; }
+    int pixelSize() const { return px_; }
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        return {m.horizontalAdvance(text_), m.height()};
+    }
+    QFont font() const { return theme::uiFontUnscaled(px_); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text_);
+    }
+
+private:
+    QString text_;
+    int px_ = 14;
+};
+
+namespace {
 
 QString presetName(FontScalePreset p) {
     switch (p) {
@@ -258,9 +309,7 @@ AppearanceSection::AppearanceSection(ProviderContainer& container, QWidget* pare
     previewBox->setMaximumWidth(640);
     auto* previewColumn = new QVBoxLayout(previewBox);
     previewColumn->setContentsMargins(16, 14, 16, 14);
-    preview_ = plainLabel(QString(), previewBox, true);
-    preview_->setObjectName(u"fontScalePreview"_s);
-    preview_->setProperty(theme::fixedFontProperty, true);
+    preview_ = new PreviewText(previewBox);
     previewColumn->addWidget(preview_);
     column->addWidget(previewBox);
     column->addStretch(1);
@@ -295,7 +344,7 @@ void AppearanceSection::markSelected() {
             on = name == u"fontScaleCard_"_s + presetName(current);
         c->setSelected(on);
     }
-    preview_->setFont(theme::uiFontUnscaled(int(std::lround(14 * scaleOf(current)))));
+    preview_->set(ss(u"font_size_preview"_s), int(std::lround(14 * scaleOf(current))));
 }
 
 void AppearanceSection::retranslate() {
@@ -311,8 +360,11 @@ void AppearanceSection::retranslate() {
         if (QAbstractButton* c = card(QString::fromUtf16(name))) c->setText(label);
     for (FontScalePreset preset : fontScalePresets)
         if (QAbstractButton* c = card(u"fontScaleCard_"_s + presetName(preset))) c->setText(presetLabel(preset));
-    preview_->setText(ss(u"font_size_preview"_s));
+    preview_->set(ss(u"font_size_preview"_s), preview_->pixelSize());
 }
+
+QString AppearanceSection::previewText() const { return preview_->text(); }
+int AppearanceSection::previewPixelSize() const { return preview_->pixelSize(); }
 
 void AppearanceSection::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();

@@ -19,7 +19,9 @@ public:
     ~AppearanceSection() override;
 
     QAbstractButton* card(const QString& objectName) const;
-    QLabel* preview() const { return preview_; }
+    // The preview's text and the pixel size it is drawn at (the chosen preset's).
+    QString previewText() const;
+    int previewPixelSize() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -32,7 +34,7 @@ private:
     QLabel* languageHeading_ = nullptr;
     QLabel* themeHeading_ = nullptr;
     QLabel* sizeHeading_ = nullptr;
-    QLabel* preview_ = nullptr;
+    class PreviewText* preview_ = nullptr;
     QList<QAbstractButton*> cards_;
     Subscriptions subscriptions_;
 };

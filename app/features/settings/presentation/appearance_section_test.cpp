@@ -62,8 +62,8 @@ private slots:
         QCOMPARE(ui.rig.store().getLang(), u"ru"_s);
         QVERIFY(ru->isChecked() && !uz->isChecked());
         const QStringList texts = labelTexts(section);
-        for (const QString& t : {u"Язык"_s, u"Темы"_s, u"Размер шрифта"_s, u"Пример текста"_s})
-            QVERIFY2(texts.contains(t), qPrintable(t));
+        for (const QString& t : {u"Язык"_s, u"Темы"_s, u"Размер шрифта"_s}) QVERIFY2(texts.contains(t), qPrintable(t));
+        QCOMPARE(section->previewText(), u"Пример текста"_s);
         QCOMPARE(uz->text(), u"O'zbekcha"_s);
         QCOMPARE(ru->text(), u"Русский"_s);
         QCOMPARE(section->card(u"fontScaleCard_large"_s)->text(), u"Крупный (115%)"_s);
@@ -111,7 +111,7 @@ private slots:
             if (section->card(u"fontScaleCard_"_s + QLatin1StringView(name))->isChecked())
                 checked << QString::fromLatin1(name);
         QCOMPARE(checked, QStringList{selected});
-        QCOMPARE(section->preview()->font().pixelSize(), previewPx);
+        QCOMPARE(section->previewPixelSize(), previewPx);
 
         QAbstractButton* extra = section->card(u"fontScaleCard_extraLarge"_s);
         QTest::mouseClick(extra, Qt::LeftButton);
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(ui.rig.store().read<double>(u"settings.font_scale"_s).value_or(0), 1.3);
         QVERIFY(extra->isChecked());
         QVERIFY(!section->card(u"fontScaleCard_"_s + selected)->isChecked());
-        QCOMPARE(section->preview()->font().pixelSize(), 18);
+        QCOMPARE(section->previewPixelSize(), 18);
     }
 };
 

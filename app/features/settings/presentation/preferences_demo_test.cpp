@@ -84,6 +84,8 @@ private slots:
         const int before = heading->font().pixelSize();
         ui.choose(section, u"fontScaleCard_extraLarge"_s);
         QCOMPARE(heading->font().pixelSize(), int(std::lround(before * 1.3)));
+        // The preview keeps its own size under the new sheet.
+        QCOMPARE(section->previewPixelSize(), 18);
         ui.shot(u"preferences_appearance_ru_dark_extra_large"_s);
         ui.choose(section, u"themeCard_light"_s);
         ui.shot(u"preferences_appearance_ru_light_extra_large"_s);
