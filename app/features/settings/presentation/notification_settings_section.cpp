@@ -149,7 +149,7 @@ public:
         text->setSpacing(2);
         title_ = plainLabel(QString(), this, true);
         title_->setFont(theme::uiFont(14, QFont::Medium));
-        subtitle_ = wrappedTextLabel(u"muted"_s, this);
+        subtitle_ = wrappedTextLabel(u"caption"_s, this);
         subtitle_->setFont(theme::uiFont(12));
         text->addWidget(title_);
         text->addWidget(subtitle_);
@@ -182,13 +182,6 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
 };
-
-CardFrame* card(const QString& name) {
-    auto* c = new CardFrame;
-    c->setObjectName(name);
-    c->body()->setSpacing(0);
-    return c;
-}
 
 }  // namespace
 
@@ -393,7 +386,7 @@ public:
         : CardFrame(parent), container_(container), kassa_(s.showKassaTab), mahsulot_(s.showMahsulotTab) {
         setObjectName(u"mobileTabsCard"_s);
         body()->setSpacing(0);
-        note_ = wrappedTextLabel(u"muted"_s, this);
+        note_ = wrappedTextLabel(u"caption"_s, this);
         note_->setFont(theme::uiFont(12));
         note_->setContentsMargins(4, 0, 4, 8);
         body()->addWidget(note_);
@@ -566,9 +559,12 @@ void NotificationSettingsSection::renderOwnerCards() {
         delete item;
     }
     if (push) {
-        auto* c = card(u"sellerActivityPushCard"_s);
-        c->setParent(ownerSlot_);
-        c->body()->addWidget(new seller_activity::SellerActivityPushTile(container_, *push, c));
+        // The tile is a card of its own.
+        auto* c = new QWidget(ownerSlot_);
+        c->setObjectName(u"sellerActivityPushCard"_s);
+        auto* l = new QVBoxLayout(c);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new seller_activity::SellerActivityPushTile(container_, *push, c));
         ownerColumn_->addWidget(c);
     }
     if (owner && shop) {

@@ -88,7 +88,7 @@ public:
         pillsRow_->setSpacing(8);
         body()->addWidget(pills_);
 
-        models_ = plainLabel(u"muted"_s, this);
+        models_ = plainLabel(u"secondary"_s, this);
         body()->addWidget(models_);
         body()->addWidget(dividerLine(this));
 
@@ -111,7 +111,7 @@ public:
         body()->addWidget(list_, 1);
 
         body()->addWidget(dividerLine(this));
-        footer_ = plainLabel(u"muted"_s, this, true);
+        footer_ = plainLabel(u"caption"_s, this, true);
         footer_->setObjectName(u"supportedPrintersFooter"_s);
         body()->addWidget(footer_);
 
@@ -195,7 +195,7 @@ private:
         title->setText((m.brand + u' ' + m.model).trimmed());
         text->addWidget(title);
         const QString subtitle = subtitleOf(m);
-        QLabel* sub = wrappedTextLabel(u"muted"_s, row);
+        QLabel* sub = wrappedTextLabel(u"caption"_s, row);
         sub->setObjectName(u"supportedPrinterSubtitle"_s);
         sub->setFont(theme::uiFont(12));
         sub->setText(subtitle);
