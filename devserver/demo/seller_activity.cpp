@@ -126,9 +126,11 @@ void installDemoSellerActivity(DemoKit& kit) {
             200, Json{{"data", activityGroupJson(g)}, {"message", demoText(r, "Группа отключена", "Guruh uzildi")}});
     });
 
-    kit.signedIn("GET", u"api/mobile/user-settings"_s, [book](DemoWorld&, const Request& r, qint64 user) {
+    // The push setting is one of the user settings; without the endpoints the whole route fails.
+    kit.addUserSettingsPart([book](const Request& r, qint64 user, Json& data) -> std::optional<Reply> {
         if (book->pushMissing) return activityMissing(r);
-        return Reply::json(200, Json{{"data", {{"seller_activity_push_enabled", book->push.value(user, true)}}}});
+        data["seller_activity_push_enabled"] = book->push.value(user, true);
+        return std::nullopt;
     });
 
     kit.signedIn("PATCH", u"api/mobile/user-settings/seller-activity-push"_s,

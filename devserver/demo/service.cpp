@@ -85,8 +85,8 @@ void DemoService::install(FakeServer& server) {
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);
     installDemoShoppingList(kit);
+    installDemoSettings(kit);
     installDemoSellerActivity(kit);
-    installDemoSettings(kit);                   // after the seller activity: its user settings answer in full
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
     installDemoEmployees(kit, kassa);
 }

@@ -39,7 +39,6 @@ struct UserAccount {
     QString morningGreeting = u"08:00:00"_s;
     bool showKassa = true;
     bool showMahsulot = true;
-    bool sellerActivityPush = true;
     QList<DemoSession> sessions{
         {demoCurrentSessionId, "Bexlora Desktop", "Ish kompyuteri", "desktop", "192.168.1.20", "2026-03-01T09:30:00Z",
          true},
@@ -63,8 +62,7 @@ Json settingsJson(const UserAccount& a) {
                   {"daily_reminder_time", a.dailyReminder.toStdString()},
                   {"morning_greeting_time", a.morningGreeting.toStdString()},
                   {"show_kassa_tab", a.showKassa},
-                  {"show_mahsulot_tab", a.showMahsulot},
-                  {"seller_activity_push_enabled", a.sellerActivityPush}}}};
+                  {"show_mahsulot_tab", a.showMahsulot}}}};
 }
 
 Json sessionJson(const DemoSession& s) {
@@ -110,9 +108,13 @@ qint64 balanceOf(const UserAccount& a) {
 void installDemoSettings(DemoKit& kit) {
     auto book = std::make_shared<AccountBook>();
 
-    kit.signedIn("GET", u"api/mobile/user-settings"_s, [book](DemoWorld&, const Request&, qint64 user) {
-        return Reply::json(200, settingsJson(book->of(user)));
-    });
+    kit.signedIn("GET", u"api/mobile/user-settings"_s,
+                 [book, parts = kit.userSettingsParts()](DemoWorld&, const Request& r, qint64 user) {
+                     Json answer = settingsJson(book->of(user));
+                     for (const DemoKit::UserSettingsPart& part : *parts)
+                         if (std::optional<Reply> own = part(r, user, answer["data"])) return *own;
+                     return Reply::json(200, answer);
+                 });
     auto flag = [book, &kit](const QString& slug, const char* key, bool UserAccount::*field) {
         kit.signedIn("PATCH", u"api/mobile/user-settings/"_s + slug,
                      [book, key, field](DemoWorld&, const Request& r, qint64 user) {
@@ -135,19 +137,6 @@ void installDemoSettings(DemoKit& kit) {
                          return ok();
                      });
     };
-    // The seller-activity switch is one of these settings too: kept here, so that the settings
-    // read back carry every change (these routes are installed after the seller activity's).
-    kit.signedIn("PATCH", u"api/mobile/user-settings/seller-activity-push"_s,
-                 [book](DemoWorld&, const Request& r, qint64 user) {
-                     const Json body = r.json();
-                     const char* key = "seller_activity_push_enabled";
-                     if (!body.is_object() || !body.contains(key) || !body[key].is_boolean())
-                         return demoInvalid(r, key, "Значение должно быть true или false",
-                                            "Qiymat true yoki false bo'lishi kerak");
-                     bool& push = book->of(user).sellerActivityPush;
-                     push = body[key].get<bool>();
-                     return Reply::json(200, Json{{"data", {{key, push}}}});
-                 });
     time(u"daily-reminder-time"_s, "daily_reminder_time", &UserAccount::dailyReminder);
     time(u"morning-greeting-time"_s, "morning_greeting_time", &UserAccount::morningGreeting);
 
