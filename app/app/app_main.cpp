@@ -114,6 +114,7 @@ QCoro::Task<void> AppMain::start() {
     background_->init();
     notifications_ = std::make_unique<DesktopNotifications>(makePlatformNotificationBackend(&background_->tray()));
     background_->setNotifications(notifications_.get());
+    container_.read(backgroundModeProvider).mode = background_.get();
     notifications_->setClickHandler([this](const std::optional<QString>& payload) { openNotification(payload); });
     container_.read(desktopNotifierProvider).bind(notifications_.get());
     co_await notifications_->init();

@@ -5,6 +5,7 @@
 #include "core/settings/app_settings.h"
 #include "core/state/container.h"
 #include "features/app_lock/app_lock_feature.h"
+#include "features/settings/settings_controller.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "shared/l10n/l10n.h"
@@ -38,7 +39,10 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
 
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    // Language and theme first, so the first page is built in them.
+    // The text size, language and theme first, so the first page is built in them.
+    subscriptions_ += container_.listen(
+        settings::textScalerProvider, [](const settings::TextScaler& scaler) { AppTheme::setTextScale(scaler.factor); },
+        {.fireImmediately = true});
     subscriptions_ += container_.listen(appSettingsProvider, [this](const AppSettings& settings) { apply(settings); },
                                         {.fireImmediately = true});
 

@@ -1,5 +1,5 @@
 #pragma once
-// The root view: applies the language and the theme from the settings as they change (no
+// The root view: applies the text size, the language and the theme from the settings as they change (no
 // restart, nothing rebuilt: widgets retranslate and restyle in place) and hosts the routed pages.
 #include "core/state/subscription.h"
 #include "theme/app_colors.h"

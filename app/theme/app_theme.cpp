@@ -4,10 +4,15 @@
 #include "theme/fonts.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QVariant>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QStyleFactory>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -426,6 +431,7 @@ QWidget[role="orderCard"] { border: 1px solid palette(midlight); border-radius: 
 struct Applied {
     std::optional<Brightness> brightness;
     QString fontFamily;
+    double textScale = 1.0;
     ThemeColors colors = ThemeColors::light();
     bool styleSet = false;
 };
@@ -478,8 +484,61 @@ ThemeColors ThemeColors::dark() {
 
 ThemeColors ThemeColors::of(Brightness brightness) { return brightness == Brightness::Dark ? dark() : light(); }
 
+namespace {
+
+// "font-size: 14px" at the text factor in force.
+QString scaleFontSizes(QString sheet) {
+    if (theme::textScale() == 1.0) return sheet;
+    static const QRegularExpression size(u"font-size:\\s*(\\d+)px"_s);
+    QString out;
+    out.reserve(sheet.size());
+    qsizetype from = 0;
+    for (auto it = size.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(sheet).mid(from, m.capturedStart() - from);
+        out += u"font-size: %1px"_s.arg(theme::scaledPixels(m.captured(1).toInt()));
+        from = m.capturedEnd();
+    }
+    out += QStringView(sheet).mid(from);
+    return out;
+}
+
+// Fonts set in code keep the size they were asked for at the regular factor, so changing the
+// factor twice never drifts by rounding. The sizes are taken before the sheet is applied again
+// (re-polishing hands widgets back the fonts they had under the old sheet) and set after it.
+QList<std::pair<QPointer<QWidget>, double>> codeFontBases(double from) {
+    static const char* const baseKey = "bexloraBaseFontPx";
+    QList<std::pair<QPointer<QWidget>, double>> out;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->testAttribute(Qt::WA_SetFont) || w->property(theme::fixedFontProperty).toBool()) continue;
+        const int px = w->font().pixelSize();
+        if (px <= 0) continue;
+        QVariant base = w->property(baseKey);
+        if (!base.isValid()) {
+            base = px / from;
+            w->setProperty(baseKey, base);
+        }
+        out.push_back({QPointer<QWidget>(w), base.toDouble()});
+    }
+    return out;
+}
+
+void rescaleWidgetFonts(const QList<std::pair<QPointer<QWidget>, double>>& bases, double to) {
+    for (const auto& [w, base] : bases) {
+        if (!w) continue;
+        QFont f = w->font();
+        const int px = std::max(1, int(std::lround(base * to)));
+        if (px == f.pixelSize()) continue;
+        f.setPixelSize(px);
+        w->setFont(f);
+    }
+}
+
+}  // namespace
+
 ThemeData AppTheme::build(Brightness brightness, const ThemeColors& colors) {
-    return ThemeData{brightness, colors, buildPalette(colors, brightness), buildStyleSheet(colors, brightness)};
+    return ThemeData{brightness, colors, buildPalette(colors, brightness),
+                     scaleFontSizes(buildStyleSheet(colors, brightness))};
 }
 
 ThemeData AppTheme::light() { return build(Brightness::Light, ThemeColors::light()); }
@@ -492,10 +551,13 @@ void AppTheme::apply(Brightness brightness, QApplication* app) {
     Applied& state = applied();
     if (!app) return;
     const QString family = theme::uiFontFamily();
-    if (state.brightness == brightness && state.styleSet && state.fontFamily == family) return;
+    if (state.brightness == brightness && state.styleSet && state.fontFamily == family &&
+        state.textScale == theme::textScale())
+        return;
     const ThemeData theme = of(brightness);
     state.brightness = brightness;
     state.fontFamily = family;
+    state.textScale = theme::textScale();
     state.colors = theme.colors;
     if (!state.styleSet) {
         QApplication::setStyle(new AppStyle());
@@ -504,6 +566,19 @@ void AppTheme::apply(Brightness brightness, QApplication* app) {
     QApplication::setFont(theme::uiFont(14));
     QApplication::setPalette(theme.palette);
     app->setStyleSheet(theme.styleSheet);
+}
+
+void AppTheme::setTextScale(double factor, QApplication* app) {
+    if (!app) app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const double before = theme::textScale();
+    theme::setTextScale(factor);
+    const double after = theme::textScale();
+    if (!app || before == after) return;
+    const auto bases = codeFontBases(before);
+    if (applied().styleSet) apply(applied().brightness.value_or(Brightness::Light), app);
+    rescaleWidgetFonts(bases, after);
+    // Painted widgets read their fonts at the next paint.
+    for (QWidget* w : QApplication::topLevelWidgets()) w->update();
 }
 
 bool isThemeChange(const QEvent* event) {

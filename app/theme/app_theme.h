@@ -43,7 +43,8 @@ struct ThemeData {
 
 class AppTheme {
 public:
-    // Both themes come from this one function.
+    // Both themes come from this one function; every font size of the sheet is scaled by the
+    // text factor in force (theme::textScale).
     static ThemeData build(Brightness brightness, const ThemeColors& colors);
     static ThemeData light();
     static ThemeData dark();
@@ -52,6 +53,9 @@ public:
     // Sets AppColors, the style, palette, font and style sheet of the application. Cheap to call
     // again with the same brightness and fonts (nothing is redone).
     static void apply(Brightness brightness, QApplication* app = nullptr);
+    // Changes the factor of every text: the application font, the style sheet's sizes and the
+    // fonts widgets set in code are redone at once (nothing to do for an equal factor).
+    static void setTextScale(double factor, QApplication* app = nullptr);
     // The colours of the theme applied last (light before the first apply).
     static const ThemeColors& colors();
     static Brightness brightness();

@@ -258,6 +258,75 @@ private slots:
     }
 };
 
+// The text factor reaches the style sheet's sizes, the application font and the fonts set in
+// code, at once and back again without drift.
+class TextScaleTest : public QObject {
+    Q_OBJECT
+
+    static int shownPixels(QWidget* w) {
+        w->ensurePolished();
+        return w->font().pixelSize();
+    }
+
+private slots:
+    void cleanup() {
+        AppTheme::setTextScale(1.0);
+        AppTheme::apply(Brightness::Light);
+    }
+
+    void aChangeScalesEveryKindOfText() {
+        AppTheme::setTextScale(1.0);
+        AppTheme::apply(Brightness::Light);
+        QWidget root;
+        auto* sheet = new QLabel(u"a"_s, &root);
+        sheet->setProperty("role", u"title"_s);  // 20 px in the sheet
+        auto* code = new QLabel(u"b"_s, &root);
+        code->setFont(theme::uiFont(15));
+        auto* fixed = new QLabel(u"c"_s, &root);
+        fixed->setFont(theme::uiFontUnscaled(14));
+        fixed->setProperty(theme::fixedFontProperty, true);
+        auto* plain = new QLabel(u"d"_s, &root);
+        // A sheet's size wins over one set in code, and is scaled once.
+        auto* both = new QLabel(u"e"_s, &root);
+        both->setProperty("role", u"title"_s);
+        both->setFont(theme::uiFont(24));
+        root.show();
+        QCOMPARE(shownPixels(both), 20);
+        QCOMPARE(shownPixels(sheet), 20);
+        QCOMPARE(shownPixels(code), 15);
+        QCOMPARE(shownPixels(plain), 14);
+
+        AppTheme::setTextScale(1.3);
+        QCOMPARE(shownPixels(sheet), 26);
+        QCOMPARE(shownPixels(code), 20);  // 19.5 rounded
+        QCOMPARE(shownPixels(plain), 18);
+        QCOMPARE(shownPixels(fixed), 14);
+        QCOMPARE(shownPixels(both), 26);
+        QCOMPARE(theme::uiFont(10).pixelSize(), 13);
+        QVERIFY(AppTheme::of(Brightness::Dark).styleSheet.contains(u"QLabel[role=\"title\"] { font-size: 26px"_s));
+
+        // Two changes in a row come back to the sizes asked for, not to a rounded copy.
+        AppTheme::setTextScale(0.85);
+        AppTheme::setTextScale(1.0);
+        QCOMPARE(shownPixels(sheet), 20);
+        QCOMPARE(shownPixels(code), 15);
+        QCOMPARE(shownPixels(plain), 14);
+        QCOMPARE(shownPixels(both), 20);
+    }
+
+    void aThemeSwitchKeepsTheFactor() {
+        AppTheme::apply(Brightness::Light);
+        AppTheme::setTextScale(1.15);
+        AppTheme::apply(Brightness::Dark);
+        QWidget root;
+        auto* sheet = new QLabel(u"a"_s, &root);
+        sheet->setProperty("role", u"heading"_s);  // 16 px
+        root.show();
+        QCOMPARE(shownPixels(sheet), 18);
+    }
+};
+
 BEXLORA_TEST(FontsTest)
+BEXLORA_TEST(TextScaleTest)
 BEXLORA_TEST(AppThemeTest)
 #include "app_theme_test.moc"

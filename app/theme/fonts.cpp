@@ -7,6 +7,8 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -18,6 +20,7 @@ namespace {
 struct State {
     QString uiFamily;
     QString iconFamily;
+    double textScale = 1.0;
 };
 
 State& state() {
@@ -87,7 +90,14 @@ QString uiFontFamily() {
 QString iconFontFamily() { return state().iconFamily; }
 bool hasIconFont() { return !state().iconFamily.isEmpty(); }
 
-QFont uiFont(int pixelSize, QFont::Weight weight) {
+double textScale() { return state().textScale; }
+void setTextScale(double factor) { state().textScale = factor > 0 ? factor : 1.0; }
+
+int scaledPixels(int pixelSize) { return std::max(1, int(std::lround(pixelSize * state().textScale))); }
+
+QFont uiFont(int pixelSize, QFont::Weight weight) { return uiFontUnscaled(scaledPixels(pixelSize), weight); }
+
+QFont uiFontUnscaled(int pixelSize, QFont::Weight weight) {
     const QString family = uiFontFamily();
     const auto make = [&] {
         QFont f(family);

@@ -24,8 +24,19 @@ QString uiFontFamily();
 QString iconFontFamily();  // empty when the icon font is not loaded
 bool hasIconFont();
 
-// The UI font at a pixel size and weight.
+// The factor the user chose for every text of the program (1.0 until the theme sets one).
+double textScale();
+void setTextScale(double factor);
+// A text size given at the regular size, in pixels at the chosen factor (at least 1).
+int scaledPixels(int pixelSize);
+
+// The UI font at a pixel size (given at the regular text size, scaled here) and weight.
 QFont uiFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+// A widget with this property true keeps its font when the factor changes.
+inline constexpr const char* fixedFontProperty = "bexloraFixedFont";
+
+// The UI font at an exact pixel size, whatever the chosen factor (previews of other sizes).
+QFont uiFontUnscaled(int pixelSize, QFont::Weight weight = QFont::Normal);
 // The icon font at a pixel size (the platform default when the font is missing).
 QFont iconFont(int pixelSize);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -29,6 +30,12 @@ public:
     DemoWorld& world() const { return *world_; }
     std::shared_ptr<DemoWorld> shared() const { return world_; }
 
+    // What other features add to the user settings the settings' route answers: a part fills
+    // its keys into data, or answers the whole request itself (a feature switched off).
+    using UserSettingsPart = std::function<std::optional<Reply>(const Request&, qint64 userId, Json& data)>;
+    void addUserSettingsPart(UserSettingsPart part) { settingsParts_->push_back(std::move(part)); }
+    std::shared_ptr<const std::vector<UserSettingsPart>> userSettingsParts() const { return settingsParts_; }
+
     // A route anyone may call.
     void open(QByteArray method, const QString& pattern, OpenHandler handler);
     // A route for a signed-in user: 401 unless the request carries a live bearer token.
@@ -43,6 +50,7 @@ public:
 private:
     FakeServer& server_;
     std::shared_ptr<DemoWorld> world_;
+    std::shared_ptr<std::vector<UserSettingsPart>> settingsParts_ = std::make_shared<std::vector<UserSettingsPart>>();
 };
 
 // "ru" when the request asks for Russian; Uzbek otherwise, as the service does.

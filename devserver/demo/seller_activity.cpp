@@ -59,7 +59,7 @@ void setActivitySwitch(const Json& body, const char* key, bool& target) {
 
 }  // namespace
 
-DemoActivityPushOf installDemoSellerActivity(DemoKit& kit) {
+void installDemoSellerActivity(DemoKit& kit) {
     auto book = std::make_shared<ActivityBook>();
     Clock* clock = &kit.server().clock();
     ActivityGroupState lost;
@@ -126,9 +126,11 @@ DemoActivityPushOf installDemoSellerActivity(DemoKit& kit) {
             200, Json{{"data", activityGroupJson(g)}, {"message", demoText(r, "Группа отключена", "Guruh uzildi")}});
     });
 
-    kit.signedIn("GET", u"api/mobile/user-settings"_s, [book](DemoWorld&, const Request& r, qint64 user) {
+    // The push setting is one of the user settings; without the endpoints the whole route fails.
+    kit.addUserSettingsPart([book](const Request& r, qint64 user, Json& data) -> std::optional<Reply> {
         if (book->pushMissing) return activityMissing(r);
-        return Reply::json(200, Json{{"data", {{"seller_activity_push_enabled", book->push.value(user, true)}}}});
+        data["seller_activity_push_enabled"] = book->push.value(user, true);
+        return std::nullopt;
     });
 
     kit.signedIn("PATCH", u"api/mobile/user-settings/seller-activity-push"_s,
@@ -142,10 +144,6 @@ DemoActivityPushOf installDemoSellerActivity(DemoKit& kit) {
                      book->push[user] = body["seller_activity_push_enabled"].get<bool>();
                      return Reply::json(200, Json{{"data", {{"seller_activity_push_enabled", book->push[user]}}}});
                  });
-    return [book](qint64 user) -> std::optional<bool> {
-        if (book->pushMissing) return std::nullopt;
-        return book->push.value(user, true);
-    };
 }
 
 }  // namespace devserver

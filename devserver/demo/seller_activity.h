@@ -6,9 +6,6 @@
 // shop's group has lost the bot. Only the shop's owner may see or change its group.
 #include <QtCore/QString>
 
-#include <functional>
-#include <optional>
-
 namespace devserver {
 
 class DemoKit;
@@ -19,10 +16,6 @@ class DemoKit;
 inline const QString demoSellerActivitySwitchRoute = QStringLiteral("api/mobile/demo/seller-activity-switches");
 inline const QString demoSellerActivityGroupTitle = QStringLiteral("Do'kon sotuvchilari");
 
-// Where a user's push switch stands; none while the demo hides the setting. The user settings'
-// answer carries it.
-using DemoActivityPushOf = std::function<std::optional<bool>(qint64 user)>;
-
-DemoActivityPushOf installDemoSellerActivity(DemoKit& kit);
+void installDemoSellerActivity(DemoKit& kit);
 
 }  // namespace devserver

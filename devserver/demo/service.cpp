@@ -93,9 +93,8 @@ void DemoService::install(FakeServer& server) {
     installDemoShoppingList(kit);
     installDemoTodo(kit);
     installDemoSocialTasks(kit);
-    // The settings after the seller activity: their answer carries its push switch.
-    const DemoActivityPushOf activityPush = installDemoSellerActivity(kit);
-    installDemoSettings(kit, activityPush);
+    installDemoSettings(kit);
+    installDemoSellerActivity(kit);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
     installDemoEmployees(kit, kassa);
     installDemoWallet(kit);

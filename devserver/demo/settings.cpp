@@ -56,14 +56,13 @@ struct AccountBook {
     UserAccount& of(qint64 user) { return accounts[user]; }
 };
 
-Json settingsJson(const UserAccount& a, std::optional<bool> push) {
-    Json data{{"notification_enabled", a.notifications},
-              {"daily_reminder_time", a.dailyReminder.toStdString()},
-              {"morning_greeting_time", a.morningGreeting.toStdString()},
-              {"show_kassa_tab", a.showKassa},
-              {"show_mahsulot_tab", a.showMahsulot}};
-    if (push) data["seller_activity_push_enabled"] = *push;
-    return Json{{"data", data}};
+Json settingsJson(const UserAccount& a) {
+    return Json{{"data",
+                 {{"notification_enabled", a.notifications},
+                  {"daily_reminder_time", a.dailyReminder.toStdString()},
+                  {"morning_greeting_time", a.morningGreeting.toStdString()},
+                  {"show_kassa_tab", a.showKassa},
+                  {"show_mahsulot_tab", a.showMahsulot}}}};
 }
 
 Json sessionJson(const DemoSession& s) {
@@ -106,12 +105,16 @@ qint64 balanceOf(const UserAccount& a) {
 
 }  // namespace
 
-void installDemoSettings(DemoKit& kit, DemoActivityPushOf push) {
+void installDemoSettings(DemoKit& kit) {
     auto book = std::make_shared<AccountBook>();
 
-    kit.signedIn("GET", u"api/mobile/user-settings"_s, [book, push](DemoWorld&, const Request&, qint64 user) {
-        return Reply::json(200, settingsJson(book->of(user), push ? push(user) : std::optional<bool>(true)));
-    });
+    kit.signedIn("GET", u"api/mobile/user-settings"_s,
+                 [book, parts = kit.userSettingsParts()](DemoWorld&, const Request& r, qint64 user) {
+                     Json answer = settingsJson(book->of(user));
+                     for (const DemoKit::UserSettingsPart& part : *parts)
+                         if (std::optional<Reply> own = part(r, user, answer["data"])) return *own;
+                     return Reply::json(200, answer);
+                 });
     auto flag = [book, &kit](const QString& slug, const char* key, bool UserAccount::*field) {
         kit.signedIn("PATCH", u"api/mobile/user-settings/"_s + slug,
                      [book, key, field](DemoWorld&, const Request& r, qint64 user) {

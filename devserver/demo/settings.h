@@ -3,8 +3,6 @@
 // changes, three signed-in devices (one of them this one), both password changes (an owner's
 // checks the old password), the version check, the referral programme (a code, invited and
 // paying friends, a balance history, one reward waiting for a choice) and the bot's link token.
-#include "devserver/demo/seller_activity.h"
-
 #include <QtCore/QString>
 
 namespace devserver {
@@ -15,7 +13,6 @@ inline constexpr const char* demoOwnerBot = "bexlora_demo_bot";
 inline constexpr qint64 demoCurrentSessionId = 301;  // the device the demo runs on
 inline constexpr qint64 demoPendingRewardId = 71;
 
-// The push switch of the seller activity comes from its own book when given.
-void installDemoSettings(DemoKit& kit, DemoActivityPushOf push = {});
+void installDemoSettings(DemoKit& kit);
 
 }  // namespace devserver

@@ -194,3 +194,7 @@ QCoro::Task<void> BackgroundMode::quitTask() {
     self->tray_->remove();
     if (self->quitHandler_) self->quitHandler_();
 }
+
+const ServiceProvider<BackgroundModeSlot> backgroundModeProvider([](Ref) {
+    return std::make_unique<BackgroundModeSlot>();
+});

@@ -16,6 +16,7 @@
 // window needs no closeEvent of its own; one that has it may call handleClose() there too.
 #include "core/desktop/autostart.h"
 #include "core/desktop/tray_icon.h"
+#include "core/state/provider.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -129,3 +130,10 @@ private:
     bool trayReady_ = false;
     bool quitting_ = false;
 };
+
+// The program's background controller as views reach it: bound by start-up once it exists;
+// empty where none runs (tests, the demo before the window is up).
+struct BackgroundModeSlot {
+    QPointer<BackgroundMode> mode;
+};
+extern const ServiceProvider<BackgroundModeSlot> backgroundModeProvider;

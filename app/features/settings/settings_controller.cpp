@@ -3,6 +3,13 @@
 #include "core/config/telegram_bot.h"
 #include "core/network/api_client_provider.h"
 #include "core/session/session.h"
+#include "core/storage/local_storage_provider.h"
+#include "shared/l10n/l10n.h"
+
+#include "shared/models/json_io.h"
+
+#include <cmath>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +125,74 @@ const FutureProviderFamily<WalletSummary, QString> walletSummaryProvider(
         ProfileRepository& repository = ref.read(profileRepositoryProvider);
         QCoro::Task<ApiResult<WalletSummary>> loading = repository.getWalletBalanceSummary(period);
         co_return co_await std::move(loading);
+// ---- text size ----
+double scaleOf(FontScalePreset preset) {
+    switch (preset) {
+    case FontScalePreset::small: return 0.85;
+    case FontScalePreset::regular: return 1.0;
+    case FontScalePreset::large: return 1.15;
+    case FontScalePreset::extraLarge: return 1.3;
+    }
+    return 1.0;
+}
+QString labelOf(FontScalePreset preset) {
+    switch (preset) {
+    case FontScalePreset::small: return l10n::tr(u"Мелкий", u"Kichik");
+    case FontScalePreset::regular: return l10n::tr(u"Средний", u"O'rtacha");
+    case FontScalePreset::large: return l10n::tr(u"Крупный", u"Katta");
+    case FontScalePreset::extraLarge: return l10n::tr(u"Очень крупный", u"Juda katta");
+    }
+    return {};
+}
+FontScalePreset fromScale(double scale) {
+    const auto thousandths = [](double v) { return std::llround(v * 1000); };
+    const long long wanted = thousandths(scale);
+    FontScalePreset best = fontScalePresets.front();
+    long long bestDistance = std::llabs(thousandths(scaleOf(best)) - wanted);
+    for (FontScalePreset p : fontScalePresets) {
+        const long long d = std::llabs(thousandths(scaleOf(p)) - wanted);
+        if (d < bestDistance) {
+            best = p;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+namespace {
+const QString fontScaleKey = u"settings.font_scale"_s;
+std::optional<double> storedScale(const Json& stored) {
+    if (stored.is_number()) return stored.get<double>();
+    const QString text =
+        stored.is_string() ? QString::fromStdString(stored.get<std::string>()) : QString::fromStdString(stored.dump());
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+}  // namespace
+double TextScaleController::build(Ref ref) {
+    const LocalStorage& store = ref.read(localStorageProvider);
+    const std::optional<Json> stored = store.read<Json>(fontScaleKey);
+    if (!stored || stored->is_null()) return 1.0;
+    const std::optional<double> v = storedScale(*stored);
+    if (!v || !std::isfinite(*v) || *v < minScale || *v > maxScale) return 1.0;
+    return *v;
+}
+QCoro::Task<void> TextScaleController::set(double scale) {
+    if (scale == state()) co_return;
+    setState(scale);
+    LocalStorage& store = ref().read(localStorageProvider);
+    // The size is already in force; a failed write only means the next start forgets it.
+    co_await store.write<double>(fontScaleKey, scale);
+}
+int TextScaler::scale(int pixelSize) const { return int(std::lround(pixelSize * factor)); }
+const NotifierProvider<TextScaleController> textScaleProvider;
+const Provider<TextScaler> textScalerProvider([](Ref ref) { return TextScaler{ref.watch(textScaleProvider)}; });
+const FutureProvider<PrinterCompatibilityResult> printerCompatibilityProvider(
+    AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<PrinterCompatibilityResult>> {
+        ApiClient& api = ref.read(apiClientProvider);
+        PrinterCompatibilityResult result = co_await PrinterCompatibilityApi::fetch(api.client());
+        co_return result;
     });
 
 }  // namespace settings

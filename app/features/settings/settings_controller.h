@@ -3,9 +3,12 @@
 // (profile, per-user settings, devices, the version check, the referral programme). The
 // profile, settings and devices follow the signed-in user's id only; the referral loaders
 // follow the whole session and ask nothing for a seller.
+#include "core/printer/printer_compatibility_api.h"
+#include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/settings/data/profile_repository.h"
 
+#include <array>
 #include <optional>
 
 namespace settings {
@@ -39,5 +42,43 @@ extern const FutureProvider<QList<SmsTariff>> smsTariffsProvider;
 extern const FutureProvider<WalletHistory> walletHistoryProvider;
 // Keyed by a summary period's wire value.
 extern const FutureProviderFamily<WalletSummary, QString> walletSummaryProvider;
+// The four text sizes offered, in the order they are shown.
+enum class FontScalePreset { small, regular, large, extraLarge };
+inline constexpr std::array<FontScalePreset, 4> fontScalePresets{FontScalePreset::small, FontScalePreset::regular,
+                                                                 FontScalePreset::large, FontScalePreset::extraLarge};
+double scaleOf(FontScalePreset preset);
+// "Крупный" / "Katta"
+QString labelOf(FontScalePreset preset);
+// The nearest preset; of two equally near the earlier one. Compared in thousandths, so that a
+// scale half-way between two presets is a tie whatever its binary rounding.
+FontScalePreset fromScale(double scale);
+
+// The factor of every text of the program, kept in the main store under "settings.font_scale"
+// (the key survives sign-out). A stored value outside 0.7..1.6, or one that is no number, counts
+// as 1.0 and stays as it is until the user chooses a size.
+class TextScaleController : public Notifier<double> {
+public:
+    static constexpr double minScale = 0.7;
+    static constexpr double maxScale = 1.6;
+    // An equal scale does nothing; otherwise the state changes first, then the store is
+    // written (a failed write leaves the new size in force for this run).
+    QCoro::Task<void> set(double scale);
+
+protected:
+    double build(Ref ref) override;
+};
+
+// The text factor as the root applies it.
+struct TextScaler {
+    double factor = 1.0;
+    int scale(int pixelSize) const;
+    bool operator==(const TextScaler&) const = default;
+};
+
+extern const NotifierProvider<TextScaleController> textScaleProvider;
+extern const Provider<TextScaler> textScalerProvider;
+
+// The models the service knows to work with the program; dropped when nobody shows it.
+extern const FutureProvider<PrinterCompatibilityResult> printerCompatibilityProvider;
 
 }  // namespace settings

@@ -4,6 +4,9 @@
 #include "features/settings/settings_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -133,5 +136,105 @@ private slots:
     }
 };
 
+// The stored text size as a restart reads it, and what choosing one writes.
+class TextScaleTest : public QObject {
+    Q_OBJECT
+
+    static const inline QString key = u"settings.font_scale"_s;
+
+    // A run of the program over a store that holds stored under the key (nothing when null).
+    static void restartWith(Rig& rig, const Json& stored) {
+        if (!stored.is_null()) QVERIFY(rig.run(rig.store().write<Json>(key, stored)).value_or(false));
+        rig.start();
+    }
+
+private slots:
+    void theStoredScaleIsReadOnce_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("preset");
+        QTest::newRow("nothing stored") << QByteArray("null") << 1.0 << int(FontScalePreset::regular);
+        QTest::newRow("a text") << QByteArray(R"("1.2")") << 1.2 << int(FontScalePreset::large);
+        QTest::newRow("too large") << QByteArray("2.0") << 1.0 << int(FontScalePreset::regular);
+        QTest::newRow("too small") << QByteArray("0.5") << 1.0 << int(FontScalePreset::regular);
+        QTest::newRow("the least") << QByteArray("0.7") << 0.7 << int(FontScalePreset::small);
+        QTest::newRow("the most") << QByteArray("1.6") << 1.6 << int(FontScalePreset::extraLarge);
+        QTest::newRow("an integer") << QByteArray("1") << 1.0 << int(FontScalePreset::regular);
+        QTest::newRow("no number") << QByteArray(R"("big")") << 1.0 << int(FontScalePreset::regular);
+        QTest::newRow("a text too large") << QByteArray(R"("1.7")") << 1.0 << int(FontScalePreset::regular);
+        QTest::newRow("of another kind") << QByteArray("true") << 1.0 << int(FontScalePreset::regular);
+    }
+    void theStoredScaleIsReadOnce() {
+        QFETCH(QByteArray, stored);
+        QFETCH(double, scale);
+        QFETCH(int, preset);
+        Rig rig;
+        const Json value = Json::parse(stored.toStdString());
+        restartWith(rig, value);
+        ProviderContainer& c = rig.container();
+        QCOMPARE(c.read(textScaleProvider), scale);
+        QCOMPARE(c.read(textScalerProvider).factor, scale);
+        QCOMPARE(int(fromScale(c.read(textScaleProvider))), preset);
+        // Read, never rewritten.
+        if (value.is_null())
+            QVERIFY(!rig.store().contains(key));
+        else
+            QVERIFY(rig.store().read<Json>(key).value_or(Json()) == value);
+    }
+
+    void theNearestPresetWinsAndATieGoesToTheEarlier_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("preset");
+        QTest::newRow("half-way small/regular") << 0.925 << int(FontScalePreset::small);
+        QTest::newRow("half-way regular/large") << 1.075 << int(FontScalePreset::regular);
+        QTest::newRow("half-way large/extra") << 1.225 << int(FontScalePreset::large);
+        QTest::newRow("just above half-way") << 0.926 << int(FontScalePreset::regular);
+        QTest::newRow("below all") << 0.1 << int(FontScalePreset::small);
+        QTest::newRow("above all") << 1.6 << int(FontScalePreset::extraLarge);
+        QTest::newRow("exact") << 1.15 << int(FontScalePreset::large);
+    }
+    void theNearestPresetWinsAndATieGoesToTheEarlier() {
+        QFETCH(double, scale);
+        QFETCH(int, preset);
+        QCOMPARE(int(fromScale(scale)), preset);
+    }
+
+    void settingWritesOnlyAChange() {
+        Rig rig;
+        restartWith(rig, Json(1.15));
+        ProviderContainer& c = rig.container();
+        QCOMPARE(c.read(textScaleProvider), 1.15);
+        QVERIFY(rig.run(rig.store().remove(key)).value_or(false));
+        int changes = 0;
+        Subscription sub = c.listen(textScaleProvider, [&](const double&) { ++changes; });
+        rig.run(c.notifier(textScaleProvider).set(1.15));
+        QVERIFY(!rig.store().contains(key));
+        QCOMPARE(changes, 0);
+
+        rig.run(c.notifier(textScaleProvider).set(1.3));
+        QCOMPARE(c.read(textScaleProvider), 1.3);
+        QCOMPARE(changes, 1);
+        QCOMPARE(rig.store().read<double>(key).value_or(0), 1.3);
+        rig.start();
+        QCOMPARE(rig.container().read(textScaleProvider), 1.3);
+    }
+
+    void aFailedWriteKeepsTheNewSize() {
+        Rig rig;
+        ProviderContainer& c = rig.container();
+        QCOMPARE(c.read(textScaleProvider), 1.0);
+        // The store's folder becomes a plain file: the next write cannot reach the disk.
+        QVERIFY(QDir(rig.dir.path()).removeRecursively());
+        QFile blocker(rig.dir.path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"write failed"_s));
+        rig.run(c.notifier(textScaleProvider).set(0.85));
+        QCOMPARE(c.read(textScaleProvider), 0.85);
+        QFile::remove(rig.dir.path());
+    }
+};
+
 BEXLORA_TEST(SettingsControllerTest)
+BEXLORA_TEST(TextScaleTest)
 #include "settings_controller_test.moc"

@@ -1,8 +1,10 @@
 #include "features/settings/presentation/section_views.h"
 
-#include "core/printer/printer_settings_panel.h"
 #include "core/update/update_widgets.h"
 #include "features/app_lock/app_lock_feature.h"
+#include "features/settings/presentation/appearance_section.h"
+#include "features/settings/presentation/notification_settings_section.h"
+#include "features/settings/presentation/printer_section.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
@@ -75,14 +77,26 @@ QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
     // The wallet brings its own frame, with its refresh action.
     if (section == SettingsSection::wallet) return new WalletSection(container);
     QWidget* body = nullptr;
+    QList<QWidget*> actions;
+    bool scrollable = true;
     switch (section) {
     case SettingsSection::keyboard: body = new VirtualKeyboardSettingsPanel(container); break;
     case SettingsSection::security: body = new AppLockSettingsSection(container); break;
     case SettingsSection::support: body = new UpdateSettingsCard(container); break;
-    case SettingsSection::printer: body = makePrinterSettingsSection(container); break;
+    case SettingsSection::appearance: body = new AppearanceSection(container); break;
+    case SettingsSection::printer:
+        body = new PrinterSection(container);
+        scrollable = false;  // the section arranges its own scrolling
+        break;
+    case SettingsSection::notifications: {
+        auto* notifications = new NotificationSettingsSection(container);
+        actions << notifications->refreshButton();
+        body = notifications;
+        break;
+    }
     default: body = column({new EmptyHint(sectionComingText())}); break;
     }
-    auto* view = new SectionScaffold(sectionLabel(section), body);
+    auto* view = new SectionScaffold(sectionLabel(section), body, actions, scrollable);
     view->setObjectName(u"section_"_s + slug(section));
     return view;
 }

@@ -61,6 +61,7 @@ class StatusPill : public QWidget {
 public:
     StatusPill(QString label, QColor color, QWidget* parent = nullptr);
     QString label() const { return label_; }
+    QColor color() const { return color_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
