@@ -100,10 +100,10 @@ QString shoppingListErrorText(const ShoppingListFailure& failure) {
 // a request is on the wire.
 
 QCoro::Task<ShoppingListResult<QList<ShoppingList>>> ShoppingListRepository::getShoppingLists(qint64 shopId) {
-    const Clock& clock = clock_;
+    // Read before the answer: the container, its clock with it, may be gone by then.
+    const QDateTime now = clock_.now();
     QCoro::Task<HttpResponse> sending = client_.get(base(shopId));
     const HttpResponse response = co_await std::move(sending);
-    const QDateTime now = clock.now();
     co_return resultOf<QList<ShoppingList>>(response, [now](const Json& body) {
         return dataList<ShoppingList>(body, [now](const Json& e) { return ShoppingList::fromJson(e, now); });
     });
@@ -113,19 +113,19 @@ QCoro::Task<ShoppingListResult<ShoppingList>> ShoppingListRepository::createShop
     Json body = Json::object();
     body["name"] = name.toStdString();
     body["color"] = "";
-    const Clock& clock = clock_;
+    // Read before the answer: the container, its clock with it, may be gone by then.
+    const QDateTime now = clock_.now();
     QCoro::Task<HttpResponse> sending = client_.post(base(shopId), body);
     const HttpResponse response = co_await std::move(sending);
-    const QDateTime now = clock.now();
     co_return resultOf<ShoppingList>(response,
                                      [now](const Json& b) { return ShoppingList::fromJson(dataObject(b), now); });
 }
 
 QCoro::Task<ShoppingListResult<ShoppingList>> ShoppingListRepository::getShoppingList(qint64 shopId, qint64 listId) {
-    const Clock& clock = clock_;
+    // Read before the answer: the container, its clock with it, may be gone by then.
+    const QDateTime now = clock_.now();
     QCoro::Task<HttpResponse> sending = client_.get(listPath(shopId, listId));
     const HttpResponse response = co_await std::move(sending);
-    const QDateTime now = clock.now();
     co_return resultOf<ShoppingList>(response,
                                      [now](const Json& b) { return ShoppingList::fromJson(dataObject(b), now); });
 }
@@ -277,10 +277,10 @@ QCoro::Task<ShoppingListResult<QList<LookupShop>>> ShoppingListRepository::looku
 
 QCoro::Task<ShoppingListResult<QList<SupplierPendingShare>>> ShoppingListRepository::getSupplierPendingShares(
     qint64 shopId) {
-    const Clock& clock = clock_;
+    // Read before the answer: the container, its clock with it, may be gone by then.
+    const QDateTime now = clock_.now();
     QCoro::Task<HttpResponse> sending = client_.get(base(shopId) + u"/pending-shares"_s);
     const HttpResponse response = co_await std::move(sending);
-    const QDateTime now = clock.now();
     co_return resultOf<QList<SupplierPendingShare>>(response, [now](const Json& body) {
         return dataList<SupplierPendingShare>(body,
                                               [now](const Json& e) { return SupplierPendingShare::fromJson(e, now); });
@@ -303,10 +303,10 @@ QCoro::Task<ShoppingListResult<qint64>> ShoppingListRepository::getSupplierPendi
 
 QCoro::Task<ShoppingListResult<SupplierPendingShare>> ShoppingListRepository::getSupplierPendingShare(qint64 shopId,
                                                                                                       qint64 shareId) {
-    const Clock& clock = clock_;
+    // Read before the answer: the container, its clock with it, may be gone by then.
+    const QDateTime now = clock_.now();
     QCoro::Task<HttpResponse> sending = client_.get(pendingPath(shopId, shareId));
     const HttpResponse response = co_await std::move(sending);
-    const QDateTime now = clock.now();
     co_return resultOf<SupplierPendingShare>(
         response, [now](const Json& b) { return SupplierPendingShare::fromJson(dataObject(b), now); });
 }
@@ -349,10 +349,10 @@ QCoro::Task<ShoppingListResult<Quote>> ShoppingListRepository::getSupplierQuote(
 }
 
 QCoro::Task<ShoppingListResult<ShoppingList>> ShoppingListRepository::getSharedList(QString uuid) {
-    const Clock& clock = clock_;
+    // Read before the answer: the container, its clock with it, may be gone by then.
+    const QDateTime now = clock_.now();
     QCoro::Task<HttpResponse> sending = client_.get(publicPath(uuid));
     const HttpResponse response = co_await std::move(sending);
-    const QDateTime now = clock.now();
     co_return resultOf<ShoppingList>(response,
                                      [now](const Json& b) { return ShoppingList::fromJson(dataObject(b), now); });
 }
