@@ -125,7 +125,10 @@ const FutureProviderFamily<WalletSummary, QString> walletSummaryProvider(
         ProfileRepository& repository = ref.read(profileRepositoryProvider);
         QCoro::Task<ApiResult<WalletSummary>> loading = repository.getWalletBalanceSummary(period);
         co_return co_await std::move(loading);
+    });
+
 // ---- text size ----
+
 double scaleOf(FontScalePreset preset) {
     switch (preset) {
     case FontScalePreset::small: return 0.85;
@@ -135,6 +138,7 @@ double scaleOf(FontScalePreset preset) {
     }
     return 1.0;
 }
+
 QString labelOf(FontScalePreset preset) {
     switch (preset) {
     case FontScalePreset::small: return l10n::tr(u"Мелкий", u"Kichik");
@@ -144,6 +148,7 @@ QString labelOf(FontScalePreset preset) {
     }
     return {};
 }
+
 FontScalePreset fromScale(double scale) {
     const auto thousandths = [](double v) { return std::llround(v * 1000); };
     const long long wanted = thousandths(scale);
@@ -158,8 +163,10 @@ FontScalePreset fromScale(double scale) {
     }
     return best;
 }
+
 namespace {
 const QString fontScaleKey = u"settings.font_scale"_s;
+
 std::optional<double> storedScale(const Json& stored) {
     if (stored.is_number()) return stored.get<double>();
     const QString text =
@@ -170,6 +177,7 @@ std::optional<double> storedScale(const Json& stored) {
     return v;
 }
 }  // namespace
+
 double TextScaleController::build(Ref ref) {
     const LocalStorage& store = ref.read(localStorageProvider);
     const std::optional<Json> stored = store.read<Json>(fontScaleKey);
@@ -178,6 +186,7 @@ double TextScaleController::build(Ref ref) {
     if (!v || !std::isfinite(*v) || *v < minScale || *v > maxScale) return 1.0;
     return *v;
 }
+
 QCoro::Task<void> TextScaleController::set(double scale) {
     if (scale == state()) co_return;
     setState(scale);
@@ -185,9 +194,13 @@ QCoro::Task<void> TextScaleController::set(double scale) {
     // The size is already in force; a failed write only means the next start forgets it.
     co_await store.write<double>(fontScaleKey, scale);
 }
+
 int TextScaler::scale(int pixelSize) const { return int(std::lround(pixelSize * factor)); }
+
 const NotifierProvider<TextScaleController> textScaleProvider;
+
 const Provider<TextScaler> textScalerProvider([](Ref ref) { return TextScaler{ref.watch(textScaleProvider)}; });
+
 const FutureProvider<PrinterCompatibilityResult> printerCompatibilityProvider(
     AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<PrinterCompatibilityResult>> {
         ApiClient& api = ref.read(apiClientProvider);
