@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "devserver/realtime_server.h"
 #include "features/ai_support/ai_support_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -43,7 +44,8 @@ QStringList shown(const AiSupportState& s) {
 }
 
 struct ChatRig : AiRig {
-    ChatRig() {
+    explicit ChatRig(bool realtime = false) : AiRig(realtime) {
+        if (realtime) (void)service.realtime();
         signIn();
         keep = container().listen(aiSupportProvider, [] {});
     }
@@ -207,6 +209,37 @@ private slots:
         rig.serviceClock.advance(1000);
         rig.run(std::move(ask));
         QCOMPARE(shown(rig.state()), (QStringList{u"1:hi"_s, u"2:human"_s, u"-:q"_s, u"-:a"_s}));
+    }
+
+    // The history's channel is subscribed once however often it comes; the subscription and
+    // every change event on it load the history again.
+    void theChannelIsSubscribedOnceAndReloads() {
+        ChatRig rig(true);
+        const QString channel = u"private-ai-support.user.1"_s;
+        devserver::RealtimeServer& realtime = rig.service.realtime();
+        rig.service.reply("GET", messagesRoute, devserver::Reply::json(200, historyJson(Json::array())));
+        QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(channel); }, 0));
+        // The load that named the channel, then the one its subscription brought.
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", messagesRoute) == 2; }, 0));
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("GET", messagesRoute), 2);
+
+        rig.run(rig.chat().refresh());
+        rig.run(rig.chat().refresh());
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("GET", messagesRoute), 4);
+        QCOMPARE(realtime.count(u"pusher:subscribe"_s, channel), 1);
+
+        QCOMPARE(realtime.push(channel, u"ai-support.messages.changed"_s, Json{{"id", 5}}), 1);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", messagesRoute) == 5; }, 0));
+        // Another event of the channel is not ours: frames come in order, so the next change
+        // event is the only load that follows.
+        QCOMPARE(realtime.push(channel, u"ai-support.other"_s, Json::object()), 1);
+        QCOMPARE(realtime.push(channel, u"ai-support.messages.changed"_s, Json::object()), 1);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", messagesRoute) == 6; }, 0));
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("GET", messagesRoute), 6);
+        QCOMPARE(realtime.count(u"pusher:subscribe"_s, channel), 1);
     }
 
     void anotherUserDropsTheLateAnswer() {
