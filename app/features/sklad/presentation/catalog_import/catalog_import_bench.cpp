@@ -1,7 +1,7 @@
 // An owner opening a long draft and typing into it: the demo service's 200-line draft decoded
 // alone (the floor), then opened on the import page until its first cards are painted, and
 // keys typed into the first line's name, each timed until the page has done its work (the
-// device copy of the whole draft included). The page runs over the demo service, as the page
+// device copy's write included). The page runs over the demo service, as the page
 // tests build it.
 // Built, not run by CTest: `bench_catalog_import` (medians of 5 runs; add a number of runs).
 #include "core/storage/local_storage.h"
@@ -91,7 +91,7 @@ struct Bench {
         QElapsedTimer t;
         t.start();
         QCoro::Task<bool> opening = c.openDraft(draftId, true);
-        testkit::pumpUntil([this, &c] { return c.draft() && !c.busy() && !page->view()->cards().isEmpty(); },
+        testkit::pumpUntil([this, &c] { return c.draft() && !c.busy() && !page->view()->shownLines().isEmpty(); },
                            {&rig->tc->clock()}, 30'000);
         page->repaint();
         return double(t.nsecsElapsed()) / 1e6;
@@ -99,14 +99,14 @@ struct Bench {
 
     QList<double> type() {
         QList<double> times;
-        // Keys are timed on the settled page: every card built.
+        // Keys are timed on the settled page: every line listed, the first one open.
         CatalogImportController& c = page->view()->controller();
-        testkit::pumpUntil([this, &c] { return page->view()->cards().size() == c.draft()->lines.size(); },
+        testkit::pumpUntil([this, &c] { return page->view()->shownLines().size() == c.draft()->lines.size(); },
                            {&rig->tc->clock()}, 30'000);
-        CatalogImportLineCard* card = page->view()->cards().value(0);
-        if (!card) return times;
-        if (!card->nameField()->isVisible()) card->expander()->click();
+        page->view()->openLine(0);
         QCoreApplication::processEvents();
+        CatalogImportLineCard* card = page->view()->editor();
+        if (!card) return times;
         QLineEdit* name = card->nameField();
         name->setFocus();
         for (QChar ch : u"Shokolad"_s) {

@@ -49,7 +49,8 @@ struct CatalogImportController::StepEnd {
     static StepEnd failed(ApiFailure f) { return {failedCall, std::move(f)}; }
 };
 
-// Device writes in edit order, one at a time; drained is set each time the queue runs dry.
+// Device writes in edit order, one at a time; a null copy is the open draft as it is when its
+// turn comes. drained is set each time the queue runs dry.
 struct CatalogImportController::WriteQueue {
     QList<QPair<QString, JsonPtr>> pending;
     bool writing = false;
@@ -235,7 +236,7 @@ QCoro::Task<CatalogImportController::StepEnd> CatalogImportController::initializ
             co_await cache_->remove(confirmName);
             if (!active()) co_return StepEnd::drop();
         } else {
-            draft_ = got.takeData();
+            setDraft(got.takeData());
             confirming_ = !draft_->isConfirmed();
             if (draft_->isConfirmed()) {
                 co_await cache_->remove(confirmName);
@@ -334,7 +335,7 @@ QCoro::Task<CatalogImportController::StepEnd> CatalogImportController::scanStep(
         co_await repository_.scan(shopId_, photo, *requestId_, language_, chargeText, target);
     if (!active()) co_return StepEnd::drop();
     if (scanned.isFailure()) co_return StepEnd::failed(scanned.failure());
-    draft_ = scanned.takeData();
+    setDraft(scanned.takeData());
     QFile file(photo);
     if (file.open(QIODevice::ReadOnly)) imageBytes_ = file.readAll();
     file.close();
@@ -372,13 +373,13 @@ QCoro::Task<CatalogImportController::StepEnd> CatalogImportController::openStep(
     const JsonPtr local = discardLocal ? nullptr : cache_->read(id);
     CatalogImportDraft service = got.takeData();
     const bool confirmed = service.isConfirmed();
-    draft_ = service;
+    setDraft(service);
     dirty_ = false;
     conflict_ = false;
     imageBytes_.reset();
     photo_.reset();
     if (local && !confirmed) {
-        draft_ = CatalogImportDraft::fromJson(*local, true);
+        setDraft(CatalogImportDraft::fromJson(*local, true));
         dirty_ = true;
         if (draft_->version != service.version) {
             conflict_ = true;
@@ -405,7 +406,11 @@ void CatalogImportController::changed() {
     if (busy_ || confirming_ || disposed_ || !active() || !draft_) return;
     dirty_ = true;
     errorKind_.reset();
-    writes_->pending.push_back({draft_->id, std::make_shared<const Json>(draft_->toLocal())});
+    // A copy still waiting for its turn stands for this edit too: only the newest state of a
+    // draft needs to reach the disk, so a burst of keys costs one more write, not one per key.
+    // The waiting copy is taken from the open draft when its turn comes.
+    if (writes_->pending.isEmpty() || writes_->pending.back().first != draft_->id || writes_->pending.back().second)
+        writes_->pending.push_back({draft_->id, nullptr});
     if (!writes_->writing) spawn(drainWrites());
     emitUpdated();
 }
@@ -414,7 +419,11 @@ QCoro::Task<void> CatalogImportController::drainWrites() {
     auto self = shared_from_this();
     writes_->writing = true;
     while (!writes_->pending.isEmpty()) {
-        const QPair<QString, JsonPtr> next = writes_->pending.takeFirst();
+        QPair<QString, JsonPtr> next = writes_->pending.takeFirst();
+        if (!next.second) {
+            if (!draft_ || draft_->id != next.first) continue;
+            next.second = std::make_shared<const Json>(draft_->toLocal());
+        }
         const bool ok = co_await cache_->write(next.first, *next.second);
         if (!ok && active()) {
             errorKind_ = CatalogImportErrorKind::cache;
@@ -425,6 +434,14 @@ QCoro::Task<void> CatalogImportController::drainWrites() {
     OneShot<bool> done = writes_->drained;
     writes_->drained = OneShot<bool>();
     done.set(true);
+}
+
+void CatalogImportController::setDraft(std::optional<CatalogImportDraft> draft) {
+    // A waiting copy of the draft being closed is taken now, before its lines are gone.
+    if (draft_ && !writes_->pending.isEmpty() && !writes_->pending.back().second &&
+        writes_->pending.back().first == draft_->id)
+        writes_->pending.back().second = std::make_shared<const Json>(draft_->toLocal());
+    draft_ = std::move(draft);
 }
 
 QCoro::Task<void> CatalogImportController::writesSettled() {
@@ -462,7 +479,7 @@ QCoro::Task<CatalogImportController::StepEnd> CatalogImportController::saveStep(
         co_await repository_.save(shopId_, draft_->id, draft_->version, std::move(patches));
     if (!active()) co_return StepEnd::drop();
     if (saved.isFailure()) co_return StepEnd::failed(saved.failure());
-    draft_ = saved.takeData();
+    setDraft(saved.takeData());
     dirty_ = false;
     co_await cache_->remove(draft_->id);
     if (!active()) co_return StepEnd::drop();
@@ -499,7 +516,7 @@ QCoro::Task<CatalogImportController::StepEnd> CatalogImportController::confirmSt
     ApiResult<CatalogImportDraft> done = co_await repository_.confirm(shopId_, id, version);
     if (!active()) co_return StepEnd::drop();
     if (done.isFailure()) co_return StepEnd::failed(done.failure());
-    draft_ = done.takeData();
+    setDraft(done.takeData());
     confirming_ = false;
     dirty_ = false;
     forget(confirmName);
@@ -514,7 +531,7 @@ QCoro::Task<bool> CatalogImportController::startNew() {
         const bool saved = co_await save();
         if (!saved) co_return false;
     }
-    draft_.reset();
+    setDraft(std::nullopt);
     photo_.reset();
     imageBytes_.reset();
     conflict_ = false;

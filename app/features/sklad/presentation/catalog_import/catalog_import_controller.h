@@ -120,6 +120,7 @@ private:
     QCoro::Task<StepEnd> saveStep();
     QCoro::Task<StepEnd> confirmStep();
     QCoro::Task<void> drainWrites();
+    void setDraft(std::optional<CatalogImportDraft> draft);
     void clearRequest();
     void forget(const QString& name);
     void emitUpdated();

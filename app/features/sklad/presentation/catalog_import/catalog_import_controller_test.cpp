@@ -138,6 +138,29 @@ private slots:
         QVERIFY(!r.stored("d1"));  // not brought back by the older write
     }
 
+    void keysWhileAWriteWaitsCostOneMoreWriteOfTheNewestCopy() {
+        Rig r;
+        r.serveDraft(Reply::json(200, Json{{"data", draftJson("d1", 2)}}));
+        auto c = r.make();
+        QVERIFY(*r.run(c->initialize()));
+        QVERIFY(*r.run(c->openDraft(u"d1"_s)));
+        r.cache->gate = OneShot<bool>();
+        const int before = r.cache->writeCalls;
+        for (const QString& name : {u"C"_s, u"Co"_s, u"Col"_s, u"Cola Zero"_s}) {
+            c->editableDraft()->lines[0].name = name;
+            c->changed();
+            r.settle();
+        }
+        QCOMPARE(r.cache->writeCalls, before + 1);  // the first waits, the rest queue as one
+        r.cache->gate->set(true);
+        r.cache->gate.reset();
+        r.settle();
+        QCOMPARE(r.cache->writeCalls, before + 2);
+        const JsonPtr stored = r.cache->read(u"d1"_s);
+        QVERIFY(stored);
+        QVERIFY(stored->dump().find("Cola Zero") != std::string::npos);
+    }
+
     void aLocalCopyOfAnotherVersionOpensAsAConflict() {
         Rig r;
         r.serveDraft(Reply::json(200, Json{{"data", draftJson("d1", 2)}}));

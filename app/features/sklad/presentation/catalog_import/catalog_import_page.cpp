@@ -115,6 +115,16 @@ CatalogImportView::CatalogImportView(ProviderContainer& container, qint64 shopId
     row->addWidget(rightArea, 1);
     col->addLayout(row, 1);
 
+    model_ = new CatalogImportLinesModel(this);
+    QPointer<CatalogImportController> lines(c_.get());
+    delegate_ = new CatalogImportLineDelegate(
+        [lines](int i) -> const CatalogImportLine* {
+            const CatalogImportDraft* d = lines && lines->draft() ? &*lines->draft() : nullptr;
+            return d && i >= 0 && i < d->lines.size() ? &d->lines[i] : nullptr;
+        },
+        [lines]() -> const CatalogImportOptions* { return lines && lines->options() ? &*lines->options() : nullptr; },
+        this);
+
     connect(c_.get(), &CatalogImportController::updated, this, [this] { onChanged(); });
     render();
     spawn(c_->initialize(), this);
@@ -136,6 +146,27 @@ void CatalogImportView::render() {
 }
 
 void CatalogImportView::renderLeft() {
+    // The column is made again only when something it shows has changed, never for a line edit.
+    const CatalogImportController& k = *c_;
+    const std::optional<double> charge = k.options() ? k.scanCharge() : std::nullopt;
+    const QStringList shown{
+        l10n::tr(u"ru", u"uz"),
+        k.errorKind() ? k.errorText() : QString(),
+        QString::number(int(k.conflict())) + QString::number(int(k.busy())) +
+            QString::number(int(k.options().has_value())),
+        k.draft() ? k.draft()->id + u':' + k.draft()->status : QString(),
+        k.language(),
+        k.options() ? QString::number(k.freeRemaining()) + u'/' +
+                          (charge ? QString::number(*charge, 'g', 17) : u"-"_s) + u'/' + k.currencyCode()
+                    : QString(),
+        k.photo().value_or(QString()),
+        k.imageBytes()
+            ? QString::number(k.imageBytes()->size()) + u'@' + QString::number(quintptr(k.imageBytes()->constData()))
+            : QString(),
+    };
+    const QString key = shown.join(u'\x1f');
+    if (leftContent_ && key == leftKey_) return;
+    leftKey_ = key;
     if (leftContent_) leftContent_->deleteLater();
     leftContent_ = new QWidget(left_);
     auto* box = new QVBoxLayout(leftContent_);
@@ -207,9 +238,10 @@ void CatalogImportView::renderRight() {
     CatalogImportController& c = *c_;
     const bool open = c.draft() && !c.draft()->isConfirmed();
     if (!open) {
-        cards_.clear();
+        dropEditor();
         cardsKey_.clear();
-        cardsHost_ = nullptr;
+        model_->setLines({});
+        list_ = nullptr;
         summary_ = nullptr;
         saveState_ = nullptr;
         if (rightContent_) rightContent_->deleteLater();
@@ -309,11 +341,20 @@ void CatalogImportView::renderRight() {
         head->addWidget(filter);
         head->addWidget(saveState_);
         box->addLayout(head);
-        cardsHost_ = new QWidget(rightContent_);
-        auto* cardsBox = new QVBoxLayout(cardsHost_);
-        cardsBox->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(cardsHost_);
-        box->addStretch(1);
+        list_ = new CatalogImportLineList(rightContent_);
+        list_->setObjectName(u"catalogLines"_s);
+        list_->setItemDelegate(delegate_);
+        list_->setModel(model_);
+        list_->setMinimumHeight(240);
+        connect(list_, &CatalogImportLineList::cardPressed, this, [this](int row, bool onTick, bool onExpander) {
+            if (onTick)
+                tickLine(row);
+            else if (onExpander)
+                toggleLine(row);
+            else
+                openLine(row);
+        });
+        box->addWidget(list_, 1);
         auto* bottom = new QHBoxLayout();
         auto* save = new AppButton(l10n::tr(u"Сохранить черновик", u"Qoralamani saqlash"), AppButton::Variant::Outlined,
                                    rightContent_);
@@ -345,6 +386,8 @@ void CatalogImportView::renderRight() {
     renderCards();
 }
 
+const QList<int>& CatalogImportView::shownLines() const { return model_->lines(); }
+
 void CatalogImportView::renderCards() {
     CatalogImportController& c = *c_;
     const CatalogImportDraft& d = *c.draft();
@@ -356,52 +399,109 @@ void CatalogImportView::renderCards() {
     for (int i : shown)
         key += u'|' + d.id + u'-' + QString::number(d.version) + u'-' + jsonread::readText(d.lines[i].raw(), "id") +
                u'@' + QString::number(i);
+    const bool enabled = !c.busy() && !c.conflict() && !c.confirming();
+    const bool enabledChanged = delegate_->isEnabled() != enabled;
+    delegate_->setEnabled(enabled);
+    if (openLine_ >= d.lines.size() || (openLine_ >= 0 && !d.lines[openLine_].expanded)) openLine_ = -1;
     if (key != cardsKey_) {
         cardsKey_ = key;
-        for (CatalogImportLineCard* card : std::as_const(cards_)) {
-            card->hide();
-            card->deleteLater();
-        }
-        cards_.clear();
-        cardQueue_ = shown;
-        ++cardsGeneration_;
-        addCards(cardsGeneration_);
+        // Other lines or another version: an editor made for the old ones would show stale choices.
+        dropEditor();
+        model_->setLines(shown);
+    } else if (!editingFromCard_ || enabledChanged) {
+        model_->refreshAll();
     }
-    const bool enabled = !c.busy() && !c.conflict() && !c.confirming();
-    for (CatalogImportLineCard* card : std::as_const(cards_)) {
-        card->setCardEnabled(enabled);
-        if (!editingFromCard_) card->refresh();
-    }
+    placeEditor();
 }
 
-// The first cards at once, the rest a batch per turn of the event loop, so that a long draft
-// paints its top without waiting for its last line.
-void CatalogImportView::addCards(int generation) {
-    if (generation != cardsGeneration_ || !c_->draft() || !c_->options()) return;
-    const bool enabled = !c_->busy() && !c_->conflict() && !c_->confirming();
-    for (int n = 0; n < cardBatch && !cardQueue_.isEmpty(); ++n) {
-        const int i = cardQueue_.takeFirst();
+// The one editor card lies over the open line's row; the other rows are painted.
+void CatalogImportView::placeEditor() {
+    const int row = openLine_ >= 0 && list_ ? model_->rowOf(openLine_) : -1;
+    if (row < 0) {
+        dropEditor();
+        return;
+    }
+    const bool enabled = delegate_->isEnabled();
+    if (!editor_ || editorLine_ != openLine_) {
+        dropEditor();
         QPointer<CatalogImportController> ctl(c_.get());
-        auto* card = new CatalogImportLineCard(
+        const int i = openLine_;
+        editor_ = new CatalogImportLineCard(
             [ctl, i]() -> CatalogImportLine* {
                 CatalogImportDraft* draft = ctl ? ctl->editableDraft() : nullptr;
                 return draft && i < draft->lines.size() ? &draft->lines[i] : nullptr;
             },
             *c_->options(),
             [this, ctl] {
-                // The card shows its own change; the others stay as they are.
+                // The card shows its own change; the painted rows stay as they are.
                 editingFromCard_ = true;
                 if (ctl) ctl->changed();
                 editingFromCard_ = false;
             },
-            cardsHost_);
-        card->setCardEnabled(enabled);
-        cardsHost_->layout()->addWidget(card);
-        cards_ << card;
+            list_->viewport());
+        editorLine_ = openLine_;
+        editor_->setCardEnabled(enabled);
+    } else {
+        editor_->setCardEnabled(enabled);
+        if (!editingFromCard_) editor_->refresh();
     }
-    if (!cardQueue_.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, generation] { addCards(generation); }, Qt::QueuedConnection);
+    const int width = list_->viewport()->width();
+    const int height = editor_->hasHeightForWidth() ? editor_->heightForWidth(width) : editor_->sizeHint().height();
+    const QModelIndex at = model_->index(row);
+    delegate_->setOpenLine(openLine_, height);
+    if (list_->editorWidget() != editor_ || list_->editorRow() != row || editor_->height() != height)
+        delegate_->openRowResized(at);
+    list_->setEditorWidget(editor_, row);
+}
+
+void CatalogImportView::dropEditor() {
+    delegate_->setOpenLine(-1, 0);
+    if (list_ && list_->editorRow() >= 0) {
+        const QModelIndex was = model_->index(list_->editorRow());
+        list_->setEditorWidget(nullptr, -1);
+        if (was.isValid()) delegate_->openRowResized(was);
+    }
+    if (editor_) {
+        // Possibly called from inside the editor's own signal: it goes once that has returned.
+        editor_->hide();
+        editor_->deleteLater();
+        editor_ = nullptr;
+    }
+    editorLine_ = -1;
+}
+
+void CatalogImportView::tickLine(int row) {
+    CatalogImportDraft* d = c_->editableDraft();
+    const int i = model_->lineAt(row);
+    if (!d || i < 0 || i >= d->lines.size() || !delegate_->isEnabled()) return;
+    d->lines[i].select(!d->lines[i].selected());
+    c_->changed();
+}
+
+void CatalogImportView::toggleLine(int row) {
+    CatalogImportDraft* d = c_->editableDraft();
+    const int i = model_->lineAt(row);
+    if (!d || i < 0 || i >= d->lines.size()) return;
+    CatalogImportLine& l = d->lines[i];
+    l.expanded = !l.expanded;
+    if (l.expanded)
+        openLine_ = i;
+    else if (openLine_ == i)
+        openLine_ = -1;
+    c_->changed();
+    renderCards();
+}
+
+void CatalogImportView::openLine(int row) {
+    CatalogImportDraft* d = c_->editableDraft();
+    const int i = model_->lineAt(row);
+    if (!d || i < 0 || i >= d->lines.size()) return;
+    if (!d->lines[i].expanded) {
+        toggleLine(row);
+        return;
+    }
+    openLine_ = i;
+    renderCards();
 }
 
 QCoro::Task<bool> CatalogImportView::ask(QString message) {
@@ -468,11 +568,8 @@ CatalogImportPage::CatalogImportPage(ProviderContainer& container, QWidget* pare
     back_->setAutoRaise(true);
     connect(back_, &QToolButton::clicked, this, [this] { handleBackRequest(); });
     head->addWidget(back_);
+    // The theme's page-title rule gives its size in pixels.
     title_ = plainLabel(u"pageTitle"_s, this);
-    QFont f = title_->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    title_->setFont(f);
     title_->setText(catalogImportTitle());
     head->addWidget(title_, 1);
     col->addLayout(head);

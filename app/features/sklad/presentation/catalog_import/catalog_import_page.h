@@ -25,6 +25,9 @@ class Spinner;
 namespace catalog_import {
 
 class CatalogImportLineCard;
+class CatalogImportLineDelegate;
+class CatalogImportLineList;
+class CatalogImportLinesModel;
 
 class CatalogImportView : public QWidget {
     Q_OBJECT
@@ -35,7 +38,16 @@ public:
     const QString& key() const { return key_; }
     CatalogImportController& controller() const { return *c_; }
     bool reviewOnly() const { return reviewOnly_; }
-    QList<CatalogImportLineCard*> cards() const { return cards_; }
+    // The shown lines, as indexes into the draft's lines, in their list's order.
+    const QList<int>& shownLines() const;
+    CatalogImportLineList* lineList() const { return list_; }
+    // The one editor card, over the open line; none while no line is open.
+    CatalogImportLineCard* editor() const { return editor_; }
+    // A press on a painted card: its tick, its expander, or elsewhere (opens it for editing).
+    void tickLine(int row);
+    void toggleLine(int row);
+    // Expands the row's line if needed and puts the editor over it.
+    void openLine(int row);
     QLabel* saveState() const { return saveState_; }
     QWidget* leftColumn() const { return left_; }
     QWidget* rightColumn() const { return right_; }
@@ -52,8 +64,8 @@ private:
     void renderLeft();
     void renderRight();
     void renderCards();
-    void addCards(int generation);
-    static constexpr int cardBatch = 16;
+    void placeEditor();
+    void dropEditor();
     void onChanged();
     QCoro::Task<bool> ask(QString message);
     QCoro::Task<> reloadServerVersion();
@@ -66,8 +78,10 @@ private:
     bool reviewOnly_ = false;
     std::optional<QString> lastStatus_;
     QString cardsKey_;
-    QList<int> cardQueue_;
-    int cardsGeneration_ = 0;
+    QString leftKey_;
+    int openLine_ = -1;
+    int editorLine_ = -1;
+    QString editorKey_;
     bool editingFromCard_ = false;
 
     ProgressLine* progress_ = nullptr;
@@ -77,10 +91,12 @@ private:
     QWidget* right_ = nullptr;
     QVBoxLayout* rightBox_ = nullptr;
     QWidget* rightContent_ = nullptr;
-    QWidget* cardsHost_ = nullptr;
+    CatalogImportLinesModel* model_ = nullptr;
+    CatalogImportLineDelegate* delegate_ = nullptr;
+    CatalogImportLineList* list_ = nullptr;
+    CatalogImportLineCard* editor_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* saveState_ = nullptr;
-    QList<CatalogImportLineCard*> cards_;
 };
 
 class CatalogImportPage : public QWidget, public BackRequestHandler {

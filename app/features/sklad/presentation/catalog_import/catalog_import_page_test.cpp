@@ -16,6 +16,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/no_access_view.h"
 #include "shared/widgets/overlay_testing.h"
+#include "testkit/pump.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -68,7 +69,9 @@ struct PageRig {
         return page;
     }
     void settle() {
-        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
+        // A reply the service holds back on its own clock is not waited for: it comes only once
+        // that clock moves, so waiting for it would only run out the real-time limit.
+        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() <= testkit::heldWork(); }, 0);
         rig.tc->settle();
     }
     // Lets the demo's scan think and answer.
@@ -145,7 +148,7 @@ private slots:
         QVERIFY(sent);
         QVERIFY(sent->body.contains("name=\"max_charge\"\r\n\r\n0\r\n"));
         QVERIFY(r.c().draft());
-        QVERIFY(!r.view()->cards().isEmpty());
+        QVERIFY(!r.view()->shownLines().isEmpty());
     }
 
     void aPaidScanAsksThePriceFirst() {
@@ -181,9 +184,10 @@ private slots:
         r.button(u"Найти товары на фото"_s)->click();
         r.answerScan();
         // The first line (never warned) made a new product with a price it cannot take.
-        QVERIFY(!r.view()->cards().isEmpty());
-        CatalogImportLineCard* card = r.view()->cards().front();
-        card->expander()->click();
+        QVERIFY(!r.view()->shownLines().isEmpty());
+        r.view()->openLine(0);
+        CatalogImportLineCard* card = r.view()->editor();
+        QVERIFY(card);
         QComboBox* action = card->actionChoice();
         action->setCurrentIndex(action->findData(u"create"_s));
         emit action->activated(action->currentIndex());
@@ -197,9 +201,10 @@ private slots:
         r.page->findChild<AppButton*>(u"reviewOnly"_s)->click();
         r.settle();
         const int review = r.c().draft()->reviewCount();
-        QCOMPARE(r.view()->cards().size(), review);
-        QVERIFY(!r.view()->cards().isEmpty());
-        card = r.view()->cards().front();
+        QCOMPARE(r.view()->shownLines().size(), review);
+        QCOMPARE(r.view()->shownLines().value(0), 0);
+        card = r.view()->editor();  // the open line is still open in the shorter list
+        QVERIFY(card && card->isVisible());
         QCOMPARE(card->priceField()->text(), u"1.2.3"_s);
         card->priceField()->setFocus();
         card->priceField()->end(false);
@@ -207,8 +212,9 @@ private slots:
         QTest::keyClick(card->priceField(), Qt::Key_Backspace);
         r.settle();
         QVERIFY(r.c().draft()->lines.front().valid());
-        QCOMPARE(r.view()->cards().size(), review - 1);
-        for (CatalogImportLineCard* k : r.view()->cards()) QVERIFY(k->priceField()->text() != u"1.2"_s);
+        QCOMPARE(r.view()->shownLines().size(), review - 1);
+        QVERIFY(!r.view()->shownLines().contains(0));
+        QVERIFY(!r.view()->editor());
     }
 
     void expandingACardMarksTheDraftChanged() {
@@ -218,13 +224,28 @@ private slots:
         r.settle();
         r.button(u"Найти товары на фото"_s)->click();
         r.answerScan();
-        QVERIFY(r.view()->saveState() && !r.view()->cards().isEmpty());
+        QVERIFY(r.view()->saveState() && !r.view()->shownLines().isEmpty());
         QCOMPARE(r.view()->saveState()->text(), u"Сохранено"_s);
-        CatalogImportLineCard* card = r.view()->cards().front();
-        QVERIFY(!card->nameField()->isVisible());
-        card->expander()->click();
+        QVERIFY(!r.view()->editor());
+        // The painted card's expander, pressed as the owner would.
+        CatalogImportLineList* list = r.view()->lineList();
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QRect expander =
+            CatalogImportLineDelegate::expanderRect(row.adjusted(0, 0, -1, -CatalogImportLineDelegate::gap - 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, expander.center());
         r.settle();
-        QVERIFY(card->nameField()->isVisible());
+        QVERIFY(r.view()->editor() && r.view()->editor()->nameField()->isVisible());
+        QVERIFY(r.c().draft()->lines.front().expanded);
+        // The tick of the next painted card, below the editor.
+        QVERIFY(r.view()->shownLines().size() > 1);
+        const int next = r.view()->shownLines().value(1);
+        CatalogImportLine expected = r.c().draft()->lines[next];
+        expected.select(!expected.selected());
+        const QRect nextRow = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CatalogImportLineDelegate::tickRect(nextRow).center());
+        r.settle();
+        QCOMPARE(r.c().draft()->lines[next].action, expected.action);
+        QCOMPARE(r.c().draft()->lines[next].expanded, expected.expanded);
         QCOMPARE(r.view()->saveState()->text(), u"Изменения сохраняются на устройстве"_s);
         QVERIFY(r.c().dirty());
     }
@@ -299,8 +320,10 @@ private slots:
         // Edits: every line ticked, the first renamed and priced.
         r.button(u"Выбрать все"_s)->click();
         r.settle();
-        QVERIFY(!r.view()->cards().isEmpty());
-        CatalogImportLineCard* first = r.view()->cards().front();
+        QVERIFY(!r.view()->shownLines().isEmpty());
+        r.view()->openLine(0);
+        CatalogImportLineCard* first = r.view()->editor();
+        QVERIFY(first);
         QComboBox* action = first->actionChoice();
         action->setCurrentIndex(action->findData(u"create"_s));
         emit action->activated(action->currentIndex());

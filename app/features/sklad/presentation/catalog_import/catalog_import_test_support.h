@@ -5,6 +5,7 @@
 #include "core/storage/one_shot.h"
 #include "features/sklad/presentation/catalog_import/catalog_import_controller.h"
 #include "features/sklad/sklad_test_support.h"
+#include "testkit/pump.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -23,7 +24,9 @@ public:
     using CatalogImportCache::CatalogImportCache;
     bool failWrites = false;
     std::optional<OneShot<bool>> gate;  // while set, writes wait for it
+    int writeCalls = 0;
     QCoro::Task<bool> write(QString name, Json value) override {
+        ++writeCalls;
         if (gate) {
             const OneShot<bool> g = *gate;
             co_await g;
@@ -81,7 +84,9 @@ struct Rig {
         return rig.run(std::move(task));
     }
     void settle() {
-        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
+        // A reply the service holds back on its own clock is not waited for: it comes only once
+        // that clock moves, so waiting for it would only run out the real-time limit.
+        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() <= testkit::heldWork(); }, 0);
     }
 
     // The form field of the last scan request.

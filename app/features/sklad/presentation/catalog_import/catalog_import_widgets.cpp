@@ -8,10 +8,12 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/zoom_image_view.h"
+#include "theme/app_colors.h"
 
 #include "shared/models/json_io.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegularExpressionValidator>
@@ -20,6 +22,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -355,6 +360,259 @@ void CatalogImportLineCard::refresh() {
     invalid_->setText(l->action == u"link" ? l10n::tr(u"Выберите существующий товар", u"Mavjud mahsulotni tanlang")
                                            : l10n::tr(u"Проверьте название, цену, единицу и валюту.",
                                                       u"Nomni, narxni, birlik va valyutani tekshiring."));
+}
+
+// ---- Lines model ----
+
+int CatalogImportLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(lines_.size());
+}
+
+QVariant CatalogImportLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= lines_.size() || role != Qt::UserRole) return {};
+    return lines_[index.row()];
+}
+
+void CatalogImportLinesModel::setLines(QList<int> lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+}
+
+void CatalogImportLinesModel::refreshAll() {
+    if (!lines_.isEmpty()) emit dataChanged(index(0), index(int(lines_.size()) - 1));
+}
+
+// ---- Line delegate ----
+
+namespace {
+
+constexpr int cardPadX = 12;
+constexpr int cardPadY = 10;
+constexpr int cardLineGap = 4;
+
+QString actionText(const QString& action) {
+    if (action == u"create") return l10n::tr(u"Создать новый товар", u"Yangi mahsulot yaratish");
+    if (action == u"link") return l10n::tr(u"Связать с существующим", u"Mavjud mahsulotga bog‘lash");
+    if (action == u"skip") return l10n::tr(u"Пока пропустить", u"Hozircha qo‘shmaslik");
+    return l10n::tr(u"Выберите действие", u"Nima qilishni tanlang");
+}
+
+struct CardTag {
+    QString text;
+    QColor color;
+};
+
+QList<CardTag> cardTags(const CatalogImportLine& l, const CatalogImportOptions* options, const QPalette& palette) {
+    QList<CardTag> tags;
+    if (l.hasSuggestions())
+        tags.push_back({l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor"), AppColors::primaryColor()});
+    if (l.hasWarnings()) tags.push_back({l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), AppColors::caution()});
+    if (options)
+        for (const Json& p : l.otherPrices()) {
+            const QString code = options->currencyLabel(jsonread::readOptInt(p, "currency_id"));
+            const QString unit = options->unitLabel(jsonread::readOptInt(p, "unit_id"));
+            const Json* amount = jsonread::field(p, "amount");
+            tags.push_back({formatTradeMoney(amount ? TradeValue::fromJson(*amount) : TradeValue(nullptr), code) +
+                                u' ' + code + u" / "_s + unit,
+                            palette.color(QPalette::PlaceholderText)});
+        }
+    return tags;
+}
+
+// What an expanded line not being edited shows of its fields.
+QString fieldsSummary(const CatalogImportLine& l, const CatalogImportOptions* options) {
+    QString text = actionText(l.action);
+    if (l.action == u"link") {
+        for (const Json& s : l.suggestions())
+            if (l.productId && jsonread::readInt(s, "id") == *l.productId)
+                text += u": "_s + jsonread::readText(s, "name");
+    } else if (l.action == u"create" && options) {
+        text += u" · "_s + (l.price.isEmpty() ? u"—"_s : l.price) + u' ' + options->currencyLabel(l.currencyId) +
+                u" / "_s + options->unitLabel(l.unitId);
+    }
+    return text;
+}
+
+QString invalidText(const CatalogImportLine& l) {
+    return l.action == u"link" ? l10n::tr(u"Выберите существующий товар", u"Mavjud mahsulotni tanlang")
+                               : l10n::tr(u"Проверьте название, цену, единицу и валюту.",
+                                          u"Nomni, narxni, birlik va valyutani tekshiring.");
+}
+
+QFont boldOf(QFont f) {
+    f.setBold(true);
+    return f;
+}
+
+}  // namespace
+
+CatalogImportLineDelegate::CatalogImportLineDelegate(std::function<const CatalogImportLine*(int)> line,
+                                                     std::function<const CatalogImportOptions*()> options,
+                                                     QObject* parent)
+    : QStyledItemDelegate(parent), line_(std::move(line)), options_(std::move(options)) {}
+
+void CatalogImportLineDelegate::setOpenLine(int line, int height) {
+    openLine_ = line;
+    openHeight_ = height;
+}
+
+QRect CatalogImportLineDelegate::tickRect(const QRect& row) {
+    return {row.left() + cardPadX, row.top() + cardPadY, 20, 20};
+}
+
+QRect CatalogImportLineDelegate::expanderRect(const QRect& row) {
+    return {row.right() - cardPadX - 28, row.top() + cardPadY - 4, 28, 28};
+}
+
+QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int lineIndex = index.data(Qt::UserRole).toInt();
+    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    if (lineIndex == openLine_ && openHeight_ > 0) return {width, openHeight_ + gap};
+    const CatalogImportLine* l = line_(lineIndex);
+    if (!l) return {width, gap};
+    const QFontMetrics fm(option.font);
+    const QFontMetrics bold(boldOf(option.font));
+    int h = cardPadY + std::max(bold.height(), 20);
+    if (!l->originalName().isEmpty()) h += cardLineGap + fm.height();
+    if (l->hasSuggestions() || l->hasWarnings() || !l->otherPrices().empty()) h += cardLineGap + fm.height() + 4;
+    if (l->expanded) h += cardLineGap + fm.height();
+    if (!l->valid()) h += cardLineGap + fm.height();
+    return {width, h + cardPadY + gap};
+}
+
+void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int lineIndex = index.data(Qt::UserRole).toInt();
+    const CatalogImportLine* l = line_(lineIndex);
+    if (!l || lineIndex == openLine_) return;  // the editor card lies over the open line
+    const CatalogImportOptions* options = options_();
+    const QPalette& pal = option.palette;
+    const QRect card = option.rect.adjusted(0, 0, -1, -gap - 1);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(pal.color(QPalette::Mid));
+    p->setBrush(pal.color(QPalette::Base));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    QStyleOptionButton tick;
+    tick.rect = tickRect(card);
+    tick.state = (enabled_ ? QStyle::State_Enabled : QStyle::State_None) |
+                 (l->selected() ? QStyle::State_On : QStyle::State_Off);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : nullptr;
+    if (style) style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, p, widget);
+
+    const QColor text = pal.color(enabled_ ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    const QColor secondaryColor = pal.color(QPalette::PlaceholderText);
+    const QFontMetrics fm(option.font);
+    const QFont bold = boldOf(option.font);
+    const QFontMetrics boldMetrics(bold);
+    const int left = tick.rect.right() + 10;
+    const int right = expanderRect(card).left() - 6;
+    const int width = std::max(0, right - left);
+    int y = card.top() + cardPadY;
+
+    p->setFont(bold);
+    p->setPen(text);
+    const int nameHeight = std::max(boldMetrics.height(), 20);
+    p->drawText(QRect(left, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                boldMetrics.elidedText(l->name, Qt::ElideRight, width));
+    p->setFont(option.font);
+    p->drawText(expanderRect(card), Qt::AlignCenter, l->expanded ? u"▴"_s : u"▾"_s);
+    y += nameHeight;
+
+    if (!l->originalName().isEmpty()) {
+        y += cardLineGap;
+        p->setPen(secondaryColor);
+        p->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(l->originalName(), Qt::ElideRight, width));
+        y += fm.height();
+    }
+    const QList<CardTag> tags = cardTags(*l, options, pal);
+    if (!tags.isEmpty()) {
+        y += cardLineGap;
+        int x = left;
+        for (const CardTag& t : tags) {
+            const int w = fm.horizontalAdvance(t.text) + 12;
+            if (x + w > right) break;
+            const QRect pill(x, y, w, fm.height() + 4);
+            p->setPen(Qt::NoPen);
+            p->setBrush(withAlpha(t.color, 0.14));
+            p->drawRoundedRect(pill, 6, 6);
+            p->setPen(t.color);
+            p->drawText(pill, Qt::AlignCenter, t.text);
+            x += w + 6;
+        }
+        y += fm.height() + 4;
+    }
+    if (l->expanded) {
+        y += cardLineGap;
+        p->setPen(secondaryColor);
+        p->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(fieldsSummary(*l, options), Qt::ElideRight, width));
+        y += fm.height();
+    }
+    if (!l->valid()) {
+        y += cardLineGap;
+        p->setPen(AppColors::errorColor());
+        p->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(invalidText(*l), Qt::ElideRight, width));
+    }
+    p->restore();
+}
+
+// ---- Line list ----
+
+CatalogImportLineList::CatalogImportLineList(QWidget* parent) : QListView(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setResizeMode(QListView::Adjust);
+    setMouseTracking(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void CatalogImportLineList::setEditorWidget(QWidget* editor, int row) {
+    if (editor_ && editor_ != editor) editor_->hide();
+    editor_ = editor;
+    editorRow_ = editor ? row : -1;
+    if (editor_ && editor_->parentWidget() != viewport()) editor_->setParent(viewport());
+    placeEditor();
+}
+
+void CatalogImportLineList::placeEditor() {
+    if (!editor_) return;
+    const QModelIndex at = model() ? model()->index(editorRow_, 0) : QModelIndex();
+    const QRect r = at.isValid() ? visualRect(at) : QRect();
+    if (r.isEmpty()) {
+        editor_->hide();
+        return;
+    }
+    editor_->setGeometry(r.left(), r.top(), viewport()->width(), r.height() - CatalogImportLineDelegate::gap);
+    editor_->show();
+}
+
+void CatalogImportLineList::updateGeometries() {
+    QListView::updateGeometries();
+    placeEditor();
+}
+
+void CatalogImportLineList::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    placeEditor();
+}
+
+void CatalogImportLineList::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (!at.isValid() || at.row() == editorRow_) return;
+    const QRect row = visualRect(at).adjusted(0, 0, -1, -CatalogImportLineDelegate::gap - 1);
+    const QPoint pos = event->position().toPoint();
+    emit cardPressed(at.row(), CatalogImportLineDelegate::tickRect(row).contains(pos),
+                     CatalogImportLineDelegate::expanderRect(row).contains(pos));
 }
 
 // ---- Photo viewer ----

@@ -1,9 +1,14 @@
 #pragma once
 // The import page's pieces: the scan panel (note, language, free scans and price, the photo and
-// the scan button), one card per draft line, and the photo viewer.
+// the scan button), the list of line cards (painted rows, one editor card over the open line),
+// and the photo viewer.
 #include "features/sklad/presentation/catalog_import/catalog_import_controller.h"
 
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -84,6 +89,78 @@ private:
     QComboBox* currency_ = nullptr;
     QLabel* observed_ = nullptr;
     QLabel* invalid_ = nullptr;
+};
+
+// The draft's shown lines, each row holding its line's index in the draft.
+class CatalogImportLinesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setLines(QList<int> lines);
+    const QList<int>& lines() const { return lines_; }
+    int lineAt(int row) const { return lines_.value(row, -1); }
+    int rowOf(int line) const { return int(lines_.indexOf(line)); }
+    // Every row painted again (ticks, states), none made again.
+    void refreshAll();
+
+private:
+    QList<int> lines_;
+};
+
+// Paints a line's card; the open line's row is as tall as the editor card that covers it.
+class CatalogImportLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    CatalogImportLineDelegate(std::function<const CatalogImportLine*(int)> line,
+                              std::function<const CatalogImportOptions*()> options, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    // The open line and its editor's height; -1 for none.
+    void setOpenLine(int line, int height);
+    void openRowResized(const QModelIndex& index) { emit sizeHintChanged(index); }
+
+    static constexpr int gap = 8;
+    static QRect tickRect(const QRect& row);
+    static QRect expanderRect(const QRect& row);
+
+private:
+    std::function<const CatalogImportLine*(int)> line_;
+    std::function<const CatalogImportOptions*()> options_;
+    bool enabled_ = true;
+    int openLine_ = -1;
+    int openHeight_ = 0;
+};
+
+// The cards' list: a press on a painted card reports its row and where it landed; one editor
+// widget may lie over one row and follows it through layout and scrolling.
+class CatalogImportLineList : public QListView {
+    Q_OBJECT
+public:
+    explicit CatalogImportLineList(QWidget* parent = nullptr);
+
+    void setEditorWidget(QWidget* editor, int row);
+    QWidget* editorWidget() const { return editor_; }
+    int editorRow() const { return editorRow_; }
+    void placeEditor();
+
+signals:
+    void cardPressed(int row, bool onTick, bool onExpander);
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<QWidget> editor_;
+    int editorRow_ = -1;
 };
 
 // The photo fitted in an 800 × 640 dialog, zoomed by the wheel and moved by a drag.
