@@ -2,6 +2,7 @@
 
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/settings.h"
 #include "devserver/demo/world.h"
 #include "testkit/test_registry.h"
 
@@ -16,6 +17,8 @@ namespace {
 struct ActivityDemoRig : LedgerRig {
     ActivityDemoRig() {
         devserver::DemoKit kit(server, world);
+        // The user settings answer the push switch, as in the whole demo.
+        devserver::installDemoSettings(kit);
         devserver::installDemoSellerActivity(kit);
     }
     static QString group(qint64 shop = devserver::demoOwnedShopId) {
