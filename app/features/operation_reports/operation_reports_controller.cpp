@@ -22,17 +22,6 @@ FeedDateRange OperationReportState::range(QDate today) const {
     return *feed::resolve(shown, today);
 }
 
-bool OperationReportState::operator==(const OperationReportState& o) const {
-    const auto same = [](const std::shared_ptr<const Json>& a, const std::shared_ptr<const Json>& b) {
-        return a == b || (a && b && *a == *b);
-    };
-    return type == o.type && period == o.period && customRange == o.customRange && currencyId == o.currencyId &&
-           paymentMethod == o.paymentMethod && currencyOption == o.currencyOption && summary == o.summary &&
-           same(currencyOptions, o.currencyOptions) && same(currencySummaries, o.currencySummaries) && rows == o.rows &&
-           page == o.page && hasMore == o.hasMore && loading == o.loading && loadingMore == o.loadingMore &&
-           error == o.error && errorStatus == o.errorStatus;
-}
-
 namespace {
 // The build cannot set state: the first load starts at the next turn of the event loop.
 QCoro::Task<void> loadAfterBuild(std::weak_ptr<state_detail::NotifierBase> weak, Clock& clock) {
@@ -79,7 +68,7 @@ QCoro::Task<void> OperationReportController::load(bool more) {
         s.errorStatus.reset();
         s.summary.reset();
         s.rows.clear();
-        s.currencySummaries = emptyJsonList();
+        s.currencySummaries.clear();
         s.hasMore = false;
     }
     setState(s);
@@ -136,7 +125,7 @@ QCoro::Task<void> OperationReportController::setType(OperationReportType type) {
     s.type = type;
     s.paymentMethod.reset();
     s.currencyOption.reset();
-    s.currencyOptions = emptyJsonList();
+    s.currencyOptions.clear();
     setState(s);
     co_await load();
 }
@@ -151,14 +140,11 @@ QCoro::Task<void> OperationReportController::setCurrency(qint64 currencyId) {
 QCoro::Task<void> OperationReportController::setCurrencyOption(QString key) {
     OperationReportState s = state();
     QList<qint64> ids;
-    for (const Json& option : *s.currencyOptions) {
-        const auto k = option.find("key");
-        if (k == option.end() || !k->is_string() || QString::fromStdString(k->get<std::string>()) != key) continue;
-        if (const auto list = option.find("currency_ids"); list != option.end() && list->is_array())
-            for (const Json& id : *list)
-                if (id.is_number()) ids << id.get<qint64>();
-        break;
-    }
+    for (const OperationReportCurrencyOption& option : s.currencyOptions)
+        if (option.key == key) {
+            ids = option.currencyIds;
+            break;
+        }
     s.currencyOption = key;
     if (ids.size() == 1) s.currencyId = ids.first();
     setState(s);

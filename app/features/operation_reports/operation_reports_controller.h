@@ -33,8 +33,8 @@ struct OperationReportState {
     std::optional<QString> paymentMethod;
     std::optional<QString> currencyOption;
     std::optional<OperationReportSummary> summary;
-    std::shared_ptr<const Json> currencyOptions = emptyJsonList();
-    std::shared_ptr<const Json> currencySummaries = emptyJsonList();
+    QList<OperationReportCurrencyOption> currencyOptions;
+    QList<OperationReportCurrencySummary> currencySummaries;
     QList<OperationReportRow> rows;
     int page = 1;
     bool hasMore = false;
@@ -46,7 +46,7 @@ struct OperationReportState {
     // The picked days while custom has them, else the period's days ending today (custom
     // without a range reads this month).
     FeedDateRange range(QDate today) const;
-    bool operator==(const OperationReportState& o) const;
+    bool operator==(const OperationReportState&) const = default;
 };
 
 class OperationReportController : public Notifier<OperationReportState> {

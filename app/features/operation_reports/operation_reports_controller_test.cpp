@@ -169,7 +169,7 @@ private slots:
         const OperationReportState s = report.state();
         QCOMPARE(s.paymentMethod, std::nullopt);
         QCOMPARE(s.currencyOption, std::nullopt);
-        QCOMPARE(s.currencyOptions->size(), 0u);
+        QVERIFY(s.currencyOptions.isEmpty());
         QCOMPARE(s.currencyId, 3);
         QVERIFY(rig.queryOf("GET", returnsRoute).contains(u"kind=supplier_return"_s));
     }

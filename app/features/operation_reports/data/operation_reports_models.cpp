@@ -6,6 +6,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
+#include <algorithm>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -49,14 +51,16 @@ std::optional<QString> reportTextAt(const Json& o, const char* key) {
     return QString::fromStdString(v->get<std::string>());
 }
 
-// The objects of a list; non-objects skipped, anything but a list empty.
-std::shared_ptr<const Json> reportObjectsOf(const Json* list) {
-    auto out = std::make_shared<Json>(Json::array());
+// The objects of a list; non-objects skipped, anything but a list none.
+QList<const Json*> reportObjectsOf(const Json* list) {
+    QList<const Json*> out;
     if (list && list->is_array())
         for (const Json& item : *list)
-            if (item.is_object()) out->push_back(item);
+            if (item.is_object()) out << &item;
     return out;
 }
+
+double breakdownNumber(const Json& o, const char* key) { return reportNumber(reportAt(o, key)); }
 
 }  // namespace
 
@@ -74,11 +78,6 @@ std::optional<double> reportOptNumber(const Json* value) {
     const double parsed = text.trimmed().toDouble(&ok);
     if (!ok) return std::nullopt;
     return parsed;
-}
-
-std::shared_ptr<const Json> emptyJsonList() {
-    static const std::shared_ptr<const Json> empty = std::make_shared<Json>(Json::array());
-    return empty;
 }
 
 std::optional<QString> reportKind(OperationReportType type) {
@@ -108,21 +107,40 @@ OperationReportsAccess OperationReportsAccess::fromPermissions(const Json& permi
             granted("manage-write-offs")};
 }
 
+OperationReportPayments OperationReportPayments::fromJson(const Json& b) {
+    OperationReportPayments p;
+    if (!b.is_object()) return p;
+    p.cash = breakdownNumber(b, "cash");
+    p.card = breakdownNumber(b, "card");
+    p.terminal = breakdownNumber(b, "terminal");
+    p.bankAccount = breakdownNumber(b, "bank_account");
+    p.credit = breakdownNumber(b, "credit");
+    // "unknown" counts as it is, even null (as 0); without it "other" also holds the card,
+    // terminal and bank shares.
+    p.other = b.contains("unknown")
+                  ? breakdownNumber(b, "unknown")
+                  : std::max(0.0, breakdownNumber(b, "other") - (p.card + p.terminal + p.bankAccount));
+    return p;
+}
+
 QList<OperationReportAmount> OperationReportAmount::listFrom(const Json& value) {
     QList<OperationReportAmount> out;
-    if (!value.is_array()) return out;
-    for (const Json& o : value) {
-        if (!o.is_object()) continue;
-        out.append({reportNumber(reportAt(o, "amount")), reportTextAt(o, "currency_code").value_or(QString()),
-                    reportOptNumber(reportAt(o, "profit"))});
-    }
+    for (const Json* o : reportObjectsOf(&value))
+        out.append({reportNumber(reportAt(*o, "amount")), reportTextAt(*o, "currency_code").value_or(QString()),
+                    reportOptNumber(reportAt(*o, "profit")),
+                    OperationReportPayments::fromJson(reportObjectAt(*o, "payment_breakdown"))});
     return out;
 }
 
-bool OperationReportRow::operator==(const OperationReportRow& o) const {
-    const bool sameRaw = raw == o.raw || (raw && o.raw && *raw == *o.raw);
-    return id == o.id && title == o.title && date == o.date && amount == o.amount && quantity == o.quantity &&
-           status == o.status && profit == o.profit && amounts == o.amounts && sameRaw;
+OperationReportItem OperationReportItem::fromJson(const Json& o) {
+    OperationReportItem item;
+    item.name = reportTextAt(o, "product_name").value_or(QString());
+    item.currencyId = reportIntegerAt(o, "currency_id", -1);
+    item.baseQuantity = reportNumber(reportAt(o, "base_quantity"));
+    const Json* money = reportAt(o, "amount");
+    if (!money || money->is_null()) money = reportAt(o, "cost_amount");
+    if (money && !money->is_null()) item.amount = reportNumber(money);
+    return item;
 }
 
 OperationReportRow OperationReportRow::fromSaleJson(const Json& o) {
@@ -134,8 +152,11 @@ OperationReportRow OperationReportRow::fromSaleJson(const Json& o) {
     // The service marks a cancelled sale; the row shows it struck through.
     row.status = reportTextAt(o, "status");
     row.profit = reportOptNumber(reportAt(o, "profit"));
-    if (const Json* amounts = reportAt(o, "amounts")) row.amounts = OperationReportAmount::listFrom(*amounts);
-    row.raw = std::make_shared<Json>(o);
+    if (const Json* amounts = reportAt(o, "amounts")) {
+        row.amounts = OperationReportAmount::listFrom(*amounts);
+        row.perCurrency = amounts->is_array();
+    }
+    row.payments = OperationReportPayments::fromJson(o);
     return row;
 }
 
@@ -144,28 +165,21 @@ OperationReportRow OperationReportRow::fromDocumentJson(const Json& o, qint64 su
     row.id = reportRequiredId(o);
     QStringList names;
     QSet<QString> seen;
-    double amount = 0;
-    double quantity = 0;
-    if (const Json* items = reportAt(o, "items"); items && items->is_array()) {
-        for (const Json& item : *items) {
-            if (!item.is_object()) continue;
-            if (const std::optional<QString> name = reportTextAt(item, "product_name"); name && !name->isEmpty()) {
-                if (!seen.contains(*name)) names << *name;
-                seen.insert(*name);
-            }
-            if (reportIntegerAt(item, "currency_id", -1) != summaryCurrency) continue;
-            const Json* money = reportAt(item, "amount");
-            if (!money || money->is_null()) money = reportAt(item, "cost_amount");
-            amount += reportNumber(money);
-            quantity += reportNumber(reportAt(item, "base_quantity"));
+    for (const Json* item : reportObjectsOf(reportAt(o, "items"))) {
+        OperationReportItem line = OperationReportItem::fromJson(*item);
+        if (!line.name.isEmpty()) {
+            if (!seen.contains(line.name)) names << line.name;
+            seen.insert(line.name);
         }
+        if (line.currencyId == summaryCurrency) {
+            row.amount += line.amount.value_or(0);
+            row.quantity += line.baseQuantity;
+        }
+        row.items << std::move(line);
     }
     row.title = names.isEmpty() ? u"#"_s + QString::number(row.id) : QStringList(names.mid(0, 2)).join(u", "_s);
     row.date = reportTextAt(o, "created_at").value_or(QString());
-    row.amount = amount;
-    row.quantity = quantity;
     row.status = reportTextAt(o, "status");
-    row.raw = std::make_shared<Json>(o);
     return row;
 }
 
@@ -212,8 +226,22 @@ OperationReportPageData OperationReportPageData::fromSalesJson(const Json& body)
     const Json& d = data && data->is_object() ? *data : reportEmptyObject();
     const Json& m = reportObjectAt(d, "meta");
     OperationReportPageData p;
-    p.currencyOptions = reportObjectsOf(reportAt(d, "currency_options"));
-    p.currencySummaries = reportObjectsOf(reportAt(d, "currency_summaries"));
+    for (const Json* o : reportObjectsOf(reportAt(d, "currency_options"))) {
+        OperationReportCurrencyOption option{
+            reportTextAt(*o, "key"), reportTextAt(*o, "label").value_or(QString()), {}};
+        if (const Json* ids = reportAt(*o, "currency_ids"); ids && ids->is_array())
+            for (const Json& id : *ids)
+                if (id.is_number()) option.currencyIds << id.get<qint64>();
+        p.currencyOptions << std::move(option);
+    }
+    for (const Json* o : reportObjectsOf(reportAt(d, "currency_summaries"))) {
+        try {
+            p.currencySummaries << OperationReportCurrencySummary{reportTextAt(*o, "currency_code").value_or(QString()),
+                                                                  fromSalesJson(Json{{"data", *o}}).summary};
+        } catch (const std::exception&) {
+            // an entry that does not read is left out
+        }
+    }
     p.summary = OperationReportSummary::fromSalesData(d);
     if (const Json* items = reportAt(d, "items"); items && items->is_array())
         for (const Json& row : *items)
@@ -233,8 +261,6 @@ OperationReportPageData OperationReportPageData::fromReturnsJson(const Json& lis
     if (const Json* data = reportAt(list, "data"); data && data->is_array())
         for (const Json& doc : *data)
             if (doc.is_object()) p.rows.append(OperationReportRow::fromDocumentJson(doc, p.summary.currencyId));
-    p.currencyOptions = emptyJsonList();
-    p.currencySummaries = emptyJsonList();
     return p;
 }
 

@@ -9,7 +9,6 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
-#include <memory>
 #include <optional>
 
 namespace opreports {
@@ -35,14 +34,43 @@ struct OperationReportsAccess {
     bool operator==(const OperationReportsAccess&) const = default;
 };
 
+// What a sale (or one of its currencies) was paid with. other is what the service counts as
+// unknown when it sends that key, else what "other" holds beyond the card, terminal and bank
+// shares.
+struct OperationReportPayments {
+    double cash = 0;
+    double card = 0;
+    double terminal = 0;
+    double bankAccount = 0;
+    double credit = 0;
+    double other = 0;
+
+    // A breakdown object; anything else pays nothing.
+    static OperationReportPayments fromJson(const Json& breakdown);
+    bool operator==(const OperationReportPayments&) const = default;
+};
+
 struct OperationReportAmount {
     double amount = 0;
     QString currencyCode;
     std::optional<double> profit;
+    OperationReportPayments payments;
 
     // Every object of the list; none when the value is not a list.
     static QList<OperationReportAmount> listFrom(const Json& value);
     bool operator==(const OperationReportAmount&) const = default;
+};
+
+// One line of a return or write-off document, whatever its currency.
+struct OperationReportItem {
+    QString name;  // empty when the service sends none
+    qint64 currencyId = -1;
+    double baseQuantity = 0;
+    // "amount", else "cost_amount"; none when neither is sent.
+    std::optional<double> amount;
+
+    static OperationReportItem fromJson(const Json& o);
+    bool operator==(const OperationReportItem&) const = default;
 };
 
 struct OperationReportRow {
@@ -53,12 +81,16 @@ struct OperationReportRow {
     double quantity = 0;  // base units; 0 for sales
     std::optional<QString> status;
     std::optional<double> profit;
+    // A sale's amounts per currency; perCurrency tells a sent list (even empty) from none.
     QList<OperationReportAmount> amounts;
-    std::shared_ptr<const Json> raw;  // the row object as received
+    bool perCurrency = false;
+    // A sale's own breakdown, read when it has no per-currency amounts.
+    OperationReportPayments payments;
+    // A document's lines.
+    QList<OperationReportItem> items;
 
     bool cancelled() const { return status == QStringLiteral("cancelled"); }
-    // raw compared by content.
-    bool operator==(const OperationReportRow& o) const;
+    bool operator==(const OperationReportRow&) const = default;
 
     static OperationReportRow fromSaleJson(const Json& o);
     // One return or write-off document; amounts count only items in currency summaryCurrency.
@@ -86,10 +118,28 @@ struct OperationReportSummary {
     bool operator==(const OperationReportSummary&) const = default;
 };
 
+// One entry of the sales' currency choice.
+struct OperationReportCurrencyOption {
+    std::optional<QString> key;  // none when not a text
+    QString label;
+    QList<qint64> currencyIds;
+
+    bool operator==(const OperationReportCurrencyOption&) const = default;
+};
+
+// The totals of one currency in a mixed sales report.
+struct OperationReportCurrencySummary {
+    QString currencyCode;
+    OperationReportSummary summary;
+
+    bool operator==(const OperationReportCurrencySummary&) const = default;
+};
+
 struct OperationReportPageData {
     OperationReportSummary summary;
-    std::shared_ptr<const Json> currencyOptions;    // a list of objects, never null
-    std::shared_ptr<const Json> currencySummaries;  // a list of objects, never null
+    QList<OperationReportCurrencyOption> currencyOptions;
+    // An entry that does not read as a sales answer of its own is left out.
+    QList<OperationReportCurrencySummary> currencySummaries;
     QList<OperationReportRow> rows;
     qint64 currentPage = 1;
     qint64 lastPage = 1;
@@ -104,8 +154,5 @@ inline constexpr QStringView paymentKeys[] = {u"cash", u"card", u"terminal", u"b
 // The lenient readers behind every number: a JSON number as it is, text parsed as a decimal.
 double reportNumber(const Json* value);  // 0 for none, null or no number
 std::optional<double> reportOptNumber(const Json* value);
-
-// An empty JSON list, shared.
-std::shared_ptr<const Json> emptyJsonList();
 
 }  // namespace opreports

@@ -49,7 +49,57 @@ private slots:
         QCOMPARE(row.title, title);
         QCOMPARE(row.amount, amount);
         QCOMPARE(row.quantity, quantity);
-        QVERIFY(row.raw);
+    }
+
+    // Every line is kept for the details, whatever its currency; odd fields read as nothing.
+    void documentItems() {
+        const OperationReportRow row = OperationReportRow::fromDocumentJson(parse(R"({"id":8,"items":[
+            {"product_name":"Un","currency_id":2.9,"base_quantity":"2","amount":null,"cost_amount":"7.5"},
+            {"product_name":5,"base_quantity":"abc","amount":"x"},
+            {"product_name":"Tuz","currency_id":1,"amount":0},
+            "skip",
+            {"currency_id":null,"cost_amount":null}]})"),
+                                                                            2);
+        const QList<OperationReportItem> expected{
+            {u"Un"_s, 2, 2, 7.5}, {QString(), -1, 0, 0.0}, {u"Tuz"_s, 1, 0, 0.0}, {QString(), -1, 0, std::nullopt}};
+        QCOMPARE(row.items, expected);
+        QCOMPARE(row.amount, 7.5);
+        QCOMPARE(row.quantity, 2.0);
+        // A text where the currency's id goes fails the document.
+        QVERIFY_THROWS_EXCEPTION(std::exception, OperationReportRow::fromDocumentJson(
+                                                     parse(R"({"id":1,"items":[{"currency_id":"1"}]})"), 1));
+    }
+
+    // A sale's breakdown: "unknown" as it is when sent (null as 0), else other beyond the
+    // card, terminal and bank shares; per-currency breakdowns ride on their amounts.
+    void salePayments_data() {
+        QTest::addColumn<QByteArray>("sale");
+        QTest::addColumn<double>("other");
+        QTest::addColumn<bool>("perCurrency");
+        QTest::newRow("other beyond shares")
+            << QByteArray(R"({"id":1,"card":500,"terminal":"100","other":800})") << 200.0 << false;
+        QTest::newRow("other covered") << QByteArray(R"({"id":1,"card":500,"other":300})") << 0.0 << false;
+        QTest::newRow("unknown wins") << QByteArray(R"({"id":1,"card":5,"unknown":"3","other":900})") << 3.0 << false;
+        QTest::newRow("unknown null") << QByteArray(R"({"id":1,"unknown":null,"other":900})") << 0.0 << false;
+        QTest::newRow("amounts not a list") << QByteArray(R"({"id":1,"amounts":{"cash":1}})") << 0.0 << false;
+        QTest::newRow("empty amounts list") << QByteArray(R"({"id":1,"amounts":[]})") << 0.0 << true;
+    }
+    void salePayments() {
+        QFETCH(QByteArray, sale);
+        QFETCH(double, other);
+        QFETCH(bool, perCurrency);
+        const OperationReportRow row = OperationReportRow::fromSaleJson(Json::parse(sale.toStdString()));
+        QCOMPARE(row.payments.other, other);
+        QCOMPARE(row.perCurrency, perCurrency);
+    }
+    void amountPayments() {
+        const OperationReportRow row = OperationReportRow::fromSaleJson(parse(R"({"id":1,"cash":9,"amounts":[
+            {"currency_code":"USD","payment_breakdown":{"bank_account":"2","credit":1,"other":3}},
+            {"currency_code":"UZS","payment_breakdown":[1]}]})"));
+        QCOMPARE(row.amounts.size(), 2);
+        QCOMPARE(row.amounts[0].payments, (OperationReportPayments{.bankAccount = 2, .credit = 1, .other = 1}));
+        QCOMPARE(row.amounts[1].payments, OperationReportPayments{});
+        QCOMPARE(row.payments.cash, 9.0);
     }
 
     void documentStatusAndDate() {
@@ -92,8 +142,8 @@ private slots:
         QCOMPARE(p.summary.total, 1500.0);
         QCOMPARE(p.summary.cash, 1000.0);
         QCOMPARE(p.summary.bankAccount, 0.0);
-        QCOMPARE(p.currencyOptions->size(), 1u);
-        QCOMPARE(p.currencySummaries->size(), 0u);
+        QCOMPARE(p.currencyOptions, (QList<OperationReportCurrencyOption>{{u"UZS"_s, QString(), {1}}}));
+        QVERIFY(p.currencySummaries.isEmpty());
         QCOMPARE(p.rows.size(), 2);
         QCOMPARE(p.rows[0].title, u"Ali"_s);
         QCOMPARE(p.rows[0].profit, -1500.0);
@@ -104,6 +154,28 @@ private slots:
         QVERIFY(p.rows[1].cancelled());
         QCOMPARE(p.currentPage, 1);
         QCOMPARE(p.lastPage, 1);  // no last page: no more
+    }
+
+    // The currency choice and the per-currency totals of a mixed report.
+    void currencyOptionsAndSummaries() {
+        const OperationReportPageData p = OperationReportPageData::fromSalesJson(parse(R"({"data":{
+            "currency_options":[{"key":"mixed","label":"Aralash","currency_ids":[1,"2",2.0,null]},
+                                {"key":7,"label":"Yetti"},{"label":["x"],"currency_ids":{"a":1}}],
+            "currency_summaries":[{"currency_code":"USD","currency_id":2,"sales_count":3,
+                                   "payment_breakdown":{"total":"40","cash":40}},
+                                  {"currency_code":"EUR","sales_count":"3"},
+                                  {"currency_code":"RUB","items":[{"total":1}]},
+                                  {"sales_count":1}, 4]}})"));
+        const QList<OperationReportCurrencyOption> options{
+            {u"mixed"_s, u"Aralash"_s, {1, 2}}, {std::nullopt, u"Yetti"_s, {}}, {std::nullopt, QString(), {}}};
+        QCOMPARE(p.currencyOptions, options);
+        // A count in text or a row without an id leaves that currency out; a missing code reads empty.
+        QCOMPARE(p.currencySummaries.size(), 2);
+        QCOMPARE(p.currencySummaries[0].currencyCode, u"USD"_s);
+        QCOMPARE(p.currencySummaries[0].summary,
+                 (OperationReportSummary{.currencyId = 2, .count = 3, .total = 40, .cash = 40}));
+        QCOMPARE(p.currencySummaries[1].currencyCode, QString());
+        QCOMPARE(p.currencySummaries[1].summary.count, 1);
     }
 
     // Each fails the whole reading (the REST client makes it the general failure).

@@ -14,22 +14,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace opreports {
-
-namespace {
-QString detailText(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    return it != o.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-const Json* detailAt(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    return it == o.end() || it->is_null() ? nullptr : &*it;
-}
-}  // namespace
 
 ReportDetailsDialog::ReportDetailsDialog(OperationReportRow row, QString currencyCode, QWidget* parent)
     : DialogContent(parent), row_(std::move(row)), currencyCode_(std::move(currencyCode)) {
@@ -61,18 +48,11 @@ void ReportDetailsDialog::retranslate() {
     const std::optional<QDateTime> when = parseDate(QStringView(row_.date));
     lines_ << std::pair{ReportStrings::date(), when ? format::formatDateTime(*when) : row_.date};
     if (row_.cancelled()) lines_ << std::pair{ReportStrings::status(), ReportStrings::cancelled()};
-    if (row_.raw && row_.raw->is_object())
-        if (const auto items = row_.raw->find("items"); items != row_.raw->end() && items->is_array())
-            for (const Json& item : *items) {
-                if (!item.is_object()) continue;
-                const QString name = detailText(item, "product_name");
-                QString value =
-                    format::formatMoney(reportNumber(detailAt(item, "base_quantity"))) + u' ' + ReportStrings::unit();
-                const Json* money = detailAt(item, "amount");
-                if (!money) money = detailAt(item, "cost_amount");
-                if (money) value += u" \u00b7 "_s + format::formatMoney(reportNumber(money));
-                lines_ << std::pair{name.isEmpty() ? u"\u2014"_s : name, value};
-            }
+    for (const OperationReportItem& item : row_.items) {
+        QString value = format::formatMoney(item.baseQuantity) + u' ' + ReportStrings::unit();
+        if (item.amount) value += u" \u00b7 "_s + format::formatMoney(*item.amount);
+        lines_ << std::pair{item.name.isEmpty() ? u"\u2014"_s : item.name, value};
+    }
     const QString total = format::formatMoney(row_.quantity) + u' ' + ReportStrings::unit() + u" \u00b7 "_s +
                           format::formatMoney(row_.amount, currencyCode_);
 

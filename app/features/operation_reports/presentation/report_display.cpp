@@ -6,60 +6,32 @@
 #include "shared/format/money_format.h"
 #include "theme/app_colors.h"
 
-#include <algorithm>
 #include <cmath>
-
-#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
 namespace opreports {
 
-namespace {
-double breakdownNumber(const Json& o, const char* key) {
-    if (!o.is_object()) return 0;
-    const auto it = o.find(key);
-    return it == o.end() ? 0 : reportNumber(&*it);
-}
-}  // namespace
-
-QString describePayments(const Json& b) {
-    const double card = breakdownNumber(b, "card");
-    const double terminal = breakdownNumber(b, "terminal");
-    const double bank = breakdownNumber(b, "bank_account");
-    // Without "unknown", other is what "other" holds beyond the card, terminal and bank shares.
-    const double other = b.is_object() && b.contains("unknown")
-                             ? breakdownNumber(b, "unknown")
-                             : std::max(0.0, breakdownNumber(b, "other") - (card + terminal + bank));
+QString describePayments(const OperationReportPayments& p) {
     QStringList labels;
-    if (breakdownNumber(b, "cash") > 0) labels << ReportStrings::cash();
-    if (card > 0) labels << ReportStrings::card();
-    if (terminal > 0) labels << ReportStrings::terminal();
-    if (bank > 0) labels << ReportStrings::bankAccount();
-    if (breakdownNumber(b, "credit") > 0) labels << ReportStrings::credit();
-    if (other > 0) labels << ReportStrings::other();
+    if (p.cash > 0) labels << ReportStrings::cash();
+    if (p.card > 0) labels << ReportStrings::card();
+    if (p.terminal > 0) labels << ReportStrings::terminal();
+    if (p.bankAccount > 0) labels << ReportStrings::bankAccount();
+    if (p.credit > 0) labels << ReportStrings::credit();
+    if (p.other > 0) labels << ReportStrings::other();
     return labels.join(u" \u00b7 "_s);
 }
 
 QStringList paymentLabels(const OperationReportRow& row) {
-    if (!row.raw) return {};
-    const Json& raw = *row.raw;
     QStringList out;
-    if (const auto amounts = raw.find("amounts"); amounts != raw.end() && amounts->is_array()) {
-        for (const Json& entry : *amounts) {
-            if (!entry.is_object()) continue;
-            const auto b = entry.find("payment_breakdown");
-            const QString text = describePayments(b != entry.end() && b->is_object() ? *b : Json::object());
-            if (text.isEmpty()) continue;
-            const auto code = entry.find("currency_code");
-            const QString prefix =
-                code != entry.end() && code->is_string() ? QString::fromStdString(code->get<std::string>()) : QString();
-            out << prefix + u": "_s + text;
-        }
+    if (row.perCurrency) {
+        for (const OperationReportAmount& a : row.amounts)
+            if (const QString text = describePayments(a.payments); !text.isEmpty())
+                out << a.currencyCode + u": "_s + text;
         return out;
     }
-    const QString text = describePayments(raw);
-    if (!text.isEmpty()) out << text;
+    if (const QString text = describePayments(row.payments); !text.isEmpty()) out << text;
     return out;
 }
 

@@ -16,8 +16,8 @@ namespace opreports {
 // The labels of the payment methods a sale used, one per currency when it has per-currency
 // amounts ("USD: Naqd · Karta"), else at most one.
 QStringList paymentLabels(const OperationReportRow& row);
-// One breakdown object described: "Naqd · Karta · Boshqa"; empty when nothing was paid.
-QString describePayments(const Json& breakdown);
+// One breakdown described: "Naqd · Karta · Boshqa"; empty when nothing was paid.
+QString describePayments(const OperationReportPayments& payments);
 
 // A profit line: "+" also for 0, U+2212 and the absolute amount when negative.
 struct ReportProfitLine {

@@ -21,27 +21,11 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace opreports {
 
 namespace {
-QString optionText(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    return it != o.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-QList<qint64> optionIds(const Json& o, const char* key) {
-    QList<qint64> ids;
-    const auto it = o.find(key);
-    if (it != o.end() && it->is_array())
-        for (const Json& id : *it)
-            if (id.is_number()) ids << id.get<qint64>();
-    return ids;
-}
-
 QString currencyEntryLabel(const Currency& c) {
     if (c.code && !c.code->isEmpty()) return *c.code;
     if (c.name && !c.name->isEmpty()) return *c.name;
@@ -191,17 +175,16 @@ void ReportToolbar::render() {
     const QSignalBlocker quiet(currency_);
     currency_->clear();
     int selected = -1;
-    listsOptions_ = s.type == OperationReportType::sales && !s.currencyOptions->empty();
+    listsOptions_ = s.type == OperationReportType::sales && !s.currencyOptions.isEmpty();
     if (listsOptions_) {
         currency_->setFixedWidth(200);
-        for (const Json& option : *s.currencyOptions) {
-            const QString key = optionText(option, "key");
-            const QString label = optionText(option, "label");
-            const QList<qint64> ids = optionIds(option, "currency_ids");
-            if (s.currencyOption ? key == *s.currencyOption
-                                 : (selected < 0 && ids.size() == 1 && ids[0] == s.currencyId))
+        for (const OperationReportCurrencyOption& option : s.currencyOptions) {
+            const QString key = option.key.value_or(QString());
+            if (s.currencyOption
+                    ? key == *s.currencyOption
+                    : (selected < 0 && option.currencyIds.size() == 1 && option.currencyIds[0] == s.currencyId))
                 selected = currency_->count();
-            currency_->addItem(label.isEmpty() ? key : label, key);
+            currency_->addItem(option.label.isEmpty() ? key : option.label, key);
         }
     } else if (catalogue_.size() >= 2) {
         currency_->setFixedWidth(160);

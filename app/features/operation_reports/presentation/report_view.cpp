@@ -31,8 +31,6 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace opreports {
@@ -200,18 +198,8 @@ void ReportView::renderSummaries(const OperationReportState& s, const QString& c
     QList<Shown> shown;
     const bool mixed = s.type == OperationReportType::sales && s.currencyOption == u"mixed";
     if (mixed) {
-        for (const Json& entry : *s.currencySummaries) {
-            const Json wrapped{{"data", entry}};
-            OperationReportSummary summary;
-            try {
-                summary = OperationReportPageData::fromSalesJson(wrapped).summary;
-            } catch (const std::exception&) {
-                continue;  // an entry that does not read is left out
-            }
-            const auto c = entry.find("currency_code");
-            shown << Shown{summary, c != entry.end() && c->is_string() ? QString::fromStdString(c->get<std::string>())
-                                                                       : QString()};
-        }
+        for (const OperationReportCurrencySummary& entry : s.currencySummaries)
+            shown << Shown{entry.summary, entry.currencyCode};
     } else if (s.summary) {
         shown << Shown{*s.summary, code};
     }
