@@ -1,12 +1,10 @@
 #include "features/sklad/export/products_export_button.h"
 
-#include "core/printer/pdf_test_support.h"
 #include "features/sklad/presentation/product_table_model.h"
 #include "features/sklad/presentation/sklad_page.h"
 #include "features/sklad/sklad_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
-#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QDir>
@@ -325,35 +323,6 @@ private slots:
         QFile written(dir.filePath(u"report.pdf"_s));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("new"));
-    }
-
-    // For review: the menu, the progress dialog and the first page of a PDF of the demo shop.
-    void screenshots() {
-        ButtonFixture f(900, 500);
-        QAbstractButton* b = f.button->button();
-        b->setFocus();
-        QTest::keyClick(b, Qt::Key_Space);
-        QMenu* menu = f.button->menu();
-        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
-        QVERIFY(!testkit::saveScreenshot(menu, u"products_export_menu"_s).isEmpty());
-        QTest::keyClick(menu, Qt::Key_Escape);
-        f.button->start(ProductsExportFormat::pdf);
-        QVERIFY(f.window->host->topDialog());
-        QVERIFY(!testkit::saveScreenshot(f.window->window.get(), u"products_export_progress"_s).isEmpty());
-        f.window->host->topDialog()->findChild<AppButton*>(u"productsExportCancel"_s)->click();
-        f.finish();
-
-        skladtest::Rig rig(true);
-        rig.signIn();
-        rig.selectShop(1);
-        QList<SkladProduct> products = rig.tc->waitForSettled(skladProductsProvider).value().items;
-        const QList<ProductFolder> folders = rig.tc->waitForSettled(productFoldersProvider).value();
-        ProductsExportMeta meta{u"Demo do‘kon"_s, u"Filtr: Barchasi"_s, QDateTime(QDate(2024, 3, 5), QTime(9, 7)), {}};
-        const auto [theme, has] = loadProductsPdfTheme();
-        const std::optional<QByteArray> pdf =
-            buildProductsPdf({true, true, true}, folders, has, products, {false}, meta, theme);
-        QVERIFY(pdf);
-        QVERIFY(pdftest::pdfPage(*pdf, 1, 110).save(testkit::screenshotDir() + u"/products_export_pdf_page1.png"_s));
     }
 
     void thePdfFallbackFont() {
