@@ -75,7 +75,7 @@ struct SlBook {
     QList<SlShare> shares;
     QList<SlQuote> quotes;
     qint64 nextList = 300;
-    qint64 nextItem = 1000;
+    qint64 nextItem = 2000;  // past the seeded items
     qint64 nextShare = 500;
     qint64 nextQuote = 600;
     qint64 nextLine = 1;

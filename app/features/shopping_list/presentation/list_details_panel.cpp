@@ -53,9 +53,7 @@ public:
     CompletedOfferContent(ShoppingListRepository& repository, qint64 shopId, QString name)
         : repository_(repository), shopId_(shopId), name_(std::move(name)) {
         setObjectName(u"completedOfferDialog"_s);
-        auto* c = new QVBoxLayout(this);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(12);
+        QVBoxLayout* c = slDialogColumn(this, 12);
         c->addWidget(new IconWidget(
                          icons::checkCircle, 48, [] { return AppColors::positive(); }, this),
                      0, Qt::AlignHCenter);
@@ -412,15 +410,10 @@ QCoro::Task<void> ShoppingListDetailsPanel::openQuotes() {
 
 QCoro::Task<void> ShoppingListDetailsPanel::offerNewList() {
     QPointer<ShoppingListDetailsPanel> self(this);
-    OverlayHost* host = OverlayHost::of(this);
-    if (!host) co_return;
     const QString name = container_.read(clockProvider).now().toLocalTime().date().toString(u"dd.MM.yyyy"_s);
     auto* content = new CompletedOfferContent(repository_, blocs_.shopId, name);
-    DialogOptions o;
-    o.dismissible = false;
-    o.width = offerTextWidth + 48;
-    o.maxWidth = offerTextWidth + 48;
-    OverlayDialog* dialog = host->open(content, o);
+    OverlayDialog* dialog = openSlDialog(this, content, offerTextWidth, nullptr, false);
+    if (!dialog) co_return;
     const QVariant result = co_await dialog->result();
     if (!self || !result.canConvert<ShoppingList>()) co_return;
     const ShoppingList created = result.value<ShoppingList>();

@@ -4,6 +4,8 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/shopping_list/bloc/share_bloc.h"
+#include "features/shopping_list/presentation/share_row_delegate.h"
+#include "features/shopping_list/presentation/share_rows_model.h"
 #include "features/shopping_list/presentation/shopping_list_dialogs.h"
 #include "features/shopping_list/presentation/shopping_list_scope.h"
 #include "features/shopping_list/shopping_list_strings.h"
@@ -14,6 +16,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/prefix_line_edit.h"
+#include "shared/widgets/row_list_view.h"
 #include "theme/app_colors.h"
 
 #include <QtCore/QPointer>
@@ -22,7 +25,6 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QRegularExpressionValidator>
-#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -48,33 +50,12 @@ constexpr int bexloraWidth = 460;
 constexpr int pickerWidth = 420;
 constexpr int pickerHeight = 380;
 constexpr int phoneDebounceMs = 500;
-constexpr int shareIdRole = Qt::UserRole + 1;
 
-OverlayDialog* openShareLayer(QWidget* context, QWidget* content, int width, QWidget* focus) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) {
-        delete content;
-        return nullptr;
-    }
-    DialogOptions o;
-    o.width = width + 48;
-    o.maxWidth = width + 48;
-    o.initialFocus = focus;
-    return host->open(content, o);
-}
-
-QVBoxLayout* shareColumn(QWidget* w) {
-    auto* c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(8);
-    return c;
-}
-
-QListView* shareListView(QWidget* parent, const QString& name, QAbstractItemModel* model) {
-    auto* view = new QListView(parent);
-    view->setObjectName(name);
+QListView* shareListView(QWidget* parent, const QString& name, ShareRowsModel* model,
+                         ShareRowDelegate::Leading leading) {
+    QListView* view = rowListView(parent, name);
     view->setModel(model);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setItemDelegate(new ShareRowDelegate(leading, view));
     view->setUniformItemSizes(true);
     return view;
 }
@@ -86,15 +67,15 @@ public:
     explicit SupplierPickerContent(ShoppingListShareBloc& share) : share_(&share) {
         setObjectName(u"supplierPickerDialog"_s);
         setFixedHeight(pickerHeight - 48);
-        QVBoxLayout* c = shareColumn(this);
+        QVBoxLayout* c = slDialogColumn(this);
         title_ = plainLabel(u"dialogTitle"_s, this);
         c->addWidget(title_);
         empty_ = plainLabel(u"secondary"_s, this);
         empty_->setObjectName(u"pickerEmpty"_s);
         empty_->setAlignment(Qt::AlignCenter);
         c->addWidget(empty_, 1);
-        model_ = new QStandardItemModel(this);
-        view_ = shareListView(this, u"supplierList"_s, model_);
+        model_ = new ShareRowsModel(this);
+        view_ = shareListView(this, u"supplierList"_s, model_, ShareRowDelegate::Leading::initial);
         c->addWidget(view_, 1);
         cancel_ = new AppButton(AppButton::Variant::Text, this);
         cancel_->setObjectName(u"cancelButton"_s);
@@ -115,14 +96,7 @@ private:
     void refill() {
         if (!share_ || hasClosed()) return;
         const ShareState& s = share_->state();
-        model_->clear();
-        for (const Supplier& sup : s.suppliers) {
-            const QString initial = sup.name.isEmpty() ? u"?"_s : sup.name.left(1).toUpper();
-            auto* item = new QStandardItem(initial + u"  "_s + sup.name +
-                                           (sup.phoneNumber ? u"\n"_s + *sup.phoneNumber : QString()));
-            item->setData(sup.id, shareIdRole);
-            model_->appendRow(item);
-        }
+        model_->setRows(shareRowsOf(s.suppliers));
         const bool none = s.suppliers.isEmpty();
         view_->setVisible(!none);
         empty_->setVisible(none);
@@ -132,7 +106,7 @@ private:
     QPointer<ShoppingListShareBloc> share_;
     QLabel* title_ = nullptr;
     QLabel* empty_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    ShareRowsModel* model_ = nullptr;
     QListView* view_ = nullptr;
     AppButton* cancel_ = nullptr;
 };
@@ -148,7 +122,7 @@ public:
           itemIds_(std::move(itemIds)),
           debounce_(container.read(clockProvider), phoneDebounceMs) {
         setObjectName(u"bexloraShareDialog"_s);
-        QVBoxLayout* c = shareColumn(this);
+        QVBoxLayout* c = slDialogColumn(this);
         title_ = plainLabel(u"dialogTitle"_s, this);
         c->addWidget(title_);
         recipientLabel_ = plainLabel(u"inputLabel"_s, this);
@@ -182,8 +156,8 @@ public:
         c->addWidget(busy_);
         shopsLabel_ = plainLabel(u"inputLabel"_s, this);
         c->addWidget(shopsLabel_);
-        shopsModel_ = new QStandardItemModel(this);
-        shops_ = shareListView(this, u"shopList"_s, shopsModel_);
+        shopsModel_ = new ShareRowsModel(this);
+        shops_ = shareListView(this, u"shopList"_s, shopsModel_, ShareRowDelegate::Leading::shop);
         shops_->setMaximumHeight(200);
         c->addWidget(shops_);
         const DialogActionRow actions = dialogActionRow(this, u"sendButton"_s);
@@ -237,16 +211,7 @@ private:
         const bool showShops = area && !loading() && !found_.isEmpty();
         shopsLabel_->setVisible(showShops);
         shops_->setVisible(showShops);
-        shopsModel_->clear();
-        for (const LookupShop& shop : found_) {
-            const bool isChosen = chosen_ && chosen_->id == shop.id;
-            QString text = shop.name;
-            if (shop.address && !shop.address->isEmpty()) text += u"\n"_s + *shop.address;
-            auto* item = new QStandardItem((isChosen ? u"✓ "_s : QString()) + text);
-            item->setData(shop.id, shareIdRole);
-            item->setForeground(isChosen ? AppColors::primaryColor() : QColor());
-            shopsModel_->appendRow(item);
-        }
+        shopsModel_->setRows(shareRowsOf(found_, chosen_ ? std::optional<qint64>(chosen_->id) : std::nullopt));
         send_->setEnabled(chosen_.has_value() && !loading());
         send_->setBusy(sending_);
     }
@@ -282,7 +247,7 @@ private:
         QPointer<BexloraShareContent> self(this);
         if (!share_) co_return;
         auto* content = new SupplierPickerContent(*share_);
-        OverlayDialog* dialog = openShareLayer(this, content, pickerWidth, nullptr);
+        OverlayDialog* dialog = openSlDialog(this, content, pickerWidth, nullptr);
         if (!dialog) co_return;
         const QVariant result = co_await dialog->result();
         if (!self || self->hasClosed() || !result.isValid() || !self->share_) co_return;
@@ -370,7 +335,7 @@ private:
     QPushButton* phoneClear_ = nullptr;
     QLabel* busy_ = nullptr;
     QLabel* shopsLabel_ = nullptr;
-    QStandardItemModel* shopsModel_ = nullptr;
+    ShareRowsModel* shopsModel_ = nullptr;
     QListView* shops_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* send_ = nullptr;
@@ -392,7 +357,7 @@ public:
         setObjectName(u"shareDialog"_s);
         setFixedHeight(shareHeight - 48);
         for (const ShoppingListItem& item : items_) selected_ << item.id;
-        QVBoxLayout* c = shareColumn(this);
+        QVBoxLayout* c = slDialogColumn(this);
         title_ = plainLabel(u"dialogTitle"_s, this);
         c->addWidget(title_);
         auto* selectRow = new QHBoxLayout;
@@ -407,8 +372,8 @@ public:
         selectRow->addStretch(1);
         selectRow->addWidget(count_);
         c->addLayout(selectRow);
-        model_ = new QStandardItemModel(this);
-        view_ = shareListView(this, u"shareItems"_s, model_);
+        model_ = new ShareRowsModel(this);
+        view_ = shareListView(this, u"shareItems"_s, model_, ShareRowDelegate::Leading::tick);
         c->addWidget(view_, 1);
         hint_ = wrappedTextLabel(u"secondary"_s, this);
         c->addWidget(hint_);
@@ -421,8 +386,19 @@ public:
         copy_->setObjectName(u"copyButton"_s);
         bexlora_ = new AppButton(AppButton::Variant::Filled, this);
         bexlora_->setObjectName(u"bexloraButton"_s);
-        for (AppButton* b : {cancel_, browser_, copy_, bexlora_}) buttons->addWidget(b);
+        // Four labels do not fit one 520 px row in either language: the two link actions share
+        // the first row, cancel and the service share the second; tab order stays as read.
+        auto* lastRow = new QHBoxLayout;
+        buttons->addWidget(browser_, 1);
+        buttons->addWidget(copy_, 1);
+        lastRow->addWidget(cancel_);
+        lastRow->addStretch(1);
+        lastRow->addWidget(bexlora_);
         c->addLayout(buttons);
+        c->addLayout(lastRow);
+        setTabOrder(cancel_, browser_);
+        setTabOrder(browser_, copy_);
+        setTabOrder(copy_, bexlora_);
 
         connect(cancel_, &QPushButton::clicked, this, [this] { closeDialog(); });
         connect(selectAll_, &QPushButton::clicked, this, [this] {
@@ -437,15 +413,11 @@ public:
         connect(browser_, &QPushButton::clicked, this, [this] { handle(Pressed::browser); });
         connect(copy_, &QPushButton::clicked, this, [this] { handle(Pressed::copy); });
         connect(bexlora_, &QPushButton::clicked, this, [this] { handle(Pressed::bexlora); });
-        connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-            if (filling_) return;
-            const qint64 id = item->data(shareIdRole).toLongLong();
-            if (item->checkState() == Qt::Checked) {
-                if (!selected_.contains(id)) selected_ << id;
-            } else {
-                selected_.removeAll(id);
-            }
-            showCount();
+        connect(view_, &QListView::clicked, this, [this](const QModelIndex& i) {
+            if (!i.isValid()) return;
+            const qint64 id = model_->row(i.row()).id;
+            if (!selected_.removeOne(id)) selected_ << id;
+            refill();
         });
         connect(share_, &EventHolderBase::stateChanged, this, [this] { onState(); });
         retranslate();
@@ -468,21 +440,9 @@ private:
     }
 
     void refill() {
-        filling_ = true;
-        model_->clear();
-        for (const ShoppingListItem& item : items_) {
-            QString text = item.name;
-            if (item.quantity != 0) text += u"\n"_s + formatQty(item.quantity) + u" "_s + item.unit.value_or(QString());
-            auto* row = new QStandardItem(text);
-            row->setCheckable(true);
-            row->setCheckState(selected_.contains(item.id) ? Qt::Checked : Qt::Unchecked);
-            row->setData(item.id, shareIdRole);
-            model_->appendRow(row);
-        }
-        filling_ = false;
-        showCount();
+        model_->setRows(shareRowsOf(items_, selected_));
+        count_->setText(QString::number(selected_.size()) + u" / "_s + QString::number(items_.size()));
     }
-    void showCount() { count_->setText(QString::number(selected_.size()) + u" / "_s + QString::number(items_.size())); }
 
     void handle(Pressed pressed) {
         if (selected_.isEmpty()) {
@@ -502,7 +462,7 @@ private:
     QCoro::Task<void> viaBexlora() {
         QPointer<ShareContent> self(this);
         auto* content = new BexloraShareContent(container_, *share_, listId_, selected_);
-        OverlayDialog* dialog = openShareLayer(this, content, bexloraWidth, content->firstField());
+        OverlayDialog* dialog = openSlDialog(this, content, bexloraWidth, content->firstField());
         if (!dialog) co_return;
         const QVariant result = co_await dialog->result();
         if (!self || self->hasClosed() || !result.toBool()) co_return;
@@ -552,12 +512,11 @@ private:
     qint64 shopId_;
     QList<qint64> selected_;
     ShareAction running_ = ShareAction::none;
-    bool filling_ = false;
     QLabel* title_ = nullptr;
     AppButton* selectAll_ = nullptr;
     AppButton* deselectAll_ = nullptr;
     QLabel* count_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    ShareRowsModel* model_ = nullptr;
     QListView* view_ = nullptr;
     QLabel* hint_ = nullptr;
     AppButton* cancel_ = nullptr;
@@ -573,7 +532,7 @@ QCoro::Task<void> showShareShoppingListDialog(QWidget* context, QList<ShoppingLi
     ShoppingListScope* scope = ShoppingListScope::of(context);
     if (!scope) co_return;
     auto* content = new ShareContent(scope->container(), scope->repository(), std::move(items), listId, shopId);
-    OverlayDialog* dialog = openShareLayer(context, content, shareWidth, nullptr);
+    OverlayDialog* dialog = openSlDialog(context, content, shareWidth, nullptr);
     if (!dialog) co_return;
     co_await dialog->result();
 }
@@ -583,7 +542,7 @@ QCoro::Task<bool> showBexloraShareDialog(QWidget* context, ShoppingListShareBloc
     ShoppingListScope* scope = ShoppingListScope::of(context);
     if (!scope) co_return false;
     auto* content = new BexloraShareContent(scope->container(), share, listId, std::move(itemIds));
-    OverlayDialog* dialog = openShareLayer(context, content, bexloraWidth, content->firstField());
+    OverlayDialog* dialog = openSlDialog(context, content, bexloraWidth, content->firstField());
     if (!dialog) co_return false;
     const QVariant result = co_await dialog->result();
     co_return result.toBool();

@@ -1,4 +1,5 @@
 #include "features/shopping_list/presentation/share_dialogs.h"
+#include "features/shopping_list/presentation/share_rows_model.h"
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -10,6 +11,8 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -321,6 +324,52 @@ private slots:
     }
 };
 
+class ShareRowsModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rows() {
+        sl::ShoppingListItem none = item(3, "Tuz");
+        none.quantity = 0;
+        sl::ShoppingListItem unitless = item(4, "Non");
+        unitless.unit.reset();
+        unitless.quantity = 1.5;
+        const QList<sl::ShareRow> items = sl::shareRowsOf({item(1, "Olma"), none, unitless}, {4, 1});
+        QCOMPARE(items, (QList<sl::ShareRow>{{1, u"Olma"_s, u"2 kg"_s, true},
+                                             {3, u"Tuz"_s, QString(), false},
+                                             {4, u"Non"_s, u"1.5 "_s, true}}));
+        sl::Supplier named{21, 8, u"ulgurji"_s, u"+998 90 111 22 33"_s};
+        sl::Supplier unnamed{22, 9, QString(), std::nullopt};
+        sl::ShareRowsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(sl::shareRowsOf({named, unnamed}));
+        QCOMPARE(model.index(0).data(sl::ShareRowsModel::InitialRole).toString(), u"U"_s);
+        QCOMPARE(model.index(0).data(sl::ShareRowsModel::SubtitleRole).toString(), u"+998 90 111 22 33"_s);
+        QCOMPARE(model.index(1).data(sl::ShareRowsModel::InitialRole).toString(), u"?"_s);
+    }
+
+    // A new choice repaints the same rows; other shops replace them.
+    void marksKeepTheRows() {
+        sl::LookupShop a{40, u"A"_s, std::nullopt, u"Chorsu"_s, 21};
+        sl::LookupShop b{41, u"B"_s, std::nullopt, std::nullopt, std::nullopt};
+        sl::ShareRowsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(sl::shareRowsOf({a, b}, std::nullopt));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(sl::shareRowsOf({a, b}, 41));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!model.index(0).data(sl::ShareRowsModel::MarkedRole).toBool());
+        QVERIFY(model.index(1).data(sl::ShareRowsModel::MarkedRole).toBool());
+        model.setRows(sl::shareRowsOf({a, b}, 41));
+        QCOMPARE(changes.count(), 1);
+        model.setRows(sl::shareRowsOf({b}, 41));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.rowCount(), 1);
+    }
+};
+
 BEXLORA_TEST(ShareDialogTest)
+BEXLORA_TEST(ShareRowsModelTest)
 BEXLORA_TEST(BexloraShareDialogTest)
 #include "share_dialogs_test.moc"

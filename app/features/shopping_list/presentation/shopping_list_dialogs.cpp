@@ -64,27 +64,6 @@ QPlainTextEdit* notesEdit(QWidget* parent) {
     return edit;
 }
 
-QVBoxLayout* formColumn(QWidget* w) {
-    auto* column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    return column;
-}
-
-OverlayDialog* openDialog(QWidget* context, QWidget* content, int width, QWidget* focus) {
-    OverlayHost* host = OverlayHost::of(context);
-    if (!host) {
-        delete content;
-        return nullptr;
-    }
-    DialogOptions o;
-    o.dismissible = true;
-    o.width = width + 48;
-    o.maxWidth = width + 48;
-    o.initialFocus = focus;
-    return host->open(content, o);
-}
-
 // ---- the list form
 
 class ListFormContent final : public DialogContent {
@@ -92,7 +71,7 @@ public:
     ListFormContent(ShoppingListBloc& lists, std::optional<ShoppingList> list)
         : lists_(&lists), list_(std::move(list)), wasCreating_(lists.state().isCreating) {
         setObjectName(u"shoppingListFormDialog"_s);
-        QVBoxLayout* column = formColumn(this);
+        QVBoxLayout* column = slDialogColumn(this);
         title_ = plainLabel(u"dialogTitle"_s, this);
         column->addWidget(title_);
         nameLabel_ = fieldLabel(this, {}, true);
@@ -193,7 +172,7 @@ class UnitFormContent final : public DialogContent {
 public:
     explicit UnitFormContent(UnitBloc& units) : units_(&units), lastError_(units.state().error) {
         setObjectName(u"unitFormDialog"_s);
-        QVBoxLayout* column = formColumn(this);
+        QVBoxLayout* column = slDialogColumn(this);
         title_ = plainLabel(u"dialogTitle"_s, this);
         column->addWidget(title_);
         nameLabel_ = fieldLabel(this, {}, true);
@@ -288,7 +267,7 @@ public:
                     std::optional<ShoppingListItem> item)
         : details_(&details), units_(&units), listId_(listId), item_(std::move(item)) {
         setObjectName(u"shoppingItemDialog"_s);
-        QVBoxLayout* column = formColumn(this);
+        QVBoxLayout* column = slDialogColumn(this);
         title_ = plainLabel(u"dialogTitle"_s, this);
         column->addWidget(title_);
         nameLabel_ = fieldLabel(this, {}, true);
@@ -484,7 +463,7 @@ class InfoContent final : public DialogContent {
 public:
     InfoContent() {
         setObjectName(u"shoppingListInfoDialog"_s);
-        auto* column = formColumn(this);
+        auto* column = slDialogColumn(this);
         column->setSpacing(12);
         column->addWidget(new IconWidget(
                               icons::info, 40, [] { return AppColors::positive(); }, this),
@@ -519,10 +498,31 @@ private:
 
 }  // namespace
 
+OverlayDialog* openSlDialog(QWidget* context, QWidget* content, int width, QWidget* focus, bool dismissible) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) {
+        delete content;
+        return nullptr;
+    }
+    DialogOptions o;
+    o.dismissible = dismissible;
+    o.width = width + 2 * o.padding;
+    o.maxWidth = o.width;
+    o.initialFocus = focus;
+    return host->open(content, o);
+}
+
+QVBoxLayout* slDialogColumn(QWidget* content, int spacing) {
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QCoro::Task<std::optional<ShoppingList>> showShoppingListFormDialog(QWidget* context, ShoppingListBloc& lists,
                                                                     std::optional<ShoppingList> list) {
     auto* content = new ListFormContent(lists, std::move(list));
-    OverlayDialog* dialog = openDialog(context, content, listWidth, content->firstField());
+    OverlayDialog* dialog = openSlDialog(context, content, listWidth, content->firstField());
     if (!dialog) co_return std::nullopt;
     const QVariant result = co_await dialog->result();
     if (!result.canConvert<ShoppingList>()) co_return std::nullopt;
@@ -532,12 +532,12 @@ QCoro::Task<std::optional<ShoppingList>> showShoppingListFormDialog(QWidget* con
 void showShoppingItemDialog(QWidget* context, ShoppingListDetailBloc& details, UnitBloc& units, qint64 listId,
                             std::optional<ShoppingListItem> item) {
     auto* content = new ItemFormContent(details, units, listId, std::move(item));
-    openDialog(context, content, itemWidth, content->firstField());
+    openSlDialog(context, content, itemWidth, content->firstField());
 }
 
 QCoro::Task<std::optional<Unit>> showUnitDialog(QWidget* context, UnitBloc& units) {
     auto* content = new UnitFormContent(units);
-    OverlayDialog* dialog = openDialog(context, content, unitWidth, content->firstField());
+    OverlayDialog* dialog = openSlDialog(context, content, unitWidth, content->firstField());
     if (!dialog) co_return std::nullopt;
     const QVariant result = co_await dialog->result();
     if (!result.canConvert<Unit>()) co_return std::nullopt;
@@ -546,7 +546,7 @@ QCoro::Task<std::optional<Unit>> showUnitDialog(QWidget* context, UnitBloc& unit
 
 void showShoppingListInfoDialog(QWidget* context) {
     auto* content = new InfoContent;
-    openDialog(context, content, infoWidth, nullptr);
+    openSlDialog(context, content, infoWidth, nullptr);
 }
 
 }  // namespace shoppinglist

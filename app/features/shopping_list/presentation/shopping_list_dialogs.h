@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class OverlayDialog;
+class QVBoxLayout;
 class QWidget;
 
 namespace shoppinglist {
@@ -18,6 +20,13 @@ namespace shoppinglist {
 class ShoppingListBloc;
 class ShoppingListDetailBloc;
 class UnitBloc;
+
+// Opens content in the window's dialog layer, width wide inside the frame, with the focus on
+// focus (the first field when null); null, and content deleted, where there is no layer.
+OverlayDialog* openSlDialog(QWidget* context, QWidget* content, int width, QWidget* focus = nullptr,
+                            bool dismissible = true);
+// The column a dialog's content is laid out in: no margins, spacing between rows.
+QVBoxLayout* slDialogColumn(QWidget* content, int spacing = 8);
 
 // A whole quantity as its digits (2.0 gives "2"), any other in its shortest text ("0.75").
 QString formatQty(double quantity);

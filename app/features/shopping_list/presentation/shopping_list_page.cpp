@@ -61,9 +61,7 @@ class OpenByLinkContent final : public DialogContent {
 public:
     OpenByLinkContent() {
         setObjectName(u"openByLinkDialog"_s);
-        auto* c = new QVBoxLayout(this);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(12);
+        QVBoxLayout* c = slDialogColumn(this, 12);
         title_ = plainLabel(u"dialogTitle"_s, this);
         c->addWidget(title_);
         field_ = new QLineEdit(this);
@@ -306,14 +304,9 @@ private:
 
     QCoro::Task<void> openByLink() {
         QPointer<ShoppingListView> self(this);
-        OverlayHost* host = OverlayHost::of(this);
-        if (!host) co_return;
         auto* content = new OpenByLinkContent;
-        DialogOptions o;
-        o.width = linkFieldWidth + 48;
-        o.maxWidth = linkFieldWidth + 48;
-        o.initialFocus = content->field();
-        OverlayDialog* dialog = host->open(content, o);
+        OverlayDialog* dialog = openSlDialog(this, content, linkFieldWidth, content->field());
+        if (!dialog) co_return;
         const QVariant result = co_await dialog->result();
         if (!self) co_return;
         const std::optional<QString> uuid = extractUuid(result.toString());

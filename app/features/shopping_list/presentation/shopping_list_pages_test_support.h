@@ -15,14 +15,15 @@
 
 namespace shoppinglisttest {
 
+// On the demo service, signed in as the user, in the shop.
+struct OnDemo {
+    qint64 user;
+    qint64 shop;
+};
+
 struct UiRig {
     explicit UiRig(std::optional<qint64> shop = 3, QSize size = {1280, 800}) : rig(false), host(size) {
-        rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav),
-                              urlOpenerProvider.overrideWithValue(UrlOpener([opened = opened](const QUrl& url) {
-                                  opened->push_back(url);
-                                  return true;
-                              }))};
-        rig.start();
+        startWithOverrides();
         if (shop) {
             rig.offerShops();
             rig.selectShop(*shop);
@@ -32,9 +33,29 @@ struct UiRig {
             rig.signIn();
         }
     }
+    explicit UiRig(OnDemo demo, QSize size = {1280, 800}) : rig(true), host(size) {
+        startWithOverrides();
+        rig.signIn(demo.user);
+        rig.selectShop(demo.shop);
+    }
+    void startWithOverrides() {
+        rig.extraOverrides = {navigatorProvider.overrideWithInstance(nav),
+                              urlOpenerProvider.overrideWithValue(UrlOpener([opened = opened](const QUrl& url) {
+                                  opened->push_back(url);
+                                  return true;
+                              }))};
+        rig.start();
+    }
     ProviderContainer& container() { return rig.container(); }
+    // Lets the requests on the wire end and the timers due now fire, round after round while
+    // that starts more; an answer the service holds back on purpose is not waited for (it comes
+    // when the test moves the service's clock).
     void settle() {
-        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
+        for (int round = 0; round < 10; ++round) {
+            rig.tc->settle();
+            rig.tc->advance(0);
+            if (rig.tc->clock().realWorkInFlight() <= testkit::heldWork()) break;
+        }
         rig.tc->settle();
     }
     bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
