@@ -82,7 +82,7 @@ QString TariffTile::limitText() const {
 
 QString TariffTile::priceText() const { return l10n::tr(u"Цена: ", u"Narxi: ") + packageMoney(double(tariff_.price)); }
 
-QSize TariffTile::sizeHint() const { return {smsTileWidth, 112}; }
+QSize TariffTile::sizeHint() const { return {smsTileWidth, 100}; }
 
 void TariffTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
