@@ -23,6 +23,7 @@
 #include "devserver/demo/operation_reports.h"
 #include "devserver/demo/orders_inbox.h"
 #include "devserver/demo/printers.h"
+#include "devserver/demo/profile.h"
 #include "devserver/demo/quick_transaction.h"
 #include "devserver/demo/rentals.h"
 #include "devserver/demo/returns.h"
@@ -56,6 +57,8 @@ DemoService::~DemoService() = default;
 void DemoService::install(FakeServer& server) {
     DemoKit kit(server, world_);
     installDemoDocuments(kit);
+    // Before every named "users/…" route: its "users/{id}" must not stand in front of theirs.
+    installDemoProfile(kit);
     installDemoAuth(kit);
     installDemoOnboarding(kit);
     installDemoAccounts(kit);  // after auth: its sign-in also takes a link code

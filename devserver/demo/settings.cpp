@@ -279,7 +279,9 @@ void installDemoSettings(DemoKit& kit) {
                      return demoMessage(r, 404, "Награда не найдена", "Mukofot topilmadi");
                  });
 
-    kit.signedIn("POST", u"api/mobile/owner/telegram-link-token"_s, [book](DemoWorld&, const Request&, qint64 user) {
+    kit.signedIn("POST", u"api/mobile/owner/telegram-link-token"_s, [book](DemoWorld& w, const Request&, qint64 user) {
+        // No bot answers in the demo: a link handed out counts as followed.
+        if (w.users.contains(user)) w.users[user].telegramConnected = true;
         const QString token = u"link_"_s + QString::number(user) + u'_' + QString::number(book->nextLink++);
         const QString bot = QString::fromLatin1(demoOwnerBot);
         return Reply::json(200,

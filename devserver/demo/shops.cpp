@@ -180,6 +180,7 @@ void onShop(DemoKit& kit, QByteArray method, const QString& pattern, ShopHandler
 // with ids of their own); a seated seller's the seat's shop. Someone who signed up here starts
 // with no shop.
 bool demoListsShopFor(const DemoWorld& w, const DemoShop& shop, qint64 user) {
+    if (w.leftShops.contains({user, shop.id})) return false;
     if (shop.createdBy != 0) return shop.createdBy == user;
     // A seated seller works in that one shop.
     if (const DemoSeat* seat = demoSeatOf(user)) return seat->shopId == shop.id;

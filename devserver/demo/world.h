@@ -60,6 +60,11 @@ struct DemoUser {
     QString email;
     QString password;
     bool acceptedTerms = false;
+    // The profile as the settings change it (not kept with the world).
+    QString photoUrl;  // empty: none
+    bool phoneVerified = true;
+    QString pendingPhone;  // a new number waiting for its code
+    bool telegramConnected = false;
 };
 
 // A sign-up that waits for its one-time code.
@@ -397,6 +402,7 @@ public:
     QHash<qint64, QByteArray> quizAnswers;           // user -> the answers last sent, as JSON
     QHash<QString, qint64> linkCodes;                // link code -> the primary account
     QHash<qint64, qint64> primaryOf;                 // linked account -> its primary account
+    QSet<QPair<qint64, qint64>> leftShops;           // (user, shop) a seller left
     QList<DemoShop> shops;
     qint64 nextUnitId = 100;
     qint64 nextUploadId = 500;

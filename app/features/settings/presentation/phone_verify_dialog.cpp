@@ -2,11 +2,8 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "core/storage/local_storage.h"
-#include "core/storage/local_storage_provider.h"
 #include "features/settings/data/phone_format.h"
-#include "features/settings/data/profile_repository.h"
-#include "features/settings/settings_controller.h"
+#include "features/settings/profile_controller.h"
 #include "features/settings/settings_strings.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -101,15 +98,14 @@ QCoro::Task<void> PhoneVerifyDialog::sendCode(QString code) {
     QPointer<PhoneVerifyDialog> self(this);
     setBusy(true);
     code_->setError({});
-    ApiResult<Unit> result = co_await container_.read(profileRepositoryProvider).verifyPhone(code, userId_);
+    QCoro::Task<AccountWriteOutcome> verifying = verifyPhoneCode(container_, code, userId_, phone_);
+    const AccountWriteOutcome outcome = co_await std::move(verifying);
     if (!self || hasClosed()) co_return;
     setBusy(false);
-    if (result.isFailure()) {
-        code_->setError(result.failure().message);
+    if (!outcome.succeeded()) {
+        code_->setError(outcome.failure->message);
         co_return;
     }
-    co_await container_.read(localStorageProvider).setPhoneNumber(phone_);
-    if (!self || hasClosed()) co_return;
     showSuccess(anchor(), l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
     closeDialog(true);
 }
@@ -122,11 +118,12 @@ void PhoneVerifyDialog::resend() {
 QCoro::Task<void> PhoneVerifyDialog::askAgain() {
     QPointer<PhoneVerifyDialog> self(this);
     setBusy(true);
-    ApiResult<ProfileUpdateResult> result = co_await container_.read(profileRepositoryProvider).update(phone_, userId_);
+    QCoro::Task<AccountWriteOutcome> asking = resendPhoneCode(container_, phone_, userId_);
+    const AccountWriteOutcome outcome = co_await std::move(asking);
     if (!self || hasClosed()) co_return;
     setBusy(false);
-    if (result.isFailure())
-        showError(anchor(), result.failure().message);
+    if (!outcome.succeeded())
+        showError(anchor(), outcome.failure->message);
     else
         showSuccess(anchor(), l10n::tr(u"Мы еще раз отправили вам SMS.", u"Sizga sms kod qayta yubordik."));
 }

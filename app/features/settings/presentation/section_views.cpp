@@ -5,9 +5,11 @@
 #include "features/settings/presentation/appearance_section.h"
 #include "features/settings/presentation/notification_settings_section.h"
 #include "features/settings/presentation/printer_section.h"
+#include "features/settings/presentation/profile_section.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
+#include "features/settings/presentation/sms_tariff_section.h"
 #include "features/settings/presentation/wallet_section.h"
 #include "features/settings/settings_strings.h"
 #include "shared/l10n/l10n.h"
@@ -74,9 +76,11 @@ QWidget* column(std::initializer_list<QWidget*> parts) {
 }  // namespace
 
 QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
-                         std::function<void(SettingsSection)> /*openSection*/) {
-    // The wallet brings its own frame, with its refresh action.
+                         std::function<void(SettingsSection)> openSection) {
+    // The wallet and the profile bring their own frames, with their refresh actions.
     if (section == SettingsSection::wallet) return new WalletSection(container);
+    if (section == SettingsSection::profile) return new ProfileSection(container, std::move(openSection));
+    if (section == SettingsSection::smsTariff) return new SmsTariffSection(container);
     QWidget* body = nullptr;
     QList<QWidget*> actions;
     bool scrollable = true;
