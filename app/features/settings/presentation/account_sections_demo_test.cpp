@@ -141,6 +141,21 @@ private slots:
         QVERIFY(ui.toasts().isEmpty());
     }
 
+    void darkPictures() {
+        AppTheme::apply(Brightness::Dark);
+        AccountDemoUi ui({1024, 640});
+        auto* devices = ui.section<DevicesSection>(SettingsSection::devices);
+        QVERIFY(ui.runUntil([&] { return !devices->tiles().isEmpty(); }));
+        ui.shot(u"account_devices_dark"_s);
+        ui.section<SecuritySection>(SettingsSection::security);
+        ui.shot(u"account_security_dark"_s);
+        auto* sidebar = ui.section<SidebarSection>(SettingsSection::sidebar);
+        QTest::mouseClick(sidebar->row(u"/suppliers"_s), Qt::LeftButton);
+        ui.shot(u"account_sidebar_dark"_s);
+        ui.section<SupportSection>(SettingsSection::support);
+        ui.shot(u"account_support_dark"_s);
+    }
+
     void pictures_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");

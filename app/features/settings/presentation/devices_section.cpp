@@ -221,6 +221,9 @@ DevicesSection::~DevicesSection() { subscriptions_.clear(); }
 
 void DevicesSection::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
+    // The icon is drawn once in the theme's error colour; a new theme draws it again.
+    if (event->type() == QEvent::PaletteChange)
+        logoutAll_->setIcon(glyphIcon(devicesGlyph::logout, AppColors::errorColor(), 18));
     QWidget::changeEvent(event);
 }
 

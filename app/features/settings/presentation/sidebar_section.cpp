@@ -95,6 +95,9 @@ QStringList SidebarSection::paths() const { return paths_; }
 
 void SidebarSection::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
+    // The icon is drawn once in the theme's primary colour; a new theme draws it again.
+    if (event->type() == QEvent::PaletteChange)
+        showAll_->setIcon(glyphIcon(icons::visibility, AppColors::primaryColor(), 18));
     QWidget::changeEvent(event);
 }
 
