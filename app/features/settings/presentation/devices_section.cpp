@@ -53,11 +53,11 @@ QFrame* devicesDivider(QWidget* parent) {
     return line;
 }
 
-QString lowerPlatform(const std::optional<QString>& platform) { return platform ? platform->toLower() : QString(); }
+QString devicesLowerPlatform(const std::optional<QString>& platform) { return platform ? platform->toLower() : QString(); }
 
-QString doneText() { return l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."); }
+QString devicesDoneText() { return l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."); }
 
-QString failureText(const ApiFailure& f) { return f.message.isEmpty() ? ss(u"something_went_wrong"_s) : f.message; }
+QString devicesFailureText(const ApiFailure& f) { return f.message.isEmpty() ? ss(u"something_went_wrong"_s) : f.message; }
 
 // The platform's glyph on a circle of the primary colour at 10 %.
 class PlatformBadge final : public QWidget {
@@ -81,7 +81,7 @@ private:
     char16_t glyph_;
 };
 
-QString presentText(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : QString(); }
+QString devicesPresentText(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : QString(); }
 
 // One session: the platform badge, the device's name (and the current pill), the line of
 // platform, address and times, and the delete button unless it is this program's session.
@@ -96,8 +96,8 @@ QWidget* deviceTile(const DeviceSession& s, const QDateTime& now, std::function<
     text->setSpacing(3);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    QString title = presentText(s.deviceName);
-    if (title.isEmpty()) title = presentText(s.name);
+    QString title = devicesPresentText(s.deviceName);
+    if (title.isEmpty()) title = devicesPresentText(s.name);
     if (title.isEmpty()) title = u"Unknown Device"_s;
     auto* titleLabel = new ElidedLabel(tile);
     titleLabel->setObjectName(u"deviceTitle"_s);
@@ -149,7 +149,7 @@ QString agoText(const std::optional<QDateTime>& lastUsed, const QDateTime& now) 
 }
 
 QString platformLabel(const std::optional<QString>& platform) {
-    const QString p = lowerPlatform(platform);
+    const QString p = devicesLowerPlatform(platform);
     if (p == u"ios") return u"iOS"_s;
     if (p == u"android") return u"Android"_s;
     if (p == u"web") return u"Web"_s;
@@ -158,7 +158,7 @@ QString platformLabel(const std::optional<QString>& platform) {
 }
 
 char16_t platformGlyph(const std::optional<QString>& platform) {
-    const QString p = lowerPlatform(platform);
+    const QString p = devicesLowerPlatform(platform);
     if (p == u"ios") return devicesGlyph::iphone;
     if (p == u"android") return devicesGlyph::android;
     if (p == u"web") return devicesGlyph::globe;
@@ -287,10 +287,10 @@ QCoro::Task<void> DevicesSection::deleteOne(DeviceSession session) {
     ApiResult<Unit> result = co_await withLoading(this, repository.deleteSession(*session.id));
     if (!self) co_return;
     if (result.isFailure()) {
-        showError(this, failureText(result.failure()));
+        showError(this, devicesFailureText(result.failure()));
         co_return;
     }
-    showSuccess(this, doneText());
+    showSuccess(this, devicesDoneText());
     reload();
 }
 
@@ -306,10 +306,10 @@ QCoro::Task<void> DevicesSection::deleteAll() {
     ApiResult<Unit> result = co_await withLoading(this, repository.deleteAllSessions());
     if (!self) co_return;
     if (result.isFailure()) {
-        showError(this, failureText(result.failure()));
+        showError(this, devicesFailureText(result.failure()));
         co_return;
     }
-    showSuccess(this, doneText());
+    showSuccess(this, devicesDoneText());
     reload();
 }
 
