@@ -53,11 +53,15 @@ QFrame* devicesDivider(QWidget* parent) {
     return line;
 }
 
-QString devicesLowerPlatform(const std::optional<QString>& platform) { return platform ? platform->toLower() : QString(); }
+QString devicesLowerPlatform(const std::optional<QString>& platform) {
+    return platform ? platform->toLower() : QString();
+}
 
 QString devicesDoneText() { return l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."); }
 
-QString devicesFailureText(const ApiFailure& f) { return f.message.isEmpty() ? ss(u"something_went_wrong"_s) : f.message; }
+QString devicesFailureText(const ApiFailure& f) {
+    return f.message.isEmpty() ? ss(u"something_went_wrong"_s) : f.message;
+}
 
 // The platform's glyph on a circle of the primary colour at 10 %.
 class PlatformBadge final : public QWidget {
