@@ -56,7 +56,9 @@ printer_port=${BEXLORA_DEMO_PRINTER_PORT:-$((port + 1000))}
 build=${BEXLORA_BUILD_DIR:-build-demo}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DBEXLORA_PROD_URL= -DBEXLORA_BACKUP_URL= -DBEXLORA_DEV_URL="http://127.0.0.1:8765/" \
-  -DBEXLORA_OWNER_BOT_USERNAME=bexlora_demo_bot >/dev/null
+  -DBEXLORA_OWNER_BOT_USERNAME=bexlora_demo_bot -DBEXLORA_SUPPORT_BOT_USERNAME=bexlora_demo_support_bot \
+  -DBEXLORA_SUPPORT_GROUP_LINK=https://t.me/bexlora_demo_group -DBEXLORA_SUPPORT_CHANNEL=bexlora_demo \
+  -DBEXLORA_SUPPORT_INSTAGRAM=bexlora.demo -DBEXLORA_SUPPORT_PHONE=+998901112233 >/dev/null
 cmake --build "$build" --target bexlora-devserver bexlora -j "$jobs"
 
 demo=$PWD/$build/demo-home

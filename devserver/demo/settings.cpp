@@ -193,8 +193,8 @@ void installDemoSettings(DemoKit& kit) {
 
     kit.open("POST", u"api/mobile/version"_s, [](DemoWorld&, const Request& r) {
         const QString version = demoField(r.json(), "version");
-        return Reply::json(
-            200, Json{{"back_version", "1.4.55"}, {"update_needed", version != u"1.4.55"}, {"message", nullptr}});
+        return Reply::json(200,
+                           Json{{"back_version", 2.3}, {"update_needed", version != u"1.4.55"}, {"message", nullptr}});
     });
 
     kit.signedIn("POST", u"api/mobile/users/send-ivite-link"_s, [](DemoWorld&, const Request& r, qint64) {

@@ -1,15 +1,17 @@
 #include "features/settings/presentation/section_views.h"
 
-#include "core/update/update_widgets.h"
-#include "features/app_lock/app_lock_feature.h"
 #include "features/settings/presentation/appearance_section.h"
+#include "features/settings/presentation/devices_section.h"
 #include "features/settings/presentation/notification_settings_section.h"
 #include "features/settings/presentation/printer_section.h"
 #include "features/settings/presentation/profile_section.h"
 #include "features/settings/presentation/section_scaffold.h"
+#include "features/settings/presentation/security_section.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
 #include "features/settings/presentation/sms_tariff_section.h"
+#include "features/settings/presentation/sidebar_section.h"
+#include "features/settings/presentation/support_section.h"
 #include "features/settings/presentation/wallet_section.h"
 #include "features/settings/settings_strings.h"
 #include "shared/l10n/l10n.h"
@@ -81,13 +83,15 @@ QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
     if (section == SettingsSection::wallet) return new WalletSection(container);
     if (section == SettingsSection::profile) return new ProfileSection(container, std::move(openSection));
     if (section == SettingsSection::smsTariff) return new SmsTariffSection(container);
+    if (section == SettingsSection::devices) return new DevicesSection(container);
+    if (section == SettingsSection::security) return new SecuritySection(container);
+    if (section == SettingsSection::support) return new SupportSection(container);
+    if (section == SettingsSection::sidebar) return new SidebarSection(container);
     QWidget* body = nullptr;
     QList<QWidget*> actions;
     bool scrollable = true;
     switch (section) {
     case SettingsSection::keyboard: body = new VirtualKeyboardSettingsPanel(container); break;
-    case SettingsSection::security: body = new AppLockSettingsSection(container); break;
-    case SettingsSection::support: body = new UpdateSettingsCard(container); break;
     case SettingsSection::appearance: body = new AppearanceSection(container); break;
     case SettingsSection::printer:
         body = new PrinterSection(container);

@@ -1,6 +1,6 @@
 #pragma once
 // The view of each settings section, and its menu label. Sections whose own views come later
-// show a hint in their frame; the app lock and update cards stand where their sections will be.
+// show a hint in their frame.
 #include "features/settings/settings_routes.h"
 
 #include <QtCore/QString>

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(wrong->failure().statusCode, 422);
         QCOMPARE(wrong->failure().message, u"Eski parol noto'g'ri"_s);
 
-        QCOMPARE(ui.rig.run(repo.getAppVersion())->data().backVersion, std::optional<QString>(u"1.4.55"_s));
+        QCOMPARE(ui.rig.run(repo.getAppVersion())->data().backVersion, std::optional<QString>(u"2.3"_s));
         QVERIFY(!ui.rig.run(repo.getAppVersion())->data().updateNeeded);
 
         QVERIFY(ui.rig.run(repo.sendInviteLink(u"901234567"_s))->data());

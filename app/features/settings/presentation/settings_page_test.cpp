@@ -154,7 +154,9 @@ private slots:
     void languageChangeRetitles() {
         UiRig ui;
         ui.open(SettingsSection::devices);
-        auto* scaffold = qobject_cast<SectionScaffold*>(ui.page->sectionView());
+        // The section keeps its frame inside its own view.
+        auto* scaffold = ui.page->sectionView()->findChild<SectionScaffold*>();
+        QVERIFY(scaffold);
         QCOMPARE(scaffold->titleLabel()->text(), u"Qurilmalar"_s);
         l10n::setLanguage(u"ru");
         ui.settle();
