@@ -32,6 +32,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include "shared/models/json_io.h"
 
@@ -135,6 +137,7 @@ private slots:
         QTest::mouseClick(s->linkedCard()->botButton(), Qt::LeftButton);
         QVERIFY(ui.runUntil([&] { return s->linkedCard()->botButton()->text() == u"Ochish"_s; }));
         QVERIFY(ui.opened.value(0).contains(u"bexlora_demo_bot"_s));
+        if (auto* scroll = s->findChild<QScrollArea*>()) scroll->verticalScrollBar()->setValue(0);
         ui.shot(u"profile_owner_after"_s);
         l10n::setLanguage(u"ru");
         ui.settle();

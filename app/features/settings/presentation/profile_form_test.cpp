@@ -335,6 +335,33 @@ private slots:
         QVERIFY(rig.ui.runUntil([&] { return rig.ui.rig.service.count("GET", infoRoute) > infos; }));
     }
 
+    void refreshReloadsTheBalancesToo() {
+        FormRig rig;
+        const QString walletRoute = u"api/mobile/users/wallet-balance-history"_s;
+        const QString totalRoute = u"api/mobile/users/balance-summary"_s;
+        const int wallets = rig.ui.rig.service.count("GET", walletRoute);
+        const int infos = rig.ui.rig.service.count("GET", infoRoute);
+        const int totals = rig.ui.rig.service.count("GET", totalRoute);
+        QTest::mouseClick(rig.section->refreshButton(), Qt::LeftButton);
+        QVERIFY(rig.ui.runUntil([&] {
+            return rig.ui.rig.service.count("GET", walletRoute) > wallets &&
+                   rig.ui.rig.service.count("GET", infoRoute) > infos &&
+                   rig.ui.rig.service.count("GET", totalRoute) > totals;
+        }));
+    }
+
+    // A new language keeps what was typed.
+    void languageChangeKeepsTheTyping() {
+        FormRig rig;
+        rig.retype(rig.form()->nameField(), u"Yozilgan"_s);
+        rig.retype(rig.form()->phoneField(), u"931112233"_s);
+        l10n::setLanguage(u"uz");
+        rig.ui.settle();
+        QCOMPARE(rig.form()->nameField()->text(), u"Yozilgan"_s);
+        QCOMPARE(rig.form()->saveButton()->text(), u"Saqlash · Tasdiqlash"_s);
+        QCOMPARE(rig.section->accountCard()->rolePill()->label(), u"Yaratuvchi"_s);
+    }
+
     // A reload that changes the phone builds a fresh form; one that changes nothing of it keeps
     // what was typed.
     void formFollowsItsKey() {
