@@ -190,6 +190,13 @@ private slots:
         QStringList problems = testkit::textFitProblems(page);
         QVERIFY(withMenu(road.window->window.get(), menu)
                     .save(testkit::screenshotDir() + u"/products_export_menu_"_s + name + u".png"_s));
+        // A click on the button closes its open menu, and it stays closed.
+        QAbstractButton* exportButton = page->exportButton()->button();
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        road.settle();
+        QVERIFY(!menu->isVisible());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
         // The workbook: the first entry.
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
@@ -205,6 +212,10 @@ private slots:
         QCOMPARE(road.files->opened.size(), 1);
         QCOMPARE(road.window->toasts(), QStringList{ru ? u"Файл сохранён"_s : u"Fayl saqlandi"_s});
 
+        // Kept beside the pictures for review.
+        const QString kept = testkit::screenshotDir() + u"/products_export_"_s + name + u".xlsx"_s;
+        QFile::remove(kept);
+        QVERIFY(QFile::copy(road.files->opened.first(), kept));
         const Json rows = sheetRows(road.files->opened.first());
         QVERIFY2(rows.is_array() && rows.size() > 5, rows.dump().c_str());
         const QString word = ru ? u"Товары"_s : u"Mahsulotlar"_s;
