@@ -22,6 +22,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
@@ -29,6 +30,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <map>
 
@@ -166,6 +169,30 @@ private slots:
         QVERIFY(folderChip);
         QTest::mouseClick(folderChip, Qt::LeftButton);
         road.settle();
+        // The strip of folders keeps its start in sight: "all" is not cut off.
+        auto* strip = page->folderBar()->findChild<QScrollArea*>();
+        QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+        // Where the folders run past the edge, the wheel brings the last one into sight.
+        if (strip->horizontalScrollBar()->maximum() > 0) {
+            QWidget* last = page->folderBar()->chips().last();
+            const auto turn = [strip](int notches) {
+                for (int n = 0; n < std::abs(notches); ++n) {
+                    const QPointF at = strip->viewport()->rect().center();
+                    QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), {}, {0, notches < 0 ? -120 : 120},
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(strip->viewport(), &wheel);
+                }
+            };
+            turn(-10);
+            QCOMPARE(strip->horizontalScrollBar()->value(), strip->horizontalScrollBar()->maximum());
+            QVERIFY(strip->viewport()->rect().contains(
+                last->geometry().translated(-strip->horizontalScrollBar()->value(), 0)));
+            turn(10);
+            QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+        } else {
+            // The small window's Uzbek folders run past the edge: that row walks the wheel.
+            QVERIFY(window.width() > 1024 || ru);
+        }
         QLineEdit* search = page->searchField();
         search->setFocus();
         QTest::keyClicks(search, u"choy"_s);
