@@ -18,12 +18,16 @@
 #include "shared/widgets/text_field.h"
 #include "theme/icons.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -306,6 +310,28 @@ private:
     Subscriptions subs_;
 };
 
+// A mouse wheel turns only up and down, and the strip of folders has no scroll bar: the turn
+// moves the strip sideways, so that folders past its edge can be reached with the mouse.
+class SidewaysWheel : public QObject {
+public:
+    SidewaysWheel(QScrollBar* bar, QObject* parent) : QObject(parent), bar_(bar) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            const QPoint turn = static_cast<QWheelEvent*>(event)->angleDelta();
+            if (turn.x() == 0 && turn.y() != 0 && bar_->maximum() > 0) {
+                bar_->setValue(bar_->value() - turn.y());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollBar* bar_;
+};
+
 }  // namespace
 
 void showProductFolderManageDialog(ProviderContainer& container, QWidget* context) {
@@ -368,6 +394,7 @@ ProductFolderBar::ProductFolderBar(ProviderContainer& container, QWidget* parent
     line_->setSpacing(8);
     line_->addStretch(1);
     scroll->setWidget(strip);
+    scroll->viewport()->installEventFilter(new SidewaysWheel(scroll->horizontalScrollBar(), scroll));
     row->addWidget(scroll, 1);
     settings_ = iconButton(icons::tune, u"folderSettings"_s, this);
     row->addWidget(settings_);
@@ -375,7 +402,10 @@ ProductFolderBar::ProductFolderBar(ProviderContainer& container, QWidget* parent
 }
 
 void ProductFolderBar::setFolders(const QList<ProductFolder>& folders, std::optional<qint64> selected, bool mayManage) {
-    // A chip may be the sender of the click that led here.
+    // A chip may be the sender of the click that led here. A hidden chip with the focus would
+    // hand it on to the next one, and the strip would scroll to that one, cutting off the first.
+    const bool hadFocus = std::any_of(chips_.begin(), chips_.end(), [](AppButton* c) { return c->hasFocus(); });
+    if (hadFocus) setFocus(Qt::OtherFocusReason);
     for (AppButton* chip : chips_) {
         chip->hide();
         line_->removeWidget(chip);
@@ -403,4 +433,7 @@ void ProductFolderBar::setFolders(const QList<ProductFolder>& folders, std::opti
     add(l10n::uzRu(u"Barchasi", u"Все"), !selected, std::nullopt);
     for (const ProductFolder& f : folders)
         add(format::displayText(f.name) + u" · "_s + QString::number(f.productsCount), selected == f.id, f.id);
+    if (hadFocus)
+        for (AppButton* chip : chips_)
+            if (chip->isChecked()) chip->setFocus(Qt::OtherFocusReason);
 }

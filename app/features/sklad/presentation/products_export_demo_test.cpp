@@ -22,6 +22,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
@@ -29,6 +30,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <map>
 
@@ -166,6 +169,30 @@ private slots:
         QVERIFY(folderChip);
         QTest::mouseClick(folderChip, Qt::LeftButton);
         road.settle();
+        // The strip of folders keeps its start in sight: "all" is not cut off.
+        auto* strip = page->folderBar()->findChild<QScrollArea*>();
+        QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+        // Where the folders run past the edge, the wheel brings the last one into sight.
+        if (strip->horizontalScrollBar()->maximum() > 0) {
+            QWidget* last = page->folderBar()->chips().last();
+            const auto turn = [strip](int notches) {
+                for (int n = 0; n < std::abs(notches); ++n) {
+                    const QPointF at = strip->viewport()->rect().center();
+                    QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), {}, {0, notches < 0 ? -120 : 120},
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(strip->viewport(), &wheel);
+                }
+            };
+            turn(-10);
+            QCOMPARE(strip->horizontalScrollBar()->value(), strip->horizontalScrollBar()->maximum());
+            QVERIFY(strip->viewport()->rect().contains(
+                last->geometry().translated(-strip->horizontalScrollBar()->value(), 0)));
+            turn(10);
+            QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+        } else {
+            // The small window's Uzbek folders run past the edge: that row walks the wheel.
+            QVERIFY(window.width() > 1024 || ru);
+        }
         QLineEdit* search = page->searchField();
         search->setFocus();
         QTest::keyClicks(search, u"choy"_s);
@@ -190,6 +217,13 @@ private slots:
         QStringList problems = testkit::textFitProblems(page);
         QVERIFY(withMenu(road.window->window.get(), menu)
                     .save(testkit::screenshotDir() + u"/products_export_menu_"_s + name + u".png"_s));
+        // A click on the button closes its open menu, and it stays closed.
+        QAbstractButton* exportButton = page->exportButton()->button();
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        road.settle();
+        QVERIFY(!menu->isVisible());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
         // The workbook: the first entry.
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
@@ -205,6 +239,10 @@ private slots:
         QCOMPARE(road.files->opened.size(), 1);
         QCOMPARE(road.window->toasts(), QStringList{ru ? u"Файл сохранён"_s : u"Fayl saqlandi"_s});
 
+        // Kept beside the pictures for review.
+        const QString kept = testkit::screenshotDir() + u"/products_export_"_s + name + u".xlsx"_s;
+        QFile::remove(kept);
+        QVERIFY(QFile::copy(road.files->opened.first(), kept));
         const Json rows = sheetRows(road.files->opened.first());
         QVERIFY2(rows.is_array() && rows.size() > 5, rows.dump().c_str());
         const QString word = ru ? u"Товары"_s : u"Mahsulotlar"_s;
