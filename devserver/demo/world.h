@@ -60,6 +60,7 @@ struct DemoUser {
     QString email;
     QString password;
     bool acceptedTerms = false;
+    QString referralCode;  // the user's own, once created; empty: none
 };
 
 // A sign-up that waits for its one-time code.

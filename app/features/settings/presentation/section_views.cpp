@@ -3,11 +3,14 @@
 #include "core/update/update_widgets.h"
 #include "features/app_lock/app_lock_feature.h"
 #include "features/settings/presentation/appearance_section.h"
+#include "features/settings/presentation/history_sections.h"
 #include "features/settings/presentation/notification_settings_section.h"
 #include "features/settings/presentation/printer_section.h"
+#include "features/settings/presentation/referral_section.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
+#include "features/settings/presentation/sms_history_section.h"
 #include "features/settings/presentation/wallet_section.h"
 #include "features/settings/settings_strings.h"
 #include "shared/l10n/l10n.h"
@@ -77,6 +80,9 @@ QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
                          std::function<void(SettingsSection)> /*openSection*/) {
     // The wallet brings its own frame, with its refresh action.
     if (section == SettingsSection::wallet) return new WalletSection(container);
+    if (section == SettingsSection::smsHistory) return new SmsHistorySection(container);
+    if (section == SettingsSection::referral) return new ReferralSection(container);
+    if (section == SettingsSection::balanceHistory) return new BalanceHistorySection(container);
     QWidget* body = nullptr;
     QList<QWidget*> actions;
     bool scrollable = true;
