@@ -428,7 +428,7 @@ void showReferralRewardChoiceDialog(QWidget* context, ProviderContainer& contain
     OverlayHost* host = OverlayHost::of(context);
     if (!host) return;
     auto* content = new RewardChoiceDialog(container, reward, std::move(chooser));
-    host->open(content, {.dismissible = true, .width = 528, .maxWidth = 600});
+    host->open(content, {.dismissible = true, .width = 540, .maxWidth = 600});
 }
 
 // ---- ReferralSection

@@ -108,7 +108,9 @@ void paintStatusPill(QPainter& p, const QRect& rect, const QString& label, const
     p.drawRoundedRect(r, radius, radius);
     p.setPen(color);
     p.setFont(statusPillFont());
-    p.drawText(rect, Qt::AlignCenter, label);
+    // Cut short, the label ends in an ellipsis rather than at the rim.
+    const QString shown = QFontMetrics(statusPillFont()).elidedText(label, Qt::ElideRight, rect.width() - 12);
+    p.drawText(rect, Qt::AlignCenter, shown);
     p.restore();
 }
 

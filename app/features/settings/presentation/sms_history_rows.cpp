@@ -65,6 +65,15 @@ QList<QRect> shrCellsOf(const QRect& inner, const QList<int>& flex) {
     return cells;
 }
 
+// "dd.MM.yyyy HH:mm" on one line, or the date above the time where the column is narrow.
+QStringList shrTimeLines(const QString& text, int width) {
+    const QFontMetrics fm(shrBodyFont());
+    if (fm.horizontalAdvance(text) <= width) return {text};
+    QStringList parts = text.split(u' ');
+    for (QString& part : parts) part = fm.elidedText(part, Qt::ElideRight, width);
+    return parts;
+}
+
 QStringList shrSentTextLines(const SentSms& sms, int width) {
     if (!sms.text || sms.text->isEmpty()) return {u"—"_s};
     return linesElided(*sms.text, theme::uiFont(13), width, 3);
@@ -171,7 +180,8 @@ QSize SentSmsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     const QFontMetrics small(shrSmallFont());
     const int recipient = body.lineSpacing() + int(sentRecipientDetails(s).size()) * small.lineSpacing();
     const int text = int(shrSentTextLines(s, cells[2].width()).size()) * QFontMetrics(theme::uiFont(13)).lineSpacing();
-    const int h = std::max({recipient, text, statusPillSize(u"X"_s).height(), body.height()});
+    const int time = int(shrTimeLines(sentTimeText(s), cells[0].width()).size()) * body.lineSpacing();
+    const int h = std::max({recipient, text, time, statusPillSize(u"X"_s).height(), body.height()});
     return {width, h + 2 * shrSentPad + 1};
 }
 
@@ -187,8 +197,7 @@ void SentSmsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QFontMetrics body(shrBodyFont());
     const QFontMetrics small(shrSmallFont());
 
-    shrDrawLines(*p, cells[0], inner.top(), {body.elidedText(sentTimeText(s), Qt::ElideRight, cells[0].width())},
-                 shrBodyFont(), shrMuted());
+    shrDrawLines(*p, cells[0], inner.top(), shrTimeLines(sentTimeText(s), cells[0].width()), shrBodyFont(), shrMuted());
 
     shrDrawLines(*p, cells[1], inner.top(), {body.elidedText(sentRecipientTitle(s), Qt::ElideRight, cells[1].width())},
                  shrBodyFont(QFont::Medium), ink);
@@ -198,10 +207,12 @@ void SentSmsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 
     shrDrawLines(*p, cells[2], inner.top(), shrSentTextLines(s, cells[2].width()), theme::uiFont(13), ink);
 
+    // The pill may use the gap before the next column: a long status still reads whole.
     const SentStatusLook look = sentStatusLook(s.status);
+    const QRect pillCell = cells[3].adjusted(0, 0, 12, 0);
     QSize pill = statusPillSize(look.label);
-    pill.setWidth(std::min(pill.width(), cells[3].width()));
-    paintStatusPill(*p, QRect(cells[3].topLeft(), pill), look.label, look.color);
+    pill.setWidth(std::min(pill.width(), pillCell.width()));
+    paintStatusPill(*p, QRect(pillCell.topLeft(), pill), look.label, look.color);
 
     shrDrawLines(*p, cells[4], inner.top(), {QString::number(s.smsLimitSpent.value_or(0))},
                  shrBodyFont(QFont::DemiBold), ink, Qt::AlignRight);
@@ -213,8 +224,15 @@ void SentSmsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 SmsOrderRowDelegate::SmsOrderRowDelegate(QAbstractItemView* view, SmsOrdersListModel* model)
     : QStyledItemDelegate(view), view_(view), model_(model) {}
 
-QSize SmsOrderRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return {shrViewWidth(view_), QFontMetrics(shrBodyFont()).height() + 2 * shrOrderPad + 1};
+QSize SmsOrderRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const int width = shrViewWidth(view_);
+    const int row = index.row();
+    int lines = 1;
+    if (row >= 0 && row < model_->rowCount()) {
+        const QList<QRect> cells = shrCellsOf(QRect(0, 0, width, 10), smsOrderFlexes);
+        lines = int(shrTimeLines(format::formatDateTime(model_->at(row).createdAt), cells[0].width()).size());
+    }
+    return {width, std::max(1, lines) * QFontMetrics(shrBodyFont()).lineSpacing() + 2 * shrOrderPad + 1};
 }
 
 void SmsOrderRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -227,8 +245,7 @@ void SmsOrderRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QList<QRect> cells = shrCellsOf(inner, smsOrderFlexes);
     const QColor ink = option.palette.color(QPalette::Text);
     const QFontMetrics body(shrBodyFont());
-    shrDrawLines(*p, cells[0], inner.top(),
-                 {body.elidedText(format::formatDateTime(o.createdAt), Qt::ElideRight, cells[0].width())},
+    shrDrawLines(*p, cells[0], inner.top(), shrTimeLines(format::formatDateTime(o.createdAt), cells[0].width()),
                  shrBodyFont(), shrMuted());
     shrDrawLines(*p, cells[1], inner.top(), {body.elidedText(smsOrderSourceText(o), Qt::ElideRight, cells[1].width())},
                  shrBodyFont(), ink);

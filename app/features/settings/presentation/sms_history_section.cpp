@@ -196,7 +196,7 @@ SmsHistorySection::SmsHistorySection(ProviderContainer& container, QWidget* pare
     boughtModel_ = new SmsOrdersListModel(boughtTable_);
     boughtTable_->list()->setModel(boughtModel_);
     boughtTable_->list()->setItemDelegate(new SmsOrderRowDelegate(boughtTable_->list(), boughtModel_));
-    boughtTable_->list()->setUniformItemSizes(true);
+    boughtTable_->list()->setUniformItemSizes(false);
     boughtTable_->errorView()->setOnRetry([this] { loadBought(bought_.page); });
     views_->addWidget(boughtTable_);
     tables->body()->addWidget(views_, 1);
