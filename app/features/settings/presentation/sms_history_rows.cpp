@@ -207,14 +207,18 @@ void SentSmsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 
     shrDrawLines(*p, cells[2], inner.top(), shrSentTextLines(s, cells[2].width()), theme::uiFont(13), ink);
 
-    // The pill may use the gap before the next column: a long status still reads whole.
+    // The SMS column holds a short number at its right: a long status may run into the room
+    // left of it and still read whole in a narrow window.
     const SentStatusLook look = sentStatusLook(s.status);
-    const QRect pillCell = cells[3].adjusted(0, 0, 12, 0);
+    const QString spent = QString::number(s.smsLimitSpent.value_or(0));
+    const int room = cells[4].right() - QFontMetrics(shrBodyFont(QFont::DemiBold)).horizontalAdvance(spent) - 12;
+    QRect pillCell = cells[3];
+    pillCell.setRight(std::max(cells[3].right(), room));
     QSize pill = statusPillSize(look.label);
     pill.setWidth(std::min(pill.width(), pillCell.width()));
     paintStatusPill(*p, QRect(pillCell.topLeft(), pill), look.label, look.color);
 
-    shrDrawLines(*p, cells[4], inner.top(), {QString::number(s.smsLimitSpent.value_or(0))},
+    shrDrawLines(*p, cells[4], inner.top(), {spent},
                  shrBodyFont(QFont::DemiBold), ink, Qt::AlignRight);
     p->restore();
 }
