@@ -153,6 +153,30 @@ private slots:
         QVERIFY(!s->codeField());
     }
 
+    // While the owner's status first loads, the code card holds a spinner; a failed table shows
+    // its error in that table only.
+    void loadingCodeAndFailedTable() {
+        RefRig rig(u"KOD123"_s);
+        rig.service().handle("GET", refStatusRoute, [&](const devserver::Request&) {
+            return devserver::Reply::json(200, Json{{"data", {{"owner", {{"owned_referal_code", "KOD123"}}}}}})
+                .after(500);
+        });
+        rig.service().reply("GET", u"api/mobile/users/invited-users"_s,
+                            devserver::Reply::json(500, Json{{"message", "Ro'yxat yuklanmadi"}}));
+        rig.ui.container().invalidate(capabilitiesProvider);
+        auto* s = rig.ui.host.setContent(new ReferralSection(rig.ui.container()));
+        QVERIFY(rig.ui.runUntil([&] { return rig.count("GET", refStatusRoute) > 0; }));
+        QVERIFY(s->showsCodeSpinner());
+        QVERIFY(!s->codeField() && !s->codeLabel());
+        rig.ui.rig.serviceClock.advance(600);
+        QVERIFY(rig.ui.runUntil([&] { return s->codeLabel() != nullptr; }));
+        QVERIFY(!s->showsCodeSpinner());
+        QCOMPARE(s->codeLabel()->text(), u"KOD123"_s);
+        QVERIFY(rig.ui.runUntil([&] { return s->tabs()->invitedTable()->body()->page() == AsyncStack::Page::Error; }));
+        QCOMPARE(s->tabs()->paidTable()->body()->page(), AsyncStack::Page::Content);
+        QCOMPARE(s->totalLabel()->text(), u"12 500 UZS"_s);
+    }
+
     void failedCreateKeepsText() {
         RefRig rig;
         rig.service().reply("POST", refCreateRoute,
