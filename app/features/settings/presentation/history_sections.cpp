@@ -39,7 +39,7 @@ const QList<int> hsBalanceFlexes{3, 2, 5, 3};
 CellRow balanceEntryRow(const BalanceEntry& entry) {
     // The sign follows the bonus test; the number is the amount's absolute value.
     const bool bonus = entry.isBonus();
-    const QColor tone = bonus ? QColor(0xFF17B26A) : AppColors::errorColor();
+    const QColor tone = bonus ? AppColors::positive() : AppColors::errorColor();
     RowCell time;
     time.text = format::formatDateTime(entry.createdAt);
     time.muted = true;
@@ -67,11 +67,7 @@ BalanceHistorySection::BalanceHistorySection(ProviderContainer& container, QWidg
     card->body()->setSpacing(0);
     header_ = makeTableHeaderRow({QString(), QString(), QString(), QString()}, hsBalanceFlexes, {3}, card);
     card->body()->addWidget(header_);
-    auto* line = new QFrame(card);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setProperty("role", u"divider"_s);
-    card->body()->addWidget(line);
+    card->body()->addWidget(tableDivider(card));
     body_ = new AsyncStack([this] { container_.invalidate(balanceHistoryProvider); }, 32, 3, card);
     content_ = new QStackedWidget(body_);
     empty_ = new EmptyHint(QString(), content_);

@@ -62,16 +62,6 @@ constexpr char16_t rsCelebrationGlyph = 0xea65;
 constexpr char16_t rsRadioOn = 0xe837;
 constexpr char16_t rsRadioOff = 0xe836;
 
-const QColor rsGreen(0xFF17B26A);
-
-QFrame* rsRule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setProperty("role", u"divider"_s);
-    return line;
-}
-
 void rsClearColumn(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         // Out of the tree at once, deleted later: the click that rebuilds may come from inside.
@@ -166,7 +156,7 @@ CellRow invitedUserRow(const InvitedUser& user, bool showStatus) {
         status.align = Qt::AlignRight;
         status.text = user.isRegistered ? l10n::tr(u"Зарегистрирован", u"Ro'yxatdan o'tgan")
                                         : l10n::tr(u"В ожидании", u"Kutilmoqda");
-        status.color = user.isRegistered ? rsGreen : AppColors::errorColor();
+        status.color = user.isRegistered ? AppColors::positive() : AppColors::errorColor();
         row.cells << status;
     }
     return row;
@@ -175,7 +165,7 @@ CellRow invitedUserRow(const InvitedUser& user, bool showStatus) {
 CellRow rewardHistoryRow(const ReferralReward& reward) {
     RowCell text;
     text.glyph = icons::wallet;
-    text.glyphColor = rsGreen;
+    text.glyphColor = AppColors::positive();
     text.maxLines = 2;
     text.text = ss(u"referral_reward_history_balance"_s,
                    {{u"name"_s, rewardFriendName(reward)},
@@ -197,7 +187,7 @@ UsersTable::UsersTable(ProviderContainer& container, const FutureProvider<Invite
     column->setSpacing(0);
     header_ = makeTableHeaderRow({QString(), QString(), QString()}, {4, 4, 2}, {2}, this);
     column->addWidget(header_);
-    column->addWidget(rsRule(this));
+    column->addWidget(tableDivider(this));
     body_ = new AsyncStack([this] { container_.invalidate(loader_); }, 32, 3, this);
     content_ = new QStackedWidget(body_);
     empty_ = new EmptyHint(QString(), content_);
@@ -246,7 +236,7 @@ InvitedTabs::InvitedTabs(ProviderContainer& container, QWidget* parent) : QWidge
     card->body()->setSpacing(0);
     tabs_ = new PageTabBar(u"referralTabBar"_s, card);
     card->body()->addWidget(tabs_);
-    card->body()->addWidget(rsRule(card));
+    card->body()->addWidget(tableDivider(card));
     pages_ = new QStackedWidget(card);
     invited_ = new UsersTable(container_, invitedUsersProvider, true, pages_);
     invited_->setObjectName(u"invitedUsersTable"_s);
@@ -642,7 +632,7 @@ void ReferralSection::showRewards() {
         noticesColumn_->addSpacing(12);
         auto* month =
             new NoticeBar(ss(u"referral_reward_this_month"_s, {{u"count"_s, QString::number(rewards->thisMonthCount)}}),
-                          rsGreen, rsCelebrationGlyph);
+                          AppColors::positive(), rsCelebrationGlyph);
         month->setObjectName(u"referralMonthNotice"_s);
         noticesColumn_->addWidget(month);
     }

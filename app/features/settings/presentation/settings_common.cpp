@@ -20,6 +20,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -90,6 +91,14 @@ TableHeaderRow* makeTableHeaderRow(const QStringList& labels, const QList<int>& 
 }
 
 // ---- StatusPill ----
+
+QWidget* tableDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setProperty("role", u"divider"_s);
+    return line;
+}
 
 QFont statusPillFont() { return theme::uiFont(12, QFont::DemiBold); }
 

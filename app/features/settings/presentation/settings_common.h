@@ -75,6 +75,9 @@ private:
     QColor color_;
 };
 
+// The 1 px divider under a table's head (the theme's divider role).
+QWidget* tableDivider(QWidget* parent);
+
 // The pill as list delegates paint it, in the pill's own font (12 px semi-bold).
 QFont statusPillFont();
 QSize statusPillSize(const QString& label);

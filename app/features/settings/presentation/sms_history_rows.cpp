@@ -29,10 +29,8 @@ constexpr int shrOrderPad = 12;
 
 // The standard palette's shades of those names.
 const QColor shrBlue(0xFF2196F3);
-const QColor shrOrange(0xFFFF9800);
 const QColor shrPurple(0xFF9C27B0);
 const QColor shrGrey(0xFF9E9E9E);
-const QColor shrGreen(0xFF17B26A);
 
 QFont shrBodyFont(QFont::Weight weight = QFont::Normal) { return theme::uiFont(14, weight); }
 QFont shrSmallFont() { return theme::uiFont(12); }
@@ -85,10 +83,10 @@ SentStatusLook sentStatusLook(const std::optional<QString>& status) {
     if (!status) return {l10n::tr(u"Ошибка", u"Xatolik"), shrGrey};
     const QString s = status->toLower();
     if (s == u"sent") return {l10n::tr(u"Отправлено", u"Jo'natildi"), shrBlue};
-    if (s == u"delivered") return {l10n::tr(u"Доставлено", u"Yetkazildi"), shrGreen};
+    if (s == u"delivered") return {l10n::tr(u"Доставлено", u"Yetkazildi"), AppColors::positive()};
     if (s == u"failed" || s == u"error") return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor()};
-    if (s == u"pending") return {ss(u"status_pending"_s), shrOrange};
-    if (s == u"waiting") return {l10n::tr(u"В ожидании", u"Kutilmoqda"), shrOrange};
+    if (s == u"pending") return {ss(u"status_pending"_s), AppColors::attention()};
+    if (s == u"waiting") return {l10n::tr(u"В ожидании", u"Kutilmoqda"), AppColors::attention()};
     if (s == u"scheduled") return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), shrPurple};
     return {s, shrGrey};
 }
@@ -123,7 +121,9 @@ QString smsOrderPriceText(const SmsOrder& order) {
     return format::formatMoney(double(order.price), u"UZS");
 }
 
-QColor smsOrderPriceColor(const SmsOrder& order, const QColor& ink) { return order.price == 0 ? shrGreen : ink; }
+QColor smsOrderPriceColor(const SmsOrder& order, const QColor& ink) {
+    return order.price == 0 ? AppColors::positive() : ink;
+}
 
 // ---- models
 
@@ -218,8 +218,7 @@ void SentSmsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     pill.setWidth(std::min(pill.width(), pillCell.width()));
     paintStatusPill(*p, QRect(pillCell.topLeft(), pill), look.label, look.color);
 
-    shrDrawLines(*p, cells[4], inner.top(), {spent},
-                 shrBodyFont(QFont::DemiBold), ink, Qt::AlignRight);
+    shrDrawLines(*p, cells[4], inner.top(), {spent}, shrBodyFont(QFont::DemiBold), ink, Qt::AlignRight);
     p->restore();
 }
 

@@ -42,14 +42,6 @@ namespace settings {
 namespace {
 constexpr int shsTooltipDelayMs = 400;
 
-QFrame* shsRule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setProperty("role", u"divider"_s);
-    return line;
-}
-
 QStringList shsSentHeads() {
     return {l10n::tr(u"Время", u"Sana"), l10n::tr(u"Получатель", u"Qabul qiluvchi"), l10n::tr(u"Текст", u"Matn"),
             l10n::tr(u"Статус", u"Holati"), u"SMS"_s};
@@ -71,7 +63,7 @@ SmsHistoryTable::SmsHistoryTable(const QList<int>& flexes, int rightAligned, QWi
     for (qsizetype i = 0; i < flexes.size(); ++i) blank << QString();
     header_ = makeTableHeaderRow(blank, flexes, {rightAligned}, this);
     column->addWidget(header_);
-    column->addWidget(shsRule(this));
+    column->addWidget(tableDivider(this));
 
     stack_ = new QStackedWidget(this);
     error_ = new ErrorView(QString(), {}, stack_);
@@ -179,7 +171,7 @@ SmsHistorySection::SmsHistorySection(ProviderContainer& container, QWidget* pare
     tabs_->addTab(QString());
     tabs_->addTab(QString());
     tables->body()->addWidget(tabs_);
-    tables->body()->addWidget(shsRule(tables));
+    tables->body()->addWidget(tableDivider(tables));
     views_ = new QStackedWidget(tables);
     sentTable_ = new SmsHistoryTable(sentSmsFlexes, 4, views_);
     sentTable_->setObjectName(u"smsSentTable"_s);
