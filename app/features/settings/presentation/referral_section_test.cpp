@@ -117,6 +117,17 @@ private slots:
         QCOMPARE(tabs->paidTable()->body()->page(), AsyncStack::Page::Content);
         QCOMPARE(tabs->paidTable()->emptyHint()->text(), u"Никто не оформил подписку по вашему реферальному коду."_s);
         QAbstractItemModelTester tester(invited, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        QTest::mouseClick(s->helpButton(), Qt::LeftButton);
+        rig.ui.settle();
+        QVERIFY(rig.ui.dialog());
+        auto* text = rig.ui.dialog()->content()->findChild<QLabel*>(u"referralExplanationText"_s);
+        QVERIFY(text && text->text().startsWith(u"Создайте свой собственный реферальный код.\n\nМы переведем"_s));
+        QTest::mouseClick(rig.ui.dialog()->content()->findChild<AppButton*>(u"referralExplanationOk"_s),
+                          Qt::LeftButton);
+        rig.ui.settle();
+        QVERIFY(!rig.ui.dialog());
+
         InvitedUser named{u"Ali"_s, std::nullopt, true};
         const CellRow paidRow = invitedUserRow(named, false);
         QCOMPARE(paidRow.cells.size(), 2);
