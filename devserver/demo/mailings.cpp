@@ -388,19 +388,21 @@ void installDemoMailings(DemoKit& kit) {
                    return Reply::json(200, Json{{"has_valid_phone", !shop.phone.isEmpty()}});
                });
     kit.inShop("GET", u"api/mobile/shops/{shopId}/owner-status"_s,
-               [book, now](DemoWorld&, DemoShop& shop, const Request&, qint64) {
+               [book, now](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
                    const int spent = mailSmsSpent(*book, shop.id, now());
                    // A shop opened in the demo has no SMS package and an empty wallet yet.
                    const bool seeded = shop.id == demoOwnedShopId || shop.id == demoServedShopId;
+                   const qint64 ownerId = shop.id == demoOwnedShopId ? demoUserId : qint64(2);
+                   Json owner{{"id", ownerId}, {"wallet_balance", seeded ? "125000.00" : "0.00"}};
+                   if (const QString code = w.users.value(ownerId).referralCode; !code.isEmpty())
+                       owner["owned_referal_code"] = code.toStdString();
                    return Reply::json(
                        200, Json{{"data",
                                   {{"sms_count", seeded ? demoSmsCredits : 0},
                                    {"used_sms", spent},
                                    {"voice_call_count", demoVoiceCalls},
                                    {"used_voice_calls", demoVoiceCallsUsed + book->usedVoiceCalls.value(shop.id)},
-                                   {"owner",
-                                    {{"id", shop.id == demoOwnedShopId ? demoUserId : qint64(2)},
-                                     {"wallet_balance", seeded ? "125000.00" : "0.00"}}},
+                                   {"owner", owner},
                                    {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
                });
 

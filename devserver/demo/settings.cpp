@@ -107,6 +107,7 @@ qint64 balanceOf(const UserAccount& a) {
 
 void installDemoSettings(DemoKit& kit) {
     auto book = std::make_shared<AccountBook>();
+    installDemoSmsHistory(kit);
 
     kit.signedIn("GET", u"api/mobile/user-settings"_s,
                  [book, parts = kit.userSettingsParts()](DemoWorld&, const Request& r, qint64 user) {
@@ -207,13 +208,15 @@ void installDemoSettings(DemoKit& kit) {
                  [](DemoWorld&, const Request&, qint64) { return Reply::json(200, invitedUsersJson(false)); });
     kit.signedIn("GET", u"api/mobile/users/paid-invited-users"_s,
                  [](DemoWorld&, const Request&, qint64) { return Reply::json(200, invitedUsersJson(true)); });
-    kit.signedIn("POST", u"api/mobile/users/create-referal"_s, [book](DemoWorld&, const Request& r, qint64 user) {
+    kit.signedIn("POST", u"api/mobile/users/create-referal"_s, [book](DemoWorld& w, const Request& r, qint64 user) {
         static const QRegularExpression code(u"^[A-Za-z0-9]{4,16}$"_s);
         const QString c = demoField(r.json(), "referal_code");
         if (!code.match(c).hasMatch())
             return demoInvalid(r, "referal_code", "Код должен быть из 4–16 латинских букв и цифр",
                                "Kod 4–16 ta lotin harfi va raqamdan iborat bo'lsin");
         book->of(user).referralCode = c;
+        // The owner's status carries it from now on.
+        w.users[user].referralCode = c;
         return Reply::json(200, Json{{"success", true},
                                      {"message", demoText(r, "Код создан", "Kod yaratildi")},
                                      {"referal_code", c.toStdString()}});
@@ -236,7 +239,7 @@ void installDemoSettings(DemoKit& kit) {
                 entries.push_back({{"id", 3},
                                    {"amount", r.amount},
                                    {"type", "in"},
-                                   {"description", "Mukofot balansga"},
+                                   {"description", "Mukofot balansga (bonus)"},
                                    {"created_at", "2026-03-01T09:00:00Z"}});
         return Reply::json(200, Json{{"total_balance", balanceOf(a)}, {"invited_count", entries}});
     });

@@ -14,5 +14,7 @@ inline constexpr qint64 demoCurrentSessionId = 301;  // the device the demo runs
 inline constexpr qint64 demoPendingRewardId = 71;
 
 void installDemoSettings(DemoKit& kit);
+// The account's SMS history: sent SMS, SMS packages obtained, SMS used per period.
+void installDemoSmsHistory(DemoKit& kit);
 
 }  // namespace devserver

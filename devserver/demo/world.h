@@ -65,6 +65,7 @@ struct DemoUser {
     bool phoneVerified = true;
     QString pendingPhone;  // a new number waiting for its code
     bool telegramConnected = false;
+    QString referralCode;  // the user's own, once created; empty: none
 };
 
 // A sign-up that waits for its one-time code.

@@ -104,6 +104,13 @@ const FutureProvider<qint64> referralTotalProvider(AutoDispose, [](Ref ref) -> Q
     co_return history.data().total;
 });
 
+const FutureProviderFamily<SmsUsageSummary, QString> smsUsageSummaryProvider(
+    AutoDispose, [](Ref ref, QString period) -> QCoro::Task<ApiResult<SmsUsageSummary>> {
+        ProfileRepository& repository = ref.read(profileRepositoryProvider);
+        QCoro::Task<ApiResult<SmsUsageSummary>> loading = repository.getMySmsUsageSummary(period);
+        co_return co_await std::move(loading);
+    });
+
 const FutureProvider<QList<SmsTariff>> smsTariffsProvider(AutoDispose,
                                                           [](Ref ref) -> QCoro::Task<ApiResult<QList<SmsTariff>>> {
                                                               ProfileRepository& repository =

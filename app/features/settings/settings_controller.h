@@ -37,6 +37,9 @@ extern const FutureProvider<ReferralRewards> referralRewardsProvider;
 // The balance summary; when it fails, the balance history's total.
 extern const FutureProvider<qint64> referralTotalProvider;
 
+// Keyed by a summary period's wire value; the SMS history invalidates all keys at once.
+extern const FutureProviderFamily<SmsUsageSummary, QString> smsUsageSummaryProvider;
+
 extern const FutureProvider<QList<SmsTariff>> smsTariffsProvider;
 // The first page; the empty history when signed out, without a request.
 extern const FutureProvider<WalletHistory> walletHistoryProvider;

@@ -328,6 +328,62 @@ std::optional<QString> textForm(const Json* v) {
 
 }  // namespace wire
 
+// ---- SMS history ----
+
+SmsUsageSummary SmsUsageSummary::fromJson(const Json& body) {
+    const Json& data = objectAt(body, "data");
+    const Json& from = find(data, "period") ? data : objectAt(data, "current_month");
+    (void)tolerantInt(from, "total_jobs");
+    (void)text(from, "period");
+    return SmsUsageSummary{tolerantInt(from, "total_sms").value_or(0)};
+}
+
+SmsOrder SmsOrder::fromJson(const Json& o) {
+    (void)tolerantInt(o, "id");
+    SmsOrder order;
+    order.price = tolerantInt(o, "price").value_or(0);
+    order.smsCount = tolerantInt(o, "sms_count").value_or(0);
+    order.createdAt = date(o, "created_at");
+    order.source = wire::textForm(find(o, "source"));
+    order.tariffName = wire::textForm(find(o, "tariff_name"));
+    return order;
+}
+
+SmsPurchasesPage SmsPurchasesPage::fromJson(const Json& body) {
+    requireObject(body);
+    SmsPurchasesPage page;
+    page.orders = objectsOf<SmsOrder>(body, "sms_orders");
+    page.totalSms = tolerantInt(body, "total_sms").value_or(0);
+    page.lastPage = tolerantInt(objectAt(body, "pagination"), "last_page").value_or(1);
+    return page;
+}
+
+SentSms SentSms::fromJson(const Json& o) {
+    (void)tolerantInt(o, "id");
+    (void)date(o, "delivered_at");
+    SentSms s;
+    s.text = settings::text(o, "text");
+    s.phoneNumber = settings::text(o, "phone_number");
+    s.status = settings::text(o, "status");
+    s.sentAt = date(o, "sent_at");
+    s.shopName = settings::text(o, "shop_name");
+    s.clientName = settings::text(o, "client_name");
+    s.smsLimitSpent = tolerantInt(o, "sms_limit_spent");
+    s.createdAt = date(o, "created_at");
+    return s;
+}
+
+SentSmsPage SentSmsPage::fromJson(const Json& body) {
+    requireObject(body);
+    SentSmsPage page;
+    page.items = objectsOf<SentSms>(body, "data");
+    const Json& pagination = objectAt(body, "pagination");
+    (void)tolerantInt(pagination, "current_page");
+    (void)tolerantInt(pagination, "total");
+    page.lastPage = tolerantInt(pagination, "last_page").value_or(1);
+    return page;
+}
+
 SmsTariff SmsTariff::fromJson(const Json& o) {
     return SmsTariff{tolerantInt(o, "id").value_or(0), text(o, "name"), tolerantInt(o, "price").value_or(0),
                      tolerantInt(o, "sms_count").value_or(0)};

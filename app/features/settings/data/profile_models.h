@@ -165,6 +165,60 @@ qint64 referralTotalFromJson(const Json& body);
 // The "message" of an object answer.
 std::optional<QString> inviteMessageFromJson(const Json& body);
 
+// ---- SMS history ----
+
+// The SMS used in a period: from "data", or from "data"."current_month" when "data" names no period.
+struct SmsUsageSummary {
+    qint64 totalSms = 0;
+
+    static SmsUsageSummary fromJson(const Json& body);
+    bool operator==(const SmsUsageSummary&) const = default;
+};
+
+// One SMS package the user obtained.
+struct SmsOrder {
+    qint64 price = 0;  // UZS; 0 for a free one
+    qint64 smsCount = 0;
+    std::optional<QDateTime> createdAt;
+    std::optional<QString> source;  // "included", "combo", anything else a package alone
+    std::optional<QString> tariffName;
+
+    static SmsOrder fromJson(const Json& o);
+    bool operator==(const SmsOrder&) const = default;
+};
+
+struct SmsPurchasesPage {
+    QList<SmsOrder> orders;
+    qint64 totalSms = 0;
+    qint64 lastPage = 1;  // "last_page" inside "pagination"
+
+    static SmsPurchasesPage fromJson(const Json& body);
+    bool operator==(const SmsPurchasesPage&) const = default;
+};
+
+// One SMS the service sent for the user.
+struct SentSms {
+    std::optional<QString> text;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> status;
+    std::optional<QDateTime> sentAt;
+    std::optional<QString> shopName;
+    std::optional<QString> clientName;
+    std::optional<qint64> smsLimitSpent;  // the SMS charged for it
+    std::optional<QDateTime> createdAt;
+
+    static SentSms fromJson(const Json& o);
+    bool operator==(const SentSms&) const = default;
+};
+
+struct SentSmsPage {
+    QList<SentSms> items;
+    qint64 lastPage = 1;  // "last_page" inside "pagination"
+
+    static SentSmsPage fromJson(const Json& body);
+    bool operator==(const SentSmsPage&) const = default;
+};
+
 struct TelegramLinkToken {
     QString botUsername;
     std::optional<QString> deeplink;

@@ -177,6 +177,24 @@ QCoro::Task<ApiResult<Unit>> ProfileRepository::chooseReferralReward(QString cho
     co_return co_await api_.call(call, &ignored);
 }
 
+QCoro::Task<ApiResult<SmsPurchasesPage>> ProfileRepository::getSmsPurchases(int page, QString period) {
+    const Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, u"20"_s}, {u"period"_s, period}};
+    auto call = [query](RequestClient& c) { return c.get(u"api/mobile/sms/purchase-history"_s, query); };
+    co_return co_await api_.call(call, &SmsPurchasesPage::fromJson);
+}
+
+QCoro::Task<ApiResult<SentSmsPage>> ProfileRepository::getMySmsHistory(int page) {
+    const Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, u"20"_s}};
+    auto call = [query](RequestClient& c) { return c.get(u"api/mobile/users/my-sms-history"_s, query); };
+    co_return co_await api_.call(call, &SentSmsPage::fromJson);
+}
+
+QCoro::Task<ApiResult<SmsUsageSummary>> ProfileRepository::getMySmsUsageSummary(QString period) {
+    const Query query{{u"period"_s, period}};
+    auto call = [query](RequestClient& c) { return c.get(u"api/mobile/users/my-sms-usage-summary"_s, query); };
+    co_return co_await api_.call(call, &SmsUsageSummary::fromJson);
+}
+
 QCoro::Task<ApiResult<TelegramLinkToken>> ProfileRepository::getTelegramLinkToken() {
     auto parse = [bot = defaultBot_](const Json& body) { return TelegramLinkToken::fromJson(body, bot); };
     auto call = [](RequestClient& c) { return c.post(u"api/mobile/owner/telegram-link-token"_s); };

@@ -54,6 +54,11 @@ public:
     QCoro::Task<ApiResult<qint64>> getReferralTotal();
     QCoro::Task<ApiResult<Unit>> chooseReferralReward(QString choice, qint64 rewardId);
 
+    // 20 a page; period: a summary period's wire value.
+    QCoro::Task<ApiResult<SmsPurchasesPage>> getSmsPurchases(int page, QString period);
+    QCoro::Task<ApiResult<SentSmsPage>> getMySmsHistory(int page);
+    QCoro::Task<ApiResult<SmsUsageSummary>> getMySmsUsageSummary(QString period);
+
     QCoro::Task<ApiResult<TelegramLinkToken>> getTelegramLinkToken();
 
     QCoro::Task<ApiResult<QList<SmsTariff>>> getSmsTariffs();

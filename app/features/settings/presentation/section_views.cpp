@@ -2,15 +2,18 @@
 
 #include "features/settings/presentation/appearance_section.h"
 #include "features/settings/presentation/devices_section.h"
+#include "features/settings/presentation/history_sections.h"
 #include "features/settings/presentation/notification_settings_section.h"
 #include "features/settings/presentation/printer_section.h"
 #include "features/settings/presentation/profile_section.h"
+#include "features/settings/presentation/referral_section.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/security_section.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
-#include "features/settings/presentation/sms_tariff_section.h"
 #include "features/settings/presentation/sidebar_section.h"
+#include "features/settings/presentation/sms_history_section.h"
+#include "features/settings/presentation/sms_tariff_section.h"
 #include "features/settings/presentation/support_section.h"
 #include "features/settings/presentation/wallet_section.h"
 #include "features/settings/settings_strings.h"
@@ -87,6 +90,9 @@ QWidget* makeSectionView(ProviderContainer& container, SettingsSection section,
     if (section == SettingsSection::security) return new SecuritySection(container);
     if (section == SettingsSection::support) return new SupportSection(container);
     if (section == SettingsSection::sidebar) return new SidebarSection(container);
+    if (section == SettingsSection::smsHistory) return new SmsHistorySection(container);
+    if (section == SettingsSection::referral) return new ReferralSection(container);
+    if (section == SettingsSection::balanceHistory) return new BalanceHistorySection(container);
     QWidget* body = nullptr;
     QList<QWidget*> actions;
     bool scrollable = true;

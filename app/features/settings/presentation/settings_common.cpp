@@ -20,6 +20,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -91,29 +92,49 @@ TableHeaderRow* makeTableHeaderRow(const QStringList& labels, const QList<int>& 
 
 // ---- StatusPill ----
 
+QWidget* tableDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setProperty("role", u"divider"_s);
+    return line;
+}
+
+QFont statusPillFont() { return theme::uiFont(12, QFont::DemiBold); }
+
+QSize statusPillSize(const QString& label) {
+    const QFontMetrics fm(statusPillFont());
+    return {fm.horizontalAdvance(label) + 16, fm.height() + 6};
+}
+
+void paintStatusPill(QPainter& p, const QRect& rect, const QString& label, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect).adjusted(0.3, 0.3, -0.3, -0.3);
+    const qreal radius = r.height() / 2;
+    p.setPen(QPen(withAlpha(color, 0.40), 0.6));
+    p.setBrush(withAlpha(color, 0.12));
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(color);
+    p.setFont(statusPillFont());
+    // Cut short, the label ends in an ellipsis rather than at the rim.
+    const QString shown = QFontMetrics(statusPillFont()).elidedText(label, Qt::ElideRight, rect.width() - 12);
+    p.drawText(rect, Qt::AlignCenter, shown);
+    p.restore();
+}
+
 StatusPill::StatusPill(QString label, QColor color, QWidget* parent)
     : QWidget(parent), label_(std::move(label)), color_(color) {
     setObjectName(u"statusPill"_s);
-    setFont(theme::uiFont(12, QFont::DemiBold));
+    setFont(statusPillFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize StatusPill::sizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(label_) + 16, fm.height() + 6};
-}
+QSize StatusPill::sizeHint() const { return statusPillSize(label_); }
 
 void StatusPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3);
-    const qreal radius = r.height() / 2;
-    p.setPen(QPen(withAlpha(color_, 0.40), 0.6));
-    p.setBrush(withAlpha(color_, 0.12));
-    p.drawRoundedRect(r, radius, radius);
-    p.setPen(color_);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, label_);
+    paintStatusPill(p, rect(), label_, color_);
 }
 
 // ---- NoticeBar ----

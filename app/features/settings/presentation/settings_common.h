@@ -6,6 +6,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include "core/network/api_result.h"
@@ -18,6 +19,7 @@
 class AppButton;
 class ProviderContainer;
 class QLabel;
+class QPainter;
 class QToolButton;
 class TableHeaderRow;
 
@@ -72,6 +74,14 @@ private:
     QString label_;
     QColor color_;
 };
+
+// The 1 px divider under a table's head (the theme's divider role).
+QWidget* tableDivider(QWidget* parent);
+
+// The pill as list delegates paint it, in the pill's own font (12 px semi-bold).
+QFont statusPillFont();
+QSize statusPillSize(const QString& label);
+void paintStatusPill(QPainter& p, const QRect& rect, const QString& label, const QColor& color);
 
 // A rounded strip tinted with its colour (the primary colour unless given): the icon, the
 // text over the width, and an optional action button at the end.
