@@ -101,9 +101,11 @@ public:
         : QWidget(parent), container_(container), blocs_(blocs), repository_(repository), selectedId_(initialListId) {
         setObjectName(u"shoppingListView"_s);
         auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(24, 20, 24, 20);
+        // Narrow margins and gaps: the header's three labelled buttons must fit the smallest window.
+        outer->setContentsMargins(16, 16, 16, 16);
         outer->setSpacing(16);
         auto* header = new QHBoxLayout;
+        header->setSpacing(8);
         title_ = plainLabel(u"largeTitle"_s, this);
         title_->setObjectName(u"pageTitle"_s);
         header->addWidget(title_);
