@@ -125,10 +125,8 @@ private:
         body->addWidget(list_, 1);
         noteLabel_ = plainLabel(u"inputLabel"_s, card);
         body->addWidget(noteLabel_);
-        note_ = new QPlainTextEdit(card);
+        note_ = slNotesEdit(card);
         note_->setObjectName(u"noteField"_s);
-        note_->setTabChangesFocus(true);
-        note_->setFixedHeight(3 * note_->fontMetrics().lineSpacing() + 16);
         body->addWidget(note_);
         total_ = plainLabel(u"primaryStrong"_s, card);
         total_->setObjectName(u"totalLabel"_s);
@@ -257,16 +255,10 @@ private:
 SharedShoppingListPage::SharedShoppingListPage(ProviderContainer& container, QString uuid, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"sharedShoppingListPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scope = new ShoppingListScope(
-        container,
-        [&container, uuid](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
-            ShoppingListScope* s = ShoppingListScope::of(parent);
-            return new SharedListView(container, s->repository(), blocs.shopId, uuid, parent);
-        },
-        this);
-    layout->addWidget(scope);
+    ShoppingListScope::fill(this, container, [&container, uuid](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+        ShoppingListScope* s = ShoppingListScope::of(parent);
+        return new SharedListView(container, s->repository(), blocs.shopId, uuid, parent);
+    });
 }
 
 }  // namespace shoppinglist

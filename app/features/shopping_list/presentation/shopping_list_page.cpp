@@ -344,15 +344,11 @@ private:
 ShoppingListPage::ShoppingListPage(ProviderContainer& container, std::optional<qint64> initialListId, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"shoppingListPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container, initialListId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+    ShoppingListScope::fill(
+        this, container, [&container, initialListId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
             ShoppingListScope* scope = ShoppingListScope::of(parent);
             return new ShoppingListView(container, blocs, scope->repository(), initialListId, parent);
-        },
-        this));
+        });
 }
 
 }  // namespace shoppinglist

@@ -268,15 +268,12 @@ ShoppingListQuoteDetailPage::ShoppingListQuoteDetailPage(ProviderContainer& cont
                                                          QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"shoppingListQuoteDetailPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
+    ShoppingListScope::fill(
+        this, container,
         [&container, listId, quoteId, shareId, isSupplier](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
             return new QuoteDetailView(container, ShoppingListScope::of(parent)->repository(), blocs.shopId, listId,
                                        quoteId, shareId, isSupplier, parent);
-        },
-        this));
+        });
 }
 
 }  // namespace shoppinglist

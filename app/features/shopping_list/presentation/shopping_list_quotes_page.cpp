@@ -166,14 +166,10 @@ private:
 ShoppingListQuotesPage::ShoppingListQuotesPage(ProviderContainer& container, qint64 listId, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"shoppingListQuotesPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container, listId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+    ShoppingListScope::fill(
+        this, container, [&container, listId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
             return new QuotesView(container, ShoppingListScope::of(parent)->repository(), blocs.shopId, listId, parent);
-        },
-        this));
+        });
 }
 
 }  // namespace shoppinglist

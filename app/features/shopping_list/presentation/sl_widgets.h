@@ -10,6 +10,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QRegularExpression;
 
 namespace shoppinglist {
@@ -63,6 +64,9 @@ public:
 private:
     QLabel* text_ = nullptr;
 };
+
+// A notes field up to three lines high; Tab moves on rather than typing a tab.
+QPlainTextEdit* slNotesEdit(QWidget* parent);
 
 // Keeps only the longest leading part of the field's text that the pattern matches from the
 // start, on every change (typed or pasted).

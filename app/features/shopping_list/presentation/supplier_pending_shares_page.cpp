@@ -175,14 +175,9 @@ private:
 
 SupplierPendingSharesPage::SupplierPendingSharesPage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     setObjectName(u"supplierPendingSharesPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
-            return new PendingView(container, blocs, parent);
-        },
-        this));
+    ShoppingListScope::fill(this, container, [&container](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+        return new PendingView(container, blocs, parent);
+    });
 }
 
 }  // namespace shoppinglist

@@ -104,10 +104,8 @@ private:
         lb->addWidget(creatorInfo_);
         noteLabel_ = plainLabel(u"inputLabel"_s, left);
         lb->addWidget(noteLabel_);
-        note_ = new QPlainTextEdit(left);
+        note_ = slNotesEdit(left);
         note_->setObjectName(u"noteField"_s);
-        note_->setTabChangesFocus(true);
-        note_->setFixedHeight(3 * note_->fontMetrics().lineSpacing() + 16);
         lb->addWidget(note_);
         totalCaption_ = plainLabel(u"secondary"_s, left);
         lb->addWidget(totalCaption_);
@@ -261,15 +259,11 @@ private:
 SupplierQuoteCreatePage::SupplierQuoteCreatePage(ProviderContainer& container, qint64 shareId, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"supplierQuoteCreatePage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container, shareId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
-            return new QuoteCreateView(container, ShoppingListScope::of(parent)->repository(), blocs.shopId, shareId,
-                                       parent);
-        },
-        this));
+    ShoppingListScope::fill(this, container,
+                            [&container, shareId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+                                return new QuoteCreateView(container, ShoppingListScope::of(parent)->repository(),
+                                                           blocs.shopId, shareId, parent);
+                            });
 }
 
 }  // namespace shoppinglist
