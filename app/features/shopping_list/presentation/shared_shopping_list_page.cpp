@@ -34,11 +34,11 @@ namespace {
 constexpr int priceWidth = 180;
 constexpr int notFoundWidth = 420;
 
-class SharedListView final : public QWidget {
+class SharedListView final : public SlView {
 public:
     SharedListView(ProviderContainer& container, ShoppingListRepository& repository, qint64 shopId, QString uuid,
                    QWidget* parent)
-        : QWidget(parent), container_(container), bloc_(repository, shopId, this), uuid_(std::move(uuid)) {
+        : SlView(parent), container_(container), bloc_(repository, shopId, this), uuid_(std::move(uuid)) {
         setObjectName(u"sharedListView"_s);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 20, 24, 20);
@@ -94,12 +94,6 @@ public:
         render();
     }
 
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
-    }
-
 private:
     enum Page { LoadingPage, NotFoundPage, ContentPage, ThanksPage };
 
@@ -144,7 +138,7 @@ private:
         return card;
     }
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.purchases());
         notFoundTitle_->setText(t.listNotFound());

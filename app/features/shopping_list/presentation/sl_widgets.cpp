@@ -18,6 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace shoppinglist {
 
+void SlView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
 namespace {
 constexpr int badgeFontPx = 12;
 constexpr int badgePadX = 8;

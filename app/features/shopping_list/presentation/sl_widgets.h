@@ -15,6 +15,16 @@ class QRegularExpression;
 
 namespace shoppinglist {
 
+// A shopping-list view: its texts are set in retranslate(), again on every change of language.
+class SlView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    virtual void retranslate() = 0;
+    void changeEvent(QEvent* event) override;
+};
+
 // The title (cut with an ellipsis, taking the free width) and trailing controls.
 class SlPageHeader : public QWidget {
     Q_OBJECT

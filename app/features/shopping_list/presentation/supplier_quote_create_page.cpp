@@ -44,11 +44,11 @@ namespace {
 constexpr int quoteLeftWidth = 320;
 constexpr int quotePriceWidth = 200;
 
-class QuoteCreateView final : public QWidget {
+class QuoteCreateView final : public SlView {
 public:
     QuoteCreateView(ProviderContainer& container, ShoppingListRepository& repository, qint64 shopId, qint64 shareId,
                     QWidget* parent)
-        : QWidget(parent), container_(container), bloc_(repository, this), shopId_(shopId) {
+        : SlView(parent), container_(container), bloc_(repository, this), shopId_(shopId) {
         setObjectName(u"quoteCreateView"_s);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 20, 24, 20);
@@ -70,12 +70,6 @@ public:
         retranslate();
         bloc_.add(LoadShareDetails{shopId_, shareId});
         render();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
     }
 
 private:
@@ -150,7 +144,7 @@ private:
         return form;
     }
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.giveQuote());
         noteLabel_->setText(t.notes());
