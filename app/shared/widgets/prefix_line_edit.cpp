@@ -4,6 +4,10 @@
 #include "shared/widgets/labels.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
+
+#include <algorithm>
 
 PrefixLineEdit::PrefixLineEdit(QWidget* parent)
     : QLineEdit(parent), prefix_(plainLabel(QStringLiteral("inputPrefix"), this)) {
@@ -46,7 +50,13 @@ void PrefixLineEdit::placePrefix() {
     if (!prefix_->text().isEmpty()) {
         prefix_->adjustSize();
         prefix_->move(14, (height() - prefix_->height()) / 2);
-        left = prefix_->width();
+        // The text goes where the prefix's own text ends (its trailing space included): the line
+        // edit already starts its text a few pixels into the padded frame, which a margin of the
+        // label's whole width would add once more, showing a second space.
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const int textStart = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).left() + 2;
+        left = std::max(0, prefix_->x() + prefix_->fontMetrics().horizontalAdvance(prefix_->text()) - textStart);
     }
     if (suffix_ && !suffix_->text().isEmpty()) {
         suffix_->adjustSize();

@@ -153,7 +153,7 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
 
     auto* body = new QWidget(stack_);
     auto* c = new QVBoxLayout(body);
-    c->setContentsMargins(20, 16, 20, 16);
+    c->setContentsMargins(16, 14, 16, 14);
     c->setSpacing(10);
     auto* header = new QHBoxLayout;
     title_ = plainLabel(u"heading"_s, body);
@@ -165,6 +165,7 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
     quotes_ = new QToolButton(body);
     quotes_->setObjectName(u"quotesButton"_s);
     quotes_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    quotes_->setAutoRaise(true);
     quotes_->setIcon(glyphIcon(icons::forum, AppColors::primaryColor(), 18));
     badge_ = counterNumber(body, u"quotesBadge"_s);
     shareButton_ = new AppButton(AppButton::Variant::Outlined, body);
@@ -180,9 +181,17 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
     QAction* remove = menu->addAction(QString());
     remove->setObjectName(u"deleteList"_s);
     menu_->setMenu(menu);
-    for (QWidget* w : std::initializer_list<QWidget*>{info_, refresh_, quotes_, badge_, shareButton_, add_, menu_})
-        header->addWidget(w);
+    // The title has a row of its own: beside the controls it would leave the panel too wide
+    // for the smallest window.
     c->addLayout(header);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(4);
+    for (QWidget* w : std::initializer_list<QWidget*>{info_, refresh_, quotes_, badge_, shareButton_})
+        controls->addWidget(w);
+    controls->addStretch(1);
+    controls->addWidget(add_);
+    controls->addWidget(menu_);
+    c->addLayout(controls);
 
     notes_ = wrappedTextLabel(u"body"_s, body);
     notes_->setObjectName(u"listNotes"_s);

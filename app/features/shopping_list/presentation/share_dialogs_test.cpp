@@ -10,7 +10,9 @@
 #include "testkit/test_registry.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -242,6 +244,35 @@ private slots:
                      (Json{{"type", "bexlora"}, {"item_ids", {1, 2}}, {"target_shop_id", 40}, {"supplier_id", 21}}),
                  ui.lastShareBody().dump().c_str());
         QCOMPARE(ui.toasts(), QStringList{u"Успешно отправлено"_s});
+    }
+
+    // "+998 " and the number read as one: the digits start a space after the prefix's glyphs.
+    void prefixStandsOneSpaceFromTheNumber() {
+        ShareUi ui;
+        ui.openBexlora();
+        QLineEdit* phone = ui.phone();
+        QTest::keyClicks(phone, u"9"_s);
+        ui.settle();
+        const QImage image = phone->grab().toImage();
+        QList<bool> ink(image.width(), false);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+                if (QColor(image.pixel(x, y)).lightness() < 140) ink[x] = true;
+        // The runs of columns with ink: "+", "9", "9", "8", then the typed "9".
+        QList<std::pair<int, int>> runs;
+        for (int x = 0; x < ink.size(); ++x) {
+            if (!ink[x]) continue;
+            if (runs.isEmpty() || runs.back().second != x - 1)
+                runs.push_back({x, x});
+            else
+                runs.back().second = x;
+        }
+        QVERIFY2(runs.size() >= 5, qPrintable(QString::number(runs.size())));
+        const int gap = runs[4].first - runs[3].second - 1;
+        const int glyphGap = runs[3].first - runs[2].second - 1;  // between "9" and "8"
+        const int space = QFontMetrics(phone->font()).horizontalAdvance(u' ');
+        QVERIFY2(gap <= glyphGap + space + 1,
+                 qPrintable(u"gap %1, glyphs %2, space %3"_s.arg(gap).arg(glyphGap).arg(space)));
     }
 
     // Emptying the field drops the shops found.

@@ -34,11 +34,11 @@ namespace {
 constexpr int priceWidth = 180;
 constexpr int notFoundWidth = 420;
 
-class SharedListView final : public QWidget {
+class SharedListView final : public SlView {
 public:
     SharedListView(ProviderContainer& container, ShoppingListRepository& repository, qint64 shopId, QString uuid,
                    QWidget* parent)
-        : QWidget(parent), container_(container), bloc_(repository, shopId, this), uuid_(std::move(uuid)) {
+        : SlView(parent), container_(container), bloc_(repository, shopId, this), uuid_(std::move(uuid)) {
         setObjectName(u"sharedListView"_s);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 20, 24, 20);
@@ -94,12 +94,6 @@ public:
         render();
     }
 
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
-    }
-
 private:
     enum Page { LoadingPage, NotFoundPage, ContentPage, ThanksPage };
 
@@ -125,10 +119,8 @@ private:
         body->addWidget(list_, 1);
         noteLabel_ = plainLabel(u"inputLabel"_s, card);
         body->addWidget(noteLabel_);
-        note_ = new QPlainTextEdit(card);
+        note_ = slNotesEdit(card);
         note_->setObjectName(u"noteField"_s);
-        note_->setTabChangesFocus(true);
-        note_->setFixedHeight(3 * note_->fontMetrics().lineSpacing() + 16);
         body->addWidget(note_);
         total_ = plainLabel(u"primaryStrong"_s, card);
         total_->setObjectName(u"totalLabel"_s);
@@ -146,7 +138,7 @@ private:
         return card;
     }
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.purchases());
         notFoundTitle_->setText(t.listNotFound());
@@ -257,16 +249,10 @@ private:
 SharedShoppingListPage::SharedShoppingListPage(ProviderContainer& container, QString uuid, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"sharedShoppingListPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scope = new ShoppingListScope(
-        container,
-        [&container, uuid](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
-            ShoppingListScope* s = ShoppingListScope::of(parent);
-            return new SharedListView(container, s->repository(), blocs.shopId, uuid, parent);
-        },
-        this);
-    layout->addWidget(scope);
+    ShoppingListScope::fill(this, container, [&container, uuid](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+        ShoppingListScope* s = ShoppingListScope::of(parent);
+        return new SharedListView(container, s->repository(), blocs.shopId, uuid, parent);
+    });
 }
 
 }  // namespace shoppinglist

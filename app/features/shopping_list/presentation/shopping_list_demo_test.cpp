@@ -316,6 +316,7 @@ private slots:
         ui.chooseList(u"Haftalik bozorlik"_s);
         QVERIFY(ui.runUntil([&] { return ui.items()->model()->rowCount() == 4; }));
         ui.shot(u"shopping_demo_page_%1_%2"_s.arg(size.width()).arg(language));
+        QCOMPARE(ui.host.window->size(), size);  // nothing made the window grow past it
         ui.click("shareButton");
         ui.shot(u"shopping_demo_share_%1_%2"_s.arg(size.width()).arg(language));
         overlaytest::button(ui.dialog(), u"bexloraButton"_s)->click();

@@ -56,14 +56,6 @@ QLabel* fieldLabel(QWidget* parent, const QString& text, bool required = false) 
     return label;
 }
 
-QPlainTextEdit* notesEdit(QWidget* parent) {
-    auto* edit = new QPlainTextEdit(parent);
-    edit->setTabChangesFocus(true);
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(3 * line + 16);  // up to three lines
-    return edit;
-}
-
 // ---- the list form
 
 class ListFormContent final : public DialogContent {
@@ -83,7 +75,7 @@ public:
             name_->setText(list_->name);
             notesLabel_ = fieldLabel(this, {});
             column->addWidget(notesLabel_);
-            notes_ = notesEdit(this);
+            notes_ = slNotesEdit(this);
             notes_->setObjectName(u"listNotes"_s);
             notes_->setPlainText(list_->notes.value_or(QString()));
             column->addWidget(notes_);
@@ -298,7 +290,7 @@ public:
 
         notesLabel_ = fieldLabel(this, {});
         column->addWidget(notesLabel_);
-        notes_ = notesEdit(this);
+        notes_ = slNotesEdit(this);
         notes_->setObjectName(u"itemNotes"_s);
         column->addWidget(notes_);
 

@@ -9,6 +9,7 @@
 #include "features/shopping_list/presentation/shopping_list_row_delegate.h"
 #include "features/shopping_list/presentation/shopping_list_scope.h"
 #include "features/shopping_list/presentation/shopping_lists_model.h"
+#include "features/shopping_list/presentation/sl_widgets.h"
 #include "features/shopping_list/shopping_list_controller.h"
 #include "features/shopping_list/shopping_list_routes.h"
 #include "features/shopping_list/shopping_list_strings.h"
@@ -94,16 +95,18 @@ private:
     AppButton* open_ = nullptr;
 };
 
-class ShoppingListView final : public QWidget {
+class ShoppingListView final : public SlView {
 public:
     ShoppingListView(ProviderContainer& container, ShoppingListBlocs& blocs, ShoppingListRepository& repository,
                      std::optional<qint64> initialListId, QWidget* parent)
-        : QWidget(parent), container_(container), blocs_(blocs), repository_(repository), selectedId_(initialListId) {
+        : SlView(parent), container_(container), blocs_(blocs), repository_(repository), selectedId_(initialListId) {
         setObjectName(u"shoppingListView"_s);
         auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(24, 20, 24, 20);
+        // Narrow margins and gaps: the header's three labelled buttons must fit the smallest window.
+        outer->setContentsMargins(16, 16, 16, 16);
         outer->setSpacing(16);
         auto* header = new QHBoxLayout;
+        header->setSpacing(8);
         title_ = plainLabel(u"largeTitle"_s, this);
         title_->setObjectName(u"pageTitle"_s);
         header->addWidget(title_);
@@ -190,10 +193,6 @@ public:
     }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
-    }
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
         if (shown_) return;
@@ -205,7 +204,7 @@ protected:
 private:
     enum Page { LoadingPage, ErrorPage, EmptyPage, ContentPage };
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         title_->setText(t.pick(u"Покупки", u"Bozorlik"));
         pending_->setText(t.pick(u"Ожидающие запросы", u"Kutilayotgan so'rovlar"));
@@ -342,15 +341,11 @@ private:
 ShoppingListPage::ShoppingListPage(ProviderContainer& container, std::optional<qint64> initialListId, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"shoppingListPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container, initialListId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+    ShoppingListScope::fill(
+        this, container, [&container, initialListId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
             ShoppingListScope* scope = ShoppingListScope::of(parent);
             return new ShoppingListView(container, blocs, scope->repository(), initialListId, parent);
-        },
-        this));
+        });
 }
 
 }  // namespace shoppinglist

@@ -45,11 +45,11 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-class QuoteDetailView final : public QWidget {
+class QuoteDetailView final : public SlView {
 public:
     QuoteDetailView(ProviderContainer& container, ShoppingListRepository& repository, qint64 shopId, qint64 listId,
                     qint64 quoteId, std::optional<qint64> shareId, bool isSupplier, QWidget* parent)
-        : QWidget(parent),
+        : SlView(parent),
           container_(container),
           bloc_(repository, shopId, this),
           listId_(listId),
@@ -91,12 +91,6 @@ public:
         retranslate();
         load();
         render();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
     }
 
 private:
@@ -169,7 +163,7 @@ private:
         return page;
     }
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.pick(u"Ценовое предложение", u"Narx taklifi"));
         reject_->setText(t.pick(u"Отклонить", u"Rad etish"));
@@ -268,15 +262,12 @@ ShoppingListQuoteDetailPage::ShoppingListQuoteDetailPage(ProviderContainer& cont
                                                          QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"shoppingListQuoteDetailPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
+    ShoppingListScope::fill(
+        this, container,
         [&container, listId, quoteId, shareId, isSupplier](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
             return new QuoteDetailView(container, ShoppingListScope::of(parent)->repository(), blocs.shopId, listId,
                                        quoteId, shareId, isSupplier, parent);
-        },
-        this));
+        });
 }
 
 }  // namespace shoppinglist

@@ -41,11 +41,11 @@ QStringList quoteHeads() {
             t.pick(u"Дата создания", u"Yaratilgan sana"), t.pick(u"Статус", u"Holat")};
 }
 
-class QuotesView final : public QWidget {
+class QuotesView final : public SlView {
 public:
     QuotesView(ProviderContainer& container, ShoppingListRepository& repository, qint64 shopId, qint64 listId,
                QWidget* parent)
-        : QWidget(parent), container_(container), bloc_(repository, shopId, this), listId_(listId) {
+        : SlView(parent), container_(container), bloc_(repository, shopId, this), listId_(listId) {
         setObjectName(u"quotesView"_s);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 20, 24, 20);
@@ -94,16 +94,10 @@ public:
         render();
     }
 
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
-    }
-
 private:
     enum Page { LoadingPage, ErrorPage, EmptyPage, TablePage };
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.pick(u"Предложения", u"Narx takliflari"));
         refresh_->setToolTip(t.refresh());
@@ -166,14 +160,10 @@ private:
 ShoppingListQuotesPage::ShoppingListQuotesPage(ProviderContainer& container, qint64 listId, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"shoppingListQuotesPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container, listId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+    ShoppingListScope::fill(
+        this, container, [&container, listId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
             return new QuotesView(container, ShoppingListScope::of(parent)->repository(), blocs.shopId, listId, parent);
-        },
-        this));
+        });
 }
 
 }  // namespace shoppinglist

@@ -34,6 +34,14 @@ ShoppingListScope::~ShoppingListScope() {
     delete content_;
 }
 
+ShoppingListScope* ShoppingListScope::fill(QWidget* page, ProviderContainer& container, Builder builder) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scope = new ShoppingListScope(container, std::move(builder), page);
+    layout->addWidget(scope);
+    return scope;
+}
+
 ShoppingListScope* ShoppingListScope::of(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (auto* scope = qobject_cast<ShoppingListScope*>(const_cast<QWidget*>(w))) return scope;

@@ -27,6 +27,9 @@ public:
     ShoppingListScope(ProviderContainer& container, Builder builder, QWidget* parent = nullptr);
     ~ShoppingListScope() override;
 
+    // Fills page with a scope over builder: what every shopping-list page is made of.
+    static ShoppingListScope* fill(QWidget* page, ProviderContainer& container, Builder builder);
+
     // The nearest scope above the widget (or the widget itself), or none.
     static ShoppingListScope* of(const QWidget* widget);
 

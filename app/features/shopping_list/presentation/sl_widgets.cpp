@@ -12,10 +12,16 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace shoppinglist {
+
+void SlView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
 
 namespace {
 constexpr int badgeFontPx = 12;
@@ -132,6 +138,13 @@ QString leadingMatch(const QString& text, const QRegularExpression& pattern) {
     const QRegularExpressionMatch m =
         pattern.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
     return m.hasMatch() && m.capturedStart() == 0 ? m.captured(0) : QString();
+}
+
+QPlainTextEdit* slNotesEdit(QWidget* parent) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(3 * edit->fontMetrics().lineSpacing() + 16);
+    return edit;
 }
 
 void keepLeadingMatch(QLineEdit* edit, const QRegularExpression& pattern) {

@@ -10,9 +10,20 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QRegularExpression;
 
 namespace shoppinglist {
+
+// A shopping-list view: its texts are set in retranslate(), again on every change of language.
+class SlView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    virtual void retranslate() = 0;
+    void changeEvent(QEvent* event) override;
+};
 
 // The title (cut with an ellipsis, taking the free width) and trailing controls.
 class SlPageHeader : public QWidget {
@@ -63,6 +74,9 @@ public:
 private:
     QLabel* text_ = nullptr;
 };
+
+// A notes field up to three lines high; Tab moves on rather than typing a tab.
+QPlainTextEdit* slNotesEdit(QWidget* parent);
 
 // Keeps only the longest leading part of the field's text that the pattern matches from the
 // start, on every change (typed or pasted).

@@ -32,10 +32,10 @@ namespace shoppinglist {
 
 namespace {
 
-class PendingView final : public QWidget {
+class PendingView final : public SlView {
 public:
     PendingView(ProviderContainer& container, ShoppingListBlocs& blocs, QWidget* parent)
-        : QWidget(parent), container_(container), bloc_(&blocs.pendingSharesBloc), shopId_(blocs.shopId) {
+        : SlView(parent), container_(container), bloc_(&blocs.pendingSharesBloc), shopId_(blocs.shopId) {
         setObjectName(u"pendingView"_s);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 20, 24, 20);
@@ -72,16 +72,10 @@ public:
         render();
     }
 
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
-    }
-
 private:
     enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.pick(u"Ожидающие запросы", u"Kutilayotgan so'rovlar"));
         refresh_->setToolTip(t.refresh());
@@ -175,14 +169,9 @@ private:
 
 SupplierPendingSharesPage::SupplierPendingSharesPage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     setObjectName(u"supplierPendingSharesPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
-            return new PendingView(container, blocs, parent);
-        },
-        this));
+    ShoppingListScope::fill(this, container, [&container](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+        return new PendingView(container, blocs, parent);
+    });
 }
 
 }  // namespace shoppinglist

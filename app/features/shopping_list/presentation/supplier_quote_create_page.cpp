@@ -44,11 +44,11 @@ namespace {
 constexpr int quoteLeftWidth = 320;
 constexpr int quotePriceWidth = 200;
 
-class QuoteCreateView final : public QWidget {
+class QuoteCreateView final : public SlView {
 public:
     QuoteCreateView(ProviderContainer& container, ShoppingListRepository& repository, qint64 shopId, qint64 shareId,
                     QWidget* parent)
-        : QWidget(parent), container_(container), bloc_(repository, this), shopId_(shopId) {
+        : SlView(parent), container_(container), bloc_(repository, this), shopId_(shopId) {
         setObjectName(u"quoteCreateView"_s);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 20, 24, 20);
@@ -70,12 +70,6 @@ public:
         retranslate();
         bloc_.add(LoadShareDetails{shopId_, shareId});
         render();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) retranslate();
-        QWidget::changeEvent(event);
     }
 
 private:
@@ -104,10 +98,8 @@ private:
         lb->addWidget(creatorInfo_);
         noteLabel_ = plainLabel(u"inputLabel"_s, left);
         lb->addWidget(noteLabel_);
-        note_ = new QPlainTextEdit(left);
+        note_ = slNotesEdit(left);
         note_->setObjectName(u"noteField"_s);
-        note_->setTabChangesFocus(true);
-        note_->setFixedHeight(3 * note_->fontMetrics().lineSpacing() + 16);
         lb->addWidget(note_);
         totalCaption_ = plainLabel(u"secondary"_s, left);
         lb->addWidget(totalCaption_);
@@ -152,7 +144,7 @@ private:
         return form;
     }
 
-    void retranslate() {
+    void retranslate() override {
         const SlText t;
         header_->setTitle(t.giveQuote());
         noteLabel_->setText(t.notes());
@@ -261,15 +253,11 @@ private:
 SupplierQuoteCreatePage::SupplierQuoteCreatePage(ProviderContainer& container, qint64 shareId, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"supplierQuoteCreatePage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShoppingListScope(
-        container,
-        [&container, shareId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
-            return new QuoteCreateView(container, ShoppingListScope::of(parent)->repository(), blocs.shopId, shareId,
-                                       parent);
-        },
-        this));
+    ShoppingListScope::fill(this, container,
+                            [&container, shareId](QWidget* parent, ShoppingListBlocs& blocs) -> QWidget* {
+                                return new QuoteCreateView(container, ShoppingListScope::of(parent)->repository(),
+                                                           blocs.shopId, shareId, parent);
+                            });
 }
 
 }  // namespace shoppinglist
