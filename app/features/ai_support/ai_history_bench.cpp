@@ -33,7 +33,7 @@ QByteArray historyBody() {
         const bool own = i > anchor;
         const bool user = own ? (i - anchor) % 2 == 1 : i % 2 == 1;
         Json m{{"id", i},
-               {"role", user ? "user" : (i % 50 == 0 ? "operator" : "assistant")},
+               {"role", user ? "user" : (!own && i % 50 == 0 ? "operator" : "assistant")},
                {"created_at", "2026-01-05T10:00:00Z"}};
         if (user) {
             m["content"] =

@@ -26,6 +26,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
@@ -423,6 +424,12 @@ AiSupportPage::AiSupportPage(ProviderContainer& container, QWidget* parent) : QW
         model_, [this](const AiThreadEntry& e) { return buildRow(e); }, body_);
     body_->addWidget(threadView_);
     column->addWidget(body_, 1);
+    QScrollBar* threadBar = threadView_->verticalScrollBar();
+    connect(threadBar, &QScrollBar::rangeChanged, this, [this] { applyPin(); });
+    // Any move the page did not make is the user's: the view stays where he put it.
+    connect(threadBar, &QScrollBar::valueChanged, this, [this] {
+        if (!pinning_) pin_ = Pin::none;
+    });
 
     typing_ = new AiTypingIndicator(container.clock(), std::nullopt, this);
     typing_->hide();
@@ -708,15 +715,15 @@ void AiSupportPage::updateThread(const AiSupportState& s) {
     // Scrolling: the first arrival after opening with unread replies stays at the divider.
     if (!s.messages.isEmpty() && !openScrollDone_ && unreadAtOpen_ > 0) {
         openScrollDone_ = true;
-        const int row = model_->dividerRow();
-        scrollTimer_ = container_.clock().after(0, this, [this, row] {
-            if (QWidget* w = threadView_->rowWidget(row)) threadView_->verticalScrollBar()->setValue(w->y());
-            scrolledOnce_ = true;
-        });
+        scrolledOnce_ = true;
+        pin_ = Pin::divider;
+        applyPin();
         return;
     }
     if (s.messages.isEmpty()) return;
-    if (scrolledOnce_) {
+    if (pin_ == Pin::bottom) {
+        applyPin();
+    } else if (scrolledOnce_) {
         QScrollBar* bar = threadView_->verticalScrollBar();
         if (bar->maximum() - bar->value() < followDistancePx) scrollToBottom();
     } else if (unreadAtOpen_ == 0) {
@@ -725,13 +732,21 @@ void AiSupportPage::updateThread(const AiSupportState& s) {
 }
 
 void AiSupportPage::scrollToBottom() {
-    // After the rows are laid out: at the next turn of the loop.
-    scrollTimer_ = container_.clock().after(0, this, [this] {
-        threadView_->widget()->adjustSize();
-        QScrollBar* bar = threadView_->verticalScrollBar();
+    pin_ = Pin::bottom;
+    scrolledOnce_ = true;
+    applyPin();
+}
+
+// The view holds its place (the divider at the top, or the end) as the rows are laid out and
+// grow, until the user scrolls it himself.
+void AiSupportPage::applyPin() {
+    QScrollBar* bar = threadView_->verticalScrollBar();
+    const QScopedValueRollback<bool> guard(pinning_, true);
+    if (pin_ == Pin::divider) {
+        if (QWidget* w = threadView_->rowWidget(model_->dividerRow())) bar->setValue(w->y());
+    } else if (pin_ == Pin::bottom) {
         bar->setValue(bar->maximum());
-        scrolledOnce_ = true;
-    });
+    }
 }
 
 QWidget* AiSupportPage::buildRow(const AiThreadEntry& e) {

@@ -180,6 +180,7 @@ private:
     void skipRating();
     void openTelegram();
     void scrollToBottom();
+    void applyPin();
     qint64 shopId() const;
     AiSupportNotifier& chat();
     QString serviceDownText() const;
@@ -187,7 +188,6 @@ private:
     ProviderContainer& container_;
     Subscriptions subscriptions_;
     Timer enterTimer_;
-    Timer scrollTimer_;
 
     // header
     QLabel* title_;
@@ -233,6 +233,9 @@ private:
     int unreadAtOpen_ = 0;
     bool openScrollDone_ = false;
     bool scrolledOnce_ = false;
+    enum class Pin { none, divider, bottom };
+    Pin pin_ = Pin::none;
+    bool pinning_ = false;
     bool uploading_ = false;
     std::optional<double> uploadProgress_;
     std::optional<qint64> imageId_;
