@@ -377,6 +377,13 @@ private slots:
         QCOMPARE(rig.page->attachmentName()->text(), u"a.csv"_s);
         QVERIFY(rig.page->attachmentStatus()->text().startsWith(u"Yuklanmoqda… "_s));
         QVERIFY(!rig.page->attachButton()->isEnabled());
+        // Nothing goes while the file is on its way.
+        rig.type(u"shu fayl"_s);
+        QVERIFY(!rig.page->sendButton()->isEnabled());
+        QTest::keyClick(rig.page->input()->edit(), Qt::Key_Return);
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("POST", askRoute), 0);
+        rig.page->input()->clear();
         QTest::mouseClick(rig.page->removeAttachmentButton(), Qt::LeftButton);
         QVERIFY(!rig.page->attachmentRow()->isVisible());
 
