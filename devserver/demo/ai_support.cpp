@@ -2,7 +2,9 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
 #include <QtCore/QDateTime>
@@ -40,6 +42,7 @@ struct AiBook {
     QHash<qint64, AiChat> chats;
     qint64 nextId = 1;
     qint64 nextFile = 1;
+    QHash<qint64, QString> fileNames;  // uploaded file id -> its name
     bool down = false;
     std::list<Timer> timers;  // queued answers; they go with the book
 };
@@ -106,6 +109,25 @@ void answerFor(const QString& q, bool ru, AiMessage& m) {
             {Json{{"feature", "ai_invoice_scan"}, {"source", "quota"}, {"units", 2}, {"quota_left", 8}},
              Json{
                  {"feature", "ai_import"}, {"source", "wallet"}, {"units", 1}, {"amount", 1500}, {"currency", "UZS"}}});
+    } else if (has(q, {u"mahsulot", u"товар"})) {
+        m.content = ru ? "Новый товар: **Чай зелёный**, цена *25 000* сум."
+                       : "Yangi mahsulot: **Ko'k choy**, narxi *25 000* so'm.";
+        m.actions = Json::array({Json{{"type", "navigate"},
+                                      {"action", "create_product"},
+                                      {"label", ru ? "Добавить товар" : "Mahsulot qo'shish"},
+                                      {"params", {{"name", ru ? "Чай зелёный" : "Ko'k choy"}, {"price", "25 000"}}}}});
+    } else if (has(q, {u"ta'minotchi", u"поставщик"})) {
+        m.content =
+            ru ? "Поставщика можно добавить с именем и телефоном." : "Ta'minotchini ismi va telefoni bilan qo'shing.";
+        m.actions = Json::array({Json{{"type", "navigate"},
+                                      {"action", "create_supplier"},
+                                      {"label", ru ? "Добавить поставщика" : "Ta'minotchi qo'shish"},
+                                      {"params", {{"name", "Baraka Savdo"}, {"phone", 998901112233}}}}});
+    } else if (has(q, {u"ro'yxat", u"список"})) {
+        m.content = ru ? "Клиентов можно загрузить из таблицы Excel." : "Mijozlarni Excel jadvalidan yuklash mumkin.";
+        m.actions = Json::array({Json{{"type", "navigate"},
+                                      {"action", "import_clients"},
+                                      {"label", ru ? "Импорт клиентов" : "Mijozlarni import qilish"}}});
     } else if (has(q, {u"mijoz", u"клиент"})) {
         m.content =
             ru ? "Новый клиент добавляется в разделе **Клиенты**." : "Yangi mijoz **Mijozlar** bo'limida qo'shiladi.";
@@ -152,7 +174,7 @@ void installDemoAiSupport(DemoKit& kit) {
                      for (const AiMessage& m : chat.messages)
                          if (m.id > after) list.push_back(messageJson(m));
                      Json data{{"channel", channelOf(user).toStdString()},
-                               {"capabilities", {{"files", true}, {"actions", true}}},
+                               {"capabilities", {{"files", user == demoUserId}, {"actions", user == demoUserId}}},
                                {"messages", std::move(list)}};
                      data["awaiting_reply_to"] = chat.awaiting ? Json(*chat.awaiting) : Json(nullptr);
                      return ok(std::move(data));
@@ -206,7 +228,14 @@ void installDemoAiSupport(DemoKit& kit) {
                 return ok(Json{{"status", "queued"}, {"user_message_id", questionId}});
             }
             AiMessage& a = add(*book, chat, "assistant", {}, t);
-            answerFor(q, ru, a);
+            const QString sheet = body.contains("file_id") && body["file_id"].is_number_integer()
+                                      ? book->fileNames.value(body["file_id"].get<qint64>())
+                                      : QString();
+            const bool isSheet = sheet.endsWith(u".xlsx"_s, Qt::CaseInsensitive) ||
+                                 sheet.endsWith(u".xls"_s, Qt::CaseInsensitive) ||
+                                 sheet.endsWith(u".csv"_s, Qt::CaseInsensitive);
+            // A spreadsheet is read into an import draft, whatever the question.
+            answerFor(isSheet ? u"import"_s : q, ru, a);
             return ok(Json{{"user_message_id", questionId},
                            {"assistant_message_id", a.id},
                            {"answer", a.content},
@@ -222,9 +251,14 @@ void installDemoAiSupport(DemoKit& kit) {
             Json{{"text", demoText(r, "Сколько мне должен Алишер?", "Alisher menga qancha qarz?")}, {"voice_id", 7}});
     });
 
-    kit.signedIn("POST", u"api/mobile/ai-support/files"_s, [book, down](DemoWorld&, const Request&, qint64) {
+    kit.signedIn("POST", u"api/mobile/ai-support/files"_s, [book, down](DemoWorld&, const Request& r, qint64) {
         if (down()) return Reply::empty(503);
-        return ok(Json{{"file_id", book->nextFile++}});
+        QString name;
+        for (const DemoFormPart& p : demoFormParts(r.header("Content-Type"), r.body))
+            if (p.name == u"file"_s) name = p.fileName;
+        const qint64 id = book->nextFile++;
+        book->fileNames.insert(id, name);
+        return ok(Json{{"file_id", id}, {"name", name.toStdString()}});
     });
 
     kit.signedIn("POST", u"api/mobile/ai-support/ratings"_s, [down](DemoWorld&, const Request& r, qint64) {

@@ -1,5 +1,7 @@
 #include "devserver/demo/ai_support.h"
 
+#include "devserver/demo/accounts.h"
+
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
@@ -56,6 +58,32 @@ private slots:
         QCOMPARE(rig.get(u"api/mobile/ai-support/messages"_s).status, 503);
         rig.send("POST", devserver::demoAiSupportSwitchRoute, Json{{"down", false}});
         QCOMPARE(rig.get(u"api/mobile/ai-support/messages"_s).status, 200);
+    }
+
+    // Files and actions are the demo account's; another account asks without them.
+    void filesAndActionsAreTheDemoAccountsOnly() {
+        AiDemoRig rig;
+        const Json mine = rig.get(u"api/mobile/ai-support/messages"_s).body["data"]["capabilities"];
+        QVERIFY(mine == (Json{{"files", true}, {"actions", true}}));
+        qint64 second = 0;
+        for (auto it = rig.world->users.cbegin(); it != rig.world->users.cend(); ++it)
+            if (it->phone == QString::fromLatin1(devserver::DemoAccounts::secondPhone)) second = it.key();
+        QVERIFY(second > 0);
+        rig.token = rig.world->issueToken(second);
+        const Json theirs = rig.get(u"api/mobile/ai-support/messages"_s).body["data"]["capabilities"];
+        QVERIFY(theirs == (Json{{"files", false}, {"actions", false}}));
+    }
+
+    void everyActionIsOffered() {
+        AiDemoRig rig;
+        QStringList actions;
+        for (const char* q : {"mahsulot qo'shaman", "ta'minotchi kerak", "mijozlar ro'yxati", "qarz qancha?"}) {
+            const demotest::DemoAnswer answer = rig.ask(q);
+            for (const Json& a : answer.body["data"]["actions"])
+                actions << QString::fromStdString(a["action"].get<std::string>());
+        }
+        QCOMPARE(actions, (QStringList{u"create_product"_s, u"create_supplier"_s, u"import_clients"_s, u"add_debt"_s,
+                                       u"open_client"_s}));
     }
 };
 

@@ -2,9 +2,6 @@
 
 #include "core/config/telegram_bot.h"
 
-#ifndef BEXLORA_SUPPORT_BOT_USERNAME
-#define BEXLORA_SUPPORT_BOT_USERNAME "bexlora_support_bot"
-#endif
 #ifndef BEXLORA_SUPPORT_GROUP_LINK
 #define BEXLORA_SUPPORT_GROUP_LINK "https://t.me/bexlora_group"
 #endif
@@ -22,8 +19,8 @@ namespace supportcontacts {
 
 namespace {
 // A name given with its at sign still makes one handle and a clean link.
-QString bare(const char* name) {
-    QString text = QString::fromUtf8(name).trimmed();
+QString bare(const QString& name) {
+    QString text = name.trimmed();
     while (text.startsWith(u'@')) text.remove(0, 1);
     return text;
 }
@@ -31,9 +28,9 @@ QString bare(const char* name) {
 
 Contacts contacts() {
     const QString host = telegrambot::webHost();
-    const QString bot = bare(BEXLORA_SUPPORT_BOT_USERNAME);
-    const QString channel = bare(BEXLORA_SUPPORT_CHANNEL);
-    const QString instagram = bare(BEXLORA_SUPPORT_INSTAGRAM);
+    const QString bot = bare(telegrambot::supportBotUsername());
+    const QString channel = bare(QString::fromUtf8(BEXLORA_SUPPORT_CHANNEL));
+    const QString instagram = bare(QString::fromUtf8(BEXLORA_SUPPORT_INSTAGRAM));
     QString phone = QString::fromUtf8(BEXLORA_SUPPORT_PHONE).remove(u' ');
     if (!phone.startsWith(u'+')) phone.prepend(u'+');
     Contacts c;

@@ -1,8 +1,8 @@
 #pragma once
 // Where users get help outside the program: the support bot, the Telegram group and channel,
 // the Instagram page and the support line. Build settings beside the service addresses
-// (BEXLORA_SUPPORT_BOT_USERNAME, BEXLORA_SUPPORT_GROUP_LINK, BEXLORA_SUPPORT_CHANNEL,
-// BEXLORA_SUPPORT_INSTAGRAM, BEXLORA_SUPPORT_PHONE); links to Telegram use its web host.
+// (BEXLORA_SUPPORT_GROUP_LINK, BEXLORA_SUPPORT_CHANNEL,
+// BEXLORA_SUPPORT_INSTAGRAM, BEXLORA_SUPPORT_PHONE); the bot and Telegram's web host come from telegram_bot.
 #include <QtCore/QString>
 
 namespace supportcontacts {

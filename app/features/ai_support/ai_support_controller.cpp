@@ -42,6 +42,89 @@ bool aiIsServerDown(const ApiFailure& f) {
            f.statusCode.value_or(0) >= 500;
 }
 
+AiMergeResult aiMergeHistory(const QList<ChatMessagePtr>& shown, QList<AiLocalTurnPtr>& turns,
+                             const QList<ChatMessagePtr>& incoming, std::optional<qint64> awaitedId) {
+    AiMergeResult out;
+    QHash<qint64, ChatMessagePtr> mapped;
+    mapped.reserve(shown.size() + incoming.size());
+    for (const ChatMessagePtr& m : shown)
+        if (m->id) mapped.insert(*m->id, m);
+    for (const ChatMessagePtr& m : incoming) {
+        const ChatMessagePtr e = mapped.value(*m->id);
+        auto n = std::make_shared<ChatMessage>();
+        n->id = m->id;
+        n->ratingToken = m->ratingToken;
+        n->createdAt = m->createdAt;
+        n->isFallback = m->isFallback;
+        n->role = m->role;
+        n->content = m->content;
+        n->actions = m->actions;
+        n->charges = m->charges;
+        if (e) {
+            n->imagePath = e->imagePath;
+            n->attachmentName = e->attachmentName;
+        }
+        mapped.insert(*m->id, std::move(n));
+    }
+    std::vector<qint64> ids(mapped.keyBegin(), mapped.keyEnd());
+    std::sort(ids.begin(), ids.end());
+    QSet<qint64> claimed;
+    for (const AiLocalTurnPtr& t : turns)
+        if (t->user->id) claimed.insert(*t->user->id);
+    QSet<const ChatMessage*> replaced;
+
+    for (const AiLocalTurnPtr& t : turns) {
+        std::optional<qint64> uid = t->user->id;
+        if (!uid && t->anchorId) {
+            for (auto it = std::upper_bound(ids.begin(), ids.end(), *t->anchorId); it != ids.end(); ++it) {
+                const ChatMessagePtr& c = mapped[*it];
+                if (!claimed.contains(*it) && c->role == ChatRole::user && c->content == t->user->content) {
+                    uid = *it;
+                    break;
+                }
+            }
+        }
+        if (!uid || !mapped.contains(*uid)) continue;
+        claimed.insert(*uid);
+        auto paired = std::make_shared<ChatMessage>(*mapped.value(*uid));
+        paired->imagePath = t->user->imagePath;
+        if (t->user->attachmentName) paired->attachmentName = t->user->attachmentName;
+        replaced.insert(t->user.get());
+        t->user = paired;
+        mapped.insert(*uid, paired);
+
+        std::optional<qint64> rid = t->reply ? t->reply->id : std::nullopt;
+        if (!rid) {
+            for (auto it = std::upper_bound(ids.begin(), ids.end(), *uid); it != ids.end(); ++it) {
+                const ChatRole role = mapped.value(*it)->role;
+                if (role == ChatRole::operator_) continue;
+                if (role == ChatRole::assistant) rid = *it;
+                break;
+            }
+        }
+        if (!rid || !mapped.contains(*rid)) continue;
+        if (t->reply) replaced.insert(t->reply.get());
+        t->reply = mapped.value(*rid);
+        if (!t->completed) {
+            t->completed = true;
+            out.completion = AiSupportCompletion{t->reply->ratingToken, t->user->id, t->seq};
+        }
+    }
+
+    out.messages.reserve(qsizetype(ids.size()) + shown.size());
+    for (qint64 id : ids) out.messages.push_back(mapped.value(id));
+    for (const ChatMessagePtr& m : shown)
+        if (!m->id && !replaced.contains(m.get())) out.messages.push_back(m);
+    turns.removeIf([](const AiLocalTurnPtr& t) { return t->user->id && t->reply && t->reply->id; });
+    if (awaitedId)
+        for (const ChatMessagePtr& m : out.messages)
+            if (m->role != ChatRole::user && m->id && *m->id > *awaitedId) {
+                out.answeredAwaited = true;
+                break;
+            }
+    return out;
+}
+
 // ---- chat ----
 
 AiSupportState AiSupportNotifier::build(Ref ref) {
@@ -182,9 +265,11 @@ QCoro::Task<void> AiSupportNotifier::load() {
 
 void AiSupportNotifier::listen(const std::optional<QString>& channel) {
     if (!channel || channel == channel_ || !ref().mounted()) return;
-    subscription_.dispose();
     channel_ = channel;
-    if (!realtime_) return;
+    if (!realtime_) {
+        subscription_.dispose();
+        return;
+    }
     std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
     const std::uint64_t generation = generation_;
     auto reload = [weak, generation] {
@@ -192,8 +277,11 @@ void AiSupportNotifier::listen(const std::optional<QString>& channel) {
         if (self && self->generation_ == generation) spawn(self->refresh());
     };
     // Refreshing once subscribed catches what was sent between the load and the subscription.
-    subscription_ = realtime_->subscribe(
+    // The new channel is taken before the old one is let go: the old one was the connection's
+    // last listener, and letting it go first would close the connection under the new one.
+    RealtimeSubscription next = realtime_->subscribe(
         *channel, changedEvent(), [reload](const Json&) { reload(); }, reload);
+    subscription_ = std::move(next);
 }
 
 void AiSupportNotifier::adoptAwaiting(const AiSupportHistory& h, AiSupportState& s) {
@@ -218,87 +306,11 @@ void AiSupportNotifier::adoptAwaiting(const AiSupportHistory& h, AiSupportState&
 
 void AiSupportNotifier::merge(const AiSupportHistory& h) {
     AiSupportState s = state();
-    QHash<qint64, ChatMessagePtr> mapped;
-    mapped.reserve(s.messages.size() + h.messages.size());
-    for (const ChatMessagePtr& m : s.messages)
-        if (m->id) mapped.insert(*m->id, m);
-    for (const ChatMessagePtr& m : h.messages) {
-        const ChatMessagePtr e = mapped.value(*m->id);
-        auto n = std::make_shared<ChatMessage>();
-        n->id = m->id;
-        n->ratingToken = m->ratingToken;
-        n->createdAt = m->createdAt;
-        n->isFallback = m->isFallback;
-        n->role = m->role;
-        n->content = m->content;
-        n->actions = m->actions;
-        n->charges = m->charges;
-        if (e) {
-            n->imagePath = e->imagePath;
-            n->attachmentName = e->attachmentName;
-        }
-        mapped.insert(*m->id, std::move(n));
-    }
-    std::vector<qint64> ids(mapped.keyBegin(), mapped.keyEnd());
-    std::sort(ids.begin(), ids.end());
-    QSet<qint64> claimed;
-    for (const TurnPtr& t : turns_)
-        if (t->user->id) claimed.insert(*t->user->id);
-    QSet<const ChatMessage*> replaced;
-
-    for (const TurnPtr& t : turns_) {
-        std::optional<qint64> uid = t->user->id;
-        if (!uid && t->anchorId) {
-            for (auto it = std::upper_bound(ids.begin(), ids.end(), *t->anchorId); it != ids.end(); ++it) {
-                const ChatMessagePtr& c = mapped[*it];
-                if (!claimed.contains(*it) && c->role == ChatRole::user && c->content == t->user->content) {
-                    uid = *it;
-                    break;
-                }
-            }
-        }
-        if (!uid || !mapped.contains(*uid)) continue;
-        claimed.insert(*uid);
-        auto paired = std::make_shared<ChatMessage>(*mapped.value(*uid));
-        paired->imagePath = t->user->imagePath;
-        if (t->user->attachmentName) paired->attachmentName = t->user->attachmentName;
-        replaced.insert(t->user.get());
-        t->user = paired;
-        mapped.insert(*uid, paired);
-
-        std::optional<qint64> rid = t->reply ? t->reply->id : std::nullopt;
-        if (!rid) {
-            for (auto it = std::upper_bound(ids.begin(), ids.end(), *uid); it != ids.end(); ++it) {
-                const ChatRole role = mapped.value(*it)->role;
-                if (role == ChatRole::operator_) continue;
-                if (role == ChatRole::assistant) rid = *it;
-                break;
-            }
-        }
-        if (!rid || !mapped.contains(*rid)) continue;
-        if (t->reply) replaced.insert(t->reply.get());
-        t->reply = mapped.value(*rid);
-        if (!t->completed) {
-            t->completed = true;
-            lastCompletion = AiSupportCompletion{t->reply->ratingToken, t->user->id, t->seq};
-        }
-    }
-
-    QList<ChatMessagePtr> next;
-    next.reserve(qsizetype(ids.size()) + s.messages.size());
-    for (qint64 id : ids) next.push_back(mapped.value(id));
-    for (const ChatMessagePtr& m : s.messages)
-        if (!m->id && !replaced.contains(m.get())) next.push_back(m);
-    turns_.removeIf([](const TurnPtr& t) { return t->user->id && t->reply && t->reply->id; });
-    if (s.awaitingReply && s.awaitingReply->userMessageId) {
-        const qint64 waited = *s.awaitingReply->userMessageId;
-        for (const ChatMessagePtr& m : next)
-            if (m->role != ChatRole::user && m->id && *m->id > waited) {
-                s.awaitingReply.reset();
-                break;
-            }
-    }
-    s.messages = std::move(next);
+    const std::optional<qint64> awaited = s.awaitingReply ? s.awaitingReply->userMessageId : std::nullopt;
+    AiMergeResult r = aiMergeHistory(s.messages, turns_, h.messages, awaited);
+    if (r.completion) lastCompletion = r.completion;
+    if (r.answeredAwaited) s.awaitingReply.reset();
+    s.messages = std::move(r.messages);
     setState(std::move(s));
 }
 
@@ -490,13 +502,17 @@ void AiSupportUnreadNotifier::scheduleNext() {
 
 void AiSupportUnreadNotifier::listen(const std::optional<QString>& channel) {
     if (!channel || channel == channel_ || !mounted()) return;
-    subscription_.dispose();
     channel_ = channel;
-    if (!realtime_) return;
+    if (!realtime_) {
+        subscription_.dispose();
+        return;
+    }
     std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
-    subscription_ = realtime_->subscribe(*channel, changedEvent(), [weak](const Json&) {
+    // The new channel first, so the connection outlives the change (see the chat's listen).
+    RealtimeSubscription next = realtime_->subscribe(*channel, changedEvent(), [weak](const Json&) {
         if (auto self = lockAs<AiSupportUnreadNotifier>(weak)) spawn(self->refresh());
     });
+    subscription_ = std::move(next);
 }
 
 void AiSupportUnreadNotifier::markRead() {

@@ -42,6 +42,27 @@ struct AiSupportState {
 // A failure that means the service is down: the poll gives way to a backoff.
 bool aiIsServerDown(const ApiFailure& failure);
 
+// One question asked in this chat's life, until both it and its reply carry server ids.
+struct AiLocalTurn {
+    int seq = 0;
+    bool completed = false;
+    ChatMessagePtr user;
+    ChatMessagePtr reply;
+    std::optional<qint64> anchorId;  // the highest server id known when it was asked
+};
+using AiLocalTurnPtr = std::shared_ptr<AiLocalTurn>;
+
+struct AiMergeResult {
+    QList<ChatMessagePtr> messages;
+    std::optional<AiSupportCompletion> completion;  // the last turn the merge completed
+    bool answeredAwaited = false;                   // a newer non-user message than the one waited on
+};
+
+// Merges a history into the thread: the server's copies by id, the local turns paired with them
+// (and dropped once both sides have ids), then the local messages no copy replaced.
+AiMergeResult aiMergeHistory(const QList<ChatMessagePtr>& shown, QList<AiLocalTurnPtr>& turns,
+                             const QList<ChatMessagePtr>& incoming, std::optional<qint64> awaitedId);
+
 class AiSupportNotifier : public Notifier<AiSupportState> {
 public:
     static constexpr qint64 pollMs = 15'000;
@@ -73,14 +94,8 @@ protected:
     AiSupportState build(Ref ref) override;
 
 private:
-    struct LocalTurn {
-        int seq = 0;
-        bool completed = false;
-        ChatMessagePtr user;
-        ChatMessagePtr reply;
-        std::optional<qint64> anchorId;
-    };
-    using TurnPtr = std::shared_ptr<LocalTurn>;
+    using LocalTurn = AiLocalTurn;
+    using TurnPtr = AiLocalTurnPtr;
 
     bool current(std::uint64_t generation) const;
     QCoro::Task<void> load();

@@ -242,6 +242,40 @@ private slots:
         QCOMPARE(realtime.count(u"pusher:subscribe"_s, channel), 1);
     }
 
+    // A history naming another channel moves the subscription there on the same connection:
+    // the old channel is let go, the new one subscribed and its subscription loads again.
+    void anotherChannelReplacesTheSubscription() {
+        ChatRig rig(true);
+        const QString first = u"private-ai-support.user.1"_s;
+        const QString second = u"private-ai-support.user.11"_s;
+        devserver::RealtimeServer& realtime = rig.service.realtime();
+        auto channel = std::make_shared<std::string>(first.toStdString());
+        rig.service.handle("GET", messagesRoute, [channel](const devserver::Request&) {
+            return devserver::Reply::json(200, historyJson(Json::array(), channel->c_str()));
+        });
+        QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(first); }, 0));
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", messagesRoute) == 2; }, 0));
+        rig.tc->settle();
+
+        *channel = second.toStdString();
+        rig.run(rig.chat().refresh());
+        QCOMPARE(rig.state().channel, second);
+        QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels() == QSet<QString>{second}; }, 0));
+        // The subscription of the new channel brings one more load.
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", messagesRoute) == 4; }, 0));
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("GET", messagesRoute), 4);
+        QCOMPARE(realtime.count(u"pusher:unsubscribe"_s, first), 1);
+        QCOMPARE(realtime.count(u"pusher:subscribe"_s, second), 1);
+        QCOMPARE(realtime.acceptedConnections(), 1);
+
+        QCOMPARE(realtime.push(first, u"ai-support.messages.changed"_s, Json::object()), 0);
+        QCOMPARE(realtime.push(second, u"ai-support.messages.changed"_s, Json::object()), 1);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", messagesRoute) == 5; }, 0));
+        rig.tc->settle();
+        QCOMPARE(rig.service.count("GET", messagesRoute), 5);
+    }
+
     void anotherUserDropsTheLateAnswer() {
         ChatRig rig;
         scriptHistory(rig, Json::array(), std::make_shared<Json>(Json::array()));

@@ -4,6 +4,7 @@
 #include "features/ai_support/ai_support_controller.h"
 #include "features/ai_support/ai_support_texts.h"
 #include "features/ai_support/presentation/ai_support_bot_image.h"
+#include "features/ai_support/presentation/ai_support_page.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/focus_scope.h"
 #include "theme/app_theme.h"
@@ -206,9 +207,9 @@ AiSupportPanel::AiSupportPanel(ProviderContainer& container, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
-    page_ = new AiSupportStandInPage(this);
+    page_ = new ai_support::AiSupportPage(container, this);
     column->addWidget(page_);
-    connect(page_, &AiSupportStandInPage::closeRequested, this, &AiSupportPanel::close);
+    connect(page_, &ai_support::AiSupportPage::closeRequested, this, &AiSupportPanel::close);
 }
 
 void AiSupportPanel::close() { container_.notifier(aiSupportPanelProvider).close(); }
@@ -319,7 +320,9 @@ void AiSupportOverlay::relayout() {
         if (!panel_) {
             panel_ = new AiSupportPanel(container_, this);
             panel_->show();
+            // The question field takes the focus, so typing starts there and Escape closes.
             panel_->setFocus(Qt::OtherFocusReason);
+            panel_->page()->focusQuestion();
         }
         panel_->setGeometry(panelRect);
     }

@@ -5,7 +5,6 @@
 // under it stays usable.
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
-#include "features/ai_support/ai_support_stand_in_page.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
@@ -13,6 +12,9 @@
 #include <QtWidgets/QFrame>
 
 class ProviderContainer;
+namespace ai_support {
+class AiSupportPage;
+}
 class AiSupportBotImage;
 class QLabel;
 
@@ -58,7 +60,7 @@ class AiSupportPanel : public QFrame {
 public:
     explicit AiSupportPanel(ProviderContainer& container, QWidget* parent = nullptr);
 
-    AiSupportStandInPage* page() const { return page_; }
+    ai_support::AiSupportPage* page() const { return page_; }
     // The control that had the focus when the panel was made.
     QWidget* returnFocus() const { return returnFocus_; }
     void close();
@@ -73,7 +75,7 @@ protected:
 private:
     ProviderContainer& container_;
     QPointer<QWidget> returnFocus_;
-    AiSupportStandInPage* page_;
+    ai_support::AiSupportPage* page_;
 };
 
 class AiSupportOverlay : public QWidget {

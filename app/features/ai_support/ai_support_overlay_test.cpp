@@ -1,14 +1,20 @@
 #include "features/ai_support/ai_support_overlay.h"
+#include "core/config/env_provider.h"
 #include "core/realtime/realtime_provider.h"
+#include "core/storage/local_storage_provider.h"
 #include "features/ai_support/ai_support_panel.h"
+#include "features/ai_support/presentation/ai_support_page.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/chat_input_field.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/fake_service.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QShortcut>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -45,7 +51,9 @@ const NotifierProvider<TestUserNotifier> testUserProvider;
 // bottom that sits under the assistant's button.
 struct Rig {
     explicit Rig(QSize size = {1024, 640})
-        : tc({realtimeUserProvider.overrideWith([](Ref ref) { return ref.watch(testUserProvider); })}) {
+        : tc({realtimeUserProvider.overrideWith([](Ref ref) { return ref.watch(testUserProvider); }),
+              storeDirectoryProvider.overrideWithValue(dir.path()),
+              envProvider.overrideWith([urls = service.devUrls()](Ref) { return std::make_unique<Env>(urls); })}) {
         window = std::make_unique<QWidget>();
         window->resize(size);
         auto* layout = new QVBoxLayout(window.get());
@@ -77,6 +85,10 @@ struct Rig {
     // What a click at p (host coordinates) would reach.
     QWidget* under(QPoint p) { return host->childAt(p); }
 
+    // The chat page inside the panel asks the service: a fake one, unscripted.
+    ManualClock serviceClock;
+    testkit::FakeService service{serviceClock};
+    QTemporaryDir dir;
     testkit::TestContainer tc;
     std::unique_ptr<QWidget> window;
     QWidget* host = nullptr;
@@ -165,13 +177,13 @@ private slots:
         l10n::setLanguage(u"ru");
         QCOMPARE(rig.overlay->button()->accessibleName(), u"AI-помощник, Новое сообщение (3)"_s);
         rig.clickButton();
-        AiSupportStandInPage* page = rig.overlay->panel()->page();
-        QCOMPARE(page->title()->text(), u"AI-помощник"_s);
+        ai_support::AiSupportPage* page = rig.overlay->panel()->page();
         QCOMPARE(page->closeButton()->toolTip(), u"Закрыть (Esc)"_s);
-        QCOMPARE(page->message()->text(), u"Эта страница скоро появится"_s);
+        QCOMPARE(page->refreshButton()->toolTip(), u"Обновить"_s);
         l10n::setLanguage(u"uz");
-        QCOMPARE(page->title()->text(), u"AI yordamchi"_s);
-        QCOMPARE(page->message()->text(), u"Bu sahifa tez orada qo'shiladi"_s);
+        QCOMPARE(page->closeButton()->toolTip(), u"Yopish (Esc)"_s);
+        QCOMPARE(page->refreshButton()->toolTip(), u"Yangilash"_s);
+        rig.tc.settle();
     }
 
     void theButtonTogglesThePanel() {
@@ -206,8 +218,16 @@ private slots:
         QVERIFY(panel);
         QVERIFY(panel->isAncestorOf(QApplication::focusWidget()) || panel->hasFocus());
 
-        // Escape on the close button, a control inside the panel.
-        panel->page()->closeButton()->setFocus();
+        // A fresh panel: the question field has the focus, and Escape there closes it.
+        QVERIFY(panel->page()->input()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!rig.isOpen());
+        QVERIFY(rig.field->hasFocus());
+        QCOMPARE(fired.count(), 0);
+
+        // Escape on the close button, another control inside the panel.
+        rig.tc.container().notifier(aiSupportPanelProvider).open();
+        rig.overlay->panel()->page()->closeButton()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!rig.isOpen());
         QVERIFY(rig.field->hasFocus());

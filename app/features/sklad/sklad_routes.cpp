@@ -1,6 +1,7 @@
 #include "features/sklad/sklad_routes.h"
 
 #include "features/sklad/presentation/catalog_import/catalog_import_page.h"
+#include "features/sklad/presentation/create_product_dialog.h"
 #include "features/sklad/presentation/detail/product_detail_page.h"
 #include "features/sklad/presentation/product_inventory_page.h"
 #include "features/sklad/presentation/sklad_page.h"
@@ -39,4 +40,12 @@ QList<RouteDef> skladRoutes() {
                  if (!id) return makePlaceholderPage(u"ProductInventoryPage"_s, m);
                  return new ProductInventoryPage(c, *id, skladExtraProduct(m));
              }}};
+}
+
+QCoro::Task<bool> showSkladCreateProductDialog(QWidget* context, ProviderContainer& container,
+                                               std::optional<QString> name, std::optional<double> price) {
+    QCoro::Task<std::optional<SkladProduct>> showing =
+        showCreateProductDialog(container, context, CreateProductStart{std::nullopt, std::move(name), price});
+    const std::optional<SkladProduct> created = co_await std::move(showing);
+    co_return created.has_value();
 }

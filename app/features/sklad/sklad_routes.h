@@ -5,6 +5,13 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class ProviderContainer;
+class QWidget;
+
 namespace SkladRoutes {
 inline constexpr QStringView page = u"/sklad";
 inline constexpr QStringView catalogImport = u"/sklad/catalog-import";
@@ -13,3 +20,8 @@ QString inventory(qint64 id);
 }  // namespace SkladRoutes
 
 QList<RouteDef> skladRoutes();
+
+// The new-product dialog for features that open it from elsewhere (the assistant): true when a
+// product was created.
+QCoro::Task<bool> showSkladCreateProductDialog(QWidget* context, ProviderContainer& container,
+                                               std::optional<QString> name, std::optional<double> price);

@@ -1,6 +1,7 @@
 #include "features/suppliers/suppliers_routes.h"
 
 #include "features/suppliers/presentation/supplier_catalog_page.h"
+#include "features/suppliers/presentation/supplier_dialogs.h"
 #include "features/suppliers/presentation/supplier_discovery_page.h"
 #include "features/suppliers/presentation/supplier_profile_page.h"
 #include "features/suppliers/presentation/supplier_settings_page.h"
@@ -46,4 +47,11 @@ QList<RouteDef> suppliersRoutes() {
                  SupplierRouteArgs args = supplierRouteArgs(match);
                  return new SupplierCatalogPage(container, args.id, std::move(args.name));
              }}};
+}
+
+QCoro::Task<void> showSuppliersAddDialog(QWidget* context, ProviderContainer& container,
+                                         std::optional<QString> initialName, std::optional<QString> initialPhone) {
+    QCoro::Task<std::optional<SupplierListItem>> showing =
+        showAddSupplierDialog(context, container, AddSupplierOptions{std::move(initialName), std::move(initialPhone)});
+    (void)co_await std::move(showing);
 }

@@ -8,7 +8,12 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
+
+class ProviderContainer;
+class QWidget;
 
 namespace SupplierRoutes {
 inline QString list() { return QStringLiteral("/suppliers"); }
@@ -31,3 +36,8 @@ struct SupplierRouteArgs {
 SupplierRouteArgs supplierRouteArgs(const RouteMatch& match);
 
 QList<RouteDef> suppliersRoutes();
+
+// The add-supplier dialog for features that open it from elsewhere (the assistant); completes
+// when it closes.
+QCoro::Task<void> showSuppliersAddDialog(QWidget* context, ProviderContainer& container,
+                                         std::optional<QString> initialName, std::optional<QString> initialPhone);

@@ -348,10 +348,10 @@ QCoro::Task<ApiResult<AiSupportUploadedFile>> AiSupportRepository::uploadFile(Ai
     co_return co_await api_.call(request, parse);
 }
 
-QCoro::Task<ApiResult<bool>> AiSupportRepository::rate(qint64 interactionId, QString ratingToken, bool helpful,
+QCoro::Task<ApiResult<bool>> AiSupportRepository::rate(QString interactionId, QString ratingToken, bool helpful,
                                                        std::optional<qint64> firstUserMessageId) {
     Json body = Json::object();
-    body["interaction_id"] = interactionId;
+    body["interaction_id"] = interactionId.toStdString();
     body["rating_token"] = ratingToken.toStdString();
     body["helpful"] = helpful;
     if (firstUserMessageId) body["first_user_message_id"] = *firstUserMessageId;

@@ -127,7 +127,7 @@ public:
     QCoro::Task<ApiResult<AiTranscript>> transcribe(QString language, QString path);
     QCoro::Task<ApiResult<qint64>> uploadImage(AiProgress onProgress, QString path, qint64 shopId);
     QCoro::Task<ApiResult<AiSupportUploadedFile>> uploadFile(AiProgress onProgress, QString path, qint64 shopId);
-    QCoro::Task<ApiResult<bool>> rate(qint64 interactionId, QString ratingToken, bool helpful,
+    QCoro::Task<ApiResult<bool>> rate(QString interactionId, QString ratingToken, bool helpful,
                                       std::optional<qint64> firstUserMessageId = {});
     QCoro::Task<ApiResult<qint64>> markRead();
     QCoro::Task<ApiResult<AiSupportUnread>> unread();

@@ -203,13 +203,14 @@ private slots:
 
         const QString rateRoute = u"api/mobile/ai-support/ratings"_s;
         rig.service.reply("POST", rateRoute, Reply::json(200, Json{{"success", true}}));
-        QVERIFY(rig.run(rig.repo().rate(5, u"tok"_s, false, 4))->data());
-        QCOMPARE(rig.bodyOf("POST", rateRoute),
-                 R"({"interaction_id":5,"rating_token":"tok","helpful":false,"first_user_message_id":4})");
+        QVERIFY(rig.run(rig.repo().rate(u"4f1c2d3e-aaaa-4bbb-8ccc-0123456789ab"_s, u"tok"_s, false, 4))->data());
+        QCOMPARE(
+            rig.bodyOf("POST", rateRoute),
+            R"({"interaction_id":"4f1c2d3e-aaaa-4bbb-8ccc-0123456789ab","rating_token":"tok","helpful":false,"first_user_message_id":4})");
         rig.service.reply("POST", rateRoute, Reply::json(200, Json{{"success", "true"}}));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Parse error: "_s));
-        QCOMPARE(rig.run(rig.repo().rate(5, u"tok"_s, true))->failure().kind, ApiFailureKind::unknown);
-        QCOMPARE(rig.bodyOf("POST", rateRoute), R"({"interaction_id":5,"rating_token":"tok","helpful":true})");
+        QCOMPARE(rig.run(rig.repo().rate(u"x"_s, u"tok"_s, true))->failure().kind, ApiFailureKind::unknown);
+        QCOMPARE(rig.bodyOf("POST", rateRoute), R"({"interaction_id":"x","rating_token":"tok","helpful":true})");
     }
 
     void uploads() {

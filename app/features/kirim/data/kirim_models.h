@@ -5,6 +5,7 @@
 // takes its default), except that a list key holding neither a list nor null fails the answer.
 #include "shared/models/json.h"
 #include "shared/models/json_read.h"
+#include "shared/models/uuid_v4.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -20,8 +21,6 @@ QString trimDecimal(const QString& text);
 QString trimDecimal(const Json* value);
 // A typed number for the wire: every white space gone (no-break ones too), "," as ".".
 QString decimalText(QStringView typed);
-// A random version-4 UUID from the system's secure source, 36 lower-case characters.
-QString uuidV4();
 
 struct SupplierInvoiceLine {
     qint64 id = 0;

@@ -227,18 +227,6 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(got, expected);
     }
-
-    void uuidV4IsVersionFour() {
-        static const QRegularExpression shape(
-            u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
-        QSet<QString> seen;
-        for (int i = 0; i < 1000; ++i) {
-            const QString id = uuidV4();
-            QVERIFY2(shape.match(id).hasMatch(), qPrintable(id));
-            seen.insert(id);
-        }
-        QCOMPARE(seen.size(), 1000);
-    }
 };
 
 BEXLORA_TEST(KirimModelsTest)

@@ -7,8 +7,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
-
-#include <QtCore/QRandomGenerator>
+#include "shared/models/uuid_v4.h"
 
 #include "shared/models/json_io.h"
 
@@ -227,20 +226,7 @@ QCoro::Task<QStringList> AccountVault::forget(bool everyServer) {
     co_return QStringList(signOut);
 }
 
-QString AccountVault::uuidV4() {
-    std::array<quint32, 4> words{};
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    std::array<unsigned char, 16> b{};
-    for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(words[i / 4] >> (8 * (i % 4)));
-    b[6] = (b[6] & 0x0F) | 0x40;
-    b[8] = (b[8] & 0x3F) | 0x80;
-    QString hex;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) hex += u'-';
-        hex += QString::asprintf("%02x", b[i]);
-    }
-    return hex;
-}
+QString AccountVault::uuidV4() { return ::uuidV4(); }
 
 const ServiceProvider<AccountVault> accountVaultProvider([](Ref ref) {
     return std::make_unique<AccountVault>(ref.read(localStorageProvider), ref.read(envProvider),

@@ -3,7 +3,7 @@
 // (build/screenshots/chat_composer_*.png).
 #include "features/shop_chat/presentation/widgets/chat_composer.h"
 
-#include "features/shop_chat/presentation/widgets/chat_input_field.h"
+#include "shared/widgets/chat_input_field.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"

@@ -3,10 +3,10 @@
 #include "core/state/spawn.h"
 #include "devserver/demo/sheet_reader.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
-#include "features/shop_chat/presentation/widgets/chat_input_field.h"
 #include "features/shop_chat/presentation/widgets/message_sheets.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/chat_input_field.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 

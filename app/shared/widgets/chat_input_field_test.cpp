@@ -1,4 +1,4 @@
-#include "features/shop_chat/presentation/widgets/chat_input_field.h"
+#include "shared/widgets/chat_input_field.h"
 
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
