@@ -204,15 +204,21 @@ void CatalogImportView::renderLeft() {
     if (!c.draft()) {
         box->addWidget(panel());
     } else if (open) {
-        auto* more = new QToolButton(leftContent_);
-        more->setText(l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish"));
+        // A collapsed section: its title opens and closes it.
+        const QString title = l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish");
+        auto* more = new AppButton(AppButton::Variant::Text, leftContent_);
+        more->setObjectName(u"morePhotos"_s);
         more->setCheckable(true);
         more->setChecked(c.photo().has_value());
-        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        box->addWidget(more);
+        const auto titled = [more, title](bool open) { more->setText((open ? u"▾  "_s : u"▸  "_s) + title); };
+        titled(more->isChecked());
+        box->addWidget(more, 0, Qt::AlignLeft);
         QWidget* section = panel();
         section->setVisible(more->isChecked());
-        connect(more, &QToolButton::toggled, section, &QWidget::setVisible);
+        connect(more, &QPushButton::toggled, section, [section, titled](bool open) {
+            titled(open);
+            section->setVisible(open);
+        });
         box->addWidget(section);
     }
     if (open && c.imageBytes()) {
@@ -289,8 +295,14 @@ void CatalogImportView::renderRight() {
             QLabel* note = plainLabel(u"secondary"_s, rightContent_, true);
             note->setText(catalogOnlyNote());
             note->setAlignment(Qt::AlignCenter);
-            note->setFixedWidth(420);
-            box->addWidget(note, 0, Qt::AlignHCenter);
+            // Centred by stretches rather than by an alignment: an aligned item is asked its
+            // height for the column's whole width and the wrapped note lost its last lines.
+            note->setMaximumWidth(420);
+            auto* noteRow = new QHBoxLayout();
+            noteRow->addStretch(1);
+            noteRow->addWidget(note, 100);
+            noteRow->addStretch(1);
+            box->addLayout(noteRow);
             auto* buttons = new QHBoxLayout();
             auto* again = new AppButton(l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish"),
                                         AppButton::Variant::Outlined, rightContent_);
@@ -316,9 +328,12 @@ void CatalogImportView::renderRight() {
         rightContent_ = new QWidget(right_);
         auto* box = new QVBoxLayout(rightContent_);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* head = new QHBoxLayout();
+        // The counts and the save state on one line, the list's tools under them: in a narrow
+        // window a single row pushed the column wider than its view.
+        auto* counts = new QHBoxLayout();
         summary_ = boldLabel(rightContent_, {});
-        head->addWidget(summary_, 1);
+        counts->addWidget(summary_, 1);
+        auto* head = new QHBoxLayout();
         auto* all =
             new AppButton(l10n::tr(u"Выбрать все", u"Hammasini tanlash"), AppButton::Variant::Text, rightContent_);
         all->setObjectName(u"selectAll"_s);
@@ -336,10 +351,12 @@ void CatalogImportView::renderRight() {
             render();
         });
         saveState_ = plainLabel(u"secondary"_s, rightContent_);
+        counts->addWidget(saveState_, 0, Qt::AlignTop);
         head->addWidget(all);
         head->addWidget(none);
         head->addWidget(filter);
-        head->addWidget(saveState_);
+        head->addStretch(1);
+        box->addLayout(counts);
         box->addLayout(head);
         list_ = new CatalogImportLineList(rightContent_);
         list_->setObjectName(u"catalogLines"_s);

@@ -63,6 +63,9 @@ public:
     QComboBox* currencyChoice() const { return currency_; }
     QLabel* invalidNote() const { return invalid_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void report();
     void fillChoices();
