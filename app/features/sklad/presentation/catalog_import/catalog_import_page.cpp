@@ -152,7 +152,8 @@ void CatalogImportView::renderLeft() {
     const QStringList shown{
         l10n::tr(u"ru", u"uz"),
         k.errorKind() ? k.errorText() : QString(),
-        QString::number(int(k.conflict())) + QString::number(int(k.busy())) +
+        // Being busy only disables the column's controls, unless it hides the options' retry.
+        QString::number(int(k.conflict())) + QString::number(int(k.busy() && !k.options())) +
             QString::number(int(k.options().has_value())),
         k.draft() ? k.draft()->id + u':' + k.draft()->status : QString(),
         k.language(),
@@ -165,7 +166,10 @@ void CatalogImportView::renderLeft() {
             : QString(),
     };
     const QString key = shown.join(u'\x1f');
-    if (leftContent_ && key == leftKey_) return;
+    if (leftContent_ && key == leftKey_) {
+        enableLeft();
+        return;
+    }
     leftKey_ = key;
     if (leftContent_) leftContent_->deleteLater();
     leftContent_ = new QWidget(left_);
@@ -183,7 +187,7 @@ void CatalogImportView::renderLeft() {
     const QString reload = l10n::tr(u"Загрузить версию сервера", u"Serverdagi nusxani ochish");
     if (c.conflict() && c.draft()) {
         auto* b = new AppButton(reload, AppButton::Variant::Outlined, leftContent_);
-        b->setEnabled(!c.busy());
+        b->setObjectName(u"whileIdle"_s);
         connect(b, &QPushButton::clicked, this, [this] { spawn(reloadServerVersion(), this); });
         box->addWidget(b);
     }
@@ -232,18 +236,37 @@ void CatalogImportView::renderLeft() {
     if (open) {
         auto* b = new AppButton(l10n::tr(u"Незавершённые импорты каталога", u"Tugallanmagan kataloglar"),
                                 AppButton::Variant::Outlined, leftContent_);
-        b->setEnabled(!c.busy());
+        b->setObjectName(u"whileIdle"_s);
         connect(b, &QPushButton::clicked, this, [this] { spawn(c_->startNew(), this); });
         box->addWidget(b);
     }
     box->addStretch(1);
     leftBox_->addWidget(leftContent_);
+    enableLeft();
+}
+
+// What being busy changes in a column that is not made again for it.
+void CatalogImportView::enableLeft() {
+    if (!leftContent_) return;
+    const CatalogImportController& c = *c_;
+    for (QWidget* w : leftContent_->findChildren<QWidget*>(u"whileIdle"_s)) w->setEnabled(!c.busy());
+    for (auto* panel : leftContent_->findChildren<CatalogImportScanPanel*>()) panel->refreshEnabled();
 }
 
 void CatalogImportView::renderRight() {
     CatalogImportController& c = *c_;
     const bool open = c.draft() && !c.draft()->isConfirmed();
     if (!open) {
+        // Made again only when its list or result changed; being busy disables its entries.
+        QString key = l10n::tr(u"ru", u"uz") + u'|' + (c.draft() ? c.draft()->id + u':' + c.draft()->status : u"-"_s);
+        if (!c.draft())
+            for (const CatalogDraftSummary& d : c.drafts())
+                key += u'|' + d.id + u':' + QString::number(d.lineCount) + u':' + d.createdAt;
+        if (rightContent_ && !summary_ && key == rightKey_) {
+            for (QWidget* w : rightContent_->findChildren<QWidget*>(u"whileIdle"_s)) w->setEnabled(!c.busy());
+            return;
+        }
+        rightKey_ = key;
         dropEditor();
         cardsKey_.clear();
         model_->setLines({});
@@ -265,6 +288,7 @@ void CatalogImportView::renderRight() {
                 auto* b = new AppButton(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(s.lineCount) +
                                             u"\n"_s + (s.createdAt.isEmpty() ? s.id : s.createdAt) + u"  →"_s,
                                         AppButton::Variant::Text, rightContent_);
+                b->setObjectName(u"whileIdle"_s);
                 b->setEnabled(!c.busy());
                 const QString id = s.id;
                 connect(b, &QPushButton::clicked, this, [this, id] { spawn(c_->openDraft(id), this); });

@@ -149,6 +149,12 @@ private slots:
         scan->click();
         r.settle();
         QVERIFY(!r.window->host->topDialog());  // nothing asked
+        // While the scan is out the panel stays as it was, its controls disabled.
+        QVERIFY(r.c().busy());
+        QCOMPARE(r.button(u"Найти товары на фото"_s), scan);
+        QVERIFY(!scan->isEnabled());
+        QVERIFY(!r.button(u"Выбрать фото"_s)->isEnabled());
+        QVERIFY(!r.view()->findChild<CatalogImportScanPanel*>()->languageChoice()->isEnabled());
         r.answerScan();
         const auto sent = r.rig.service.lastRequest("POST", importBase + u"/scan"_s);
         QVERIFY(sent);

@@ -151,7 +151,7 @@ QString catalogOnlyNote() {
 CatalogImportScanPanel::CatalogImportScanPanel(CatalogImportController& c, std::function<void()> onPickPhoto,
                                                std::function<void()> onScan, std::function<void()> onViewPhoto,
                                                QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), c_(c) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -201,6 +201,12 @@ CatalogImportScanPanel::CatalogImportScanPanel(CatalogImportController& c, std::
         connect(scan_, &QPushButton::clicked, this, [onScan] { onScan(); });
         col->addWidget(scan_);
     }
+}
+
+void CatalogImportScanPanel::refreshEnabled() {
+    language_->setEnabled(!c_.busy());
+    pick_->setEnabled(!c_.busy());
+    if (scan_) scan_->setEnabled(!c_.busy() && c_.scanCharge().has_value() && !c_.conflict());
 }
 
 // ---- Line card ----
