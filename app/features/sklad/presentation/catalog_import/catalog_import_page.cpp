@@ -17,6 +17,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_read.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/no_access_view.h"
@@ -81,6 +82,14 @@ QLabel* boldLabel(QWidget* parent, const QString& text) {
 }
 
 QString photoFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+
+// Controls that only an idle controller may use; a busy one disables them in place.
+constexpr const char* idleOnly = "catalogIdleOnly";
+
+void enableIdleOnly(QWidget* column, bool idle) {
+    for (QWidget* w : column->findChildren<QWidget*>())
+        if (w->property(idleOnly).toBool()) w->setEnabled(idle);
+}
 
 }  // namespace
 
@@ -187,7 +196,7 @@ void CatalogImportView::renderLeft() {
     const QString reload = l10n::tr(u"Загрузить версию сервера", u"Serverdagi nusxani ochish");
     if (c.conflict() && c.draft()) {
         auto* b = new AppButton(reload, AppButton::Variant::Outlined, leftContent_);
-        b->setObjectName(u"whileIdle"_s);
+        b->setProperty(idleOnly, true);
         connect(b, &QPushButton::clicked, this, [this] { spawn(reloadServerVersion(), this); });
         box->addWidget(b);
     }
@@ -236,7 +245,7 @@ void CatalogImportView::renderLeft() {
     if (open) {
         auto* b = new AppButton(l10n::tr(u"Незавершённые импорты каталога", u"Tugallanmagan kataloglar"),
                                 AppButton::Variant::Outlined, leftContent_);
-        b->setObjectName(u"whileIdle"_s);
+        b->setProperty(idleOnly, true);
         connect(b, &QPushButton::clicked, this, [this] { spawn(c_->startNew(), this); });
         box->addWidget(b);
     }
@@ -249,7 +258,7 @@ void CatalogImportView::renderLeft() {
 void CatalogImportView::enableLeft() {
     if (!leftContent_) return;
     const CatalogImportController& c = *c_;
-    for (QWidget* w : leftContent_->findChildren<QWidget*>(u"whileIdle"_s)) w->setEnabled(!c.busy());
+    enableIdleOnly(leftContent_, !c.busy());
     for (auto* panel : leftContent_->findChildren<CatalogImportScanPanel*>()) panel->refreshEnabled();
 }
 
@@ -263,7 +272,7 @@ void CatalogImportView::renderRight() {
             for (const CatalogDraftSummary& d : c.drafts())
                 key += u'|' + d.id + u':' + QString::number(d.lineCount) + u':' + d.createdAt;
         if (rightContent_ && !summary_ && key == rightKey_) {
-            for (QWidget* w : rightContent_->findChildren<QWidget*>(u"whileIdle"_s)) w->setEnabled(!c.busy());
+            enableIdleOnly(rightContent_, !c.busy());
             return;
         }
         rightKey_ = key;
@@ -285,14 +294,28 @@ void CatalogImportView::renderRight() {
                 qobject_cast<QLabel*>(box->itemAt(1)->widget())
                     ->setText(l10n::tr(u"Данные не найдены", u"Ma'lumot topilmadi"));
             for (const CatalogDraftSummary& s : c.drafts()) {
-                auto* b = new AppButton(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(s.lineCount) +
-                                            u"\n"_s + (s.createdAt.isEmpty() ? s.id : s.createdAt) + u"  →"_s,
-                                        AppButton::Variant::Text, rightContent_);
-                b->setObjectName(u"whileIdle"_s);
-                b->setEnabled(!c.busy());
+                auto* entry = new CardFrame(rightContent_);
+                entry->setObjectName(u"draft-"_s + s.id);
+                entry->setClickable(true);
+                entry->setPadding(12);
+                entry->setProperty(idleOnly, true);
+                entry->setEnabled(!c.busy());
+                auto* row = new QHBoxLayout();
+                auto* texts = new QVBoxLayout();
+                texts->setSpacing(2);
+                texts->addWidget(boldLabel(entry, l10n::tr(u"Найдено", u"Topilgan") + u": "_s +
+                                                      QString::number(s.lineCount)));
+                QLabel* when = plainLabel(u"secondary"_s, entry);
+                when->setText(s.createdAt.isEmpty() ? s.id : s.createdAt);
+                texts->addWidget(when);
+                row->addLayout(texts, 1);
+                QLabel* arrow = plainLabel({}, entry);
+                arrow->setText(u"→"_s);
+                row->addWidget(arrow, 0, Qt::AlignVCenter);
+                entry->body()->addLayout(row);
                 const QString id = s.id;
-                connect(b, &QPushButton::clicked, this, [this, id] { spawn(c_->openDraft(id), this); });
-                box->addWidget(b);
+                connect(entry, &CardFrame::clicked, this, [this, id] { spawn(c_->openDraft(id), this); });
+                box->addWidget(entry);
             }
         } else {
             const CatalogImportDraft& d = *c.draft();

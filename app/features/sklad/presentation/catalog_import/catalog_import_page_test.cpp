@@ -14,6 +14,7 @@
 #include "features/sklad/sklad_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
 #include "shared/widgets/no_access_view.h"
 #include "shared/widgets/overlay_testing.h"
 #include "testkit/pump.h"
@@ -412,7 +413,9 @@ private slots:
         QVERIFY(r.view());
         QCOMPARE(r.c().drafts().size(), 1);
         r.shot(u"catalog_import_road_restarted"_s);
-        r.button(u"Найдено"_s)->click();
+        auto* draftEntry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
+        QVERIFY(draftEntry && draftEntry->isVisible() && draftEntry->isEnabled());
+        QTest::mouseClick(draftEntry, Qt::LeftButton);
         r.settle();
         QVERIFY(r.c().draft());
         QCOMPARE(r.c().draft()->id, draftId);
