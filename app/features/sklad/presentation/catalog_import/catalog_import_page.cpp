@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/catalog_import/catalog_import_page.h"
 
 #include "core/network/api_client_provider.h"
+#include "core/network/parse_date.h"
 #include "core/permissions/capabilities.h"
 #include "core/session/session.h"
 #include "core/shop/shop_providers.h"
@@ -13,6 +14,7 @@
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_routes.h"
 #include "router/navigator.h"
+#include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_read.h"
@@ -306,7 +308,10 @@ void CatalogImportView::renderRight() {
                 texts->addWidget(boldLabel(entry, l10n::tr(u"Найдено", u"Topilgan") + u": "_s +
                                                       QString::number(s.lineCount)));
                 QLabel* when = plainLabel(u"secondary"_s, entry);
-                when->setText(s.createdAt.isEmpty() ? s.id : s.createdAt);
+                // The service's instant as the owner reads dates elsewhere; a text it cannot
+                // read is shown as it came.
+                const std::optional<QDateTime> created = parseDate(QStringView(s.createdAt));
+                when->setText(s.createdAt.isEmpty() ? s.id : created ? format::formatDateTime(*created) : s.createdAt);
                 texts->addWidget(when);
                 row->addLayout(texts, 1);
                 QLabel* arrow = plainLabel({}, entry);

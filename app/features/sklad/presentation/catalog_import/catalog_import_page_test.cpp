@@ -415,6 +415,11 @@ private slots:
         r.shot(u"catalog_import_road_restarted"_s);
         auto* draftEntry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
         QVERIFY(draftEntry && draftEntry->isVisible() && draftEntry->isEnabled());
+        // Its date as dates read elsewhere, not the service's raw instant.
+        static const QRegularExpression shownDate(u"^\\d{2}\\.\\d{2}\\.\\d{4} \\d{2}:\\d{2}$"_s);
+        QStringList entryTexts;
+        for (QLabel* l : draftEntry->findChildren<QLabel*>()) entryTexts << l->text();
+        QVERIFY2(entryTexts.indexOf(shownDate) >= 0, qPrintable(entryTexts.join(u" | "_s)));
         QTest::mouseClick(draftEntry, Qt::LeftButton);
         r.settle();
         QVERIFY(r.c().draft());
