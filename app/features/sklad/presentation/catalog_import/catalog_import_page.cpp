@@ -305,8 +305,8 @@ void CatalogImportView::renderRight() {
                 auto* row = new QHBoxLayout();
                 auto* texts = new QVBoxLayout();
                 texts->setSpacing(2);
-                texts->addWidget(boldLabel(entry, l10n::tr(u"Найдено", u"Topilgan") + u": "_s +
-                                                      QString::number(s.lineCount)));
+                texts->addWidget(
+                    boldLabel(entry, l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(s.lineCount)));
                 QLabel* when = plainLabel(u"secondary"_s, entry);
                 // The service's instant as the owner reads dates elsewhere; a text it cannot
                 // read is shown as it came.
