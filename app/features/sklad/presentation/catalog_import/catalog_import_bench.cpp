@@ -86,7 +86,12 @@ struct Bench {
     // From the click on the draft to its first cards painted.
     double open() {
         CatalogImportController& c = page->view()->controller();
+        // The list of drafts is shown, and the last keys' device copy written, before the click:
+        // an answer still on its way would be timed as part of the opening.
         QCoro::Task<bool> leaving = c.startNew();
+        testkit::pumpUntil([&leaving] { return leaving.isReady(); }, {&rig->tc->clock()}, 30'000);
+        QCoro::Task<void> settled = c.writesSettled();
+        testkit::pumpUntil([&settled] { return settled.isReady(); }, {&rig->tc->clock()}, 30'000);
         testkit::pumpUntil([&c] { return !c.draft() && !c.busy(); }, {&rig->tc->clock()}, 30'000);
         QElapsedTimer t;
         t.start();

@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/catalog_import/catalog_import_page.h"
 
 #include "core/network/api_client_provider.h"
+#include "core/network/parse_date.h"
 #include "core/permissions/capabilities.h"
 #include "core/session/session.h"
 #include "core/shop/shop_providers.h"
@@ -13,10 +14,12 @@
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_routes.h"
 #include "router/navigator.h"
+#include "shared/format/date_format.h"
 #include "shared/format/trade_decimal.h"
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_read.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/no_access_view.h"
@@ -81,6 +84,14 @@ QLabel* boldLabel(QWidget* parent, const QString& text) {
 }
 
 QString photoFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+
+// Controls that only an idle controller may use; a busy one disables them in place.
+constexpr const char* idleOnly = "catalogIdleOnly";
+
+void enableIdleOnly(QWidget* column, bool idle) {
+    for (QWidget* w : column->findChildren<QWidget*>())
+        if (w->property(idleOnly).toBool()) w->setEnabled(idle);
+}
 
 }  // namespace
 
@@ -152,7 +163,8 @@ void CatalogImportView::renderLeft() {
     const QStringList shown{
         l10n::tr(u"ru", u"uz"),
         k.errorKind() ? k.errorText() : QString(),
-        QString::number(int(k.conflict())) + QString::number(int(k.busy())) +
+        // Being busy only disables the column's controls, unless it hides the options' retry.
+        QString::number(int(k.conflict())) + QString::number(int(k.busy() && !k.options())) +
             QString::number(int(k.options().has_value())),
         k.draft() ? k.draft()->id + u':' + k.draft()->status : QString(),
         k.language(),
@@ -165,7 +177,10 @@ void CatalogImportView::renderLeft() {
             : QString(),
     };
     const QString key = shown.join(u'\x1f');
-    if (leftContent_ && key == leftKey_) return;
+    if (leftContent_ && key == leftKey_) {
+        enableLeft();
+        return;
+    }
     leftKey_ = key;
     if (leftContent_) leftContent_->deleteLater();
     leftContent_ = new QWidget(left_);
@@ -183,7 +198,7 @@ void CatalogImportView::renderLeft() {
     const QString reload = l10n::tr(u"Загрузить версию сервера", u"Serverdagi nusxani ochish");
     if (c.conflict() && c.draft()) {
         auto* b = new AppButton(reload, AppButton::Variant::Outlined, leftContent_);
-        b->setEnabled(!c.busy());
+        b->setProperty(idleOnly, true);
         connect(b, &QPushButton::clicked, this, [this] { spawn(reloadServerVersion(), this); });
         box->addWidget(b);
     }
@@ -204,15 +219,21 @@ void CatalogImportView::renderLeft() {
     if (!c.draft()) {
         box->addWidget(panel());
     } else if (open) {
-        auto* more = new QToolButton(leftContent_);
-        more->setText(l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish"));
+        // A collapsed section: its title opens and closes it.
+        const QString title = l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish");
+        auto* more = new AppButton(AppButton::Variant::Text, leftContent_);
+        more->setObjectName(u"morePhotos"_s);
         more->setCheckable(true);
         more->setChecked(c.photo().has_value());
-        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        box->addWidget(more);
+        const auto titled = [more, title](bool open) { more->setText((open ? u"▾  "_s : u"▸  "_s) + title); };
+        titled(more->isChecked());
+        box->addWidget(more, 0, Qt::AlignLeft);
         QWidget* section = panel();
         section->setVisible(more->isChecked());
-        connect(more, &QToolButton::toggled, section, &QWidget::setVisible);
+        connect(more, &QPushButton::toggled, section, [section, titled](bool open) {
+            titled(open);
+            section->setVisible(open);
+        });
         box->addWidget(section);
     }
     if (open && c.imageBytes()) {
@@ -226,18 +247,37 @@ void CatalogImportView::renderLeft() {
     if (open) {
         auto* b = new AppButton(l10n::tr(u"Незавершённые импорты каталога", u"Tugallanmagan kataloglar"),
                                 AppButton::Variant::Outlined, leftContent_);
-        b->setEnabled(!c.busy());
+        b->setProperty(idleOnly, true);
         connect(b, &QPushButton::clicked, this, [this] { spawn(c_->startNew(), this); });
         box->addWidget(b);
     }
     box->addStretch(1);
     leftBox_->addWidget(leftContent_);
+    enableLeft();
+}
+
+// What being busy changes in a column that is not made again for it.
+void CatalogImportView::enableLeft() {
+    if (!leftContent_) return;
+    const CatalogImportController& c = *c_;
+    enableIdleOnly(leftContent_, !c.busy());
+    for (auto* panel : leftContent_->findChildren<CatalogImportScanPanel*>()) panel->refreshEnabled();
 }
 
 void CatalogImportView::renderRight() {
     CatalogImportController& c = *c_;
     const bool open = c.draft() && !c.draft()->isConfirmed();
     if (!open) {
+        // Made again only when its list or result changed; being busy disables its entries.
+        QString key = l10n::tr(u"ru", u"uz") + u'|' + (c.draft() ? c.draft()->id + u':' + c.draft()->status : u"-"_s);
+        if (!c.draft())
+            for (const CatalogDraftSummary& d : c.drafts())
+                key += u'|' + d.id + u':' + QString::number(d.lineCount) + u':' + d.createdAt;
+        if (rightContent_ && !summary_ && key == rightKey_) {
+            enableIdleOnly(rightContent_, !c.busy());
+            return;
+        }
+        rightKey_ = key;
         dropEditor();
         cardsKey_.clear();
         model_->setLines({});
@@ -256,13 +296,31 @@ void CatalogImportView::renderRight() {
                 qobject_cast<QLabel*>(box->itemAt(1)->widget())
                     ->setText(l10n::tr(u"Данные не найдены", u"Ma'lumot topilmadi"));
             for (const CatalogDraftSummary& s : c.drafts()) {
-                auto* b = new AppButton(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(s.lineCount) +
-                                            u"\n"_s + (s.createdAt.isEmpty() ? s.id : s.createdAt) + u"  →"_s,
-                                        AppButton::Variant::Text, rightContent_);
-                b->setEnabled(!c.busy());
+                auto* entry = new CardFrame(rightContent_);
+                entry->setObjectName(u"draft-"_s + s.id);
+                entry->setClickable(true);
+                entry->setPadding(12);
+                entry->setProperty(idleOnly, true);
+                entry->setEnabled(!c.busy());
+                auto* row = new QHBoxLayout();
+                auto* texts = new QVBoxLayout();
+                texts->setSpacing(2);
+                texts->addWidget(
+                    boldLabel(entry, l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(s.lineCount)));
+                QLabel* when = plainLabel(u"secondary"_s, entry);
+                // The service's instant as the owner reads dates elsewhere; a text it cannot
+                // read is shown as it came.
+                const std::optional<QDateTime> created = parseDate(QStringView(s.createdAt));
+                when->setText(s.createdAt.isEmpty() ? s.id : created ? format::formatDateTime(*created) : s.createdAt);
+                texts->addWidget(when);
+                row->addLayout(texts, 1);
+                QLabel* arrow = plainLabel({}, entry);
+                arrow->setText(u"→"_s);
+                row->addWidget(arrow, 0, Qt::AlignVCenter);
+                entry->body()->addLayout(row);
                 const QString id = s.id;
-                connect(b, &QPushButton::clicked, this, [this, id] { spawn(c_->openDraft(id), this); });
-                box->addWidget(b);
+                connect(entry, &CardFrame::clicked, this, [this, id] { spawn(c_->openDraft(id), this); });
+                box->addWidget(entry);
             }
         } else {
             const CatalogImportDraft& d = *c.draft();
@@ -289,8 +347,14 @@ void CatalogImportView::renderRight() {
             QLabel* note = plainLabel(u"secondary"_s, rightContent_, true);
             note->setText(catalogOnlyNote());
             note->setAlignment(Qt::AlignCenter);
-            note->setFixedWidth(420);
-            box->addWidget(note, 0, Qt::AlignHCenter);
+            // Centred by stretches rather than by an alignment: an aligned item is asked its
+            // height for the column's whole width and the wrapped note lost its last lines.
+            note->setMaximumWidth(420);
+            auto* noteRow = new QHBoxLayout();
+            noteRow->addStretch(1);
+            noteRow->addWidget(note, 100);
+            noteRow->addStretch(1);
+            box->addLayout(noteRow);
             auto* buttons = new QHBoxLayout();
             auto* again = new AppButton(l10n::tr(u"Добавить ещё фото", u"Yana rasm qo‘shish"),
                                         AppButton::Variant::Outlined, rightContent_);
@@ -316,9 +380,12 @@ void CatalogImportView::renderRight() {
         rightContent_ = new QWidget(right_);
         auto* box = new QVBoxLayout(rightContent_);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* head = new QHBoxLayout();
+        // The counts and the save state on one line, the list's tools under them: in a narrow
+        // window a single row pushed the column wider than its view.
+        auto* counts = new QHBoxLayout();
         summary_ = boldLabel(rightContent_, {});
-        head->addWidget(summary_, 1);
+        counts->addWidget(summary_, 1);
+        auto* head = new QHBoxLayout();
         auto* all =
             new AppButton(l10n::tr(u"Выбрать все", u"Hammasini tanlash"), AppButton::Variant::Text, rightContent_);
         all->setObjectName(u"selectAll"_s);
@@ -336,10 +403,12 @@ void CatalogImportView::renderRight() {
             render();
         });
         saveState_ = plainLabel(u"secondary"_s, rightContent_);
+        counts->addWidget(saveState_, 0, Qt::AlignTop);
         head->addWidget(all);
         head->addWidget(none);
         head->addWidget(filter);
-        head->addWidget(saveState_);
+        head->addStretch(1);
+        box->addLayout(counts);
         box->addLayout(head);
         list_ = new CatalogImportLineList(rightContent_);
         list_->setObjectName(u"catalogLines"_s);

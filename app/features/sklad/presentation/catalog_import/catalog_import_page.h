@@ -62,6 +62,7 @@ public:
 private:
     void render();
     void renderLeft();
+    void enableLeft();
     void renderRight();
     void renderCards();
     void placeEditor();
@@ -79,6 +80,7 @@ private:
     std::optional<QString> lastStatus_;
     QString cardsKey_;
     QString leftKey_;
+    QString rightKey_;
     int openLine_ = -1;
     int editorLine_ = -1;
     QString editorKey_;

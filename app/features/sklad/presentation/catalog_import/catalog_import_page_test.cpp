@@ -14,12 +14,14 @@
 #include "features/sklad/sklad_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/card_frame.h"
 #include "shared/widgets/no_access_view.h"
 #include "shared/widgets/overlay_testing.h"
 #include "testkit/pump.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -57,10 +59,10 @@ QString writeShelfPhoto(const QString& path, quint32 seed) {
 }
 
 struct PageRig {
-    explicit PageRig(qint64 shopId = devserver::demoOwnedShopId) : rig(true) {
+    explicit PageRig(qint64 shopId = devserver::demoOwnedShopId, QSize size = {1400, 900}) : rig(true) {
         rig.signIn(devserver::demoUserId);
         rig.selectShop(shopId);
-        window = std::make_unique<skladtest::Window>(rig, QSize(1400, 900));
+        window = std::make_unique<skladtest::Window>(rig, size);
         photo = writeShelfPhoto(dir.filePath(u"shelf.png"_s), 7);
     }
     CatalogImportPage* open() {
@@ -104,6 +106,10 @@ struct PageRig {
         return true;
     }
     void shot(const QString& name) { QVERIFY(!testkit::saveScreenshot(window->window.get(), name).isEmpty()); }
+    // What the owner would find cut off or squeezed on the page as it is shown now.
+    QStringList fitProblems() const {
+        return testkit::textFitProblems(page) + testkit::squeezedButtons(page) + testkit::widerThanTheirView(page);
+    }
 
     skladtest::Rig rig;
     std::unique_ptr<skladtest::Window> window;
@@ -117,6 +123,7 @@ struct PageRig {
 class CatalogImportPageTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
     void init() { l10n::setLanguage(u"ru"); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
@@ -143,6 +150,12 @@ private slots:
         scan->click();
         r.settle();
         QVERIFY(!r.window->host->topDialog());  // nothing asked
+        // While the scan is out the panel stays as it was, its controls disabled.
+        QVERIFY(r.c().busy());
+        QCOMPARE(r.button(u"Найти товары на фото"_s), scan);
+        QVERIFY(!scan->isEnabled());
+        QVERIFY(!r.button(u"Выбрать фото"_s)->isEnabled());
+        QVERIFY(!r.view()->findChild<CatalogImportScanPanel*>()->languageChoice()->isEnabled());
         r.answerScan();
         const auto sent = r.rig.service.lastRequest("POST", importBase + u"/scan"_s);
         QVERIFY(sent);
@@ -288,10 +301,58 @@ private slots:
     }
 };
 
+// The scan panel, a review with an open card and the done view, whole in the smallest and a
+// wide window in both languages.
+class CatalogImportLookTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
+    void cleanup() { l10n::setLanguage(u"uz"); }
+
+    void everyStepFitsTheWindow_data() { testkit::addWindowRows(); }
+    void everyStepFitsTheWindow() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        PageRig r(devserver::demoOwnedShopId, testkit::pageSizeIn(window));
+        r.open();
+        const QString size = QString::number(window.width()) + u'x' + QString::number(window.height());
+        const auto look = [&r, &size, &language](const QString& step) {
+            r.shot(u"catalog_import_"_s + step + u'_' + size + u'_' + language);
+            const QStringList problems = r.fitProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(step + u": "_s + problems.join(u'\n')));
+            // Neither column scrolls sideways.
+            for (QWidget* column : {r.view()->leftColumn(), r.view()->rightColumn()})
+                QVERIFY2(column->width() <= column->parentWidget()->width(), qPrintable(step));
+        };
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        look(u"scan"_s);
+        if (QTest::currentTestFailed()) return;
+
+        r.button(l10n::tr(u"Найти товары на фото", u"Rasmdagi mahsulotlarni topish"))->click();
+        r.answerScan();
+        QVERIFY(r.c().draft() && !r.view()->shownLines().isEmpty());
+        r.view()->openLine(0);
+        r.settle();
+        QVERIFY(r.view()->editor());
+        look(u"review"_s);
+        if (QTest::currentTestFailed()) return;
+
+        r.c().selectAll(true);
+        r.settle();
+        QVERIFY(*r.rig.run(r.c().confirm()));
+        r.settle();
+        QVERIFY(r.c().draft() && r.c().draft()->isConfirmed());
+        look(u"done"_s);
+    }
+};
+
 // The road on its own: it loads the whole demo warehouse twice.
 class CatalogImportRoadTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
     void init() { l10n::setLanguage(u"ru"); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
@@ -304,18 +365,22 @@ private slots:
         for (AppButton* b : sklad->findChildren<AppButton*>())
             if (b->text() == u"Добавить товары с полки") entry = b;
         QVERIFY(entry && entry->isVisible());
+        r.shot(u"catalog_import_road_warehouse"_s);
         entry->click();
         QCOMPARE(r.rig.nav.lastLocation(), SkladRoutes::catalogImport.toString());
         sklad->hide();
         sklad->deleteLater();
 
         r.open();
+        r.shot(u"catalog_import_road_opened"_s);
         r.view()->takePhoto(r.photo);
         r.settle();
+        r.shot(u"catalog_import_road_photo"_s);
         r.button(u"Найти товары на фото"_s)->click();
         r.answerScan();
         QVERIFY(r.c().draft());
         const QString draftId = r.c().draft()->id;
+        r.shot(u"catalog_import_road_scanned"_s);
 
         // Edits: every line ticked, the first renamed and priced.
         r.button(u"Выбрать все"_s)->click();
@@ -347,12 +412,21 @@ private slots:
         r.open();
         QVERIFY(r.view());
         QCOMPARE(r.c().drafts().size(), 1);
-        r.button(u"Найдено"_s)->click();
+        r.shot(u"catalog_import_road_restarted"_s);
+        auto* draftEntry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
+        QVERIFY(draftEntry && draftEntry->isVisible() && draftEntry->isEnabled());
+        // Its date as dates read elsewhere, not the service's raw instant.
+        static const QRegularExpression shownDate(u"^\\d{2}\\.\\d{2}\\.\\d{4} \\d{2}:\\d{2}$"_s);
+        QStringList entryTexts;
+        for (QLabel* l : draftEntry->findChildren<QLabel*>()) entryTexts << l->text();
+        QVERIFY2(entryTexts.indexOf(shownDate) >= 0, qPrintable(entryTexts.join(u" | "_s)));
+        QTest::mouseClick(draftEntry, Qt::LeftButton);
         r.settle();
         QVERIFY(r.c().draft());
         QCOMPARE(r.c().draft()->id, draftId);
         QVERIFY(r.c().dirty() && !r.c().conflict());
         QCOMPARE(r.c().draft()->lines.front().name, u"Cola Zero 1.5 l"_s);
+        r.shot(u"catalog_import_road_reopened"_s);
 
         // Saved here, changed elsewhere meanwhile: a conflict, resolved by the service's copy.
         QVERIFY(*r.rig.run(r.c().save()));
@@ -403,9 +477,11 @@ private slots:
         };
         r.rig.tc->runUntil(listed, 60'000);
         QVERIFY(listed());
+        r.shot(u"catalog_import_road_listed"_s);
     }
 };
 
 BEXLORA_TEST(CatalogImportPageTest)
+BEXLORA_TEST(CatalogImportLookTest)
 BEXLORA_TEST(CatalogImportRoadTest)
 #include "catalog_import_page_test.moc"

@@ -5,6 +5,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/models/json_read.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/chip_painter.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/zoom_image_view.h"
@@ -64,16 +65,75 @@ QLabel* secondary(QWidget* parent, const QString& text, bool wrap = true) {
     return l;
 }
 
-QLabel* tag(QWidget* parent, const QString& text, const QString& tone) {
-    QLabel* l = plainLabel(u"caption"_s, parent);
-    l->setText(text);
-    setTone(l, tone);
-    return l;
-}
-
 void selectData(QComboBox* box, const QVariant& value) {
     const int at = box->findData(value);
     box->setCurrentIndex(at);
+}
+
+// The editor's tick, drawn as the painted cards draw theirs so the open card looks like the rest.
+class TickBox : public QCheckBox {
+public:
+    explicit TickBox(QWidget* parent) : QCheckBox(parent) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionButton o;
+        o.initFrom(this);
+        o.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &o, &p, this);
+    }
+};
+
+struct CardTag {
+    QString text;
+    QColor color;
+};
+
+QList<CardTag> cardTags(const CatalogImportLine& l, const CatalogImportOptions* options, const QPalette& palette) {
+    QList<CardTag> tags;
+    if (l.hasSuggestions())
+        tags.push_back({l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor"), AppColors::primaryColor()});
+    if (l.hasWarnings()) tags.push_back({l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), AppColors::caution()});
+    if (options)
+        for (const Json& p : l.otherPrices()) {
+            const QString code = options->currencyLabel(jsonread::readOptInt(p, "currency_id"));
+            const QString unit = options->unitLabel(jsonread::readOptInt(p, "unit_id"));
+            const Json* amount = jsonread::field(p, "amount");
+            tags.push_back({formatTradeMoney(amount ? TradeValue::fromJson(*amount) : TradeValue(nullptr), code) +
+                                u' ' + code + u" / "_s + unit,
+                            palette.color(QPalette::PlaceholderText)});
+        }
+    return tags;
+}
+
+int tagWidth(const QFontMetrics& fm, const QString& text) { return fm.horizontalAdvance(text) + 12; }
+
+// A tag of the open card, the chip the painted cards draw.
+class TagChip : public QWidget {
+public:
+    TagChip(CardTag tag, QWidget* parent) : QWidget(parent), tag_(std::move(tag)) {
+        const QFontMetrics fm(chipFont());
+        setFixedSize(tagWidth(fm, tag_.text), fm.height() + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintChip(p, rect(), tag_.text, ChipLook{.color = tag_.color, .fillAlpha = 0.14});
+    }
+
+private:
+    CardTag tag_;
+};
+
+// The cards' outline, painted and open alike.
+void paintCardShape(QPainter& p, const QRect& card, const QPalette& palette) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(palette.color(QPalette::Mid));
+    p.setBrush(palette.color(QPalette::Base));
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 }  // namespace
@@ -91,7 +151,7 @@ QString catalogOnlyNote() {
 CatalogImportScanPanel::CatalogImportScanPanel(CatalogImportController& c, std::function<void()> onPickPhoto,
                                                std::function<void()> onScan, std::function<void()> onViewPhoto,
                                                QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), c_(c) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -143,24 +203,30 @@ CatalogImportScanPanel::CatalogImportScanPanel(CatalogImportController& c, std::
     }
 }
 
+void CatalogImportScanPanel::refreshEnabled() {
+    language_->setEnabled(!c_.busy());
+    pick_->setEnabled(!c_.busy());
+    if (scan_) scan_->setEnabled(!c_.busy() && c_.scanCharge().has_value() && !c_.conflict());
+}
+
 // ---- Line card ----
 
 CatalogImportLineCard::CatalogImportLineCard(std::function<CatalogImportLine*()> line,
                                              const CatalogImportOptions& options, std::function<void()> onChanged,
                                              QWidget* parent)
     : QFrame(parent), line_(std::move(line)), options_(options), onChanged_(std::move(onChanged)) {
-    setProperty("role", u"card"_s);
-    setFrameShape(QFrame::StyledPanel);
+    setFrameShape(QFrame::NoFrame);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(8);
 
     auto* top = new QHBoxLayout();
-    tick_ = new QCheckBox(this);
+    tick_ = new TickBox(this);
     top->addWidget(tick_, 0, Qt::AlignTop);
+    top->addSpacing(2);
     auto* names = new QVBoxLayout();
-    names->setSpacing(2);
-    name_ = plainLabel(u"title"_s, this, true);
+    names->setSpacing(4);
+    name_ = plainLabel({}, this, true);
     QFont bold = name_->font();
     bold.setBold(true);
     name_->setFont(bold);
@@ -168,7 +234,9 @@ CatalogImportLineCard::CatalogImportLineCard(std::function<CatalogImportLine*()>
     original_ = secondary(this, {});
     names->addWidget(original_);
     tags_ = new QWidget(this);
-    (new QHBoxLayout(tags_))->setContentsMargins(0, 0, 0, 0);
+    auto* tagRow = new QHBoxLayout(tags_);
+    tagRow->setContentsMargins(0, 0, 0, 0);
+    tagRow->setSpacing(6);
     names->addWidget(tags_);
     top->addLayout(names, 1);
     expand_ = new QToolButton(this);
@@ -291,6 +359,11 @@ void CatalogImportLineCard::report() {
     refresh();
 }
 
+void CatalogImportLineCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintCardShape(p, rect(), palette());
+}
+
 void CatalogImportLineCard::setCardEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
@@ -311,19 +384,10 @@ void CatalogImportLineCard::refresh() {
         delete item->widget();
         delete item;
     }
-    if (l->hasSuggestions())
-        tl->addWidget(tag(tags_, l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor"), u"primary"_s));
-    if (l->hasWarnings()) tl->addWidget(tag(tags_, l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), u"caution"_s));
-    for (const Json& p : l->otherPrices()) {
-        const QString code = options_.currencyLabel(jsonread::readOptInt(p, "currency_id"));
-        const QString unit = options_.unitLabel(jsonread::readOptInt(p, "unit_id"));
-        const Json* amount = jsonread::field(p, "amount");
-        tl->addWidget(tag(tags_,
-                          formatTradeMoney(amount ? TradeValue::fromJson(*amount) : TradeValue(nullptr), code) + u' ' +
-                              code + u" / "_s + unit,
-                          {}));
-    }
+    const QList<CardTag> tags = cardTags(*l, &options_, palette());
+    for (const CardTag& t : tags) tl->addWidget(new TagChip(t, tags_));
     static_cast<QHBoxLayout*>(tl)->addStretch(1);
+    tags_->setVisible(!tags.isEmpty());
     expand_->setText(l->expanded ? u"▴"_s : u"▾"_s);
 
     fields_->setVisible(l->expanded);
@@ -398,28 +462,6 @@ QString actionText(const QString& action) {
     return l10n::tr(u"Выберите действие", u"Nima qilishni tanlang");
 }
 
-struct CardTag {
-    QString text;
-    QColor color;
-};
-
-QList<CardTag> cardTags(const CatalogImportLine& l, const CatalogImportOptions* options, const QPalette& palette) {
-    QList<CardTag> tags;
-    if (l.hasSuggestions())
-        tags.push_back({l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor"), AppColors::primaryColor()});
-    if (l.hasWarnings()) tags.push_back({l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), AppColors::caution()});
-    if (options)
-        for (const Json& p : l.otherPrices()) {
-            const QString code = options->currencyLabel(jsonread::readOptInt(p, "currency_id"));
-            const QString unit = options->unitLabel(jsonread::readOptInt(p, "unit_id"));
-            const Json* amount = jsonread::field(p, "amount");
-            tags.push_back({formatTradeMoney(amount ? TradeValue::fromJson(*amount) : TradeValue(nullptr), code) +
-                                u' ' + code + u" / "_s + unit,
-                            palette.color(QPalette::PlaceholderText)});
-        }
-    return tags;
-}
-
 // What an expanded line not being edited shows of its fields.
 QString fieldsSummary(const CatalogImportLine& l, const CatalogImportOptions* options) {
     QString text = actionText(l.action);
@@ -475,7 +517,8 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const QFontMetrics bold(boldOf(option.font));
     int h = cardPadY + std::max(bold.height(), 20);
     if (!l->originalName().isEmpty()) h += cardLineGap + fm.height();
-    if (l->hasSuggestions() || l->hasWarnings() || !l->otherPrices().empty()) h += cardLineGap + fm.height() + 4;
+    if (l->hasSuggestions() || l->hasWarnings() || !l->otherPrices().empty())
+        h += cardLineGap + QFontMetrics(chipFont()).height() + 4;
     if (l->expanded) h += cardLineGap + fm.height();
     if (!l->valid()) h += cardLineGap + fm.height();
     return {width, h + cardPadY + gap};
@@ -489,10 +532,7 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QPalette& pal = option.palette;
     const QRect card = option.rect.adjusted(0, 0, -1, -gap - 1);
     p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(pal.color(QPalette::Mid));
-    p->setBrush(pal.color(QPalette::Base));
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    paintCardShape(*p, card, pal);
 
     QStyleOptionButton tick;
     tick.rect = tickRect(card);
@@ -531,19 +571,16 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QList<CardTag> tags = cardTags(*l, options, pal);
     if (!tags.isEmpty()) {
         y += cardLineGap;
+        const QFontMetrics chip(chipFont());
         int x = left;
         for (const CardTag& t : tags) {
-            const int w = fm.horizontalAdvance(t.text) + 12;
+            const int w = tagWidth(chip, t.text);
             if (x + w > right) break;
-            const QRect pill(x, y, w, fm.height() + 4);
-            p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(t.color, 0.14));
-            p->drawRoundedRect(pill, 6, 6);
-            p->setPen(t.color);
-            p->drawText(pill, Qt::AlignCenter, t.text);
+            paintChip(*p, QRect(x, y, w, chip.height() + 4), t.text, ChipLook{.color = t.color, .fillAlpha = 0.14});
             x += w + 6;
         }
-        y += fm.height() + 4;
+        p->setFont(option.font);
+        y += chip.height() + 4;
     }
     if (l->expanded) {
         y += cardLineGap;

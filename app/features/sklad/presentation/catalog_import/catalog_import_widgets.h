@@ -34,8 +34,11 @@ public:
     AppButton* pickButton() const { return pick_; }
     AppButton* scanButton() const { return scan_; }
     QLabel* priceLine() const { return price_; }
+    // The controls' enabled states after the controller turned busy or idle.
+    void refreshEnabled();
 
 private:
+    CatalogImportController& c_;
     QComboBox* language_ = nullptr;
     AppButton* pick_ = nullptr;
     AppButton* scan_ = nullptr;
@@ -62,6 +65,9 @@ public:
     QComboBox* unitChoice() const { return unit_; }
     QComboBox* currencyChoice() const { return currency_; }
     QLabel* invalidNote() const { return invalid_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void report();
