@@ -100,7 +100,7 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
-void clearLayout(QLayout* layout) {
+void clearWalletLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         // Out of the tree at once, deleted later: the pager's own click may be what rebuilds.
         if (QWidget* w = item->widget()) {
@@ -108,7 +108,7 @@ void clearLayout(QLayout* layout) {
             w->setParent(nullptr);
             w->deleteLater();
         }
-        if (QLayout* l = item->layout()) clearLayout(l);
+        if (QLayout* l = item->layout()) clearWalletLayout(l);
         delete item;
     }
 }
@@ -310,7 +310,7 @@ void WalletSection::watchSummary() {
 }
 
 void WalletSection::showSummary() {
-    clearLayout(summaryColumn_);
+    clearWalletLayout(summaryColumn_);
     totalSpent_ = nullptr;
     const auto summary = container_.read(walletSummaryProvider(wireValue(period_)));
     if (!summary.hasValue()) {
@@ -368,7 +368,7 @@ std::optional<WalletHistory> WalletSection::shownHistory() const {
 
 void WalletSection::showHistory() {
     QLayout* holder = historyBody_->layout();
-    clearLayout(holder);
+    clearWalletLayout(holder);
     error_ = nullptr;
     progress_ = nullptr;
     pager_ = nullptr;
