@@ -72,7 +72,8 @@ void TintChip::setGlyphSize(int px) {
 QSize TintChip::sizeHint() const {
     const int text = QFontMetrics(theme::uiFont(13, QFont::DemiBold)).horizontalAdvance(text_);
     const int glyph = glyph_ ? glyphSize_ + 6 : 0;
-    return {12 + glyph + text + 12, std::max(30, glyphSize_ + 12)};
+    // A few pixels over the advance: the rounded advance can fall short of what eliding measures.
+    return {12 + glyph + text + 4 + 12, std::max(30, glyphSize_ + 12)};
 }
 
 void TintChip::paintEvent(QPaintEvent*) {
@@ -91,7 +92,7 @@ void TintChip::paintEvent(QPaintEvent*) {
     }
     const QFont font = theme::uiFont(13, QFont::DemiBold);
     p.setFont(font);
-    const QRect textRect(x, 0, width() - x - 12, height());
+    const QRect textRect(x, 0, width() - x - 8, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(font).elidedText(text_, Qt::ElideRight, textRect.width()));
 }
