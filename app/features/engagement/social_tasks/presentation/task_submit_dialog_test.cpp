@@ -9,6 +9,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -165,7 +166,12 @@ private slots:
         ui.open();
         const QStringList seven = ui.images(7);
         ui.pick({seven[0]});
-        ui.pick({seven[0], seven[1]});
+        // Enter on the focused add tile picks too.
+        ui.picked = {seven[0], seven[1]};
+        ui.form->addTile()->setFocus();
+        QTest::keyClick(ui.form->addTile(), Qt::Key_Return);
+        ui.settle();
+        QCOMPARE(ui.picks, 2);
         QCOMPARE(ui.form->images(), (QStringList{seven[0], seven[1]}));
         QVERIFY(!ui.form->errorText());
         ui.pick(seven);
@@ -188,7 +194,13 @@ private slots:
         QCOMPARE(ui.form->errorText().value_or(QString()), u"Можно загрузить не более 5 изображений"_s);
     }
 
+    void cancelAnswersFalse_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Esc") << true;
+    }
     void cancelAnswersFalse() {
+        QFETCH(bool, escape);
         DialogUi ui;
         bool answer = true;
         bool answered = false;
@@ -205,7 +217,12 @@ private slots:
         overlaytest::clickOutside(ui.dialog());
         ui.settle();
         QVERIFY(ui.dialog());
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        // The name field has the focus from the start.
+        QCOMPARE(QApplication::focusWidget(), dialog->handleField()->edit());
+        if (escape)
+            QTest::keyClick(dialog->handleField()->edit(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(ui.runUntil([&] { return answered; }));
         QVERIFY(!answer);
         QCOMPARE(ui.sends(), 0);
