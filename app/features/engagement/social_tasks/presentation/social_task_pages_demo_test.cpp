@@ -169,6 +169,8 @@ private slots:
         QVERIFY(ui.proofDialog());
         QTest::mouseClick(ui.proofDialog()->sendButton(), Qt::LeftButton);
         ui.settle();
+        // The message is scrolled into sight, also where the window leaves the form no room.
+        QVERIFY(!ui.proofDialog()->errorLabel()->visibleRegion().isEmpty());
         check(u"dialog_handle"_s);
         QTest::mouseClick(ui.proofDialog()->cancelButton(), Qt::LeftButton);
         ui.settle();

@@ -22,6 +22,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QMetaObject>
 #include <QtGui/QImageReader>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -210,6 +211,7 @@ TaskSubmitDialog::TaskSubmitDialog(ProviderContainer& container, TaskSubmitArgs 
     column->addLayout(head);
 
     auto* scroll = new FitScroll(this);
+    scroll_ = scroll;
     auto* body = new QWidget(scroll);
     auto* form = new QVBoxLayout(body);
     form->setContentsMargins(0, 0, 0, 0);
@@ -328,8 +330,18 @@ void TaskSubmitDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void TaskSubmitDialog::render() {
+    const bool newError = error_.has_value() && (errorLabel_->isHidden() || errorLabel_->text() != *error_);
     errorLabel_->setText(error_.value_or(QString()));
     errorLabel_->setVisible(error_.has_value());
+    // On a low window the message sits below the fold: bring it up once laid out.
+    if (newError)
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<TaskSubmitDialog>(this)] {
+                if (self && !self->errorLabel_->isHidden())
+                    self->scroll_->ensureWidgetVisible(self->errorLabel_, 0, 12);
+            },
+            Qt::QueuedConnection);
     if (handle_) handle_->edit()->setEnabled(!busy_);
     note_->setEnabled(!busy_);
     addTile_->setEnabled(!busy_);

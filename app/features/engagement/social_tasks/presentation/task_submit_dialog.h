@@ -17,6 +17,7 @@ class AppButton;
 class ProviderContainer;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class TextField;
 
 namespace socialtasks {
@@ -96,6 +97,7 @@ private:
     QWidget* addTile_ = nullptr;
     QList<QWidget*> tiles_;
     QLabel* errorLabel_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* send_ = nullptr;
 };
