@@ -124,6 +124,10 @@ private slots:
         QCOMPARE(ui.detail()->stepLabels().size(), 5);
         QCOMPARE(ui.detail()->stepLabels().first()->text(), u"Откройте задание (перейдите к посту или каналу)"_s);
         QCOMPARE(ui.detail()->stepLabels().last()->text(), u"Отправьте скриншот и username"_s);
+        // A change of language while it is shown.
+        l10n::setLanguage(u"uz");
+        QCOMPARE(ui.detail()->stepLabels().first()->text(), u"Vazifani oching (post yoki kanalga o'ting)"_s);
+        QCOMPARE(ui.detail()->submitButton()->text(), u"Yuborish"_s);
     }
 
     // Completion is read before rejection, in the list and in the detail's chip; the rejection
