@@ -3,7 +3,8 @@
 # Adds the folder's sources (everything but *_test.cpp, *_bench.cpp, *_fuzz.cpp and the files of
 # another OS) to <target>, and builds the folder's *_test.cpp files into test executables registered
 # with CTest, named after the folder: app/core/time -> test_core_time. The tests under the folder's
-# presentation/ make a second one: app/features/sales -> test_features_sales_presentation.
+# presentation/ (or under a part's own, features/engagement/social_tasks/presentation/) make a
+# second one: app/features/sales -> test_features_sales_presentation.
 set(BEXLORA_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 if(BEXLORA_WITH_DEVSERVER)
   set(BEXLORA_TEST_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/test_pch_kit.h")
@@ -161,7 +162,7 @@ function(bexlora_add_folder target folder)
     set(screen_tests)
     set(other_tests)
     foreach(f IN LISTS tests)
-      if(f MATCHES "^${dir}/presentation/")
+      if(f MATCHES "^${dir}/([^/]+/)?presentation/")
         list(APPEND screen_tests "${f}")
       else()
         list(APPEND other_tests "${f}")

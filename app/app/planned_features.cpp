@@ -1,6 +1,9 @@
 #include "app/planned_features.h"
 
+#include "features/engagement/engagement_routes.h"
 #include "router/placeholder_page.h"
+
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -40,10 +43,22 @@ QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s,
 
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 
+// Until the rewards page is built its tasks tab stands in for it; the video tab's route stays a
+// placeholder.
+RouteDef rewardsTasks(QString pattern) {
+    return {std::move(pattern), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
+                auto* page = new QWidget;
+                page->setObjectName(u"rewardsStandIn"_s);
+                auto* column = new QVBoxLayout(page);
+                column->setContentsMargins(24, 20, 24, 16);
+                column->addWidget(socialtasks::makeSocialTasksView(c, page));
+                return page;
+            }};
+}
+
 QList<RouteDef> engagementRoutes() {
-    return {page(u"/rewards"_s, u"RewardsPage"_s), page(u"/social-tasks"_s, u"RewardsPage"_s),
-            page(u"/social-tasks/submissions"_s, u"SocialTaskSubmissionsPage"_s),
-            page(u"/social-tasks/:id"_s, u"SocialTaskDetailPage"_s), page(u"/ugc"_s, u"RewardsPage"_s)};
+    return {rewardsTasks(QStringView(socialtasks::SocialTaskPaths::rewards).toString()),
+            rewardsTasks(u"/social-tasks"_s), page(u"/ugc"_s, u"RewardsPage"_s)};
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// Rewards and banners; the reward pages are planned (app/app).
+// Rewards and banners: the social task pages; the rewards page itself is planned (app/app).
 #include "router/feature.h"
 
 Feature engagementFeature();

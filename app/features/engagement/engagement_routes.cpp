@@ -1,0 +1,27 @@
+#include "features/engagement/engagement_routes.h"
+
+#include "features/engagement/social_tasks/presentation/social_task_detail_page.h"
+#include "features/engagement/social_tasks/presentation/social_task_submissions_page.h"
+#include "features/engagement/social_tasks/presentation/social_tasks_view.h"
+#include "router/route.h"
+
+using namespace Qt::StringLiterals;
+
+namespace socialtasks {
+
+QString SocialTaskPaths::detail(qint64 taskId) { return u"/social-tasks/"_s + QString::number(taskId); }
+
+QList<RouteDef> socialTaskRoutes() {
+    return {{QStringView(SocialTaskPaths::submissions).toString(),
+             [](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new SocialTaskSubmissionsPage(c); }},
+            {QStringView(SocialTaskPaths::detailPattern).toString(),
+             [](ProviderContainer& c, const RouteMatch& m) -> QWidget* {
+                 return new SocialTaskDetailPage(c, m.intParam(u"id"_s).value_or(0));
+             }}};
+}
+
+QWidget* makeSocialTasksView(ProviderContainer& container, QWidget* parent) {
+    return new SocialTasksView(container, parent);
+}
+
+}  // namespace socialtasks
