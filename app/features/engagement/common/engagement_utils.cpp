@@ -3,13 +3,12 @@
 #include "core/desktop/url_opener.h"
 #include "core/state/container.h"
 #include "core/uploads/upload_repository.h"
+#include "shared/models/uuid_v4.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QUrl>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -17,15 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace engagement {
 
-QString uuidV4() {
-    std::array<quint32, 4> words{};
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
-    bytes[6] = char((quint8(bytes[6]) & 0x0F) | 0x40);
-    bytes[8] = char((quint8(bytes[8]) & 0x3F) | 0x80);
-    const QString hex = QString::fromLatin1(bytes.toHex());
-    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
-}
+QString uuidV4() { return ::uuidV4(); }
 
 QString formatAmount(double amount) {
     if (!std::isfinite(amount)) return u"0"_s;

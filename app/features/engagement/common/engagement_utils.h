@@ -6,7 +6,7 @@ class ProviderContainer;
 
 namespace engagement {
 
-// A random version 4 UUID from the system's secure source, lower-case 8-4-4-4-12.
+// The program's one UUID maker (shared/models), under the name the engagement code uses.
 QString uuidV4();
 // Rounded to a whole number (halves away from zero), digits grouped by three with spaces.
 QString formatAmount(double amount);
