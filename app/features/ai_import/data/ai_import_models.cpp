@@ -45,7 +45,7 @@ bool literalTrue(const Json& o, const char* key) {
     return v && v->is_boolean() && v->get<bool>();
 }
 
-QStringList texts(const Json* list) {
+QStringList textElements(const Json* list) {
     QStringList out;
     if (!list || !list->is_array()) return out;
     for (const Json& item : *list)
@@ -119,10 +119,10 @@ const Json* AiImportRow::field(const QString& key) const {
     return it == f.end() ? nullptr : &*it;
 }
 
-AiImportRow AiImportRow::copyWith(AiRowStatus newStatus, std::optional<Json> newFields) const {
+AiImportRow AiImportRow::copyWith(AiRowStatus newStatus, const Json* newFields) const {
     AiImportRow copy = *this;
     copy.status = newStatus;
-    if (newFields) copy.fieldsJson = std::make_shared<const Json>(std::move(*newFields));
+    if (newFields) copy.fieldsJson = std::make_shared<const Json>(*newFields);
     return copy;
 }
 
@@ -138,7 +138,7 @@ std::optional<AiImportRow> AiImportRow::tryParse(const Json& value) {
     row.fieldsJson = fields && fields->is_object() ? std::make_shared<const Json>(*fields) : emptyFields();
     if (const Json* e = member(value, "errors")) row.errors = aiMessages(*e);
     if (const Json* n = member(value, "notes")) row.notes = aiMessages(*n);
-    for (const QString& key : texts(member(value, "low_confidence"))) row.lowConfidence.insert(key);
+    for (const QString& key : textElements(member(value, "low_confidence"))) row.lowConfidence.insert(key);
     return row;
 }
 
@@ -253,7 +253,7 @@ std::optional<AiImportDraft> AiImportDraft::tryParse(const Json& value) {
     if (const Json* opts = member(o, "options")) d.options = AiImportOptions::fromJson(*opts);
     if (const Json* s = member(o, "suggestion")) d.suggestion = AiImportSuggestion::tryParse(*s);
     if (const Json* q = member(o, "quote")) d.quote = AiCharge::tryParse(*q);
-    d.availableStockModes = texts(member(o, "available_stock_modes"));
+    d.availableStockModes = textElements(member(o, "available_stock_modes"));
     const Json* summary = member(o, "summary");
     d.summary = summary && summary->is_object() ? AiImportSummary::fromJson(*summary) : AiImportSummary::ofRows(d.rows);
     if (const Json* r = member(o, "result")) d.result = AiImportOutcome::tryParse(*r);

@@ -50,7 +50,8 @@ struct AiImportRow {
     const Json& fields() const;
     // The field under key; nullptr when absent.
     const Json* field(const QString& key) const;
-    AiImportRow copyWith(AiRowStatus newStatus, std::optional<Json> newFields = {}) const;
+    // newFields: an object that replaces the fields, or none.
+    AiImportRow copyWith(AiRowStatus newStatus, const Json* newFields = nullptr) const;
 
     static std::optional<AiImportRow> tryParse(const Json& value);
 };

@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(sameRows.summary.create, 9);
         QVERIFY(sameRows.options.includeDebts);
         QList<AiImportRow> rows = d->rows;
-        rows[0] = rows[0].copyWith(AiRowStatus::skip, Json{{"name", "B"}});
+        const Json renamed{{"name", "B"}};
+        rows[0] = rows[0].copyWith(AiRowStatus::skip, &renamed);
         const AiImportDraft recounted = d->copyWith(o, rows);
         QCOMPARE(recounted.summary, (AiImportSummary{2, 1, 2, 1}));
         QCOMPARE(recounted.rows[0].field(u"name"_s)->get<std::string>(), std::string("B"));
