@@ -1,6 +1,7 @@
 #include "devserver/demo/service.h"
 
 #include "devserver/demo/accounts.h"
+#include "devserver/demo/ai_import.h"
 #include "devserver/demo/ai_support.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
@@ -102,6 +103,7 @@ void DemoService::install(FakeServer& server) {
     installDemoEmployees(kit, kassa);
     installDemoWallet(kit);
     installDemoAiSupport(kit);
+    installDemoAiImport(kit);
 }
 
 void DemoService::seedClients(int count) {
