@@ -3,7 +3,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 
-#include <QtCore/QUuid>
+#include "shared/models/uuid_v4.h"
 
 #include <vector>
 
@@ -31,7 +31,7 @@ std::optional<QString> optionalText(const Json& v) {
 
 }  // namespace
 
-QString aiNewRequestId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+QString aiNewRequestId() { return uuidV4(); }
 
 struct AiImportReviewNotifier::Pending {
     struct Row {
