@@ -2,12 +2,10 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-
+#include "shared/models/json_io.h"
 #include "shared/models/uuid_v4.h"
 
 #include <vector>
-
-#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
