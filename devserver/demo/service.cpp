@@ -41,6 +41,7 @@
 #include "devserver/demo/telegram_mailings.h"
 #include "devserver/demo/todo.h"
 #include "devserver/demo/transactions_feed.h"
+#include "devserver/demo/ugc.h"
 #include "devserver/demo/update.h"
 #include "devserver/demo/uploads.h"
 #include "devserver/demo/voice_mailings.h"
@@ -97,6 +98,7 @@ void DemoService::install(FakeServer& server) {
     installDemoShoppingList(kit);
     installDemoTodo(kit);
     installDemoSocialTasks(kit);
+    installDemoUgc(kit);
     installDemoSettings(kit);
     installDemoSellerActivity(kit);
     installDemoOperationReports(kit, returns);  // after the returns: its list stands in front of theirs
