@@ -45,6 +45,17 @@ void TestContainer::settle() {
 
 void TestContainer::advance(qint64 ms) { testkit::advance(clock_, ms); }
 
+void TestContainer::settleAnswers(int maxRounds) {
+    for (int round = 0; round < maxRounds; ++round) {
+        settle();
+        advance(0);
+        const qint64 due = clock_.nextDueMs();
+        const bool timerDueNow = due >= 0 && due <= clock_.nowMs();
+        if (clock_.realWorkInFlight() <= heldWork() && !timerDueNow) break;
+    }
+    settle();
+}
+
 bool TestContainer::runUntil(const std::function<bool()>& pred, qint64 maxVirtualMs) {
     return testkit::runUntil(clock_, pred, maxVirtualMs);
 }

@@ -55,6 +55,11 @@ public:
     void settle();
     // Settles, then runs ms of virtual time, timer by timer.
     void advance(qint64 ms);
+    // What a screen test waits for after a step: the requests on the wire end and the timers due
+    // now fire, round after round while that starts more. An answer a peer holds back on purpose
+    // is not waited for (it comes when the test moves that peer's clock), so a held answer costs
+    // no real-time limit.
+    void settleAnswers(int maxRounds = 10);
     // Settles and advances virtual time until pred holds (false when it never did).
     bool runUntil(const std::function<bool()>& pred, qint64 maxVirtualMs = 10 * 60 * 1000);
 

@@ -165,6 +165,39 @@ private slots:
         QCOMPARE(real.elapsed() >= 1'000, waitsLongest);
     }
 
+    // A screen test's settle sees every answer not held back, and what the answers start at
+    // once, but does not wait out the real-time limit for the answer a peer holds.
+    void settleAnswersSkipsOnlyHeldWork() {
+        testkit::TestContainer tc;
+        ManualClock& clock = tc.clock();
+        Clock::RealWork held = clock.realWork();
+        const testkit::HeldWork holding([] { return 1; });
+        bool answered = false, followed = false;
+        Timer follow;
+        auto work = std::make_shared<Clock::RealWork>(clock.realWork());
+        std::thread slow([&, work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            QMetaObject::invokeMethod(
+                qApp,
+                [&, work] {
+                    answered = true;
+                    work->release();
+                    follow = clock.after(0, [&] { followed = true; });
+                },
+                Qt::QueuedConnection);
+        });
+        QElapsedTimer real;
+        real.start();
+        tc.settleAnswers();
+        const qint64 took = real.elapsed();
+        slow.join();
+        testkit::settle();
+        QVERIFY(answered);
+        QVERIFY(followed);
+        QVERIFY2(took < 10'000, qPrintable(QString::number(took)));
+        QCOMPARE(clock.realWorkInFlight(), 1);
+    }
+
     // The credential store is one for every test running at once: a test's store keeps its
     // sealing key in its own folder, so no other test can replace it.
     void aTestStoreKeepsItsKeyInItsOwnFolder() {

@@ -46,10 +46,7 @@ struct UiRig {
     ProviderContainer& container() { return rig.container(); }
     testkit::TestContainer& tc() { return *rig.tc; }
     // Lets every request on the wire arrive, then runs the events they cause.
-    void settle() {
-        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
-        rig.tc->settle();
-    }
+    void settle() { rig.tc->settleAnswers(); }
     bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
     QStringList toasts() const { return overlaytest::toastTexts(*host.host); }
     OverlayDialog* dialog() const { return overlaytest::topDialog(*host.host); }

@@ -28,14 +28,7 @@ struct UiRig {
     }
     ProviderContainer& container() { return rig.container(); }
     // A new view's first load starts at the next turn of the clock.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
-            rig.tc->settle();
-            rig.tc->advance(0);
-        }
-        rig.tc->settle();
-    }
+    void settle() { rig.tc->settleAnswers(); }
     bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
     opreports::OperationReportPage* open(opreports::OperationReportPageArgs args) {
         delete page;

@@ -341,6 +341,12 @@ void ShoppingListDetailsPanel::onDetails() {
     const ShoppingListDetailState& s = details_->state();
     render();
     if (s.status == ListDetailStatus::error && s.shoppingList && s.errorMessage) showError(this, *s.errorMessage);
+    // The lists card counts a list's items as the lists were loaded: an item the service took
+    // (a new list filled after the all-bought offer, most of all) reloads them quietly.
+    if (s.status == ListDetailStatus::loaded && s.shoppingList) {
+        if (loadedCount_ && s.items.size() > *loadedCount_) blocs_.listBloc.add(LoadShoppingLists{.silent = true});
+        loadedCount_ = s.items.size();
+    }
     if (s.allPurchased() && !offered_ && s.status != ListDetailStatus::loading) {
         offered_ = true;
         // After the current frame: the tick that completed the list is painted first.

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class ProviderContainer;
 class QLabel;
@@ -67,6 +68,7 @@ private:
     ShoppingListDetailBloc* details_ = nullptr;
     ShoppingListShareBloc* share_ = nullptr;
     bool offered_ = false;
+    std::optional<qsizetype> loadedCount_;  // the items the list held at its last loaded state
     QString toastedError_;
 
     QStackedWidget* stack_ = nullptr;

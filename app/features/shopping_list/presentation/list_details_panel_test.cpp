@@ -6,6 +6,7 @@
 #include "features/shopping_list/presentation/shopping_items_model.h"
 #include "features/shopping_list/presentation/shopping_list_pages_test_support.h"
 #include "features/shopping_list/presentation/shopping_list_scope.h"
+#include "features/shopping_list/presentation/shopping_lists_model.h"
 #include "shared/l10n/l10n.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -196,6 +197,31 @@ private slots:
         ui.openPanel();
         ui.settle();
         QVERIFY(ui.offer());
+    }
+
+    // The lists card counts as the lists were loaded: an item the service took reloads them, a
+    // tick does not.
+    void addedItemRecountsTheLists() {
+        PanelUi ui(Json{itemJson(1, false)});
+        ui.rig.service.reply(
+            "GET", listsRoute,
+            devserver::Reply::json(200, Json{{"data", {{{"id", 5}, {"name", "Bozor"}, {"items_count", 2}}}}}));
+        ui.rig.service.reply("POST", listRoute + u"/items"_s,
+                             devserver::Reply::json(201, Json{{"data", itemJson(2, false)}}));
+        ui.rig.service.reply("PATCH", listRoute + u"/items/{id}/purchased"_s,
+                             devserver::Reply::json(200, Json{{"data", itemJson(1, true)}}));
+        const int loadsBefore = ui.rig.service.count("GET", listsRoute);
+        ui.clickRow(0);
+        ui.settle();
+        QCOMPARE(ui.rig.service.count("GET", listsRoute), loadsBefore);
+        if (ui.offer()) overlaytest::button(ui.dialog(), u"noButton"_s)->click();
+        ui.panel->details().add(sl::AddItem{.listId = 5, .name = u"Non"_s});
+        QVERIFY(ui.runUntil([&] { return ui.panel->details().state().items.size() == 2; }));
+        ui.settle();
+        QCOMPARE(ui.rig.service.count("GET", listsRoute), loadsBefore + 1);
+        const QList<sl::ShoppingList>& lists = ui.blocs_->listBloc.state().lists;
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(sl::listItemsCount(lists.front()), 2);
     }
 
     void yesMakesListOfToday() {

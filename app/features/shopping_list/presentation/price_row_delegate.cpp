@@ -56,6 +56,9 @@ QWidget* PriceRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* edit = new QLineEdit(box);
+    // The row's field is lower than the style's default padding allows: with it the text (even
+    // the hint "0") is cut down to a sliver of its middle.
+    edit->setProperty("role", u"compact"_s);
     edit->setObjectName(u"price_"_s + QString::number(index.data(PriceItemsModel::IdRole).toLongLong()));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setPlaceholderText(u"0"_s);

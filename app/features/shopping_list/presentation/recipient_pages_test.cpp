@@ -15,6 +15,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
 
 #include "shared/models/json_io.h"
 
@@ -52,6 +54,16 @@ void scriptRecipientScope(Rig& rig) {
 QListView* listOf(QWidget* page, const QString& name) { return page->findChild<QListView*>(name); }
 
 void clickAt(QListView* list, QPoint at) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); }
+
+// The height the style leaves a line edit for its text, its frame and padding taken off.
+int textRoom(QLineEdit* edit) {
+    QStyleOptionFrame o;
+    o.initFrom(edit);
+    o.rect = edit->contentsRect();
+    o.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit) : 0;
+    o.state |= QStyle::State_Sunken;
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &o, edit).height();
+}
 }  // namespace
 
 class PendingSharesPageTest : public QObject {
@@ -264,6 +276,27 @@ private slots:
         QVERIFY(ui.runUntil([&] { return page->findChild<QWidget*>(u"thankYouPanel"_s)->isVisible(); }));
         const Json body = ui.rig.service.lastRequest("POST", route + u"/submit-quote"_s)->json();
         QVERIFY2(body["items"] == (Json::array({{{"item_id", 1}, {"price", 7}}})), body.dump().c_str());
+    }
+
+    // Each price field has room for a whole line of its text, focused or not.
+    void priceFieldsShowTheirText() {
+        UiRig ui;
+        scriptRecipientScope(ui.rig);
+        ui.rig.service.reply(
+            "GET", u"api/mobile/shares/abc"_s,
+            Reply::json(
+                200,
+                Json{{"data",
+                      {{"id", 5}, {"name", "Bozor"}, {"items", {{{"id", 1}, {"name", "Olma"}, {"quantity", 2}}}}}}}));
+        auto* page = ui.show(new sl::SharedShoppingListPage(ui.container(), u"abc"_s));
+        QVERIFY(ui.runUntil([&] { return page->findChild<QLineEdit*>(u"price_1"_s) != nullptr; }));
+        QLineEdit* price = page->findChild<QLineEdit*>(u"price_1"_s);
+        QVERIFY(price->isVisible());
+        QVERIFY2(textRoom(price) >= price->fontMetrics().height(), qPrintable(QString::number(textRoom(price))));
+        price->setFocus();
+        ui.settle();
+        QVERIFY(price->hasFocus());
+        QVERIFY2(textRoom(price) >= price->fontMetrics().height(), qPrintable(QString::number(textRoom(price))));
     }
 
     void unknownLink() {

@@ -47,17 +47,7 @@ struct UiRig {
         rig.start();
     }
     ProviderContainer& container() { return rig.container(); }
-    // Lets the requests on the wire end and the timers due now fire, round after round while
-    // that starts more; an answer the service holds back on purpose is not waited for (it comes
-    // when the test moves the service's clock).
-    void settle() {
-        for (int round = 0; round < 10; ++round) {
-            rig.tc->settle();
-            rig.tc->advance(0);
-            if (rig.tc->clock().realWorkInFlight() <= testkit::heldWork()) break;
-        }
-        rig.tc->settle();
-    }
+    void settle() { rig.tc->settleAnswers(); }
     bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
     QStringList toasts() const { return overlaytest::toastTexts(*host.host); }
     OverlayDialog* dialog() const { return overlaytest::topDialog(*host.host); }

@@ -23,10 +23,7 @@ struct UiRig {
         if (select) rig.selectShop(*select);
     }
     ProviderContainer& container() { return rig.container(); }
-    void settle() {
-        rig.tc->runUntil([this] { return rig.tc->clock().realWorkInFlight() == 0; }, 0);
-        rig.tc->settle();
-    }
+    void settle() { rig.tc->settleAnswers(); }
     bool runUntil(const std::function<bool()>& pred) { return rig.tc->runUntil(pred); }
     QStringList toasts() const { return overlaytest::toastTexts(*host.host); }
     OverlayDialog* dialog() const { return overlaytest::topDialog(*host.host); }
