@@ -1,5 +1,6 @@
 #include "devserver/demo/wallet.h"
 
+#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
