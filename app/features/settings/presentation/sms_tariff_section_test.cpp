@@ -34,11 +34,11 @@ Json packages() {
                   {{"id", 3}, {"name", "Biznes"}, {"price", 120000}, {"sms_count", 1000}}}}};
 }
 
-struct SmsRig {
+struct TariffRig {
     settingstest::UiRig ui;
     SmsTariffSection* section = nullptr;
 
-    explicit SmsRig(const Json& list = packages()) {
+    explicit TariffRig(const Json& list = packages()) {
         ui.rig.service.reply("GET", tariffsRoute, devserver::Reply::json(200, list));
         section = ui.host.setContent(new SmsTariffSection(ui.container()));
         ui.settle();
@@ -95,7 +95,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QCOMPARE(thousandsFormat(typed), shown);
-        SmsRig rig;
+        TariffRig rig;
         // Pasted at once, as a too long number can only come.
         QApplication::clipboard()->setText(typed);
         rig.edit()->setFocus();
@@ -106,7 +106,7 @@ private slots:
 
     // A number typed drops the package and fades the tiles; the cross brings them back unchosen.
     void typingSwitchesFromPackagesToANumber() {
-        SmsRig rig;
+        TariffRig rig;
         QCOMPARE(rig.section->tiles().size(), 2);
         QVERIFY(!rig.section->buyButton()->isEnabled());
         QTest::mouseClick(rig.section->tiles()[1], Qt::LeftButton);
@@ -126,7 +126,7 @@ private slots:
     }
 
     void tooFewRefusedWithoutARequest() {
-        SmsRig rig;
+        TariffRig rig;
         rig.type(u"9"_s);
         rig.clickBuy();
         QCOMPARE(rig.ui.rig.service.count("POST", priceRoute), 0);
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QByteArray, price);
         QFETCH(QString, count);
         QFETCH(qint64, tariff);
-        SmsRig rig;
+        TariffRig rig;
         rig.ui.rig.service.reply("POST", priceRoute, devserver::Reply::text(200, price, "application/json"));
         rig.type(typed);
         rig.clickBuy();
@@ -170,7 +170,7 @@ private slots:
 
     // A package goes with no count; once paid the inputs are cleared and the balances reload.
     void aPackageIsOrderedWithoutACount() {
-        SmsRig rig;
+        TariffRig rig;
         QTest::mouseClick(rig.section->tiles()[1], Qt::LeftButton);
         rig.clickBuy();
         QCOMPARE(rig.ui.rig.service.count("POST", priceRoute), 0);
@@ -191,7 +191,7 @@ private slots:
     }
 
     void afterAPaidCountTheFieldIsEmpty() {
-        SmsRig rig;
+        TariffRig rig;
         rig.ui.rig.service.reply("POST", priceRoute, devserver::Reply::json(200, Json{{"total_price", 1500}}));
         rig.type(u"10"_s);
         rig.clickBuy();
@@ -201,7 +201,7 @@ private slots:
     }
 
     void refusedPriceKeepsTheInput() {
-        SmsRig rig;
+        TariffRig rig;
         rig.ui.rig.service.reply("POST", priceRoute, devserver::Reply::json(422, Json{{"message", "Narx topilmadi"}}));
         rig.type(u"20"_s);
         rig.clickBuy();
@@ -225,7 +225,7 @@ private slots:
 
     void russianTexts() {
         l10n::setLanguage(u"ru");
-        SmsRig rig;
+        TariffRig rig;
         QCOMPARE(rig.section->buyButton()->text(), u"Купить"_s);
         QCOMPARE(rig.section->tiles()[0]->limitText(), u"Лимит SMS: 100 SMS"_s);
         QCOMPARE(rig.section->tiles()[0]->priceText(), u"Цена: 15 000 UZS"_s);
