@@ -364,14 +364,16 @@ void CommunityChatView::report(int row) {
     QLabel* title = plainLabel(u"dialogTitle"_s, content);
     title->setText(s.reportTitle());
     column->addWidget(title);
-    OverlayDialog* dialog = host->open(content, {.dismissible = true});
     for (const char16_t* key : communityReportReasons) {
         auto* option = new QPushButton(s.reason(key), content);
         option->setFlat(true);
         option->setObjectName(QString::fromUtf16(key));
-        connect(option, &QPushButton::clicked, dialog, [dialog, key] { dialog->done(QString::fromUtf16(key)); });
         column->addWidget(option);
     }
+    // Opened once its rows exist, so the frame takes their size.
+    OverlayDialog* dialog = host->open(content, {.dismissible = true});
+    for (QPushButton* option : content->findChildren<QPushButton*>())
+        connect(option, &QPushButton::clicked, dialog, [dialog, key = option->objectName()] { dialog->done(key); });
     connect(dialog, &OverlayDialog::finished, this, [this, id](const QVariant& result) {
         if (!result.isValid()) return;
         spawn(repository_.report(id, result.toString()), this, [this, id](ApiResult<bool> r) {
