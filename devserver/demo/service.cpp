@@ -8,11 +8,13 @@
 #include "devserver/demo/catalog_import.h"
 #include "devserver/demo/client_import.h"
 #include "devserver/demo/client_profile.h"
+#include "devserver/demo/community.h"
 #include "devserver/demo/confirmations.h"
 #include "devserver/demo/debtor_folders.h"
 #include "devserver/demo/debtors.h"
 #include "devserver/demo/documents.h"
 #include "devserver/demo/employees.h"
+#include "devserver/demo/faq.h"
 #include "devserver/demo/guidance.h"
 #include "devserver/demo/instalments.h"
 #include "devserver/demo/kirim.h"
@@ -106,6 +108,8 @@ void DemoService::install(FakeServer& server) {
     installDemoWallet(kit);
     installDemoAiSupport(kit);
     installDemoAiImport(kit);
+    installDemoCommunity(kit);
+    installDemoFaq(kit);
 }
 
 void DemoService::seedClients(int count) {

@@ -1,0 +1,108 @@
+#include "features/community/community_controller.h"
+
+#include "core/realtime/realtime_provider.h"
+#include "core/session/session.h"
+#include "core/state/container.h"
+#include "core/state/spawn.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+namespace community {
+
+namespace {
+
+template <class N>
+std::shared_ptr<N> lockAs(const std::weak_ptr<state_detail::NotifierBase>& weak) {
+    return std::static_pointer_cast<N>(weak.lock());
+}
+
+QCoro::Task<void> ignoreResult(QCoro::Task<ApiResult<Unit>> task) { (void)co_await std::move(task); }
+
+}  // namespace
+
+int CommunityUnreadNotifier::build(Ref ref) {
+    const bool signedIn = ref.watch(sessionProvider.select([](const Session& s) { return s.isLoggedIn && s.id > 0; }));
+    repository_ = &ref.read(communityRepositoryProvider);
+    storage_ = &ref.read(localStorageProvider);
+    Clock& clock = ref.container().clock();
+    const std::uint64_t generation = ++generation_;
+    listenKey_.reset();
+    std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
+    ref.onDispose([weak, generation] {
+        auto self = lockAs<CommunityUnreadNotifier>(weak);
+        if (!self || self->generation_ != generation) return;
+        self->timer_.cancel();
+        self->first_.cancel();
+        self->subscription_.dispose();
+    });
+    if (signedIn) {
+        auto tick = [weak] {
+            if (auto self = lockAs<CommunityUnreadNotifier>(weak)) spawn(self->refresh());
+        };
+        timer_ = clock.every(refreshEveryMs, tick);
+        first_ = clock.after(0, tick);
+    }
+    return 0;
+}
+
+bool CommunityUnreadNotifier::mounted() const { return ref().mounted(); }
+
+QCoro::Task<void> CommunityUnreadNotifier::refresh() {
+    auto keep = shared_from_this();
+    if (busy_ || !mounted() || storage_->token().isEmpty()) co_return;
+    busy_ = true;
+    const std::uint64_t generation = generation_;
+    QCoro::Task<ApiResult<CommunityChatUnread>> request = repository_->unread();
+    const ApiResult<CommunityChatUnread> r = co_await std::move(request);
+    busy_ = false;
+    if (!mounted() || generation != generation_ || r.isFailure()) co_return;
+    setState(inChat_ ? 0 : int(std::clamp<qint64>(r.data().count, 0, INT_MAX)));
+    listen(r.data().channel, r.data().event);
+}
+
+void CommunityUnreadNotifier::listen(const std::optional<QString>& channel, const std::optional<QString>& event) {
+    if (!channel || !event || !mounted()) return;
+    const QString key = *channel + u'|' + *event;
+    if (listenKey_ == key) return;
+    subscription_.dispose();
+    listenKey_ = key;
+    const std::shared_ptr<RealtimeService> realtime = ref().read(realtimeServiceProvider);
+    if (!realtime) return;
+    std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
+    subscription_ = realtime->subscribe(*channel, *event, [weak](const Json&) {
+        auto self = lockAs<CommunityUnreadNotifier>(weak);
+        if (!self) return;
+        emit self->changes_->changed();
+        spawn(self->refresh());
+    });
+}
+
+void CommunityUnreadNotifier::markRead(qint64 messageId) {
+    if (!mounted()) return;
+    setState(0);
+    if (storage_->token().isEmpty()) return;
+    spawn(ignoreResult(repository_->markRead(messageId)));
+}
+
+const NotifierProvider<CommunityUnreadNotifier> communityUnreadProvider;
+
+QString communityPlainPreview(const QString& text) {
+    static const QRegularExpression markers(u"(\\*\\*|__|~~|`|^#+\\s*)"_s, QRegularExpression::MultilineOption);
+    // The lookahead's "\$" is a literal dollar sign, not the end of the text.
+    static const QRegularExpression emphasis(u"(^|\\s)[*_](\\S(?:.*?\\S)?)[*_](?=\\s|\\$|[.,!?])"_s);
+    static const QRegularExpression breaks(u"\\s*\\n\\s*"_s);
+    QString out = text;
+    out.remove(markers);
+    out.replace(emphasis, u"\\1\\2"_s);
+    out.replace(breaks, u" "_s);
+    return out.trimmed();
+}
+
+}  // namespace community

@@ -1,0 +1,62 @@
+#pragma once
+// The community room's unread counter with its realtime subscription, and the message preview
+// the quotes and the reply banner show.
+#include "core/realtime/realtime_service.h"
+#include "core/state/notifier.h"
+#include "core/time/clock.h"
+#include "features/community/data/community_repository.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <optional>
+
+class LocalStorage;
+
+namespace community {
+
+// The room's change signals, passed on to the open chat view.
+class CommunityChanges : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+class CommunityUnreadNotifier : public Notifier<int> {
+public:
+    static constexpr qint64 refreshEveryMs = 60'000;
+
+    QCoro::Task<void> refresh();
+    // 0 at once; the read mark goes to the service without being awaited.
+    void markRead(qint64 messageId);
+    CommunityChanges& changes() { return *changes_; }
+    // Set by the chat view for its whole life: the count stays 0 meanwhile.
+    void setInChat(bool inChat) { inChat_ = inChat; }
+    bool inChat() const { return inChat_; }
+
+protected:
+    int build(Ref ref) override;
+
+private:
+    void listen(const std::optional<QString>& channel, const std::optional<QString>& event);
+    bool mounted() const;
+
+    CommunityRepository* repository_ = nullptr;
+    LocalStorage* storage_ = nullptr;
+    Timer timer_;
+    Timer first_;
+    RealtimeSubscription subscription_;
+    std::optional<QString> listenKey_;
+    bool busy_ = false;
+    bool inChat_ = false;
+    std::uint64_t generation_ = 0;
+    std::unique_ptr<CommunityChanges> changes_ = std::make_unique<CommunityChanges>();
+};
+
+// Lives from its first read for the rest of the run; rebuilt when the user signs in or out.
+extern const NotifierProvider<CommunityUnreadNotifier> communityUnreadProvider;
+
+// A message as one plain line: Markdown markers dropped, line breaks made spaces.
+QString communityPlainPreview(const QString& text);
+
+}  // namespace community

@@ -1,0 +1,5 @@
+#pragma once
+// The frequently asked questions ("/faq").
+#include "router/feature.h"
+
+Feature faqFeature();
