@@ -34,6 +34,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -114,9 +115,10 @@ CatalogImportView::CatalogImportView(ProviderContainer& container, qint64 shopId
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    // Over the columns' top margins rather than above them: showing it for every request
+    // would move and repaint both columns, the whole draft's list laid out again.
     progress_ = new ProgressLine(3, this);
     progress_->setValue(std::nullopt);
-    col->addWidget(progress_);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     QScrollArea* leftArea = scrolling(this, left_, leftBox_);
@@ -142,6 +144,12 @@ CatalogImportView::CatalogImportView(ProviderContainer& container, qint64 shopId
 }
 
 CatalogImportView::~CatalogImportView() { c_->dispose(); }
+
+void CatalogImportView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    progress_->setGeometry(0, 0, width(), progress_->sizeHint().height());
+    progress_->raise();
+}
 
 void CatalogImportView::onChanged() {
     const std::optional<QString> status = c_->draft() ? std::optional(c_->draft()->status) : std::nullopt;
@@ -273,18 +281,23 @@ void CatalogImportView::renderRight() {
         if (!c.draft())
             for (const CatalogDraftSummary& d : c.drafts())
                 key += u'|' + d.id + u':' + QString::number(d.lineCount) + u':' + d.createdAt;
-        if (rightContent_ && !summary_ && key == rightKey_) {
+        if (reviewShown_) {
+            // The review stays made for the next draft; only its lines are let go.
+            dropEditor();
+            cardsKey_.clear();
+            model_->setLines({});
+            review_->hide();
+            reviewShown_ = false;
+        }
+        if (rightContent_ && key == rightKey_) {
             enableIdleOnly(rightContent_, !c.busy());
             return;
         }
         rightKey_ = key;
-        dropEditor();
-        cardsKey_.clear();
-        model_->setLines({});
-        list_ = nullptr;
-        summary_ = nullptr;
-        saveState_ = nullptr;
-        if (rightContent_) rightContent_->deleteLater();
+        if (rightContent_) {
+            rightContent_->hide();
+            rightContent_->deleteLater();
+        }
         rightContent_ = new QWidget(right_);
         auto* box = new QVBoxLayout(rightContent_);
         box->setContentsMargins(0, 0, 0, 0);
@@ -375,84 +388,97 @@ void CatalogImportView::renderRight() {
     }
 
     const CatalogImportDraft& d = *c.draft();
-    if (!summary_) {
-        if (rightContent_) rightContent_->deleteLater();
-        rightContent_ = new QWidget(right_);
-        auto* box = new QVBoxLayout(rightContent_);
-        box->setContentsMargins(0, 0, 0, 0);
-        // The counts and the save state on one line, the list's tools under them: in a narrow
-        // window a single row pushed the column wider than its view.
-        auto* counts = new QHBoxLayout();
-        summary_ = boldLabel(rightContent_, {});
-        counts->addWidget(summary_, 1);
-        auto* head = new QHBoxLayout();
-        auto* all =
-            new AppButton(l10n::tr(u"Выбрать все", u"Hammasini tanlash"), AppButton::Variant::Text, rightContent_);
-        all->setObjectName(u"selectAll"_s);
-        connect(all, &QPushButton::clicked, this, [this] { c_->selectAll(true); });
-        auto* none =
-            new AppButton(l10n::tr(u"Снять выбор", u"Tanlovni bekor qilish"), AppButton::Variant::Text, rightContent_);
-        none->setObjectName(u"selectNone"_s);
-        connect(none, &QPushButton::clicked, this, [this] { c_->selectAll(false); });
-        auto* filter =
-            new AppButton(l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), AppButton::Variant::Chip, rightContent_);
-        filter->setObjectName(u"reviewOnly"_s);
-        filter->setCheckable(true);
-        connect(filter, &QPushButton::toggled, this, [this](bool on) {
-            reviewOnly_ = on;
-            render();
-        });
-        saveState_ = plainLabel(u"secondary"_s, rightContent_);
-        counts->addWidget(saveState_, 0, Qt::AlignTop);
-        head->addWidget(all);
-        head->addWidget(none);
-        head->addWidget(filter);
-        head->addStretch(1);
-        box->addLayout(counts);
-        box->addLayout(head);
-        list_ = new CatalogImportLineList(rightContent_);
-        list_->setObjectName(u"catalogLines"_s);
-        list_->setItemDelegate(delegate_);
-        list_->setModel(model_);
-        list_->setMinimumHeight(240);
-        connect(list_, &CatalogImportLineList::cardPressed, this, [this](int row, bool onTick, bool onExpander) {
-            if (onTick)
-                tickLine(row);
-            else if (onExpander)
-                toggleLine(row);
-            else
-                openLine(row);
-        });
-        box->addWidget(list_, 1);
-        auto* bottom = new QHBoxLayout();
-        auto* save = new AppButton(l10n::tr(u"Сохранить черновик", u"Qoralamani saqlash"), AppButton::Variant::Outlined,
-                                   rightContent_);
-        save->setObjectName(u"saveDraft"_s);
-        connect(save, &QPushButton::clicked, this, [this] { spawn(c_->save(), this); });
-        auto* add = new AppButton(AppButton::Variant::Filled, rightContent_);
-        add->setObjectName(u"confirmDraft"_s);
-        connect(add, &QPushButton::clicked, this, [this] { spawn(confirmDraft(), this); });
-        bottom->addWidget(save);
-        bottom->addStretch(1);
-        bottom->addWidget(add);
-        box->addLayout(bottom);
-        rightBox_->addWidget(rightContent_);
+    if (!reviewShown_) {
+        // Hidden at once: a column waiting for its deletion would still be laid out and painted.
+        if (rightContent_) {
+            rightContent_->hide();
+            rightContent_->deleteLater();
+            rightContent_ = nullptr;
+        }
+        rightKey_.clear();
+        if (!review_) makeReview();
+        review_->show();
+        // Another draft starts at its first line.
+        list_->scrollToTop();
+        reviewShown_ = true;
     }
     summary_->setText(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(d.lines.size()) + u" · "_s +
                       l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor") + u": "_s +
                       QString::number(d.matchedCount()) + u" · "_s + l10n::tr(u"Нужно проверить", u"Tekshirish kerak") +
                       u": "_s + QString::number(d.reviewCount()));
     for (const char* name : {"selectAll", "selectNone"})
-        rightContent_->findChild<AppButton*>(QString::fromLatin1(name))->setEnabled(!c.busy() && !c.confirming());
+        review_->findChild<AppButton*>(QString::fromLatin1(name))->setEnabled(!c.busy() && !c.confirming());
     saveState_->setText(c.dirty()
                             ? l10n::tr(u"Изменения сохраняются на устройстве", u"O‘zgarishlar telefonda saqlanmoqda")
                             : l10n::tr(u"Сохранено", u"Saqlandi"));
-    rightContent_->findChild<AppButton*>(u"saveDraft"_s)->setEnabled(!c.busy() && !c.conflict());
-    auto* add = rightContent_->findChild<AppButton*>(u"confirmDraft"_s);
+    review_->findChild<AppButton*>(u"saveDraft"_s)->setEnabled(!c.busy() && !c.conflict());
+    auto* add = review_->findChild<AppButton*>(u"confirmDraft"_s);
     add->setText(l10n::tr(u"Добавить выбранные", u"Tanlanganlarni qo‘shish") + u" ("_s +
                  QString::number(d.selectedCount()) + u")"_s);
     add->setEnabled(!c.busy() && !c.conflict() && d.canConfirm());
     renderCards();
+}
+
+// The open draft's column, made once: opening a draft then only fills it.
+void CatalogImportView::makeReview() {
+    review_ = new QWidget(right_);
+    auto* box = new QVBoxLayout(review_);
+    box->setContentsMargins(0, 0, 0, 0);
+    // The counts and the save state on one line, the list's tools under them: in a narrow
+    // window a single row pushed the column wider than its view.
+    auto* counts = new QHBoxLayout();
+    summary_ = boldLabel(review_, {});
+    counts->addWidget(summary_, 1);
+    auto* head = new QHBoxLayout();
+    auto* all = new AppButton(l10n::tr(u"Выбрать все", u"Hammasini tanlash"), AppButton::Variant::Text, review_);
+    all->setObjectName(u"selectAll"_s);
+    connect(all, &QPushButton::clicked, this, [this] { c_->selectAll(true); });
+    auto* none = new AppButton(l10n::tr(u"Снять выбор", u"Tanlovni bekor qilish"), AppButton::Variant::Text, review_);
+    none->setObjectName(u"selectNone"_s);
+    connect(none, &QPushButton::clicked, this, [this] { c_->selectAll(false); });
+    auto* filter = new AppButton(l10n::tr(u"Нужно проверить", u"Tekshirish kerak"), AppButton::Variant::Chip, review_);
+    filter->setObjectName(u"reviewOnly"_s);
+    filter->setCheckable(true);
+    connect(filter, &QPushButton::toggled, this, [this](bool on) {
+        reviewOnly_ = on;
+        render();
+    });
+    saveState_ = plainLabel(u"secondary"_s, review_);
+    counts->addWidget(saveState_, 0, Qt::AlignTop);
+    head->addWidget(all);
+    head->addWidget(none);
+    head->addWidget(filter);
+    head->addStretch(1);
+    box->addLayout(counts);
+    box->addLayout(head);
+    list_ = new CatalogImportLineList(review_);
+    list_->setObjectName(u"catalogLines"_s);
+    list_->setItemDelegate(delegate_);
+    list_->setModel(model_);
+    list_->setMinimumHeight(240);
+    connect(list_, &CatalogImportLineList::cardPressed, this, [this](int row, bool onTick, bool onExpander) {
+        if (onTick)
+            tickLine(row);
+        else if (onExpander)
+            toggleLine(row);
+        else
+            openLine(row);
+    });
+    box->addWidget(list_, 1);
+    auto* bottom = new QHBoxLayout();
+    auto* save =
+        new AppButton(l10n::tr(u"Сохранить черновик", u"Qoralamani saqlash"), AppButton::Variant::Outlined, review_);
+    save->setObjectName(u"saveDraft"_s);
+    connect(save, &QPushButton::clicked, this, [this] { spawn(c_->save(), this); });
+    auto* add = new AppButton(AppButton::Variant::Filled, review_);
+    add->setObjectName(u"confirmDraft"_s);
+    connect(add, &QPushButton::clicked, this, [this] { spawn(confirmDraft(), this); });
+    bottom->addWidget(save);
+    bottom->addStretch(1);
+    bottom->addWidget(add);
+    box->addLayout(bottom);
+    review_->hide();
+    rightBox_->addWidget(review_);
 }
 
 const QList<int>& CatalogImportView::shownLines() const { return model_->lines(); }

@@ -59,11 +59,15 @@ public:
     // Takes a picked file: copied among the support files, else used where it lies.
     void takePhoto(const QString& picked);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render();
     void renderLeft();
     void enableLeft();
     void renderRight();
+    void makeReview();
     void renderCards();
     void placeEditor();
     void dropEditor();
@@ -93,6 +97,8 @@ private:
     QWidget* right_ = nullptr;
     QVBoxLayout* rightBox_ = nullptr;
     QWidget* rightContent_ = nullptr;
+    QWidget* review_ = nullptr;
+    bool reviewShown_ = false;
     CatalogImportLinesModel* model_ = nullptr;
     CatalogImportLineDelegate* delegate_ = nullptr;
     CatalogImportLineList* list_ = nullptr;

@@ -35,6 +35,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -261,6 +262,46 @@ private slots:
         QCOMPARE(r.c().draft()->lines[next].expanded, expected.expanded);
         QCOMPARE(r.view()->saveState()->text(), u"Изменения сохраняются на устройстве"_s);
         QVERIFY(r.c().dirty());
+    }
+
+    // Going back to the list and into the draft again: the column comes back as the draft is now,
+    // its filter still shown as set, the list at its start.
+    void aReopenedDraftShowsNothingOfTheLastVisit() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        QVERIFY(r.c().draft() && r.view()->shownLines().size() > 1);
+        const QString draftId = r.c().draft()->id;
+        r.view()->openLine(0);
+        QVERIFY(r.view()->editor());
+        auto* filter = r.page->findChild<AppButton*>(u"reviewOnly"_s);
+        filter->click();
+        r.settle();
+        r.view()->lineList()->verticalScrollBar()->setValue(r.view()->lineList()->verticalScrollBar()->maximum());
+
+        r.button(u"Незавершённые импорты каталога"_s)->click();
+        r.settle();
+        QVERIFY(!r.c().draft());
+        QVERIFY(!r.view()->editor() && r.view()->shownLines().isEmpty());
+        QVERIFY(!r.button(u"Сохранить черновик"_s));
+        auto* entry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
+        QVERIFY(entry && entry->isVisible());
+
+        QTest::mouseClick(entry, Qt::LeftButton);
+        r.settle();
+        QVERIFY(r.c().draft() && r.c().draft()->id == draftId);
+        QVERIFY(r.button(u"Сохранить черновик"_s));
+        QVERIFY(!r.page->findChild<CardFrame*>(u"draft-"_s + draftId));
+        QVERIFY(filter->isChecked() && r.view()->reviewOnly());
+        QList<int> needReview;
+        for (int i = 0; i < r.c().draft()->lines.size(); ++i)
+            if (r.c().draft()->lines[i].needsReview()) needReview << i;
+        QCOMPARE(r.view()->shownLines(), needReview);
+        QCOMPARE(r.view()->lineList()->verticalScrollBar()->value(), 0);
+        QVERIFY(r.button(u"Добавить выбранные"_s)->text().contains(QString::number(r.c().draft()->selectedCount())));
     }
 
     // The copy's extension comes from the file's own name: a dot in a folder is no extension.
