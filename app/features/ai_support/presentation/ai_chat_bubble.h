@@ -1,14 +1,18 @@
 #pragma once
-// One message of the assistant's chat, and the one-line wording of what an AI use cost.
+// The bubbles of the assistant's thread, painted by AiThreadDelegate: the Markdown answers,
+// operator notes, failed replies with a retry, action buttons, charges and the new-messages
+// divider. A row's layout is worked out once per width and kept; clicks land on the row they
+// hit. Also the one-line wording of what an AI use cost.
 #include "features/ai_support/ai_support_strings.h"
 #include "features/ai_support/data/ai_support_repository.h"
+#include "features/ai_support/presentation/ai_thread_model.h"
 
-#include <QtWidgets/QFrame>
+#include <QtGui/QPixmap>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QStyledItemDelegate>
 
-#include <functional>
-
-class QLabel;
-class QToolButton;
+#include <memory>
+#include <unordered_map>
 
 namespace ai_support {
 
@@ -18,36 +22,62 @@ QString describeAiCharge(const AiSupportStrings& strings, const AiCharge& charge
 // The widest a bubble may be: half the window clamped to 320…680, and at most 85 % of the room.
 int aiBubbleMaxWidth(int windowWidth, int available);
 
-class AiChatBubble : public QFrame {
+// Where the parts of one bubble stand, in the row's own coordinates.
+struct AiBubbleLayout {
+    QSize size;  // the whole row
+    QRect bubble;
+    QRect newTag, operatorTag;
+    QRect image;
+    QPixmap picture;
+    QRect attachment;
+    QString attachmentText;
+    QRect content;
+    std::shared_ptr<QTextDocument> text;
+    QRect retry;
+    QList<QRect> chips;
+    QRect charges;
+    QString chargesText;
+};
+
+class AiThreadDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    AiChatBubble(ChatMessagePtr message, std::function<void()> onRetry = {}, bool isNew = false,
-                 std::function<void(const AiChatAction&)> onAction = {}, QWidget* parent = nullptr);
+    explicit AiThreadDelegate(QObject* parent = nullptr);
 
-    const ChatMessagePtr& message() const { return message_; }
-    bool isUser() const { return message_->role == ChatRole::user; }
-    QToolButton* retryButton() const { return retry_; }
-    QList<QToolButton*> actionChips() const { return chips_; }
-    QLabel* chargesLabel() const { return charges_; }
-    // The content's own view: a plain label for the user, AiAnswerText for others.
-    QLabel* contentView() const { return content_; }
-    // Lays the bubble out for a window and the room beside it.
-    void fitTo(int windowWidth, int available);
+    void setDividerText(const QString& text);
+    const QString& dividerText() const { return dividerText_; }
+    // Action buttons are drawn only while the account may use them.
+    void setActionsShown(bool shown);
+    bool actionsShown() const { return actionsShown_; }
+    // Drops every kept layout (a new look, a reset thread).
+    void clear() { cache_.clear(); }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The row's layout for a view width; rowWidth is the room for the row, windowWidth the window's.
+    const AiBubbleLayout& layoutFor(const AiThreadEntry& entry, int rowWidth, int windowWidth) const;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void retryRequested(const ChatMessagePtr& message);
+    void actionTriggered(const AiChatAction& action);
 
 private:
-    void copyContent();
+    struct Kept {
+        ChatMessagePtr message;  // keeps the key's object alive
+        bool isNew = false;
+        int rowWidth = 0, windowWidth = 0;
+        AiBubbleLayout layout;
+    };
+    AiBubbleLayout build(const AiThreadEntry& entry, int rowWidth, int windowWidth) const;
+    const AiBubbleLayout* layoutAt(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    ChatMessagePtr message_;
-    QToolButton* retry_ = nullptr;
-    QList<QToolButton*> chips_;
-    QLabel* charges_ = nullptr;
-    QLabel* content_ = nullptr;
+    QString dividerText_;
+    bool actionsShown_ = false;
+    mutable std::unordered_map<const ChatMessage*, Kept> cache_;
+    mutable AiBubbleLayout divider_;
 };
 
 }  // namespace ai_support

@@ -1,5 +1,6 @@
 #include "features/ai_support/presentation/ai_answer_text.h"
 #include "features/ai_support/presentation/ai_chat_bubble.h"
+#include "features/ai_support/presentation/ai_support_page.h"
 #include "features/ai_support/presentation/ai_typing_indicator.h"
 
 #include "shared/l10n/l10n.h"
@@ -32,6 +33,19 @@ struct Russian {
 ChatMessagePtr answer(const char* json) {
     return std::make_shared<const ChatMessage>(ChatMessage::fromJson(Json::parse(json)));
 }
+
+// A thread view filling the host's page, its rows laid out.
+struct ThreadRig {
+    AiThreadModel model;
+    AiThreadView* view;
+    ThreadRig(widgettest::HostFixture& host, QList<AiThreadEntry> entries) {
+        view = host.setContent(new AiThreadView(&model));
+        model.setEntries(std::move(entries));
+        view->show();
+        QCoreApplication::processEvents();
+        view->doItemsLayout();
+    }
+};
 
 }  // namespace
 
@@ -89,7 +103,7 @@ private slots:
     }
 };
 
-class AiChatBubbleTest : public QObject {
+class AiThreadDelegateTest : public QObject {
     Q_OBJECT
 private slots:
     void charges() {
@@ -113,55 +127,81 @@ private slots:
         QCOMPARE(aiBubbleMaxWidth(1000, 400), 340);
     }
 
+    // User text stays literal; an answer's Markdown markers are taken out of its text.
     void userTextIsLiteral() {
-        AiChatBubble bubble(ChatMessage::user(u"<b>x</b> **y**"_s));
-        QCOMPARE(bubble.contentView()->textFormat(), Qt::PlainText);
-        QCOMPARE(bubble.contentView()->text(), u"<b>x</b> **y**"_s);
+        widgettest::HostFixture host({720, 600});
+        ThreadRig rig(host,
+                      {{ChatMessage::user(u"<b>x</b> **y**"_s), false}, {ChatMessage::assistant(u"a **y**"_s), false}});
+        QCOMPARE(rig.view->rowLayout(0).text->toPlainText(), u"<b>x</b> **y**"_s);
+        QCOMPARE(rig.view->rowLayout(1).text->toPlainText(), u"a y"_s);
+        // The user's bubble stands on the right, the answer's on the left.
+        QVERIFY(rig.view->rowLayout(0).bubble.right() > rig.view->rowLayout(1).bubble.right());
+        QCOMPARE(rig.view->rowLayout(1).bubble.left(), 12);
     }
 
     void actionsAndRetry() {
+        widgettest::HostFixture host({720, 600});
         const ChatMessagePtr m = answer(
             "{\"id\":1,\"role\":\"assistant\",\"content\":\"x\",\"actions\":[ "
             "{\"type\":\"review_import\",\"draft_id\":\"d1\",\"label\":\"Ko'rish\"}, "
             "{\"type\":\"navigate\",\"action\":\"create_client\",\"label\":\"A\"}, "
             "{\"type\":\"navigate\",\"action\":\"create_product\",\"label\":\"B\"}, "
             "{\"type\":\"navigate\",\"action\":\"import_clients\",\"label\":\"C\"}]}");
+        const ChatMessagePtr failed =
+            ChatMessage::failedReply(u"q"_s, {}, {}, {}, u"/nonexistent/gone.png"_s, u"Xato"_s);
+        ThreadRig rig(host, {{m, false}, {failed, false}});
         QList<QString> pressed;
-        AiChatBubble bubble(m, {}, false, [&pressed](const AiChatAction& a) { pressed << a.label; });
-        QCOMPARE(bubble.actionChips().size(), 3);
-        bubble.actionChips()[1]->click();
+        QList<ChatMessagePtr> retried;
+        QObject::connect(rig.view->bubbles(), &AiThreadDelegate::actionTriggered,
+                         [&pressed](const AiChatAction& a) { pressed << a.label; });
+        QObject::connect(rig.view->bubbles(), &AiThreadDelegate::retryRequested,
+                         [&retried](const ChatMessagePtr& r) { retried << r; });
+        // Off while the account may not use them.
+        QVERIFY(rig.view->rowLayout(0).chips.isEmpty());
+        rig.view->setActionsShown(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.view->rowLayout(0).chips.size(), 3);
+        QTest::mouseClick(rig.view->viewport(), Qt::LeftButton, {}, rig.view->chipRect(0, 1).center());
         QCOMPARE(pressed, QList<QString>{u"A"_s});
-        AiChatBubble silent(m);
-        QVERIFY(silent.actionChips().isEmpty());
-
-        int retried = 0;
-        AiChatBubble failed(ChatMessage::failedReply(u"q"_s, {}, {}, {}, u"/nonexistent/gone.png"_s, u"Xato"_s),
-                            [&retried] { ++retried; });
-        QVERIFY(failed.retryButton());
-        failed.retryButton()->click();
-        QCOMPARE(retried, 1);
-        QVERIFY(!failed.findChild<QLabel*>(u"ai_bubble_image"_s));
+        // A click beside the buttons does nothing.
+        QTest::mouseClick(rig.view->viewport(), Qt::LeftButton, {}, rig.view->contentRect(0).center());
+        QCOMPARE(pressed.size(), 1);
+        // The taller row pushed the failed one down; its retry is still where it is painted.
+        QVERIFY(rig.view->retryRect(0).isNull());
+        QVERIFY(!rig.view->retryRect(1).isNull());
+        QTest::mouseClick(rig.view->viewport(), Qt::LeftButton, {}, rig.view->retryRect(1).center());
+        QCOMPARE(retried, QList<ChatMessagePtr>{failed});
+        QVERIFY(rig.view->rowLayout(1).picture.isNull());
+        QVERIFY(rig.view->rowLayout(1).image.isNull());
     }
 
     void rightClickCopies() {
         widgettest::HostFixture host;
         QGuiApplication::clipboard()->setText(u"before"_s);
-        auto* failed =
-            new AiChatBubble(ChatMessage::failedReply(u"q"_s, {}, {}, {}, {}, u"Xato"_s), {}, false, {}, host.page);
-        auto* ok = new AiChatBubble(ChatMessage::assistant(u"copy me"_s), {}, false, {}, host.page);
-        failed->show();
-        ok->show();
-        QTest::mouseClick(failed, Qt::RightButton);
+        ThreadRig rig(host, {{ChatMessage::failedReply(u"q"_s, {}, {}, {}, {}, u"Xato"_s), false},
+                             {ChatMessage::assistant(u"copy me"_s), false}});
+        QTest::mouseClick(rig.view->viewport(), Qt::RightButton, {}, rig.view->contentRect(0).center());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
         QVERIFY(overlaytest::toastTexts(*host.host).isEmpty());
-        QTest::mouseClick(ok->contentView(), Qt::RightButton);
+        QTest::mouseClick(rig.view->viewport(), Qt::RightButton, {}, rig.view->contentRect(1).center());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"copy me"_s);
         QCOMPARE(overlaytest::toastTexts(*host.host), QStringList{u"Nusxalandi"_s});
     }
 
+    // Kept layouts follow the width: a narrower view wraps the answer into a taller row.
+    void layoutsFollowTheWidth() {
+        widgettest::HostFixture host({1400, 600});
+        const QString words = QStringList(40, u"so'z"_s).join(u' ');
+        ThreadRig rig(host, {{ChatMessage::assistant(words), false}});
+        const QSize wide = rig.view->visualRect(rig.model.index(0)).size();
+        host.window->resize(420, 600);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(rig.view->visualRect(rig.model.index(0)).height() > wide.height());
+        QVERIFY(rig.view->rowLayout(0).bubble.width() <= aiBubbleMaxWidth(420, 420 - 24));
+    }
+
     void screenshots() {
         widgettest::HostFixture host({720, 1100});
-        auto* column = new QVBoxLayout(host.page);
         const ChatMessagePtr md = answer(
             "{\"id\":1,\"role\":\"assistant\",\"content\":\"## **Итого**\\nДолг клиента: **1 500 000** сум\\n---\\n- "
             "первый пункт\\n* второй *важный*\\n\\nКонец.\", "
@@ -170,27 +210,19 @@ private slots:
             "\"actions\":[{\"type\":\"review_import\",\"draft_id\":5,\"label\":\"Проверить "
             "импорт\"},{\"type\":\"navigate\",\"action\":\"create_client\",\"label\":\"Добавить клиента\"}]}");
         const ChatMessagePtr op = answer("{\"id\":2,\"role\":\"operator\",\"content\":\"Здравствуйте, я оператор.\"}");
-        auto onAction = [](const AiChatAction&) {};
-        column->addWidget(new AiChatBubble(ChatMessage::user(u"Сколько мне должны? <b>"_s, u"накладная.pdf"_s), {},
-                                           false, {}, host.page),
-                          0, Qt::AlignRight);
-        column->addWidget(new AiChatBubble(md, {}, true, onAction, host.page), 0, Qt::AlignLeft);
-        column->addWidget(new AiChatBubble(op, {}, false, {}, host.page), 0, Qt::AlignLeft);
-        column->addWidget(
-            new AiChatBubble(
-                ChatMessage::failedReply(u"q"_s, {}, {}, {}, {}, u"Javob olinmadi. Qaytadan urinib ko'ring."_s), [] {},
-                false, {}, host.page),
-            0, Qt::AlignLeft);
+        ThreadRig rig(
+            host,
+            {{ChatMessage::user(u"Сколько мне должны? <b>"_s, u"накладная.pdf"_s), false},
+             {nullptr, false},
+             {md, true},
+             {op, true},
+             {ChatMessage::failedReply(u"q"_s, {}, {}, {}, {}, u"Javob olinmadi. Qaytadan urinib ko'ring."_s), false}});
+        rig.view->bubbles()->setDividerText(u"Yangi xabarlar (2)"_s);
+        rig.view->setActionsShown(true);
         auto* typing = new AiTypingIndicator(host.clock, host.clock.now().addSecs(-12), host.page);
-        column->addWidget(typing, 0, Qt::AlignLeft);
-        column->addStretch(1);
-        for (auto* b : host.page->findChildren<AiChatBubble*>()) {
-            b->fitTo(720, 700);
-            b->show();
-        }
+        host.page->layout()->addWidget(typing);
         typing->show();
         QCoreApplication::processEvents();
-        host.page->layout()->activate();
         QVERIFY(!testkit::saveScreenshot(host.window.get(), u"ai_chat_bubbles"_s).isEmpty());
     }
 };
@@ -221,6 +253,6 @@ private slots:
 };
 
 BEXLORA_TEST(AiAnswerTextTest)
-BEXLORA_TEST(AiChatBubbleTest)
+BEXLORA_TEST(AiThreadDelegateTest)
 BEXLORA_TEST(AiTypingIndicatorTest)
 #include "ai_chat_views_test.moc"

@@ -29,6 +29,7 @@
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -41,6 +42,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/models/uuid_v4.h"
@@ -273,55 +275,76 @@ void AiSupportEmptyState::retranslate() {
 
 // ---- thread view ----
 
-AiThreadView::AiThreadView(AiThreadModel* model, Builder builder, QWidget* parent)
-    : QScrollArea(parent), model_(model), builder_(std::move(builder)) {
+AiThreadView::AiThreadView(AiThreadModel* model, QWidget* parent)
+    : QListView(parent), model_(model), delegate_(new AiThreadDelegate(this)) {
     setObjectName(u"ai_support_thread"_s);
-    setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column_ = new QWidget(this);
-    layout_ = new QVBoxLayout(column_);
-    layout_->setContentsMargins(12, 12, 12, 12);
-    layout_->setSpacing(8);
-    layout_->addStretch(1);
-    setWidget(column_);
-    connect(model_, &QAbstractItemModel::modelReset, this, &AiThreadView::rebuild);
-    connect(model_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { insertRows(first, last); });
-    rebuild();
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setMouseTracking(true);
+    setViewportMargins(0, 8, 0, 8);
+    viewport()->setAutoFillBackground(false);
+    setItemDelegate(delegate_);
+    setModel(model_);
+    connect(model_, &QAbstractItemModel::modelReset, delegate_, &AiThreadDelegate::clear);
 }
 
-void AiThreadView::rebuild() {
-    for (QWidget* w : rows_) delete w;
-    rows_.clear();
-    if (model_->rowCount() > 0) insertRows(0, model_->rowCount() - 1);
+int AiThreadView::rowTop(int row) const {
+    return visualRect(model_->index(row, 0)).top() + verticalScrollBar()->value();
 }
 
-void AiThreadView::insertRows(int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        QWidget* w = builder_(model_->entry(row));
-        w->setParent(column_);
-        // The stretch stays last: rows stand at the top of a short thread.
-        layout_->insertWidget(row, w);
-        rows_.insert(row, w);
-        fitRow(w);
-        w->show();
+const AiBubbleLayout& AiThreadView::rowLayout(int row) const {
+    const int window = this->window() ? this->window()->width() : viewport()->width();
+    return delegate_->layoutFor(model_->entry(row), viewport()->width(), window);
+}
+
+QRect AiThreadView::retryRect(int row) const {
+    return rowLayout(row).retry.translated(visualRect(model_->index(row, 0)).topLeft());
+}
+
+QRect AiThreadView::chipRect(int row, int chip) const {
+    const QList<QRect>& chips = rowLayout(row).chips;
+    return chip < chips.size() ? chips[chip].translated(visualRect(model_->index(row, 0)).topLeft()) : QRect();
+}
+
+QRect AiThreadView::contentRect(int row) const {
+    return rowLayout(row).content.translated(visualRect(model_->index(row, 0)).topLeft());
+}
+
+void AiThreadView::setActionsShown(bool shown) {
+    if (shown == delegate_->actionsShown()) return;
+    delegate_->setActionsShown(shown);
+    scheduleDelayedItemsLayout();
+}
+
+void AiThreadView::mouseMoveEvent(QMouseEvent* event) {
+    // Only the pointer over a button shows it can be pressed.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    bool hand = false;
+    if (index.isValid()) {
+        const AiBubbleLayout& l = rowLayout(index.row());
+        const QPoint at = event->position().toPoint() - visualRect(index).topLeft();
+        hand = (!l.retry.isNull() && l.retry.contains(at)) ||
+               std::any_of(l.chips.begin(), l.chips.end(), [&](const QRect& r) { return r.contains(at); });
     }
+    viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
 }
 
-void AiThreadView::fitRow(QWidget* row) {
-    const int room = viewport()->width() - 24;
-    const int window = this->window() ? this->window()->width() : room;
-    for (AiChatBubble* b : row->findChildren<AiChatBubble*>()) b->fitTo(window, std::max(room, 200));
-}
-
-void AiThreadView::fitRows() {
-    for (QWidget* w : rows_) fitRow(w);
-}
-
-void AiThreadView::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    fitRows();
+void AiThreadView::changeEvent(QEvent* event) {
+    // Colours, fonts and wording are part of the kept layouts.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+        delegate_->clear();
+        scheduleDelayedItemsLayout();
+    }
+    QListView::changeEvent(event);
 }
 
 // ---- page ----
@@ -420,8 +443,10 @@ AiSupportPage::AiSupportPage(ProviderContainer& container, QWidget* parent) : QW
     connect(empty_, &AiSupportEmptyState::ask, this, [this](const QString& q) { send(q); });
     body_->addWidget(empty_);
     model_ = new AiThreadModel(this);
-    threadView_ = new AiThreadView(
-        model_, [this](const AiThreadEntry& e) { return buildRow(e); }, body_);
+    threadView_ = new AiThreadView(model_, body_);
+    connect(threadView_->bubbles(), &AiThreadDelegate::retryRequested, this, &AiSupportPage::retry);
+    connect(threadView_->bubbles(), &AiThreadDelegate::actionTriggered, this,
+            [this](const AiChatAction& a) { spawn(AiActionLauncher::launch(this, container_, a), this); });
     body_->addWidget(threadView_);
     column->addWidget(body_, 1);
     QScrollBar* threadBar = threadView_->verticalScrollBar();
@@ -707,6 +732,11 @@ void AiSupportPage::updateThread(const AiSupportState& s) {
         }
         entries.push_back({m, below && m->role != ChatRole::user});
     }
+    QString dividerText = txt::newMessages();
+    if (unreadAtOpen_ > 1) dividerText += u" ("_s + QString::number(unreadAtOpen_) + u')';
+    threadView_->bubbles()->setDividerText(dividerText);
+    const bool actions = s.capabilities.actions || s.capabilities.files;
+    threadView_->setActionsShown(actions);
     model_->setEntries(std::move(entries));
     if (!changed) return;
     lastMessages_ = list;
@@ -743,63 +773,24 @@ void AiSupportPage::applyPin() {
     QScrollBar* bar = threadView_->verticalScrollBar();
     const QScopedValueRollback<bool> guard(pinning_, true);
     if (pin_ == Pin::divider) {
-        if (QWidget* w = threadView_->rowWidget(model_->dividerRow())) bar->setValue(w->y());
+        if (const int row = model_->dividerRow(); row >= 0) bar->setValue(threadView_->rowTop(row));
     } else if (pin_ == Pin::bottom) {
         bar->setValue(bar->maximum());
     }
 }
 
-QWidget* AiSupportPage::buildRow(const AiThreadEntry& e) {
-    if (e.isDivider()) {
-        auto* row = new QWidget;
-        row->setObjectName(u"ai-unread-divider-"_s + QString::number(quintptr(this), 16));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 4, 0, 4);
-        h->setSpacing(8);
-        auto* left = line(row);
-        auto* right = line(row);
-        QString text = txt::newMessages();
-        if (unreadAtOpen_ > 1) text += u" ("_s + QString::number(unreadAtOpen_) + u')';
-        auto* label = textLabel(12, 600, row);
-        label->setObjectName(u"ai_support_divider_text"_s);
-        label->setText(text);
-        setTextColor(label, AppColors::primaryColor());
-        h->addWidget(left, 1);
-        h->addWidget(label);
-        h->addWidget(right, 1);
-        return row;
-    }
-    const ChatMessagePtr m = e.message;
-    QPointer<AiSupportPage> self(this);
-    std::function<void()> onRetry;
-    if (m->failed && m->retryText)
-        onRetry = [self, m] {
-            if (!self) return;
-            AiSupportNotifier::AskInput in;
-            in.message = *m->retryText;
-            in.failedText = txt::failedAnswer();
-            in.throttledText = txt::rateLimited();
-            in.fileId = m->retryFileId;
-            in.imageId = m->retryImageId;
-            in.attachmentName = m->attachmentName;
-            in.imagePath = m->imagePath;
-            spawn(self->chat().retry(m, std::move(in)), self.data());
-            self->scrollToBottom();
-        };
-    std::function<void(const AiChatAction&)> onAction;
-    const AiSupportCapabilities caps = container_.read(aiSupportProvider).capabilities;
-    if (caps.actions || caps.files)
-        onAction = [self](const AiChatAction& a) {
-            if (self) spawn(AiActionLauncher::launch(self, self->container_, a), self.data());
-        };
-    auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* bubble = new AiChatBubble(m, std::move(onRetry), e.isNew, std::move(onAction), row);
-    if (m->role == ChatRole::user) h->addStretch(1);
-    h->addWidget(bubble);
-    if (m->role != ChatRole::user) h->addStretch(1);
-    return row;
+void AiSupportPage::retry(const ChatMessagePtr& m) {
+    if (!m->failed || !m->retryText) return;
+    AiSupportNotifier::AskInput in;
+    in.message = *m->retryText;
+    in.failedText = txt::failedAnswer();
+    in.throttledText = txt::rateLimited();
+    in.fileId = m->retryFileId;
+    in.imageId = m->retryImageId;
+    in.attachmentName = m->attachmentName;
+    in.imagePath = m->imagePath;
+    spawn(chat().retry(m, std::move(in)), this);
+    scrollToBottom();
 }
 
 qint64 AiSupportPage::shopId() const {

@@ -7,10 +7,12 @@
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 #include "features/ai_support/ai_support_controller.h"
+#include "features/ai_support/presentation/ai_chat_bubble.h"
 #include "features/ai_support/presentation/ai_thread_model.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
@@ -90,32 +92,31 @@ private:
     QList<QPushButton*> chips_;
 };
 
-// The thread's rows as widgets, following the model: appended rows are added, a reset builds
-// them again.
-class AiThreadView : public QScrollArea {
+// The thread as a list over the model, its rows painted by AiThreadDelegate.
+class AiThreadView : public QListView {
     Q_OBJECT
 public:
-    using Builder = std::function<QWidget*(const AiThreadEntry&)>;
-    AiThreadView(AiThreadModel* model, Builder builder, QWidget* parent = nullptr);
+    explicit AiThreadView(AiThreadModel* model, QWidget* parent = nullptr);
 
-    QWidget* rowWidget(int row) const { return row >= 0 && row < rows_.size() ? rows_[row] : nullptr; }
-    int rowCount() const { return int(rows_.size()); }
-    // Lays the bubbles out for the current width.
-    void fitRows();
+    AiThreadModel* threadModel() const { return model_; }
+    AiThreadDelegate* bubbles() const { return delegate_; }
+    int rowCount() const { return model_->rowCount(); }
+    void setActionsShown(bool shown);
+    // Where a row starts in the scrolled content.
+    int rowTop(int row) const;
+    // A row's layout as painted now, and its parts in the viewport's coordinates.
+    const AiBubbleLayout& rowLayout(int row) const;
+    QRect retryRect(int row) const;
+    QRect chipRect(int row, int chip) const;
+    QRect contentRect(int row) const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void rebuild();
-    void insertRows(int first, int last);
-    void fitRow(QWidget* row);
-
     AiThreadModel* model_;
-    Builder builder_;
-    QWidget* column_;
-    QVBoxLayout* layout_;
-    QList<QWidget*> rows_;
+    AiThreadDelegate* delegate_;
 };
 
 class AiSupportPage : public QWidget {
@@ -171,7 +172,7 @@ private:
     void render(const AiSupportState& s);
     void renderComposer();
     void updateThread(const AiSupportState& s);
-    QWidget* buildRow(const AiThreadEntry& entry);
+    void retry(const ChatMessagePtr& message);
     void send(std::optional<QString> text = std::nullopt);
     QCoro::Task<void> attach();
     QCoro::Task<void> voiceFile();

@@ -14,6 +14,7 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -214,12 +215,12 @@ private slots:
         QVERIFY(!model->entry(7).isNew);  // the user's own
         QVERIFY(model->entry(8).isNew);
         QVERIFY(!model->entry(4).isNew);
-        QWidget* divider = rig.page->thread()->rowWidget(5);
-        QVERIFY(divider->objectName().startsWith(u"ai-unread-divider-"_s));
-        QCOMPARE(divider->findChild<QLabel*>(u"ai_support_divider_text"_s)->text(), u"Yangi xabarlar (2)"_s);
+        QVERIFY(model->entry(5).isDivider());
+        QCOMPARE(rig.page->thread()->bubbles()->dividerText(), u"Yangi xabarlar (2)"_s);
         QScrollBar* bar = rig.page->thread()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
-        QCOMPARE(bar->value(), std::min(divider->y(), bar->maximum()));
+        QVERIFY(rig.page->thread()->rowTop(5) > 0);
+        QCOMPARE(bar->value(), std::min(rig.page->thread()->rowTop(5), bar->maximum()));
         QVERIFY(bar->value() < bar->maximum());
         // Read once shown: one mark-read, the badge at 0.
         QCOMPARE(rig.service.count("POST", readRoute), 1);
@@ -231,22 +232,50 @@ private slots:
         QCOMPARE(model->dividerRow(), 5);
     }
 
+    // With nothing unread the thread opens at its end; a reply that comes while the user reads
+    // further up leaves him there, one that comes within 120 px of the end is followed.
+    void followsRepliesOnlyNearTheEnd() {
+        PageRig rig;
+        Json messages = Json::array();
+        for (int i = 1; i <= 8; ++i) messages.push_back(longAnswer(i, i % 2 ? "user" : "assistant"));
+        rig.history(messages);
+        rig.open();
+        rig.tc->settle();
+        QScrollBar* bar = rig.page->thread()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        auto arrives = [&](int id) {
+            messages.push_back(longAnswer(id, "assistant"));
+            rig.history(messages);
+            rig.run(rig.container().notifier(aiSupportProvider).refresh());
+            rig.tc->settle();
+            QCoreApplication::processEvents();
+        };
+        bar->setValue(0);
+        arrives(9);
+        QCOMPARE(rig.page->threadModel()->rowCount(), 9);
+        QCOMPARE(bar->value(), 0);
+        bar->setValue(bar->maximum() - 100);
+        arrives(10);
+        QCOMPARE(rig.page->threadModel()->rowCount(), 10);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     void dividerAtTheTopWithFewerReplies() {
         PageRig rig(3);
         rig.history(Json::array({messageJson(1, "user", "q"), messageJson(2, "assistant", "a"),
                                  messageJson(3, "user", "q2"), messageJson(4, "operator", "o")}));
         rig.open();
         QCOMPARE(rig.page->threadModel()->dividerRow(), 0);
-        QCOMPARE(rig.page->thread()->rowWidget(0)->findChild<QLabel*>(u"ai_support_divider_text"_s)->text(),
-                 u"Yangi xabarlar (3)"_s);
+        QCOMPARE(rig.page->thread()->bubbles()->dividerText(), u"Yangi xabarlar (3)"_s);
     }
 
     void oneUnreadHasNoCount() {
         PageRig rig(1);
         rig.history(Json::array({messageJson(1, "user", "q"), messageJson(2, "assistant", "a")}));
         rig.open();
-        QCOMPARE(rig.page->thread()->rowWidget(1)->findChild<QLabel*>(u"ai_support_divider_text"_s)->text(),
-                 u"Yangi xabarlar"_s);
+        QCOMPARE(rig.page->threadModel()->dividerRow(), 1);
+        QCOMPARE(rig.page->thread()->bubbles()->dividerText(), u"Yangi xabarlar"_s);
     }
 
     // Blanks keep the send button off, and Enter sends nothing; Enter with text sends it.

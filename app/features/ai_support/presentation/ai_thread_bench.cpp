@@ -2,16 +2,15 @@
 // italic spans, a divider, actions and charges on some) with the questions between them, shown
 // by the chat's thread view in a panel of 400 x 680 offscreen. Each frame moves the view by a
 // wheel step and paints it; the figure is the 95th percentile of the frames.
+// It also times opening the thread with its 1,000 rows: set, laid out and the end painted.
 // Built, not run by CTest: `bench_ai_thread` (medians of 5 sweeps; add a number to change).
 // Goal: within the 16 ms budget of one frame.
-#include "features/ai_support/presentation/ai_chat_bubble.h"
 #include "features/ai_support/presentation/ai_support_page.h"
 #include "features/ai_support/presentation/ai_thread_model.h"
 #include "testkit/bench.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -48,19 +47,6 @@ ChatMessagePtr message(qint64 id, bool user) {
     return std::make_shared<const ChatMessage>(ChatMessage::fromJson(m));
 }
 
-QWidget* row(const AiThreadEntry& e) {
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    const bool user = e.message->role == ChatRole::user;
-    auto* bubble = new AiChatBubble(
-        e.message, {}, false, user ? std::function<void(const AiChatAction&)>() : [](const AiChatAction&) {});
-    if (user) h->addStretch(1);
-    h->addWidget(bubble);
-    if (!user) h->addStretch(1);
-    return w;
-}
-
 double percentile95(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[qsizetype((v.size() - 1) * 0.95)];
@@ -73,15 +59,36 @@ int main(int argc, char** argv) {
     bench::prepareLook();
     const int runs = bench::runsFrom(argc, argv);
 
-    AiThreadModel model;
-    AiThreadView view(&model, row);
-    view.resize(400, 680);
-    view.show();
     QList<AiThreadEntry> entries;
     for (int i = 0; i < answers; ++i) {
         entries.push_back({message(2 * i + 1, true), false});
         entries.push_back({message(2 * i + 2, false), false});
     }
+    // Opening: the rows set into an empty thread, laid out, and the end painted.
+    QList<double> opens;
+    for (int run = 0; run < runs; ++run) {
+        AiThreadModel fresh;
+        AiThreadView opened(&fresh);
+        opened.setActionsShown(true);
+        opened.resize(400, 680);
+        opened.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        fresh.setEntries(entries);
+        opened.doItemsLayout();
+        opened.verticalScrollBar()->setValue(opened.verticalScrollBar()->maximum());
+        opened.viewport()->repaint();
+        opens << double(t.nsecsElapsed()) / 1e6;
+    }
+    std::sort(opens.begin(), opens.end());
+    const double openMs = opens[opens.size() / 2];
+
+    AiThreadModel model;
+    AiThreadView view(&model);
+    view.setActionsShown(true);
+    view.resize(400, 680);
+    view.show();
     QElapsedTimer built;
     built.start();
     model.setEntries(entries);
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
     std::printf(
         "ai_thread: %d answers, %d frames a sweep, rows built in %.0f ms; goal the 95th percentile within %.0f ms\n",
         answers, frames, buildMs, budgetMs);
-    std::printf("ai_thread: frame_ms_p95=%.2f budget_ms=%.0f\n", p95, budgetMs);
+    std::printf("ai_thread: frame_ms_p95=%.2f budget_ms=%.0f open_ms=%.0f rows=%d\n", p95, budgetMs, openMs,
+                2 * answers);
     return 0;
 }
