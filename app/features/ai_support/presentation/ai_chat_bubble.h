@@ -2,7 +2,8 @@
 // The bubbles of the assistant's thread, painted by AiThreadDelegate: the Markdown answers,
 // operator notes, failed replies with a retry, action buttons, charges and the new-messages
 // divider. A row's layout is worked out once per width and kept; clicks land on the row they
-// hit. Also the one-line wording of what an AI use cost.
+// hit.
+#include "features/ai_support/ai_support_feature.h"  // aiMoneyText, describeAiCharge
 #include "features/ai_support/ai_support_strings.h"
 #include "features/ai_support/data/ai_support_repository.h"
 #include "features/ai_support/presentation/ai_thread_model.h"
@@ -15,9 +16,6 @@
 #include <unordered_map>
 
 namespace ai_support {
-
-QString aiMoneyText(const AiSupportStrings& strings, double amount, const QString& currency);
-QString describeAiCharge(const AiSupportStrings& strings, const AiCharge& charge);
 
 // The widest a bubble may be: half the window clamped to 320…680, and at most 85 % of the room.
 int aiBubbleMaxWidth(int windowWidth, int available);
