@@ -46,6 +46,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -65,6 +66,7 @@ constexpr char16_t rsCelebrationGlyph = 0xea65;
 constexpr char16_t rsRadioOn = 0xe837;
 constexpr char16_t rsRadioOff = 0xe836;
 constexpr int rsTablesMinHeight = 260;
+constexpr int rsScrollBarGap = 14;
 
 void rsClearColumn(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -484,6 +486,9 @@ ReferralSection::ReferralSection(ProviderContainer& container, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(body);
+    // A shown scroll bar keeps off the cards' right edge.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, body,
+            [column](int, int max) { column->setContentsMargins(0, 0, max > 0 ? rsScrollBarGap : 0, 0); });
 
     refresh_ = iconButton(icons::refresh, u"referralRefresh"_s, nullptr);
     connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
