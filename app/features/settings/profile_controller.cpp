@@ -161,4 +161,67 @@ void reloadAfterSmsPurchase(ProviderContainer& container) {
     container.invalidate(capabilitiesProvider);
 }
 
+void reloadReferrals(ProviderContainer& container, ReferralChange change) {
+    const bool all = change == ReferralChange::everything;
+    const bool granted = change == ReferralChange::rewardGranted;
+    // The own code lives in the owner's status the capabilities carry.
+    if (all || granted || change == ReferralChange::codeCreated) container.invalidate(capabilitiesProvider);
+    if (all || granted) {
+        container.invalidate(balanceHistoryProvider);
+        container.invalidate(referralTotalProvider);
+    }
+    if (all || granted || change == ReferralChange::rewardAsked) container.invalidate(referralRewardsProvider);
+    if (all || change == ReferralChange::friendInvited) container.invalidate(invitedUsersProvider);
+    if (all) container.invalidate(paidUsersProvider);
+}
+
+QCoro::Task<ReferralCodeOutcome> createReferralCode(ProviderContainer& container, QString typed) {
+    ReferralCodeOutcome outcome;
+    outcome.code = typed.trimmed().toUpper();
+    if (outcome.code.size() < 6) co_return outcome;
+    const qint64 userId = container.read(sessionProvider).id;
+    QCoro::Task<ApiResult<CreatedReferral>> creating =
+        container.read(profileRepositoryProvider).createUserReferral(outcome.code, userId);
+    const ApiResult<CreatedReferral> answer = co_await std::move(creating);
+    if (answer.isFailure()) {
+        outcome.status = ReferralCodeOutcome::Status::failed;
+        outcome.failure = answer.failure();
+        co_return outcome;
+    }
+    outcome.status = ReferralCodeOutcome::Status::created;
+    reloadReferrals(container, ReferralChange::codeCreated);
+    co_return outcome;
+}
+
+QCoro::Task<InviteOutcome> inviteFriend(ProviderContainer& container, QString typedPhone) {
+    InviteOutcome outcome;
+    const QString digits = digitsOf(typedPhone);
+    if (digits.size() != 9) co_return outcome;
+    QCoro::Task<ApiResult<std::optional<QString>>> sending =
+        container.read(profileRepositoryProvider).sendInviteLink(digits);
+    const ApiResult<std::optional<QString>> answer = co_await std::move(sending);
+    if (answer.isFailure()) {
+        outcome.status = InviteOutcome::Status::failed;
+        outcome.failure = answer.failure();
+        co_return outcome;
+    }
+    outcome.status = InviteOutcome::Status::sent;
+    if (answer.data() && !answer.data()->isEmpty()) outcome.message = answer.data();
+    reloadReferrals(container, ReferralChange::friendInvited);
+    co_return outcome;
+}
+
+QCoro::Task<AccountWriteOutcome> chooseReward(ProviderContainer& container, QString choice, qint64 rewardId) {
+    QCoro::Task<ApiResult<Unit>> choosing =
+        container.read(profileRepositoryProvider).chooseReferralReward(choice, rewardId);
+    const ApiResult<Unit> answer = co_await std::move(choosing);
+    // Asked again whatever the answer: a reward resolved meanwhile leaves the list.
+    if (answer.isFailure()) {
+        reloadReferrals(container, ReferralChange::rewardAsked);
+        co_return outcomeOf(&answer.failure());
+    }
+    reloadReferrals(container, ReferralChange::rewardGranted);
+    co_return AccountWriteOutcome{};
+}
+
 }  // namespace settings

@@ -1,7 +1,8 @@
 #pragma once
 // The account's own writes: the profile form's save and what follows it, the phone's one-time
-// code, leaving a business, deleting the account, and the SMS purchase's order. Each gives a
-// typed outcome; the screens only show it.
+// code, leaving a business, deleting the account, the SMS purchase's order, and the referral
+// programme's code, invitation and reward choice. Each gives a typed outcome; the screens only
+// show it.
 #include "core/network/api_result.h"
 #include "core/shop/shop_models.h"
 #include "features/settings/data/profile_models.h"
@@ -81,5 +82,45 @@ QCoro::Task<ApiResult<SmsCountPrice>> priceSmsCount(ProviderContainer& container
 QCoro::Task<ApiResult<PaymentLink>> orderSms(ProviderContainer& container, QString paysys, std::optional<qint64> count,
                                              qint64 packageId);
 void reloadAfterSmsPurchase(ProviderContainer& container);
+
+// What the referral programme's loaders reload after: every writer and the section's refresh
+// name their change through reloadReferrals, which is the one list of what each change touches.
+enum class ReferralChange {
+    codeCreated,    // the owner's status carries the new code
+    friendInvited,  // the invited users
+    rewardAsked,    // a choice was sent, whatever came of it: the pending rewards
+    rewardGranted,  // the balance, its history and the capabilities besides
+    everything,     // the section's refresh
+};
+void reloadReferrals(ProviderContainer& container, ReferralChange change);
+
+struct ReferralCodeOutcome {
+    enum class Status {
+        tooShort,  // fewer than six characters: nothing sent
+        failed,    // the service refused
+        created,
+    };
+    Status status = Status::tooShort;
+    std::optional<ApiFailure> failure;
+    QString code;  // trimmed and upper-cased, as sent
+};
+// The signed-in user's own code, from what was typed.
+QCoro::Task<ReferralCodeOutcome> createReferralCode(ProviderContainer& container, QString typed);
+
+struct InviteOutcome {
+    enum class Status {
+        incomplete,  // not nine digits: nothing sent
+        failed,      // the service refused
+        sent,
+    };
+    Status status = Status::incomplete;
+    std::optional<ApiFailure> failure;
+    std::optional<QString> message;  // sent: the service's own words, if any
+};
+// Invites the friend at the nine local digits typed (anything else typed is dropped).
+QCoro::Task<InviteOutcome> inviteFriend(ProviderContainer& container, QString typedPhone);
+
+// Takes a pending reward as the choice says; the rewards reload whatever the answer.
+QCoro::Task<AccountWriteOutcome> chooseReward(ProviderContainer& container, QString choice, qint64 rewardId);
 
 }  // namespace settings

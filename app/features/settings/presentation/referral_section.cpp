@@ -1,12 +1,12 @@
 #include "features/settings/presentation/referral_section.h"
 
-#include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/settings/data/phone_format.h"
 #include "features/settings/presentation/referral_rows.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
+#include "features/settings/profile_controller.h"
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_strings.h"
 #include "shared/format/date_format.h"
@@ -45,10 +45,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +65,8 @@ constexpr char16_t rsGiftGlyph = 0xe8f6;
 constexpr char16_t rsCelebrationGlyph = 0xea65;
 constexpr char16_t rsRadioOn = 0xe837;
 constexpr char16_t rsRadioOff = 0xe836;
+constexpr int rsTablesMinHeight = 260;
+constexpr int rsScrollBarGap = 14;
 
 void rsClearColumn(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -139,6 +145,11 @@ QString pendingRewardText(const ReferralReward& reward) {
     if (reward.autoResolveAt)
         text += u'\n' + ss(u"referral_reward_deadline"_s, {{u"date"_s, format::formatDate(reward.autoResolveAt)}});
     return text;
+}
+
+QString rewardRefusalText(const ApiFailure& failure) {
+    const QString message = localizedMessage(failure);
+    return message.isEmpty() ? ss(u"something_went_wrong"_s) : message;
 }
 
 CellRow invitedUserRow(const InvitedUser& user, bool showStatus) {
@@ -304,9 +315,8 @@ void InvitedTabs::showRewardsHistory() {
 
 // ---- RewardChoiceDialog
 
-RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralReward reward, RewardChooser chooser,
-                                       QWidget* parent)
-    : QWidget(parent), container_(container), reward_(std::move(reward)), chooser_(std::move(chooser)) {
+RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralReward reward, QWidget* parent)
+    : QWidget(parent), container_(container), reward_(std::move(reward)) {
     setObjectName(u"rewardChoiceDialog"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -388,36 +398,26 @@ void RewardChoiceDialog::setBusy(bool busy) {
 QCoro::Task<void> RewardChoiceDialog::confirm() {
     if (busy_) co_return;
     QPointer<RewardChoiceDialog> self(this);
-    ProviderContainer* container = &container_;
     const qint64 amount = reward_.options ? reward_.options->balanceAmount : 0;
     setBusy(true);
-    QCoro::Task<ApiResult<Unit>> choosing =
-        chooser_ ? chooser_(choice_, reward_.id)
-                 : container_.read(profileRepositoryProvider).chooseReferralReward(choice_, reward_.id);
-    const ApiResult<Unit> result = co_await std::move(choosing);
-    // Whatever the answer, the rewards are asked again: one resolved meanwhile leaves the list.
-    container->invalidate(referralRewardsProvider);
+    QCoro::Task<AccountWriteOutcome> choosing = chooseReward(container_, choice_, reward_.id);
+    const AccountWriteOutcome outcome = co_await std::move(choosing);
     if (!self) co_return;
     setBusy(false);
-    if (result.isFailure()) {
-        const QString message = localizedMessage(result.failure());
-        showError(this, message.isEmpty() ? ss(u"something_went_wrong"_s) : message);
+    if (!outcome.succeeded()) {
+        showError(this, rewardRefusalText(*outcome.failure));
         co_return;
     }
-    container->invalidate(referralTotalProvider);
-    container->invalidate(balanceHistoryProvider);
-    container->invalidate(capabilitiesProvider);
     showSuccess(this, ss(u"referral_reward_granted_balance"_s, {{u"amount"_s, format::formatMoney(double(amount))}}));
     if (OverlayHost* host = OverlayHost::of(this))
         for (OverlayDialog* d : host->dialogs())
             if (d->content() == this) d->done(true);
 }
 
-void showReferralRewardChoiceDialog(QWidget* context, ProviderContainer& container, const ReferralReward& reward,
-                                    RewardChooser chooser) {
+void showReferralRewardChoiceDialog(QWidget* context, ProviderContainer& container, const ReferralReward& reward) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) return;
-    auto* content = new RewardChoiceDialog(container, reward, std::move(chooser));
+    auto* content = new RewardChoiceDialog(container, reward);
     host->open(content, {.dismissible = true, .width = 540, .maxWidth = 600});
 }
 
@@ -473,11 +473,26 @@ ReferralSection::ReferralSection(ProviderContainer& container, QWidget* parent)
     column->addWidget(noticesBox_);
     column->addSpacing(16);
     tabs_ = new InvitedTabs(container_, body);
+    // Room for the head and a few rows however many notices stand above.
+    tabs_->setMinimumHeight(rsTablesMinHeight);
     column->addWidget(tabs_, 1);
+
+    // Each pending reward adds a bar, so the body may outgrow a low window: it scrolls then,
+    // and otherwise fills the height with the tables taking what is left.
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(u"referralScroll"_s);
+    scroll_->setProperty("role", u"clearScroll"_s);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(body);
+    // A shown scroll bar keeps off the cards' right edge.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, body,
+            [column](int, int max) { column->setContentsMargins(0, 0, max > 0 ? rsScrollBarGap : 0, 0); });
 
     refresh_ = iconButton(icons::refresh, u"referralRefresh"_s, nullptr);
     connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
-    scaffold_ = new SectionScaffold(QString(), body, {refresh_}, false, this);
+    scaffold_ = new SectionScaffold(QString(), scroll_, {refresh_}, false, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold_);
@@ -693,64 +708,46 @@ void ReferralSection::setBusy(bool busy) {
 
 QCoro::Task<void> ReferralSection::createCode() {
     if (busy_ || !codeField_) co_return;
-    const QString code = codeField_->text().trimmed().toUpper();
-    if (code.size() < 6) {
-        showError(this, l10n::tr(u"Введите реферальный код, содержащий не менее 6 символов",
-                                 u"Iltimos, kamida 6 ta belgidan iborat referal kodini kiriting"));
-        co_return;
-    }
     QPointer<ReferralSection> self(this);
     setBusy(true);
-    const qint64 userId = container_.read(sessionProvider).id;
-    QCoro::Task<ApiResult<CreatedReferral>> creating =
-        container_.read(profileRepositoryProvider).createUserReferral(code, userId);
-    const ApiResult<CreatedReferral> result = co_await std::move(creating);
+    QCoro::Task<ReferralCodeOutcome> creating = createReferralCode(container_, codeField_->text());
+    const ReferralCodeOutcome outcome = co_await std::move(creating);
     if (!self) co_return;
     setBusy(false);
-    if (result.isFailure()) {
-        showError(this, localizedMessage(result.failure()));
-        co_return;
+    switch (outcome.status) {
+    case ReferralCodeOutcome::Status::tooShort:
+        showError(this, l10n::tr(u"Введите реферальный код, содержащий не менее 6 символов",
+                                 u"Iltimos, kamida 6 ta belgidan iborat referal kodini kiriting"));
+        break;
+    case ReferralCodeOutcome::Status::failed: showError(this, localizedMessage(*outcome.failure)); break;
+    case ReferralCodeOutcome::Status::created:
+        showSuccess(this, u"Referal kod yaratildi: "_s + outcome.code);
+        if (codeField_) codeField_->edit()->clear();
+        break;
     }
-    showSuccess(this, u"Referal kod yaratildi: "_s + code);
-    if (codeField_) codeField_->edit()->clear();
-    container_.invalidate(capabilitiesProvider);
 }
 
 QCoro::Task<void> ReferralSection::invite() {
     if (busy_ || !phoneField_) co_return;
-    QString digits;
-    for (QChar c : phoneField_->text())
-        if (c.isDigit()) digits += c;
-    if (digits.size() != 9) {
-        showError(this, l10n::tr(u"Введите номер полностью", u"Telefon raqamini to'liq kiriting"));
-        co_return;
-    }
     QPointer<ReferralSection> self(this);
     setBusy(true);
-    QCoro::Task<ApiResult<std::optional<QString>>> sending =
-        container_.read(profileRepositoryProvider).sendInviteLink(digits);
-    const ApiResult<std::optional<QString>> result = co_await std::move(sending);
+    QCoro::Task<InviteOutcome> sending = inviteFriend(container_, phoneField_->text());
+    const InviteOutcome outcome = co_await std::move(sending);
     if (!self) co_return;
     setBusy(false);
-    if (result.isFailure()) {
-        showError(this, localizedMessage(result.failure()));
-        co_return;
+    switch (outcome.status) {
+    case InviteOutcome::Status::incomplete:
+        showError(this, l10n::tr(u"Введите номер полностью", u"Telefon raqamini to'liq kiriting"));
+        break;
+    case InviteOutcome::Status::failed: showError(this, localizedMessage(*outcome.failure)); break;
+    case InviteOutcome::Status::sent:
+        showSuccess(
+            this, outcome.message.value_or(l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi.")));
+        if (phoneField_) phoneField_->edit()->clear();
+        break;
     }
-    const std::optional<QString>& message = result.data();
-    showSuccess(this, message && !message->isEmpty()
-                          ? *message
-                          : l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
-    if (phoneField_) phoneField_->edit()->clear();
-    container_.invalidate(invitedUsersProvider);
 }
 
-void ReferralSection::refresh() {
-    container_.invalidate(capabilitiesProvider);
-    container_.invalidate(balanceHistoryProvider);
-    container_.invalidate(referralTotalProvider);
-    container_.invalidate(referralRewardsProvider);
-    container_.invalidate(invitedUsersProvider);
-    container_.invalidate(paidUsersProvider);
-}
+void ReferralSection::refresh() { reloadReferrals(container_, ReferralChange::everything); }
 
 }  // namespace settings

@@ -2,6 +2,7 @@
 // The referral section: the referral balance, the user's own code (or the form that creates
 // it) with the invitation of a friend by phone, a notice per friend's purchase that awaits the
 // choice of a reward, and the invited, paying and rewarded friends on tabs.
+#include "core/network/api_result.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
@@ -11,7 +12,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class AppButton;
@@ -19,6 +19,7 @@ class AsyncStack;
 class ProviderContainer;
 class QLabel;
 class QListView;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -40,6 +41,8 @@ std::optional<QString> ownReferralCode(const Capabilities& capabilities);
 QString rewardFriendName(const ReferralReward& reward);
 // The title line, and the deadline line when the service resolves it by itself at some time.
 QString pendingRewardText(const ReferralReward& reward);
+// What a refused reward choice says: the failure's message, else "Что-то пошло не так".
+QString rewardRefusalText(const ApiFailure& failure);
 CellRow invitedUserRow(const InvitedUser& user, bool showStatus);
 CellRow rewardHistoryRow(const ReferralReward& reward);
 
@@ -104,15 +107,11 @@ private:
     Subscriptions subscriptions_;
 };
 
-// Stands in for the repository's choice request (tests); empty: the repository's.
-using RewardChooser = std::function<QCoro::Task<ApiResult<Unit>>(QString choice, qint64 rewardId)>;
-
 // The choice of a pending reward: the money on the referral balance is the one option.
 class RewardChoiceDialog : public QWidget {
     Q_OBJECT
 public:
-    RewardChoiceDialog(ProviderContainer& container, ReferralReward reward, RewardChooser chooser = {},
-                       QWidget* parent = nullptr);
+    RewardChoiceDialog(ProviderContainer& container, ReferralReward reward, QWidget* parent = nullptr);
     AppButton* confirmButton() const { return confirm_; }
     AppButton* cancelButton() const { return cancel_; }
     QWidget* balanceOption() const { return option_; }
@@ -126,7 +125,6 @@ private:
 
     ProviderContainer& container_;
     ReferralReward reward_;
-    RewardChooser chooser_;
     QString choice_ = QStringLiteral("balance");
     bool busy_ = false;
     QWidget* option_ = nullptr;
@@ -135,8 +133,7 @@ private:
 };
 
 // Opens the choice over context's window; a click outside closes it.
-void showReferralRewardChoiceDialog(QWidget* context, ProviderContainer& container, const ReferralReward& reward,
-                                    RewardChooser chooser = {});
+void showReferralRewardChoiceDialog(QWidget* context, ProviderContainer& container, const ReferralReward& reward);
 
 class ReferralSection : public QWidget {
     Q_OBJECT
@@ -145,6 +142,7 @@ public:
     ~ReferralSection() override;
 
     SectionScaffold* scaffold() const { return scaffold_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     QToolButton* refreshButton() const { return refresh_; }
     QToolButton* helpButton() const { return help_; }
     QLabel* totalLabel() const { return total_; }
@@ -179,6 +177,7 @@ private:
     bool busy_ = false;
     std::optional<std::optional<QString>> shownCode_;  // what the card was built for
     SectionScaffold* scaffold_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QToolButton* help_ = nullptr;
     QLabel* balanceTitle_ = nullptr;

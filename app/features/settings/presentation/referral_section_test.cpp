@@ -4,6 +4,7 @@
 #include "features/settings/presentation/referral_rows.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
+#include "features/settings/presentation/settings_page.h"
 #include "features/settings/presentation/settings_pages_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -16,6 +17,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -51,7 +54,8 @@ struct RefRig {
     ReferralSection* section = nullptr;
     std::optional<QString> code;
 
-    explicit RefRig(std::optional<QString> ownCode = std::nullopt) : code(std::move(ownCode)) {
+    explicit RefRig(std::optional<QString> ownCode = std::nullopt, QSize window = {1280, 800})
+        : ui("OWNER", u"OWNER"_s, 1, false, window), code(std::move(ownCode)) {
         auto& s = service();
         s.handle("GET", refStatusRoute, [this](const devserver::Request&) {
             Json owner{{"id", 1}};
@@ -269,6 +273,44 @@ private slots:
         QVERIFY(chooseOf(bars[3])->isEnabled());
     }
 
+    // Pending rewards add a bar each above the tables; at the smallest window the body scrolls
+    // rather than the window growing, and in a large one the tables take the height left.
+    void fitsTheWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("1024 ru") << QSize(1024, 640) << u"ru"_s;
+        QTest::newRow("1024 uz") << QSize(1024, 640) << u"uz"_s;
+        QTest::newRow("1600 ru") << QSize(1600, 900) << u"ru"_s;
+    }
+    void fitsTheWindow() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        RefRig rig(std::nullopt, window);
+        rig.service().reply(
+            "GET", refRewardsRoute,
+            devserver::Reply::json(
+                200, refRewards(Json::array({refPendingReward(1), refPendingReward(2)}), Json::array(), 1)));
+        rig.ui.open(SettingsSection::referral);
+        auto* s = rig.ui.page->findChild<ReferralSection*>();
+        QVERIFY(s);
+        QVERIFY(rig.ui.runUntil([&] { return s->notices().size() == 3 && s->codeField(); }));
+        rig.ui.settle();
+        QWidget* top = rig.ui.host.window.get();
+        QVERIFY2(top->minimumSizeHint().height() <= window.height(),
+                 qPrintable(QString::number(top->minimumSizeHint().height())));
+        QCOMPARE(top->size(), window);
+        // The tables keep room for a few rows, and are all on screen when the window allows.
+        QVERIFY(s->tabs()->height() >= 240);
+        QScrollBar* bar = s->scrollArea()->verticalScrollBar();
+        if (window.height() > 800) QCOMPARE(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        rig.ui.settle();
+        const QRect shown = s->scrollArea()->viewport()->rect();
+        const QRect tabs(s->tabs()->mapTo(s->scrollArea()->viewport(), QPoint()), s->tabs()->size());
+        QVERIFY(shown.contains(tabs.bottomLeft()));
+    }
+
     void chooseReward() {
         l10n::setLanguage(u"ru");
         RefRig rig;
@@ -294,32 +336,40 @@ private slots:
         QVERIFY(rig.ui.runUntil([&] { return rig.count("GET", u"api/mobile/users/balance-summary"_s) > totalAsked; }));
     }
 
-    // A refusal keeps the dialog and its choice; an empty message reads as something went wrong.
+    // A refusal keeps the dialog and its choice, with the service's words; the rewards are
+    // asked again all the same.
     void refusedChoice() {
         l10n::setLanguage(u"ru");
         RefRig rig;
-        rig.open();
-        const int rewardsAsked = rig.count("GET", refRewardsRoute);
-        ReferralReward reward;
-        reward.id = 5;
-        reward.options = ReferralRewardOptions{5000};
-        int calls = 0;
-        showReferralRewardChoiceDialog(rig.ui.host.host->target(), rig.ui.container(), reward,
-                                       [&](QString, qint64) -> QCoro::Task<ApiResult<Unit>> {
-                                           ++calls;
-                                           co_return ApiFailure{ApiFailureKind::validation, QString(), 422, nullptr};
-                                       });
+        rig.service().reply("GET", refRewardsRoute,
+                            devserver::Reply::json(200, refRewards(Json::array({refPendingReward(5)}))));
+        rig.service().reply("POST", refChooseRoute,
+                            devserver::Reply::json(422, Json{{"message", "Mukofot allaqachon tanlangan"}}));
+        ReferralSection* s = rig.open();
+        QTest::mouseClick(s->notices()[0]->findChild<AppButton*>(u"rewardChoose"_s), Qt::LeftButton);
         rig.ui.settle();
         auto* dialog = qobject_cast<RewardChoiceDialog*>(rig.ui.dialog()->content());
         QVERIFY(dialog);
+        const int rewardsAsked = rig.count("GET", refRewardsRoute);
+        const int totalAsked = rig.count("GET", u"api/mobile/users/balance-summary"_s);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         rig.ui.settle();
-        QCOMPARE(calls, 1);
-        QVERIFY(rig.ui.toasts().contains(u"Что-то пошло не так"_s));
+        QCOMPARE(rig.count("POST", refChooseRoute), 1);
+        QVERIFY(rig.ui.toasts().contains(u"Mukofot allaqachon tanlangan"_s));
         QCOMPARE(rig.ui.dialog() ? rig.ui.dialog()->content() : nullptr, dialog);
         QVERIFY(!dialog->isBusy());
         QVERIFY(dialog->confirmButton()->isEnabled());
+        QCOMPARE(dialog->choice(), u"balance"_s);
         QVERIFY(rig.ui.runUntil([&] { return rig.count("GET", refRewardsRoute) > rewardsAsked; }));
+        QCOMPARE(rig.count("GET", u"api/mobile/users/balance-summary"_s), totalAsked);
+    }
+
+    // A refusal without words reads as something went wrong.
+    void refusalText() {
+        l10n::setLanguage(u"ru");
+        QCOMPARE(rewardRefusalText(ApiFailure{ApiFailureKind::validation, QString(), 422, nullptr}),
+                 u"Что-то пошло не так"_s);
+        QCOMPARE(rewardRefusalText(ApiFailure{ApiFailureKind::validation, u"Kod band"_s, 422, nullptr}), u"Kod band"_s);
     }
 };
 
