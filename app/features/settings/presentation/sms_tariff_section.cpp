@@ -33,8 +33,6 @@
 
 #include <algorithm>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace settings {
