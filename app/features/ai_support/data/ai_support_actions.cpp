@@ -2,6 +2,7 @@
 
 #include "shared/models/json_io.h"
 #include "shared/models/json_read.h"
+#include "shared/format/number_text.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -50,7 +51,59 @@ std::optional<double> aiReadNumber(const Json& value) {
     return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
+std::optional<double> aiActionAmount(const Json& value) {
+    std::optional<double> n;
+    if (value.is_number()) {
+        n = value.get<double>();
+    } else if (value.is_string()) {
+        QString text = QString::fromStdString(value.get<std::string>());
+        text.removeIf([](QChar c) { return c.isSpace(); });
+        n = format::parseNumberLiteral(text);
+    }
+    if (!n || !std::isfinite(*n) || *n <= 0) return std::nullopt;
+    return n;
+}
+
+std::optional<QString> aiActionText(const Json& value) {
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        if (text.isEmpty()) return std::nullopt;
+        return text;
+    }
+    if (value.is_number_integer()) return format::integerText(value.get<qint64>());
+    if (value.is_number_unsigned()) return QString::number(value.get<quint64>());
+    if (value.is_number_float()) return format::plainNumberText(value.get<double>());
+    return std::nullopt;
+}
+
 const Json& AiChatAction::paramsJson() const { return params ? *params : emptyObject(); }
+
+namespace {
+
+const Json& paramOf(const Json& params, const char* key) {
+    static const Json none;
+    auto it = params.find(key);
+    return it == params.end() ? none : *it;
+}
+
+}  // namespace
+
+std::optional<QString> AiChatAction::textParam(const char* key) const { return aiActionText(paramOf(paramsJson(), key)); }
+
+std::optional<double> AiChatAction::amountParam(const char* key) const {
+    return aiActionAmount(paramOf(paramsJson(), key));
+}
+
+std::optional<double> AiChatAction::productPrice() const {
+    const Json& price = paramOf(paramsJson(), "price");
+    return price.is_null() ? amountParam("sale_price") : aiActionAmount(price);
+}
+
+std::optional<qint64> AiChatAction::shopId() const {
+    const std::optional<double> shop = amountParam("shop_id");
+    if (!shop || *shop < 1) return std::nullopt;
+    return qint64(*shop);
+}
 
 std::optional<qint64> AiChatAction::clientId() const {
     const Json& p = paramsJson();

@@ -11,6 +11,11 @@
 
 namespace ai_support {
 
+// A positive number: a number, or a text once its blanks are gone; else none.
+std::optional<double> aiActionAmount(const Json& value);
+// A text that is not blank (trimmed), or a number in decimal; else none.
+std::optional<QString> aiActionText(const Json& value);
+
 struct AiChatAction {
     QString type;                        // "review_import" or "navigate"
     QString draftId;                     // review_import only
@@ -21,6 +26,14 @@ struct AiChatAction {
     bool isReviewImport() const { return type == u"review_import"; }
     // params "client_id" read as an integer.
     std::optional<qint64> clientId() const;
+    // A param as aiActionText or aiActionAmount reads it.
+    std::optional<QString> textParam(const char* key) const;
+    std::optional<double> amountParam(const char* key) const;
+    // A new product's price: "price"; "sale_price" only when "price" is absent or null, so a
+    // price that is there but not positive does not fall back to it.
+    std::optional<double> productPrice() const;
+    // A debt's shop: "shop_id" when it is at least 1.
+    std::optional<qint64> shopId() const;
     const Json& paramsJson() const;
 
     static std::optional<AiChatAction> tryParse(const Json& value);

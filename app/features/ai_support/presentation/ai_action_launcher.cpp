@@ -9,16 +9,12 @@
 #include "features/sklad/sklad_routes.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "router/navigator.h"
-#include "shared/format/number_text.h"
 #include "shared/widgets/feedback.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
-#include <cmath>
-
-#include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,43 +30,11 @@ bool aiActionAllowed(const QString& action, const Capabilities& capabilities) {
     return true;
 }
 
-std::optional<double> aiActionAmount(const Json& value) {
-    std::optional<double> n;
-    if (value.is_number()) {
-        n = value.get<double>();
-    } else if (value.is_string()) {
-        QString text = QString::fromStdString(value.get<std::string>());
-        text.removeIf([](QChar c) { return c.isSpace(); });
-        n = format::parseNumberLiteral(text);
-    }
-    if (!n || !std::isfinite(*n) || *n <= 0) return std::nullopt;
-    return n;
-}
-
-std::optional<QString> aiActionText(const Json& value) {
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        if (text.isEmpty()) return std::nullopt;
-        return text;
-    }
-    if (value.is_number_integer()) return format::integerText(value.get<qint64>());
-    if (value.is_number_unsigned()) return QString::number(value.get<quint64>());
-    if (value.is_number_float()) return format::plainNumberText(value.get<double>());
-    return std::nullopt;
-}
-
 QString aiImportReviewLocation(const QString& draftId) {
     return u"/ai-support/imports/"_s + QString::fromLatin1(QUrl::toPercentEncoding(draftId));
 }
 
 namespace {
-
-const Json& param(const Json& params, const char* key) {
-    static const Json none;
-    if (!params.is_object()) return none;
-    auto it = params.find(key);
-    return it == params.end() ? none : *it;
-}
 
 QString refusedText() { return aiL().pick(u"Нет доступа к этому действию", u"Bu amal uchun ruxsat yo'q"); }
 
@@ -116,32 +80,24 @@ QCoro::Task<void> AiActionLauncher::launch(QWidget* context, ProviderContainer& 
     }
     // The dialogs are copied: a rebuilt provider must not pull them from under a running one.
     const AiActionDialogs dialogs = container.read(aiActionDialogsProvider);
-    const Json& params = action.paramsJson();
     const QString& kind = action.action;
     if (kind == u"create_client") {
         QCoro::Task<void> showing = dialogs.addClient(page);
         co_await std::move(showing);
     } else if (kind == u"create_supplier") {
         QCoro::Task<void> showing =
-            dialogs.addSupplier(page, aiActionText(param(params, "name")), aiActionText(param(params, "phone")));
+            dialogs.addSupplier(page, action.textParam("name"), action.textParam("phone"));
         co_await std::move(showing);
     } else if (kind == u"create_product") {
-        // A price that is there but not positive does not fall back to the sale price.
-        const Json& price = param(params, "price");
-        const std::optional<double> initial =
-            price.is_null() ? aiActionAmount(param(params, "sale_price")) : aiActionAmount(price);
-        QCoro::Task<bool> showing = dialogs.createProduct(page, aiActionText(param(params, "name")), initial);
+        QCoro::Task<bool> showing = dialogs.createProduct(page, action.textParam("name"), action.productPrice());
         const bool created = co_await std::move(showing);
         if (created) invalidateSkladProducts(container);
     } else if (kind == u"add_debt") {
         const std::optional<qint64> clientId = action.clientId();
         if (!clientId) co_return;
-        std::optional<qint64> shopId;
-        if (const std::optional<double> shop = aiActionAmount(param(params, "shop_id")))
-            if (*shop >= 1) shopId = qint64(*shop);
-        const std::optional<double> amount = aiActionAmount(param(params, "amount"));
-        navigator.push(clientProfileLocation(*clientId),
-                       clientProfileExtra(aiActionText(param(params, "name")), std::nullopt));
+        const std::optional<qint64> shopId = action.shopId();
+        const std::optional<double> amount = action.amountParam("amount");
+        navigator.push(clientProfileLocation(*clientId), clientProfileExtra(action.textParam("name"), std::nullopt));
         co_await container.clock().sleep(debtDialogDelayMs);
         // The chat went meanwhile (the panel closed): the client page stays, no dialog.
         if (!page) co_return;

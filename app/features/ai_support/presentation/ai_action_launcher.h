@@ -10,8 +10,6 @@
 #include <functional>
 #include <optional>
 
-#include "shared/models/json.h"
-
 class ProviderContainer;
 class QWidget;
 
@@ -20,10 +18,6 @@ namespace ai_support {
 // Whether the user may run the action: an owner may run every one, a seller the ones his
 // permissions allow.
 bool aiActionAllowed(const QString& action, const Capabilities& capabilities);
-// A positive number: a number, or a text once its blanks are gone; else none.
-std::optional<double> aiActionAmount(const Json& value);
-// A text that is not blank (trimmed), or a number in decimal; else none.
-std::optional<QString> aiActionText(const Json& value);
 
 // The dialogs the actions open (the test kit's fakes stand in for them in tests).
 struct AiActionDialogs {
