@@ -122,7 +122,7 @@ QByteArray ugcPosterPng(QRgb colour) {
     QImage image(270, 480, QImage::Format_RGB32);
     image.fill(QColor(colour));
     for (int y = 360; y < 420; ++y)
-        for (int x = 30; x < 240; ++x) image.setPixel(x, y, qRgb(0xFF, 0xFF, 0xFF));
+        for (int x = 30; x < 240; ++x) image.setPixel(x, y, QColor(colour).lighter(125).rgb());
     // A play sign in the middle.
     for (int y = 200; y < 280; ++y)
         for (int x = 110; x < 110 + (40 - qAbs(240 - y)) * 2; ++x) image.setPixel(x, y, qRgb(0xFF, 0xFF, 0xFF));
