@@ -9,6 +9,8 @@
 #include "features/engagement/ugc/presentation/ugc_view.h"
 #include "features/engagement/ugc/presentation/ugc_view_test_support.h"
 #include "router/route.h"
+#include "router/router.h"
+#include "router/router_view.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/page_tab_bar.h"
@@ -18,6 +20,8 @@
 #include <QtWidgets/QLabel>
 
 #include <memory>
+
+#include <QtCore/QPointer>
 
 #include "shared/models/json_io.h"
 
@@ -54,6 +58,32 @@ struct RewardsUi : ugcviewtest::UiRig {
             "GET", socialtaskstest::tasksRoute,
             devserver::Reply::json(200, Json{{"data", Json::array({socialtaskstest::taskJson(5, "Besh")})}}));
     }
+};
+
+// The program's router over the reward routes alone, its pages shown in a window.
+struct RewardsRouted {
+    RewardsRouted() : rig(false) {
+        Routing routing;
+        routing.table.shell = engagementRoutes();
+        routing.home = u"/rewards"_s;
+        rig.extraOverrides = {routingProvider.overrideWithValue(routing)};
+        rig.start();
+        rig.signIn();
+        rig.service.reply("GET", socialtaskstest::tasksRoute,
+                          devserver::Reply::json(200, Json{{"data", Json::array()}}));
+        view = std::make_unique<RouterView>(rig.container(), router());
+        host.setContent(view.get());
+    }
+    ~RewardsRouted() {
+        if (view) view->setParent(nullptr);
+    }
+    Router& router() { return rig.container().read(routerProvider); }
+    RewardsPage* page() const { return qobject_cast<RewardsPage*>(view->currentPage()); }
+    void settle() { rig.tc->settle(); }
+
+    ugctest::Rig rig;
+    widgettest::HostFixture host;
+    std::unique_ptr<RouterView> view;
 };
 
 }  // namespace
@@ -108,6 +138,31 @@ private slots:
         QCOMPARE(word->taskId(), 0);
         QVERIFY(ui.runUntil([&] { return word->emptyLabel()->isVisible(); }));
         QCOMPARE(word->emptyLabel()->text(), u"Пока заданий нет"_s);
+    }
+
+    // Back from the submissions returns to the same page on the tab it showed; a new visit
+    // starts on its route's tab.
+    void backReturnsToThePage() {
+        RewardsRouted r;
+        r.router().start(u"/rewards"_s);
+        r.settle();
+        QPointer<RewardsPage> first = r.page();
+        QVERIFY(first);
+        first->setCurrentTab(RewardsPage::videoTab);
+        QTest::mouseClick(first->submissionsButton(), Qt::LeftButton);
+        r.settle();
+        QVERIFY(qobject_cast<socialtasks::SocialTaskSubmissionsPage*>(r.view->currentPage()));
+        r.router().pop();
+        r.settle();
+        QCOMPARE(r.page(), first.data());
+        QCOMPARE(first->currentTab(), int(RewardsPage::videoTab));
+        r.router().go(u"/social-tasks"_s);
+        r.settle();
+        QVERIFY(r.page());
+        QCOMPARE(r.page()->currentTab(), int(RewardsPage::tasksTab));
+        r.router().go(u"/ugc"_s);
+        r.settle();
+        QCOMPARE(r.page()->currentTab(), int(RewardsPage::videoTab));
     }
 
     void theHeaderLeadsToTheSubmissions() {
