@@ -205,6 +205,7 @@ private slots:
         QCOMPARE(d->linkField()->error(), QString());
         QVERIFY(!d->sendButton()->isEnabled());
         QCOMPARE(QApplication::focusWidget(), d->linkField()->edit());
+        QCOMPARE(d->linkField()->edit()->placeholderText(), u"https://t.me/username/s/123"_s);
         QTest::keyClicks(d->linkField()->edit(), u"https://t.me/aziza/s/5"_s);
         QVERIFY(d->sendButton()->isEnabled());
         QCOMPARE(d->linkField()->error(), QString());
@@ -216,6 +217,7 @@ private slots:
         QCOMPARE(d->linkField()->text(), u"https://t.me/aziza/s/5"_s);
         QVERIFY(!d->sendButton()->isEnabled());
         QCOMPARE(d->linkField()->error(), u"Неверный формат ссылки"_s);
+        QCOMPARE(d->linkField()->edit()->placeholderText(), u"https://www.instagram.com/stories/..."_s);
         QVERIFY(d->instructionsLabel()->text().startsWith(u"Опубликуйте ваше видео в Instagram-сторис"_s));
         // Enter does not send an invalid link.
         QTest::keyClick(d->linkField()->edit(), Qt::Key_Return);
