@@ -224,23 +224,21 @@ bool UgcShowcaseCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* mod
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
+    const std::optional<Action> action = actionAt(option.rect, index, mouse->position().toPoint());
+    if (!action) return false;
+    emit triggered(index.data(UgcShowcaseGridModel::IdRole).toLongLong(), *action);
+    return true;
+}
+
+std::optional<UgcShowcaseCardDelegate::Action> UgcShowcaseCardDelegate::actionAt(const QRect& cell,
+                                                                                 const QModelIndex& index,
+                                                                                 const QPoint& pos) const {
     const bool hasCity = !index.data(UgcShowcaseGridModel::CityRole).toString().isEmpty();
-    const UgcShowcaseCardLayout l = layoutFor(option.rect, tile_, hasCity);
-    const QPoint at = mouse->position().toPoint();
-    const qint64 id = index.data(UgcShowcaseGridModel::IdRole).toLongLong();
-    if (l.picture.contains(at)) {
-        emit triggered(id, Action::play);
-        return true;
-    }
-    if (l.useful.contains(at)) {
-        emit triggered(id, Action::useful);
-        return true;
-    }
-    if (l.report.contains(at)) {
-        emit triggered(id, Action::report);
-        return true;
-    }
-    return false;
+    const UgcShowcaseCardLayout l = layoutFor(cell, tile_, hasCity);
+    if (l.picture.contains(pos)) return Action::play;
+    if (l.useful.contains(pos)) return Action::useful;
+    if (l.report.contains(pos)) return Action::report;
+    return std::nullopt;
 }
 
 bool UgcShowcaseCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -291,7 +289,8 @@ ShowcaseTab::ShowcaseTab(ProviderContainer& container, QWidget* parent) : QWidge
     grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid_->setProperty("role", u"clearScroll"_s);
     grid_->viewport()->setAutoFillBackground(false);
-    grid_->viewport()->setCursor(Qt::PointingHandCursor);
+    grid_->viewport()->setMouseTracking(true);
+    grid_->viewport()->installEventFilter(this);
     // The grid is resized while hidden behind the spinner too: its own size sets the tiles.
     grid_->installEventFilter(this);
     model_ = new UgcShowcaseGridModel(grid_);
@@ -329,6 +328,13 @@ void ShowcaseTab::showEvent(QShowEvent* event) {
 }
 
 bool ShowcaseTab::eventFilter(QObject* watched, QEvent* event) {
+    // The hand shows over what a press acts on.
+    if (watched == grid_->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = grid_->indexAt(at);
+        const bool active = index.isValid() && delegate_->actionAt(grid_->visualRect(index), index, at).has_value();
+        grid_->viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     if (watched == grid_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) layoutGrid();
     return QWidget::eventFilter(watched, event);
 }

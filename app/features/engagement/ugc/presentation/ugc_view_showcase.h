@@ -76,6 +76,8 @@ public:
     QSize cellSize() const { return {tile_.width() + gap, tile_.height() + gap}; }
     // Within a grid cell.
     static UgcShowcaseCardLayout layoutFor(const QRect& cell, const QSize& tile, bool hasCity);
+    // What a press at pos does on the card.
+    std::optional<Action> actionAt(const QRect& cell, const QModelIndex& index, const QPoint& pos) const;
     RemoteImages* images() const { return images_; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -253,22 +253,20 @@ bool UgcSubmissionRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* mo
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
-    const UgcSubmissionRowLayout l = layoutFor(option.rect);
-    const QPoint at = mouse->position().toPoint();
-    const qint64 id = index.data(UgcSubmissionListModel::IdRole).toLongLong();
-    if (l.play.contains(at) && index.data(UgcSubmissionListModel::HasVideoRole).toBool()) {
-        emit triggered(id, Action::play);
-        return true;
-    }
-    if (l.share.contains(at) && index.data(UgcSubmissionListModel::CanShareRole).toBool()) {
-        emit triggered(id, Action::share);
-        return true;
-    }
-    if (l.withdraw.contains(at) && index.data(UgcSubmissionListModel::ShowcasedRole).toBool()) {
-        emit triggered(id, Action::withdraw);
-        return true;
-    }
-    return false;
+    const std::optional<Action> action = actionAt(option.rect, index, mouse->position().toPoint());
+    if (!action) return false;
+    emit triggered(index.data(UgcSubmissionListModel::IdRole).toLongLong(), *action);
+    return true;
+}
+
+std::optional<UgcSubmissionRowDelegate::Action> UgcSubmissionRowDelegate::actionAt(const QRect& row,
+                                                                                   const QModelIndex& index,
+                                                                                   const QPoint& pos) {
+    const UgcSubmissionRowLayout l = layoutFor(row);
+    if (l.play.contains(pos) && index.data(UgcSubmissionListModel::HasVideoRole).toBool()) return Action::play;
+    if (l.share.contains(pos) && index.data(UgcSubmissionListModel::CanShareRole).toBool()) return Action::share;
+    if (l.withdraw.contains(pos) && index.data(UgcSubmissionListModel::ShowcasedRole).toBool()) return Action::withdraw;
+    return std::nullopt;
 }
 
 bool UgcSubmissionRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -307,6 +305,9 @@ MySubmissionsTab::MySubmissionsTab(ProviderContainer& container, QWidget* parent
     card->setPadding(0);
     list_ = rowListView(card, u"ugcSubmissionsList"_s);
     list_->setUniformItemSizes(false);
+    // The hand shows over a row's buttons.
+    list_->viewport()->setMouseTracking(true);
+    list_->viewport()->installEventFilter(this);
     model_ = new UgcSubmissionListModel(list_);
     list_->setModel(model_);
     auto* delegate = new UgcSubmissionRowDelegate(list_);
@@ -346,6 +347,17 @@ void MySubmissionsTab::changeEvent(QEvent* event) {
         list_->viewport()->update();
     }
     QWidget::changeEvent(event);
+}
+
+bool MySubmissionsTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = list_->indexAt(at);
+        const bool onButton =
+            index.isValid() && UgcSubmissionRowDelegate::actionAt(list_->visualRect(index), index, at).has_value();
+        list_->viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MySubmissionsTab::reload() { container_.invalidate(ugcSubmissionsProvider); }

@@ -88,6 +88,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static UgcSubmissionRowLayout layoutFor(const QRect& row);
+    // The button of the row at pos, if the row shows one there.
+    static std::optional<Action> actionAt(const QRect& row, const QModelIndex& index, const QPoint& pos);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -120,6 +122,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
