@@ -3,7 +3,9 @@
 #include "core/state/container.h"
 #include "features/engagement/ugc/presentation/ugc_view_test_support.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
+#include "shared/widgets/error_view.h"
 #include "shared/widgets/remote_images.h"
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
@@ -296,7 +298,8 @@ private slots:
         QVERIFY(ui.runUntil([&] { return ui.tab->stack()->page() == AsyncStack::Page::Error; }));
         ui.rig.service.reply("GET", ugctest::showcaseRoute,
                              devserver::Reply::json(200, ugcviewtest::listBody(Json::array())));
-        ui.tab->reload();
+        QCOMPARE(ui.tab->stack()->errorView()->message(), u"Server xatosi"_s);
+        QTest::mouseClick(ui.tab->stack()->errorView()->retryButton(), Qt::LeftButton);
         QVERIFY(ui.runUntil([&] { return ui.tab->stack()->page() == AsyncStack::Page::Content; }));
         QVERIFY(ui.tab->emptyLabel()->isVisible());
         QCOMPARE(ui.tab->emptyLabel()->text(), u"Пока нет примеров"_s);

@@ -179,7 +179,8 @@ private slots:
         const qsizetype before = ui.count("GET", ugctest::submissionsRoute);
         ui.rig.service.reply("GET", ugctest::submissionsRoute,
                              devserver::Reply::json(200, ugcviewtest::listBody(Json::array())));
-        ui.tab->reload();
+        QCOMPARE(ui.tab->stack()->errorView()->message(), u"Server xatosi"_s);
+        QTest::mouseClick(ui.tab->stack()->errorView()->retryButton(), Qt::LeftButton);
         QVERIFY(ui.runUntil([&] { return ui.tab->stack()->page() == AsyncStack::Page::Content; }));
         QVERIFY(ui.count("GET", ugctest::submissionsRoute) > before);
         QVERIFY(ui.tab->emptyLabel()->isVisible());
