@@ -193,6 +193,7 @@ private slots:
             QVERIFY(!testkit::saveScreenshot(ui.host.window.get(), u"ugc_%1_%2"_s.arg(name, size)).isEmpty());
         };
         ui.openRewards();
+        check(u"rewards_tasks"_s);
         ui.page->setCurrentTab(engagement::RewardsPage::videoTab);
         ui.page->videoView()->setCurrentTab(1);
         ui.settle();
