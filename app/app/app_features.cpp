@@ -73,7 +73,6 @@ QList<Feature> appFeatures() {
         planned::faq(),
         guidanceFeature(),
         engagementFeature(),
-        planned::engagement(),
         // The navigation items, in the navigation order; each after every shell route.
         debtorsFeature(),
         clientsFeature(),

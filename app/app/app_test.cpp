@@ -140,12 +140,11 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("section");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Задания и награды"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Vazifalar va mukofotlar"_s;
-        QTest::newRow("a region of Russian")
-            << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Задания и награды"_s;
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Частые вопросы"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Ko'p so'ralgan savollar"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Частые вопросы"_s;
         QTest::newRow("another language is Uzbek")
-            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Vazifalar va mukofotlar"_s;
+            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Ko'p so'ralgan savollar"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
@@ -160,7 +159,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
         // A page below the top follows the language too.
-        tc_->container().read(routerProvider).push(u"/ugc"_s);
+        tc_->container().read(routerProvider).push(u"/faq"_s);
         PlaceholderPage* top = placeholderOf(root);
         QVERIFY(top);
 

@@ -1,9 +1,6 @@
 #include "app/planned_features.h"
 
-#include "features/engagement/engagement_routes.h"
 #include "router/placeholder_page.h"
-
-#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -42,24 +39,6 @@ QList<RouteDef> communityRoutes() {
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
-
-// Until the rewards page is built its tasks tab stands in for it; the video tab's route stays a
-// placeholder.
-RouteDef rewardsTasks(QString pattern) {
-    return {std::move(pattern), [](ProviderContainer& c, const RouteMatch&) -> QWidget* {
-                auto* page = new QWidget;
-                page->setObjectName(u"rewardsStandIn"_s);
-                auto* column = new QVBoxLayout(page);
-                column->setContentsMargins(24, 20, 24, 16);
-                column->addWidget(socialtasks::makeSocialTasksView(c, page));
-                return page;
-            }};
-}
-
-QList<RouteDef> engagementRoutes() {
-    return {rewardsTasks(QStringView(socialtasks::SocialTaskPaths::rewards).toString()),
-            rewardsTasks(u"/social-tasks"_s), page(u"/ugc"_s, u"RewardsPage"_s)};
-}
 }  // namespace
 
 namespace planned {
@@ -67,5 +46,4 @@ Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
-Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }
 }  // namespace planned

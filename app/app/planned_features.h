@@ -10,6 +10,5 @@ Feature aiImport();
 Feature community();
 Feature transactionsFeed();
 Feature faq();
-Feature engagement();
 // Navigation items.
 }  // namespace planned

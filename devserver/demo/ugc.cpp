@@ -34,6 +34,9 @@ struct DemoUgcVideo {
     std::optional<QString> rejectionReason;
     bool showcased = false;
     QString shareProofStatus = u"none"_s;
+    // The share proof: when it was sent, and the bonus once approved.
+    qint64 shareSentMs = 0;
+    std::optional<qint64> bonus;
 };
 
 struct DemoShowcaseVideo {
@@ -52,6 +55,7 @@ struct DemoUgcBook {
     QHash<qint64, QList<DemoUgcVideo>> byUser;
     QList<DemoShowcaseVideo> showcase;
     qint64 nextId = 900;
+    bool reportFails = false;  // the demo's switch: reports answer 503
 
     bool hasPending(qint64 userId) const {
         for (const DemoUgcVideo& v : byUser.value(userId))
@@ -66,6 +70,27 @@ qint64 ugcSecs(int d, int h) {
 
 qint64 ugcRewardOf(const QString& type) { return type == u"with_face" ? 50000 : 30000; }
 
+// --- Share proofs, withdrawal and reports ---------------------------------------------------
+// A share proof is "submitted" when sent and "approved" with the bonus this long after.
+constexpr qint64 ugcShareReviewMs = 10'000;
+constexpr qint64 ugcShareBonus = 50'000;
+
+// A reviewed video plays from this server; one in review has no link yet.
+Json ugcOwnVideoUrl(const DemoUgcVideo& v, const QString& base) {
+    if (v.status != u"approved" || base.isEmpty()) return nullptr;
+    return (base + u"demo/ugc/examples/"_s + v.templateType + u".mp4"_s).toStdString();
+}
+
+// The review of share proofs, as the clock now stands.
+void ugcReviewShares(QList<DemoUgcVideo>& videos, qint64 nowMs) {
+    for (DemoUgcVideo& v : videos)
+        if (v.shareProofStatus == u"submitted" && nowMs - v.shareSentMs >= ugcShareReviewMs) {
+            v.shareProofStatus = u"approved"_s;
+            v.bonus = ugcShareBonus;
+        }
+}
+// ---------------------------------------------------------------------------------------------
+
 void ugcSeed(DemoUgcBook& book) {
     book.byUser[demoUserId] = {
         DemoUgcVideo{801, u"without_face"_s, u"approved"_s, 32, ugcSecs(1, 11), 30000, 0, std::nullopt, true},
@@ -75,6 +100,8 @@ void ugcSeed(DemoUgcBook& book) {
         {701, "with_face", "Dilnoza", "Dilnoza Market", "Toshkent", 128, {}, 14, qRgb(0x3B, 0x5B, 0xDB)},
         {702, "without_face", "Jasur", "Jasur Qurilish", "Samarqand", 64, {}, 7, qRgb(0x17, 0xB2, 0x6A)},
         {703, "with_face", "Malika", "Malika Kosmetika", "Buxoro", 212, {}, 31, qRgb(0xF7, 0x90, 0x09)},
+        // The demo user's own approved video, until it is withdrawn.
+        {801, "without_face", "Aziza", "Aziza Market", "Toshkent", 46, {}, 5, qRgb(0x7C, 0x3A, 0xED)},
     };
 }
 
@@ -95,7 +122,7 @@ QByteArray ugcPosterPng(QRgb colour) {
     QImage image(270, 480, QImage::Format_RGB32);
     image.fill(QColor(colour));
     for (int y = 360; y < 420; ++y)
-        for (int x = 30; x < 240; ++x) image.setPixel(x, y, qRgb(0xFF, 0xFF, 0xFF));
+        for (int x = 30; x < 240; ++x) image.setPixel(x, y, QColor(colour).lighter(125).rgb());
     // A play sign in the middle.
     for (int y = 200; y < 280; ++y)
         for (int x = 110; x < 110 + (40 - qAbs(240 - y)) * 2; ++x) image.setPixel(x, y, qRgb(0xFF, 0xFF, 0xFF));
@@ -116,20 +143,21 @@ Json ugcTemplateJson(const QString& base, qint64 id, const char* type, const cha
         {"reward_amount", ugcRewardOf(QString::fromLatin1(type))}};
 }
 
-Json ugcVideoJson(const DemoUgcVideo& v) {
+Json ugcVideoJson(const DemoUgcVideo& v, const QString& base) {
     return Json{{"id", v.id},
                 {"campaign_name", "Bexlora ambassadorlari"},
                 {"template_type", v.templateType.toStdString()},
                 {"status", v.status.toStdString()},
                 {"duration_sec", v.durationSec},
                 {"submitted_at", demoTime(v.submittedAt)},
-                {"reward_amount", v.reward},
+                // A rejected video earns nothing.
+                {"reward_amount", v.status == u"rejected" ? Json(nullptr) : Json(v.reward)},
                 {"rejection_reason", v.rejectionReason ? Json(v.rejectionReason->toStdString()) : Json(nullptr)},
                 {"is_showcased", v.showcased},
-                {"video_url", nullptr},
+                {"video_url", ugcOwnVideoUrl(v, base)},
                 {"share_proof_status", v.shareProofStatus.toStdString()},
                 {"share_proof_rejection_reason", nullptr},
-                {"bonus_amount", v.status == u"approved" ? Json(v.reward) : Json(nullptr)}};
+                {"bonus_amount", v.bonus ? Json(*v.bonus) : Json(nullptr)}};
 }
 
 Json ugcShowcaseJson(const QString& base, const DemoShowcaseVideo& v, qint64 userId) {
@@ -187,12 +215,15 @@ void installDemoUgc(DemoKit& kit) {
             return Reply::json(200, Json{{"data", {{"campaign", campaign}, {"eligibility", eligibility}}}});
         });
 
-    kit.signedIn("GET", u"api/mobile/ugc/submissions"_s, [book](DemoWorld&, const Request&, qint64 userId) {
-        Json data = Json::array();
-        const QList<DemoUgcVideo> mine = book->byUser.value(userId);
-        for (auto it = mine.crbegin(); it != mine.crend(); ++it) data.push_back(ugcVideoJson(*it));
-        return Reply::json(200, Json{{"data", data}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
-    });
+    kit.signedIn("GET", u"api/mobile/ugc/submissions"_s,
+                 [book, server, clock](DemoWorld&, const Request&, qint64 userId) {
+                     Json data = Json::array();
+                     ugcReviewShares(book->byUser[userId], clock->nowMs());
+                     const QList<DemoUgcVideo> mine = book->byUser.value(userId);
+                     for (auto it = mine.crbegin(); it != mine.crend(); ++it)
+                         data.push_back(ugcVideoJson(*it, server->baseUrl()));
+                     return Reply::json(200, Json{{"data", data}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
+                 });
 
     kit.signedIn("POST", u"api/mobile/ugc/submissions"_s, [book, clock](DemoWorld&, const Request& r, qint64 userId) {
         if (book->hasPending(userId))
@@ -217,11 +248,11 @@ void installDemoUgc(DemoKit& kit) {
         DemoUgcVideo v{book->nextId++,    type,       u"pending"_s, duration, clock->nowMs() / 1000,
                        ugcRewardOf(type), videoBytes, std::nullopt, false};
         book->byUser[userId].push_back(v);
-        return Reply::json(201, Json{{"data", ugcVideoJson(v)}});
+        return Reply::json(201, Json{{"data", ugcVideoJson(v, {})}});
     });
 
     kit.signedIn("POST", u"api/mobile/ugc/submissions/{id}/share-proof"_s,
-                 [book](DemoWorld&, const Request& r, qint64 userId) {
+                 [book, server, clock](DemoWorld&, const Request& r, qint64 userId) {
                      const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
                      const QString link = demoField(r.json(), "share_proof_link").trimmed();
                      if (link.isEmpty())
@@ -231,7 +262,8 @@ void installDemoUgc(DemoKit& kit) {
                              if (v.status != u"approved" || v.shareProofStatus != u"none")
                                  return demoMessage(r, 422, "Нельзя отправить", "Yuborib bo'lmaydi");
                              v.shareProofStatus = u"submitted"_s;
-                             return Reply::json(200, Json{{"data", ugcVideoJson(v)}});
+                             v.shareSentMs = clock->nowMs();
+                             return Reply::json(200, Json{{"data", ugcVideoJson(v, server->baseUrl())}});
                          }
                      return demoMessage(r, 404, "Видео не найдено", "Video topilmadi");
                  });
@@ -242,6 +274,7 @@ void installDemoUgc(DemoKit& kit) {
                      for (DemoUgcVideo& v : book->byUser[userId])
                          if (id && v.id == *id) {
                              v.showcased = false;
+                             book->showcase.removeIf([&v](const DemoShowcaseVideo& s) { return s.id == v.id; });
                              return Reply::json(200, Json{{"message", "ok"}});
                          }
                      return demoMessage(r, 404, "Видео не найдено", "Video topilmadi");
@@ -276,9 +309,20 @@ void installDemoUgc(DemoKit& kit) {
 
     kit.signedIn("POST", u"api/mobile/ugc/showcase/{id}/report"_s, [book](DemoWorld&, const Request& r, qint64) {
         if (!ugcShowcaseVideo(*book, r)) return demoMessage(r, 404, "Видео не найдено", "Video topilmadi");
+        if (book->reportFails)
+            return demoMessage(r, 503, "Жалобы сейчас не принимаются, попробуйте позже",
+                               "Shikoyatlar hozir qabul qilinmayapti, keyinroq urinib ko'ring");
         if (demoField(r.json(), "reason").isEmpty())
             return demoInvalid(r, "reason", "Укажите причину", "Sababni ko'rsating");
         return Reply::json(200, Json{{"message", demoText(r, "Жалоба отправлена", "Shikoyat yuborildi")}});
+    });
+
+    // The demo's switch: {"report_fails": true} makes every report answer 503 until set false.
+    kit.signedIn("POST", demoUgcSwitchRoute, [book](DemoWorld&, const Request& r, qint64) {
+        const Json body = r.json();
+        if (body.is_object() && body.contains("report_fails") && body["report_fails"].is_boolean())
+            book->reportFails = body["report_fails"].get<bool>();
+        return Reply::json(200, Json{{"report_fails", book->reportFails}});
     });
 
     kit.open("GET", u"demo/ugc/examples/{name}"_s, [](DemoWorld&, const Request& r) {

@@ -6,6 +6,6 @@ using namespace Qt::StringLiterals;
 
 Feature engagementFeature() {
     Feature f{.name = u"engagement"_s};
-    f.shellRoutes << socialtasks::socialTaskRoutes();
+    f.shellRoutes << engagement::engagementRoutes();
     return f;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Rewards and banners: the social task pages; the rewards page itself is planned (app/app).
+// Rewards and banners: the rewards page and the social task pages.
 #include "router/feature.h"
 
 Feature engagementFeature();

@@ -1,5 +1,6 @@
 #include "features/engagement/engagement_routes.h"
 
+#include "features/engagement/presentation/rewards_page.h"
 #include "features/engagement/social_tasks/presentation/social_task_detail_page.h"
 #include "features/engagement/social_tasks/presentation/social_task_submissions_page.h"
 #include "features/engagement/social_tasks/presentation/social_tasks_view.h"
@@ -25,3 +26,19 @@ QWidget* makeSocialTasksView(ProviderContainer& container, QWidget* parent) {
 }
 
 }  // namespace socialtasks
+
+namespace engagement {
+
+QList<RouteDef> engagementRoutes() {
+    auto rewards = [](int tab) {
+        return [tab](ProviderContainer& c, const RouteMatch&) -> QWidget* { return new RewardsPage(c, tab); };
+    };
+    QList<RouteDef> routes{
+        {QStringView(socialtasks::SocialTaskPaths::rewards).toString(), rewards(RewardsPage::tasksTab)},
+        {QStringView(EngagementPaths::socialTasks).toString(), rewards(RewardsPage::tasksTab)}};
+    routes << socialtasks::socialTaskRoutes();
+    routes << RouteDef{QStringView(EngagementPaths::ugc).toString(), rewards(RewardsPage::videoTab)};
+    return routes;
+}
+
+}  // namespace engagement

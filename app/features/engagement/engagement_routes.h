@@ -1,5 +1,5 @@
 #pragma once
-// Where the reward pages are, and the routes of the social task pages.
+// Where the reward pages are, the routes of the social task pages, and all the reward routes.
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -21,6 +21,23 @@ struct SocialTaskPaths {
 // The submissions page, then one task's page (so "submissions" is never read as an id); an id
 // that is not a number opens the page of task 0, which no task has.
 QList<RouteDef> socialTaskRoutes();
+
+}  // namespace socialtasks
+
+namespace engagement {
+
+struct EngagementPaths {
+    static constexpr auto socialTasks = u"/social-tasks";
+    static constexpr auto ugc = u"/ugc";
+};
+
+// The rewards page on the tasks tab (rewards, social-tasks), the submissions, one task, then the
+// rewards page on the video tab (ugc).
+QList<RouteDef> engagementRoutes();
+
+}  // namespace engagement
+
+namespace socialtasks {
 
 // The tasks tab with its detail, for the rewards page.
 QWidget* makeSocialTasksView(ProviderContainer& container, QWidget* parent = nullptr);

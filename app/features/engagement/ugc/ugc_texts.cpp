@@ -81,4 +81,57 @@ QString UgcText::reason(const QString& reason, std::optional<qint64> daysUntilEl
     return {};
 }
 
+QString UgcText::mySubmissionsEmpty() const {
+    return l10n::tr(u"Вы ещё не отправляли видео", u"Hali video yubormagansiz");
+}
+QString UgcText::approved() const { return l10n::tr(u"Одобрено", u"Tasdiqlangan"); }
+QString UgcText::rejected() const { return l10n::tr(u"Отклонено", u"Rad etilgan"); }
+QString UgcText::pending() const { return l10n::tr(u"На модерации", u"Ko'rib chiqilmoqda"); }
+QString UgcText::sharePending() const { return l10n::tr(u"Публикация на проверке", u"Sharing tekshirilmoqda"); }
+QString UgcText::shareApproved() const { return l10n::tr(u"Бонус 2x начислен", u"2x mukofot olindi"); }
+QString UgcText::shareRejected() const { return l10n::tr(u"Публикация отклонена", u"Sharing rad etildi"); }
+QString UgcText::play() const { return l10n::tr(u"Воспроизвести", u"Ijro etish"); }
+QString UgcText::removeFromShowcase() const { return l10n::tr(u"Убрать из витрины", u"Showcasedan olib tashlash"); }
+QString UgcText::shareDoubleCta() const { return l10n::tr(u"Получите 2x за публикацию", u"Sharing bilan 2x oling"); }
+QString UgcText::shareInstructionsTelegram(const QString& handle) const {
+    return l10n::tr(u"Опубликуйте ваше видео в Telegram-сторис и отметьте ",
+                    u"Videongizni Telegram storyiga joylashtiring va ") +
+           handle + l10n::tr(u".", u" ni belgilang.");
+}
+QString UgcText::shareInstructionsInstagram(const QString& handle) const {
+    return l10n::tr(u"Опубликуйте ваше видео в Instagram-сторис и отметьте ",
+                    u"Videongizni Instagram storyiga joylashtiring va ") +
+           handle + l10n::tr(u".", u" ni belgilang.");
+}
+QString UgcText::copy() const { return l10n::tr(u"Копировать", u"Nusxa olish"); }
+QString UgcText::copied() const { return l10n::tr(u"Скопировано", u"Nusxa olindi"); }
+QString UgcText::pasteLink() const { return l10n::tr(u"Вставьте ссылку на сторис", u"Story havolasini joylashtiring"); }
+QString UgcText::linkInvalid() const { return l10n::tr(u"Неверный формат ссылки", u"Havola noto'g'ri formatda"); }
+QString UgcText::shareSubmitSuccess() const {
+    return l10n::tr(u"Ваша публикация отправлена на проверку", u"Sharingiz yuborildi, ko'rib chiqilmoqda");
+}
+QString UgcText::ambassadorProgram() const { return l10n::tr(u"Программа амбассадоров", u"Ambassador dasturi"); }
+QString UgcText::openVideo() const { return l10n::tr(u"Открыть видео", u"Videoni ochish"); }
+QString UgcText::send() const { return l10n::tr(u"Отправить", u"Yuborish"); }
+QString UgcText::cancel() const { return l10n::tr(u"Отмена", u"Bekor qilish"); }
+QString UgcText::showcaseEmpty() const { return l10n::tr(u"Пока нет примеров", u"Hali namunalar yo'q"); }
+QString UgcText::views() const { return l10n::tr(u"Просмотры", u"Ko'rishlar"); }
+QString UgcText::useful() const { return l10n::tr(u"Полезно", u"Foydali"); }
+QString UgcText::report() const { return l10n::tr(u"Пожаловаться", u"Shikoyat qilish"); }
+QString UgcText::reportTitle() const { return l10n::tr(u"Почему вы жалуетесь?", u"Nega shikoyat qilyapsiz?"); }
+QString UgcText::reportSuccess() const {
+    return l10n::tr(u"Спасибо, ваша жалоба принята", u"Rahmat, shikoyatingiz qabul qilindi");
+}
+QStringList UgcText::reportReasonKeys() {
+    return {u"inappropriate"_s, u"spam"_s, u"misleading"_s, u"offensive"_s, u"other"_s};
+}
+QString UgcText::reportReason(const QString& key) const {
+    if (key == u"inappropriate") return l10n::tr(u"Неприемлемый контент", u"Nomaqbul kontent");
+    if (key == u"spam") return l10n::tr(u"Спам или реклама", u"Spam yoki reklama");
+    if (key == u"misleading") return l10n::tr(u"Вводит в заблуждение", u"Chalg'ituvchi ma'lumot");
+    if (key == u"offensive") return l10n::tr(u"Оскорбительное", u"Haqoratli");
+    if (key == u"other") return l10n::tr(u"Другое", u"Boshqa");
+    return {};
+}
+
 }  // namespace ugc

@@ -2,6 +2,7 @@
 // Every text of the video campaign's screens, in Uzbek and Russian, chosen by the language at
 // each call.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -40,6 +41,37 @@ public:
     QString videoNotFound() const;
     // What the tab says for an eligibility reason; empty for a reason it does not know.
     QString reason(const QString& reason, std::optional<qint64> daysUntilEligible, qint64 cooldownDays) const;
+    // The videos sent, the share proof and the showcase.
+    QString mySubmissionsEmpty() const;
+    QString approved() const;
+    QString rejected() const;
+    QString pending() const;
+    QString sharePending() const;
+    QString shareApproved() const;
+    QString shareRejected() const;
+    QString play() const;
+    QString removeFromShowcase() const;
+    QString shareDoubleCta() const;
+    QString shareInstructionsTelegram(const QString& handle) const;
+    QString shareInstructionsInstagram(const QString& handle) const;
+    QString copy() const;
+    QString copied() const;
+    QString pasteLink() const;
+    QString linkInvalid() const;
+    QString shareSubmitSuccess() const;
+    QString ambassadorProgram() const;
+    QString openVideo() const;
+    QString send() const;
+    QString cancel() const;
+    QString showcaseEmpty() const;
+    QString views() const;
+    QString useful() const;
+    QString report() const;
+    QString reportTitle() const;
+    QString reportSuccess() const;
+    // The reasons a showcase video can be reported for, as keys sent to the service, in order.
+    static QStringList reportReasonKeys();
+    QString reportReason(const QString& key) const;
 };
 
 }  // namespace ugc
