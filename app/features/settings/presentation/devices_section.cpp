@@ -2,6 +2,7 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "core/time/clock.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/settings_controller.h"
