@@ -120,16 +120,23 @@ void AiImportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QString label = aiRowStatusLabel(status);
     ChipLook look{.color = aiRowStatusColor(status), .font = badgeFont};
     const int badgeW = std::min(cell[0].width() - 4, int(aiRowTextWidth(label, badgeFont)) + 14);
-    const QRect badge(cell[0].left(), line.center().y() - 11, badgeW, 22);
-    paintChip(*p, badge, label, look);
     const QVariant source = index.data(AiImportRowsModel::SourceRowRole);
-    if (source.isValid()) {
+    const QFont numberFont = theme::uiFont(12);
+    const QString number = source.isValid() ? u"#"_s + QString::number(source.toLongLong()) : QString();
+    const int numberW = int(aiRowTextWidth(number, numberFont)) + 1;
+    // The file's row stands beside the badge, or under it when a long label leaves no room.
+    const bool beside = number.isEmpty() || badgeW + 5 + numberW <= cell[0].width();
+    const int badgeTop = beside ? line.center().y() - 11 : line.center().y() - 20;
+    const QRect badge(cell[0].left(), badgeTop, badgeW, 22);
+    paintChip(*p, badge, label, look);
+    if (!number.isEmpty()) {
         p->setPen(colors.hint);
-        p->setFont(theme::uiFont(12));
-        const QRect rest(badge.right() + 5, line.top(), cell[0].right() - badge.right() - 5, line.height());
+        p->setFont(numberFont);
+        const QRect rest =
+            beside ? QRect(badge.right() + 5, line.top(), cell[0].right() - badge.right() - 5, line.height())
+                   : QRect(cell[0].left() + 2, badge.bottom() + 2, cell[0].width() - 2, 16);
         p->drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p->font()).elidedText(u"#"_s + QString::number(source.toLongLong()), Qt::ElideRight,
-                                                       std::max(0, rest.width())));
+                    QFontMetrics(numberFont).elidedText(number, Qt::ElideRight, std::max(0, rest.width())));
     }
 
     // The values.

@@ -64,7 +64,7 @@ private slots:
         }
         rig.settle();
         QStringList problems = testkit::textFitProblems(rig.window.get());
-        problems << testkit::squeezedButtons(rig.window.get());
+        problems << testkit::squeezedButtons(rig.window.get()) << testkit::widerThanTheirView(rig.window.get());
         QVERIFY(!testkit::saveScreenshot(rig.window.get(),
                                          u"ai_import_%1_%2_%3"_s.arg(view).arg(window.width()).arg(language))
                      .isEmpty());

@@ -81,9 +81,9 @@ AiRowEditDialog::AiRowEditDialog(AiImportRow row, QList<AiImportColumn> columns,
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
-    body->setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room at the right for the focus border, and for the scroll bar of a long row.
+    column->setContentsMargins(0, 0, 2, 0);
     column->setSpacing(12);
     for (const QString& error : std::as_const(row_.errors)) {
         QLabel* l = wrappedTextLabel(u"error"_s, body);
@@ -120,7 +120,7 @@ AiRowEditDialog::AiRowEditDialog(AiImportRow row, QList<AiImportColumn> columns,
     scroll->setWidget(body);
     scroll->setMinimumWidth(contentWidth);
     const int wanted = body->sizeHint().height();
-    scroll->setMinimumHeight(std::min(wanted, 420));
+    scroll->setMinimumHeight(std::min(wanted + 4, 420));
     outer->addWidget(scroll, 1);
     DialogActionRow actions = dialogActionRow(this, u"saveButton"_s);
     cancel_ = actions.cancel;
