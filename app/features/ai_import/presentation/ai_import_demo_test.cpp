@@ -2,6 +2,7 @@
 // opens, the amber phone fixed, a row skipped, debts included, the import confirmed and the
 // new clients opened.
 #include "devserver/demo/ai_import.h"
+#include "features/ai_support/ai_support_controller.h"
 #include "features/ai_import/presentation/ai_import_page_test_support.h"
 #include "features/ai_import/presentation/ai_import_result_panel.h"
 #include "features/ai_import/presentation/ai_import_review_table.h"
@@ -44,7 +45,20 @@ private slots:
     void reviewAndImportTheClients() {
         PageRig rig(true);
         rig.selectShop(1);
-        auto* page = rig.open(QString::fromLatin1(devserver::demoAiImportDraftId));
+        // The spreadsheet asked about in the chat: the answer offers its review.
+        Subscription chat = rig.container().listen(ai_support::aiSupportProvider, [](const auto&) {});
+        rig.settle();
+        ai_support::AiSupportNotifier::AskInput ask;
+        ask.message = u"Импорт клиентов из файла mijozlar.xlsx"_s;
+        ask.attachmentName = u"mijozlar.xlsx"_s;
+        rig.run(rig.container().notifier(ai_support::aiSupportProvider).ask(ask));
+        rig.settle();
+        QString draftId;
+        for (const auto& m : rig.container().read(ai_support::aiSupportProvider).messages)
+            for (const ai_support::AiChatAction& a : m->actions)
+                if (a.isReviewImport()) draftId = a.draftId;
+        QCOMPARE(draftId, QString::fromLatin1(devserver::demoAiImportDraftId));
+        auto* page = rig.open(draftId);
         QCOMPARE(page->bodyKind(), u"review"_s);
         QCOMPARE(page->title()->text(), u"Импорт клиентов"_s);
         QCOMPARE(page->review()->model()->rowCount(), 4);
