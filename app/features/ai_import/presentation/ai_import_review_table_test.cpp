@@ -12,6 +12,8 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -133,6 +135,46 @@ private slots:
         QCOMPARE(cells[1].width(), cells[2].width());
         QCOMPARE(cells[4].width(), AiImportRowDelegate::editWidth);
         QCOMPARE(cells[4].right(), 824 - 1 - AiImportRowDelegate::sidePadding);
+    }
+
+    void skippedRowsFadeAndUnsureCellsAreAmber() {
+        AiImportRowsModel model;
+        QList<AiImportRow> rows{aiTableRow(Json{{"name", "Bobur"}, {"phone", "901"}}, "create", Json{"phone"}),
+                                aiTableRow(Json{{"name", "Bobur"}, {"phone", "901"}}, "skip")};
+        rows[1].index = 5;
+        model.setRows(aiTableColumns({"name", "phone"}), rows);
+        AiImportRowDelegate delegate;
+        auto paint = [&](int row) {
+            QImage image(600, AiImportRowDelegate::lineHeight, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            QStyleOptionViewItem opt;
+            opt.rect = image.rect();
+            delegate.paint(&p, opt, model.index(row, 0));
+            return image;
+        };
+        const QList<QRect> cells = AiImportRowDelegate::cells(QRect(0, 0, 600, AiImportRowDelegate::lineHeight), 2);
+        auto darkest = [](const QImage& image, const QRect& r) {
+            int least = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) least = std::min(least, qGray(image.pixel(x, y)));
+            return least;
+        };
+        auto amberPixels = [](const QImage& image, const QRect& r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += c.red() > c.blue() + 20 && c.green() > c.blue() && c.red() > 200;
+                }
+            return n;
+        };
+        const QImage created = paint(0);
+        const QImage skipped = paint(1);
+        // The same name, faded on the skipped row.
+        QVERIFY(darkest(skipped, cells[1]) > darkest(created, cells[1]) + 40);
+        QVERIFY(amberPixels(created, cells[2]) > 50);
+        QCOMPARE(amberPixels(skipped, cells[2]), 0);
     }
 
     void chipsInTheirOrder() {
