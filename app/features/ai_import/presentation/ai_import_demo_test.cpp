@@ -2,12 +2,12 @@
 // opens, the amber phone fixed, a row skipped, debts included, the import confirmed and the
 // new clients opened.
 #include "devserver/demo/ai_import.h"
-#include "features/ai_support/ai_support_controller.h"
 #include "features/ai_import/presentation/ai_import_page_test_support.h"
 #include "features/ai_import/presentation/ai_import_result_panel.h"
 #include "features/ai_import/presentation/ai_import_review_table.h"
 #include "features/ai_import/presentation/ai_import_rows_model.h"
 #include "features/ai_import/presentation/ai_row_edit_dialog.h"
+#include "features/ai_support/ai_support_controller.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/switch_toggle.h"
