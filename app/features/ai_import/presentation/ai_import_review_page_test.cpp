@@ -1,6 +1,7 @@
 #include "features/ai_import/presentation/ai_import_page_test_support.h"
 #include "features/ai_import/presentation/ai_import_result_panel.h"
 #include "features/ai_import/presentation/ai_import_review_table.h"
+#include "features/ai_import/presentation/ai_import_row_delegate.h"
 #include "features/ai_import/presentation/ai_import_rows_model.h"
 #include "features/ai_import/presentation/ai_row_edit_dialog.h"
 #include "shared/widgets/app_button.h"
@@ -169,6 +170,28 @@ private slots:
             QCOMPARE(*rig.clientReloads, clients ? 1 : 0);
             QCOMPARE(*rig.productLoads, clients ? 0 : 1);
         }
+    }
+
+    void nothingEditsWhileAConfirmationRuns() {
+        PageRig rig;
+        Json confirming = draftJson("confirming");
+        rig.service.reply("GET", draftRoute, Reply::json(200, wrapped(draftJson())));
+        rig.service.reply("POST", aiimporttest::confirmRoute, Reply::json(200, wrapped(confirming)).after(1000));
+        auto* page = rig.open();
+        SwitchRow* debts = page->review()->options()->debtsSwitch();
+        QVERIFY(debts->toggle()->isEnabled());
+        QVERIFY(page->review()->delegate()->editable());
+        page->actionButton()->click();
+        rig.settle();
+        QCOMPARE(page->bodyKind(), u"review"_s);
+        QVERIFY(!debts->toggle()->isEnabled());
+        QVERIFY(!page->review()->delegate()->editable());
+        QVERIFY(!page->actionButton()->isEnabled());
+        QTest::keyClick(page->review()->list(), Qt::Key_Return);
+        QVERIFY(!rig.topDialog());
+        rig.serviceClock.advance(1000);
+        rig.settle();
+        QCOMPARE(page->bodyKind(), u"confirming"_s);
     }
 
     void kirimNeedsASupplier() {

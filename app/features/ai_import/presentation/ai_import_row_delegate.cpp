@@ -125,7 +125,7 @@ void AiImportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QString number = source.isValid() ? u"#"_s + QString::number(source.toLongLong()) : QString();
     const int numberW = int(aiRowTextWidth(number, numberFont)) + 1;
     // The file's row stands beside the badge, or under it when a long label leaves no room.
-    const bool beside = number.isEmpty() || badgeW + 5 + numberW <= cell[0].width();
+    const bool beside = number.isEmpty() || badgeW + 5 + numberW + 8 <= cell[0].width();
     const int badgeTop = beside ? line.center().y() - 11 : line.center().y() - 20;
     const QRect badge(cell[0].left(), badgeTop, badgeW, 22);
     paintChip(*p, badge, label, look);
