@@ -2,6 +2,7 @@
 
 #include "app/planned_features.h"
 #include "core/shop/ledger_reloads.h"
+#include "features/ai_import/ai_import_feature.h"
 #include "features/ai_support/ai_support_feature.h"
 #include "features/app_lock/app_lock_feature.h"
 #include "features/auth/auth_feature.h"
@@ -54,7 +55,7 @@ QList<Feature> appFeatures() {
         ordersInboxFeature(),
         transactionConfirmationFeature(),
         shopChatFeature(),
-        planned::aiImport(),
+        aiImportFeature(),
         aiSupportFeature(),
         planned::community(),
         settingsSectionsFeature(),

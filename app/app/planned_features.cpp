@@ -28,8 +28,6 @@ Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {
     return f;
 }
 
-QList<RouteDef> aiImportRoutes() { return {page(u"/ai-support/imports/:draftId"_s, u"AiImportReviewPage"_s)}; }
-
 QList<RouteDef> communityRoutes() {
     return {page(u"/community"_s, u"CommunityPage"_s), page(u"/community/profile"_s, u"CommunityProfilePage"_s),
             page(u"/community/blocked"_s, u"CommunityBlockedPage"_s),
@@ -42,7 +40,6 @@ QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 }  // namespace
 
 namespace planned {
-Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }

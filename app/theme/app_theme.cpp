@@ -219,6 +219,7 @@ QTextEdit, QPlainTextEdit { padding: 8px; }
 QLineEdit:focus { border: 2px solid @focusBorder; padding: 13px; }
 QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid @focusBorder; padding: 7px; }
 QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border-color: @error; }
+QLineEdit[uncertain="true"]:enabled:!focus { border: 2px solid #F59E0B; padding: 13px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: @disabledText; background: @hoverFill; }
 QLineEdit[role="compact"] { padding: 8px 12px; }
 QLineEdit[role="compact"]:focus { padding: 7px 11px; }
@@ -349,6 +350,7 @@ QLabel[tone="positive"] { color: @positive; }
 QLabel[tone="caution"] { color: @caution; }
 QLabel[tone="primary"] { color: @primary; }
 QLabel[tone="warning"] { color: @warning; }
+QLabel[tone="uncertain"] { color: #B54708; }
 QLabel[tone="muted"] { color: @muted; }
 QLabel[tone="secondary"] { color: @secondaryText; }
 QLabel[tone="telegram"] { color: @telegram; }
