@@ -26,6 +26,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +72,8 @@ public:
         update();
     }
     QSize sizeHint() const override {
-        const int text = std::min(QFontMetrics(bannerButtonFont()).horizontalAdvance(text_()), bannerButtonMostText);
-        return {text + 32, bannerButtonHeight};
+        const qreal text = QFontMetricsF(bannerButtonFont(), this).horizontalAdvance(text_());
+        return {std::min(int(std::ceil(text)) + 2, bannerButtonMostText) + 32, bannerButtonHeight};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -97,8 +98,12 @@ protected:
         }
         p.setFont(bannerButtonFont());
         p.setPen(Qt::white);
-        const QRect inner = rect().adjusted(16, 0, -16, 0);
-        p.drawText(inner, Qt::AlignCenter, QFontMetrics(p.font()).elidedText(text_(), Qt::ElideRight, inner.width()));
+        const QRect inner = rect().adjusted(15, 0, -15, 0);
+        const QFontMetricsF metrics(p.font(), this);
+        const QString shown = metrics.horizontalAdvance(text_()) <= inner.width()
+                                  ? text_()
+                                  : metrics.elidedText(text_(), Qt::ElideRight, inner.width());
+        p.drawText(inner, Qt::AlignCenter, shown);
     }
 
 private:
