@@ -33,18 +33,20 @@ qint64 bannerHostUserKey(const Session& s) { return s.isLoggedIn ? s.id : qint64
 InAppBannerHost::InAppBannerHost(ProviderContainer& container, QWidget* child, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(u"inAppBannerHost"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // Placed by hand rather than by a layout: a layout would raise the window's minimum with
+    // every step of the slide.
     box_ = new QWidget(this);
     box_->setObjectName(u"inAppBannerBox"_s);
     boxLayout_ = new QVBoxLayout(box_);
     boxLayout_->setContentsMargins(bannerHostSide, bannerHostTop, bannerHostSide, 0);
     boxLayout_->setSpacing(0);
     boxLayout_->setAlignment(Qt::AlignTop);
-    box_->setFixedHeight(0);
-    column->addWidget(box_);
-    column->addWidget(child, 1);
+    child_ = child;
+    if (child) {
+        child->setParent(this);
+        child->show();
+    }
+    place();
 
     Clock& clock = container_.clock();
     reload_ =
@@ -121,12 +123,12 @@ int InAppBannerHost::wantedHeight() const {
 
 void InAppBannerHost::slideTo(int height) {
     slideTick_.cancel();
-    if (!isVisible() || box_->height() == height) {
-        box_->setFixedHeight(height);
+    if (!isVisible() || bannerHeight_ == height) {
+        setBannerHeight(height);
         if (height == 0) dropLeaving();
         return;
     }
-    slideFrom_ = box_->height();
+    slideFrom_ = bannerHeight_;
     slideTo_ = height;
     slideStart_ = container_.clock().nowMs();
     slideTick_ = container_.clock().every(bannerHostFrameMs, this, [this] { slideStep(); });
@@ -135,7 +137,7 @@ void InAppBannerHost::slideTo(int height) {
 void InAppBannerHost::slideStep() {
     const double t = std::clamp(double(container_.clock().nowMs() - slideStart_) / double(slideMs), 0.0, 1.0);
     const double eased = 1.0 - std::pow(1.0 - t, 3.0);
-    box_->setFixedHeight(int(std::lround(slideFrom_ + (slideTo_ - slideFrom_) * eased)));
+    setBannerHeight(int(std::lround(slideFrom_ + (slideTo_ - slideFrom_) * eased)));
     if (t < 1.0) return;
     slideTick_.cancel();
     if (slideTo_ == 0) dropLeaving();
@@ -148,8 +150,33 @@ void InAppBannerHost::dropLeaving() {
     leaving_ = nullptr;
 }
 
+void InAppBannerHost::setBannerHeight(int height) {
+    if (height == bannerHeight_) return;
+    bannerHeight_ = height;
+    place();
+    updateGeometry();
+}
+
+void InAppBannerHost::place() {
+    const int banner = std::min(bannerHeight_, height());
+    box_->setGeometry(0, 0, width(), banner);
+    box_->setVisible(banner > 0);
+    // The card keeps its own height while the box is shorter: the slide shows part of it.
+    if (card_) card_->setFixedHeight(std::max(0, wantedHeight() - bannerHostTop));
+    if (leaving_) leaving_->setFixedHeight(leaving_->height());
+    if (child_) child_->setGeometry(0, banner, width(), std::max(0, height() - banner));
+}
+
+QSize InAppBannerHost::sizeHint() const {
+    const QSize page = child_ ? child_->sizeHint() : QSize(0, 0);
+    return {page.width(), page.height() + bannerHeight_};
+}
+
+QSize InAppBannerHost::minimumSizeHint() const { return child_ ? child_->minimumSizeHint() : QSize(0, 0); }
+
 void InAppBannerHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The title wraps anew at another width.
-    if (!isSliding() && card_) box_->setFixedHeight(wantedHeight());
+    if (!isSliding() && card_) bannerHeight_ = wantedHeight();
+    place();
 }

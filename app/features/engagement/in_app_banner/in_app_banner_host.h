@@ -34,6 +34,13 @@ public:
     inappbanner::InAppBannerCard* card() const;
     bool hasSubscription() const { return realtime_.active(); }
     bool isSliding() const { return slideTick_.active(); }
+    // The height the banner takes above the page now (0 without one).
+    int bannerHeight() const { return bannerHeight_; }
+
+    QSize sizeHint() const override;
+    // The page's own: the banner takes its room from the page, and never raises the window's
+    // minimum.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,8 +52,11 @@ private:
     void slideTo(int height);
     void slideStep();
     void dropLeaving();
+    void setBannerHeight(int height);
+    void place();
 
     ProviderContainer& container_;
+    QPointer<QWidget> child_;
     QWidget* box_ = nullptr;
     QVBoxLayout* boxLayout_ = nullptr;
     QPointer<inappbanner::InAppBannerCard> card_;
@@ -54,6 +64,7 @@ private:
     Timer reload_;
     Timer resubscribe_;
     Timer slideTick_;
+    int bannerHeight_ = 0;
     int slideFrom_ = 0;
     int slideTo_ = 0;
     qint64 slideStart_ = 0;

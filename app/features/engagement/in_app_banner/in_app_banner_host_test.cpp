@@ -152,6 +152,37 @@ private slots:
         QVERIFY(!ui.host->findChild<InAppBannerCard*>() || !ui.host->findChild<InAppBannerCard*>()->isVisible());
     }
 
+    // The page moves down over 200 ms as the banner comes and back up as it goes, and the
+    // window's minimum stays the page's own.
+    void thePageSlidesDownAndUp() {
+        BannerHostRig ui;
+        ui.rig.active(ibt::bannerJson(7));
+        auto* page = new QWidget;
+        ui.host = ui.window.setContent(new InAppBannerHost(ui.container(), page));
+        const int minimum = ui.window.window->minimumSizeHint().height();
+        QVERIFY(ui.rig.tc->runUntil([&] { return ui.card() != nullptr; }, 0));
+        QVERIFY(ui.host->isSliding());
+        ui.rig.tc->advance(100);
+        const int half = ui.host->bannerHeight();
+        ui.rig.tc->advance(150);
+        QVERIFY(!ui.host->isSliding());
+        const int full = ui.host->bannerHeight();
+        QVERIFY2(half > 0 && half < full, qPrintable(u"%1 of %2"_s.arg(half).arg(full)));
+        QCOMPARE(full, 12 + ui.card()->height());
+        QCOMPARE(page->y(), full);
+        QCOMPARE(page->height(), ui.host->height() - full);
+        QCOMPARE(ui.window.window->minimumSizeHint().height(), minimum);
+
+        ui.reload(Json(nullptr));
+        QVERIFY(!ui.card());
+        ui.rig.tc->advance(100);
+        QVERIFY(ui.host->bannerHeight() > 0 && ui.host->bannerHeight() < full);
+        ui.rig.tc->advance(150);
+        QCOMPARE(ui.host->bannerHeight(), 0);
+        QCOMPARE(page->y(), 0);
+        QCOMPARE(page->height(), ui.host->height());
+    }
+
     void aBannerThatCannotBeDismissedHasNoSlot() {
         BannerHostRig ui;
         ui.open(bannerWith(7, {{"is_dismissible", false}}, false, 5));
