@@ -17,9 +17,6 @@
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
-using inappbanner::InAppBanner;
-using inappbanner::InAppBannerCard;
-using inappbanner::inAppBannerProvider;
 
 namespace {
 constexpr int bannerHostSide = 24;
@@ -49,16 +46,17 @@ InAppBannerHost::InAppBannerHost(ProviderContainer& container, QWidget* child, Q
     place();
 
     Clock& clock = container_.clock();
-    reload_ =
-        clock.every(reloadEveryMs, this, [this] { spawn(container_.notifier(inAppBannerProvider).load(), this); });
+    reload_ = clock.every(reloadEveryMs, this,
+                          [this] { spawn(container_.notifier(inappbanner::inAppBannerProvider).load(), this); });
     subscriptions_ +=
-        container_.listen(inAppBannerProvider, [this](const std::optional<InAppBanner>& banner) { present(banner); });
+        container_.listen(inappbanner::inAppBannerProvider,
+                          [this](const std::optional<inappbanner::InAppBanner>& banner) { present(banner); });
     subscriptions_ +=
         container_.listen(sessionProvider.select([](const Session& s) { return bannerHostUserKey(s); }), [this] {
             // Once the session's change has gone through the graph, so the realtime service is the new user's.
             resubscribe_ = container_.clock().after(0, this, [this] { subscribe(); });
         });
-    present(container_.read(inAppBannerProvider));
+    present(container_.read(inappbanner::inAppBannerProvider));
     resubscribe_ = clock.after(0, this, [this] { subscribe(); });
 }
 
@@ -70,7 +68,7 @@ InAppBannerHost::~InAppBannerHost() {
     realtime_.dispose();
 }
 
-InAppBannerCard* InAppBannerHost::card() const { return card_.data(); }
+inappbanner::InAppBannerCard* InAppBannerHost::card() const { return card_.data(); }
 
 void InAppBannerHost::subscribe() {
     realtime_.dispose();
@@ -84,7 +82,7 @@ void InAppBannerHost::subscribe() {
         realtime_ = service->subscribe(
             channel, changedEvent,
             [self](const Json&) {
-                if (self) spawn(self->container_.notifier(inAppBannerProvider).load(), self.data());
+                if (self) spawn(self->container_.notifier(inappbanner::inAppBannerProvider).load(), self.data());
             },
             {}, [](const QString&) {});
     } catch (const std::exception& e) {
@@ -92,7 +90,7 @@ void InAppBannerHost::subscribe() {
     }
 }
 
-void InAppBannerHost::present(const std::optional<InAppBanner>& banner) {
+void InAppBannerHost::present(const std::optional<inappbanner::InAppBanner>& banner) {
     if (banner && card_ && card_->bannerId() == banner->id) {
         card_->setBanner(*banner);
         slideTo(wantedHeight());
@@ -107,7 +105,7 @@ void InAppBannerHost::present(const std::optional<InAppBanner>& banner) {
     if (banner) {
         // A new banner takes the old one's place at once.
         dropLeaving();
-        card_ = new InAppBannerCard(container_, *banner, box_);
+        card_ = new inappbanner::InAppBannerCard(container_, *banner, box_);
         boxLayout_->addWidget(card_);
         card_->show();
     }
