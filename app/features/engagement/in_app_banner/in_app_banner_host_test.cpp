@@ -10,9 +10,11 @@
 #include "features/engagement/in_app_banner/in_app_banner_test_support.h"
 #include "features/engagement/social_tasks/presentation/task_submit_dialog.h"
 #include "router/router.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QRegularExpression>
@@ -181,6 +183,26 @@ private slots:
         QCOMPARE(ui.host->bannerHeight(), 0);
         QCOMPARE(page->y(), 0);
         QCOMPARE(page->height(), ui.host->height());
+    }
+
+    // A long title takes two lines, cut with an ellipsis; the button and the slot keep their room.
+    void aLongTitleTakesTwoLinesAtMost() {
+        BannerHostRig ui;
+        const std::string words =
+            "Obunangiz muddati tugashiga oz qoldi, to'lovni o'z vaqtida amalga oshiring va barcha imkoniyatlardan "
+            "foydalanishda davom eting, aks holda SMS xabarnomalar, hisobotlar va boshqa xizmatlar to'xtatiladi";
+        ui.open(bannerWith(7, {{"title", words}, {"severity", "critical"}}, false));
+        auto* title = ui.card()->findChild<ClampedLabel*>(u"bannerTitle"_s);
+        QVERIFY(title);
+        const QStringList lines = title->shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(u'…'));
+        QCOMPARE(title->text(), QString::fromStdString(words));
+        QAbstractButton* action = ui.card()->actionButton();
+        QCOMPARE(action->width(), action->sizeHint().width());
+        QVERIFY(ui.card()->geometry().right() <= ui.host->width() - 24);
+        QCOMPARE(ui.host->bannerHeight(), 12 + ui.card()->height());
+        QVERIFY(!testkit::saveScreenshot(ui.window.window.get(), u"banner_long_title"_s).isEmpty());
     }
 
     void aBannerThatCannotBeDismissedHasNoSlot() {
