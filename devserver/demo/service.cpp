@@ -4,6 +4,7 @@
 #include "devserver/demo/ai_import.h"
 #include "devserver/demo/ai_support.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/banners.h"
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/catalog_import.h"
 #include "devserver/demo/client_import.h"
@@ -110,6 +111,7 @@ void DemoService::install(FakeServer& server) {
     installDemoAiImport(kit);
     installDemoCommunity(kit);
     installDemoFaq(kit);
+    installDemoBanners(kit);
 }
 
 void DemoService::seedClients(int count) {

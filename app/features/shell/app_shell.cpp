@@ -393,7 +393,7 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     line->setProperty("role", u"divider"_s);
     line->setFixedHeight(1);
     col->addWidget(line);
-    col->addWidget(new InAppBannerHost(pages, column_), 1);
+    col->addWidget(new InAppBannerHost(container_, pages, column_), 1);
 
     box_ = new QWidget(this);
     box_->setObjectName(u"sidebarBox"_s);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ProviderContainer;
+class QWidget;
 
 namespace socialtasks {
 
@@ -26,5 +27,17 @@ QString normalizedHandle(const QString& typed);
 QCoro::Task<ApiResult<std::optional<SocialTaskSubmission>>> submitProof(ProviderContainer& container, qint64 taskId,
                                                                         std::optional<QString> handle, QString note,
                                                                         QStringList imagePaths);
+
+// A task that another screen offers for proof at once (a banner's action).
+struct TaskProofOffer {
+    qint64 taskId = 0;
+    QString title;
+    std::optional<QString> description;
+    std::optional<QString> targetUrl;
+    std::optional<QString> howToVideoUrl;
+    double rewardAmount = 0;
+};
+// The proof dialog over context, without the name field; true once the proof was accepted.
+QCoro::Task<bool> offerTaskProof(QWidget* context, ProviderContainer& container, TaskProofOffer offer);
 
 }  // namespace socialtasks

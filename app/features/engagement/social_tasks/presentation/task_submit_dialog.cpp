@@ -468,4 +468,15 @@ QCoro::Task<bool> showTaskSubmitDialog(QWidget* context, ProviderContainer& cont
     co_return result.isValid() && result.toBool();
 }
 
+QCoro::Task<bool> offerTaskProof(QWidget* context, ProviderContainer& container, TaskProofOffer offer) {
+    return showTaskSubmitDialog(context, container,
+                                TaskSubmitArgs{.taskId = offer.taskId,
+                                               .title = std::move(offer.title),
+                                               .description = std::move(offer.description),
+                                               .targetUrl = std::move(offer.targetUrl),
+                                               .howToVideoUrl = std::move(offer.howToVideoUrl),
+                                               .rewardAmount = offer.rewardAmount,
+                                               .requireHandle = false});
+}
+
 }  // namespace socialtasks
