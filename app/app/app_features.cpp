@@ -12,6 +12,7 @@
 #include "features/debtors/debtors_feature.h"
 #include "features/employees/employees_feature.h"
 #include "features/engagement/engagement_feature.h"
+#include "features/faq/faq_feature.h"
 #include "features/guidance/guidance_feature.h"
 #include "features/instalments/instalments_feature.h"
 #include "features/kirim/kirim_feature.h"
@@ -70,7 +71,7 @@ QList<Feature> appFeatures() {
         shoppingListFeature(),
         todoFeature(),
         rentalsFeature(),
-        planned::faq(),
+        faqFeature(),
         guidanceFeature(),
         engagementFeature(),
         planned::engagement(),

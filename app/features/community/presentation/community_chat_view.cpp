@@ -10,12 +10,13 @@
 #include "features/community/community_texts.h"
 #include "features/community/presentation/community_bubble_delegate.h"
 #include "features/community/presentation/community_thread_model.h"
-#include "shared/widgets/chat_input_field.h"
 #include "router/navigator.h"
+#include "shared/widgets/chat_input_field.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -92,6 +93,11 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     model_ = new CommunityThreadModel(this);
     model_->setOwnId(container.read(localStorageProvider).getID());
     delegate_ = new CommunityBubbleDelegate(this);
+    // Avatars at three times the circle's size, sharp on any screen.
+    avatars_ = new RemoteImages(clock_, 66, this);
+    delegate_->setAvatarLookup([images = QPointer<RemoteImages>(avatars_)](const QString& url) {
+        return images ? images->image(url) : QImage();
+    });
     list_ = new QListView;
     list_->setObjectName(u"communityThread"_s);
     list_->setModel(model_);
@@ -105,6 +111,7 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     list_->setSpacing(0);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
+    connect(avatars_, &RemoteImages::arrived, list_->viewport(), [this] { list_->viewport()->update(); });
     stack_->addWidget(list_);
     column->addWidget(stack_, 1);
 
