@@ -215,8 +215,18 @@ CommunityBubbleLayout CommunityBubbleDelegate::layout(const QRect& row, const QM
 }
 
 QSize CommunityBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const CommunityBubbleLayout l = layout(QRect(0, 0, option.rect.width() > 0 ? option.rect.width() : 600, 0), index);
-    return {option.rect.width(), l.height};
+    const int rowWidth = option.rect.width() > 0 ? option.rect.width() : 600;
+    const CommunityMessage* m = messageOf(index);
+    if (!m) return {option.rect.width(), 0};
+    const bool newDay = index.data(CommunityThreadModel::NewDayRole).toBool();
+    const bool own = index.data(CommunityThreadModel::OwnRole).toBool();
+    auto it = heights_.find(m->id);
+    if (it == heights_.end() || it->rowWidth != rowWidth || it->windowWidth != windowWidth_ || it->newDay != newDay ||
+        it->own != own || it->content != m->content) {
+        const CommunityBubbleLayout l = layout(QRect(0, 0, rowWidth, 0), index);
+        it = heights_.insert(m->id, {rowWidth, windowWidth_, newDay, own, m->content, l.height});
+    }
+    return {option.rect.width(), it->height};
 }
 
 CommunityBubbleDelegate::Hit CommunityBubbleDelegate::hitAt(const QRect& row, const QModelIndex& index,

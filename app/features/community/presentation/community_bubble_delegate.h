@@ -77,7 +77,10 @@ public:
     // The message's text at the bubble's inner width, kept per message while the width holds.
     std::shared_ptr<const CommunityMessageText> textOf(const CommunityMessage& m, int width) const;
     // Forgets every kept text (the thread was loaded again).
-    void clearTexts() { texts_.clear(); }
+    void clearTexts() {
+        texts_.clear();
+        heights_.clear();
+    }
 
 private:
     int bubbleWidthLimit() const;
@@ -91,6 +94,14 @@ private:
     int windowWidth_ = 800;
     std::function<QImage(const QString&)> avatar_;
     mutable QHash<qint64, KeptText> texts_;
+    // Row heights by message: a long thread lays all of its rows out again on every append.
+    struct KeptHeight {
+        int rowWidth = 0, windowWidth = 0;
+        bool newDay = false, own = false;
+        QString content;
+        int height = 0;
+    };
+    mutable QHash<qint64, KeptHeight> heights_;
 };
 
 }  // namespace community
