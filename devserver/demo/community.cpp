@@ -143,6 +143,8 @@ QDateTime roomNow(const Room& room, const Clock& clock) {
 
 // A member of the room writes every 30 s and the room's event tells the open chats.
 void writeAsMember(Room& room, FakeServer& server) {
+    // An hour's worth: a test that moves the service's clock by days gets no flood.
+    if (room.written >= 120) return;
     const qint64 authors[] = {201, 202, 203};
     RoomMessage m;
     m.id = room.nextId++;

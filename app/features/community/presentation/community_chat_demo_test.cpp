@@ -27,6 +27,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
 
@@ -105,6 +106,15 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 59);  // one of the 60 is hidden
         QScrollBar* bar = view->thread()->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
+
+        // The banner of a reply keeps a reader at the end there; its close button ends the reply.
+        view->startReply(view->model()->rowCount() - 1);
+        road.settle();
+        QVERIFY(view->replyBanner()->isVisible());
+        QCOMPARE(bar->value(), bar->maximum());
+        view->replyBanner()->findChild<QToolButton*>(u"communityReplyClose"_s)->click();
+        QVERIFY(!view->replyBanner()->isVisible());
+        QVERIFY(!view->replyTo());
 
         // Reply to message 10 from its menu, then send.
         QMenu* menu = road.menuOf(road.rowOf(10));

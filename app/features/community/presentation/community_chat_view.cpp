@@ -130,6 +130,7 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     auto* bannerText = new QVBoxLayout;
     bannerTitle_ = plainLabel(QString(), banner_);
     bannerTitle_->setFont(theme::uiFont(12, QFont::Bold));
+    bannerTitle_->setProperty("tone", u"primary"_s);
     bannerPreview_ = plainLabel(u"hint"_s, banner_);
     bannerPreview_->setFont(theme::uiFont(12));
     bannerText->addWidget(bannerTitle_);
@@ -252,7 +253,10 @@ void CommunityChatView::afterMessages(bool scroll) {
     const std::optional<qint64> last = model_->lastId();
     if (!last) return;
     inbox_->markRead(*last);
-    if (!scroll) return;
+    if (scroll) scrollToEndLater();
+}
+
+void CommunityChatView::scrollToEndLater() {
     QPointer<CommunityChatView> self(this);
     QMetaObject::invokeMethod(
         this,
@@ -265,8 +269,11 @@ void CommunityChatView::afterMessages(bool scroll) {
 }
 
 void CommunityChatView::setReply(std::optional<CommunityMessage> message) {
+    // The banner takes room from the thread: a reader at the end stays there.
+    const bool follow = model_->rowCount() > 0 && nearEnd();
     replyTo_ = std::move(message);
     updateBanner();
+    if (follow) scrollToEndLater();
 }
 
 void CommunityChatView::updateBanner() {

@@ -71,6 +71,7 @@ private:
     void load();
     void fetchNewer();
     void afterMessages(bool scroll);
+    void scrollToEndLater();
     void showState();
     void updateBanner();
     void retranslate();
