@@ -13,6 +13,7 @@
 #include "features/debtors/debtors_feature.h"
 #include "features/employees/employees_feature.h"
 #include "features/engagement/engagement_feature.h"
+#include "features/faq/faq_feature.h"
 #include "features/guidance/guidance_feature.h"
 #include "features/instalments/instalments_feature.h"
 #include "features/kirim/kirim_feature.h"
@@ -71,7 +72,7 @@ QList<Feature> appFeatures() {
         shoppingListFeature(),
         todoFeature(),
         rentalsFeature(),
-        planned::faq(),
+        faqFeature(),
         guidanceFeature(),
         engagementFeature(),
         // The navigation items, in the navigation order; each after every shell route.

@@ -1,7 +1,10 @@
 #include "devserver/demo/community.h"
 
+#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -56,6 +59,8 @@ struct Room {
     QHash<qint64, QSet<qint64>> blocks;  // user -> blocked users
     QHash<qint64, QDateTime> blockedAt;
     QHash<qint64, Json> profiles;  // shop -> community profile
+    Timer writer;                  // a member's next message
+    int written = 0;
 };
 
 const char* const lines[] = {
@@ -87,6 +92,10 @@ Room seededRoom() {
             m.content = u"**AKSIYA!!!** Faqat bugun 90% chegirma, havolaga o'ting"_s;
         }
         if (i == 45) m.replyTo = 2;
+        if (i == 50) {
+            m.authorId = 204;
+            m.content = u"Kredit kerakmi? Pasportsiz, 5 daqiqada! Yozing: t.me/spam"_s;
+        }
         room.messages.push_back(m);
     }
     room.readUpTo.insert(demoUserId, 55);
@@ -118,6 +127,37 @@ Json messageJson(const Room& room, const RoomMessage& m) {
     return j;
 }
 
+const char* const chatterLines[] = {
+    "Bugun bozorda narxlar qalay?",
+    "Kimda **Artel** muzlatgichi bor? Mijoz so'rayapti.",
+    "Yangi yil aksiyasi uchun _chegirma_ qilyapsizlarmi?",
+    "Omborga yangi mahsulot keldi, kimga kerak yozing.",
+};
+
+// The room's time for a new message: now, but never before the last one.
+QDateTime roomNow(const Room& room, const Clock& clock) {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMs(), Qt::UTC);
+    if (room.messages.isEmpty() || room.messages.last().at < now) return now;
+    return room.messages.last().at.addSecs(1);
+}
+
+// A member of the room writes every 30 s and the room's event tells the open chats.
+void writeAsMember(Room& room, FakeServer& server) {
+    // An hour's worth: a test that moves the service's clock by days gets no flood.
+    if (room.written >= 120) return;
+    const qint64 authors[] = {201, 202, 203};
+    RoomMessage m;
+    m.id = room.nextId++;
+    m.authorId = authors[room.written % 3];
+    m.content = QString::fromUtf8(chatterLines[room.written % 4]);
+    m.at = roomNow(room, server.clock());
+    ++room.written;
+    room.messages.push_back(m);
+    const DemoShops* shops = DemoShops::of(server);
+    if (RealtimeServer* realtime = shops ? shops->realtime() : nullptr)
+        realtime->push(demoCommunityChannel, demoCommunityEvent, Json{{"message_id", m.id}});
+}
+
 bool visibleTo(const Room& room, const RoomMessage& m, qint64 userId) {
     return !m.hidden && !room.blocks.value(userId).contains(m.authorId);
 }
@@ -128,6 +168,10 @@ Reply ok(Json data) { return Reply::json(200, Json{{"success", true}, {"data", s
 
 void installDemoCommunity(DemoKit& kit) {
     auto room = std::make_shared<Room>(seededRoom());
+    FakeServer* server = &kit.server();
+    room->writer = server->clock().every(demoCommunityWriterMs, [weak = std::weak_ptr<Room>(room), server] {
+        if (const std::shared_ptr<Room> r = weak.lock()) writeAsMember(*r, *server);
+    });
 
     kit.signedIn("GET", u"api/mobile/community/chat/messages"_s, [room](DemoWorld&, const Request& r, qint64 userId) {
         const QString after = r.queryValue(u"after_id"_s);
@@ -140,23 +184,23 @@ void installDemoCommunity(DemoKit& kit) {
                        {"channel", demoCommunityChannel.toStdString()},
                        {"event", demoCommunityEvent.toStdString()}});
     });
-    kit.signedIn("POST", u"api/mobile/community/chat/messages"_s, [room](DemoWorld&, const Request& r, qint64 userId) {
-        const Json body = r.json();
-        const auto content = body.is_object() ? body.find("content") : body.end();
-        if (!body.is_object() || content == body.end() || !content->is_string() ||
-            QString::fromStdString(content->get<std::string>()).trimmed().isEmpty())
-            return demoInvalid(r, "content", "Введите сообщение", "Xabarni kiriting");
-        RoomMessage m;
-        m.id = room->nextId++;
-        m.authorId = userId;
-        m.content = QString::fromStdString(content->get<std::string>());
-        m.at = room->messages.isEmpty() ? QDateTime(QDate(2026, 1, 8), QTime(12, 0), Qt::UTC)
-                                        : room->messages.last().at.addSecs(60);
-        if (auto reply = body.find("reply_to_id"); reply != body.end() && reply->is_number_integer())
-            m.replyTo = reply->get<qint64>();
-        room->messages.push_back(m);
-        return ok(messageJson(*room, m));
-    });
+    kit.signedIn("POST", u"api/mobile/community/chat/messages"_s,
+                 [room, server](DemoWorld&, const Request& r, qint64 userId) {
+                     const Json body = r.json();
+                     const auto content = body.is_object() ? body.find("content") : body.end();
+                     if (!body.is_object() || content == body.end() || !content->is_string() ||
+                         QString::fromStdString(content->get<std::string>()).trimmed().isEmpty())
+                         return demoInvalid(r, "content", "Введите сообщение", "Xabarni kiriting");
+                     RoomMessage m;
+                     m.id = room->nextId++;
+                     m.authorId = userId;
+                     m.content = QString::fromStdString(content->get<std::string>());
+                     m.at = roomNow(*room, server->clock());
+                     if (auto reply = body.find("reply_to_id"); reply != body.end() && reply->is_number_integer())
+                         m.replyTo = reply->get<qint64>();
+                     room->messages.push_back(m);
+                     return ok(messageJson(*room, m));
+                 });
     kit.signedIn("POST", u"api/mobile/community/chat/messages/{id}/report"_s,
                  [room](DemoWorld&, const Request& r, qint64) {
                      const qint64 id = r.params.value(u"id"_s).toLongLong();

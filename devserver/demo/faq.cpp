@@ -59,6 +59,8 @@ Json faqJson(const DemoFaq& f, bool ru) {
 
 void installDemoFaq(DemoKit& kit) {
     auto faqs = std::make_shared<QList<DemoFaq>>(seededFaqs());
+    // Some entries were read before.
+    for (DemoFaq& f : *faqs) f.views = (f.id * 37) % 150;
     kit.signedIn("GET", u"api/mobile/faqs"_s, [faqs](DemoWorld&, const Request& r, qint64) {
         const bool ru = r.queryValue(u"language"_s) == u"ru";
         Json list = Json::array();

@@ -39,15 +39,34 @@ int CommunityUnreadNotifier::build(Ref ref) {
         auto self = lockAs<CommunityUnreadNotifier>(weak);
         if (!self || self->generation_ != generation) return;
         self->timer_.cancel();
-        self->first_.cancel();
         self->subscription_.dispose();
     });
+    if (!followSession_.isActive()) {
+        // Not from inside the build: listening builds what it listens to.
+        ProviderContainer* container = &ref.container();
+        QMetaObject::invokeMethod(
+            changes_.get(),
+            [weak, container] {
+                auto self = lockAs<CommunityUnreadNotifier>(weak);
+                if (self && !self->followSession_.isActive())
+                    self->followSession_ = container->listen(communityUnreadProvider, [](int) {});
+            },
+            Qt::QueuedConnection);
+    }
     if (signedIn) {
         auto tick = [weak] {
             if (auto self = lockAs<CommunityUnreadNotifier>(weak)) spawn(self->refresh());
         };
         timer_ = clock.every(refreshEveryMs, tick);
-        first_ = clock.after(0, tick);
+        // The first count right after this build, at the next turn of the event loop rather than
+        // as a timer, which waits for the clock to move.
+        QMetaObject::invokeMethod(
+            changes_.get(),
+            [weak, generation] {
+                auto self = lockAs<CommunityUnreadNotifier>(weak);
+                if (self && self->generation_ == generation) spawn(self->refresh());
+            },
+            Qt::QueuedConnection);
     }
     return 0;
 }

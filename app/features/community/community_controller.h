@@ -3,6 +3,7 @@
 // the quotes and the reply banner show.
 #include "core/realtime/realtime_service.h"
 #include "core/state/notifier.h"
+#include "core/state/subscription.h"
 #include "core/time/clock.h"
 #include "features/community/data/community_repository.h"
 
@@ -44,13 +45,15 @@ private:
     CommunityRepository* repository_ = nullptr;
     LocalStorage* storage_ = nullptr;
     Timer timer_;
-    Timer first_;
     RealtimeSubscription subscription_;
     std::optional<QString> listenKey_;
     bool busy_ = false;
     bool inChat_ = false;
     std::uint64_t generation_ = 0;
     std::unique_ptr<CommunityChanges> changes_ = std::make_unique<CommunityChanges>();
+    // Its own listener: without one, a sign-out would rebuild it only at its next read, and the
+    // timer and the subscription of the signed-out user would run on meanwhile.
+    Subscription followSession_;
 };
 
 // Lives from its first read for the rest of the run; rebuilt when the user signs in or out.

@@ -1,6 +1,8 @@
 #include "features/community/community_controller.h"
 
+#include "core/session/session.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage.h"
 #include "devserver/realtime_server.h"
 #include "features/community/community_routes.h"
 #include "features/community/community_test_support.h"
@@ -40,6 +42,61 @@ private slots:
         (void)rig.container().read(communityUnreadProvider);
         rig.tc->advance(5 * 60'000);
         QCOMPARE(rig.service.count("GET", unreadRoute), 0);
+    }
+
+    // The first count is asked right after the build, before any period passed.
+    void theFirstRefreshFollowsTheBuild() {
+        Rig rig;
+        rig.signIn();
+        rig.service.reply("GET", unreadRoute, unreadReply(3));
+        QCOMPARE(rig.container().read(communityUnreadProvider), 0);
+        settle(rig);
+        QCOMPARE(rig.service.count("GET", unreadRoute), 1);
+        QCOMPARE(rig.container().read(communityUnreadProvider), 3);
+        rig.tc->advance(CommunityUnreadNotifier::refreshEveryMs - 1);
+        settle(rig);
+        QCOMPARE(rig.service.count("GET", unreadRoute), 1);
+        rig.tc->advance(1);
+        settle(rig);
+        QCOMPARE(rig.service.count("GET", unreadRoute), 2);
+    }
+
+    // Signing out ends the period and the room's subscription; signing in again starts one
+    // period and one subscription, not a second beside the first.
+    void signingOutStopsTheCounter() {
+        Rig rig(true);
+        rig.signIn(3);
+        devserver::RealtimeServer& realtime = rig.service.realtime();
+        rig.service.reply("GET", unreadRoute, unreadReply(4));
+        auto& unread = rig.container().notifier(communityUnreadProvider);
+        QSignalSpy changes(&unread.changes(), &CommunityChanges::changed);
+        QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(channel); }, 0));
+        QCOMPARE(rig.container().read(communityUnreadProvider), 4);
+
+        // Nothing reads the counter meanwhile: it follows the session by itself.
+        rig.run(rig.container().notifier(sessionProvider).logout());
+        settle(rig);
+        QCOMPARE(unread.state(), 0);
+        const int asked = rig.service.count("GET", unreadRoute);
+        rig.tc->advance(3 * CommunityUnreadNotifier::refreshEveryMs);
+        settle(rig);
+        QCOMPARE(rig.service.count("GET", unreadRoute), asked);
+
+        rig.tc->advance(CommunityUnreadNotifier::refreshEveryMs / 2);
+        rig.run(rig.container()
+                    .notifier(sessionProvider)
+                    .activate(StoredSession{.token = u"test-token"_s, .id = 3, .userType = u"OWNER"_s}));
+        QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(channel); }, 0));
+        const int again = rig.service.count("GET", unreadRoute);
+        QCOMPARE(again, asked + 1);
+        rig.tc->advance(4 * CommunityUnreadNotifier::refreshEveryMs);
+        settle(rig);
+        QCOMPARE(rig.service.count("GET", unreadRoute), again + 4);
+        const int heard = int(changes.count());
+        QCOMPARE(realtime.push(channel, roomEvent, Json::object()), 1);
+        QVERIFY(rig.tc->runUntil([&] { return changes.count() > heard; }, 0));
+        settle(rig);
+        QCOMPARE(changes.count(), heard + 1);
     }
 
     void markReadZeroesAtOnce() {

@@ -1,19 +1,20 @@
 #include "features/community/presentation/community_bubble_delegate.h"
 
+#include "features/ai_support/ai_support_feature.h"
 #include "features/community/community_controller.h"
 #include "features/community/community_texts.h"
 #include "features/community/presentation/community_glyphs.h"
 #include "features/community/presentation/community_thread_model.h"
 #include "shared/format/date_format.h"
 #include "shared/format/grapheme.h"
+#include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
-#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 
@@ -39,16 +40,10 @@ const CommunityMessage* messageOf(const QModelIndex& index) {
     return index.data(CommunityThreadModel::MessageRole).value<const CommunityMessage*>();
 }
 
-// The text is plain on purpose: a message's own markup is shown, never interpreted.
-void prepare(QTextDocument& doc, const QString& text, int width) {
-    doc.setDefaultFont(theme::uiFont(14));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    doc.setDefaultTextOption(option);
-    doc.setDocumentMargin(0);
-    doc.setPlainText(text);
-    doc.setTextWidth(width);
-}
+constexpr qreal communityParagraphLine = 1.4;
+constexpr qreal communityHeadingLine = 1.35;
+constexpr qreal communityGapHeight = 8;
+constexpr qreal communityDividerSpace = 8;
 
 int quoteHeight(const CommunityReplyRef& ref) {
     const QFontMetrics name(theme::uiFont(11, QFont::Bold));
@@ -60,6 +55,91 @@ int quoteHeight(const CommunityReplyRef& ref) {
 }
 
 }  // namespace
+
+std::shared_ptr<const CommunityMessageText> CommunityMessageText::build(const QString& content, int width) {
+    auto out = std::make_shared<CommunityMessageText>();
+    qreal y = 0;
+    bool first = true;
+    for (const AiTextBlock& block : aiAnswerBlocks(content)) {
+        switch (block.kind) {
+        case AiTextBlock::Kind::divider:
+            y += communityDividerSpace;
+            out->pieces.push_back({nullptr, y});
+            y += 1 + communityDividerSpace;
+            break;
+        case AiTextBlock::Kind::gap: y += communityGapHeight; break;
+        case AiTextBlock::Kind::heading:
+        case AiTextBlock::Kind::paragraph: {
+            const bool heading = block.kind == AiTextBlock::Kind::heading;
+            if (heading && !first) y += 8;
+            const QFont font = heading ? theme::uiFont(15, QFont::Bold) : theme::uiFont(14);
+            QString text;
+            QList<QTextLayout::FormatRange> formats;
+            for (const AiTextSpan& span : block.spans) {
+                if (span.bold || span.italic) {
+                    QTextLayout::FormatRange range;
+                    range.start = int(text.size());
+                    range.length = int(span.text.size());
+                    if (span.bold) range.format.setFontWeight(QFont::Bold);
+                    if (span.italic) range.format.setFontItalic(true);
+                    formats.push_back(range);
+                }
+                text += span.text;
+            }
+            auto layout = std::make_unique<QTextLayout>(text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(option);
+            layout->setFormats(formats);
+            layout->setCacheEnabled(true);
+            const qreal step = QFontMetricsF(font).height() * (heading ? communityHeadingLine : communityParagraphLine);
+            const qreal lead = (step - QFontMetricsF(font).height()) / 2;
+            layout->beginLayout();
+            qreal lineY = 0;
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, lineY + lead));
+                out->width = std::max(out->width, line.naturalTextWidth());
+                lineY += step;
+            }
+            layout->endLayout();
+            out->pieces.push_back({std::move(layout), y});
+            y += lineY + (heading ? 2 : 0);
+            break;
+        }
+        }
+        first = false;
+    }
+    out->height = y;
+    return out;
+}
+
+QString CommunityMessageText::shownText() const {
+    QStringList lines;
+    for (const Piece& piece : pieces) lines << (piece.layout ? piece.layout->text() : u"---"_s);
+    return lines.join(u'\n');
+}
+
+void CommunityMessageText::draw(QPainter* p, const QPointF& at, const QColor& color, const QColor& divider) const {
+    p->save();
+    p->setPen(color);
+    for (const Piece& piece : pieces) {
+        if (piece.layout) {
+            piece.layout->draw(p, at + QPointF(0, piece.y));
+        } else {
+            p->fillRect(QRectF(at.x(), at.y() + piece.y, std::max<qreal>(width, 24), 1), divider);
+        }
+    }
+    p->restore();
+}
+
+std::shared_ptr<const CommunityMessageText> CommunityBubbleDelegate::textOf(const CommunityMessage& m,
+                                                                            int width) const {
+    auto it = texts_.find(m.id);
+    if (it != texts_.end() && it->width == width && it->content == m.content) return it->text;
+    KeptText kept{m.content, width, CommunityMessageText::build(m.content, width)};
+    return texts_.insert(m.id, std::move(kept))->text;
+}
 
 bool CommunityBubbleDelegate::quoteAvailable(const CommunityReplyRef& ref) {
     return !ref.hidden && ref.excerpt && !ref.excerpt->isEmpty();
@@ -91,9 +171,8 @@ CommunityBubbleLayout CommunityBubbleDelegate::layout(const QRect& row, const QM
     }
     const int limit = std::max(120, std::min(bubbleWidthLimit(), area.width() - menuSize - 4));
     const int inner = limit - 2 * padX;
-    QTextDocument doc;
-    prepare(doc, m->content, inner);
-    int contentWidth = int(std::ceil(doc.idealWidth()));
+    const std::shared_ptr<const CommunityMessageText> text = textOf(*m, inner);
+    int contentWidth = int(std::ceil(text->width));
     const QFontMetrics timeFont(theme::uiFont(10));
     if (m->createdAt) contentWidth = std::max(contentWidth, timeFont.horizontalAdvance(u"00:00"_s));
     if (!own)
@@ -108,7 +187,7 @@ CommunityBubbleLayout CommunityBubbleDelegate::layout(const QRect& row, const QM
     if (!own) h += authorHeight + gapY;
     const int quoteH = m->replyTo ? quoteHeight(*m->replyTo) : 0;
     if (m->replyTo) h += quoteH + gapY;
-    const int textH = int(std::ceil(doc.size().height()));
+    const int textH = int(std::ceil(text->height));
     h += textH;
     if (m->createdAt) h += gapY + timeFont.height();
     h += padY;
@@ -126,6 +205,7 @@ CommunityBubbleLayout CommunityBubbleDelegate::layout(const QRect& row, const QM
         cy += quoteH + gapY;
     }
     l.text = QRect(cx, cy, contentWidth, textH);
+    l.textWidth = inner;
     cy += textH;
     if (m->createdAt) l.time = QRect(cx, cy + gapY, contentWidth, timeFont.height());
     const int menuX = own ? l.bubble.left() - menuSize - 2 : l.bubble.right() + 3;
@@ -135,8 +215,18 @@ CommunityBubbleLayout CommunityBubbleDelegate::layout(const QRect& row, const QM
 }
 
 QSize CommunityBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const CommunityBubbleLayout l = layout(QRect(0, 0, option.rect.width() > 0 ? option.rect.width() : 600, 0), index);
-    return {option.rect.width(), l.height};
+    const int rowWidth = option.rect.width() > 0 ? option.rect.width() : 600;
+    const CommunityMessage* m = messageOf(index);
+    if (!m) return {option.rect.width(), 0};
+    const bool newDay = index.data(CommunityThreadModel::NewDayRole).toBool();
+    const bool own = index.data(CommunityThreadModel::OwnRole).toBool();
+    auto it = heights_.find(m->id);
+    if (it == heights_.end() || it->rowWidth != rowWidth || it->windowWidth != windowWidth_ || it->newDay != newDay ||
+        it->own != own || it->content != m->content) {
+        const CommunityBubbleLayout l = layout(QRect(0, 0, rowWidth, 0), index);
+        it = heights_.insert(m->id, {rowWidth, windowWidth_, newDay, own, m->content, l.height});
+    }
+    return {option.rect.width(), it->height};
 }
 
 CommunityBubbleDelegate::Hit CommunityBubbleDelegate::hitAt(const QRect& row, const QModelIndex& index,
@@ -184,17 +274,18 @@ void CommunityBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     path.lineTo(b.left(), b.top() + r);
     path.quadTo(b.left(), b.top(), b.left() + r, b.top());
     p->fillPath(path, fill);
+    if (!own && !highlighted) {
+        // The theme has no darker container: a hairline keeps the bubble apart from the thread.
+        QColor border = colors.outline;
+        border.setAlphaF(border.alphaF() * 0.8);
+        p->strokePath(path, QPen(border, 1));
+    }
 
     if (!l.author.isEmpty()) {
         const QRect circle(l.author.left(), l.author.top(), authorHeight, authorHeight);
         const QImage image = m->avatarUrl && !m->avatarUrl->isEmpty() && avatar_ ? avatar_(*m->avatarUrl) : QImage();
         if (!image.isNull()) {
-            QPainterPath clip;
-            clip.addEllipse(circle);
-            p->save();
-            p->setClipPath(clip);
-            p->drawImage(circle, image);
-            p->restore();
+            drawFilledImage(p, circle, image, authorHeight / 2.0);
         } else {
             p->setPen(Qt::NoPen);
             p->setBrush(withAlpha(primary, 0.15));
@@ -248,14 +339,7 @@ void CommunityBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         }
     }
 
-    QTextDocument doc;
-    prepare(doc, m->content, l.text.width());
-    p->save();
-    p->translate(l.text.topLeft());
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, colors.onSurface);
-    doc.documentLayout()->draw(p, ctx);
-    p->restore();
+    textOf(*m, l.textWidth)->draw(p, l.text.topLeft(), colors.onSurface, colors.outline);
 
     if (!l.time.isEmpty()) {
         p->setFont(theme::uiFont(10));

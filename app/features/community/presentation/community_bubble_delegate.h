@@ -7,9 +7,12 @@
 #include <QtCore/QHash>
 #include <QtCore/QRect>
 #include <QtGui/QImage>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace community {
 
@@ -19,9 +22,27 @@ struct CommunityBubbleLayout {
     QRect author;  // the avatar and the name; empty for own messages
     QRect quote;
     QRect text;
+    int textWidth = 0;  // the width the text was laid out at
     QRect time;
     QRect menu;
     int height = 0;
+};
+
+// A message's text laid out at one width: its Markdown blocks as lines of text (bold and italic
+// spans as formats, never markup read from the message) and the dividers between them.
+struct CommunityMessageText {
+    struct Piece {
+        std::unique_ptr<QTextLayout> layout;  // none for a divider
+        qreal y = 0;
+    };
+    std::vector<Piece> pieces;
+    qreal width = 0;  // the widest line
+    qreal height = 0;
+
+    static std::shared_ptr<const CommunityMessageText> build(const QString& content, int width);
+    // The text of every piece, a line break between them: what the bubble shows.
+    QString shownText() const;
+    void draw(QPainter* painter, const QPointF& at, const QColor& color, const QColor& divider) const;
 };
 
 class CommunityBubbleDelegate : public QStyledItemDelegate {
@@ -53,11 +74,34 @@ public:
     // Whether a quote can show its excerpt.
     static bool quoteAvailable(const CommunityReplyRef& ref);
 
+    // The message's text at the bubble's inner width, kept per message while the width holds.
+    std::shared_ptr<const CommunityMessageText> textOf(const CommunityMessage& m, int width) const;
+    // Forgets every kept text (the thread was loaded again).
+    void clearTexts() {
+        texts_.clear();
+        heights_.clear();
+    }
+
 private:
     int bubbleWidthLimit() const;
 
+    struct KeptText {
+        QString content;
+        int width = 0;
+        std::shared_ptr<const CommunityMessageText> text;
+    };
+
     int windowWidth_ = 800;
     std::function<QImage(const QString&)> avatar_;
+    mutable QHash<qint64, KeptText> texts_;
+    // Row heights by message: a long thread lays all of its rows out again on every append.
+    struct KeptHeight {
+        int rowWidth = 0, windowWidth = 0;
+        bool newDay = false, own = false;
+        QString content;
+        int height = 0;
+    };
+    mutable QHash<qint64, KeptHeight> heights_;
 };
 
 }  // namespace community

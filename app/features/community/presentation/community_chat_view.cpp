@@ -10,12 +10,13 @@
 #include "features/community/community_texts.h"
 #include "features/community/presentation/community_bubble_delegate.h"
 #include "features/community/presentation/community_thread_model.h"
-#include "shared/widgets/chat_input_field.h"
 #include "router/navigator.h"
+#include "shared/widgets/chat_input_field.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -92,6 +93,11 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     model_ = new CommunityThreadModel(this);
     model_->setOwnId(container.read(localStorageProvider).getID());
     delegate_ = new CommunityBubbleDelegate(this);
+    // Avatars at three times the circle's size, sharp on any screen.
+    avatars_ = new RemoteImages(clock_, 66, this);
+    delegate_->setAvatarLookup([images = QPointer<RemoteImages>(avatars_)](const QString& url) {
+        return images ? images->image(url) : QImage();
+    });
     list_ = new QListView;
     list_->setObjectName(u"communityThread"_s);
     list_->setModel(model_);
@@ -105,6 +111,7 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     list_->setSpacing(0);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
+    connect(avatars_, &RemoteImages::arrived, list_->viewport(), [this] { list_->viewport()->update(); });
     stack_->addWidget(list_);
     column->addWidget(stack_, 1);
 
@@ -123,6 +130,7 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     auto* bannerText = new QVBoxLayout;
     bannerTitle_ = plainLabel(QString(), banner_);
     bannerTitle_->setFont(theme::uiFont(12, QFont::Bold));
+    bannerTitle_->setProperty("tone", u"primary"_s);
     bannerPreview_ = plainLabel(u"hint"_s, banner_);
     bannerPreview_->setFont(theme::uiFont(12));
     bannerText->addWidget(bannerTitle_);
@@ -245,7 +253,10 @@ void CommunityChatView::afterMessages(bool scroll) {
     const std::optional<qint64> last = model_->lastId();
     if (!last) return;
     inbox_->markRead(*last);
-    if (!scroll) return;
+    if (scroll) scrollToEndLater();
+}
+
+void CommunityChatView::scrollToEndLater() {
     QPointer<CommunityChatView> self(this);
     QMetaObject::invokeMethod(
         this,
@@ -258,8 +269,11 @@ void CommunityChatView::afterMessages(bool scroll) {
 }
 
 void CommunityChatView::setReply(std::optional<CommunityMessage> message) {
+    // The banner takes room from the thread: a reader at the end stays there.
+    const bool follow = model_->rowCount() > 0 && nearEnd();
     replyTo_ = std::move(message);
     updateBanner();
+    if (follow) scrollToEndLater();
 }
 
 void CommunityChatView::updateBanner() {

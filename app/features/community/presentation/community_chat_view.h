@@ -19,6 +19,7 @@ class QListView;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
+class RemoteImages;
 class Spinner;
 
 namespace community {
@@ -40,6 +41,7 @@ public:
     ~CommunityChatView() override;
 
     CommunityThreadModel* model() const { return model_; }
+    CommunityBubbleDelegate* delegate() const { return delegate_; }
     QListView* thread() const { return list_; }
     ChatInputField* input() const { return input_; }
     QToolButton* sendButton() const { return sendButton_; }
@@ -69,6 +71,7 @@ private:
     void load();
     void fetchNewer();
     void afterMessages(bool scroll);
+    void scrollToEndLater();
     void showState();
     void updateBanner();
     void retranslate();
@@ -84,6 +87,7 @@ private:
     Timer highlightTimer_;
     CommunityThreadModel* model_ = nullptr;
     CommunityBubbleDelegate* delegate_ = nullptr;
+    RemoteImages* avatars_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     Spinner* spinner_ = nullptr;
     QWidget* failedPage_ = nullptr;

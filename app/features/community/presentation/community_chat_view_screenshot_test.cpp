@@ -26,8 +26,8 @@ class CommunityChatViewScreenshotTest : public QObject {
     Q_OBJECT
 private slots:
     void room() {
+        widgettest::prepareApplication();
         l10n::setLanguage(u"ru");
-        AppTheme::apply(Brightness::Light);
         const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
         testkit::RecordingNavigator nav;
         Rig rig;

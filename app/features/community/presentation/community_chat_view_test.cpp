@@ -3,17 +3,20 @@
 #include "core/state/container.h"
 #include "features/community/community_controller.h"
 #include "features/community/community_test_support.h"
+#include "features/community/presentation/community_bubble_delegate.h"
 #include "features/community/presentation/community_thread_model.h"
-#include "shared/widgets/chat_input_field.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/chat_input_field.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -258,6 +261,62 @@ private slots:
         r.view->findChild<QToolButton*>(u"communityRetry"_s)->click();
         r.settle();
         QCOMPARE(r.shown(), QList<qint64>{1});
+    }
+
+    // Markdown spans become formats, markup of the message's own stays text.
+    void theTextKeepsTagsAndDrawsMarkdown() {
+        const auto text = CommunityMessageText::build(u"<b>x</b> **y** *z*\n# Head\n---\n- item"_s, 300);
+        QCOMPARE(text->shownText(), u"<b>x</b> y z\nHead\n---\n• item"_s);
+        const QList<QTextLayout::FormatRange> spans = text->pieces.front().layout->formats();
+        QCOMPARE(spans.size(), 2);
+        QCOMPARE(text->pieces.front().layout->text().mid(spans[0].start, spans[0].length), u"y"_s);
+        QCOMPARE(spans[0].format.fontWeight(), int(QFont::Bold));
+        QVERIFY(spans[1].format.fontItalic());
+        QCOMPARE(text->pieces[1].layout->font().bold(), true);
+        QVERIFY(!text->pieces[2].layout);
+        // Wider text wraps: more lines, never wider than the room.
+        const auto narrow = CommunityMessageText::build(QString(40, u'a') + u' ' + QString(40, u'b'), 120);
+        QVERIFY(narrow->width <= 120);
+        QVERIFY(narrow->height > 2 * text->pieces[1].layout->lineAt(0).height());
+    }
+
+    void theAvatarLetter() {
+        const QList<std::pair<std::optional<QString>, QString>> cases{
+            {u"  élan"_s, u"É"_s}, {u"ali"_s, u"A"_s}, {u"   "_s, u"?"_s}, {std::nullopt, u"?"_s}, {u"😀 x"_s, u"😀"_s}};
+        for (const auto& [name, letter] : cases) {
+            CommunityMessage m;
+            m.authorName = name;
+            QCOMPARE(CommunityBubbleDelegate::avatarLetter(m), letter);
+        }
+    }
+
+    // An author's picture arrives through the shared images and fills the circle.
+    void theAvatarImageIsDrawn() {
+        ViewRig r;
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        r.rig.service.reply("GET", u"media/avatars/7.png"_s, devserver::Reply::text(200, png, "image/png"));
+        Json list = Json::array();
+        list.push_back(messageJson(1, 7, "with a picture"));
+        list[0]["author"]["avatar_url"] = (r.rig.service.devUrls().dev + u"media/avatars/7.png"_s).toStdString();
+        list.push_back(messageJson(2, 8, "without"));
+        r.open(list);
+        QVERIFY(r.rig.tc->runUntil([&] { return r.rig.service.count("GET", u"media/avatars/7.png"_s) == 1; }, 0));
+        r.settle();
+        auto centreOf = [&](int row) {
+            const QModelIndex index = r.view->model()->index(row);
+            const QRect author = r.view->delegate()->layout(r.view->thread()->visualRect(index), index).author;
+            return QPoint(author.left() + 11, author.top() + 11);
+        };
+        const QImage shown = r.view->thread()->viewport()->grab().toImage();
+        const QColor withPicture = shown.pixelColor(centreOf(0));
+        QVERIFY2(withPicture.red() > 200 && withPicture.green() < 80, qPrintable(withPicture.name()));
+        const QColor withLetter = shown.pixelColor(centreOf(1) + QPoint(-8, 0));
+        QVERIFY2(withLetter.red() < 240 || withLetter.green() > 80, qPrintable(withLetter.name()));
     }
 
     void copyPutsTheRawText() {

@@ -12,7 +12,7 @@ QVariant CommunityThreadModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return m.content;
     case MessageRole: return QVariant::fromValue(&m);
-    case NewDayRole: return startsNewDay(index.row() > 0 ? &messages_.at(index.row() - 1) : nullptr, m);
+    case NewDayRole: return startsNewDayAt(index.row());
     case HighlightRole: return highlight_ == m.id;
     case OwnRole: return ownId_ != 0 && m.authorId == ownId_;
     default: return {};
@@ -23,7 +23,12 @@ void CommunityThreadModel::setMessages(QList<CommunityMessage> messages) {
     beginResetModel();
     messages_ = std::move(messages);
     ids_.clear();
-    for (const CommunityMessage& m : messages_) ids_.insert(m.id);
+    days_.clear();
+    days_.reserve(messages_.size());
+    for (const CommunityMessage& m : messages_) {
+        ids_.insert(m.id);
+        days_.push_back(localDayOf(m));
+    }
     endResetModel();
 }
 
@@ -38,6 +43,7 @@ int CommunityThreadModel::appendNew(const QList<CommunityMessage>& fetched) {
     if (fresh.isEmpty()) return 0;
     const int first = int(messages_.size());
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
+    for (const CommunityMessage& m : fresh) days_.push_back(localDayOf(m));
     messages_.append(fresh);
     ids_ = std::move(seen);
     endInsertRows();
@@ -53,6 +59,7 @@ int CommunityThreadModel::removeIf(const std::function<bool(const CommunityMessa
         beginRemoveRows({}, first, row);
         for (int i = first; i <= row; ++i) ids_.remove(messages_.at(i).id);
         messages_.remove(first, row - first + 1);
+        days_.remove(first, row - first + 1);
         endRemoveRows();
         removed += row - first + 1;
         row = first;
@@ -82,6 +89,15 @@ void CommunityThreadModel::setHighlight(std::optional<qint64> id) {
         if (changed)
             if (const std::optional<int> row = rowOf(*changed))
                 emit dataChanged(index(*row), index(*row), {HighlightRole});
+}
+
+QDate CommunityThreadModel::localDayOf(const CommunityMessage& m) {
+    return m.createdAt ? m.createdAt->toLocalTime().date() : QDate();
+}
+
+bool CommunityThreadModel::startsNewDayAt(int row) const {
+    if (!days_.at(row).isValid()) return false;
+    return row == 0 || !days_.at(row - 1).isValid() || days_.at(row - 1) != days_.at(row);
 }
 
 bool CommunityThreadModel::startsNewDay(const CommunityMessage* previous, const CommunityMessage& message) {

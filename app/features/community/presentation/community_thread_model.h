@@ -4,6 +4,7 @@
 #include "features/community/data/community_models.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QDate>
 #include <QtCore/QSet>
 
 #include <functional>
@@ -40,7 +41,13 @@ public:
     static bool startsNewDay(const CommunityMessage* previous, const CommunityMessage& message);
 
 private:
+    static QDate localDayOf(const CommunityMessage& m);
+    bool startsNewDayAt(int row) const;
+
     QList<CommunityMessage> messages_;
+    // Each message's local day, worked out once: a long thread asks for every row's separator
+    // on every layout, and a time zone conversion per row would cost more than the rest.
+    QList<QDate> days_;
     QSet<qint64> ids_;
     std::optional<qint64> highlight_;
     qint64 ownId_ = 0;

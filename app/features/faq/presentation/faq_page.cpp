@@ -62,6 +62,8 @@ FaqDetail::FaqDetail(ProviderContainer& container, qint64 id, QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The card's own surface shows through.
+    scroll->setProperty("role", u"clearScroll"_s);
     auto* content = new QWidget;
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(24, 24, 24, 24);
@@ -81,7 +83,8 @@ FaqDetail::FaqDetail(ProviderContainer& container, qint64 id, QWidget* parent)
     auto* answerColumn = new QVBoxLayout(answerBox);
     answerColumn->setContentsMargins(16, 16, 16, 16);
     answerColumn->setSpacing(8);
-    answerLabel_ = plainLabel(u"primary"_s, answerBox);
+    answerLabel_ = plainLabel(QString(), answerBox);
+    answerLabel_->setProperty("tone", u"primary"_s);
     answerLabel_->setFont(theme::uiFont(14, QFont::DemiBold));
     answer_ = selectable(QString(), answerBox);
     answer_->setObjectName(u"faqAnswer"_s);
@@ -145,8 +148,9 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     column->addLayout(header);
 
     body_ = new QStackedWidget(this);
+    // A card brings its own column: a second layout on it would never be installed.
     auto* emptyCard = new CardFrame;
-    auto* emptyColumn = new QVBoxLayout(emptyCard);
+    QVBoxLayout* emptyColumn = emptyCard->body();
     auto* info = new QLabel(QString(QChar(icons::info)));
     info->setFont(theme::iconFont(48));
     info->setStyleSheet(u"color:#B1B1B1"_s);
@@ -158,12 +162,12 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     body_->addWidget(emptyCard);
 
     auto* loadingCard = new CardFrame;
-    (new QVBoxLayout(loadingCard))->addWidget(new Spinner, 0, Qt::AlignCenter);
+    loadingCard->body()->addWidget(new Spinner, 0, Qt::AlignCenter);
     body_->addWidget(loadingCard);
 
     auto* errorCard = new CardFrame;
     error_ = new ErrorView(QString(), [this] { container_.invalidate(faqsProvider); });
-    (new QVBoxLayout(errorCard))->addWidget(error_);
+    errorCard->body()->addWidget(error_);
     body_->addWidget(errorCard);
 
     auto* content = new QWidget;
@@ -172,8 +176,9 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     row->setSpacing(16);
     auto* listCard = new CardFrame;
     listCard->setFixedWidth(420);
-    auto* listColumn = new QVBoxLayout(listCard);
-    listColumn->setContentsMargins(0, 0, 0, 0);
+    // The rows keep clear of the card's rounded corners.
+    listCard->body()->setContentsMargins(1, 8, 1, 8);
+    QVBoxLayout* listColumn = listCard->body();
     model_ = new FaqListModel(this);
     list_ = new QListView;
     list_->setObjectName(u"faqList"_s);
@@ -193,8 +198,8 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     listColumn->addWidget(list_);
     row->addWidget(listCard);
     auto* detailCard = new CardFrame;
-    auto* detailColumn = new QVBoxLayout(detailCard);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailCard->setPadding(1);
+    QVBoxLayout* detailColumn = detailCard->body();
     detailStack_ = new QStackedWidget(detailCard);
     placeholder_ = plainLabel(QString(), nullptr);
     placeholder_->setAlignment(Qt::AlignCenter);
@@ -251,7 +256,8 @@ void FaqPage::render() {
         }
         return;
     }
-    if (const ApiFailure* failure = value.errorIf(); failure && !value.isLoading()) {
+    // An error stays on screen while the list is asked for again (a retry, the loader's own).
+    if (const ApiFailure* failure = value.errorIf()) {
         error_->setMessage(failure->message.isEmpty() ? FaqText::of().listError() : failure->message);
         body_->setCurrentIndex(errorBody);
         return;

@@ -3,6 +3,7 @@
 #include "core/state/container.h"
 #include "features/faq/faq_test_support.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/widget_test_support.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "theme/app_theme.h"
@@ -21,8 +22,8 @@ class FaqPageScreenshotTest : public QObject {
     Q_OBJECT
 private slots:
     void page() {
+        widgettest::prepareApplication();
         l10n::setLanguage(u"ru");
-        AppTheme::apply(Brightness::Light);
         const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
         Rig rig;
         rig.signIn();

@@ -56,6 +56,50 @@ private slots:
         }
     }
 
+    // What the body shows: the list beside the detail, the empty card, the error with its retry;
+    // a failed reload keeps the list and shows no error.
+    void theBodyFollowsTheList() {
+        Rig rig;
+        rig.signIn();
+        rig.service.reply("GET", listRoute, testkit::Reply::json(404, Json{{"message", "Сервер недоступен"}}));
+        rig.scriptDetails();
+        widgettest::HostFixture host;
+        auto* page = host.setContent(new FaqPage(rig.container(), std::nullopt));
+        rig.settle();
+        QVERIFY(page->errorView()->isVisible());
+        QVERIFY(!page->list()->isVisible());
+        QCOMPARE(page->errorView()->message(), u"Сервер недоступен"_s);
+
+        // The client asks again after a server error before the failure reaches the page.
+        rig.service.reply("GET", listRoute, testkit::Reply::json(500, Json::object()));
+        page->errorView()->retryButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return !rig.container().read(faqsProvider).isLoading(); }, 60'000));
+        QVERIFY(page->errorView()->isVisible());
+        QVERIFY(!page->errorView()->message().isEmpty());
+
+        rig.service.reply("GET", listRoute, testkit::Reply::json(200, Json{{"data", nullptr}}));
+        page->errorView()->retryButton()->click();
+        rig.settle();
+        QVERIFY(page->emptyText()->isVisible());
+        QCOMPARE(page->emptyText()->text(), u"Часто задаваемые вопросы отсутствуют"_s);
+
+        rig.scriptList(threeEntries());
+        page->refreshButton()->click();
+        rig.settle();
+        QVERIFY(page->list()->isVisible());
+        QCOMPARE(shownQuestions(page), (QStringList{u"How to pay?"_s, u"Where is my shop?"_s, u"Pay back"_s}));
+        QVERIFY(page->list()->visualRect(page->model()->index(2)).height() > 0);
+        QVERIFY(page->detail()->isVisible());
+        QCOMPARE(page->detail()->answer()->text(), u"Answer"_s);
+
+        rig.service.reply("GET", listRoute, testkit::Reply::json(500, Json{{"message", "down"}}));
+        page->refreshButton()->click();
+        QVERIFY(rig.tc->runUntil([&] { return !rig.container().read(faqsProvider).isLoading(); }, 60'000));
+        QVERIFY(page->list()->isVisible());
+        QVERIFY(!page->errorView()->isVisible());
+        QCOMPARE(page->model()->rowCount(), 3);
+    }
+
     void aGivenIdIsSelectedEvenWhenNotListed() {
         Rig rig;
         rig.signIn();

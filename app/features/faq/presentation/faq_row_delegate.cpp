@@ -68,8 +68,12 @@ void FaqRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     int lines = 1;
     p->setFont(font);
     p->setPen(selected ? primary : colors.onSurface);
-    p->drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                elidedLines(index.data().toString(), font, text.width(), 3, &lines));
+    const QString shown = elidedLines(index.data().toString(), font, text.width(), 3, &lines);
+    // A short question stands level with its icon.
+    const int textHeight = lines * QFontMetrics(font).height();
+    const QRect level(text.left(), std::max(text.top(), boxRect.center().y() - textHeight / 2), text.width(),
+                      text.height());
+    p->drawText(level, Qt::AlignLeft | Qt::AlignTop, shown);
 
     const QRect views(row.right() - pad - viewsWidth, row.top() + pad, viewsWidth, box);
     p->setPen(colors.hint);
