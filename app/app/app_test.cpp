@@ -92,9 +92,9 @@ private slots:
         QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
-        router.push(u"/community?from=home"_s);
-        QCOMPARE(root.page()->objectName(), u"placeholder:CommunityPage"_s);
-        QCOMPARE(placeholderOf(root)->location(), u"/community?from=home"_s);
+        router.push(u"/transactions-feed?from=home"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:TransactionsFeedPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), u"/transactions-feed?from=home"_s);
         routertest::session(*tc_).signOut();
         QCOMPARE(router.location(), u"/sign-in"_s);
         QVERIFY(root.page());
@@ -140,11 +140,11 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("section");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Частые вопросы"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Ko'p so'ralgan savollar"_s;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Частые вопросы"_s;
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Приход и расход"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kirim-chiqim"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Приход и расход"_s;
         QTest::newRow("another language is Uzbek")
-            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Ko'p so'ralgan savollar"_s;
+            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kirim-chiqim"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
@@ -154,12 +154,12 @@ private slots:
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
         // "/home" is a page of its own now: a placeholder goes below the top instead.
-        tc_->container().read(routerProvider).push(u"/community"_s);
+        tc_->container().read(routerProvider).push(u"/transactions-feed?from=home"_s);
         PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
         // A page below the top follows the language too.
-        tc_->container().read(routerProvider).push(u"/faq"_s);
+        tc_->container().read(routerProvider).push(u"/transactions-feed"_s);
         PlaceholderPage* top = placeholderOf(root);
         QVERIFY(top);
 

@@ -36,11 +36,9 @@ QList<RouteDef> communityRoutes() {
 
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
-QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
 }  // namespace
 
 namespace planned {
 Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
-Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 }  // namespace planned

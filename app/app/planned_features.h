@@ -8,6 +8,5 @@ namespace planned {
 // Inside the shell.
 Feature community();
 Feature transactionsFeed();
-Feature faq();
 // Navigation items.
 }  // namespace planned
