@@ -92,9 +92,9 @@ private slots:
         QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
-        router.push(u"/transactions-feed?from=home"_s);
-        QCOMPARE(root.page()->objectName(), u"placeholder:TransactionsFeedPage"_s);
-        QCOMPARE(placeholderOf(root)->location(), u"/transactions-feed?from=home"_s);
+        router.push(u"/shop/tracking?from=home"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:SellerTrackingPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), u"/shop/tracking?from=home"_s);
         routertest::session(*tc_).signOut();
         QCOMPARE(router.location(), u"/sign-in"_s);
         QVERIFY(root.page());
@@ -140,11 +140,11 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("section");
-        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Приход и расход"_s;
-        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kirim-chiqim"_s;
-        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Приход и расход"_s;
+        QTest::newRow("ru") << u"ru"_s << u"Эта страница скоро появится"_s << u"Мои бизнесы"_s;
+        QTest::newRow("uz") << u"uz"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Mening bizneslarim"_s;
+        QTest::newRow("a region of Russian") << u"ru-RU"_s << u"Эта страница скоро появится"_s << u"Мои бизнесы"_s;
         QTest::newRow("another language is Uzbek")
-            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Kirim-chiqim"_s;
+            << u"en"_s << u"Bu sahifa tez orada qo'shiladi"_s << u"Mening bizneslarim"_s;
     }
     void theLanguageChangesWithoutARestart() {
         QFETCH(QString, code);
@@ -154,12 +154,12 @@ private slots:
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
         // "/home" is a page of its own now: a placeholder goes below the top instead.
-        tc_->container().read(routerProvider).push(u"/transactions-feed?from=home"_s);
+        tc_->container().read(routerProvider).push(u"/shop/tracking?from=home"_s);
         PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));
         // A page below the top follows the language too.
-        tc_->container().read(routerProvider).push(u"/transactions-feed"_s);
+        tc_->container().read(routerProvider).push(u"/shop/tracking"_s);
         PlaceholderPage* top = placeholderOf(root);
         QVERIFY(top);
 
