@@ -110,7 +110,8 @@ private slots:
         QCOMPARE(r.rig.service.count("POST", base + u"/scan"_s), 1);
         const auto rescan = r.rig.service.lastRequest("POST", base + u"/{id}/rescan"_s);
         QVERIFY(rescan->path.endsWith(u"/d7/rescan"_s));
-        QVERIFY(!rescan->body.contains("d7"));  // the target travels in the path only
+        // The target travels in the path only: no part carries it (the random boundary may hold "d7").
+        QVERIFY(!rescan->body.contains("\r\n\r\nd7\r\n"));
         QVERIFY(rescan->body.contains("name=\"max_charge\"\r\n\r\n500\r\n"));
 
         // The service may think long: 180 s, not the usual 60 s.
