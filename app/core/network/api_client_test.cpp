@@ -10,6 +10,7 @@
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QSet>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
@@ -354,6 +355,90 @@ private slots:
         else
             QCOMPARE(r->failure(), ApiFailure::timeoutFailure());
         QCOMPARE(rig.clock.nowMs() - start, endsAtMs);
+    }
+
+    // A request's own send time-out replaces the client's 60 s and restarts on upload progress:
+    // a peer that stops reading fails the upload after it, one that reads a piece every 90 s
+    // (longer than the client's own) lets it through.
+    void sendTimeoutOfTheRequest_data() {
+        QTest::addColumn<qint64>("pieceEveryMs");  // 0: the peer never reads the body
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("stalled") << 0LL << false;
+        QTest::newRow("a piece every 90 s") << 90'000LL << true;
+    }
+    void sendTimeoutOfTheRequest() {
+        QFETCH(qint64, pieceEveryMs);
+        QFETCH(bool, succeeds);
+        constexpr qint64 bodySize = 24 * 1024 * 1024;  // far more than the sockets buffer
+        constexpr qint64 piece = 4 * 1024 * 1024;
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost));
+        const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u'/';
+        Rig rig([&url](const testkit::FakeService&) { return EnvUrls{QString(), QString(), url}; });
+        QPointer<QTcpSocket> peer;
+        qint64 budget = 0;  // what the peer may still read
+        qint64 got = 0;
+        qint64 requestSize = -1;  // headers and body, once the headers are in
+        QByteArray head;
+        const auto drain = [&] {
+            while (peer && peer->bytesAvailable() > 0 && (requestSize < 0 || budget > 0)) {
+                const QByteArray bytes = peer->read(requestSize < 0 ? 4096 : std::min<qint64>(budget, 65536));
+                got += bytes.size();
+                if (requestSize < 0) {
+                    head += bytes;
+                    if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0) requestSize = end + 4 + bodySize;
+                } else {
+                    budget -= bytes.size();
+                }
+            }
+            if (peer && requestSize >= 0 && got >= requestSize)
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+        };
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            peer = raw.nextPendingConnection();
+            // A small, fixed window, so that a peer that does not read stops the upload soon.
+            peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 65536);
+            peer->setReadBufferSize(65536);
+            connect(peer, &QTcpSocket::readyRead, peer, drain);
+        });
+        const testkit::HeldWork held([&peer] { return peer ? 1 : 0; });
+        std::vector<Timer> reads;
+        if (pieceEveryMs > 0)
+            for (qint64 at = pieceEveryMs; at <= pieceEveryMs * (bodySize / piece + 2); at += pieceEveryMs)
+                reads.push_back(rig.clock.after(at, [&] {
+                    budget += piece;
+                    drain();
+                }));
+
+        qint64 lastProgress = 0;
+        QSet<qint64> totals;  // the whole body's size, however little of it went
+        // The last bytes wait in the sockets' buffers after Qt counted them sent: the answer's
+        // time-out covers the peer's last piece too.
+        RequestOptions options{.retry = false, .receiveTimeoutMs = 200'000, .sendTimeoutMs = 100'000};
+        options.onSendProgress = [&rig, &lastProgress, &totals](qint64 sent, qint64 total) {
+            if (sent <= 0) return;  // Qt's word on an aborted upload
+            lastProgress = rig.clock.nowMs();
+            totals.insert(total);
+        };
+        const RequestBody body = RequestBody::raw(QByteArray(bodySize, 'v'), "application/octet-stream");
+        const RequestStep request = [body, options](RequestClient& c) {
+            return c.post(u"api/mobile/upload"_s, body, {}, options);
+        };
+        const auto identity = [](const Json& b) { return b; };
+        const qint64 start = rig.clock.nowMs();
+        std::optional<ApiResult<Json>> r = rig.run(rig.api.call(request, identity));
+        QVERIFY(r);
+        QCOMPARE(r->isSuccess(), succeeds);
+        QCOMPARE(totals, QSet<qint64>{bodySize});
+        if (succeeds) {
+            QCOMPARE(got, requestSize);
+            QVERIFY(rig.clock.nowMs() - start >= 2 * pieceEveryMs);
+        } else {
+            QCOMPARE(r->failure(), ApiFailure::timeoutFailure());
+            QVERIFY(got < requestSize);
+            QCOMPARE(rig.clock.nowMs() - lastProgress, 100'000LL);
+        }
+        delete peer.data();  // its slot reads this test's locals
     }
 
     // A deliberate cancel is not a time-out: kind unknown, no status, not retried.

@@ -117,6 +117,7 @@ network::Exchange prepare(const Timeouts& timeouts, qint64 maxAnswerBytes, const
     ex.body = body;
     ex.timeouts = timeouts;
     if (options.receiveTimeoutMs > 0) ex.timeouts.receiveMs = options.receiveTimeoutMs;
+    if (options.sendTimeoutMs > 0) ex.timeouts.sendMs = options.sendTimeoutMs;
     ex.cancel = options.cancel;
     ex.bytes = options.bytes;
     ex.jsonText = options.jsonText;

@@ -95,6 +95,8 @@ struct RequestOptions {
     bool jsonText = false;
     // The receive time-out of this request instead of the client's; 0 keeps the client's.
     qint64 receiveTimeoutMs = 0;
+    // The send time-out of this request instead of the client's; 0 keeps the client's.
+    qint64 sendTimeoutMs = 0;
     CancelToken cancel;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;

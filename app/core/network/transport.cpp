@@ -248,6 +248,7 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     for (const auto& [name, value] : ex.headers) request.setRawHeader(name, value);
 
     QNetworkReply* reply = nullptr;
+    qint64 uploadSize = -1;  // of a streamed body, whose length Qt's progress does not carry
     const QByteArray& verb = ex.method;
     if (verb == "GET" || verb == "HEAD") {
         // Safe to repeat: Qt may send these again when a kept-alive connection had closed.
@@ -271,7 +272,8 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
             co_return out;
         }
         if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        uploadSize = body->size();
+        request.setHeader(QNetworkRequest::ContentLengthHeader, uploadSize);
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         reply = network.sendCustomRequest(request, verb, body);
         body->setParent(reply);
@@ -288,7 +290,9 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     // Over TLS the request follows the handshake at once; an empty body reports no progress.
     QObject::connect(reply, &QNetworkReply::encrypted, reply, [watch] { watch->sent = true; });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                     [watch, progress = ex.onSendProgress](qint64 sent, qint64 total) {
+                     [watch, progress = ex.onSendProgress, uploadSize](qint64 sent, qint64 total) {
+                         // Qt gives a sequential body's total as the bytes sent so far.
+                         if (uploadSize > 0 && sent > 0) total = uploadSize;
                          if (progress) progress(sent, total);
                          if (watch->answered || sent <= 0) return;
                          if (total > 0 && sent >= total) {

@@ -48,7 +48,8 @@ QCoro::Task<ApiResult<std::optional<UgcSubmission>>> UgcRepository::submitVideo(
     form.add(u"consent_to_showcase"_s, u"1"_s);
     form.add(u"is_18_plus"_s, u"1"_s);
     form.addFilePath(u"video"_s, filePath, name, videoType(name.mid(4)));
-    RequestOptions options{.retry = false, .receiveTimeoutMs = uploadReceiveTimeoutMs};
+    RequestOptions options{
+        .retry = false, .receiveTimeoutMs = uploadReceiveTimeoutMs, .sendTimeoutMs = uploadSendTimeoutMs};
     options.onSendProgress = std::move(onProgress);
     auto call = [form, options](RequestClient& c) {
         return c.post(u"api/mobile/ugc/submissions"_s, form, {}, options);

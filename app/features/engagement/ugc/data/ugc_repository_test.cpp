@@ -11,10 +11,19 @@
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 #include "shared/models/json_io.h"
 
@@ -23,6 +32,19 @@ using namespace ugc;
 using namespace ugctest;
 using socialtaskstest::formFields;
 using UploadFields = QList<QPair<QString, QString>>;
+
+namespace {
+// What the process holds in memory now, from the kernel's own count.
+qint64 ugcResidentBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    // What the sanitizer keeps of freed blocks to catch late uses is not the program's memory.
+    __sanitizer_purge_allocator();
+#endif
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * qint64(sysconf(_SC_PAGESIZE));
+}
+}  // namespace
 
 class UgcRepositoryTest : public QObject {
     Q_OBJECT
@@ -56,6 +78,80 @@ private slots:
         QVERIFY(r && r->isSuccess() && !r->data());
         QCOMPARE(formFields(rig.service.lastRequest("POST", ugctest::submissionsRoute)->body).last().second,
                  u"ugc.mp4"_s);
+    }
+
+    // The video is read from disk while it goes up: a 300 MB one costs far less memory than its
+    // size. The peer reads and drops what arrives, so only the sender's memory counts.
+    void aLargeVideoStreamsFromDisk() {
+        if (!QFile::exists(u"/proc/self/statm"_s)) QSKIP("no /proc here to count resident memory");
+        constexpr qint64 videoBytes = 300LL * 1024 * 1024;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.mp4"_s);
+        {
+            QFile video(path);
+            QVERIFY(video.open(QIODevice::WriteOnly));
+            QVERIFY(video.resize(videoBytes));  // sparse: nothing of it on disk
+        }
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost));
+        const QString url = u"http://127.0.0.1:"_s + QString::number(raw.serverPort()) + u'/';
+        nettest::Rig net([&url](const testkit::FakeService&) { return EnvUrls{QString(), QString(), url}; });
+        UgcRepository repository(net.api);
+
+        QPointer<QTcpSocket> peer;
+        QByteArray head;
+        qint64 got = 0;
+        qint64 expected = -1;
+        qint64 peak = 0;
+        const qint64 before = ugcResidentBytes();
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            peer = raw.nextPendingConnection();
+            peer->setReadBufferSize(1024 * 1024);
+            connect(peer, &QTcpSocket::readyRead, peer, [&] {
+                while (peer->bytesAvailable() > 0) {
+                    const QByteArray bytes = peer->read(256 * 1024);
+                    if (expected >= 0) {
+                        got += bytes.size();
+                        continue;
+                    }
+                    head += bytes;
+                    const qsizetype end = head.indexOf("\r\n\r\n");
+                    if (end < 0) continue;
+                    const qsizetype at = head.toLower().indexOf("content-length:");
+                    if (at < 0 || at > end) qFatal("the upload has no length");
+                    const qsizetype eol = head.indexOf("\r\n", at);
+                    expected = end + 4 + head.mid(at + 15, eol - at - 15).trimmed().toLongLong();
+                    got = head.size();
+                    head.clear();
+                }
+                peak = std::max(peak, ugcResidentBytes());
+                if (expected >= 0 && got >= expected) {
+                    const QByteArray answer = R"({"data":{"id":77,"status":"pending"}})";
+                    peer->write("HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " +
+                                QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+                }
+            });
+        });
+        qint64 lastSent = 0;
+        UploadProgress onProgress = [&](qint64 sent, qint64) {
+            lastSent = std::max(lastSent, sent);
+            peak = std::max(peak, ugcResidentBytes());
+        };
+        // Real time only: the time-outs' clock stands still however long the machine takes.
+        std::optional<ApiResult<std::optional<UgcSubmission>>> result;
+        auto relay = [&result](QCoro::Task<ApiResult<std::optional<UgcSubmission>>> task) -> QCoro::Task<void> {
+            result = co_await std::move(task);
+        };
+        QCoro::Task<void> running = relay(repository.submitVideo(1, u"with_face"_s, 30, path, onProgress));
+        QVERIFY(testkit::waitFor([&] { return result.has_value(); }, 120'000));
+        QVERIFY(result->isSuccess());
+        QCOMPARE(result->data()->id, 77);
+        QVERIFY(got >= videoBytes);
+        QCOMPARE(got, expected);
+        QVERIFY(lastSent > videoBytes);
+        QVERIFY2(peak - before < 64LL * 1024 * 1024,
+                 qPrintable(u"resident memory grew by %1 MB"_s.arg((peak - before) / (1024 * 1024))));
+        delete peer.data();  // its slot reads this test's locals
     }
 
     void uploadFileNames_data() {
