@@ -30,8 +30,8 @@ BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 namespace {
 
-struct UgcDemoUi : ugcviewtest::UiRig {
-    explicit UgcDemoUi(QSize window = {1280, 800}) : ugcviewtest::UiRig(true, window) {}
+struct UgcNewVideoDemoUi : ugcviewtest::UiRig {
+    explicit UgcNewVideoDemoUi(QSize window = {1280, 800}) : ugcviewtest::UiRig(true, window) {}
     ugc::UgcNewVideoTab* open() {
         view = show(new ugc::UgcView(container()));
         tab = view->newVideoTab();
@@ -72,7 +72,7 @@ private slots:
 
     void aNewUserSendsAVideo() {
         l10n::setLanguage(u"ru");
-        UgcDemoUi ui;
+        UgcNewVideoDemoUi ui;
         ugc::UgcNewVideoTab* tab = ui.open();
         QCOMPARE(tab->nameLabel()->text(), u"Bexlora ambassadorlari"_s);  // the stored language, Uzbek
         QVERIFY(!tab->reasonBox()->isVisible());
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(QString, language);
         l10n::setLanguage(language);
-        UgcDemoUi ui(testkit::pageSizeIn(window));
+        UgcNewVideoDemoUi ui(testkit::pageSizeIn(window));
         const QString size = QString::number(window.width()) + u'_' + language;
         QStringList problems;
         auto check = [&](const QString& name) {
