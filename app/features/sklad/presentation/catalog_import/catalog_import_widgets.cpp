@@ -514,6 +514,9 @@ const CatalogImportLineDelegate::Fonts& CatalogImportLineDelegate::fontsFor(cons
                        QFontMetrics(chip),
                        QFontMetricsF(base),
                        QFontMetricsF(bold)};
+        fonts_->lineHeight = fonts_->line->height();
+        fonts_->boldHeight = fonts_->boldLine->height();
+        fonts_->chipHeight = fonts_->chipLine->height();
         elided_.clear();
         chipWidths_.clear();
     }
@@ -623,10 +626,10 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const CatalogImportLine* l = line_(lineIndex);
     if (!l) return {width, gap};
     const Fonts& fonts = fontsFor(option.font);
-    const int line = fonts.line->height();
-    int h = cardPadY + std::max(fonts.boldLine->height(), 20);
+    const int line = fonts.lineHeight;
+    int h = cardPadY + std::max(fonts.boldHeight, 20);
     if (!l->originalName().isEmpty()) h += cardLineGap + line;
-    if (l->hasSuggestions() || l->hasWarnings() || l->hasOtherPrices()) h += cardLineGap + fonts.chipLine->height() + 4;
+    if (l->hasSuggestions() || l->hasWarnings() || l->hasOtherPrices()) h += cardLineGap + fonts.chipHeight + 4;
     if (l->expanded) h += cardLineGap + line;
     if (!l->valid()) h += cardLineGap + line;
     return {width, h + cardPadY + gap};
@@ -662,7 +665,7 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
 
     p->setFont(fonts.bold);
     p->setPen(text);
-    const int nameHeight = std::max(boldMetrics.height(), 20);
+    const int nameHeight = std::max(fonts.boldHeight, 20);
     drawLine(*p, QRect(left, y, width, nameHeight), elided(boldMetrics, fonts.bold, 'b', l->name, width),
              *fonts.boldLineF);
     p->setFont(option.font);
@@ -672,14 +675,14 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     if (!l->originalName().isEmpty()) {
         y += cardLineGap;
         p->setPen(secondaryColor);
-        drawLine(*p, QRect(left, y, width, fm.height()), elided(fm, fonts.base, 'n', l->originalName(), width),
+        drawLine(*p, QRect(left, y, width, fonts.lineHeight), elided(fm, fonts.base, 'n', l->originalName(), width),
                  *fonts.lineF);
-        y += fm.height();
+        y += fonts.lineHeight;
     }
     const QList<CardTag> tags = cardTags(*l, options, pal);
     if (!tags.isEmpty()) {
         y += cardLineGap;
-        const int chipHeight = fonts.chipLine->height() + 4;
+        const int chipHeight = fonts.chipHeight + 4;
         int x = left;
         for (const CardTag& t : tags) {
             const int w = chipWidth(t.text);

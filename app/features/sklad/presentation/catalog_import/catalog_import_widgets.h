@@ -155,6 +155,10 @@ private:
         std::optional<QFontMetrics> chipLine;
         std::optional<QFontMetricsF> lineF;
         std::optional<QFontMetricsF> boldLineF;
+        // Their heights, asked for by every row's size.
+        int lineHeight = 0;
+        int boldHeight = 0;
+        int chipHeight = 0;
     };
     const Fonts& fontsFor(const QFont& base) const;
     // Texts fitted to a width, laid out, and tags measured once, kept while the fonts stay: a
