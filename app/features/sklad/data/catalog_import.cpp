@@ -9,6 +9,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include <QtCore/QRegularExpression>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -123,7 +124,10 @@ Json CatalogImportLine::suggestions() const {
     return out;
 }
 
-bool CatalogImportLine::hasSuggestions() const { return !suggestions().empty(); }
+bool CatalogImportLine::hasSuggestions() const {
+    const Json& list = jsonread::readList(*raw_, "suggestions");
+    return list.is_array() && std::any_of(list.begin(), list.end(), [](const Json& s) { return s.is_object(); });
+}
 
 bool CatalogImportLine::hasWarnings() const {
     const auto it = raw_->find("warnings");
@@ -153,6 +157,15 @@ Json CatalogImportLine::otherPrices() const {
     for (size_t i = 0; i < it->size(); ++i)
         if (int(i) != at && (*it)[i].is_object()) out.push_back((*it)[i]);
     return out;
+}
+
+bool CatalogImportLine::hasOtherPrices() const {
+    const auto it = raw_->find("sale_prices");
+    if (it == raw_->end() || !it->is_array()) return false;
+    const int at = editablePriceIndex();
+    for (size_t i = 0; i < it->size(); ++i)
+        if (int(i) != at && (*it)[i].is_object()) return true;
+    return false;
 }
 
 bool CatalogImportLine::valid() const {

@@ -57,6 +57,7 @@ public:
     int editablePriceIndex() const;
     Json firstPrice() const;   // an object
     Json otherPrices() const;  // a list
+    bool hasOtherPrices() const;
     bool valid() const;
     // Pending, invalid or warned: the owner must look at it.
     bool needsReview() const;

@@ -4,6 +4,7 @@
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
 #include "core/uploads/upload_repository.h"
+#include "shared/models/json_parse.h"
 #include "shared/models/json_read.h"
 
 #include "shared/models/json_io.h"
@@ -77,8 +78,24 @@ QCoro::Task<ApiResult<QList<CatalogDraftSummary>>> CatalogImportRepository::draf
 
 QCoro::Task<ApiResult<CatalogImportDraft>> CatalogImportRepository::get(qint64 shopId, QString draftId) {
     const QString path = draftPath(shopId, draftId);
-    auto request = [path](RequestClient& c) { return c.get(path); };
-    co_return co_await api_.call(request, &draftOf);
+    // The text is decoded by the parse step, so that the observer hears of the answer first.
+    auto request = [path](RequestClient& c) { return c.get(path, {}, RequestOptions{.jsonText = true}); };
+    struct Read {
+        std::function<void()> arrived;
+        CatalogImportDraft operator()(const Json& body) const {
+            if (arrived) arrived();
+            return draftOf(body);
+        }
+        CatalogImportDraft operator()(const JsonText& text) const {
+            if (arrived) arrived();
+            QString why;
+            const std::optional<Json> body =
+                parseJson(std::string_view(text.bytes.constData(), size_t(text.bytes.size())), &why);
+            if (!body) throw ParseError(("the answer is " + why).toStdString());
+            return draftOf(*body);
+        }
+    };
+    co_return co_await api_.call(request, Read{onDraftArrived_});
 }
 
 QCoro::Task<ApiResult<QByteArray>> CatalogImportRepository::image(qint64 shopId, QString draftId) {

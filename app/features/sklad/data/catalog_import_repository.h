@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class ApiClient;
 
 namespace catalog_import {
@@ -34,8 +36,13 @@ public:
     QCoro::Task<ApiResult<CatalogImportDraft>> save(qint64 shopId, QString draftId, qint64 version, Json linePatches);
     QCoro::Task<ApiResult<CatalogImportDraft>> confirm(qint64 shopId, QString draftId, qint64 version);
 
+    // Told when a draft's answer has arrived, before it is decoded: where a measurement of
+    // opening a draft starts, without the wait on the network.
+    void setOnDraftArrived(std::function<void()> observer) { onDraftArrived_ = std::move(observer); }
+
 private:
     ApiClient& api_;
+    std::function<void()> onDraftArrived_;
 };
 
 // An unreadable photo's failure: no status, no message.

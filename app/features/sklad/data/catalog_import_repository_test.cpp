@@ -41,9 +41,13 @@ private slots:
         QCOMPARE(options->data()->at("units")[0].at("name").get<std::string>(), std::string("dona"));
 
         r.rig.service.reply("GET", base + u"/{id}"_s, Reply::json(200, Json{{"data", draftJson("d/1", 3)}}));
+        int arrived = 0;
+        r.repo().setOnDraftArrived([&arrived] { ++arrived; });
         const auto draft = r.rig.run(r.repo().get(3, u"d/1"_s));
         QVERIFY(draft && draft->isSuccess());
         QCOMPARE(draft->data().version, 3);
+        QCOMPARE(arrived, 1);
+        r.repo().setOnDraftArrived({});
         // The id from the service is one path segment.
         QVERIFY2(r.rig.service.lastRequest("GET", base + u"/{id}"_s)->path.endsWith(u"catalog-imports/d%2F1"_s),
                  qPrintable(r.rig.service.lastRequest("GET", base + u"/{id}"_s)->path));
@@ -58,6 +62,11 @@ private slots:
         const auto bad = r.rig.run(r.repo().get(3, u"d1"_s));
         QVERIFY(bad && bad->isFailure());
         QCOMPARE(bad->failure().kind, ApiFailureKind::unknown);
+        // Nor is one that is no JSON at all, though it says it is.
+        r.rig.service.reply("GET", base + u"/{id}"_s, Reply::text(200, "{\"data\": {", "application/json"));
+        const auto broken = r.rig.run(r.repo().get(3, u"d1"_s));
+        QVERIFY(broken && broken->isFailure());
+        QCOMPARE(broken->failure().kind, ApiFailureKind::unknown);
     }
 
     void draftListsInEveryShape_data() {

@@ -130,6 +130,13 @@ private slots:
         QCOMPARE(unpaired.editablePriceIndex(), 0);
         QCOMPARE(unpaired.price, u"5"_s);
         QCOMPARE(unpaired.otherPrices().size(), size_t(1));
+        QVERIFY(unpaired.hasOtherPrices());
+        QVERIFY(!line.hasOtherPrices());
+        // Only the editable price: nothing else to show.
+        QVERIFY(!CatalogImportLine::fromJson(Json{{"sale_prices", {{{"amount", "5"}}}}}).hasOtherPrices());
+        // Suggestions count only as objects.
+        QVERIFY(!CatalogImportLine::fromJson(Json{{"suggestions", {1, "x"}}}).hasSuggestions());
+        QVERIFY(CatalogImportLine::fromJson(Json{{"suggestions", {1, {{"id", 4}}}}}).hasSuggestions());
         // "3" is not 3.
         const CatalogImportLine text = CatalogImportLine::fromJson(
             Json{{"unit_id", 1}, {"currency_id", 2}, {"sale_prices", {{{"unit_id", "1"}, {"currency_id", 2}}}}});

@@ -2,11 +2,14 @@
 // alone (the floor), then opened on the import page until its first cards are painted, and
 // keys typed into the first line's name, each timed until the page has done its work (the
 // device copy's write included). The page runs over the demo service, as the page
-// tests build it.
+// tests build it. The opening is timed from the draft's answer having arrived (decode, model,
+// first paint: what the floor is compared with) and, apart, from the click (the round trip
+// to the demo service on loopback included).
 // Built, not run by CTest: `bench_catalog_import` (medians of 5 runs; add a number of runs).
 #include "core/storage/local_storage.h"
 #include "devserver/demo/catalog_import.h"
 #include "devserver/demo/world.h"
+#include "features/sklad/data/catalog_import_repository.h"
 #include "features/sklad/presentation/catalog_import/catalog_import_page.h"
 #include "features/sklad/presentation/catalog_import/catalog_import_widgets.h"
 #include "features/sklad/sklad_test_support.h"
@@ -83,8 +86,13 @@ struct Bench {
         return ms;
     }
 
-    // From the click on the draft to its first cards painted.
-    double open() {
+    struct Opening {
+        double fromAnswer = 0;  // the answer arrived, undecoded, to the first cards painted
+        double fromClick = 0;
+    };
+
+    // The draft opened until its first cards are painted.
+    Opening open() {
         CatalogImportController& c = page->view()->controller();
         // The list of drafts is shown, and the last keys' device copy written, before the click:
         // an answer still on its way would be timed as part of the opening.
@@ -93,13 +101,21 @@ struct Bench {
         QCoro::Task<void> settled = c.writesSettled();
         testkit::pumpUntil([&settled] { return settled.isReady(); }, {&rig->tc->clock()}, 30'000);
         testkit::pumpUntil([&c] { return !c.draft() && !c.busy(); }, {&rig->tc->clock()}, 30'000);
+        CatalogImportRepository& repository = rig->container().read(catalogImportRepositoryProvider);
         QElapsedTimer t;
+        qint64 arrivedNs = -1;
+        repository.setOnDraftArrived([&t, &arrivedNs] {
+            if (arrivedNs < 0) arrivedNs = t.nsecsElapsed();
+        });
         t.start();
         QCoro::Task<bool> opening = c.openDraft(draftId, true);
         testkit::pumpUntil([this, &c] { return c.draft() && !c.busy() && !page->view()->shownLines().isEmpty(); },
                            {&rig->tc->clock()}, 30'000);
         page->repaint();
-        return double(t.nsecsElapsed()) / 1e6;
+        const qint64 doneNs = t.nsecsElapsed();
+        repository.setOnDraftArrived({});
+        if (arrivedNs < 0) std::fprintf(stderr, "catalog_import: the draft's answer was never seen\n");
+        return {double(doneNs - std::max<qint64>(arrivedNs, 0)) / 1e6, double(doneNs) / 1e6};
     }
 
     QList<double> type() {
@@ -137,21 +153,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "catalog_import: the page never settled\n");
         return 1;
     }
-    QList<double> floors, opens, keys;
+    QList<double> floors, opens, clicks, keys;
     for (int i = 0; i < runs; ++i) {
         floors << bench.decode();
-        opens << bench.open();
+        const Bench::Opening opening = bench.open();
+        opens << opening.fromAnswer;
+        clicks << opening.fromClick;
         const QList<double> typed = bench.type();
         keys << testkit::median(typed);
-        std::printf("run %d: json_floor_ms=%.2f open_ms=%.2f keystroke_median_ms=%.2f (%lld keys)\n", i + 1,
-                    floors.last(), opens.last(), keys.last(), qlonglong(typed.size()));
+        std::printf(
+            "run %d: json_floor_ms=%.2f open_ms=%.2f click_to_paint_ms=%.2f keystroke_median_ms=%.2f (%lld "
+            "keys)\n",
+            i + 1, floors.last(), opens.last(), clicks.last(), keys.last(), qlonglong(typed.size()));
     }
     const double floor = testkit::median(floors);
     const double open = testkit::median(opens);
+    const double click = testkit::median(clicks);
     const double key = testkit::median(keys);
     std::printf("goals: open within %.0f x the decode (%s), a key within %.0f ms (%s)\n", openGoalFactor,
                 open <= openGoalFactor * floor ? "met" : "missed", keystrokeGoalMs,
                 key <= keystrokeGoalMs ? "met" : "missed");
+    std::printf("from the click, the round trip to the demo service included: click_to_paint_ms=%.2f\n", click);
     std::printf("catalog_import: json_floor_ms=%.2f open_ms=%.2f keystroke_ms=%.2f\n", floor, open, key);
     return 0;
 }

@@ -174,7 +174,8 @@ void CatalogImportView::renderLeft() {
         // Being busy only disables the column's controls, unless it hides the options' retry.
         QString::number(int(k.conflict())) + QString::number(int(k.busy() && !k.options())) +
             QString::number(int(k.options().has_value())),
-        k.draft() ? k.draft()->id + u':' + k.draft()->status : QString(),
+        // Which draft is open the column does not show, only whether one is.
+        k.draft() ? (k.draft()->isConfirmed() ? u"confirmed"_s : u"open"_s) : QString(),
         k.language(),
         k.options() ? QString::number(k.freeRemaining()) + u'/' +
                           (charge ? QString::number(*charge, 'g', 17) : u"-"_s) + u'/' + k.currencyCode()
@@ -189,8 +190,24 @@ void CatalogImportView::renderLeft() {
         enableLeft();
         return;
     }
+    // Opening a draft from the list and going back to it switch between two columns: the one
+    // left last is kept and shown again, rather than made, polished and laid out anew.
+    if (leftSpare_ && key == leftSpareKey_) {
+        std::swap(leftContent_, leftSpare_);
+        std::swap(leftKey_, leftSpareKey_);
+        leftSpare_->hide();
+        if (auto* more = leftContent_->findChild<AppButton*>(u"morePhotos"_s))
+            more->setChecked(c_->photo().has_value());
+        leftContent_->show();
+        enableLeft();
+        return;
+    }
+    if (leftSpare_) leftSpare_->deleteLater();
+    leftSpare_ = leftContent_;
+    leftSpareKey_ = leftKey_;
+    // Hidden at once: a column waiting to be shown again must not take room.
+    if (leftSpare_) leftSpare_->hide();
     leftKey_ = key;
-    if (leftContent_) leftContent_->deleteLater();
     leftContent_ = new QWidget(left_);
     auto* box = new QVBoxLayout(leftContent_);
     box->setContentsMargins(0, 0, 0, 0);
@@ -266,10 +283,13 @@ void CatalogImportView::renderLeft() {
 
 // What being busy changes in a column that is not made again for it.
 void CatalogImportView::enableLeft() {
-    if (!leftContent_) return;
     const CatalogImportController& c = *c_;
-    enableIdleOnly(leftContent_, !c.busy());
-    for (auto* panel : leftContent_->findChildren<CatalogImportScanPanel*>()) panel->refreshEnabled();
+    // The kept column too: it is shown again as it stands.
+    for (QWidget* column : {leftContent_, leftSpare_}) {
+        if (!column) continue;
+        enableIdleOnly(column, !c.busy());
+        for (auto* panel : column->findChildren<CatalogImportScanPanel*>()) panel->refreshEnabled();
+    }
 }
 
 void CatalogImportView::renderRight() {

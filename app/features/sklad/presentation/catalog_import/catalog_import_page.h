@@ -94,6 +94,9 @@ private:
     QWidget* left_ = nullptr;
     QVBoxLayout* leftBox_ = nullptr;
     QWidget* leftContent_ = nullptr;
+    // The column shown before the current one, with what it showed.
+    QWidget* leftSpare_ = nullptr;
+    QString leftSpareKey_;
     QWidget* right_ = nullptr;
     QVBoxLayout* rightBox_ = nullptr;
     QWidget* rightContent_ = nullptr;

@@ -302,6 +302,16 @@ private slots:
         QCOMPARE(r.view()->shownLines(), needReview);
         QCOMPARE(r.view()->lineList()->verticalScrollBar()->value(), 0);
         QVERIFY(r.button(u"Добавить выбранные"_s)->text().contains(QString::number(r.c().draft()->selectedCount())));
+
+        // Back to the list once more: its column is shown again and the draft's hidden.
+        r.button(u"Незавершённые импорты каталога"_s)->click();
+        r.settle();
+        QVERIFY(!r.c().draft());
+        QVERIFY(!r.button(u"Незавершённые импорты каталога"_s));
+        int picks = 0;
+        for (AppButton* b : r.page->findChildren<AppButton*>())
+            if (b->isVisibleTo(r.page) && b->text() == u"Выбрать фото"_s) ++picks;
+        QCOMPARE(picks, 1);
     }
 
     // The copy's extension comes from the file's own name: a dot in a folder is no extension.

@@ -14,10 +14,13 @@
 #include "shared/models/json_io.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -482,6 +485,11 @@ QString invalidText(const CatalogImportLine& l) {
                                           u"Nomni, narxni, birlik va valyutani tekshiring.");
 }
 
+// Where drawText(rect, Qt::AlignLeft | Qt::AlignVCenter) puts one line of the font.
+void drawLine(QPainter& p, const QRect& r, const QStaticText& text, const QFontMetricsF& metrics) {
+    p.drawStaticText(QPointF(r.x(), r.y() + (r.height() - metrics.height()) / 2), text);
+}
+
 QFont boldOf(QFont f) {
     f.setBold(true);
     return f;
@@ -493,6 +501,110 @@ CatalogImportLineDelegate::CatalogImportLineDelegate(std::function<const Catalog
                                                      std::function<const CatalogImportOptions*()> options,
                                                      QObject* parent)
     : QStyledItemDelegate(parent), line_(std::move(line)), options_(std::move(options)) {}
+
+const CatalogImportLineDelegate::Fonts& CatalogImportLineDelegate::fontsFor(const QFont& base) const {
+    const QFont chip = chipFont();
+    if (!fonts_ || fonts_->base != base || fonts_->chip != chip) {
+        const QFont bold = boldOf(base);
+        fonts_ = Fonts{base,
+                       chip,
+                       bold,
+                       QFontMetrics(base),
+                       QFontMetrics(bold),
+                       QFontMetrics(chip),
+                       QFontMetricsF(base),
+                       QFontMetricsF(bold)};
+        fonts_->lineHeight = fonts_->line->height();
+        fonts_->boldHeight = fonts_->boldLine->height();
+        fonts_->chipHeight = fonts_->chipLine->height();
+        elided_.clear();
+        chipWidths_.clear();
+    }
+    return *fonts_;
+}
+
+const QStaticText& CatalogImportLineDelegate::elided(const QFontMetrics& metrics, const QFont& font, char fontKey,
+                                                     const QString& text, int width) const {
+    QString key = QString::number(width) + QChar(fontKey) + text;
+    auto it = elided_.find(key);
+    if (it != elided_.end()) return *it;
+    // A long edited draft makes new texts with every key: the oldest go all at once.
+    if (elided_.size() > 4096) elided_.clear();
+    QStaticText fitted(metrics.elidedText(text, Qt::ElideRight, width));
+    fitted.setTextFormat(Qt::PlainText);
+    fitted.prepare(QTransform(), font);
+    return *elided_.insert(std::move(key), fitted);
+}
+
+int CatalogImportLineDelegate::chipWidth(const QString& text) const {
+    const auto it = chipWidths_.constFind(text);
+    if (it != chipWidths_.constEnd()) return *it;
+    if (chipWidths_.size() > 4096) chipWidths_.clear();
+    const int w = tagWidth(*fonts_->chipLine, text);
+    chipWidths_.insert(text, w);
+    return w;
+}
+
+// A card is its outline painted once per height: the ends hold the rounded corners, and the
+// middle, the same all along, is filled row by row between them (or repeated from a piece on
+// a screen of fractional scale). Drawn whole, a wide card's antialiased outline and fill cost
+// more than the rest of the row.
+void CatalogImportLineDelegate::paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const {
+    constexpr int end = 12;     // the corner's radius, the outline and a pixel to spare
+    constexpr int middle = 32;  // the repeated piece
+    constexpr int shapeWidth = 2 * end + middle;
+    if (card.width() <= shapeWidth || card.height() <= 0) {
+        paintCardShape(p, card, palette);
+        return;
+    }
+    QString key = QString::number(card.height()) + u'/' + QString::number(ratio) + u'/' +
+                  QString::number(palette.color(QPalette::Mid).rgba()) + u'/' +
+                  QString::number(palette.color(QPalette::Base).rgba());
+    auto it = cards_.find(key);
+    if (it == cards_.end()) {
+        if (cards_.size() > 32) cards_.clear();
+        QPixmap shape(QSize(shapeWidth, card.height()) * ratio);
+        shape.setDevicePixelRatio(ratio);
+        shape.fill(Qt::transparent);
+        QPainter sp(&shape);
+        paintCardShape(sp, QRect(0, 0, shapeWidth, card.height()), palette);
+        sp.end();
+        CardShape made{shape, {}, {}};
+        if (ratio == 1) {
+            // Rows of one colour are filled, far cheaper than copying or repeating pixels.
+            const QImage pixels = shape.toImage();
+            for (int y = 0; y < pixels.height(); ++y) {
+                const QColor c = QColor::fromRgba(pixels.pixel(end, y));
+                if (!made.middleRows.isEmpty() && std::get<2>(made.middleRows.back()) == c)
+                    ++std::get<1>(made.middleRows.back());
+                else
+                    made.middleRows.push_back({y, 1, c});
+            }
+        } else {
+            made.piece = shape.copy(QRect(QPoint(end, 0) * ratio, QSize(middle, card.height()) * ratio));
+            made.piece.setDevicePixelRatio(ratio);
+        }
+        it = cards_.insert(std::move(key), made);
+    }
+    const CardShape& shape = *it;
+    const int h = card.height();
+    // Whole pixels, no scaling: a plain copy of the prepared pixels.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawPixmap(QRect(card.left(), card.top(), end, h), shape.ends, QRectF(0, 0, end * ratio, h * ratio));
+    const int middleWidth = card.width() - 2 * end;
+    if (shape.piece.isNull()) {
+        for (const auto& [y, rows, c] : shape.middleRows)
+            if (c.alpha() > 0) p.fillRect(QRect(card.left() + end, card.top() + y, middleWidth, rows), c);
+    } else {
+        p.drawTiledPixmap(QRect(card.left() + end, card.top(), middleWidth, h), shape.piece);
+    }
+    p.drawPixmap(QRect(card.right() + 1 - end, card.top(), end, h), shape.ends,
+                 QRectF((shapeWidth - end) * ratio, 0, end * ratio, h * ratio));
+    // What drawing the card leaves set, as the row's other parts expect it.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(palette.color(QPalette::Mid));
+    p.setBrush(palette.color(QPalette::Base));
+}
 
 void CatalogImportLineDelegate::setOpenLine(int line, int height) {
     openLine_ = line;
@@ -513,14 +625,13 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     if (lineIndex == openLine_ && openHeight_ > 0) return {width, openHeight_ + gap};
     const CatalogImportLine* l = line_(lineIndex);
     if (!l) return {width, gap};
-    const QFontMetrics fm(option.font);
-    const QFontMetrics bold(boldOf(option.font));
-    int h = cardPadY + std::max(bold.height(), 20);
-    if (!l->originalName().isEmpty()) h += cardLineGap + fm.height();
-    if (l->hasSuggestions() || l->hasWarnings() || !l->otherPrices().empty())
-        h += cardLineGap + QFontMetrics(chipFont()).height() + 4;
-    if (l->expanded) h += cardLineGap + fm.height();
-    if (!l->valid()) h += cardLineGap + fm.height();
+    const Fonts& fonts = fontsFor(option.font);
+    const int line = fonts.lineHeight;
+    int h = cardPadY + std::max(fonts.boldHeight, 20);
+    if (!l->originalName().isEmpty()) h += cardLineGap + line;
+    if (l->hasSuggestions() || l->hasWarnings() || l->hasOtherPrices()) h += cardLineGap + fonts.chipHeight + 4;
+    if (l->expanded) h += cardLineGap + line;
+    if (!l->valid()) h += cardLineGap + line;
     return {width, h + cardPadY + gap};
 }
 
@@ -532,31 +643,31 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QPalette& pal = option.palette;
     const QRect card = option.rect.adjusted(0, 0, -1, -gap - 1);
     p->save();
-    paintCardShape(*p, card, pal);
+    const QWidget* widget = option.widget;
+    paintCard(*p, card, pal, widget ? widget->devicePixelRatioF() : p->device()->devicePixelRatioF());
 
     QStyleOptionButton tick;
     tick.rect = tickRect(card);
     tick.state = (enabled_ ? QStyle::State_Enabled : QStyle::State_None) |
                  (l->selected() ? QStyle::State_On : QStyle::State_Off);
-    const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : nullptr;
     if (style) style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, p, widget);
 
     const QColor text = pal.color(enabled_ ? QPalette::Active : QPalette::Disabled, QPalette::Text);
     const QColor secondaryColor = pal.color(QPalette::PlaceholderText);
-    const QFontMetrics fm(option.font);
-    const QFont bold = boldOf(option.font);
-    const QFontMetrics boldMetrics(bold);
+    const Fonts& fonts = fontsFor(option.font);
+    const QFontMetrics& fm = *fonts.line;
+    const QFontMetrics& boldMetrics = *fonts.boldLine;
     const int left = tick.rect.right() + 10;
     const int right = expanderRect(card).left() - 6;
     const int width = std::max(0, right - left);
     int y = card.top() + cardPadY;
 
-    p->setFont(bold);
+    p->setFont(fonts.bold);
     p->setPen(text);
-    const int nameHeight = std::max(boldMetrics.height(), 20);
-    p->drawText(QRect(left, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                boldMetrics.elidedText(l->name, Qt::ElideRight, width));
+    const int nameHeight = std::max(fonts.boldHeight, 20);
+    drawLine(*p, QRect(left, y, width, nameHeight), elided(boldMetrics, fonts.bold, 'b', l->name, width),
+             *fonts.boldLineF);
     p->setFont(option.font);
     p->drawText(expanderRect(card), Qt::AlignCenter, l->expanded ? u"▴"_s : u"▾"_s);
     y += nameHeight;
@@ -564,36 +675,38 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     if (!l->originalName().isEmpty()) {
         y += cardLineGap;
         p->setPen(secondaryColor);
-        p->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(l->originalName(), Qt::ElideRight, width));
-        y += fm.height();
+        drawLine(*p, QRect(left, y, width, fonts.lineHeight), elided(fm, fonts.base, 'n', l->originalName(), width),
+                 *fonts.lineF);
+        y += fonts.lineHeight;
     }
     const QList<CardTag> tags = cardTags(*l, options, pal);
     if (!tags.isEmpty()) {
         y += cardLineGap;
-        const QFontMetrics chip(chipFont());
+        const int chipHeight = fonts.chipHeight + 4;
         int x = left;
         for (const CardTag& t : tags) {
-            const int w = tagWidth(chip, t.text);
+            const int w = chipWidth(t.text);
             if (x + w > right) break;
-            paintChip(*p, QRect(x, y, w, chip.height() + 4), t.text, ChipLook{.color = t.color, .fillAlpha = 0.14});
+            // The chip is as wide as its text: nothing to elide.
+            paintChip(*p, QRect(x, y, w, chipHeight), t.text,
+                      ChipLook{.color = t.color, .font = fonts.chip, .fillAlpha = 0.14, .elide = false});
             x += w + 6;
         }
         p->setFont(option.font);
-        y += chip.height() + 4;
+        y += chipHeight;
     }
     if (l->expanded) {
         y += cardLineGap;
         p->setPen(secondaryColor);
-        p->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(fieldsSummary(*l, options), Qt::ElideRight, width));
+        drawLine(*p, QRect(left, y, width, fm.height()), elided(fm, fonts.base, 'n', fieldsSummary(*l, options), width),
+                 *fonts.lineF);
         y += fm.height();
     }
     if (!l->valid()) {
         y += cardLineGap;
         p->setPen(AppColors::errorColor());
-        p->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(invalidText(*l), Qt::ElideRight, width));
+        drawLine(*p, QRect(left, y, width, fm.height()), elided(fm, fonts.base, 'n', invalidText(*l), width),
+                 *fonts.lineF);
     }
     p->restore();
 }

@@ -5,13 +5,20 @@
 #include "features/sklad/presentation/catalog_import/catalog_import_controller.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtGui/QColor>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QPixmap>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 class AppButton;
 class QCheckBox;
@@ -137,11 +144,46 @@ public:
     static QRect expanderRect(const QRect& row);
 
 private:
+    // The cards' fonts and their metrics, made again only when the list's font or the chips'
+    // font changes.
+    struct Fonts {
+        QFont base;
+        QFont chip;
+        QFont bold;
+        std::optional<QFontMetrics> line;
+        std::optional<QFontMetrics> boldLine;
+        std::optional<QFontMetrics> chipLine;
+        std::optional<QFontMetricsF> lineF;
+        std::optional<QFontMetricsF> boldLineF;
+        // Their heights, asked for by every row's size.
+        int lineHeight = 0;
+        int boldHeight = 0;
+        int chipHeight = 0;
+    };
+    const Fonts& fontsFor(const QFont& base) const;
+    // Texts fitted to a width, laid out, and tags measured once, kept while the fonts stay: a
+    // paint then only draws them.
+    const QStaticText& elided(const QFontMetrics& metrics, const QFont& font, char fontKey, const QString& text,
+                              int width) const;
+    int chipWidth(const QString& text) const;
+    void paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const;
+
     std::function<const CatalogImportLine*(int)> line_;
     std::function<const CatalogImportOptions*()> options_;
     bool enabled_ = true;
     int openLine_ = -1;
     int openHeight_ = 0;
+    mutable std::optional<Fonts> fonts_;
+    mutable QHash<QString, QStaticText> elided_;
+    mutable QHash<QString, int> chipWidths_;
+    // A card's outline at each height: its rounded ends, and its middle as runs of rows of one
+    // colour (first row, rows, colour), or a piece to repeat where pixels are not whole points.
+    struct CardShape {
+        QPixmap ends;
+        QPixmap piece;
+        QList<std::tuple<int, int, QColor>> middleRows;
+    };
+    mutable QHash<QString, CardShape> cards_;
 };
 
 // The cards' list: a press on a painted card reports its row and where it landed; one editor
