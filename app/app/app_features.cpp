@@ -9,6 +9,7 @@
 #include "features/cash_register/cash_register_feature.h"
 #include "features/client_profile/client_profile_feature.h"
 #include "features/clients/clients_feature.h"
+#include "features/community/community_feature.h"
 #include "features/debtors/debtors_feature.h"
 #include "features/employees/employees_feature.h"
 #include "features/engagement/engagement_feature.h"
@@ -56,7 +57,7 @@ QList<Feature> appFeatures() {
         shopChatFeature(),
         planned::aiImport(),
         aiSupportFeature(),
-        planned::community(),
+        communityFeature(),
         settingsSectionsFeature(),
         notificationsFeature(),
         cashRegisterFeature(),

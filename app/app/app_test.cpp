@@ -92,9 +92,9 @@ private slots:
         QCOMPARE(root.page()->objectName(), u"homeTabsPage"_s);
         QVERIFY(root.routerView()->shell());
         Router& router = tc_->container().read(routerProvider);
-        router.push(u"/community?from=home"_s);
-        QCOMPARE(root.page()->objectName(), u"placeholder:CommunityPage"_s);
-        QCOMPARE(placeholderOf(root)->location(), u"/community?from=home"_s);
+        router.push(u"/ugc?from=home"_s);
+        QCOMPARE(root.page()->objectName(), u"placeholder:RewardsPage"_s);
+        QCOMPARE(placeholderOf(root)->location(), u"/ugc?from=home"_s);
         routertest::session(*tc_).signOut();
         QCOMPARE(router.location(), u"/sign-in"_s);
         QVERIFY(root.page());
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(finish(settings().setLocale(russian ? u"uz"_s : u"ru"_s), tc_->clock()));
         BexloraApp root(*tc_);
         // "/home" is a page of its own now: a placeholder goes below the top instead.
-        tc_->container().read(routerProvider).push(u"/community"_s);
+        tc_->container().read(routerProvider).push(u"/ai-support/imports/7"_s);
         PlaceholderPage* page = placeholderOf(root);
         QVERIFY(page);
         QVERIFY(!page->state()->message().startsWith(note));

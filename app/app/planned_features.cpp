@@ -33,12 +33,6 @@ Feature navigationItem(QString name, RouteDef item, QList<RouteDef> children = {
 
 QList<RouteDef> aiImportRoutes() { return {page(u"/ai-support/imports/:draftId"_s, u"AiImportReviewPage"_s)}; }
 
-QList<RouteDef> communityRoutes() {
-    return {page(u"/community"_s, u"CommunityPage"_s), page(u"/community/profile"_s, u"CommunityProfilePage"_s),
-            page(u"/community/blocked"_s, u"CommunityBlockedPage"_s),
-            page(u"/community/members/:userId"_s, u"CommunityMemberPage"_s)};
-}
-
 QList<RouteDef> transactionsFeedRoutes() { return {page(u"/transactions-feed"_s, u"TransactionsFeedPage"_s)}; }
 
 QList<RouteDef> faqRoutes() { return {page(u"/faq"_s, u"FaqPage"_s)}; }
@@ -64,7 +58,6 @@ QList<RouteDef> engagementRoutes() {
 
 namespace planned {
 Feature aiImport() { return shellPages(u"ai_import"_s, aiImportRoutes()); }
-Feature community() { return shellPages(u"community"_s, communityRoutes()); }
 Feature transactionsFeed() { return shellPages(u"transactions_feed"_s, transactionsFeedRoutes()); }
 Feature faq() { return shellPages(u"faq"_s, faqRoutes()); }
 Feature engagement() { return shellPages(u"engagement"_s, engagementRoutes()); }

@@ -7,7 +7,6 @@
 namespace planned {
 // Inside the shell.
 Feature aiImport();
-Feature community();
 Feature transactionsFeed();
 Feature faq();
 Feature engagement();
