@@ -79,6 +79,7 @@ CommunityDirectory::CommunityDirectory(ProviderContainer& container, QWidget* pa
     filtersScroll->setFixedWidth(300);
     filtersScroll->setWidgetResizable(true);
     filtersScroll->setFrameShape(QFrame::NoFrame);
+    filtersScroll->setProperty("role", u"clearScroll"_s);
     filtersScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* filters = new QWidget;
     auto* column = new QVBoxLayout(filters);

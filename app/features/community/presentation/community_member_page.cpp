@@ -160,6 +160,7 @@ CommunityMemberPage::CommunityMemberPage(ProviderContainer& container, qint64 us
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setProperty("role", u"clearScroll"_s);
     profile_ = new QWidget;
     auto* profileColumn = new QVBoxLayout(profile_);
     profileColumn->setContentsMargins(4, 4, 4, 4);

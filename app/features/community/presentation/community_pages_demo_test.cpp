@@ -210,6 +210,7 @@ private slots:
         ProviderContainer& c = r.rig.container();
         auto* page = r.show(new CommunityPage(c, 1));
         CommunityDirectory* dir = page->directory();
+        dir->sortBox()->setCurrentIndex(1);
         emit dir->sortBox()->activated(1);
         r.settle();
         QTest::mouseClick(dir->radiusSwitch(), Qt::LeftButton);

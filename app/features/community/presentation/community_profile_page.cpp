@@ -97,13 +97,18 @@ CommunityProfilePage::CommunityProfilePage(ProviderContainer& container, std::op
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setProperty("role", u"clearScroll"_s);
+    // The card keeps to the top left and grows up to its width.
     auto* holder = new QWidget;
-    auto* holderRow = new QHBoxLayout(holder);
-    holderRow->setContentsMargins(0, 0, 0, 0);
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    auto* holderRow = new QHBoxLayout;
     auto* card = new CardFrame(holder);
     card->setMaximumWidth(640);
-    holderRow->addWidget(card, 1, Qt::AlignTop | Qt::AlignLeft);
+    holderRow->addWidget(card, 1);
     holderRow->addStretch(0);
+    holderColumn->addLayout(holderRow);
+    holderColumn->addStretch(1);
     QVBoxLayout* form = card->body();
     note_ = wrappedTextLabel(u"secondary"_s, card);
     form->addWidget(note_);
