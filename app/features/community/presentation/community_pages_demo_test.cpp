@@ -216,6 +216,10 @@ private slots:
         QTest::mouseClick(dir->radiusSwitch(), Qt::LeftButton);
         r.settle();
         QVERIFY(!r.shot(u"community_directory_"_s + tag).isEmpty());
+        QTest::mouseClick(page->tabs(), Qt::LeftButton, {}, page->tabs()->tabRect(0).center());
+        r.settle();
+        QVERIFY(page->chat() && page->chat()->isVisible());
+        QVERIFY(!r.shot(u"community_page_chat_"_s + tag).isEmpty());
 
         r.clear();
         auto* profile = r.show(new CommunityProfilePage(c, std::nullopt));
