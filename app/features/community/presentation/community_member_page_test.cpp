@@ -59,6 +59,18 @@ private slots:
         QCOMPARE(communityInitial(name.isNull() ? std::nullopt : std::optional(name)), initial);
     }
 
+    // A picture address shows the picture in place of the letter.
+    void anAvatarWithAnAddressShowsThePicture() {
+        PagesRig r;
+        const QString url = r.rig.service.devUrls().dev + u"/storage/avatar.png"_s;
+        CommunityAvatar pictured(r.rig.container(), url, u"ali"_s, 18);
+        QVERIFY(pictured.showsPicture());
+        CommunityAvatar lettered(r.rig.container(), QString(), u"ali"_s, 18);
+        QVERIFY(!lettered.showsPicture());
+        QCOMPARE(lettered.initial(), u"A"_s);
+        r.settle();
+    }
+
     void ownPageHasNoBlockButton() {
         PagesRig r;
         r.rig.service.reply("GET", memberRoute,
