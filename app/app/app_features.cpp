@@ -1,6 +1,5 @@
 #include "app/app_features.h"
 
-#include "app/planned_features.h"
 #include "core/shop/ledger_reloads.h"
 #include "features/ai_import/ai_import_feature.h"
 #include "features/ai_support/ai_support_feature.h"
@@ -10,6 +9,7 @@
 #include "features/cash_register/cash_register_feature.h"
 #include "features/client_profile/client_profile_feature.h"
 #include "features/clients/clients_feature.h"
+#include "features/community/community_feature.h"
 #include "features/debtors/debtors_feature.h"
 #include "features/employees/employees_feature.h"
 #include "features/engagement/engagement_feature.h"
@@ -58,7 +58,7 @@ QList<Feature> appFeatures() {
         shopChatFeature(),
         aiImportFeature(),
         aiSupportFeature(),
-        planned::community(),
+        communityFeature(),
         settingsSectionsFeature(),
         notificationsFeature(),
         cashRegisterFeature(),

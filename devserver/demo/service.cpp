@@ -10,6 +10,7 @@
 #include "devserver/demo/client_import.h"
 #include "devserver/demo/client_profile.h"
 #include "devserver/demo/community.h"
+#include "devserver/demo/community_directory.h"
 #include "devserver/demo/confirmations.h"
 #include "devserver/demo/debtor_folders.h"
 #include "devserver/demo/debtors.h"
@@ -110,6 +111,7 @@ void DemoService::install(FakeServer& server) {
     installDemoAiSupport(kit);
     installDemoAiImport(kit);
     installDemoCommunity(kit);
+    installDemoCommunityDirectory(kit);
     installDemoFaq(kit);
     installDemoBanners(kit);
 }

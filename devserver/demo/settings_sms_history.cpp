@@ -1,6 +1,7 @@
 // The demo's SMS history of the signed-in account: 45 SMS sent over three pages, with statuses
 // in several letter cases and one the program does not know, the SMS packages obtained (each
 // source, one free) by period, and the number of SMS used per period.
+#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/settings.h"
 #include "devserver/demo/world.h"

@@ -73,6 +73,8 @@ Json shopInfo(const DemoShop& shop) {
                   {"name", u8(shop.name)},
                   {"address", u8(shop.address)},
                   {"phone_number", u8(shop.phone)},
+                  {"latitude", shop.latitude ? Json(*shop.latitude) : Json()},
+                  {"longitude", shop.longitude ? Json(*shop.longitude) : Json()},
                   {"image", nullptr},
                   {"currency_id", shop.mainCurrency},
                   {"currency", main ? Json{{"id", main->id}, {"code", main->code}} : Json()},

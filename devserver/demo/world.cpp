@@ -1193,6 +1193,8 @@ DemoWorld::DemoWorld() {
     owned.units = seededSystemUnits();
     owned.units.push_back({demoSackUnitId, u"qop"_s, QString(), false});
     owned.units.push_back({demoBlockUnitId, u"Blok"_s, u"blk"_s, false});
+    owned.latitude = 41.2856;
+    owned.longitude = 69.2034;
     DemoShop served;
     served.id = demoServedShopId;
     served.name = u"Ulgurji Savdo"_s;

@@ -121,6 +121,9 @@ struct DemoShop {
     // The user who created the shop through the service; 0: a seeded shop, which the seeded
     // accounts share.
     qint64 createdBy = 0;
+    // Where the shop is (the community's distances); none until the owner sets it.
+    std::optional<double> latitude;
+    std::optional<double> longitude;
 };
 
 // ---- The shops' ledgers: clients, their debts and repayments, folders and what hangs on them.

@@ -1,5 +1,5 @@
 #pragma once
-// The community: "/community" shows the shared room for now.
+// The community: the page with the room and the businesses, the own profile, members and blocks.
 #include "router/feature.h"
 
 Feature communityFeature();
