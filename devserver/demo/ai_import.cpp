@@ -324,23 +324,28 @@ DemoAiDraft* DemoAiImports::draft(const Request& r, qint64 user, const QString& 
     return d.get();
 }
 
-bool DemoAiImports::offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes) {
+qsizetype DemoAiImports::offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes) {
     const DemoSheetRead read = readDemoSheet(fileName, bytes);
-    if (!read.sheet) return false;
+    if (!read.sheet) return 0;
     Json rows = aiDemoRowsOfSheet(r, *read.sheet);
-    if (rows.empty()) return false;
+    const qsizetype count = qsizetype(rows.size());
+    if (count == 0) return 0;
     DemoAiDraft& d = *draft(r, user, QString::fromLatin1(demoAiImportDraftId));
-    // The switches stay as they were set.
+    // The switches stay as they were set; the version goes on, so no older save lands on it.
+    const int version = d.json.value("version", 0);
     d.json = aiDemoClientsDraft(r, fileName.toStdString(), std::move(rows));
+    d.json["version"] = version + 1;
     d.confirmAt = 0;
     aiDemoRecount(d.json);
-    return true;
+    return count;
 }
 
 void DemoAiImports::offerPhoto(const Request& r, qint64 user) {
-    drafts_[{user, QString::fromLatin1(demoAiImportPhotoDraftId)}] =
-        std::make_unique<DemoAiDraft>(DemoAiDraft{aiDemoPhotoDraft(r)});
-    aiDemoRecount(drafts_[{user, QString::fromLatin1(demoAiImportPhotoDraftId)}]->json);
+    DemoAiDraft& d = *draft(r, user, QString::fromLatin1(demoAiImportPhotoDraftId));
+    const int version = d.json.value("version", 0);
+    d = DemoAiDraft{aiDemoPhotoDraft(r)};
+    d.json["version"] = version + 1;
+    aiDemoRecount(d.json);
 }
 
 void installDemoAiImport(DemoKit& kit) {

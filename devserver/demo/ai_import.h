@@ -38,8 +38,8 @@ public:
     // Null when the AI import was not installed on the server.
     static DemoAiImports* of(FakeServer& server);
 
-    // A spreadsheet read into the user's clients draft; false when it cannot be read.
-    bool offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes);
+    // A spreadsheet read into the user's clients draft: its rows, 0 when it cannot be read.
+    qsizetype offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes);
     // A photo as the user's products draft, waiting to be read.
     void offerPhoto(const Request& r, qint64 user);
 

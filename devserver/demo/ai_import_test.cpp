@@ -132,6 +132,7 @@ private slots:
         const DemoAnswer answer = r.askWithFile(u"qarzdorlar.csv"_s, csv);
         QCOMPARE(answer.status, 200);
         QCOMPARE(RigOf::draftOfAnswer(answer), QString::fromLatin1(devserver::demoAiImportDraftId));
+        QVERIFY(aiDemoText(answer.body["data"]["answer"]).contains(u"**4**"_s));
 
         const Json d = r.get(draftPath).body["data"];
         QCOMPARE(aiDemoText(d["file_name"]), u"qarzdorlar.csv"_s);
@@ -179,6 +180,7 @@ private slots:
         const DemoAnswer answer = r.askWithFile(u"broken.xlsx"_s, "not a workbook");
         QCOMPARE(answer.status, 200);
         QCOMPARE(RigOf::draftOfAnswer(answer), QString());
+        QVERIFY(answer.body["data"]["charges"].empty());
         // The draft waiting before is left as it was.
         QCOMPARE(aiDemoText(r.get(draftPath).body["data"]["file_name"]), u"mijozlar.xlsx"_s);
     }

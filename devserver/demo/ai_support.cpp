@@ -251,12 +251,20 @@ void installDemoAiSupport(DemoKit& kit) {
                 aiSupportPhotoAnswer(ru, a);
             } else if (isSheet) {
                 // A spreadsheet is read into the clients draft, whatever the question.
-                const bool read = imports && imports->offerSheet(r, user, sheet, book->fileBytes.value(fileId));
-                if (read || !imports)
-                    answerFor(u"import"_s, ru, a);
-                else
+                const qsizetype rows = imports ? imports->offerSheet(r, user, sheet, book->fileBytes.value(fileId)) : 0;
+                answerFor(u"import"_s, ru, a);
+                if (rows > 0) {
+                    const std::string n = std::to_string(rows);
+                    a.content =
+                        ru ? "Строк в таблице: **" + n + "**.\n* проверьте выделенные ячейки\n* подтвердите импорт"
+                           : "Jadvaldagi qatorlar: **" + n +
+                                 "**.\n* ajratilgan kataklarni tekshiring\n* importni tasdiqlang";
+                } else if (imports) {
+                    a.actions = Json::array();
+                    a.charges = Json::array();
                     a.content = ru ? "Не удалось прочитать таблицу. Пришлите файл Excel или CSV с заголовками."
                                    : "Jadvalni o'qib bo'lmadi. Sarlavhali Excel yoki CSV fayl yuboring.";
+                }
             } else {
                 answerFor(q, ru, a);
             }
