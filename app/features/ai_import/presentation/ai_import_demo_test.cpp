@@ -44,6 +44,9 @@ AiRowEditDialog* aiDemoOpenRow(PageRig& rig, AiImportReviewPage* page, int row) 
     return dialog ? qobject_cast<AiRowEditDialog*>(dialog->content()) : nullptr;
 }
 
+// The service answers in the stored language, as the page speaks.
+void aiDemoSpeakRussian(PageRig& rig) { rig.run(rig.store().setLang(u"ru"_s)); }
+
 // The review the chat's answer offers.
 QString aiDemoOfferedDraft(PageRig& rig) {
     QString draftId;
@@ -89,6 +92,7 @@ class AiImportDemoTest : public QObject {
 private slots:
     void reviewAndImportTheClients() {
         PageRig rig(true);
+        aiDemoSpeakRussian(rig);
         rig.selectShop(1);
         // A spreadsheet sent in the chat: the answer offers its review.
         Subscription chat = rig.container().listen(ai_support::aiSupportProvider, [](const auto&) {});
@@ -168,6 +172,7 @@ private slots:
 
     void readAPhotoOfProducts() {
         PageRig rig(true);
+        aiDemoSpeakRussian(rig);
         rig.selectShop(1);
         Subscription chat = rig.container().listen(ai_support::aiSupportProvider, [](const auto&) {});
         rig.settle();
