@@ -2,10 +2,16 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/world.h"
 #include "devserver/fake_server.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "shared/models/json_io.h"
 
@@ -13,16 +19,46 @@ using namespace Qt::StringLiterals;
 
 namespace devserver {
 
-namespace {
-
-struct DemoDraft {
+struct DemoAiDraft {
     Json json;
     qint64 confirmAt = 0;  // server time the running confirmation ends
+    qint64 extractAt = 0;  // the same for the running extraction
+    std::string extractRequest;
     bool conflictNext = false;
     bool priceChangeNext = false;
 };
 
-Json freshDraft(const Request& r) {
+namespace {
+
+Json aiDemoQuote() {
+    return Json{{"feature", "ai_import"},
+                {"source", "wallet"},
+                {"units", 1},
+                {"amount", demoAiImportPrice},
+                {"currency", "UZS"}};
+}
+
+Json aiDemoClientColumns(const Request& r) {
+    return Json{{{"key", "name"}, {"label", demoText(r, "Имя", "Ism")}},
+                {{"key", "phone"}, {"label", demoText(r, "Телефон", "Telefon")}},
+                {{"key", "debt_amount"}, {"label", demoText(r, "Долг", "Qarz")}}};
+}
+
+Json aiDemoClientsDraft(const Request& r, std::string fileName, Json rows) {
+    return Json{{"id", demoAiImportDraftId},
+                {"status", "ready"},
+                {"target", "clients"},
+                {"kind", "spreadsheet"},
+                {"file_name", std::move(fileName)},
+                {"version", 1},
+                {"options", {{"include_debts", false}}},
+                {"quote", aiDemoQuote()},
+                {"columns", aiDemoClientColumns(r)},
+                {"rows", std::move(rows)}};
+}
+
+// The draft a user meets before sending anything.
+Json aiDemoFreshClients(const Request& r) {
     Json rows = Json::array();
     rows.push_back(Json{{"index", 0},
                         {"source_row", 2},
@@ -44,90 +80,293 @@ Json freshDraft(const Request& r) {
                         {"status", "error"},
                         {"fields", {{"name", ""}, {"phone", "12"}, {"debt_amount", nullptr}}},
                         {"errors", {{"name", {demoText(r, "Имя не указано", "Ism ko'rsatilmagan")}}}}});
-    return Json{{"id", demoAiImportDraftId},
-                {"status", "ready"},
-                {"target", "clients"},
-                {"kind", "spreadsheet"},
-                {"file_name", "mijozlar.xlsx"},
-                {"version", 1},
-                {"options", {{"include_debts", false}}},
-                {"quote",
-                 {{"feature", "ai_import"},
-                  {"source", "wallet"},
-                  {"units", 1},
-                  {"amount", demoAiImportPrice},
-                  {"currency", "UZS"}}},
-                {"columns",
-                 {{{"key", "name"}, {"label", demoText(r, "Имя", "Ism")}},
-                  {{"key", "phone"}, {"label", demoText(r, "Телефон", "Telefon")}},
-                  {{"key", "debt_amount"}, {"label", demoText(r, "Долг", "Qarz")}}}},
-                {"rows", std::move(rows)}};
+    return aiDemoClientsDraft(r, "mijozlar.xlsx", std::move(rows));
 }
 
-Reply draftReply(const Json& draft) { return Reply::json(200, Json{{"data", draft}}); }
+// A photo's products, before they are read.
+Json aiDemoPhotoDraft(const Request& r) {
+    return Json{{"id", demoAiImportPhotoDraftId},
+                {"status", "needs_extraction"},
+                {"target", "products"},
+                {"kind", "photo"},
+                {"file_name", "photo.jpg"},
+                {"version", 1},
+                {"options", {{"stock_mode", "catalog"}}},
+                {"available_stock_modes", {"catalog", "opening_stock", "kirim"}},
+                {"quote", aiDemoQuote()},
+                {"columns",
+                 {{{"key", "name"}, {"label", demoText(r, "Название", "Nomi")}},
+                  {{"key", "sale_price"}, {"label", demoText(r, "Цена продажи", "Sotish narxi")}},
+                  {{"key", "quantity"}, {"label", demoText(r, "Количество", "Miqdori")}}}},
+                {"rows", Json::array()}};
+}
 
-void recount(Json& draft) {
+// What the photo turns out to hold once read.
+Json aiDemoPhotoRows(const Request& r) {
+    Json rows = Json::array();
+    const auto product = [&rows](const char* name, Json price, Json quantity) -> Json& {
+        const int i = int(rows.size());
+        rows.push_back(
+            Json{{"index", i},
+                 {"source_row", i + 1},
+                 {"status", "create"},
+                 {"fields", {{"name", name}, {"sale_price", std::move(price)}, {"quantity", std::move(quantity)}}}});
+        return rows.back();
+    };
+    product("Ko'k choy 100 g", 25000, 12);
+    Json& sugar = product("Shakar 1 kg", 14000, 30);
+    sugar["low_confidence"] = Json{"sale_price"};
+    sugar["notes"] = Json{demoText(r, "Цена читается плохо", "Narx aniq o'qilmadi")};
+    product("Un 2 kg", 21000, 8);
+    Json& blank = product("", 5000, 1);
+    blank["status"] = "error";
+    blank["errors"] = Json{{"name", {demoText(r, "Название не указано", "Nomi ko'rsatilmagan")}}};
+    return rows;
+}
+
+// Header words that tell the sheet's columns apart, in lower case.
+int aiDemoColumnOf(const QStringList& headers, std::initializer_list<const char16_t*> words, int fallback) {
+    for (int i = 0; i < headers.size(); ++i) {
+        const QString h = headers[i].trimmed().toLower();
+        for (const char16_t* w : words)
+            if (h.contains(QStringView(w))) return i;
+    }
+    return fallback;
+}
+
+// A debt as a spreadsheet writes it: blanks and a decimal comma allowed; empty is none owed.
+std::optional<double> aiDemoDebtOf(const QString& text) {
+    QString t = text;
+    t.remove(u' ').remove(QChar(0xA0));
+    t.replace(u',', u'.');
+    if (t.isEmpty()) return 0.0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && v >= 0 ? std::optional<double>(v) : std::nullopt;
+}
+
+// The sheet's rows under its header as draft rows: what cannot be read well is marked so.
+Json aiDemoRowsOfSheet(const Request& r, const DemoSheet& sheet) {
+    const QStringList headers = sheet.rows.value(0);
+    const int nameAt = aiDemoColumnOf(headers, {u"name", u"ism", u"имя", u"mijoz", u"fio", u"фио", u"клиент"}, 0);
+    const int phoneAt = aiDemoColumnOf(headers, {u"phone", u"tel", u"телефон", u"raqam", u"номер"}, 1);
+    const int debtAt = aiDemoColumnOf(headers, {u"debt", u"qarz", u"долг", u"summa", u"сумма"}, 2);
+    Json rows = Json::array();
+    for (qsizetype i = 1; i < sheet.rows.size(); ++i) {
+        const QStringList& cells = sheet.rows[i];
+        const QString name = cells.value(nameAt).trimmed();
+        const QString phoneText = cells.value(phoneAt).trimmed();
+        const QString debtText = cells.value(debtAt).trimmed();
+        if (name.isEmpty() && phoneText.isEmpty() && debtText.isEmpty()) continue;
+        const QString phone = demoPhone(phoneText);
+        const std::optional<double> debt = aiDemoDebtOf(debtText);
+        Json row{{"index", rows.size()},
+                 {"source_row", i + 1},
+                 {"status", "create"},
+                 {"fields",
+                  {{"name", name.toStdString()},
+                   {"phone", (phone.isEmpty() ? phoneText : phone).toStdString()},
+                   {"debt_amount", debt ? Json(*debt) : Json(debtText.toStdString())}}}};
+        Json unsure = Json::array();
+        Json notes = Json::array();
+        if (phone.isEmpty() && !phoneText.isEmpty()) {
+            unsure.push_back("phone");
+            notes.push_back(demoText(r, "Телефон читается плохо", "Telefon aniq o'qilmadi"));
+        }
+        if (!debt) {
+            unsure.push_back("debt_amount");
+            notes.push_back(demoText(r, "Сумма долга читается плохо", "Qarz summasi aniq o'qilmadi"));
+        }
+        if (!unsure.empty()) row["low_confidence"] = unsure;
+        if (!notes.empty()) row["notes"] = notes;
+        if (name.isEmpty()) {
+            row["status"] = "error";
+            row["errors"] = Json{{"name", {demoText(r, "Имя не указано", "Ism ko'rsatilmagan")}}};
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Reply aiDemoDraftReply(const Json& draft) { return Reply::json(200, Json{{"data", draft}}); }
+
+void aiDemoRecount(Json& draft) {
     Json summary{{"create", 0}, {"update", 0}, {"skip", 0}, {"error", 0}};
     for (const Json& row : draft["rows"]) {
-        const std::string s = row.value("status", "error");
-        summary[summary.contains(s) ? s : "error"] = summary[summary.contains(s) ? s : "error"].get<int>() + 1;
+        std::string s = row.value("status", "error");
+        if (!summary.contains(s)) s = "error";
+        summary[s] = summary[s].get<int>() + 1;
     }
     draft["summary"] = summary;
 }
 
-// The import itself, once its 3 s are over: the rows to create become clients of the owned shop.
-void finishIfDue(DemoWorld& world, DemoDraft& d, qint64 now) {
-    if (d.json["status"] != "confirming" || now < d.confirmAt) return;
+// A debt column as the program saves it: a number, or a decimal text; none when neither.
+std::optional<DemoCents> aiDemoCentsOf(const Json& value) {
+    if (value.is_null()) return DemoCents(0);
+    if (value.is_number())
+        return value.get<double>() < 0 ? std::nullopt : std::optional(DemoCents(value.get<double>() * 100 + 0.5));
+    if (!value.is_string()) return std::nullopt;
+    const std::optional<double> v = aiDemoDebtOf(QString::fromStdString(value.get<std::string>()));
+    return v ? std::optional(DemoCents(*v * 100 + 0.5)) : std::nullopt;
+}
+
+// The clients of the rows to create, with their debts when the user asked for them.
+void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qint64 nowSecs, Json& result) {
+    const bool withDebts = d.json["options"].value("include_debts", false) == true;
+    const DemoShop* shop = world.shop(demoOwnedShopId);
+    int created = 0, skipped = 0, failed = 0;
+    Json rowErrors = Json::array();
+    const auto refuse = [&](const Json& row, const char* ru, const char* uz) {
+        ++failed;
+        rowErrors.push_back(Json{{"row", row.value("source_row", 0)}, {"message", demoText(r, ru, uz)}});
+    };
+    for (const Json& row : d.json["rows"]) {
+        const std::string s = row.value("status", "error");
+        const Json& f = row["fields"];
+        if (s == "skip") {
+            ++skipped;
+            continue;
+        }
+        const QString name = QString::fromStdString(f.value("name", "")).trimmed();
+        const QString phone = demoPhone(QString::fromStdString(f.value("phone", "")));
+        const std::optional<DemoCents> debt = aiDemoCentsOf(f.value("debt_amount", Json()));
+        if (s != "create" || name.isEmpty()) {
+            refuse(row, "Имя не указано", "Ism ko'rsatilmagan");
+            continue;
+        }
+        if (phone.isEmpty()) {
+            refuse(row, "Неверный номер телефона", "Telefon raqam noto'g'ri");
+            continue;
+        }
+        if (withDebts && !debt) {
+            refuse(row, "Неверная сумма долга", "Qarz summasi noto'g'ri");
+            continue;
+        }
+        DemoClient c;
+        c.shopId = demoOwnedShopId;
+        c.name = name;
+        c.phone = phone;
+        c.createdAt = c.updatedAt = nowSecs;
+        const qint64 clientId = world.ledger.addClient(c).id;
+        if (withDebts && *debt > 0) {
+            DemoEntry e;
+            e.shopId = demoOwnedShopId;
+            e.clientId = clientId;
+            e.currencyId = shop ? shop->mainCurrency : 1;
+            e.amount = *debt;
+            e.at = nowSecs;
+            e.note = QString::fromStdString(demoText(r, "Импорт", "Import"));
+            world.ledger.addEntry(e);
+        }
+        ++created;
+    }
+    result =
+        Json{{"created", created}, {"updated", 0}, {"skipped", skipped}, {"failed", failed}, {"row_errors", rowErrors}};
+}
+
+// Products are counted only: the demo's warehouse is generated, not stored.
+void aiDemoImportProducts(const Request& r, const DemoAiDraft& d, Json& result) {
     int created = 0, skipped = 0, failed = 0;
     Json rowErrors = Json::array();
     for (const Json& row : d.json["rows"]) {
         const std::string s = row.value("status", "error");
         if (s == "skip")
             ++skipped;
-        else if (s != "create") {
-            ++failed;
-            rowErrors.push_back(Json{{"row", row.value("source_row", 0)}, {"message", "Имя не указано"}});
-        } else {
-            DemoClient c;
-            c.shopId = demoOwnedShopId;
-            c.name = QString::fromStdString(row["fields"].value("name", ""));
-            c.phone = QString::fromStdString(row["fields"].value("phone", ""));
-            c.createdAt = c.updatedAt = now / 1000;
-            world.ledger.addClient(c);
+        else if (s == "create" && !row["fields"].value("name", "").empty())
             ++created;
+        else {
+            ++failed;
+            rowErrors.push_back(Json{{"row", row.value("source_row", 0)},
+                                     {"message", demoText(r, "Название не указано", "Nomi ko'rsatilmagan")}});
         }
     }
-    d.json["status"] = "done";
-    d.json["result"] =
+    result =
         Json{{"created", created}, {"updated", 0}, {"skipped", skipped}, {"failed", failed}, {"row_errors", rowErrors}};
+}
+
+// The work the draft waits for, once its time is over: a photo read, or the import itself.
+void aiDemoFinishIfDue(DemoWorld& world, const Request& r, DemoAiDraft& d, qint64 now) {
+    if (d.json["status"] == "extracting" && now >= d.extractAt) {
+        d.json["rows"] = aiDemoPhotoRows(r);
+        d.json["status"] = "ready";
+        d.json["version"] = d.json["version"].get<int>() + 1;
+        aiDemoRecount(d.json);
+        return;
+    }
+    if (d.json["status"] != "confirming" || now < d.confirmAt) return;
+    Json result;
+    if (d.json["target"] == "clients")
+        aiDemoImportClients(world, r, d, now / 1000, result);
+    else
+        aiDemoImportProducts(r, d, result);
+    d.json["status"] = "done";
+    d.json["result"] = std::move(result);
 }
 
 }  // namespace
 
+DemoAiImports::DemoAiImports(FakeServer& server) : QObject(&server) { setObjectName(u"demoAiImports"_s); }
+
+DemoAiImports::~DemoAiImports() = default;
+
+DemoAiImports* DemoAiImports::of(FakeServer& server) {
+    return server.findChild<DemoAiImports*>(u"demoAiImports"_s, Qt::FindDirectChildrenOnly);
+}
+
+DemoAiDraft* DemoAiImports::draft(const Request& r, qint64 user, const QString& id) {
+    const bool sheet = id == QLatin1String(demoAiImportDraftId);
+    if (!sheet && id != QLatin1String(demoAiImportPhotoDraftId)) return nullptr;
+    std::unique_ptr<DemoAiDraft>& d = drafts_[{user, id}];
+    if (!d) {
+        d = std::make_unique<DemoAiDraft>(DemoAiDraft{sheet ? aiDemoFreshClients(r) : aiDemoPhotoDraft(r)});
+        aiDemoRecount(d->json);
+    }
+    return d.get();
+}
+
+qsizetype DemoAiImports::offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes) {
+    const DemoSheetRead read = readDemoSheet(fileName, bytes);
+    if (!read.sheet) return 0;
+    Json rows = aiDemoRowsOfSheet(r, *read.sheet);
+    const qsizetype count = qsizetype(rows.size());
+    if (count == 0) return 0;
+    DemoAiDraft& d = *draft(r, user, QString::fromLatin1(demoAiImportDraftId));
+    // The switches stay as they were set; the version goes on, so no older save lands on it.
+    const int version = d.json.value("version", 0);
+    d.json = aiDemoClientsDraft(r, fileName.toStdString(), std::move(rows));
+    d.json["version"] = version + 1;
+    d.confirmAt = 0;
+    aiDemoRecount(d.json);
+    return count;
+}
+
+void DemoAiImports::offerPhoto(const Request& r, qint64 user) {
+    DemoAiDraft& d = *draft(r, user, QString::fromLatin1(demoAiImportPhotoDraftId));
+    const int version = d.json.value("version", 0);
+    d = DemoAiDraft{aiDemoPhotoDraft(r)};
+    d.json["version"] = version + 1;
+    aiDemoRecount(d.json);
+}
+
 void installDemoAiImport(DemoKit& kit) {
-    auto drafts = std::make_shared<std::map<qint64, DemoDraft>>();
+    // The handle lives as long as the server; the handlers reach it through a guarded pointer.
+    QPointer<DemoAiImports> book = new DemoAiImports(kit.server());
     Clock* clock = &kit.server().clock();
-    auto draftOf = [drafts](const Request& r, qint64 user) -> DemoDraft* {
-        if (r.params.value(u"id"_s) != QLatin1String(demoAiImportDraftId)) return nullptr;
-        auto it = drafts->find(user);
-        if (it == drafts->end()) {
-            it = drafts->emplace(user, DemoDraft{freshDraft(r)}).first;
-            recount(it->second.json);
-        }
-        return &it->second;
+    auto draftOf = [book](const Request& r, qint64 user) -> DemoAiDraft* {
+        return book ? book->draft(r, user, r.params.value(u"id"_s)) : nullptr;
     };
     const auto missing = [] { return Reply::json(404, Json{{"message", "draft.not_found"}}); };
 
     kit.signedIn("GET", u"api/mobile/ai-support/drafts/{id}"_s,
                  [draftOf, clock, missing](DemoWorld& w, const Request& r, qint64 user) {
-                     DemoDraft* d = draftOf(r, user);
+                     DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
-                     finishIfDue(w, *d, clock->nowMs());
-                     return draftReply(d->json);
+                     aiDemoFinishIfDue(w, r, *d, clock->nowMs());
+                     return aiDemoDraftReply(d->json);
                  });
     kit.signedIn("PATCH", u"api/mobile/ai-support/drafts/{id}"_s,
                  [draftOf, missing](DemoWorld&, const Request& r, qint64 user) {
-                     DemoDraft* d = draftOf(r, user);
+                     DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
                      const Json body = r.json();
                      if (d->json["status"] != "ready") return Reply::json(409, Json{{"error", "draft.not_editable"}});
@@ -138,13 +377,20 @@ void installDemoAiImport(DemoKit& kit) {
                      for (const Json& edit : body.value("rows", Json::array())) {
                          for (Json& row : d->json["rows"]) {
                              if (row["index"] != edit.value("index", Json())) continue;
-                             if (edit.contains("fields"))
-                                 for (const auto& [k, v] : edit["fields"].items()) row["fields"][k] = v;
+                             if (edit.contains("fields") && edit["fields"].is_object())
+                                 for (const auto& [k, v] : edit["fields"].items()) {
+                                     row["fields"][k] = v;
+                                     // A value the user typed is no longer a guess.
+                                     if (row.contains("low_confidence") && row["low_confidence"].is_array()) {
+                                         Json& unsure = row["low_confidence"];
+                                         unsure.erase(std::remove(unsure.begin(), unsure.end(), Json(k)), unsure.end());
+                                     }
+                                 }
                              if (edit.contains("skip")) {
                                  if (edit["skip"] == true)
                                      row["status"] = "skip";
                                  else if (row["status"] == "skip")
-                                     row["status"] = "create";
+                                     row["status"] = row["fields"].value("name", "").empty() ? "error" : "create";
                              }
                              // A name typed into a row in error makes it one to create.
                              if (row["status"] == "error" && !row["fields"].value("name", "").empty()) {
@@ -156,12 +402,30 @@ void installDemoAiImport(DemoKit& kit) {
                      for (const char* key : {"include_debts", "stock_mode", "supplier_name", "include_balances"})
                          if (body.contains(key)) d->json["options"][key] = body[key];
                      d->json["version"] = d->json["version"].get<int>() + 1;
-                     recount(d->json);
-                     return draftReply(d->json);
+                     aiDemoRecount(d->json);
+                     return aiDemoDraftReply(d->json);
+                 });
+    kit.signedIn("POST", u"api/mobile/ai-support/drafts/{id}/extract"_s,
+                 [draftOf, clock, missing](DemoWorld&, const Request& r, qint64 user) {
+                     DemoAiDraft* d = draftOf(r, user);
+                     if (!d) return missing();
+                     const Json body = r.json();
+                     const std::string request = body.is_object() ? body.value("request_id", "") : "";
+                     // The same request again is the one already running or done.
+                     if (!request.empty() && request == d->extractRequest) return aiDemoDraftReply(d->json);
+                     if (d->json["status"] != "needs_extraction")
+                         return Reply::json(409, Json{{"error", "draft.not_extractable"}});
+                     const Json maxCharge = body.is_object() ? body.value("max_charge", Json()) : Json();
+                     if (!maxCharge.is_number() || maxCharge.get<double>() < d->json["quote"]["amount"].get<double>())
+                         return Reply::json(402, Json{{"error", {{"code", "price_confirmation_required"}}}});
+                     d->extractRequest = request;
+                     d->json["status"] = "extracting";
+                     d->extractAt = clock->nowMs() + demoAiImportExtractMs;
+                     return aiDemoDraftReply(d->json);
                  });
     kit.signedIn("POST", u"api/mobile/ai-support/drafts/{id}/confirm"_s,
                  [draftOf, clock, missing](DemoWorld&, const Request& r, qint64 user) {
-                     DemoDraft* d = draftOf(r, user);
+                     DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
                      const Json body = r.json();
                      if (d->json["status"] != "ready" || body.value("version", -1) != d->json["version"])
@@ -174,17 +438,16 @@ void installDemoAiImport(DemoKit& kit) {
                          return Reply::json(402, Json{{"error", {{"code", "price_confirmation_required"}}}});
                      d->json["status"] = "confirming";
                      d->confirmAt = clock->nowMs() + demoAiImportConfirmMs;
-                     return draftReply(d->json);
+                     return aiDemoDraftReply(d->json);
                  });
-    kit.signedIn("POST", demoAiImportSwitchRoute, [drafts](DemoWorld&, const Request& r, qint64 user) {
+    kit.signedIn("POST", demoAiImportSwitchRoute, [draftOf](DemoWorld&, const Request& r, qint64 user) {
         const Json body = r.json();
-        DemoDraft& d = (*drafts)[user];
-        if (d.json.is_null()) {
-            d.json = freshDraft(r);
-            recount(d.json);
-        }
-        d.conflictNext = body.value("conflict", false);
-        d.priceChangeNext = body.value("price_change", false);
+        Request sheet = r;
+        sheet.params.insert(u"id"_s, QString::fromLatin1(demoAiImportDraftId));
+        DemoAiDraft* d = draftOf(sheet, user);
+        if (!d) return Reply::empty(503);
+        d->conflictNext = body.value("conflict", false);
+        d->priceChangeNext = body.value("price_change", false);
         return Reply::json(200, Json{{"success", true}});
     });
 }

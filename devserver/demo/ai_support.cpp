@@ -1,5 +1,7 @@
 #include "devserver/demo/ai_support.h"
 
+#include "devserver/demo/ai_import.h"
+
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
@@ -43,6 +45,7 @@ struct AiBook {
     qint64 nextId = 1;
     qint64 nextFile = 1;
     QHash<qint64, QString> fileNames;  // uploaded file id -> its name
+    QHash<qint64, QByteArray> fileBytes;
     bool down = false;
     std::list<Timer> timers;  // queued answers; they go with the book
 };
@@ -142,6 +145,13 @@ void answerFor(const QString& q, bool ru, AiMessage& m) {
     }
 }
 
+void aiSupportPhotoAnswer(bool ru, AiMessage& m) {
+    m.content = ru ? "На фото товары. Прочитаю их за **1 500** сум — откройте черновик."
+                   : "Rasmda mahsulotlar bor. Ularni **1 500** so'mga o'qib beraman — qoralamani oching.";
+    m.actions = Json::array(
+        {Json{{"type", "review_import"}, {"draft_id", 43}, {"label", ru ? "Открыть черновик" : "Qoralamani ochish"}}});
+}
+
 void notify(FakeServer& server, qint64 userId) {
     DemoShops* shops = DemoShops::of(server);
     if (RealtimeServer* realtime = shops ? shops->realtime() : nullptr)
@@ -228,14 +238,36 @@ void installDemoAiSupport(DemoKit& kit) {
                 return ok(Json{{"status", "queued"}, {"user_message_id", questionId}});
             }
             AiMessage& a = add(*book, chat, "assistant", {}, t);
-            const QString sheet = body.contains("file_id") && body["file_id"].is_number_integer()
-                                      ? book->fileNames.value(body["file_id"].get<qint64>())
-                                      : QString();
+            const qint64 fileId =
+                body.contains("file_id") && body["file_id"].is_number_integer() ? body["file_id"].get<qint64>() : 0;
+            const QString sheet = book->fileNames.value(fileId);
             const bool isSheet = sheet.endsWith(u".xlsx"_s, Qt::CaseInsensitive) ||
                                  sheet.endsWith(u".xls"_s, Qt::CaseInsensitive) ||
                                  sheet.endsWith(u".csv"_s, Qt::CaseInsensitive);
-            // A spreadsheet is read into an import draft, whatever the question.
-            answerFor(isSheet ? u"import"_s : q, ru, a);
+            DemoAiImports* imports = DemoAiImports::of(*server);
+            if (body.contains("image_id") && body["image_id"].is_number_integer() && imports) {
+                // A photo becomes a products draft, read once the user agrees to its price.
+                imports->offerPhoto(r, user);
+                aiSupportPhotoAnswer(ru, a);
+            } else if (isSheet) {
+                // A spreadsheet is read into the clients draft, whatever the question.
+                const qsizetype rows = imports ? imports->offerSheet(r, user, sheet, book->fileBytes.value(fileId)) : 0;
+                answerFor(u"import"_s, ru, a);
+                if (rows > 0) {
+                    const std::string n = std::to_string(rows);
+                    a.content =
+                        ru ? "Строк в таблице: **" + n + "**.\n* проверьте выделенные ячейки\n* подтвердите импорт"
+                           : "Jadvaldagi qatorlar: **" + n +
+                                 "**.\n* ajratilgan kataklarni tekshiring\n* importni tasdiqlang";
+                } else if (imports) {
+                    a.actions = Json::array();
+                    a.charges = Json::array();
+                    a.content = ru ? "Не удалось прочитать таблицу. Пришлите файл Excel или CSV с заголовками."
+                                   : "Jadvalni o'qib bo'lmadi. Sarlavhali Excel yoki CSV fayl yuboring.";
+                }
+            } else {
+                answerFor(q, ru, a);
+            }
             return ok(Json{{"user_message_id", questionId},
                            {"assistant_message_id", a.id},
                            {"answer", a.content},
@@ -254,10 +286,15 @@ void installDemoAiSupport(DemoKit& kit) {
     kit.signedIn("POST", u"api/mobile/ai-support/files"_s, [book, down](DemoWorld&, const Request& r, qint64) {
         if (down()) return Reply::empty(503);
         QString name;
+        QByteArray bytes;
         for (const DemoFormPart& p : demoFormParts(r.header("Content-Type"), r.body))
-            if (p.name == u"file"_s) name = p.fileName;
+            if (p.name == u"file"_s) {
+                name = p.fileName;
+                bytes = p.data;
+            }
         const qint64 id = book->nextFile++;
         book->fileNames.insert(id, name);
+        book->fileBytes.insert(id, bytes);
         return ok(Json{{"file_id", id}, {"name", name.toStdString()}});
     });
 

@@ -1,6 +1,6 @@
-// The road a new user walks over the demo service: the spreadsheet's review that the chat
-// opens, the amber phone fixed, a row skipped, debts included, the import confirmed and the
-// new clients opened.
+// The roads a new user walks over the demo service: a spreadsheet sent in the chat, its review
+// opened from the answer, the amber phone fixed, a row skipped, debts included, the import
+// confirmed and the new clients opened; a photo sent in the chat, read for its price.
 #include "devserver/demo/ai_import.h"
 #include "features/ai_import/presentation/ai_import_page_test_support.h"
 #include "features/ai_import/presentation/ai_import_result_panel.h"
@@ -8,6 +8,7 @@
 #include "features/ai_import/presentation/ai_import_rows_model.h"
 #include "features/ai_import/presentation/ai_row_edit_dialog.h"
 #include "features/ai_support/ai_support_controller.h"
+#include "features/ai_support/data/ai_support_repository.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/switch_toggle.h"
@@ -15,7 +16,12 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
@@ -37,6 +43,48 @@ AiRowEditDialog* aiDemoOpenRow(PageRig& rig, AiImportReviewPage* page, int row) 
     auto* dialog = qobject_cast<OverlayDialog*>(rig.topDialog());
     return dialog ? qobject_cast<AiRowEditDialog*>(dialog->content()) : nullptr;
 }
+
+// The service answers in the stored language, as the page speaks.
+void aiDemoSpeakRussian(PageRig& rig) { rig.run(rig.store().setLang(u"ru"_s)); }
+
+// The review the chat's answer offers.
+QString aiDemoOfferedDraft(PageRig& rig) {
+    QString draftId;
+    for (const auto& m : rig.container().read(ai_support::aiSupportProvider).messages)
+        for (const ai_support::AiChatAction& a : m->actions)
+            if (a.isReviewImport()) draftId = a.draftId;
+    return draftId;
+}
+
+// A file sent in the chat as its page sends one: uploaded first, then asked about.
+void aiDemoSend(PageRig& rig, const QString& path, bool image) {
+    ai_support::AiSupportRepository& repo = rig.container().read(ai_support::aiSupportRepositoryProvider);
+    ai_support::AiSupportNotifier::AskInput ask;
+    if (image) {
+        auto uploaded = rig.run(repo.uploadImage([](double) {}, path, 1));
+        QVERIFY(uploaded && uploaded->isSuccess());
+        ask.imageId = uploaded->data();
+        ask.imagePath = path;
+        ask.message = u"Что на фото?"_s;
+    } else {
+        auto uploaded = rig.run(repo.uploadFile([](double) {}, path, 1));
+        QVERIFY(uploaded && uploaded->isSuccess());
+        ask.fileId = uploaded->data().fileId;
+        ask.attachmentName = uploaded->data().name;
+        ask.message = u"Загрузи клиентов"_s;
+    }
+    rig.run(rig.container().notifier(ai_support::aiSupportProvider).ask(ask));
+    rig.settle();
+}
+
+// The demo's polls: both clocks move on together.
+void aiDemoPoll(PageRig& rig, AiImportReviewPage* page, const QString& until) {
+    for (int i = 0; i < 4 && page->bodyKind() != until; ++i) {
+        rig.serviceClock.advance(AiImportReviewNotifier::pollMs);
+        rig.tc->advance(AiImportReviewNotifier::pollMs);
+        rig.settle();
+    }
+}
 }  // namespace
 
 class AiImportDemoTest : public QObject {
@@ -44,19 +92,25 @@ class AiImportDemoTest : public QObject {
 private slots:
     void reviewAndImportTheClients() {
         PageRig rig(true);
+        aiDemoSpeakRussian(rig);
         rig.selectShop(1);
-        // The spreadsheet asked about in the chat: the answer offers its review.
+        // A spreadsheet sent in the chat: the answer offers its review.
         Subscription chat = rig.container().listen(ai_support::aiSupportProvider, [](const auto&) {});
         rig.settle();
-        ai_support::AiSupportNotifier::AskInput ask;
-        ask.message = u"Импорт клиентов из файла mijozlar.xlsx"_s;
-        ask.attachmentName = u"mijozlar.xlsx"_s;
-        rig.run(rig.container().notifier(ai_support::aiSupportProvider).ask(ask));
-        rig.settle();
-        QString draftId;
-        for (const auto& m : rig.container().read(ai_support::aiSupportProvider).messages)
-            for (const ai_support::AiChatAction& a : m->actions)
-                if (a.isReviewImport()) draftId = a.draftId;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"mijozlar.csv"_s);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                "Ism,Telefon,Qarz\n"
+                "Aziz Karimov,+99890 12345,1 500 000\n"
+                "Dilnoza Yusupova,+998935551122,250000\n"
+                "Bekzod Aliyev,+998977001020,0\n"
+                ",12,\n");
+        }
+        aiDemoSend(rig, path, false);
+        const QString draftId = aiDemoOfferedDraft(rig);
         QCOMPARE(draftId, QString::fromLatin1(devserver::demoAiImportDraftId));
         auto* page = rig.open(draftId);
         QCOMPARE(page->bodyKind(), u"review"_s);
@@ -103,11 +157,7 @@ private slots:
         page->actionButton()->click();
         rig.settle();
         QCOMPARE(page->bodyKind(), u"confirming"_s);
-        for (int i = 0; i < 3 && page->bodyKind() != u"done"; ++i) {
-            rig.serviceClock.advance(AiImportReviewNotifier::pollMs);
-            rig.tc->advance(AiImportReviewNotifier::pollMs);
-            rig.settle();
-        }
+        aiDemoPoll(rig, page, u"done"_s);
         QCOMPARE(page->bodyKind(), u"done"_s);
         AiImportResultPanel* panel = page->resultPanel();
         QCOMPARE(panel->tone(), AiImportResultPanel::Tone::orange);
@@ -118,6 +168,46 @@ private slots:
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"ai_import_demo_results"_s).isEmpty());
         panel->openButton()->click();
         QCOMPARE(rig.nav.moves(), QStringList{u"/clients"_s});
+    }
+
+    void readAPhotoOfProducts() {
+        PageRig rig(true);
+        aiDemoSpeakRussian(rig);
+        rig.selectShop(1);
+        Subscription chat = rig.container().listen(ai_support::aiSupportProvider, [](const auto&) {});
+        rig.settle();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"nakladnaya.png"_s);
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(Qt::white);
+        QVERIFY(photo.save(path));
+        aiDemoSend(rig, path, true);
+        const QString draftId = aiDemoOfferedDraft(rig);
+        QCOMPARE(draftId, QString::fromLatin1(devserver::demoAiImportPhotoDraftId));
+
+        auto* page = rig.open(draftId);
+        QCOMPARE(page->bodyKind(), u"review"_s);
+        QCOMPARE(page->review()->model()->rowCount(), 0);
+        QCOMPARE(page->actionButton()->text(), u"Распознать"_s);
+        page->actionButton()->click();
+        rig.settle();
+        QWidget* dialog = rig.topDialog();
+        QVERIFY(dialog);
+        QStringList texts;
+        for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+        // The price asked for, whatever blank the money format puts between its thousands.
+        QVERIFY2(texts.join(u'|').contains(QRegularExpression(u"1\\D?500"_s)), qPrintable(texts.join(u'|')));
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"ai_import_demo_extract_dialog"_s).isEmpty());
+        QVERIFY(rig.press(u"Распознать"_s));
+        QCOMPARE(page->bodyKind(), u"extracting"_s);
+
+        // Read in 4 s: the rows come, the unsure price in amber.
+        aiDemoPoll(rig, page, u"review"_s);
+        QCOMPARE(page->bodyKind(), u"review"_s);
+        QCOMPARE(page->review()->model()->rowCount(), 4);
+        QVERIFY(page->review()->model()->index(1, 1).data(AiImportRowsModel::LowConfidenceRole).toBool());
+        QCOMPARE(page->actionButton()->text(), u"Подтвердить"_s);
+        QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"ai_import_demo_extracted"_s).isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "features/ai_import/presentation/ai_import_page_test_support.h"
 #include "features/ai_import/presentation/ai_import_review_table.h"
 #include "features/ai_import/presentation/ai_import_rows_model.h"
+#include "shared/widgets/app_button.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -41,7 +42,9 @@ Json aiShotClients() {
 class AiImportScreenshotTest : public QObject {
     Q_OBJECT
 private slots:
-    void noTextIsCutOff_data() { testkit::addWindowRows({u"clients"_s, u"products"_s, u"editor"_s, u"results"_s}); }
+    void noTextIsCutOff_data() {
+        testkit::addWindowRows({u"clients"_s, u"products"_s, u"editor"_s, u"results"_s, u"extract"_s});
+    }
     void noTextIsCutOff() {
         QFETCH(QSize, window);
         QFETCH(QString, language);
@@ -49,6 +52,7 @@ private slots:
         PageRig rig;
         l10n::setLanguage(language);
         Json draft = view == u"products"  ? productsDraft("kirim")
+                     : view == u"extract" ? productsDraft("catalog", "needs_extraction")
                      : view == u"results" ? doneDraft("clients", 3, 0, 7, 7)
                                           : aiShotClients();
         rig.service.reply("GET", aiimporttest::draftRoute, Reply::json(200, aiimporttest::wrapped(draft)));
@@ -59,6 +63,10 @@ private slots:
             list->setFocus();
             list->setCurrentIndex(page->review()->model()->index(0, 0));
             QTest::keyClick(list, Qt::Key_Return);
+            rig.settle();
+            QVERIFY(rig.topDialog());
+        } else if (view == u"extract") {
+            page->actionButton()->click();
             rig.settle();
             QVERIFY(rig.topDialog());
         }
