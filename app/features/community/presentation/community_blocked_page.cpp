@@ -12,7 +12,6 @@
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/spinner.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -39,22 +38,12 @@ CommunityBlockedPage::CommunityBlockedPage(ProviderContainer& container, QWidget
     auto* card = new CardFrame(this);
     card->setPadding(4);
     states_ = new QStackedWidget(card);
-    auto* loadingBox = new QWidget;
-    (new QVBoxLayout(loadingBox))->addWidget(new Spinner(36, 4, {}, loadingBox), 0, Qt::AlignCenter);
-    states_->addWidget(loadingBox);
+    states_->addWidget(communityLoadingPanel());
 
-    auto* failed = new QWidget;
-    auto* failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failureText_ = wrappedTextLabel(u"body"_s, failed);
-    failureText_->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(failureText_);
-    retry_ = new AppButton(QString(), AppButton::Variant::Text, failed);
-    retry_->setObjectName(u"communityBlockedRetry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { load(); });
-    failedColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    states_->addWidget(failed);
+    const CommunityFailurePanel failed = communityFailurePanel(u"communityBlockedRetry"_s, this, [this] { load(); });
+    failureText_ = failed.text;
+    retry_ = failed.retry;
+    states_->addWidget(failed.panel);
 
     auto* emptyBox = new QWidget;
     empty_ = wrappedTextLabel(u"secondary"_s, emptyBox);

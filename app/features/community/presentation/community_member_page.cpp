@@ -57,6 +57,28 @@ QLabel* memberIconLine(char16_t glyph, const QString& text, bool selectable, QWi
 
 }  // namespace
 
+QWidget* communityLoadingPanel() {
+    auto* box = new QWidget;
+    (new QVBoxLayout(box))->addWidget(new Spinner(36, 4, {}, box), 0, Qt::AlignCenter);
+    return box;
+}
+
+CommunityFailurePanel communityFailurePanel(const QString& retryName, QObject* context, std::function<void()> retry) {
+    CommunityFailurePanel out;
+    out.panel = new QWidget;
+    auto* column = new QVBoxLayout(out.panel);
+    column->addStretch(1);
+    out.text = wrappedTextLabel(u"body"_s, out.panel);
+    out.text->setAlignment(Qt::AlignCenter);
+    column->addWidget(out.text);
+    out.retry = new AppButton(QString(), AppButton::Variant::Text, out.panel);
+    out.retry->setObjectName(retryName);
+    QObject::connect(out.retry, &QAbstractButton::clicked, context, std::move(retry));
+    column->addWidget(out.retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return out;
+}
+
 QString communityInitial(const std::optional<QString>& name) {
     const QString letter = format::firstGrapheme(name);
     return letter.isEmpty() ? u"?"_s : letter;
@@ -140,22 +162,12 @@ CommunityMemberPage::CommunityMemberPage(ProviderContainer& container, qint64 us
 
     auto* card = new CardFrame(this);
     states_ = new QStackedWidget(card);
-    auto* loadingBox = new QWidget;
-    (new QVBoxLayout(loadingBox))->addWidget(new Spinner(36, 4, {}, loadingBox), 0, Qt::AlignCenter);
-    states_->addWidget(loadingBox);
+    states_->addWidget(communityLoadingPanel());
 
-    auto* failed = new QWidget;
-    auto* failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failureText_ = wrappedTextLabel(u"body"_s, failed);
-    failureText_->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(failureText_);
-    retry_ = new AppButton(QString(), AppButton::Variant::Text, failed);
-    retry_->setObjectName(u"communityMemberRetry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { load(); });
-    failedColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    states_->addWidget(failed);
+    const CommunityFailurePanel failed = communityFailurePanel(u"communityMemberRetry"_s, this, [this] { load(); });
+    failureText_ = failed.text;
+    retry_ = failed.retry;
+    states_->addWidget(failed.panel);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

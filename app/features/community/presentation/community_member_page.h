@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class AppButton;
@@ -28,6 +29,16 @@ QString communityInitial(const std::optional<QString>& name);
 // primary colour, bold, at 0.7 of the radius.
 void paintCommunityAvatar(QPainter* painter, const QRectF& circle, const QImage& picture,
                           const std::optional<QString>& name);
+
+// The loading and failed states the community's pages share: a spinner, and the reason centred
+// over a retry button named retryName whose press calls retry.
+QWidget* communityLoadingPanel();
+struct CommunityFailurePanel {
+    QWidget* panel = nullptr;
+    QLabel* text = nullptr;
+    AppButton* retry = nullptr;
+};
+CommunityFailurePanel communityFailurePanel(const QString& retryName, QObject* context, std::function<void()> retry);
 
 class CommunityAvatar : public QWidget {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "features/community/community_routes.h"
 #include "features/community/data/community_repository.h"
 #include "features/community/presentation/community_directory_model.h"
+#include "features/community/presentation/community_member_page.h"
 #include "features/community/presentation/community_page_texts.h"
 #include "router/navigator.h"
 #include "shared/widgets/app_button.h"
@@ -15,7 +16,6 @@
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/spinner.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
 #include "theme/icons.h"
@@ -90,9 +90,7 @@ CommunityProfilePage::CommunityProfilePage(ProviderContainer& container, std::op
     column->addLayout(header);
 
     states_ = new QStackedWidget(this);
-    auto* loadingBox = new QWidget;
-    (new QVBoxLayout(loadingBox))->addWidget(new Spinner(36, 4, {}, loadingBox), 0, Qt::AlignCenter);
-    states_->addWidget(loadingBox);
+    states_->addWidget(communityLoadingPanel());
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -208,18 +206,10 @@ CommunityProfilePage::CommunityProfilePage(ProviderContainer& container, std::op
     scroll->setWidget(holder);
     states_->addWidget(scroll);
 
-    auto* failed = new QWidget;
-    auto* failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failureText_ = wrappedTextLabel(u"body"_s, failed);
-    failureText_->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(failureText_);
-    retry_ = new AppButton(QString(), AppButton::Variant::Text, failed);
-    retry_->setObjectName(u"communityProfileRetry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { load(); });
-    failedColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    states_->addWidget(failed);
+    const CommunityFailurePanel failed = communityFailurePanel(u"communityProfileRetry"_s, this, [this] { load(); });
+    failureText_ = failed.text;
+    retry_ = failed.retry;
+    states_->addWidget(failed.panel);
     column->addWidget(states_, 1);
 
     retranslate();
