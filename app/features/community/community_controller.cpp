@@ -7,7 +7,10 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 
+#include "shared/models/json_io.h"
+
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <climits>
@@ -24,6 +27,15 @@ std::shared_ptr<N> lockAs(const std::weak_ptr<state_detail::NotifierBase>& weak)
 }
 
 QCoro::Task<void> ignoreResult(QCoro::Task<ApiResult<Unit>> task) { (void)co_await std::move(task); }
+
+QString fieldErrorText(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+CommunityWriteOutcome communityOutcomeOf(const ApiResult<Unit>& answer) {
+    if (answer.isFailure()) return CommunityWriteOutcome{answer.failure()};
+    return {};
+}
 
 }  // namespace
 
@@ -122,6 +134,65 @@ QString communityPlainPreview(const QString& text) {
     out.replace(emphasis, u"\\1\\2"_s);
     out.replace(breaks, u" "_s);
     return out.trimmed();
+}
+
+void reloadCommunity(ProviderContainer& container, CommunityChange change) {
+    if (change == CommunityChange::blocksChanged) {
+        // Read first, so the counter is built before it is refreshed.
+        (void)container.read(communityUnreadProvider);
+        spawn(container.notifier(communityUnreadProvider).refresh());
+    }
+}
+
+QCoro::Task<CommunityWriteOutcome> blockMember(ProviderContainer& container, qint64 userId) {
+    QCoro::Task<ApiResult<Unit>> blocking = container.read(communityRepositoryProvider).block(userId);
+    const ApiResult<Unit> answer = co_await std::move(blocking);
+    if (answer.isSuccess()) reloadCommunity(container, CommunityChange::blocksChanged);
+    co_return communityOutcomeOf(answer);
+}
+
+QCoro::Task<CommunityWriteOutcome> unblockMember(ProviderContainer& container, qint64 userId) {
+    QCoro::Task<ApiResult<Unit>> unblocking = container.read(communityRepositoryProvider).unblock(userId);
+    const ApiResult<Unit> answer = co_await std::move(unblocking);
+    if (answer.isSuccess()) reloadCommunity(container, CommunityChange::blocksChanged);
+    co_return communityOutcomeOf(answer);
+}
+
+QCoro::Task<CommunityProfileSaveOutcome> saveCommunityProfile(ProviderContainer& container, qint64 shopId,
+                                                              CommunityProfileDraft draft) {
+    QCoro::Task<ApiResult<Unit>> saving =
+        container.read(communityRepositoryProvider).save(shopId, std::make_shared<const Json>(draft.toJson()));
+    const ApiResult<Unit> answer = co_await std::move(saving);
+    CommunityProfileSaveOutcome outcome;
+    if (answer.isFailure()) {
+        outcome.failure = answer.failure();
+        outcome.fieldErrors = communityFieldErrors(answer.failure());
+        co_return outcome;
+    }
+    outcome.status = CommunityProfileSaveOutcome::Status::saved;
+    reloadCommunity(container, CommunityChange::profileChanged);
+    co_return outcome;
+}
+
+QCoro::Task<CommunityWriteOutcome> deleteCommunityProfile(ProviderContainer& container, qint64 shopId) {
+    QCoro::Task<ApiResult<Unit>> removing = container.read(communityRepositoryProvider).remove(shopId);
+    const ApiResult<Unit> answer = co_await std::move(removing);
+    if (answer.isSuccess()) reloadCommunity(container, CommunityChange::profileChanged);
+    co_return communityOutcomeOf(answer);
+}
+
+std::optional<QString> communityFieldErrors(const ApiFailure& failure) {
+    if (!failure.statusCode || !failure.raw || !failure.raw->is_object()) return std::nullopt;
+    const auto errors = failure.raw->find("errors");
+    if (errors == failure.raw->end() || !errors->is_object()) return std::nullopt;
+    QStringList lines;
+    for (const auto& [key, value] : errors->items()) {
+        if (value.is_array())
+            for (const Json& item : value) lines << fieldErrorText(item);
+        else
+            lines << fieldErrorText(value);
+    }
+    return lines.join(u'\n');
 }
 
 }  // namespace community

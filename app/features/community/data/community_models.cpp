@@ -7,6 +7,8 @@
 
 #include "shared/models/json_io.h"
 
+#include <cmath>
+
 namespace community {
 
 namespace {
@@ -137,6 +139,55 @@ CommunityPageData CommunityPageData::fromJson(const Json& body) {
     page.currentPage = integer(*meta, "current_page");
     page.lastPage = integer(*meta, "last_page");
     return page;
+}
+
+namespace {
+
+std::optional<double> contextCoordinate(const Json& data, const char* key) {
+    QString t;
+    if (const auto it = data.find(key); it != data.end())
+        t = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    bool ok = false;
+    const double value = t.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+Json blankAsNull(const QString& value) {
+    const QString t = value.trimmed();
+    return t.isEmpty() ? Json(nullptr) : Json(t.toStdString());
+}
+
+}  // namespace
+
+std::optional<qint64> communityMapId(const CommunityMap& map) {
+    if (!map || !map->is_object()) return std::nullopt;
+    const auto id = map->find("id");
+    if (id == map->end() || !id->is_number()) return std::nullopt;
+    return id->is_number_integer() ? id->get<qint64>() : qint64(id->get<double>());
+}
+
+CommunityShopContext CommunityShopContext::fromJson(const Json& body) {
+    strictjson::requireObject(body, "the answer");
+    CommunityShopContext context;
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object()) return context;
+    const std::optional<double> lat = contextCoordinate(*data, "latitude");
+    const std::optional<double> lng = contextCoordinate(*data, "longitude");
+    if (!lat || !lng || std::abs(*lat) > 90 || std::abs(*lng) > 180) return context;
+    context.location = std::pair{*lat, *lng};
+    return context;
+}
+
+Json CommunityProfileDraft::toJson() const {
+    Json b = Json::object();
+    b["name"] = blankAsNull(name);
+    b["description"] = blankAsNull(description);
+    b["phone"] = blankAsNull(phone);
+    b["address"] = blankAsNull(address);
+    b["category_id"] = categoryId ? Json(*categoryId) : Json(nullptr);
+    b["is_published"] = published;
+    return b;
 }
 
 }  // namespace community

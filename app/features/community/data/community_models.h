@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace community {
 
@@ -76,6 +77,28 @@ struct CommunityPageData {
     qint64 currentPage = 0;
     qint64 lastPage = 0;
     static CommunityPageData fromJson(const Json& body);
+};
+
+// A kept object's "id" when it is a number (truncated); none otherwise, or for no object.
+std::optional<qint64> communityMapId(const CommunityMap& map);
+
+// The shop the directory is opened for: its location from the answer's "data", both
+// coordinates read from their text form, finite, |latitude| <= 90 and |longitude| <= 180; else
+// none. Lenient, unlike the other readers: a shop without a usable location is still a shop.
+struct CommunityShopContext {
+    std::optional<std::pair<double, double>> location;
+    static CommunityShopContext fromJson(const Json& body);
+};
+
+// The community profile form as saved; blank texts are sent as null.
+struct CommunityProfileDraft {
+    QString name;
+    QString description;
+    QString phone;
+    QString address;
+    std::optional<qint64> categoryId;
+    bool published = false;
+    Json toJson() const;
 };
 
 }  // namespace community

@@ -69,10 +69,10 @@ QCoro::Task<ApiResult<QList<CommunityMap>>> CommunityRepository::categories() {
     co_return co_await api_.call(request, parse);
 }
 
-QCoro::Task<ApiResult<CommunityMap>> CommunityRepository::shopContext(qint64 shopId) {
+QCoro::Task<ApiResult<CommunityShopContext>> CommunityRepository::shopContext(qint64 shopId) {
     const QString path = u"api/mobile/shops/"_s + QString::number(shopId);
     auto request = [path](RequestClient& c) { return c.get(path); };
-    co_return co_await api_.call(request, &mapOf);
+    co_return co_await api_.call(request, &CommunityShopContext::fromJson);
 }
 
 QCoro::Task<ApiResult<bool>> CommunityRepository::canManage(qint64 shopId) {

@@ -34,7 +34,7 @@ public:
 
     QCoro::Task<ApiResult<CommunityPageData>> search(CommunitySearch query);
     QCoro::Task<ApiResult<QList<CommunityMap>>> categories();
-    QCoro::Task<ApiResult<CommunityMap>> shopContext(qint64 shopId);
+    QCoro::Task<ApiResult<CommunityShopContext>> shopContext(qint64 shopId);
     // False only for a 403 answer: the user may not manage that shop's profile.
     QCoro::Task<ApiResult<bool>> canManage(qint64 shopId);
     QCoro::Task<ApiResult<CommunityMap>> profile(qint64 shopId);

@@ -102,14 +102,12 @@ void CommunityBlockedPage::unblock(int row) {
 
 QCoro::Task<void> CommunityBlockedPage::runUnblock(qint64 userId) {
     QPointer<CommunityBlockedPage> self(this);
-    QCoro::Task<ApiResult<Unit>> task = repository_.unblock(userId);
-    const ApiResult<Unit> r = co_await std::move(task);
+    QCoro::Task<CommunityWriteOutcome> task = unblockMember(container_, userId);
+    const CommunityWriteOutcome outcome = co_await std::move(task);
     if (!self) co_return;
-    if (r.isSuccess()) {
+    if (outcome.succeeded()) {
         model_->removeUser(userId);
         showSuccess(this, pageL().unblocked());
-        (void)container_.read(communityUnreadProvider);
-        spawn(container_.notifier(communityUnreadProvider).refresh());
     } else {
         showError(this, pageL().somethingWrong());
     }

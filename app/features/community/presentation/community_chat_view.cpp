@@ -411,15 +411,14 @@ void CommunityChatView::block(int row) {
     if (!dialog) return;
     connect(dialog, &OverlayDialog::finished, this, [this, authorId](const QVariant& result) {
         if (!result.toBool()) return;
-        spawn(repository_.block(authorId), this, [this, authorId](ApiResult<Unit> r) {
-            if (r.isFailure()) {
+        spawn(blockMember(container_, authorId), this, [this, authorId](CommunityWriteOutcome outcome) {
+            if (!outcome.succeeded()) {
                 showError(this, comL().somethingWrong());
                 return;
             }
             model_->removeIf([authorId](const CommunityMessage& m) { return m.authorId == authorId; });
             showState();
             showSuccess(this, comL().userBlocked());
-            spawn(inbox_->refresh());
         });
     });
 }

@@ -35,37 +35,9 @@
 
 #include <cmath>
 
-#include "shared/models/json_io.h"
-
 using namespace Qt::StringLiterals;
 
 namespace community {
-
-namespace {
-
-std::optional<double> dirCoordinate(const Json& data, const char* key) {
-    QString text;
-    if (const auto it = data.find(key); it != data.end())
-        text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
-std::optional<std::pair<double, double>> communityLocationOf(const CommunityMap& context) {
-    static const Json none = Json::object();
-    const Json* data = &none;
-    if (context && context->is_object())
-        if (const auto it = context->find("data"); it != context->end() && it->is_object()) data = &*it;
-    const std::optional<double> lat = dirCoordinate(*data, "latitude");
-    const std::optional<double> lng = dirCoordinate(*data, "longitude");
-    if (!lat || !lng || !std::isfinite(*lat) || !std::isfinite(*lng)) return std::nullopt;
-    if (std::abs(*lat) > 90 || std::abs(*lng) > 180) return std::nullopt;
-    return std::pair{*lat, *lng};
-}
 
 CommunityDirectory::CommunityDirectory(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), repository_(container.read(communityRepositoryProvider)) {
@@ -212,8 +184,8 @@ QCoro::Task<void> CommunityDirectory::run(bool more, int number) {
     bool ok = true;
     const qint64 shop = shopId();
     if (!contextRead_ && shop > 0) {
-        QCoro::Task<ApiResult<CommunityMap>> contextTask = repository.shopContext(shop);
-        ApiResult<CommunityMap> context = co_await std::move(contextTask);
+        QCoro::Task<ApiResult<CommunityShopContext>> contextTask = repository.shopContext(shop);
+        ApiResult<CommunityShopContext> context = co_await std::move(contextTask);
         if (!current()) co_return;
         if (context.isFailure()) ok = false;
         if (ok) {
@@ -224,7 +196,7 @@ QCoro::Task<void> CommunityDirectory::run(bool more, int number) {
                 ok = false;
             } else {
                 canManage_ = manage.data();
-                const auto location = communityLocationOf(context.data());
+                const auto& location = context.data().location;
                 latitude_ = location ? std::optional(location->first) : std::nullopt;
                 longitude_ = location ? std::optional(location->second) : std::nullopt;
                 contextRead_ = true;
@@ -277,12 +249,10 @@ void CommunityDirectory::fillActivities() {
     activity_->addItem(pageL().allActivities());
     int shown = 0;
     for (const CommunityMap& c : categories_) {
-        if (!c || !c->is_object()) continue;
-        const auto id = c->find("id");
-        if (id == c->end() || !id->is_number()) continue;
-        const qint64 value = id->is_number_integer() ? id->get<qint64>() : qint64(id->get<double>());
-        activity_->addItem(communityField(c, "name").value_or(QString()), value);
-        if (categoryId_ == value) shown = activity_->count() - 1;
+        const std::optional<qint64> id = communityMapId(c);
+        if (!id) continue;
+        activity_->addItem(communityField(c, "name").value_or(QString()), *id);
+        if (categoryId_ == id) shown = activity_->count() - 1;
     }
     activity_->setCurrentIndex(shown);
 }

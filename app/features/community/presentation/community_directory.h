@@ -117,8 +117,4 @@ private:
     std::optional<qint64> shop_;
 };
 
-// The shop's location from its context's "data": both coordinates read from their text form,
-// finite, |latitude| <= 90 and |longitude| <= 180; else none.
-std::optional<std::pair<double, double>> communityLocationOf(const CommunityMap& context);
-
 }  // namespace community

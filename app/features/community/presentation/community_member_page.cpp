@@ -251,13 +251,12 @@ QCoro::Task<void> CommunityMemberPage::runToggle(CommunityMember member) {
     }
     busy_ = true;
     showState();
-    QCoro::Task<ApiResult<Unit>> task = blocking ? repository_.block(member.id) : repository_.unblock(member.id);
-    const ApiResult<Unit> r = co_await std::move(task);
+    QCoro::Task<CommunityWriteOutcome> task =
+        blocking ? blockMember(container_, member.id) : unblockMember(container_, member.id);
+    const CommunityWriteOutcome outcome = co_await std::move(task);
     if (!self) co_return;
-    if (r.isSuccess()) {
+    if (outcome.succeeded()) {
         showSuccess(this, blocking ? s.userBlocked() : s.unblocked());
-        (void)container_.read(communityUnreadProvider);
-        spawn(container_.notifier(communityUnreadProvider).refresh());
         loading_ = true;
         failed_ = false;
         showState();

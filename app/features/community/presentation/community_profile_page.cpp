@@ -5,6 +5,7 @@
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "features/community/community_controller.h"
 #include "features/community/community_routes.h"
 #include "features/community/data/community_repository.h"
 #include "features/community/presentation/community_directory_model.h"
@@ -44,31 +45,12 @@ QString profileText(const Json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-Json profileTrimmed(const QString& text) {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? Json(nullptr) : Json(t.toStdString());
-}
-
 std::optional<qint64> profileId(const Json& value) {
     if (!value.is_number()) return std::nullopt;
     return value.is_number_integer() ? value.get<qint64>() : qint64(value.get<double>());
 }
 
 }  // namespace
-
-std::optional<QString> communityFieldErrors(const ApiFailure& failure) {
-    if (!failure.statusCode || !failure.raw || !failure.raw->is_object()) return std::nullopt;
-    const auto errors = failure.raw->find("errors");
-    if (errors == failure.raw->end() || !errors->is_object()) return std::nullopt;
-    QStringList lines;
-    for (const auto& [key, value] : errors->items()) {
-        if (value.is_array())
-            for (const Json& item : value) lines << profileText(item);
-        else
-            lines << profileText(value);
-    }
-    return lines.join(u'\n');
-}
 
 CommunityProfilePage::CommunityProfilePage(ProviderContainer& container, std::optional<QList<CommunityMap>> categories,
                                            QWidget* parent)
@@ -299,15 +281,8 @@ void CommunityProfilePage::fillActivities() {
     activity_->setCurrentIndex(shown);
 }
 
-Json CommunityProfilePage::body() const {
-    Json b = Json::object();
-    b["name"] = profileTrimmed(name_->text());
-    b["description"] = profileTrimmed(about_->toPlainText());
-    b["phone"] = profileTrimmed(phone_->text());
-    b["address"] = profileTrimmed(address_->text());
-    b["category_id"] = categoryId_ ? Json(*categoryId_) : Json(nullptr);
-    b["is_published"] = publishedOn_;
-    return b;
+CommunityProfileDraft CommunityProfilePage::draft() const {
+    return {name_->text(), about_->toPlainText(), phone_->text(), address_->text(), categoryId_, publishedOn_};
 }
 
 void CommunityProfilePage::save() {
@@ -332,16 +307,16 @@ void CommunityProfilePage::save() {
 
 QCoro::Task<void> CommunityProfilePage::runSave() {
     QPointer<CommunityProfilePage> self(this);
-    QCoro::Task<ApiResult<Unit>> task = repository_.save(shopId(), std::make_shared<const Json>(body()));
-    const ApiResult<Unit> r = co_await std::move(task);
+    QCoro::Task<CommunityProfileSaveOutcome> task = saveCommunityProfile(container_, shopId(), draft());
+    const CommunityProfileSaveOutcome outcome = co_await std::move(task);
     if (!self) co_return;
     saving_ = false;
     showState();
-    if (r.isSuccess()) {
+    if (outcome.status == CommunityProfileSaveOutcome::Status::saved) {
         leave(true);
         co_return;
     }
-    errorText_ = communityFieldErrors(r.failure()).value_or(pageL().saveFailed());
+    errorText_ = outcome.fieldErrors.value_or(pageL().saveFailed());
     showState();
 }
 
@@ -359,12 +334,12 @@ QCoro::Task<void> CommunityProfilePage::runRemove() {
     saving_ = true;
     errorText_.reset();
     showState();
-    QCoro::Task<ApiResult<Unit>> task = repository_.remove(shopId());
-    const ApiResult<Unit> r = co_await std::move(task);
+    QCoro::Task<CommunityWriteOutcome> task = deleteCommunityProfile(container_, shopId());
+    const CommunityWriteOutcome outcome = co_await std::move(task);
     if (!self) co_return;
     saving_ = false;
     showState();
-    if (r.isSuccess()) {
+    if (outcome.succeeded()) {
         leave(true);
         co_return;
     }

@@ -41,8 +41,8 @@ public:
     void remove();
     void leave(bool changed = false);
 
-    // The body a save sends now, in the order the service reads it.
-    Json body() const;
+    // What a save sends now.
+    CommunityProfileDraft draft() const;
 
     TextField* nameField() const { return name_; }
     QPlainTextEdit* aboutEdit() const { return about_; }
@@ -108,9 +108,5 @@ private:
     std::optional<QString> errorText_;
     std::optional<qint64> shop_;
 };
-
-// The service's field errors of a failed save, one per line in the order sent (a list item by
-// item); none when the answer carries no "errors" object.
-std::optional<QString> communityFieldErrors(const ApiFailure& failure);
 
 }  // namespace community
