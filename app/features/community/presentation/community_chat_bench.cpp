@@ -1,8 +1,8 @@
 // A busy community room: 2,000 messages (Markdown, quotes, shops, several days) opened in the
 // room's thread, and a fetched batch of 50 appended to it. Offscreen, 1000 x 700.
 // - decode: the answer's bytes parsed and read as the room's page, nothing else;
-// - load: the same decode, then the thread's model filled, laid out, scrolled to the end and
-//   painted, as the chat view does on opening;
+// - load: the same decode, then the thread's model filled (its newest page shown as rows), laid
+//   out, scrolled to the end and painted, as the chat view does on opening;
 // - append: a batch of 50 decoded, appended (new ids only) and the end painted.
 // Built, not run by CTest: `bench_community_chat` (medians of 5 runs; add a number to change).
 // Goals: load within three times the bare decode, an append within 16 ms.

@@ -112,6 +112,7 @@ CommunityChatView::CommunityChatView(ProviderContainer& container, QWidget* pare
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
     connect(avatars_, &RemoteImages::arrived, list_->viewport(), [this] { list_->viewport()->update(); });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showEarlierNearTop(); });
     stack_->addWidget(list_);
     column->addWidget(stack_, 1);
 
@@ -223,7 +224,10 @@ void CommunityChatView::load() {
             showState();
             return;
         }
+        // A reset moves the scroll bar to the top: no earlier pages for that.
+        growing_ = true;
         model_->setMessages(r.takeData().messages);
+        growing_ = false;
         showState();
         afterMessages(true);
     });
@@ -264,8 +268,27 @@ void CommunityChatView::scrollToEndLater() {
             if (!self) return;
             self->list_->doItemsLayout();
             self->list_->verticalScrollBar()->setValue(self->list_->verticalScrollBar()->maximum());
+            // Rows too few to fill the screen leave the reader at the top.
+            self->showEarlierNearTop();
         },
         Qt::QueuedConnection);
+}
+
+void CommunityChatView::showEarlierNearTop() {
+    if (growing_ || loading_) return;
+    while (model_->earlierCount() > 0 && list_->verticalScrollBar()->value() < list_->viewport()->height())
+        growKeepingPlace([this] { return model_->showEarlier() > 0; });
+}
+
+void CommunityChatView::growKeepingPlace(const std::function<bool()>& grow) {
+    QScrollBar* bar = list_->verticalScrollBar();
+    const int fromEnd = bar->maximum() - bar->value();
+    growing_ = true;
+    if (grow()) {
+        list_->doItemsLayout();
+        bar->setValue(bar->maximum() - fromEnd);
+    }
+    growing_ = false;
 }
 
 void CommunityChatView::setReply(std::optional<CommunityMessage> message) {
@@ -321,6 +344,7 @@ void CommunityChatView::send() {
 }
 
 void CommunityChatView::jumpTo(qint64 messageId) {
+    if (!model_->rowOf(messageId)) growKeepingPlace([this, messageId] { return model_->reveal(messageId); });
     const std::optional<int> row = model_->rowOf(messageId);
     if (!row) return;
     const QModelIndex index = model_->index(*row);

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,12 @@ private:
     void fetchNewer();
     void afterMessages(bool scroll);
     void scrollToEndLater();
+    // Shows earlier messages while the reader is within a screen of the top, keeping what they
+    // look at in place.
+    void showEarlierNearTop();
+    // Runs grow, which adds rows at the top; what lies below the top of the screen keeps its
+    // distance to the end.
+    void growKeepingPlace(const std::function<bool()>& grow);
     void showState();
     void updateBanner();
     void retranslate();
@@ -106,6 +113,7 @@ private:
     bool failed_ = false;
     bool sending_ = false;
     bool fetching_ = false;
+    bool growing_ = false;
     int loadSeq_ = 0;
 };
 

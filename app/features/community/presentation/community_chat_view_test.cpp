@@ -103,6 +103,51 @@ private slots:
         QVERIFY(!model.rowOf(3));
     }
 
+    // A long thread shows its newest page; earlier pages come on asking, separators and
+    // removals counting the messages not shown yet.
+    void aLongThreadShowsItsNewestPage() {
+        CommunityThreadModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setPageRows(3);
+        auto msg = [](qint64 id, qint64 author, const char* at) {
+            return CommunityMessage::fromJson(messageJson(id, author, "x", at));
+        };
+        auto ids = [&model] {
+            QList<qint64> out;
+            for (int row = 0; row < model.rowCount(); ++row) out << model.at(row).id;
+            return out;
+        };
+        model.setMessages({msg(1, 1, "2026-01-05T10:00:00"), msg(2, 2, "2026-01-05T11:00:00"),
+                           msg(3, 1, "2026-01-06T10:00:00"), msg(4, 2, "2026-01-06T11:00:00"),
+                           msg(5, 1, "2026-01-06T12:00:00"), msg(6, 2, "2026-01-07T10:00:00"),
+                           msg(7, 1, "2026-01-07T11:00:00")});
+        QCOMPARE(ids(), (QList<qint64>{5, 6, 7}));
+        QCOMPARE(model.earlierCount(), 4);
+        QVERIFY(!model.rowOf(4));
+        // Message 5 follows 4 of the same day, not shown: no separator.
+        QCOMPARE(model.index(0).data(CommunityThreadModel::NewDayRole).toBool(), false);
+        QCOMPARE(model.appendNew({msg(2, 2, "2026-01-05T11:00:00"), msg(8, 2, "2026-01-07T12:00:00")}), 1);
+        QCOMPARE(ids(), (QList<qint64>{5, 6, 7, 8}));
+
+        QCOMPARE(model.showEarlier(), 3);
+        QCOMPARE(ids(), (QList<qint64>{2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(model.index(1).data(CommunityThreadModel::NewDayRole).toBool(), true);
+
+        // Author 1's messages go, shown or not; the rest keep their places.
+        QCOMPARE(model.removeIf([](const CommunityMessage& m) { return m.authorId == 1; }), 4);
+        QCOMPARE(ids(), (QList<qint64>{2, 4, 6, 8}));
+        QCOMPARE(model.earlierCount(), 0);
+        QCOMPARE(model.showEarlier(), 0);
+
+        model.setMessages({msg(1, 1, "2026-01-05T10:00:00"), msg(2, 2, "2026-01-05T11:00:00"),
+                           msg(3, 1, "2026-01-06T10:00:00"), msg(4, 2, "2026-01-06T11:00:00")});
+        QCOMPARE(model.removeIf([](const CommunityMessage& m) { return m.id == 1; }), 1);
+        QCOMPARE(ids(), (QList<qint64>{2, 3, 4}));
+        QVERIFY(model.reveal(2));
+        QVERIFY(!model.reveal(1));
+        QCOMPARE(model.rowOf(2), 0);
+    }
+
     void theCounterStaysZeroWhileOpen() {
         ViewRig r;
         r.open(messages(1, 3));
@@ -175,6 +220,40 @@ private slots:
         r.rig.tc->advance(CommunityChatView::pollMs);
         r.settle();
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Scrolling to the top brings the earlier page in above what the reader looks at, and a quote
+    // of a message not shown yet still jumps to it.
+    void earlierMessagesComeInAboveTheReader() {
+        ViewRig r;
+        const int total = CommunityThreadModel::defaultPageRows + 30;
+        Json list = messages(1, total);
+        list[total - 1]["reply_to"] = Json{{"id", 2}, {"author_name", "Ali"}, {"excerpt", "hello"}};
+        r.open(list);
+        CommunityThreadModel* model = r.view->model();
+        QListView* thread = r.view->thread();
+        QCOMPARE(model->rowCount(), CommunityThreadModel::defaultPageRows);
+        QCOMPARE(model->at(0).id, 31);
+
+        QScrollBar* bar = thread->verticalScrollBar();
+        bar->setValue(thread->viewport()->height() + 10);
+        QCOMPARE(model->rowCount(), CommunityThreadModel::defaultPageRows);
+        const int topBefore = thread->visualRect(model->index(0)).top();
+        bar->setValue(bar->value() - 20);
+        QCOMPARE(model->rowCount(), total);
+        QCOMPARE(thread->visualRect(model->index(*model->rowOf(31))).top(), topBefore + 20);
+
+        // A reloaded thread is the newest page again; the quote of message 2 brings it in.
+        r.view->reload();
+        r.settle();
+        QCOMPARE(model->rowCount(), CommunityThreadModel::defaultPageRows);
+        QCOMPARE(bar->value(), bar->maximum());
+        r.view->jumpTo(2);
+        QVERIFY(model->rowOf(2));
+        r.rig.tc->advance(CommunityChatView::jumpMs);
+        QCOMPARE(model->highlight(), 2);
+        const QRect target = thread->visualRect(model->index(*model->rowOf(2)));
+        QVERIFY(thread->viewport()->rect().intersects(target));
     }
 
     void blockingRemovesTheAuthorsMessages() {
