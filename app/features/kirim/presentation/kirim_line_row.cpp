@@ -31,6 +31,7 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
@@ -38,6 +39,8 @@
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -859,12 +862,101 @@ bool KirimLineRow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The rows of a card ----
 
+namespace {
+
+// The rows stacked at their own heights for the width, top to bottom. A box layout keeps its
+// heights for one width only, and the scroll area around the rows asks for two (with and without
+// its scroll bar) after every change in a row: each key typed into a long receipt measured every
+// row twice. This keeps the heights of the last few widths until a row changes.
+class KirimRowStack final : public QLayout {
+public:
+    explicit KirimRowStack(QWidget* parent) : QLayout(parent) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~KirimRowStack() override {
+        while (QLayoutItem* item = KirimRowStack::takeAt(0)) delete item;
+    }
+
+    void addItem(QLayoutItem* item) override {
+        items_.append(item);
+        invalidate();
+    }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= items_.size()) return nullptr;
+        QLayoutItem* item = items_.takeAt(index);
+        invalidate();
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override {
+        Qt::Orientations out;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty()) out |= item->expandingDirections();
+        return out;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        for (const auto& [w, h] : heights_)
+            if (w == width) return h;
+        int total = 0;
+        for (QLayoutItem* item : items_) total += heightOf(item, width);
+        if (heights_.size() >= 4) heights_.removeFirst();
+        heights_.append({width, total});
+        return total;
+    }
+    int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
+    QSize sizeHint() const override {
+        QSize out;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty()) {
+                const QSize hint = item->sizeHint();
+                out = {std::max(out.width(), hint.width()), out.height() + hint.height()};
+            }
+        return out;
+    }
+    QSize minimumSize() const override {
+        QSize out;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty()) {
+                const QSize least = item->minimumSize();
+                out = {std::max(out.width(), least.width()), out.height() + least.height()};
+            }
+        return out;
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        int y = rect.top();
+        for (QLayoutItem* item : items_) {
+            const int h = heightOf(item, rect.width());
+            if (h == 0) continue;
+            item->setGeometry(QRect(rect.left(), y, rect.width(), h));
+            y += h;
+        }
+    }
+    void invalidate() override {
+        heights_.clear();
+        QLayout::invalidate();
+    }
+
+private:
+    static int heightOf(QLayoutItem* item, int width) {
+        if (item->isEmpty()) return 0;
+        const int h = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+        return std::clamp(h, item->minimumSize().height(), item->maximumSize().height());
+    }
+
+    QList<QLayoutItem*> items_;
+    mutable QList<std::pair<int, int>> heights_;  // width, height; the newest last
+};
+
+}  // namespace
+
 KirimLineRowList::KirimLineRowList(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(u"kirimLineRows"_s);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
+    column_ = new KirimRowStack(this);
 }
 
 void KirimLineRowList::setRows(QList<KirimLineRowInputs> rows) {
@@ -886,7 +978,11 @@ void KirimLineRowList::setRows(QList<KirimLineRowInputs> rows) {
         gone->deleteLater();
     }
     byKey_ = kept;
-    // Laid out again in the lines' order, a thin rule between two rows.
+    // Laid out again only when the rows or their order changed: a new layout of a long receipt
+    // measures every row again, and a key typed into one line changes neither.
+    if (order == order_) return;
+    order_ = order;
+    // In the lines' order, a thin rule between two rows.
     while (column_->count() > 0) delete column_->takeAt(0);
     while (dividers_.size() > std::max<qsizetype>(0, order.size() - 1)) delete dividers_.takeLast();
     while (dividers_.size() < order.size() - 1) {

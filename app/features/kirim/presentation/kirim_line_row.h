@@ -32,6 +32,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QLayout;
 class QVBoxLayout;
 
 // What the page gives a row, anew on every redraw.
@@ -307,7 +308,8 @@ public:
 
 private:
     ProviderContainer& container_;
-    QVBoxLayout* column_ = nullptr;
+    QLayout* column_ = nullptr;
     QHash<QString, KirimLineRow*> byKey_;
+    QList<KirimLineRow*> order_;  // as laid out
     QList<QWidget*> dividers_;
 };

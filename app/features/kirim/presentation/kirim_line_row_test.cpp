@@ -618,6 +618,54 @@ private slots:
         QCOMPARE(list->rows().mid(1), (QList<KirimLineRow*>{second, third}));
     }
 
+    // The rows stand one under the other at their own heights: a row that grows (a scanned pack
+    // shows its choice) pushes those under it down, and one that shrinks back lets them up.
+    void aRowThatGrowsMovesTheOthers() {
+        RowFixture f;
+        auto* holder = f.screen.setContent(new QWidget);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* list = new KirimLineRowList(f.tc, holder);
+        column->addWidget(list);
+        column->addStretch(1);
+        QList<std::shared_ptr<KirimLine>> lines;
+        for (int i = 0; i < 3; ++i) lines << std::make_shared<KirimLine>();
+        auto show = [&] {
+            QList<KirimLineRowInputs> rows;
+            for (int i = 0; i < lines.size(); ++i) {
+                KirimLineRowInputs in;
+                in.index = i;
+                in.line = lines[i];
+                rows << in;
+            }
+            list->setRows(rows);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        auto stacked = [&] {
+            const QList<KirimLineRow*> rows = list->rows();
+            for (qsizetype i = 0; i + 1 < rows.size(); ++i)
+                if (rows[i]->geometry().bottom() >= rows[i + 1]->y()) return false;
+            return rows.last()->geometry().bottom() < list->height();
+        };
+        show();
+        QVERIFY(stacked());
+        const int before = list->rows().at(1)->height();
+        const int thirdAt = list->rows().at(2)->y();
+
+        lines[1]->packaging = ScanPackaging{24, 1250.5, 2, 15006, false, u"quti"_s};
+        show();
+        const int grown = list->rows().at(1)->height() - before;
+        QVERIFY(grown > 0);
+        QVERIFY(stacked());
+        QCOMPARE(list->rows().at(2)->y(), thirdAt + grown);
+
+        lines[1]->packaging.reset();
+        show();
+        QCOMPARE(list->rows().at(1)->height(), before);
+        QCOMPARE(list->rows().at(2)->y(), thirdAt);
+    }
+
     // In the lines card of the smallest window and of a wide one, in both languages, every
     // cell's text fits.
     void fitsTheLinesCard_data() { testkit::addWindowRows(); }
