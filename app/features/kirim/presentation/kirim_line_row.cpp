@@ -907,24 +907,8 @@ public:
         return total;
     }
     int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
-    QSize sizeHint() const override {
-        QSize out;
-        for (QLayoutItem* item : items_)
-            if (!item->isEmpty()) {
-                const QSize hint = item->sizeHint();
-                out = {std::max(out.width(), hint.width()), out.height() + hint.height()};
-            }
-        return out;
-    }
-    QSize minimumSize() const override {
-        QSize out;
-        for (QLayoutItem* item : items_)
-            if (!item->isEmpty()) {
-                const QSize least = item->minimumSize();
-                out = {std::max(out.width(), least.width()), out.height() + least.height()};
-            }
-        return out;
-    }
+    QSize sizeHint() const override { return stacked(&QLayoutItem::sizeHint); }
+    QSize minimumSize() const override { return stacked(&QLayoutItem::minimumSize); }
     void setGeometry(const QRect& rect) override {
         QLayout::setGeometry(rect);
         int y = rect.top();
@@ -941,6 +925,16 @@ public:
     }
 
 private:
+    // The widest of the items' sizes, and their heights one under the other.
+    QSize stacked(QSize (QLayoutItem::*size)() const) const {
+        QSize out(0, 0);
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty()) {
+                const QSize one = (item->*size)();
+                out = {std::max(out.width(), one.width()), out.height() + one.height()};
+            }
+        return out;
+    }
     static int heightOf(QLayoutItem* item, int width) {
         if (item->isEmpty()) return 0;
         const int h = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
