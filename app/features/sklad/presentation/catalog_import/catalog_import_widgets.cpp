@@ -21,6 +21,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtGui/QStaticText>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -519,6 +520,7 @@ const CatalogImportLineDelegate::Fonts& CatalogImportLineDelegate::fontsFor(cons
         fonts_->chipHeight = fonts_->chipLine->height();
         elided_.clear();
         chipWidths_.clear();
+        centred_.clear();
     }
     return *fonts_;
 }
@@ -534,6 +536,29 @@ const QStaticText& CatalogImportLineDelegate::elided(const QFontMetrics& metrics
     fitted.setTextFormat(Qt::PlainText);
     fitted.prepare(QTransform(), font);
     return *elided_.insert(std::move(key), fitted);
+}
+
+const CatalogImportLineDelegate::Centred& CatalogImportLineDelegate::centred(const QFont& font, char fontKey,
+                                                                             const QString& text, QSize box) const {
+    QString key = QString::number(box.width()) + u'x' + QString::number(box.height()) + QChar(fontKey) + text;
+    auto it = centred_.find(key);
+    if (it != centred_.end()) return *it;
+    if (centred_.size() > 4096) centred_.clear();
+    // The line's own height and advance, as the painter's text layout measures them: a glyph
+    // from a fallback font brings that font's ascent and descent.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    QPointF offset;
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        offset = QPointF((box.width() - line.horizontalAdvance()) / 2, (box.height() - line.height()) / 2);
+    }
+    layout.endLayout();
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    return *centred_.insert(std::move(key), Centred{std::move(prepared), offset});
 }
 
 int CatalogImportLineDelegate::chipWidth(const QString& text) const {
@@ -669,7 +694,9 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     drawLine(*p, QRect(left, y, width, nameHeight), elided(boldMetrics, fonts.bold, 'b', l->name, width),
              *fonts.boldLineF);
     p->setFont(option.font);
-    p->drawText(expanderRect(card), Qt::AlignCenter, l->expanded ? u"▴"_s : u"▾"_s);
+    const QRect expander = expanderRect(card);
+    const Centred& arrow = centred(fonts.base, 'n', l->expanded ? u"▴"_s : u"▾"_s, expander.size());
+    p->drawStaticText(QPointF(expander.topLeft()) + arrow.offset, arrow.text);
     y += nameHeight;
 
     if (!l->originalName().isEmpty()) {
@@ -684,12 +711,21 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         y += cardLineGap;
         const int chipHeight = fonts.chipHeight + 4;
         int x = left;
+        const ChipLook look{.font = fonts.chip, .fillAlpha = 0.14};
+        p->setFont(fonts.chip);
+        p->setRenderHint(QPainter::Antialiasing);
         for (const CardTag& t : tags) {
             const int w = chipWidth(t.text);
             if (x + w > right) break;
-            // The chip is as wide as its text: nothing to elide.
-            paintChip(*p, QRect(x, y, w, chipHeight), t.text,
-                      ChipLook{.color = t.color, .font = fonts.chip, .fillAlpha = 0.14, .elide = false});
+            // The chip as paintChip draws it, its text as wide as the chip (nothing to elide) and
+            // laid out once.
+            const QRect chip(x, y, w, chipHeight);
+            p->setPen(Qt::NoPen);
+            p->setBrush(withAlpha(t.color, look.fillAlpha));
+            p->drawRoundedRect(QRectF(chip), look.radius, look.radius);
+            p->setPen(t.color);
+            const Centred& label = centred(fonts.chip, 'c', t.text, chip.size());
+            p->drawStaticText(QPointF(chip.topLeft()) + label.offset, label.text);
             x += w + 6;
         }
         p->setFont(option.font);

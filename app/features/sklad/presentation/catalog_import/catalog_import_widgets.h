@@ -165,6 +165,13 @@ private:
     // paint then only draws them.
     const QStaticText& elided(const QFontMetrics& metrics, const QFont& font, char fontKey, const QString& text,
                               int width) const;
+    // A short text placed as drawText(box, Qt::AlignCenter, text) places it: laid out once, the
+    // offset of its top left in the box kept with it.
+    struct Centred {
+        QStaticText text;
+        QPointF offset;
+    };
+    const Centred& centred(const QFont& font, char fontKey, const QString& text, QSize box) const;
     int chipWidth(const QString& text) const;
     void paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const;
 
@@ -176,6 +183,7 @@ private:
     mutable std::optional<Fonts> fonts_;
     mutable QHash<QString, QStaticText> elided_;
     mutable QHash<QString, int> chipWidths_;
+    mutable QHash<QString, Centred> centred_;
     // A card's outline at each height: its rounded ends, and its middle as runs of rows of one
     // colour (first row, rows, colour), or a piece to repeat where pixels are not whole points.
     struct CardShape {
