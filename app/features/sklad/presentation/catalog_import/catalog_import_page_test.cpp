@@ -25,6 +25,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -287,14 +288,14 @@ private slots:
         QVERIFY(!r.c().draft());
         QVERIFY(!r.view()->editor() && r.view()->shownLines().isEmpty());
         QVERIFY(!r.button(u"Сохранить черновик"_s));
-        auto* entry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
+        const QPointer<CardFrame> entry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
         QVERIFY(entry && entry->isVisible());
 
         QTest::mouseClick(entry, Qt::LeftButton);
         r.settle();
         QVERIFY(r.c().draft() && r.c().draft()->id == draftId);
         QVERIFY(r.button(u"Сохранить черновик"_s));
-        QVERIFY(!r.page->findChild<CardFrame*>(u"draft-"_s + draftId));
+        QVERIFY(entry && !entry->isVisibleTo(r.page));
         QVERIFY(filter->isChecked() && r.view()->reviewOnly());
         QList<int> needReview;
         for (int i = 0; i < r.c().draft()->lines.size(); ++i)
@@ -308,6 +309,9 @@ private slots:
         r.settle();
         QVERIFY(!r.c().draft());
         QVERIFY(!r.button(u"Незавершённые импорты каталога"_s));
+        // The same list as before, shown again rather than made anew.
+        QVERIFY(entry && entry->isVisible());
+        QCOMPARE(r.page->findChild<CardFrame*>(u"draft-"_s + draftId), entry.data());
         int picks = 0;
         for (AppButton* b : r.page->findChildren<AppButton*>())
             if (b->isVisibleTo(r.page) && b->text() == u"Выбрать фото"_s) ++picks;
