@@ -318,6 +318,29 @@ private slots:
         QCOMPARE(picks, 1);
     }
 
+    // The cards' list paints every pixel of its viewport itself, the open row's editor over it
+    // included: nothing under the viewport shows through, so it need not be painted first.
+    void theLinesPaintTheirWholeViewport() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        QVERIFY(r.view()->shownLines().size() > 1);
+        r.view()->openLine(0);
+        r.settle();
+        QVERIFY(r.view()->editor());
+        QWidget* viewport = r.view()->lineList()->viewport();
+        const auto over = [viewport](const QColor& under) {
+            QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(under);
+            viewport->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        QCOMPARE(over(Qt::magenta), over(Qt::green));
+    }
+
     // The copy's extension comes from the file's own name: a dot in a folder is no extension.
     void photoCopiesAreNamedForUserShopAndRequest() {
         struct Case {

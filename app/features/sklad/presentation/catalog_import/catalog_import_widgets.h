@@ -139,6 +139,10 @@ public:
     void setOpenLine(int line, int height);
     void openRowResized(const QModelIndex& index) { emit sizeHintChanged(index); }
 
+    // The part of a row's card painted over whole, whatever lies under it; empty where the row
+    // paints no card of its own or one seen through.
+    QRect coveredRect(const QRect& row, int lineIndex, const QPalette& palette, qreal ratio) const;
+
     static constexpr int gap = 8;
     static QRect tickRect(const QRect& row);
     static QRect expanderRect(const QRect& row);
@@ -190,7 +194,11 @@ private:
         QPixmap ends;
         QPixmap piece;
         QList<std::tuple<int, int, QColor>> middleRows;
+        // The middle's longest band of opaque rows.
+        int opaqueTop = 0;
+        int opaqueRows = 0;
     };
+    const CardShape* cardShape(int height, const QPalette& palette, qreal ratio) const;
     mutable QHash<QString, CardShape> cards_;
 };
 
@@ -210,6 +218,7 @@ signals:
     void cardPressed(int row, bool onTick, bool onExpander);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
