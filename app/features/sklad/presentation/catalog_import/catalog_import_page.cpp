@@ -337,6 +337,7 @@ void CatalogImportView::renderRight() {
             // The review stays made for the next draft; only its lines are let go.
             dropEditor();
             cardsKey_.clear();
+            delegate_->forgetHeights();
             model_->setLines({});
             review_->hide();
             reviewShown_ = false;
@@ -556,8 +557,10 @@ void CatalogImportView::renderCards() {
         cardsKey_ = key;
         // Other lines or another version: an editor made for the old ones would show stale choices.
         dropEditor();
+        delegate_->forgetHeights();
         model_->setLines(shown);
     } else if (!editingFromCard_ || enabledChanged) {
+        delegate_->forgetHeights();
         model_->refreshAll();
     }
     placeEditor();

@@ -341,6 +341,32 @@ private slots:
         QCOMPARE(over(Qt::magenta), over(Qt::green));
     }
 
+    // A ticked line is expanded: its painted card grows by the fields' line, and shrinks back
+    // when expanded no more, though the rows' heights are kept between layouts.
+    void aTickedCardGrowsByItsFieldsLine() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        int row = -1;
+        for (int i = 0; i < r.view()->shownLines().size() && row < 0; ++i)
+            if (!r.c().draft()->lines[r.view()->shownLines()[i]].selected()) row = i;
+        QVERIFY(row >= 0);
+        CatalogImportLineList* list = r.view()->lineList();
+        const auto height = [list, row] { return list->visualRect(list->model()->index(row, 0)).height(); };
+        const int before = height();
+        r.view()->tickLine(row);
+        r.settle();
+        QVERIFY(!r.view()->editor());
+        QVERIFY2(height() > before, qPrintable(QString::number(height()) + u" <= "_s + QString::number(before)));
+        r.c().editableDraft()->lines[r.view()->shownLines()[row]].expanded = false;
+        r.c().changed();
+        r.settle();
+        QCOMPARE(height(), before);
+    }
+
     // The copy's extension comes from the file's own name: a dot in a folder is no extension.
     void photoCopiesAreNamedForUserShopAndRequest() {
         struct Case {

@@ -521,6 +521,7 @@ const CatalogImportLineDelegate::Fonts& CatalogImportLineDelegate::fontsFor(cons
         elided_.clear();
         chipWidths_.clear();
         centred_.clear();
+        heights_.clear();
     }
     return *fonts_;
 }
@@ -685,6 +686,10 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const int lineIndex = index.data(Qt::UserRole).toInt();
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;
     if (lineIndex == openLine_ && openHeight_ > 0) return {width, openHeight_ + gap};
+    if (fonts_ && fonts_->base == option.font) {
+        const auto kept = heights_.constFind(lineIndex);
+        if (kept != heights_.cend()) return {width, *kept};
+    }
     const CatalogImportLine* l = line_(lineIndex);
     if (!l) return {width, gap};
     const Fonts& fonts = fontsFor(option.font);
@@ -694,7 +699,9 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     if (l->hasSuggestions() || l->hasWarnings() || l->hasOtherPrices()) h += cardLineGap + fonts.chipHeight + 4;
     if (l->expanded) h += cardLineGap + line;
     if (!l->valid()) h += cardLineGap + line;
-    return {width, h + cardPadY + gap};
+    h += cardPadY + gap;
+    heights_.insert(lineIndex, h);
+    return {width, h};
 }
 
 void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -138,6 +138,9 @@ public:
     // The open line and its editor's height; -1 for none.
     void setOpenLine(int line, int height);
     void openRowResized(const QModelIndex& index) { emit sizeHintChanged(index); }
+    // The rows' heights are kept per line between layouts; told before the lines or what any
+    // line shows may have changed (the open line's row is as tall as its editor regardless).
+    void forgetHeights() { heights_.clear(); }
 
     // The part of a row's card painted over whole, whatever lies under it; empty where the row
     // paints no card of its own or one seen through.
@@ -188,6 +191,7 @@ private:
     mutable QHash<QString, QStaticText> elided_;
     mutable QHash<QString, int> chipWidths_;
     mutable QHash<QString, Centred> centred_;
+    mutable QHash<int, int> heights_;
     // A card's outline at each height: its rounded ends, and its middle as runs of rows of one
     // colour (first row, rows, colour), or a piece to repeat where pixels are not whole points.
     struct CardShape {
