@@ -11,6 +11,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -101,15 +102,24 @@ bool isPriceText(const QString& normalised) {
 QString normalisedPrice(const QString& typed) { return QString(typed).replace(u',', u'.').trimmed(); }
 
 CatalogImportLine CatalogImportLine::fromJson(const Json& line) {
+    return fromRaw(std::make_shared<const Json>(line.is_object() ? line : Json::object()));
+}
+
+CatalogImportLine CatalogImportLine::fromJson(Json&& line) {
+    return fromRaw(std::make_shared<const Json>(line.is_object() ? std::move(line) : Json::object()));
+}
+
+CatalogImportLine CatalogImportLine::fromRaw(JsonPtr raw) {
     CatalogImportLine l;
-    l.raw_ = std::make_shared<const Json>(line.is_object() ? line : Json::object());
+    l.raw_ = std::move(raw);
+    const Json& line = *l.raw_;
     l.name = textOf(line, "name");
     l.action = jsonread::readOptText(line, "action").value_or(u"pending"_s);
     l.productId = idOf(line, "product_id");
     l.unitId = idOf(line, "unit_id");
     l.currencyId = idOf(line, "currency_id");
     const int at = l.editablePriceIndex();
-    if (at >= 0) l.price = textOf(l.raw_->at("sale_prices").at(size_t(at)), "amount");
+    if (at >= 0) l.price = textOf(line.at("sale_prices").at(size_t(at)), "amount");
     return l;
 }
 
@@ -261,6 +271,25 @@ void CatalogImportLine::changeTuple(std::optional<qint64> unit, std::optional<qi
 }
 
 // ---- Draft ----
+
+CatalogImportDraft CatalogImportDraft::fromJson(Json&& draft, bool local) {
+    // The lines are the bulk of a long draft: each is moved into its line, the rest is read as is.
+    Json lines;
+    if (draft.is_object())
+        if (const auto it = draft.find("lines"); it != draft.end() && it->is_array()) {
+            lines = std::move(*it);
+            *it = Json::array();
+        }
+    CatalogImportDraft d = fromJson(std::as_const(draft), local);
+    for (Json& l : lines) {
+        if (!l.is_object()) continue;
+        const bool hasLocalPrice = local && l.contains("local_price");
+        CatalogImportLine line = CatalogImportLine::fromJson(std::move(l));
+        if (hasLocalPrice) line.price = textOf(line.raw(), "local_price");
+        d.lines.push_back(std::move(line));
+    }
+    return d;
+}
 
 CatalogImportDraft CatalogImportDraft::fromJson(const Json& draft, bool local) {
     CatalogImportDraft d;

@@ -39,6 +39,8 @@ QString normalisedPrice(const QString& typed);
 class CatalogImportLine {
 public:
     static CatalogImportLine fromJson(const Json& line);
+    // The same line, its object taken over rather than copied.
+    static CatalogImportLine fromJson(Json&& line);
 
     const Json& raw() const { return *raw_; }
 
@@ -71,6 +73,7 @@ public:
     void changeTuple(std::optional<qint64> unit, std::optional<qint64> currency);
 
 private:
+    static CatalogImportLine fromRaw(JsonPtr raw);
     JsonPtr raw_;
 };
 
@@ -78,6 +81,8 @@ class CatalogImportDraft {
 public:
     // local: read from the device's copy, where "local_price" restores the typed price.
     static CatalogImportDraft fromJson(const Json& draft, bool local = false);
+    // The same draft, its lines' objects taken over from the answer rather than copied.
+    static CatalogImportDraft fromJson(Json&& draft, bool local = false);
 
     QString id;
     QString status = QStringLiteral("draft");

@@ -12,6 +12,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace catalog_import {
@@ -35,6 +37,11 @@ const Json& dataObject(const Json& body) {
 
 JsonPtr dataOf(const Json& body) { return std::make_shared<const Json>(dataObject(body)); }
 CatalogImportDraft draftOf(const Json& body) { return CatalogImportDraft::fromJson(dataObject(body)); }
+// A body of our own is taken apart: a long draft's lines are moved, not copied.
+CatalogImportDraft takeDraft(Json&& body) {
+    dataObject(body);
+    return CatalogImportDraft::fromJson(std::move(body["data"]));
+}
 
 QList<CatalogDraftSummary> summariesOf(const Json& body) {
     QList<CatalogDraftSummary> out;
@@ -89,10 +96,10 @@ QCoro::Task<ApiResult<CatalogImportDraft>> CatalogImportRepository::get(qint64 s
         CatalogImportDraft operator()(const JsonText& text) const {
             if (arrived) arrived();
             QString why;
-            const std::optional<Json> body =
+            std::optional<Json> body =
                 parseJson(std::string_view(text.bytes.constData(), size_t(text.bytes.size())), &why);
             if (!body) throw ParseError(("the answer is " + why).toStdString());
-            return draftOf(*body);
+            return takeDraft(std::move(*body));
         }
     };
     co_return co_await api_.call(request, Read{onDraftArrived_});

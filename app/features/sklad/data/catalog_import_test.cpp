@@ -237,6 +237,39 @@ private slots:
         QCOMPARE(CatalogImportDraft::fromJson(local).lines[0].price, u"12."_s);
     }
 
+    // A draft taken over from its answer reads as the copied one, in the service's form and the
+    // local one, the lines in order and no other field lost.
+    void aTakenDraftReadsAsACopiedOne() {
+        Json local = pricedLine("create");
+        local["local_price"] = "12,";
+        const Json answer{{"id", "d2"},
+                          {"version", 3},
+                          {"status", "draft"},
+                          {"language", "ru"},
+                          {"has_image", true},
+                          {"billing", {{"rate", "500"}}},
+                          {"lines", {pricedLine("link"), 5, local, Json{{"name", "B"}}}}};
+        for (const bool isLocal : {false, true}) {
+            const CatalogImportDraft copied = CatalogImportDraft::fromJson(answer, isLocal);
+            Json owned = answer;
+            const CatalogImportDraft taken = CatalogImportDraft::fromJson(std::move(owned), isLocal);
+            QCOMPARE(taken.id, copied.id);
+            QCOMPARE(taken.version, copied.version);
+            QCOMPARE(taken.language, copied.language);
+            QCOMPARE(taken.hasImage, copied.hasImage);
+            QVERIFY(*taken.billing == *copied.billing);
+            QCOMPARE(taken.lines.size(), 3);
+            for (int i = 0; i < copied.lines.size(); ++i) {
+                QVERIFY(taken.lines[i].raw() == copied.lines[i].raw());
+                QCOMPARE(taken.lines[i].name, copied.lines[i].name);
+                QCOMPARE(taken.lines[i].action, copied.lines[i].action);
+                QCOMPARE(taken.lines[i].price, copied.lines[i].price);
+                QCOMPARE(taken.lines[i].unitId, copied.lines[i].unitId);
+            }
+            QCOMPARE(taken.lines[1].price, isLocal ? u"12,"_s : u"9000"_s);
+        }
+    }
+
     void requestIdsAreVersion4() {
         static const QRegularExpression shape(
             u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);

@@ -31,6 +31,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -83,6 +84,37 @@ QLabel* boldLabel(QWidget* parent, const QString& text) {
     l->setText(text);
     return l;
 }
+
+// The counts wrap in a narrow window. Every layout pass after the review is shown again asks
+// their height for a width anew, and a label measures its wrapped text each time: the heights
+// are kept per width until the text or the font changes.
+class CountsLabel : public QLabel {
+public:
+    explicit CountsLabel(QWidget* parent) : QLabel(parent) {}
+
+    int heightForWidth(int width) const override {
+        if (text() != measured_) {
+            heights_.clear();
+            measured_ = text();
+        }
+        const auto it = heights_.constFind(width);
+        if (it != heights_.cend()) return *it;
+        if (heights_.size() > 64) heights_.clear();
+        const int height = QLabel::heightForWidth(width);
+        heights_.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        heights_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString measured_;
+    mutable QHash<int, int> heights_;
+};
 
 QString photoFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
 
@@ -305,12 +337,14 @@ void CatalogImportView::renderRight() {
             // The review stays made for the next draft; only its lines are let go.
             dropEditor();
             cardsKey_.clear();
+            delegate_->forgetHeights();
             model_->setLines({});
             review_->hide();
             reviewShown_ = false;
         }
         if (rightContent_ && key == rightKey_) {
             enableIdleOnly(rightContent_, !c.busy());
+            rightContent_->show();
             return;
         }
         rightKey_ = key;
@@ -409,13 +443,9 @@ void CatalogImportView::renderRight() {
 
     const CatalogImportDraft& d = *c.draft();
     if (!reviewShown_) {
-        // Hidden at once: a column waiting for its deletion would still be laid out and painted.
-        if (rightContent_) {
-            rightContent_->hide();
-            rightContent_->deleteLater();
-            rightContent_ = nullptr;
-        }
-        rightKey_.clear();
+        // The list of drafts is kept, hidden, and shown again when the page goes back to it
+        // unchanged: going back from a draft then makes nothing anew.
+        if (rightContent_) rightContent_->hide();
         if (!review_) makeReview();
         review_->show();
         // Another draft starts at its first line.
@@ -447,7 +477,12 @@ void CatalogImportView::makeReview() {
     // The counts and the save state on one line, the list's tools under them: in a narrow
     // window a single row pushed the column wider than its view.
     auto* counts = new QHBoxLayout();
-    summary_ = boldLabel(review_, {});
+    summary_ = new CountsLabel(review_);
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
+    QFont bold = summary_->font();
+    bold.setBold(true);
+    summary_->setFont(bold);
     counts->addWidget(summary_, 1);
     auto* head = new QHBoxLayout();
     auto* all = new AppButton(l10n::tr(u"Выбрать все", u"Hammasini tanlash"), AppButton::Variant::Text, review_);
@@ -522,8 +557,10 @@ void CatalogImportView::renderCards() {
         cardsKey_ = key;
         // Other lines or another version: an editor made for the old ones would show stale choices.
         dropEditor();
+        delegate_->forgetHeights();
         model_->setLines(shown);
     } else if (!editingFromCard_ || enabledChanged) {
+        delegate_->forgetHeights();
         model_->refreshAll();
     }
     placeEditor();

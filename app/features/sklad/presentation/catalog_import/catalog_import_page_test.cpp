@@ -25,6 +25,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -287,14 +288,14 @@ private slots:
         QVERIFY(!r.c().draft());
         QVERIFY(!r.view()->editor() && r.view()->shownLines().isEmpty());
         QVERIFY(!r.button(u"Сохранить черновик"_s));
-        auto* entry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
+        const QPointer<CardFrame> entry = r.page->findChild<CardFrame*>(u"draft-"_s + draftId);
         QVERIFY(entry && entry->isVisible());
 
         QTest::mouseClick(entry, Qt::LeftButton);
         r.settle();
         QVERIFY(r.c().draft() && r.c().draft()->id == draftId);
         QVERIFY(r.button(u"Сохранить черновик"_s));
-        QVERIFY(!r.page->findChild<CardFrame*>(u"draft-"_s + draftId));
+        QVERIFY(entry && !entry->isVisibleTo(r.page));
         QVERIFY(filter->isChecked() && r.view()->reviewOnly());
         QList<int> needReview;
         for (int i = 0; i < r.c().draft()->lines.size(); ++i)
@@ -308,10 +309,62 @@ private slots:
         r.settle();
         QVERIFY(!r.c().draft());
         QVERIFY(!r.button(u"Незавершённые импорты каталога"_s));
+        // The same list as before, shown again rather than made anew.
+        QVERIFY(entry && entry->isVisible());
+        QCOMPARE(r.page->findChild<CardFrame*>(u"draft-"_s + draftId), entry.data());
         int picks = 0;
         for (AppButton* b : r.page->findChildren<AppButton*>())
             if (b->isVisibleTo(r.page) && b->text() == u"Выбрать фото"_s) ++picks;
         QCOMPARE(picks, 1);
+    }
+
+    // The cards' list paints every pixel of its viewport itself, the open row's editor over it
+    // included: nothing under the viewport shows through, so it need not be painted first.
+    void theLinesPaintTheirWholeViewport() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        QVERIFY(r.view()->shownLines().size() > 1);
+        r.view()->openLine(0);
+        r.settle();
+        QVERIFY(r.view()->editor());
+        QWidget* viewport = r.view()->lineList()->viewport();
+        const auto over = [viewport](const QColor& under) {
+            QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(under);
+            viewport->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        QCOMPARE(over(Qt::magenta), over(Qt::green));
+    }
+
+    // A ticked line is expanded: its painted card grows by the fields' line, and shrinks back
+    // when expanded no more, though the rows' heights are kept between layouts.
+    void aTickedCardGrowsByItsFieldsLine() {
+        PageRig r;
+        r.open();
+        r.view()->takePhoto(r.photo);
+        r.settle();
+        r.button(u"Найти товары на фото"_s)->click();
+        r.answerScan();
+        int row = -1;
+        for (int i = 0; i < r.view()->shownLines().size() && row < 0; ++i)
+            if (!r.c().draft()->lines[r.view()->shownLines()[i]].selected()) row = i;
+        QVERIFY(row >= 0);
+        CatalogImportLineList* list = r.view()->lineList();
+        const auto height = [list, row] { return list->visualRect(list->model()->index(row, 0)).height(); };
+        const int before = height();
+        r.view()->tickLine(row);
+        r.settle();
+        QVERIFY(!r.view()->editor());
+        QVERIFY2(height() > before, qPrintable(QString::number(height()) + u" <= "_s + QString::number(before)));
+        r.c().editableDraft()->lines[r.view()->shownLines()[row]].expanded = false;
+        r.c().changed();
+        r.settle();
+        QCOMPARE(height(), before);
     }
 
     // The copy's extension comes from the file's own name: a dot in a folder is no extension.

@@ -21,6 +21,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtGui/QStaticText>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -519,6 +520,8 @@ const CatalogImportLineDelegate::Fonts& CatalogImportLineDelegate::fontsFor(cons
         fonts_->chipHeight = fonts_->chipLine->height();
         elided_.clear();
         chipWidths_.clear();
+        centred_.clear();
+        heights_.clear();
     }
     return *fonts_;
 }
@@ -536,6 +539,29 @@ const QStaticText& CatalogImportLineDelegate::elided(const QFontMetrics& metrics
     return *elided_.insert(std::move(key), fitted);
 }
 
+const CatalogImportLineDelegate::Centred& CatalogImportLineDelegate::centred(const QFont& font, char fontKey,
+                                                                             const QString& text, QSize box) const {
+    QString key = QString::number(box.width()) + u'x' + QString::number(box.height()) + QChar(fontKey) + text;
+    auto it = centred_.find(key);
+    if (it != centred_.end()) return *it;
+    if (centred_.size() > 4096) centred_.clear();
+    // The line's own height and advance, as the painter's text layout measures them: a glyph
+    // from a fallback font brings that font's ascent and descent.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    QPointF offset;
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        offset = QPointF((box.width() - line.horizontalAdvance()) / 2, (box.height() - line.height()) / 2);
+    }
+    layout.endLayout();
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    return *centred_.insert(std::move(key), Centred{std::move(prepared), offset});
+}
+
 int CatalogImportLineDelegate::chipWidth(const QString& text) const {
     const auto it = chipWidths_.constFind(text);
     if (it != chipWidths_.constEnd()) return *it;
@@ -549,43 +575,80 @@ int CatalogImportLineDelegate::chipWidth(const QString& text) const {
 // middle, the same all along, is filled row by row between them (or repeated from a piece on
 // a screen of fractional scale). Drawn whole, a wide card's antialiased outline and fill cost
 // more than the rest of the row.
-void CatalogImportLineDelegate::paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const {
-    constexpr int end = 12;     // the corner's radius, the outline and a pixel to spare
-    constexpr int middle = 32;  // the repeated piece
-    constexpr int shapeWidth = 2 * end + middle;
-    if (card.width() <= shapeWidth || card.height() <= 0) {
-        paintCardShape(p, card, palette);
-        return;
-    }
-    QString key = QString::number(card.height()) + u'/' + QString::number(ratio) + u'/' +
+namespace {
+constexpr int cardEnd = 12;     // the corner's radius, the outline and a pixel to spare
+constexpr int cardMiddle = 32;  // the repeated piece
+constexpr int cardShapeWidth = 2 * cardEnd + cardMiddle;
+}  // namespace
+
+const CatalogImportLineDelegate::CardShape* CatalogImportLineDelegate::cardShape(int height, const QPalette& palette,
+                                                                                 qreal ratio) const {
+    if (height <= 0) return nullptr;
+    QString key = QString::number(height) + u'/' + QString::number(ratio) + u'/' +
                   QString::number(palette.color(QPalette::Mid).rgba()) + u'/' +
                   QString::number(palette.color(QPalette::Base).rgba());
     auto it = cards_.find(key);
     if (it == cards_.end()) {
         if (cards_.size() > 32) cards_.clear();
-        QPixmap shape(QSize(shapeWidth, card.height()) * ratio);
+        QPixmap shape(QSize(cardShapeWidth, height) * ratio);
         shape.setDevicePixelRatio(ratio);
         shape.fill(Qt::transparent);
         QPainter sp(&shape);
-        paintCardShape(sp, QRect(0, 0, shapeWidth, card.height()), palette);
+        paintCardShape(sp, QRect(0, 0, cardShapeWidth, height), palette);
         sp.end();
         CardShape made{shape, {}, {}};
         if (ratio == 1) {
             // Rows of one colour are filled, far cheaper than copying or repeating pixels.
             const QImage pixels = shape.toImage();
             for (int y = 0; y < pixels.height(); ++y) {
-                const QColor c = QColor::fromRgba(pixels.pixel(end, y));
+                const QColor c = QColor::fromRgba(pixels.pixel(cardEnd, y));
                 if (!made.middleRows.isEmpty() && std::get<2>(made.middleRows.back()) == c)
                     ++std::get<1>(made.middleRows.back());
                 else
                     made.middleRows.push_back({y, 1, c});
             }
+            // The longest band of whole rows the middle covers: nothing under it shows.
+            int top = 0;
+            int rows = 0;
+            for (const auto& [y, n, c] : made.middleRows) {
+                if (c.alpha() < 255) {
+                    top = y + n;
+                    rows = 0;
+                    continue;
+                }
+                rows = y + n - top;
+                if (rows > made.opaqueRows) {
+                    made.opaqueTop = top;
+                    made.opaqueRows = rows;
+                }
+            }
         } else {
-            made.piece = shape.copy(QRect(QPoint(end, 0) * ratio, QSize(middle, card.height()) * ratio));
+            made.piece = shape.copy(QRect(QPoint(cardEnd, 0) * ratio, QSize(cardMiddle, height) * ratio));
             made.piece.setDevicePixelRatio(ratio);
         }
         it = cards_.insert(std::move(key), made);
     }
+    return &*it;
+}
+
+QRect CatalogImportLineDelegate::coveredRect(const QRect& row, int lineIndex, const QPalette& palette,
+                                             qreal ratio) const {
+    if (lineIndex == openLine_ || !line_(lineIndex)) return {};
+    const QRect card = row.adjusted(0, 0, -1, -gap - 1);
+    if (card.width() <= cardShapeWidth) return {};
+    const CardShape* shape = cardShape(card.height(), palette, ratio);
+    if (!shape || shape->opaqueRows <= 0) return {};
+    return {card.left() + cardEnd, card.top() + shape->opaqueTop, card.width() - 2 * cardEnd, shape->opaqueRows};
+}
+
+void CatalogImportLineDelegate::paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const {
+    constexpr int end = cardEnd;
+    constexpr int shapeWidth = cardShapeWidth;
+    if (card.width() <= shapeWidth || card.height() <= 0) {
+        paintCardShape(p, card, palette);
+        return;
+    }
+    const CardShape* it = cardShape(card.height(), palette, ratio);
     const CardShape& shape = *it;
     const int h = card.height();
     // Whole pixels, no scaling: a plain copy of the prepared pixels.
@@ -623,6 +686,10 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const int lineIndex = index.data(Qt::UserRole).toInt();
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;
     if (lineIndex == openLine_ && openHeight_ > 0) return {width, openHeight_ + gap};
+    if (fonts_ && fonts_->base == option.font) {
+        const auto kept = heights_.constFind(lineIndex);
+        if (kept != heights_.cend()) return {width, *kept};
+    }
     const CatalogImportLine* l = line_(lineIndex);
     if (!l) return {width, gap};
     const Fonts& fonts = fontsFor(option.font);
@@ -632,7 +699,9 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     if (l->hasSuggestions() || l->hasWarnings() || l->hasOtherPrices()) h += cardLineGap + fonts.chipHeight + 4;
     if (l->expanded) h += cardLineGap + line;
     if (!l->valid()) h += cardLineGap + line;
-    return {width, h + cardPadY + gap};
+    h += cardPadY + gap;
+    heights_.insert(lineIndex, h);
+    return {width, h};
 }
 
 void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -669,7 +738,9 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     drawLine(*p, QRect(left, y, width, nameHeight), elided(boldMetrics, fonts.bold, 'b', l->name, width),
              *fonts.boldLineF);
     p->setFont(option.font);
-    p->drawText(expanderRect(card), Qt::AlignCenter, l->expanded ? u"▴"_s : u"▾"_s);
+    const QRect expander = expanderRect(card);
+    const Centred& arrow = centred(fonts.base, 'n', l->expanded ? u"▴"_s : u"▾"_s, expander.size());
+    p->drawStaticText(QPointF(expander.topLeft()) + arrow.offset, arrow.text);
     y += nameHeight;
 
     if (!l->originalName().isEmpty()) {
@@ -684,12 +755,21 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         y += cardLineGap;
         const int chipHeight = fonts.chipHeight + 4;
         int x = left;
+        const ChipLook look{.font = fonts.chip, .fillAlpha = 0.14};
+        p->setFont(fonts.chip);
+        p->setRenderHint(QPainter::Antialiasing);
         for (const CardTag& t : tags) {
             const int w = chipWidth(t.text);
             if (x + w > right) break;
-            // The chip is as wide as its text: nothing to elide.
-            paintChip(*p, QRect(x, y, w, chipHeight), t.text,
-                      ChipLook{.color = t.color, .font = fonts.chip, .fillAlpha = 0.14, .elide = false});
+            // The chip as paintChip draws it, its text as wide as the chip (nothing to elide) and
+            // laid out once.
+            const QRect chip(x, y, w, chipHeight);
+            p->setPen(Qt::NoPen);
+            p->setBrush(withAlpha(t.color, look.fillAlpha));
+            p->drawRoundedRect(QRectF(chip), look.radius, look.radius);
+            p->setPen(t.color);
+            const Centred& label = centred(fonts.chip, 'c', t.text, chip.size());
+            p->drawStaticText(QPointF(chip.topLeft()) + label.offset, label.text);
             x += w + 6;
         }
         p->setFont(option.font);
@@ -722,6 +802,39 @@ CatalogImportLineList::CatalogImportLineList(QWidget* parent) : QListView(parent
     setResizeMode(QListView::Adjust);
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
+    // The viewport paints every pixel itself (see paintEvent): the column's background is not
+    // filled first under a list of cards that cover most of it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CatalogImportLineList::paintEvent(QPaintEvent* event) {
+    // The background the column would have shown through the viewport: that of the nearest
+    // ancestor filling its own, laid out from that ancestor's corner.
+    const QWidget* under = parentWidget();
+    while (under && !under->isWindow() && !under->autoFillBackground()) under = under->parentWidget();
+    if (under) {
+        QRegion shown = event->region();
+        const auto* cards = qobject_cast<CatalogImportLineDelegate*>(itemDelegate());
+        if (cards && model()) {
+            // The rows where they are about to be painted, and the palette and scale they are
+            // painted with (the view's own).
+            executeDelayedItemsLayout();
+            const qreal ratio = devicePixelRatioF();
+            const QRect area = viewport()->rect();
+            const QModelIndex first = indexAt(area.topLeft());
+            for (int r = first.isValid() ? first.row() : model()->rowCount(); r < model()->rowCount(); ++r) {
+                const QModelIndex at = model()->index(r, 0, rootIndex());
+                const QRect row = visualRect(at);
+                if (row.top() > area.bottom()) break;
+                shown -= cards->coveredRect(row, at.data(Qt::UserRole).toInt(), palette(), ratio);
+            }
+        }
+        QPainter p(viewport());
+        p.setBrushOrigin(-viewport()->mapTo(under, QPoint()));
+        const QBrush brush = under->palette().brush(under->backgroundRole());
+        for (const QRect& r : shown) p.fillRect(r, brush);
+    }
+    QListView::paintEvent(event);
 }
 
 void CatalogImportLineList::setEditorWidget(QWidget* editor, int row) {

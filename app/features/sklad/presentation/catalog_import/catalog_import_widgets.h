@@ -138,6 +138,13 @@ public:
     // The open line and its editor's height; -1 for none.
     void setOpenLine(int line, int height);
     void openRowResized(const QModelIndex& index) { emit sizeHintChanged(index); }
+    // The rows' heights are kept per line between layouts; told before the lines or what any
+    // line shows may have changed (the open line's row is as tall as its editor regardless).
+    void forgetHeights() { heights_.clear(); }
+
+    // The part of a row's card painted over whole, whatever lies under it; empty where the row
+    // paints no card of its own or one seen through.
+    QRect coveredRect(const QRect& row, int lineIndex, const QPalette& palette, qreal ratio) const;
 
     static constexpr int gap = 8;
     static QRect tickRect(const QRect& row);
@@ -165,6 +172,13 @@ private:
     // paint then only draws them.
     const QStaticText& elided(const QFontMetrics& metrics, const QFont& font, char fontKey, const QString& text,
                               int width) const;
+    // A short text placed as drawText(box, Qt::AlignCenter, text) places it: laid out once, the
+    // offset of its top left in the box kept with it.
+    struct Centred {
+        QStaticText text;
+        QPointF offset;
+    };
+    const Centred& centred(const QFont& font, char fontKey, const QString& text, QSize box) const;
     int chipWidth(const QString& text) const;
     void paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const;
 
@@ -176,13 +190,19 @@ private:
     mutable std::optional<Fonts> fonts_;
     mutable QHash<QString, QStaticText> elided_;
     mutable QHash<QString, int> chipWidths_;
+    mutable QHash<QString, Centred> centred_;
+    mutable QHash<int, int> heights_;
     // A card's outline at each height: its rounded ends, and its middle as runs of rows of one
     // colour (first row, rows, colour), or a piece to repeat where pixels are not whole points.
     struct CardShape {
         QPixmap ends;
         QPixmap piece;
         QList<std::tuple<int, int, QColor>> middleRows;
+        // The middle's longest band of opaque rows.
+        int opaqueTop = 0;
+        int opaqueRows = 0;
     };
+    const CardShape* cardShape(int height, const QPalette& palette, qreal ratio) const;
     mutable QHash<QString, CardShape> cards_;
 };
 
@@ -202,6 +222,7 @@ signals:
     void cardPressed(int row, bool onTick, bool onExpander);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
