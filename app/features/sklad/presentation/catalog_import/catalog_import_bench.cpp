@@ -2,9 +2,10 @@
 // alone (the floor), then opened on the import page until its first cards are painted, and
 // keys typed into the first line's name, each timed until the page has done its work (the
 // device copy's write included). The page runs over the demo service, as the page
-// tests build it. The opening is timed from the draft's answer having arrived (decode, model,
-// first paint: what the floor is compared with) and, apart, from the click (the round trip
-// to the demo service on loopback included).
+// tests build it. The opening is timed from the draft's answer having arrived to the end of the
+// window's first paint that draws the cards (decode, model, first paint: what the floor is
+// compared with) and, apart, from the click (the round trip to the demo service on loopback
+// included).
 // Built, not run by CTest: `bench_catalog_import` (medians of 5 runs; add a number of runs).
 #include "core/storage/local_storage.h"
 #include "devserver/demo/catalog_import.h"
@@ -26,6 +27,7 @@
 #include "shared/models/json_io.h"
 
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace catalog_import;
@@ -35,6 +37,33 @@ namespace {
 constexpr int benchLines = 200;
 constexpr double keystrokeGoalMs = 16;
 constexpr double openGoalFactor = 4;
+
+// The end of the window's first paint that draws the cards: the list's paint starts inside one
+// of the window's paints, and the time is taken once that paint is over.
+struct CatalogBenchCardsPaint {
+    std::function<QWidget*()> cards;
+    const QElapsedTimer* clock = nullptr;
+    bool inPaint = false;
+    bool cardsPainted = false;
+    qint64 doneNs = -1;
+};
+CatalogBenchCardsPaint* catalogBenchWatch = nullptr;
+
+class CatalogBenchApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        CatalogBenchCardsPaint* w = catalogBenchWatch;
+        if (!w || w->doneNs >= 0) return QApplication::notify(receiver, event);
+        if (event->type() == QEvent::Paint && w->cards && receiver == w->cards()) w->cardsPainted = true;
+        if (event->type() != QEvent::UpdateRequest || w->inPaint) return QApplication::notify(receiver, event);
+        w->inPaint = true;
+        const bool done = QApplication::notify(receiver, event);
+        w->inPaint = false;
+        if (w->cardsPainted) w->doneNs = w->clock->nsecsElapsed();
+        return done;
+    }
+};
 
 QByteArray send(const QByteArray& method, const QString& url, const QString& token) {
     QNetworkAccessManager nam;
@@ -107,12 +136,24 @@ struct Bench {
         repository.setOnDraftArrived([&t, &arrivedNs] {
             if (arrivedNs < 0) arrivedNs = t.nsecsElapsed();
         });
+        // Until the end of the cards' first paint, Qt's own once the view shows the lines: one
+        // paint, as the owner sees it (a repaint forced after it would be a second one).
+        CatalogBenchCardsPaint watch;
+        watch.clock = &t;
+        watch.cards = [this]() -> QWidget* {
+            CatalogImportView* view = page->view();
+            if (!view || !view->lineList() || view->shownLines().isEmpty()) return nullptr;
+            return view->lineList()->viewport();
+        };
+        catalogBenchWatch = &watch;
         t.start();
         QCoro::Task<bool> opening = c.openDraft(draftId, true);
-        testkit::pumpUntil([this, &c] { return c.draft() && !c.busy() && !page->view()->shownLines().isEmpty(); },
-                           {&rig->tc->clock()}, 30'000);
-        page->repaint();
-        const qint64 doneNs = t.nsecsElapsed();
+        testkit::pumpUntil([&c, &watch] { return c.draft() && watch.doneNs >= 0; }, {&rig->tc->clock()}, 30'000);
+        catalogBenchWatch = nullptr;
+        const qint64 doneNs = watch.doneNs;
+        // What the opening still does after the paint (the device copy, the busy mark) ends
+        // before the next run.
+        testkit::pumpUntil([&c] { return !c.busy(); }, {&rig->tc->clock()}, 30'000);
         repository.setOnDraftArrived({});
         if (arrivedNs < 0) std::fprintf(stderr, "catalog_import: the draft's answer was never seen\n");
         return {double(doneNs - std::max<qint64>(arrivedNs, 0)) / 1e6, double(doneNs) / 1e6};
@@ -145,7 +186,7 @@ struct Bench {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    CatalogBenchApp app(argc, argv);
     widgettest::prepareApplication();
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     Bench bench;
