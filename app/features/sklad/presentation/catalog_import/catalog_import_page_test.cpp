@@ -85,6 +85,14 @@ struct PageRig {
         rig.tc->runUntil([this] { return !view() || !view()->controller().busy(); });
         settle();
     }
+    // The page opened, the shelf photo taken and scanned: a draft under review.
+    void openScanned() {
+        open();
+        view()->takePhoto(photo);
+        settle();
+        button(u"Найти товары на фото"_s)->click();
+        answerScan();
+    }
     CatalogImportView* view() const { return page ? page->view() : nullptr; }
     CatalogImportController& c() const { return view()->controller(); }
     // The newest shown button whose text begins so (a column is rebuilt on every change).
@@ -193,11 +201,7 @@ private slots:
 
     void reviewOnlyDropsALineOnceItIsFine() {
         PageRig r;
-        r.open();
-        r.view()->takePhoto(r.photo);
-        r.settle();
-        r.button(u"Найти товары на фото"_s)->click();
-        r.answerScan();
+        r.openScanned();
         // The first line (never warned) made a new product with a price it cannot take.
         QVERIFY(!r.view()->shownLines().isEmpty());
         r.view()->openLine(0);
@@ -234,11 +238,7 @@ private slots:
 
     void expandingACardMarksTheDraftChanged() {
         PageRig r;
-        r.open();
-        r.view()->takePhoto(r.photo);
-        r.settle();
-        r.button(u"Найти товары на фото"_s)->click();
-        r.answerScan();
+        r.openScanned();
         QVERIFY(r.view()->saveState() && !r.view()->shownLines().isEmpty());
         QCOMPARE(r.view()->saveState()->text(), u"Сохранено"_s);
         QVERIFY(!r.view()->editor());
@@ -269,11 +269,7 @@ private slots:
     // its filter still shown as set, the list at its start.
     void aReopenedDraftShowsNothingOfTheLastVisit() {
         PageRig r;
-        r.open();
-        r.view()->takePhoto(r.photo);
-        r.settle();
-        r.button(u"Найти товары на фото"_s)->click();
-        r.answerScan();
+        r.openScanned();
         QVERIFY(r.c().draft() && r.view()->shownLines().size() > 1);
         const QString draftId = r.c().draft()->id;
         r.view()->openLine(0);
@@ -322,11 +318,7 @@ private slots:
     // included: nothing under the viewport shows through, so it need not be painted first.
     void theLinesPaintTheirWholeViewport() {
         PageRig r;
-        r.open();
-        r.view()->takePhoto(r.photo);
-        r.settle();
-        r.button(u"Найти товары на фото"_s)->click();
-        r.answerScan();
+        r.openScanned();
         QVERIFY(r.view()->shownLines().size() > 1);
         r.view()->openLine(0);
         r.settle();
@@ -345,11 +337,7 @@ private slots:
     // when expanded no more, though the rows' heights are kept between layouts.
     void aTickedCardGrowsByItsFieldsLine() {
         PageRig r;
-        r.open();
-        r.view()->takePhoto(r.photo);
-        r.settle();
-        r.button(u"Найти товары на фото"_s)->click();
-        r.answerScan();
+        r.openScanned();
         int row = -1;
         for (int i = 0; i < r.view()->shownLines().size() && row < 0; ++i)
             if (!r.c().draft()->lines[r.view()->shownLines()[i]].selected()) row = i;
