@@ -2,6 +2,7 @@
 
 #include "features/community/presentation/community_directory_model.h"
 #include "features/community/presentation/community_page_texts.h"
+#include "shared/widgets/painted_text.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int dirCardPad = 14;
 constexpr int dirCallHeight = 30;
-
-void dirText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
-             int align = Qt::AlignLeft | Qt::AlignVCenter) {
-    p->setFont(font);
-    p->setPen(color);
-    p->drawText(r, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width()));
-}
 
 // At most two lines of a wrapped text, the second elided when more would follow.
 QStringList dirTwoLines(const QString& text, const QFont& font, int width) {
@@ -89,31 +83,31 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
     int y = card.top() + dirCardPad;
     const QFont nameFont = theme::uiFont(16, QFont::DemiBold);
     const int nameLine = QFontMetrics(nameFont).height();
-    dirText(p, QRect(left, y, width, nameLine), dirValue(index, CommunityDirectoryModel::NameRole), nameFont,
+    paintElidedText(p, QRect(left, y, width, nameLine), dirValue(index, CommunityDirectoryModel::NameRole), nameFont,
             theme.onSurface);
     y += nameLine + 2;
     const QFont small = theme::uiFont(13);
     const int smallLine = QFontMetrics(small).height();
     if (const QString category = dirValue(index, CommunityDirectoryModel::CategoryRole); !category.isEmpty()) {
-        dirText(p, QRect(left, y, width, smallLine), category, small, theme.secondaryText);
+        paintElidedText(p, QRect(left, y, width, smallLine), category, small, theme.secondaryText);
         y += smallLine;
     }
     if (const QVariant distance = index.data(CommunityDirectoryModel::DistanceRole); distance.isValid()) {
-        dirText(p, QRect(left, y, width, smallLine), distance.toString() + u" km"_s, small, AppColors::primaryColor());
+        paintElidedText(p, QRect(left, y, width, smallLine), distance.toString() + u" km"_s, small, AppColors::primaryColor());
         y += smallLine;
     }
     y += 4;
     if (const QString about = dirValue(index, CommunityDirectoryModel::DescriptionRole); !about.isEmpty()) {
         for (const QString& line : dirTwoLines(about, small, width)) {
-            dirText(p, QRect(left, y, width, smallLine), line, small, theme.onSurface);
+            paintElidedText(p, QRect(left, y, width, smallLine), line, small, theme.onSurface);
             y += smallLine;
         }
         y += 4;
     }
     if (const QString address = dirValue(index, CommunityDirectoryModel::AddressRole); !address.isEmpty()) {
-        dirText(p, QRect(left, y, 18, smallLine), QString(QChar(icons::location)), theme::iconFont(16),
+        paintElidedText(p, QRect(left, y, 18, smallLine), QString(QChar(icons::location)), theme::iconFont(16),
                 theme.secondaryText, Qt::AlignCenter);
-        dirText(p, QRect(left + 22, y, width - 22, smallLine), address, small, theme.secondaryText);
+        paintElidedText(p, QRect(left + 22, y, width - 22, smallLine), address, small, theme.secondaryText);
     }
     if (const QRect call = callRect(option.rect, index); !call.isEmpty()) {
         const QString phone = dirValue(index, CommunityDirectoryModel::PhoneRole);
@@ -123,9 +117,9 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
         pill.addRoundedRect(QRectF(call), 8, 8);
         if (hover) p->fillPath(pill, withAlpha(AppColors::primaryColor(), 0.10));
         const QFont label = theme::uiFont(13, QFont::DemiBold);
-        dirText(p, QRect(call.left() + 6, call.top(), 20, call.height()), QString(QChar(pageglyphs::phone)),
+        paintElidedText(p, QRect(call.left() + 6, call.top(), 20, call.height()), QString(QChar(pageglyphs::phone)),
                 theme::iconFont(17), AppColors::primaryColor(), Qt::AlignCenter);
-        dirText(p, QRect(call.left() + 30, call.top(), call.width() - 36, call.height()), callLabel(phone), label,
+        paintElidedText(p, QRect(call.left() + 30, call.top(), call.width() - 36, call.height()), callLabel(phone), label,
                 AppColors::primaryColor());
     }
     p->restore();

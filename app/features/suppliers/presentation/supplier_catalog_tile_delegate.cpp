@@ -5,6 +5,7 @@
 #include "features/suppliers/suppliers_texts.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/painted_text.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -24,13 +25,6 @@ namespace {
 constexpr int ctPad = 10;
 constexpr int ctControlHeight = 34;
 
-void ctText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
-            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    p->setFont(font);
-    p->setPen(color);
-    p->drawText(r, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width()));
-}
-
 // A tonal button: the colour faint behind a glyph and the label, centred.
 void ctTonalButton(QPainter* p, const QRect& r, const QString& label, char16_t glyph, const QColor& color, qreal fill) {
     QPainterPath path;
@@ -42,8 +36,8 @@ void ctTonalButton(QPainter* p, const QRect& r, const QString& label, char16_t g
     const QString shown = fm.elidedText(label, Qt::ElideRight, r.width() - 16 - glyphWidth);
     const int width = glyphWidth + fm.horizontalAdvance(shown);
     const int left = r.center().x() - width / 2;
-    if (glyph) ctText(p, QRect(left, r.top(), 20, r.height()), QString(QChar(glyph)), theme::iconFont(18), color);
-    ctText(p, QRect(left + glyphWidth, r.top(), r.right() - left - glyphWidth, r.height()), shown, font, color);
+    if (glyph) paintElidedText(p, QRect(left, r.top(), 20, r.height()), QString(QChar(glyph)), theme::iconFont(18), color);
+    paintElidedText(p, QRect(left + glyphWidth, r.top(), r.right() - left - glyphWidth, r.height()), shown, font, color);
 }
 }  // namespace
 
@@ -127,7 +121,7 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
         drawFilledImage(p, QRectF(image), picture, 0);
         p->restore();
     } else {
-        ctText(p, image, QString(QChar(icons::inventory)), theme::iconFont(44), withAlpha(theme.secondaryText, 0.6),
+        paintElidedText(p, image, QString(QChar(icons::inventory)), theme::iconFont(44), withAlpha(theme.secondaryText, 0.6),
                Qt::AlignCenter);
     }
     p->setOpacity(1);
@@ -139,7 +133,7 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
         QPainterPath pill;
         pill.addRoundedRect(QRectF(b), 6, 6);
         p->fillPath(pill, AppColors::errorColor());
-        ctText(p, b.adjusted(7, 0, -7, 0), badge, badgeFont, QColor(Qt::white));
+        paintElidedText(p, b.adjusted(7, 0, -7, 0), badge, badgeFont, QColor(Qt::white));
     }
 
     // Name, price and tier.
@@ -151,18 +145,18 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     const int nameLine = QFontMetrics(nameFont).height();
     const QStringList lines = twoLinesElided(texts.name, nameFont, width);
     for (qsizetype i = 0; i < 2; ++i) {
-        if (i < lines.size()) ctText(p, QRect(left, y, width, nameLine), lines[i], nameFont, theme.onSurface);
+        if (i < lines.size()) paintElidedText(p, QRect(left, y, width, nameLine), lines[i], nameFont, theme.onSurface);
         y += nameLine;
     }
     y += 6;
     const QFont priceFont = theme::uiFont(14, QFont::Bold);
     const int priceLine = QFontMetrics(priceFont).height();
-    ctText(p, QRect(left, y, width, priceLine), texts.price, priceFont,
+    paintElidedText(p, QRect(left, y, width, priceLine), texts.price, priceFont,
            texts.wholesale ? wholesaleBlue() : theme.onSurface);
     y += priceLine + 2;
     if (!texts.wholesaleLine.isEmpty()) {
         const QFont small = theme::uiFont(12);
-        ctText(p, QRect(left, y, width, QFontMetrics(small).height()), texts.wholesaleLine, small, theme.secondaryText);
+        paintElidedText(p, QRect(left, y, width, QFontMetrics(small).height()), texts.wholesaleLine, small, theme.secondaryText);
     }
     p->setOpacity(1);
 

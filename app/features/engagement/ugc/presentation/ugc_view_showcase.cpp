@@ -9,6 +9,7 @@
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/painted_text.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -48,13 +49,6 @@ constexpr int ugcCompactButton = 28;
 
 QFont ugcCardTitleFont() { return theme::uiFont(14, QFont::DemiBold); }
 QFont ugcCardSmallFont() { return theme::uiFont(12); }
-
-void ugcCardText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
-                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    p->setFont(font);
-    p->setPen(color);
-    p->drawText(r, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width()));
-}
 
 QString ugcPresent(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
 
@@ -196,20 +190,20 @@ void UgcShowcaseCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->setBrush(Qt::NoBrush);
     p->drawPath(shape);
 
-    ugcCardText(p, l.title, index.data().toString(), ugcCardTitleFont(), colors.onSurface);
-    if (!city.isEmpty()) ugcCardText(p, l.city, city, ugcCardSmallFont(), colors.secondaryText);
+    paintElidedText(p, l.title, index.data().toString(), ugcCardTitleFont(), colors.onSurface);
+    if (!city.isEmpty()) paintElidedText(p, l.city, city, ugcCardSmallFont(), colors.secondaryText);
     const QColor muted = colors.secondaryText;
     p->setFont(theme::iconFont(14));
     p->setPen(muted);
     const QRect eye(l.views.left(), l.views.top(), 16, l.views.height());
     p->drawText(eye, Qt::AlignCenter, QString(QChar(icons::visibility)));
-    ugcCardText(p, l.views.adjusted(20, 0, 0, 0),
+    paintElidedText(p, l.views.adjusted(20, 0, 0, 0),
                 QString::number(index.data(UgcShowcaseGridModel::ViewsRole).toLongLong()), ugcCardSmallFont(), muted);
     const bool useful = index.data(UgcShowcaseGridModel::IsUsefulRole).toBool();
     p->setFont(theme::iconFont(18));
     p->setPen(useful ? AppColors::primaryColor() : muted);
     p->drawText(l.useful, Qt::AlignCenter, QString(QChar(useful ? ugcThumbUpGlyph : ugcThumbUpOutlineGlyph)));
-    ugcCardText(p, l.usefulCount.adjusted(2, 0, 0, 0),
+    paintElidedText(p, l.usefulCount.adjusted(2, 0, 0, 0),
                 QString::number(index.data(UgcShowcaseGridModel::UsefulCountRole).toLongLong()), ugcCardSmallFont(),
                 muted);
     p->setFont(theme::iconFont(18));

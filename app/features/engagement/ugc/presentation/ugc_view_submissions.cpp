@@ -15,6 +15,7 @@
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/painted_text.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"
@@ -60,13 +61,6 @@ constexpr int ugcShareDialogWidth = 480;
 
 QFont ugcRowTitleFont() { return theme::uiFont(14, QFont::Medium); }
 QFont ugcRowSmallFont() { return theme::uiFont(12); }
-
-void ugcElided(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
-               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    p->setFont(font);
-    p->setPen(color);
-    p->drawText(r, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width()));
-}
 
 // The lines of a row's text column under the title, with their colours.
 QList<std::pair<QString, QColor>> ugcRowLines(const QModelIndex& index) {
@@ -199,12 +193,12 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     const bool face = index.data(UgcSubmissionListModel::WithFaceRole).toBool();
     p->drawText(l.icon, Qt::AlignCenter, QString(QChar(face ? ugcFaceGlyph : icons::storefront)));
 
-    ugcElided(p, QRect(l.text.left(), l.text.top(), l.text.width(), lineHeight), index.data().toString(),
+    paintElidedText(p, QRect(l.text.left(), l.text.top(), l.text.width(), lineHeight), index.data().toString(),
               ugcRowTitleFont(), colors.onSurface);
     int y = l.text.top() + lineHeight;
     const int small = QFontMetrics(ugcRowSmallFont()).lineSpacing();
     for (const auto& [text, color] : ugcRowLines(index)) {
-        ugcElided(p, QRect(l.text.left(), y + 4, l.text.width(), small), text, ugcRowSmallFont(), color);
+        paintElidedText(p, QRect(l.text.left(), y + 4, l.text.width(), small), text, ugcRowSmallFont(), color);
         y += small + 4;
     }
 
@@ -217,10 +211,10 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setPen(Qt::NoPen);
     p->setBrush(withAlpha(tone, 0.12));
     p->drawRoundedRect(QRectF(chip), 6, 6);
-    ugcElided(p, chip.adjusted(10, 0, -6, 0), status, chipFont, tone);
+    paintElidedText(p, chip.adjusted(10, 0, -6, 0), status, chipFont, tone);
 
     const bool green = index.data(UgcSubmissionListModel::AmountGreenRole).toBool();
-    ugcElided(p, QRect(l.amount.left(), l.amount.top(), l.amount.width(), lineHeight),
+    paintElidedText(p, QRect(l.amount.left(), l.amount.top(), l.amount.width(), lineHeight),
               index.data(UgcSubmissionListModel::AmountRole).toString(), theme::uiFont(14, QFont::DemiBold),
               green ? ugcApprovedGreen() : colors.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -236,7 +230,7 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         QPainterPath path;
         path.addRoundedRect(QRectF(l.share), 8, 8);
         p->fillPath(path, withAlpha(primary, 0.12));
-        ugcElided(p, l.share.adjusted(10, 0, -10, 0), UgcText().shareDoubleCta(), theme::uiFont(13, QFont::DemiBold),
+        paintElidedText(p, l.share.adjusted(10, 0, -10, 0), UgcText().shareDoubleCta(), theme::uiFont(13, QFont::DemiBold),
                   primary, Qt::AlignCenter);
     }
 
