@@ -84,7 +84,7 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
     const QFont nameFont = theme::uiFont(16, QFont::DemiBold);
     const int nameLine = QFontMetrics(nameFont).height();
     paintElidedText(p, QRect(left, y, width, nameLine), dirValue(index, CommunityDirectoryModel::NameRole), nameFont,
-            theme.onSurface);
+                    theme.onSurface);
     y += nameLine + 2;
     const QFont small = theme::uiFont(13);
     const int smallLine = QFontMetrics(small).height();
@@ -93,7 +93,8 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
         y += smallLine;
     }
     if (const QVariant distance = index.data(CommunityDirectoryModel::DistanceRole); distance.isValid()) {
-        paintElidedText(p, QRect(left, y, width, smallLine), distance.toString() + u" km"_s, small, AppColors::primaryColor());
+        paintElidedText(p, QRect(left, y, width, smallLine), distance.toString() + u" km"_s, small,
+                        AppColors::primaryColor());
         y += smallLine;
     }
     y += 4;
@@ -106,7 +107,7 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
     }
     if (const QString address = dirValue(index, CommunityDirectoryModel::AddressRole); !address.isEmpty()) {
         paintElidedText(p, QRect(left, y, 18, smallLine), QString(QChar(icons::location)), theme::iconFont(16),
-                theme.secondaryText, Qt::AlignCenter);
+                        theme.secondaryText, Qt::AlignCenter);
         paintElidedText(p, QRect(left + 22, y, width - 22, smallLine), address, small, theme.secondaryText);
     }
     if (const QRect call = callRect(option.rect, index); !call.isEmpty()) {
@@ -118,9 +119,9 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
         if (hover) p->fillPath(pill, withAlpha(AppColors::primaryColor(), 0.10));
         const QFont label = theme::uiFont(13, QFont::DemiBold);
         paintElidedText(p, QRect(call.left() + 6, call.top(), 20, call.height()), QString(QChar(pageglyphs::phone)),
-                theme::iconFont(17), AppColors::primaryColor(), Qt::AlignCenter);
-        paintElidedText(p, QRect(call.left() + 30, call.top(), call.width() - 36, call.height()), callLabel(phone), label,
-                AppColors::primaryColor());
+                        theme::iconFont(17), AppColors::primaryColor(), Qt::AlignCenter);
+        paintElidedText(p, QRect(call.left() + 30, call.top(), call.width() - 36, call.height()), callLabel(phone),
+                        label, AppColors::primaryColor());
     }
     p->restore();
 }

@@ -36,8 +36,10 @@ void ctTonalButton(QPainter* p, const QRect& r, const QString& label, char16_t g
     const QString shown = fm.elidedText(label, Qt::ElideRight, r.width() - 16 - glyphWidth);
     const int width = glyphWidth + fm.horizontalAdvance(shown);
     const int left = r.center().x() - width / 2;
-    if (glyph) paintElidedText(p, QRect(left, r.top(), 20, r.height()), QString(QChar(glyph)), theme::iconFont(18), color);
-    paintElidedText(p, QRect(left + glyphWidth, r.top(), r.right() - left - glyphWidth, r.height()), shown, font, color);
+    if (glyph)
+        paintElidedText(p, QRect(left, r.top(), 20, r.height()), QString(QChar(glyph)), theme::iconFont(18), color);
+    paintElidedText(p, QRect(left + glyphWidth, r.top(), r.right() - left - glyphWidth, r.height()), shown, font,
+                    color);
 }
 }  // namespace
 
@@ -121,8 +123,8 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
         drawFilledImage(p, QRectF(image), picture, 0);
         p->restore();
     } else {
-        paintElidedText(p, image, QString(QChar(icons::inventory)), theme::iconFont(44), withAlpha(theme.secondaryText, 0.6),
-               Qt::AlignCenter);
+        paintElidedText(p, image, QString(QChar(icons::inventory)), theme::iconFont(44),
+                        withAlpha(theme.secondaryText, 0.6), Qt::AlignCenter);
     }
     p->setOpacity(1);
     if (!product.isAvailable) {
@@ -152,11 +154,12 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     const QFont priceFont = theme::uiFont(14, QFont::Bold);
     const int priceLine = QFontMetrics(priceFont).height();
     paintElidedText(p, QRect(left, y, width, priceLine), texts.price, priceFont,
-           texts.wholesale ? wholesaleBlue() : theme.onSurface);
+                    texts.wholesale ? wholesaleBlue() : theme.onSurface);
     y += priceLine + 2;
     if (!texts.wholesaleLine.isEmpty()) {
         const QFont small = theme::uiFont(12);
-        paintElidedText(p, QRect(left, y, width, QFontMetrics(small).height()), texts.wholesaleLine, small, theme.secondaryText);
+        paintElidedText(p, QRect(left, y, width, QFontMetrics(small).height()), texts.wholesaleLine, small,
+                        theme.secondaryText);
     }
     p->setOpacity(1);
 

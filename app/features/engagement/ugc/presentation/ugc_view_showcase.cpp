@@ -198,14 +198,15 @@ void UgcShowcaseCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     const QRect eye(l.views.left(), l.views.top(), 16, l.views.height());
     p->drawText(eye, Qt::AlignCenter, QString(QChar(icons::visibility)));
     paintElidedText(p, l.views.adjusted(20, 0, 0, 0),
-                QString::number(index.data(UgcShowcaseGridModel::ViewsRole).toLongLong()), ugcCardSmallFont(), muted);
+                    QString::number(index.data(UgcShowcaseGridModel::ViewsRole).toLongLong()), ugcCardSmallFont(),
+                    muted);
     const bool useful = index.data(UgcShowcaseGridModel::IsUsefulRole).toBool();
     p->setFont(theme::iconFont(18));
     p->setPen(useful ? AppColors::primaryColor() : muted);
     p->drawText(l.useful, Qt::AlignCenter, QString(QChar(useful ? ugcThumbUpGlyph : ugcThumbUpOutlineGlyph)));
     paintElidedText(p, l.usefulCount.adjusted(2, 0, 0, 0),
-                QString::number(index.data(UgcShowcaseGridModel::UsefulCountRole).toLongLong()), ugcCardSmallFont(),
-                muted);
+                    QString::number(index.data(UgcShowcaseGridModel::UsefulCountRole).toLongLong()), ugcCardSmallFont(),
+                    muted);
     p->setFont(theme::iconFont(18));
     p->setPen(muted);
     p->drawText(l.report, Qt::AlignCenter, QString(QChar(ugcFlagGlyph)));

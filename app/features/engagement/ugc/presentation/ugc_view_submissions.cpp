@@ -194,7 +194,7 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->drawText(l.icon, Qt::AlignCenter, QString(QChar(face ? ugcFaceGlyph : icons::storefront)));
 
     paintElidedText(p, QRect(l.text.left(), l.text.top(), l.text.width(), lineHeight), index.data().toString(),
-              ugcRowTitleFont(), colors.onSurface);
+                    ugcRowTitleFont(), colors.onSurface);
     int y = l.text.top() + lineHeight;
     const int small = QFontMetrics(ugcRowSmallFont()).lineSpacing();
     for (const auto& [text, color] : ugcRowLines(index)) {
@@ -215,8 +215,8 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
 
     const bool green = index.data(UgcSubmissionListModel::AmountGreenRole).toBool();
     paintElidedText(p, QRect(l.amount.left(), l.amount.top(), l.amount.width(), lineHeight),
-              index.data(UgcSubmissionListModel::AmountRole).toString(), theme::uiFont(14, QFont::DemiBold),
-              green ? ugcApprovedGreen() : colors.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
+                    index.data(UgcSubmissionListModel::AmountRole).toString(), theme::uiFont(14, QFont::DemiBold),
+                    green ? ugcApprovedGreen() : colors.secondaryText, Qt::AlignRight | Qt::AlignVCenter);
 
     auto roundButton = [&](const QRect& r, char16_t glyph) {
         p->setFont(theme::iconFont(20));
@@ -230,8 +230,8 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         QPainterPath path;
         path.addRoundedRect(QRectF(l.share), 8, 8);
         p->fillPath(path, withAlpha(primary, 0.12));
-        paintElidedText(p, l.share.adjusted(10, 0, -10, 0), UgcText().shareDoubleCta(), theme::uiFont(13, QFont::DemiBold),
-                  primary, Qt::AlignCenter);
+        paintElidedText(p, l.share.adjusted(10, 0, -10, 0), UgcText().shareDoubleCta(),
+                        theme::uiFont(13, QFont::DemiBold), primary, Qt::AlignCenter);
     }
 
     if (index.row() + 1 < index.model()->rowCount()) {
