@@ -2,11 +2,13 @@
 
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/item_text.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QVariant>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QStyleFactory>
@@ -24,6 +26,24 @@ namespace {
 class AppStyle final : public QProxyStyle {
 public:
     AppStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+
+    // Labels and buttons draw their text here; a plain text is drawn from its kept layout.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override {
+        const bool plainDisabled =
+            enabled || (!proxy()->styleHint(SH_DitherDisabledText) && !proxy()->styleHint(SH_EtchDisabledText));
+        if (!painter || text.isEmpty() || !plainDisabled) {
+            QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+            return;
+        }
+        QPen savedPen;
+        if (textRole != QPalette::NoRole) {
+            savedPen = painter->pen();
+            painter->setPen(QPen(pal.brush(textRole), savedPen.widthF()));
+        }
+        if (!theme::drawKeptText(*painter, rect, flags, text)) painter->drawText(rect, flags, text);
+        if (textRole != QPalette::NoRole) painter->setPen(savedPen);
+    }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
