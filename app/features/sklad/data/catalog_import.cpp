@@ -118,6 +118,12 @@ CatalogImportLine CatalogImportLine::fromRaw(JsonPtr raw) {
     l.productId = idOf(line, "product_id");
     l.unitId = idOf(line, "unit_id");
     l.currencyId = idOf(line, "currency_id");
+    l.seenName_ = jsonread::readOptText(line, "original_name");
+    const Json& list = jsonread::readList(line, "suggestions");
+    l.hasSuggestions_ =
+        list.is_array() && std::any_of(list.begin(), list.end(), [](const Json& s) { return s.is_object(); });
+    const auto warnings = line.find("warnings");
+    l.hasWarnings_ = warnings != line.end() && warnings->is_array() && !warnings->empty();
     const int at = l.editablePriceIndex();
     if (at >= 0) l.price = textOf(line.at("sale_prices").at(size_t(at)), "amount");
     return l;
@@ -134,15 +140,9 @@ Json CatalogImportLine::suggestions() const {
     return out;
 }
 
-bool CatalogImportLine::hasSuggestions() const {
-    const Json& list = jsonread::readList(*raw_, "suggestions");
-    return list.is_array() && std::any_of(list.begin(), list.end(), [](const Json& s) { return s.is_object(); });
-}
+bool CatalogImportLine::hasSuggestions() const { return hasSuggestions_; }
 
-bool CatalogImportLine::hasWarnings() const {
-    const auto it = raw_->find("warnings");
-    return it != raw_->end() && it->is_array() && !it->empty();
-}
+bool CatalogImportLine::hasWarnings() const { return hasWarnings_; }
 
 int CatalogImportLine::editablePriceIndex() const {
     const auto it = raw_->find("sale_prices");
@@ -190,10 +190,7 @@ bool CatalogImportLine::valid() const {
 
 bool CatalogImportLine::needsReview() const { return action == u"pending" || !valid() || hasWarnings(); }
 
-QString CatalogImportLine::originalName() const {
-    const std::optional<QString> original = jsonread::readOptText(*raw_, "original_name");
-    return original && *original != name ? *original : QString();
-}
+QString CatalogImportLine::originalName() const { return seenName_ && *seenName_ != name ? *seenName_ : QString(); }
 
 Json CatalogImportLine::editingValues() const {
     Json v = Json::object();

@@ -75,6 +75,10 @@ public:
 private:
     static CatalogImportLine fromRaw(JsonPtr raw);
     JsonPtr raw_;
+    // What only the service's object decides, read once: every layout and paint asks for it.
+    std::optional<QString> seenName_;
+    bool hasSuggestions_ = false;
+    bool hasWarnings_ = false;
 };
 
 class CatalogImportDraft {

@@ -17,6 +17,7 @@
 #include "testkit/stall.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
@@ -53,7 +54,8 @@ class CatalogBenchApp : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
-        CatalogBenchCardsPaint* w = catalogBenchWatch;
+        // Only the window's own thread: the network's thread delivers its events here too.
+        CatalogBenchCardsPaint* w = QThread::currentThread() == thread() ? catalogBenchWatch : nullptr;
         if (!w || w->doneNs >= 0) return QApplication::notify(receiver, event);
         if (event->type() == QEvent::Paint && w->cards && receiver == w->cards()) w->cardsPainted = true;
         if (event->type() != QEvent::UpdateRequest || w->inPaint) return QApplication::notify(receiver, event);

@@ -442,15 +442,12 @@ void CatalogImportView::renderRight() {
     }
 
     const CatalogImportDraft& d = *c.draft();
-    if (!reviewShown_) {
+    const bool showing = !reviewShown_;
+    if (showing) {
         // The list of drafts is kept, hidden, and shown again when the page goes back to it
         // unchanged: going back from a draft then makes nothing anew.
         if (rightContent_) rightContent_->hide();
         if (!review_) makeReview();
-        review_->show();
-        // Another draft starts at its first line.
-        list_->scrollToTop();
-        reviewShown_ = true;
     }
     summary_->setText(l10n::tr(u"Найдено", u"Topilgan") + u": "_s + QString::number(d.lines.size()) + u" · "_s +
                       l10n::tr(u"Есть похожие товары", u"O‘xshash mahsulot bor") + u": "_s +
@@ -467,6 +464,13 @@ void CatalogImportView::renderRight() {
                  QString::number(d.selectedCount()) + u")"_s);
     add->setEnabled(!c.busy() && !c.conflict() && d.canConfirm());
     renderCards();
+    if (showing) {
+        // Shown once it holds the draft: its lines and texts are laid out with it, once.
+        review_->show();
+        // Another draft starts at its first line.
+        list_->scrollToTop();
+        reviewShown_ = true;
+    }
 }
 
 // The open draft's column, made once: opening a draft then only fills it.

@@ -355,6 +355,35 @@ private slots:
         QCOMPARE(height(), before);
     }
 
+    // The cards' tags are made once and kept between paints: a line whose other prices change
+    // shows its new tags on its card.
+    void aCardsTagsFollowItsLine() {
+        PageRig r;
+        r.openScanned();
+        const QList<int>& shown = r.view()->shownLines();
+        int row = -1;
+        for (int i = 0; i < shown.size() && row < 0; ++i) {
+            const CatalogImportLine& l = r.c().draft()->lines[shown[i]];
+            if (l.hasOtherPrices() && (l.hasWarnings() || l.hasSuggestions()) && !l.expanded) row = i;
+        }
+        QVERIFY(row >= 0);
+        CatalogImportLineList* list = r.view()->lineList();
+        list->scrollTo(list->model()->index(row, 0));
+        r.settle();
+        const auto card = [list, row] {
+            return list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+        };
+        const QImage before = card();
+        CatalogImportLine& line = r.c().editableDraft()->lines[shown[row]];
+        line.changeTuple(std::nullopt, devserver::demoDollarId);
+        QVERIFY(!line.hasOtherPrices());
+        r.c().changed();
+        r.settle();
+        const QImage after = card();
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(after != before);
+    }
+
     // The copy's extension comes from the file's own name: a dot in a folder is no extension.
     void photoCopiesAreNamedForUserShopAndRequest() {
         struct Case {

@@ -89,11 +89,6 @@ protected:
     }
 };
 
-struct CardTag {
-    QString text;
-    QColor color;
-};
-
 QList<CardTag> cardTags(const CatalogImportLine& l, const CatalogImportOptions* options, const QPalette& palette) {
     QList<CardTag> tags;
     if (l.hasSuggestions())
@@ -522,13 +517,14 @@ const CatalogImportLineDelegate::Fonts& CatalogImportLineDelegate::fontsFor(cons
         chipWidths_.clear();
         centred_.clear();
         heights_.clear();
+        tags_.clear();
     }
     return *fonts_;
 }
 
 const QStaticText& CatalogImportLineDelegate::elided(const QFontMetrics& metrics, const QFont& font, char fontKey,
                                                      const QString& text, int width) const {
-    QString key = QString::number(width) + QChar(fontKey) + text;
+    TextKey key{width, 0, fontKey, text};
     auto it = elided_.find(key);
     if (it != elided_.end()) return *it;
     // A long edited draft makes new texts with every key: the oldest go all at once.
@@ -541,7 +537,7 @@ const QStaticText& CatalogImportLineDelegate::elided(const QFontMetrics& metrics
 
 const CatalogImportLineDelegate::Centred& CatalogImportLineDelegate::centred(const QFont& font, char fontKey,
                                                                              const QString& text, QSize box) const {
-    QString key = QString::number(box.width()) + u'x' + QString::number(box.height()) + QChar(fontKey) + text;
+    TextKey key{box.width(), box.height(), fontKey, text};
     auto it = centred_.find(key);
     if (it != centred_.end()) return *it;
     if (centred_.size() > 4096) centred_.clear();
@@ -584,9 +580,10 @@ constexpr int cardShapeWidth = 2 * cardEnd + cardMiddle;
 const CatalogImportLineDelegate::CardShape* CatalogImportLineDelegate::cardShape(int height, const QPalette& palette,
                                                                                  qreal ratio) const {
     if (height <= 0) return nullptr;
-    QString key = QString::number(height) + u'/' + QString::number(ratio) + u'/' +
-                  QString::number(palette.color(QPalette::Mid).rgba()) + u'/' +
-                  QString::number(palette.color(QPalette::Base).rgba());
+    const PictureKey key{.height = height,
+                         .color = palette.color(QPalette::Mid).rgba(),
+                         .palette = palette.color(QPalette::Base).rgba(),
+                         .ratio = ratio};
     auto it = cards_.find(key);
     if (it == cards_.end()) {
         if (cards_.size() > 32) cards_.clear();
@@ -626,7 +623,7 @@ const CatalogImportLineDelegate::CardShape* CatalogImportLineDelegate::cardShape
             made.piece = shape.copy(QRect(QPoint(cardEnd, 0) * ratio, QSize(cardMiddle, height) * ratio));
             made.piece.setDevicePixelRatio(ratio);
         }
-        it = cards_.insert(std::move(key), made);
+        it = cards_.insert(key, made);
     }
     return &*it;
 }
@@ -682,6 +679,63 @@ QRect CatalogImportLineDelegate::expanderRect(const QRect& row) {
     return {row.right() - cardPadX - 28, row.top() + cardPadY - 4, 28, 28};
 }
 
+const QList<CardTag>& CatalogImportLineDelegate::tagsOf(int lineIndex, const CatalogImportLine& line,
+                                                        const CatalogImportOptions* options,
+                                                        const QPalette& palette) const {
+    const QString language = l10n::tr(u"ru", u"uz");
+    if (language != tagsLanguage_ || palette.cacheKey() != tagsPalette_) {
+        tags_.clear();
+        tagsLanguage_ = language;
+        tagsPalette_ = palette.cacheKey();
+    }
+    auto it = tags_.find(lineIndex);
+    if (it == tags_.end()) it = tags_.insert(lineIndex, cardTags(line, options, palette));
+    return *it;
+}
+
+const QPixmap& CatalogImportLineDelegate::chipFill(QSize size, const QColor& color, qreal ratio) const {
+    const ChipLook look{.color = color, .fillAlpha = 0.14};
+    const PictureKey key{.width = size.width(), .height = size.height(), .color = color.rgba(), .ratio = ratio};
+    auto it = chipFills_.find(key);
+    if (it != chipFills_.end()) return *it;
+    if (chipFills_.size() > 256) chipFills_.clear();
+    QPixmap fill(size * ratio);
+    fill.setDevicePixelRatio(ratio);
+    fill.fill(Qt::transparent);
+    QPainter fp(&fill);
+    fp.setRenderHint(QPainter::Antialiasing);
+    fp.setPen(Qt::NoPen);
+    fp.setBrush(withAlpha(color, look.fillAlpha));
+    fp.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), look.radius, look.radius);
+    fp.end();
+    return *chipFills_.insert(key, fill);
+}
+
+const QPixmap& CatalogImportLineDelegate::tick(QStyle::State state, const QStyleOptionViewItem& option) const {
+    const QWidget* widget = option.widget;
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1;
+    const PictureKey key{.palette = option.palette.cacheKey(), .state = int(state), .ratio = ratio};
+    auto it = ticks_.find(key);
+    if (it != ticks_.end()) return *it;
+    if (ticks_.size() > 16) ticks_.clear();
+    const QSize size = tickRect(QRect()).size();
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    if (QStyle* style = widget ? widget->style() : nullptr) {
+        // The painter as the card's outline leaves it, as the tick was drawn over the card.
+        QPainter tp(&picture);
+        tp.setRenderHint(QPainter::Antialiasing);
+        tp.setPen(option.palette.color(QPalette::Mid));
+        tp.setBrush(option.palette.color(QPalette::Base));
+        QStyleOptionButton box;
+        box.rect = QRect(QPoint(0, 0), size);
+        box.state = state;
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &tp, widget);
+    }
+    return *ticks_.insert(key, picture);
+}
+
 QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int lineIndex = index.data(Qt::UserRole).toInt();
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;
@@ -692,7 +746,9 @@ QSize CatalogImportLineDelegate::sizeHint(const QStyleOptionViewItem& option, co
     }
     const CatalogImportLine* l = line_(lineIndex);
     if (!l) return {width, gap};
-    const Fonts& fonts = fontsFor(option.font);
+    // The kept heights hold while the list's font does; so do the fonts they were measured
+    // with (a paint checks the chips' font too).
+    const Fonts& fonts = fonts_ && fonts_->base == option.font ? *fonts_ : fontsFor(option.font);
     const int line = fonts.lineHeight;
     int h = cardPadY + std::max(fonts.boldHeight, 20);
     if (!l->originalName().isEmpty()) h += cardLineGap + line;
@@ -715,19 +771,18 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QWidget* widget = option.widget;
     paintCard(*p, card, pal, widget ? widget->devicePixelRatioF() : p->device()->devicePixelRatioF());
 
-    QStyleOptionButton tick;
-    tick.rect = tickRect(card);
-    tick.state = (enabled_ ? QStyle::State_Enabled : QStyle::State_None) |
-                 (l->selected() ? QStyle::State_On : QStyle::State_Off);
-    QStyle* style = widget ? widget->style() : nullptr;
-    if (style) style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, p, widget);
+    const QRect tickAt = tickRect(card);
+    const QPixmap& tickPicture = tick((enabled_ ? QStyle::State_Enabled : QStyle::State_None) |
+                                          (l->selected() ? QStyle::State_On : QStyle::State_Off),
+                                      option);
+    if (!tickPicture.isNull()) p->drawPixmap(tickAt.topLeft(), tickPicture);
 
     const QColor text = pal.color(enabled_ ? QPalette::Active : QPalette::Disabled, QPalette::Text);
     const QColor secondaryColor = pal.color(QPalette::PlaceholderText);
     const Fonts& fonts = fontsFor(option.font);
     const QFontMetrics& fm = *fonts.line;
     const QFontMetrics& boldMetrics = *fonts.boldLine;
-    const int left = tick.rect.right() + 10;
+    const int left = tickAt.right() + 10;
     const int right = expanderRect(card).left() - 6;
     const int width = std::max(0, right - left);
     int y = card.top() + cardPadY;
@@ -750,23 +805,20 @@ void CatalogImportLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
                  *fonts.lineF);
         y += fonts.lineHeight;
     }
-    const QList<CardTag> tags = cardTags(*l, options, pal);
+    const QList<CardTag>& tags = tagsOf(lineIndex, *l, options, pal);
     if (!tags.isEmpty()) {
         y += cardLineGap;
         const int chipHeight = fonts.chipHeight + 4;
         int x = left;
-        const ChipLook look{.font = fonts.chip, .fillAlpha = 0.14};
         p->setFont(fonts.chip);
-        p->setRenderHint(QPainter::Antialiasing);
+        const qreal ratio = widget ? widget->devicePixelRatioF() : p->device()->devicePixelRatioF();
         for (const CardTag& t : tags) {
             const int w = chipWidth(t.text);
             if (x + w > right) break;
             // The chip as paintChip draws it, its text as wide as the chip (nothing to elide) and
             // laid out once.
             const QRect chip(x, y, w, chipHeight);
-            p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(t.color, look.fillAlpha));
-            p->drawRoundedRect(QRectF(chip), look.radius, look.radius);
+            p->drawPixmap(chip.topLeft(), chipFill(chip.size(), t.color, ratio));
             p->setPen(t.color);
             const Centred& label = centred(fonts.chip, 'c', t.text, chip.size());
             p->drawStaticText(QPointF(chip.topLeft()) + label.offset, label.text);

@@ -13,6 +13,7 @@
 #include <QtGui/QStaticText>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
@@ -123,6 +124,12 @@ private:
     QList<int> lines_;
 };
 
+// A tag under a card's names: its text in its colour on a faint fill of it.
+struct CardTag {
+    QString text;
+    QColor color;
+};
+
 // Paints a line's card; the open line's row is as tall as the editor card that covers it.
 class CatalogImportLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -140,7 +147,10 @@ public:
     void openRowResized(const QModelIndex& index) { emit sizeHintChanged(index); }
     // The rows' heights are kept per line between layouts; told before the lines or what any
     // line shows may have changed (the open line's row is as tall as its editor regardless).
-    void forgetHeights() { heights_.clear(); }
+    void forgetHeights() {
+        heights_.clear();
+        tags_.clear();
+    }
 
     // The part of a row's card painted over whole, whatever lies under it; empty where the row
     // paints no card of its own or one seen through.
@@ -169,7 +179,18 @@ private:
     };
     const Fonts& fontsFor(const QFont& base) const;
     // Texts fitted to a width, laid out, and tags measured once, kept while the fonts stay: a
-    // paint then only draws them.
+    // paint then only draws them. The kept things are found by keys compared field by field,
+    // so that finding one makes nothing.
+    struct TextKey {
+        int width = 0;
+        int height = 0;
+        char font = 0;
+        QString text;
+        bool operator==(const TextKey&) const = default;
+        friend size_t qHash(const TextKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.width, k.height, k.font, k.text);
+        }
+    };
     const QStaticText& elided(const QFontMetrics& metrics, const QFont& font, char fontKey, const QString& text,
                               int width) const;
     // A short text placed as drawText(box, Qt::AlignCenter, text) places it: laid out once, the
@@ -181,6 +202,25 @@ private:
     const Centred& centred(const QFont& font, char fontKey, const QString& text, QSize box) const;
     int chipWidth(const QString& text) const;
     void paintCard(QPainter& p, const QRect& card, const QPalette& palette, qreal ratio) const;
+    // A line's tags, made once per line until its rows are measured again.
+    const QList<CardTag>& tagsOf(int lineIndex, const CatalogImportLine& line, const CatalogImportOptions* options,
+                                 const QPalette& palette) const;
+    // Drawn once and kept: a chip's tinted fill (its text is drawn over it, as crisp as the
+    // card's other texts) and the tick in each of its states.
+    struct PictureKey {
+        int width = 0;
+        int height = 0;
+        QRgb color = 0;
+        qint64 palette = 0;
+        int state = 0;
+        qreal ratio = 1;
+        bool operator==(const PictureKey&) const = default;
+        friend size_t qHash(const PictureKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.width, k.height, k.color, k.palette, k.state, k.ratio);
+        }
+    };
+    const QPixmap& chipFill(QSize size, const QColor& color, qreal ratio) const;
+    const QPixmap& tick(QStyle::State state, const QStyleOptionViewItem& option) const;
 
     std::function<const CatalogImportLine*(int)> line_;
     std::function<const CatalogImportOptions*()> options_;
@@ -188,10 +228,16 @@ private:
     int openLine_ = -1;
     int openHeight_ = 0;
     mutable std::optional<Fonts> fonts_;
-    mutable QHash<QString, QStaticText> elided_;
+    mutable QHash<TextKey, QStaticText> elided_;
     mutable QHash<QString, int> chipWidths_;
-    mutable QHash<QString, Centred> centred_;
+    mutable QHash<TextKey, Centred> centred_;
     mutable QHash<int, int> heights_;
+    mutable QHash<int, QList<CardTag>> tags_;
+    // What the kept tags were made with: their texts' language and the palette of their colours.
+    mutable QString tagsLanguage_;
+    mutable qint64 tagsPalette_ = 0;
+    mutable QHash<PictureKey, QPixmap> chipFills_;
+    mutable QHash<PictureKey, QPixmap> ticks_;
     // A card's outline at each height: its rounded ends, and its middle as runs of rows of one
     // colour (first row, rows, colour), or a piece to repeat where pixels are not whole points.
     struct CardShape {
@@ -203,7 +249,7 @@ private:
         int opaqueRows = 0;
     };
     const CardShape* cardShape(int height, const QPalette& palette, qreal ratio) const;
-    mutable QHash<QString, CardShape> cards_;
+    mutable QHash<PictureKey, CardShape> cards_;
 };
 
 // The cards' list: a press on a painted card reports its row and where it landed; one editor
