@@ -1,7 +1,7 @@
 #pragma once
 // A label's or a button's text, drawn as QPainter::drawText(rect, flags, text) draws it, from a
 // layout kept per text, font and wrapping width: every label and button repaints its text often,
-// and laying the text out again each time was most of what painting them cost.
+// and laying the text out again each time was much of what painting them cost.
 #include <QtCore/QRect>
 #include <QtCore/QString>
 

@@ -582,7 +582,7 @@ const CatalogImportLineDelegate::CardShape* CatalogImportLineDelegate::cardShape
     if (height <= 0) return nullptr;
     const PictureKey key{.height = height,
                          .color = palette.color(QPalette::Mid).rgba(),
-                         .palette = palette.color(QPalette::Base).rgba(),
+                         .fill = palette.color(QPalette::Base).rgba(),
                          .ratio = ratio};
     auto it = cards_.find(key);
     if (it == cards_.end()) {

@@ -211,12 +211,13 @@ private:
         int width = 0;
         int height = 0;
         QRgb color = 0;
+        QRgb fill = 0;
         qint64 palette = 0;
         int state = 0;
         qreal ratio = 1;
         bool operator==(const PictureKey&) const = default;
         friend size_t qHash(const PictureKey& k, size_t seed = 0) {
-            return qHashMulti(seed, k.width, k.height, k.color, k.palette, k.state, k.ratio);
+            return qHashMulti(seed, k.width, k.height, k.color, k.fill, k.palette, k.state, k.ratio);
         }
     };
     const QPixmap& chipFill(QSize size, const QColor& color, qreal ratio) const;
