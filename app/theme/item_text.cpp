@@ -90,10 +90,12 @@ const KeptText& keptText(const KeptTextKey& key) {
 bool drawKeptText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     constexpr int taken = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVertical_Mask |
                           Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextSingleLine | Qt::TextDontClip |
-                          Qt::TextWordWrap | Qt::TextWrapAnywhere;
+                          Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextForceLeftToRight;
     if ((flags & ~taken) != 0 || !plainText(text)) return false;
     // Right to left swaps the horizontal alignments and places lines by other rules: not taken on.
-    const Qt::LayoutDirection direction = painter.layoutDirection();
+    // A label asks for its own direction whatever the painter's.
+    const Qt::LayoutDirection direction =
+        (flags & Qt::TextForceLeftToRight) ? Qt::LeftToRight : painter.layoutDirection();
     if (direction == Qt::RightToLeft || text.isRightToLeft()) return false;
     const QFont& font = painter.font();
     if (font.underline() || font.overline() || font.strikeOut()) return false;

@@ -54,6 +54,12 @@ private slots:
         QTest::newRow("wrapped, centred") << longer << QRect(5, 5, 150, 110) << int(Qt::AlignCenter | Qt::TextWordWrap);
         QTest::newRow("wrapped into a short box")
             << longer << QRect(5, 5, 150, 30) << int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+        // As a label asks, whatever the painter's direction.
+        QTest::newRow("a label's line") << line << wide
+                                        << int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight);
+        QTest::newRow("a label's wrapped lines")
+            << longer << QRect(5, 5, 150, 110)
+            << int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight);
         QTest::newRow("wrapped anywhere") << u"0123456789012345678901234567890123456789"_s << QRect(5, 5, 90, 110)
                                           << int(Qt::AlignRight | Qt::TextWrapAnywhere);
     }
@@ -62,10 +68,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QRect, box);
         QFETCH(int, flags);
-        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::LayoutDirectionAuto}) {
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::LayoutDirectionAuto, Qt::RightToLeft}) {
             bool taken = false;
             const QImage kept = drawn(text, box, flags, direction, true, &taken);
-            QVERIFY(taken);
+            QCOMPARE(taken, direction != Qt::RightToLeft || (flags & Qt::TextForceLeftToRight) != 0);
             QCOMPARE(kept, drawn(text, box, flags, direction, false));
             // Drawn again from the kept layout, the same.
             QCOMPARE(drawn(text, box, flags, direction, true), kept);
@@ -81,6 +87,7 @@ private slots:
             QVERIFY2(!theme::drawKeptText(p, box, Qt::AlignLeft, text), qPrintable(text));
         QVERIFY(!theme::drawKeptText(p, box, Qt::AlignJustify, u"justified"_s));
         QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft | Qt::TextExpandTabs, u"tabs"_s));
+        QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft | Qt::TextForceRightToLeft, u"right to left"_s));
         p.setLayoutDirection(Qt::RightToLeft);
         QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft, u"right to left"_s));
     }

@@ -155,6 +155,10 @@ CatalogImportView::CatalogImportView(ProviderContainer& container, qint64 shopId
     row->setSpacing(0);
     QScrollArea* leftArea = scrolling(this, left_, leftBox_);
     leftArea->setFixedWidth(360);
+    // The column's content stands at its own height, the room under it left empty: putting
+    // another content in its place repaints what the two cover, not the whole column.
+    leftBox_->setSpacing(0);
+    leftBox_->addStretch(1);
     row->addWidget(leftArea);
     QScrollArea* rightArea = scrolling(this, right_, rightBox_);
     row->addWidget(rightArea, 1);
@@ -308,8 +312,7 @@ void CatalogImportView::renderLeft() {
         connect(b, &QPushButton::clicked, this, [this] { spawn(c_->startNew(), this); });
         box->addWidget(b);
     }
-    box->addStretch(1);
-    leftBox_->addWidget(leftContent_);
+    leftBox_->insertWidget(leftBox_->count() - 1, leftContent_);
     enableLeft();
 }
 
@@ -336,7 +339,7 @@ void CatalogImportView::renderRight() {
         if (reviewShown_) {
             // The review stays made for the next draft; only its lines are let go.
             dropEditor();
-            cardsKey_.clear();
+            cardsKey_.reset();
             delegate_->forgetHeights();
             model_->setLines({});
             review_->hide();
@@ -549,16 +552,21 @@ void CatalogImportView::renderCards() {
     if (c.options())
         for (int i = 0; i < d.lines.size(); ++i)
             if (!reviewOnly_ || d.lines[i].needsReview()) shown << i;
-    QString key = c.options() ? u"o"_s : u"-"_s;
-    for (int i : shown)
-        key += u'|' + d.id + u'-' + QString::number(d.version) + u'-' + jsonread::readText(d.lines[i].raw(), "id") +
-               u'@' + QString::number(i);
+    CardsKey key{
+        .options = c.options().has_value(), .draft = d.id, .version = d.version, .shown = shown, .lineIds = {}};
+    key.lineIds.reserve(size_t(shown.size()));
+    for (int i : shown) {
+        // Compared as the service wrote them: every render asks, and most find them unchanged.
+        const Json& line = d.lines[i].raw();
+        const auto id = line.find("id");
+        key.lineIds.push_back(id == line.end() ? std::string() : id->is_string() ? id->get<std::string>() : id->dump());
+    }
     const bool enabled = !c.busy() && !c.conflict() && !c.confirming();
     const bool enabledChanged = delegate_->isEnabled() != enabled;
     delegate_->setEnabled(enabled);
     if (openLine_ >= d.lines.size() || (openLine_ >= 0 && !d.lines[openLine_].expanded)) openLine_ = -1;
     if (key != cardsKey_) {
-        cardsKey_ = key;
+        cardsKey_ = std::move(key);
         // Other lines or another version: an editor made for the old ones would show stale choices.
         dropEditor();
         delegate_->forgetHeights();

@@ -11,6 +11,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class AppButton;
 class NoAccessView;
@@ -82,7 +85,16 @@ private:
     std::shared_ptr<CatalogImportController> c_;
     bool reviewOnly_ = false;
     std::optional<QString> lastStatus_;
-    QString cardsKey_;
+    // What the listed cards stand for: the draft's version and the lines shown, by their ids.
+    struct CardsKey {
+        bool options = false;
+        QString draft;
+        qint64 version = 0;
+        QList<int> shown;
+        std::vector<std::string> lineIds;
+        bool operator==(const CardsKey&) const = default;
+    };
+    std::optional<CardsKey> cardsKey_;
     QString leftKey_;
     QString rightKey_;
     int openLine_ = -1;
