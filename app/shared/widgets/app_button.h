@@ -1,11 +1,14 @@
 #pragma once
 // The program's push button in the theme's variants. While busy it shows ButtonProgress in
 // place of its label, keeps its size and colour, and takes no clicks.
+#include <QtCore/QList>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
 
 class Spinner;
 
 class QHBoxLayout;
+class QStyleOptionButton;
 
 class AppButton : public QPushButton {
     Q_OBJECT
@@ -25,7 +28,11 @@ public:
     // and keeps its colour.
     void setBusyMark(Spinner* mark);
 
+    // Its look is worked out anew at the next paint (the style's rules may have changed).
+    void restyled();
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -34,6 +41,18 @@ protected:
 private:
     void placeProgress();
 
+    // The frame and fill the style drew for one look of the button (size, state, palette).
+    struct KeptBevel {
+        QSize size;
+        qreal ratio = 0;
+        int state = 0;
+        int features = 0;
+        qint64 palette = 0;
+        QPixmap picture;
+    };
+    const QPixmap* keptBevel(const QStyleOptionButton& option, qreal ratio);
+
+    QList<KeptBevel> bevels_;
     Variant variant_;
     bool busy_ = false;
     bool enabledBeforeBusy_ = true;
