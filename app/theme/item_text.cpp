@@ -90,7 +90,10 @@ const KeptText& keptText(const KeptTextKey& key) {
 bool drawKeptText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     constexpr int taken = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVertical_Mask |
                           Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextSingleLine | Qt::TextDontClip |
-                          Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextForceLeftToRight;
+                          Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextForceLeftToRight | Qt::AlignAbsolute |
+                          Qt::TextExpandTabs;
+    // A label's own flags: tabs expand only where there are tabs (none are taken on), and
+    // "absolute" only stops right to left from swapping the sides.
     if ((flags & ~taken) != 0 || !plainText(text)) return false;
     // Right to left swaps the horizontal alignments and places lines by other rules: not taken on.
     // A label asks for its own direction whatever the painter's.

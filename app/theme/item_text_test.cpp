@@ -6,6 +6,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -55,11 +58,10 @@ private slots:
         QTest::newRow("wrapped into a short box")
             << longer << QRect(5, 5, 150, 30) << int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
         // As a label asks, whatever the painter's direction.
-        QTest::newRow("a label's line") << line << wide
-                                        << int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight);
-        QTest::newRow("a label's wrapped lines")
-            << longer << QRect(5, 5, 150, 110)
-            << int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight);
+        const int label =
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute | Qt::TextExpandTabs | Qt::TextForceLeftToRight;
+        QTest::newRow("a label's line") << line << wide << label;
+        QTest::newRow("a label's wrapped lines") << longer << QRect(5, 5, 150, 110) << (label | Qt::TextWordWrap);
         QTest::newRow("wrapped anywhere") << u"0123456789012345678901234567890123456789"_s << QRect(5, 5, 90, 110)
                                           << int(Qt::AlignRight | Qt::TextWrapAnywhere);
     }
@@ -78,6 +80,36 @@ private slots:
         }
     }
 
+    // Labels and buttons hand the style their own flags: those must be taken on, or every
+    // label lays its text out at each paint.
+    void takesWhatLabelsAndButtonsAsk() {
+        class Recorder : public QProxyStyle {
+        public:
+            mutable QList<int> flags;
+            void drawItemText(QPainter* p, const QRect& r, int f, const QPalette& pal, bool enabled,
+                              const QString& text, QPalette::ColorRole role) const override {
+                flags << f;
+                QProxyStyle::drawItemText(p, r, f, pal, enabled, text, role);
+            }
+        };
+        Recorder style;
+        QLabel label(u"Saqlandi"_s);
+        QLabel wrapped(u"Topilgan: 200 · O‘xshash mahsulot bor: 136"_s);
+        wrapped.setWordWrap(true);
+        QPushButton button(u"Qoralamani saqlash"_s);
+        for (QWidget* w : std::initializer_list<QWidget*>{&label, &wrapped, &button}) {
+            w->setStyle(&style);
+            w->resize(w->sizeHint());
+            w->grab();
+        }
+        QCOMPARE(style.flags.size(), 3);
+        QImage image(QSize(10, 10), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        for (int flags : std::as_const(style.flags))
+            QVERIFY2(theme::drawKeptText(p, QRect(0, 0, 200, 40), flags, u"Saqlandi"_s),
+                     qPrintable(QString::number(flags, 16)));
+    }
+
     // What drawText changes before it lays a text out is left to it.
     void leavesWhatItDoesNotTakeOn() {
         const QRect box(0, 0, 200, 40);
@@ -86,7 +118,7 @@ private slots:
         for (const QString& text : {u"&Save"_s, u"two\nlines"_s, u" spaced"_s, u"tab\tbed"_s, QString()})
             QVERIFY2(!theme::drawKeptText(p, box, Qt::AlignLeft, text), qPrintable(text));
         QVERIFY(!theme::drawKeptText(p, box, Qt::AlignJustify, u"justified"_s));
-        QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft | Qt::TextExpandTabs, u"tabs"_s));
+        QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft | Qt::TextExpandTabs, u"tab\tstops"_s));
         QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft | Qt::TextForceRightToLeft, u"right to left"_s));
         p.setLayoutDirection(Qt::RightToLeft);
         QVERIFY(!theme::drawKeptText(p, box, Qt::AlignLeft, u"right to left"_s));

@@ -278,6 +278,7 @@ CatalogImportDraft CatalogImportDraft::fromJson(Json&& draft, bool local) {
             *it = Json::array();
         }
     CatalogImportDraft d = fromJson(std::as_const(draft), local);
+    d.lines.reserve(qsizetype(lines.size()));
     for (Json& l : lines) {
         if (!l.is_object()) continue;
         const bool hasLocalPrice = local && l.contains("local_price");
@@ -299,13 +300,14 @@ CatalogImportDraft CatalogImportDraft::fromJson(const Json& draft, bool local) {
     d.billing = objectCopy(draft, "billing");
     d.result = objectCopy(draft, "result");
     const Json& lines = jsonread::readList(draft, "lines");
-    if (lines.is_array())
-        for (const Json& l : lines) {
-            if (!l.is_object()) continue;
-            CatalogImportLine line = CatalogImportLine::fromJson(l);
-            if (local && l.contains("local_price")) line.price = textOf(l, "local_price");
-            d.lines.push_back(std::move(line));
-        }
+    if (!lines.is_array()) return d;
+    d.lines.reserve(qsizetype(lines.size()));
+    for (const Json& l : lines) {
+        if (!l.is_object()) continue;
+        CatalogImportLine line = CatalogImportLine::fromJson(l);
+        if (local && l.contains("local_price")) line.price = textOf(l, "local_price");
+        d.lines.push_back(std::move(line));
+    }
     return d;
 }
 

@@ -126,6 +126,8 @@ void enableIdleOnly(QWidget* column, bool idle) {
         if (w->property(idleOnly).toBool()) w->setEnabled(idle);
 }
 
+bool isIdleOnly(const QWidget* w) { return w->property(idleOnly).toBool(); }
+
 }  // namespace
 
 // ---- View ----
@@ -231,6 +233,7 @@ void CatalogImportView::renderLeft() {
     if (leftSpare_ && key == leftSpareKey_) {
         std::swap(leftContent_, leftSpare_);
         std::swap(leftKey_, leftSpareKey_);
+        std::swap(leftParts_, leftSpareParts_);
         leftSpare_->hide();
         if (auto* more = leftContent_->findChild<AppButton*>(u"morePhotos"_s))
             more->setChecked(c_->photo().has_value());
@@ -241,6 +244,7 @@ void CatalogImportView::renderLeft() {
     if (leftSpare_) leftSpare_->deleteLater();
     leftSpare_ = leftContent_;
     leftSpareKey_ = leftKey_;
+    leftSpareParts_ = std::move(leftParts_);
     // Hidden at once: a column waiting to be shown again must not take room.
     if (leftSpare_) leftSpare_->hide();
     leftKey_ = key;
@@ -313,6 +317,10 @@ void CatalogImportView::renderLeft() {
         box->addWidget(b);
     }
     leftBox_->insertWidget(leftBox_->count() - 1, leftContent_);
+    leftParts_ = {};
+    for (QWidget* w : leftContent_->findChildren<QWidget*>())
+        if (isIdleOnly(w)) leftParts_.idleOnly << w;
+    for (auto* panel : leftContent_->findChildren<CatalogImportScanPanel*>()) leftParts_.panels << panel;
     enableLeft();
 }
 
@@ -320,10 +328,11 @@ void CatalogImportView::renderLeft() {
 void CatalogImportView::enableLeft() {
     const CatalogImportController& c = *c_;
     // The kept column too: it is shown again as it stands.
-    for (QWidget* column : {leftContent_, leftSpare_}) {
-        if (!column) continue;
-        enableIdleOnly(column, !c.busy());
-        for (auto* panel : column->findChildren<CatalogImportScanPanel*>()) panel->refreshEnabled();
+    for (const ColumnParts* parts : {&leftParts_, &leftSpareParts_}) {
+        for (const QPointer<QWidget>& w : parts->idleOnly)
+            if (w) w->setEnabled(!c.busy());
+        for (const QPointer<CatalogImportScanPanel>& panel : parts->panels)
+            if (panel) panel->refreshEnabled();
     }
 }
 

@@ -6,6 +6,8 @@
 #include "features/sklad/presentation/catalog_import/catalog_import_controller.h"
 #include "router/back_request.h"
 
+#include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -28,6 +30,7 @@ class Spinner;
 namespace catalog_import {
 
 class CatalogImportLineCard;
+class CatalogImportScanPanel;
 class CatalogImportLineDelegate;
 class CatalogImportLineList;
 class CatalogImportLinesModel;
@@ -109,6 +112,13 @@ private:
     // The column shown before the current one, with what it showed.
     QWidget* leftSpare_ = nullptr;
     QString leftSpareKey_;
+    // What being busy changes in a column, found once when it is made.
+    struct ColumnParts {
+        QList<QPointer<QWidget>> idleOnly;
+        QList<QPointer<CatalogImportScanPanel>> panels;
+    };
+    ColumnParts leftParts_;
+    ColumnParts leftSpareParts_;
     QWidget* right_ = nullptr;
     QVBoxLayout* rightBox_ = nullptr;
     QWidget* rightContent_ = nullptr;
