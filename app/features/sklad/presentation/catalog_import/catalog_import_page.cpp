@@ -121,12 +121,12 @@ QString photoFolder() { return QStandardPaths::writableLocation(QStandardPaths::
 // Controls that only an idle controller may use; a busy one disables them in place.
 constexpr const char* idleOnly = "catalogIdleOnly";
 
+bool isIdleOnly(const QWidget* w) { return w->property(idleOnly).toBool(); }
+
 void enableIdleOnly(QWidget* column, bool idle) {
     for (QWidget* w : column->findChildren<QWidget*>())
-        if (w->property(idleOnly).toBool()) w->setEnabled(idle);
+        if (isIdleOnly(w)) w->setEnabled(idle);
 }
-
-bool isIdleOnly(const QWidget* w) { return w->property(idleOnly).toBool(); }
 
 }  // namespace
 
