@@ -1,4 +1,5 @@
-// Feeds service JSON of any shape to every tolerant reader. Beyond "no crash, no undefined
+// Feeds service JSON of any shape to every tolerant reader, parsed as answers are (and checked
+// against the library's own parse). Beyond "no crash, no undefined
 // behaviour" it checks what the readers promise: an integer read from a number is that number
 // truncated toward zero, a whole number keeps its value, and an integer that has to fit a
 // smaller type does fit it.
@@ -87,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         walk(Json(std::string(reinterpret_cast<const char*>(data), size)), 0);
         return 0;
     }
+    // The same tree as the library's own parse, member order and repeated keys included.
+    const Json library = Json::parse(data, data + size, nullptr, false);
+    expect(*parsed == library);
     walk(*parsed, 0);
     return 0;
 }
