@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -78,19 +79,46 @@ void walk(const Json& v, int depth) {
     }
 }
 
+// The same value, of the same kinds (an integer is not a fraction, a signed integer not an
+// unsigned one), members in the same order.
+bool same(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto x = a.items().begin(), y = b.items().begin(); x != a.items().end(); ++x, ++y)
+            if (x.key() != y.key() || !same(x.value(), y.value())) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same(a[i], b[i])) return false;
+        return true;
+    }
+    // Fractions bit for bit: -0.0 is not 0.0.
+    if (a.is_number_float())
+        return std::memcmp(&a.get_ref<const double&>(), &b.get_ref<const double&>(), sizeof(double)) == 0;
+    return a == b;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Parsed as every answer is: a value nested too deep is refused, not built.
-    const std::optional<Json> parsed = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    QString why;
+    const std::optional<Json> parsed = parseJson(std::string_view(reinterpret_cast<const char*>(data), size), &why);
+    // What the library's own parse makes of it: the same value, or a refusal; only a value
+    // nested too deep is ours alone to refuse.
+    const Json library = Json::parse(data, data + size, nullptr, false);
+    if (parsed)
+        expect(same(*parsed, library));
+    else if (!why.startsWith(u"nested"))
+        expect(library.is_discarded());
     if (!parsed) {
         // Not JSON: the bytes as the text of a field, as a service may send any text.
         walk(Json(std::string(reinterpret_cast<const char*>(data), size)), 0);
         return 0;
     }
-    // The same tree as the library's own parse, member order and repeated keys included.
-    const Json library = Json::parse(data, data + size, nullptr, false);
-    expect(*parsed == library);
     walk(*parsed, 0);
     return 0;
 }
