@@ -6,7 +6,8 @@
 // window's first paint that draws the cards (decode, model, first paint: what the floor is
 // compared with) and, apart, from the click (the round trip to the demo service on loopback
 // included).
-// Built, not run by CTest: `bench_catalog_import` (medians of 5 runs; add a number of runs).
+// Built, not run by CTest: `bench_catalog_import` (medians of 9 runs, the first of them on a page
+// not yet warm; add a number of runs).
 #include "core/storage/local_storage.h"
 #include "devserver/demo/catalog_import.h"
 #include "devserver/demo/world.h"
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     CatalogBenchApp app(argc, argv);
     widgettest::prepareApplication();
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
     Bench bench;
     if (!bench.start()) {
         std::fprintf(stderr, "catalog_import: the page never settled\n");
