@@ -335,6 +335,44 @@ private slots:
 
     // A ticked line is expanded: its painted card grows by the fields' line, and shrinks back
     // when expanded no more, though the rows' heights are kept between layouts.
+    // The open card's row is as tall as the card is now: after an action that shows more
+    // fields, and a price that shows the note under them.
+    void theOpenCardsRowHoldsItsFields() {
+        PageRig r;
+        r.openScanned();
+        r.view()->openLine(0);
+        r.settle();
+        CatalogImportLineCard* card = r.view()->editor();
+        QVERIFY(card);
+        CatalogImportLineList* list = r.view()->lineList();
+        const auto misfit = [&]() -> QString {
+            const int needed = card->heightForWidth(list->viewport()->width());
+            const QRect row = list->visualRect(list->model()->index(list->editorRow(), 0));
+            if (card->height() != needed || row.height() != needed + CatalogImportLineDelegate::gap ||
+                card->geometry().top() != row.top())
+                return u"card %1 of %2 needed, row %3"_s.arg(card->height()).arg(needed).arg(row.height());
+            return {};
+        };
+        QCOMPARE(misfit(), QString());
+        const int before = card->height();
+        QComboBox* action = card->actionChoice();
+        const int create = action->findData(u"create"_s);
+        QVERIFY(create >= 0);
+        action->setCurrentIndex(create);
+        emit action->activated(create);
+        r.settle();
+        QCOMPARE(r.view()->editor(), card);
+        QVERIFY(card->priceField()->isVisible());
+        QVERIFY(card->height() > before);
+        QCOMPARE(misfit(), QString());
+        card->priceField()->setFocus();
+        card->priceField()->selectAll();
+        QTest::keyClicks(card->priceField(), u"1.1234567"_s);
+        r.settle();
+        QVERIFY(card->invalidNote()->isVisible());
+        QCOMPARE(misfit(), QString());
+    }
+
     void aTickedCardGrowsByItsFieldsLine() {
         PageRig r;
         r.openScanned();

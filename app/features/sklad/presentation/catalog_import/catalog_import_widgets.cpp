@@ -354,8 +354,9 @@ void CatalogImportLineCard::fillChoices() {
 
 void CatalogImportLineCard::report() {
     if (filling_) return;
-    onChanged_();
+    // Shown first, then told: the page measures the card for its row as it now is.
     refresh();
+    onChanged_();
 }
 
 void CatalogImportLineCard::paintEvent(QPaintEvent*) {
