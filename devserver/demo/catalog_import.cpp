@@ -60,7 +60,72 @@ struct CatalogBook {
     QHash<qint64, int> scansDone;     // by shop
     QHash<QString, qint64> requests;  // request id -> draft it made or updated
     qint64 nextDraftId = 101;
+    bool read = false;  // taken from the world's kept state yet
 };
+
+// The drafts, counts and request ids are kept with the world, so a draft outlives a restart of
+// the demo as it would the service's; the photos are not (a restored draft has none).
+const QString keptBook = u"catalog_imports"_s;
+
+Json bookJson(const CatalogBook& b) {
+    Json drafts = Json::array();
+    for (const CatalogDraft& d : b.drafts)
+        drafts.push_back(Json{{"id", d.id},
+                              {"shop_id", d.shopId},
+                              {"status", d.status.toStdString()},
+                              {"language", d.language.toStdString()},
+                              {"version", d.version},
+                              {"created_at", d.createdAt},
+                              {"lines", d.lines},
+                              {"result", d.result},
+                              {"next_line_id", d.nextLineId}});
+    Json scans = Json::object();
+    for (auto it = b.scansDone.begin(); it != b.scansDone.end(); ++it) scans[std::to_string(it.key())] = it.value();
+    Json requests = Json::object();
+    for (auto it = b.requests.begin(); it != b.requests.end(); ++it) requests[it.key().toStdString()] = it.value();
+    return Json{{"drafts", drafts}, {"scans_done", scans}, {"requests", requests}, {"next_draft_id", b.nextDraftId}};
+}
+
+// The book as the world keeps it, once, on the first request (the world is read from its file
+// after the routes are made). A part that does not read leaves the seeded, empty book.
+CatalogBook& bookIn(CatalogBook& b, const DemoWorld& w) {
+    if (b.read) return b;
+    b.read = true;
+    const auto text = w.kept.constFind(keptBook);
+    if (text == w.kept.constEnd()) return b;
+    const Json saved = Json::parse(text->constBegin(), text->constEnd(), nullptr, false);
+    const Json* kept = &saved;
+    try {
+        CatalogBook next;
+        for (const Json& j : kept->at("drafts")) {
+            CatalogDraft d;
+            d.id = j.at("id").get<qint64>();
+            d.shopId = j.at("shop_id").get<qint64>();
+            d.status = QString::fromStdString(j.at("status").get<std::string>());
+            d.language = QString::fromStdString(j.at("language").get<std::string>());
+            d.version = j.at("version").get<qint64>();
+            d.createdAt = j.at("created_at").get<qint64>();
+            d.lines = j.at("lines");
+            d.result = j.at("result");
+            d.nextLineId = j.at("next_line_id").get<qint64>();
+            next.drafts.insert(d.id, d);
+        }
+        for (const auto& [shop, n] : kept->at("scans_done").items())
+            next.scansDone.insert(std::stoll(shop), n.get<int>());
+        for (const auto& [id, draft] : kept->at("requests").items())
+            next.requests.insert(QString::fromStdString(id), draft.get<qint64>());
+        next.nextDraftId = kept->at("next_draft_id").get<qint64>();
+        next.read = true;
+        b = std::move(next);
+    } catch (const std::exception& e) {
+        qWarning("demo service: the kept catalog imports are not readable (%s); starting without them", e.what());
+    }
+    return b;
+}
+
+void keepBook(const CatalogBook& b, DemoWorld& w) {
+    w.kept.insert(keptBook, QByteArray::fromStdString(bookJson(b).dump()));
+}
 
 int freeLeft(const CatalogBook& b, qint64 shopId) {
     return std::max(0, demoCatalogFreeScans - b.scansDone.value(shopId));
@@ -177,7 +242,8 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
         return d.shopId == shop.id ? &d : nullptr;
     };
 
-    kit.inShop("GET", base, [book, owner](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("GET", base, [book, owner](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+        bookIn(*book, w);
         if (auto denied = owner(r, shop)) return *denied;
         Json list = Json::array();
         for (const CatalogDraft& d : std::as_const(book->drafts))
@@ -188,14 +254,16 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
     });
 
     kit.inShop("GET", base + u"/{draftId}"_s,
-               [book, owner, draftOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   bookIn(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    return d ? draftReply(*book, *d) : coded(404, "draft_not_found");
                });
 
     // After the draft route: its "{draftId}" would match "options" too, and the last route wins.
-    kit.inShop("GET", base + u"/options"_s, [book, owner](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("GET", base + u"/options"_s, [book, owner](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+        bookIn(*book, w);
         if (auto denied = owner(r, shop)) return *denied;
         return Reply::json(
             200, Json{{"data",
@@ -208,7 +276,8 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
     });
 
     kit.inShop("GET", base + u"/{draftId}/image"_s,
-               [owner, draftOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   bookIn(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    if (!d || d->image.isEmpty()) return coded(404, "image_not_found");
@@ -216,7 +285,9 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
                });
 
     // A scan, new or into a draft: charged once per request id.
-    const auto scan = [book, warehouse, owner, draftOf, clock](DemoShop& shop, const Request& r, bool into) -> Reply {
+    const auto scan = [book, warehouse, owner, draftOf, clock](DemoWorld& w, DemoShop& shop, const Request& r,
+                                                               bool into) -> Reply {
+        bookIn(*book, w);
         if (auto denied = owner(r, shop)) return *denied;
         CatalogDraft* target = nullptr;
         if (into) {
@@ -255,15 +326,17 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
         book->scansDone[shop.id] += 1;
         book->requests.insert(requestId, d.id);
         if (!target) book->drafts.insert(d.id, d);
+        keepBook(*book, w);
         return draftReply(*book, book->drafts[d.id], target ? 200 : 201).after(demoCatalogScanMs);
     };
     kit.inShop("POST", base + u"/scan"_s,
-               [scan](DemoWorld&, DemoShop& shop, const Request& r, qint64) { return scan(shop, r, false); });
+               [scan](DemoWorld& w, DemoShop& shop, const Request& r, qint64) { return scan(w, shop, r, false); });
     kit.inShop("POST", base + u"/{draftId}/rescan"_s,
-               [scan](DemoWorld&, DemoShop& shop, const Request& r, qint64) { return scan(shop, r, true); });
+               [scan](DemoWorld& w, DemoShop& shop, const Request& r, qint64) { return scan(w, shop, r, true); });
 
     kit.inShop("PATCH", base + u"/{draftId}"_s,
-               [book, owner, draftOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   bookIn(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    if (!d) return coded(404, "draft_not_found");
@@ -277,11 +350,13 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
                            if (QString::number(line.value("id", qint64(0))) == id) applyPatch(line, patch);
                    }
                    ++d->version;
+                   keepBook(*book, w);
                    return draftReply(*book, *d);
                });
 
     kit.inShop("POST", base + u"/{draftId}/confirm"_s,
-               [book, warehouse, owner, draftOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, warehouse, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   bookIn(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    if (!d) return coded(404, "draft_not_found");
@@ -303,11 +378,13 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
                    d->status = u"confirmed"_s;
                    ++d->version;
                    d->result = Json{{"created_product_ids", created}, {"linked_product_ids", linked}};
+                   keepBook(*book, w);
                    return draftReply(*book, *d);
                });
 
     kit.signedIn("POST", QString::fromLatin1(demoCatalogSeedPath),
                  [book, warehouse, clock](DemoWorld& w, const Request& r, qint64) {
+                     bookIn(*book, w);
                      const qint64 shopId = demoId(r.queryValue(u"shop"_s)).value_or(demoOwnedShopId);
                      if (!w.shop(shopId)) return demoNoSuchShop(r);
                      const int lines = std::clamp(int(demoId(r.queryValue(u"lines"_s)).value_or(200)), 1, 500);
@@ -317,6 +394,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
                      d.createdAt = clock->nowMs() / 1000;
                      addLines(*warehouse, d, 0, lines);
                      book->drafts.insert(d.id, d);
+                     keepBook(*book, w);
                      return Reply::json(201, Json{{"data", {{"id", std::to_string(d.id)}}}});
                  });
 }

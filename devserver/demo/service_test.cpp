@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/auth.h"
+#include "devserver/demo/catalog_import.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/shops.h"
 #include "testkit/fake_service.h"
@@ -141,6 +142,43 @@ private slots:
                      .body["data"]
                      .size(),
                  std::size_t(7));
+    }
+
+    // A catalog import draft, its edits and the next draft's number outlive a restart, as the
+    // service's would: the program's copy of the draft still matches the service's.
+    void catalogDraftsAreKept() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"demo-state.json"_s);
+        const QString imports = u"api/mobile/shops/1/catalog-imports"_s;
+        QString token;
+        std::string id;
+        {
+            DemoRun first(file);
+            DemoClient& c = *first.client;
+            token = c.signIn();
+            const DemoAnswer seeded = c.send(
+                "POST", QString::fromLatin1(devserver::demoCatalogSeedPath) + u"?lines=3"_s, Json::object(), token);
+            QCOMPARE(seeded.status, 201);
+            id = seeded.body["data"]["id"].get<std::string>();
+            const DemoAnswer draft = c.send("GET", imports + u"/"_s + QString::fromStdString(id), nullptr, token);
+            const Json line = draft.body["data"]["lines"][0];
+            const Json patch{{"version", 1},
+                             {"lines", {{{"id", std::to_string(line["id"].get<qint64>())}, {"name", "Qayta nom"}}}}};
+            QCOMPARE(c.send("PATCH", imports + u"/"_s + QString::fromStdString(id), patch, token).status, 200);
+        }
+        DemoRun second(file);
+        QVERIFY2(second.kept, qPrintable(second.error));
+        DemoClient& c = *second.client;
+        const DemoAnswer draft = c.send("GET", imports + u"/"_s + QString::fromStdString(id), nullptr, token);
+        QCOMPARE(draft.status, 200);
+        QCOMPARE(draft.body["data"]["version"].get<qint64>(), qint64(2));
+        QCOMPARE(draft.body["data"]["lines"].size(), std::size_t(3));
+        QCOMPARE(draft.body["data"]["lines"][0]["name"].get<std::string>(), std::string("Qayta nom"));
+        const DemoAnswer list = c.send("GET", imports, nullptr, token);
+        QCOMPARE(list.body["data"].size(), std::size_t(1));
+        const DemoAnswer next =
+            c.send("POST", QString::fromLatin1(devserver::demoCatalogSeedPath) + u"?lines=1"_s, Json::object(), token);
+        QVERIFY(next.body["data"]["id"].get<std::string>() != id);
     }
 
     // The seller's rights changed through the test hook are kept as well.

@@ -1337,6 +1337,10 @@ QByteArray DemoWorld::saveRest() const {
     j["shops"] = shopList;
     j["next_unit_id"] = nextUnitId;
     j["next_upload_id"] = nextUploadId;
+    // As texts: most requests change nothing, and the world is compared as text after each.
+    Json keptParts = Json::object();
+    for (const QString& part : sortedKeys(kept)) keptParts[utf8(part)] = kept[part].toStdString();
+    j["kept"] = keptParts;
     return QByteArray::fromStdString(j.dump(2));
 }
 
@@ -1383,6 +1387,9 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
         for (const Json& s : j.at("shops")) next.shops.push_back(shopFromJson(s));
         next.nextUnitId = j.at("next_unit_id").get<qint64>();
         next.nextUploadId = j.at("next_upload_id").get<qint64>();
+        if (j.contains("kept"))
+            for (const auto& [part, text] : j.at("kept").items())
+                next.kept.insert(QString::fromStdString(part), QByteArray::fromStdString(text.get<std::string>()));
         // A world saved before the shops had ledgers keeps the seeded one.
         if (j.contains("ledger")) next.ledger.restore(j.at("ledger"));
     } catch (const std::exception& e) {

@@ -411,6 +411,8 @@ public:
     qint64 nextUnitId = 100;
     qint64 nextUploadId = 500;
     DemoLedger ledger;
+    // What other parts of the demo keep with the world: part ("catalog_imports") -> its JSON.
+    QHash<QString, QByteArray> kept;
     // Client -> the messages sent to it by hand, newest first (not kept with the world).
     QHash<qint64, QList<DemoTelegramNote>> telegramNotes;
 
