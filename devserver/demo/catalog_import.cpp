@@ -86,18 +86,17 @@ Json bookJson(const CatalogBook& b) {
     return Json{{"drafts", drafts}, {"scans_done", scans}, {"requests", requests}, {"next_draft_id", b.nextDraftId}};
 }
 
-// The book as the world keeps it, once, on the first request (the world is read from its file
-// after the routes are made). A part that does not read leaves the seeded, empty book.
-CatalogBook& bookIn(CatalogBook& b, const DemoWorld& w) {
-    if (b.read) return b;
+// The book as the world keeps it, read on the first request, whichever of the world's file and
+// the routes came first. A kept book that does not read leaves the empty one.
+void readKeptBook(CatalogBook& b, const DemoWorld& w) {
+    if (b.read) return;
     b.read = true;
     const auto text = w.kept.constFind(keptBook);
-    if (text == w.kept.constEnd()) return b;
-    const Json saved = Json::parse(text->constBegin(), text->constEnd(), nullptr, false);
-    const Json* kept = &saved;
+    if (text == w.kept.constEnd()) return;
+    const Json kept = Json::parse(text->constBegin(), text->constEnd(), nullptr, false);
     try {
         CatalogBook next;
-        for (const Json& j : kept->at("drafts")) {
+        for (const Json& j : kept.at("drafts")) {
             CatalogDraft d;
             d.id = j.at("id").get<qint64>();
             d.shopId = j.at("shop_id").get<qint64>();
@@ -110,17 +109,16 @@ CatalogBook& bookIn(CatalogBook& b, const DemoWorld& w) {
             d.nextLineId = j.at("next_line_id").get<qint64>();
             next.drafts.insert(d.id, d);
         }
-        for (const auto& [shop, n] : kept->at("scans_done").items())
+        for (const auto& [shop, n] : kept.at("scans_done").items())
             next.scansDone.insert(std::stoll(shop), n.get<int>());
-        for (const auto& [id, draft] : kept->at("requests").items())
+        for (const auto& [id, draft] : kept.at("requests").items())
             next.requests.insert(QString::fromStdString(id), draft.get<qint64>());
-        next.nextDraftId = kept->at("next_draft_id").get<qint64>();
+        next.nextDraftId = kept.at("next_draft_id").get<qint64>();
         next.read = true;
         b = std::move(next);
     } catch (const std::exception& e) {
         qWarning("demo service: the kept catalog imports are not readable (%s); starting without them", e.what());
     }
-    return b;
 }
 
 void keepBook(const CatalogBook& b, DemoWorld& w) {
@@ -243,7 +241,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
     };
 
     kit.inShop("GET", base, [book, owner](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        bookIn(*book, w);
+        readKeptBook(*book, w);
         if (auto denied = owner(r, shop)) return *denied;
         Json list = Json::array();
         for (const CatalogDraft& d : std::as_const(book->drafts))
@@ -255,7 +253,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
 
     kit.inShop("GET", base + u"/{draftId}"_s,
                [book, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   bookIn(*book, w);
+                   readKeptBook(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    return d ? draftReply(*book, *d) : coded(404, "draft_not_found");
@@ -263,7 +261,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
 
     // After the draft route: its "{draftId}" would match "options" too, and the last route wins.
     kit.inShop("GET", base + u"/options"_s, [book, owner](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        bookIn(*book, w);
+        readKeptBook(*book, w);
         if (auto denied = owner(r, shop)) return *denied;
         return Reply::json(
             200, Json{{"data",
@@ -277,7 +275,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
 
     kit.inShop("GET", base + u"/{draftId}/image"_s,
                [book, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   bookIn(*book, w);
+                   readKeptBook(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    if (!d || d->image.isEmpty()) return coded(404, "image_not_found");
@@ -287,7 +285,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
     // A scan, new or into a draft: charged once per request id.
     const auto scan = [book, warehouse, owner, draftOf, clock](DemoWorld& w, DemoShop& shop, const Request& r,
                                                                bool into) -> Reply {
-        bookIn(*book, w);
+        readKeptBook(*book, w);
         if (auto denied = owner(r, shop)) return *denied;
         CatalogDraft* target = nullptr;
         if (into) {
@@ -336,7 +334,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
 
     kit.inShop("PATCH", base + u"/{draftId}"_s,
                [book, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   bookIn(*book, w);
+                   readKeptBook(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    if (!d) return coded(404, "draft_not_found");
@@ -356,7 +354,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
 
     kit.inShop("POST", base + u"/{draftId}/confirm"_s,
                [book, warehouse, owner, draftOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   bookIn(*book, w);
+                   readKeptBook(*book, w);
                    if (auto denied = owner(r, shop)) return *denied;
                    CatalogDraft* d = draftOf(shop, r);
                    if (!d) return coded(404, "draft_not_found");
@@ -384,7 +382,7 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
 
     kit.signedIn("POST", QString::fromLatin1(demoCatalogSeedPath),
                  [book, warehouse, clock](DemoWorld& w, const Request& r, qint64) {
-                     bookIn(*book, w);
+                     readKeptBook(*book, w);
                      const qint64 shopId = demoId(r.queryValue(u"shop"_s)).value_or(demoOwnedShopId);
                      if (!w.shop(shopId)) return demoNoSuchShop(r);
                      const int lines = std::clamp(int(demoId(r.queryValue(u"lines"_s)).value_or(200)), 1, 500);

@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Builds the tree bottom-up: a container's members wait on one flat stack until it closes, and
-// it is then made at its full size. Grown member by member, an object's members (keys being
-// const) are copied whole, nested values and all, whenever it grows. The depth is checked as
-// containers open, so nothing past the limit is ever built.
+// it is then made at its full size. Grown member by member, as the library's own builder grows
+// it, an object copies its members whole (keys being const), nested values and all, whenever it
+// grows. The depth is checked as containers open, so nothing past the limit is ever built.
 class TreeBuilder {
 public:
     explicit TreeBuilder(Json& root) : root_(root) {}
