@@ -614,17 +614,31 @@ void CatalogImportView::placeEditor() {
             list_->viewport());
         editorLine_ = openLine_;
         editor_->setCardEnabled(enabled);
+        // Fields shown or hidden inside it are measured only once their own layouts have
+        // caught up: the card asks for its layout again then, and its row is measured anew.
+        editor_->installEventFilter(this);
     } else {
         editor_->setCardEnabled(enabled);
         if (!editingFromCard_) editor_->refresh();
     }
+    fitEditor();
+}
+
+// The open line's row as tall as its editor is for the list's width, the editor over it.
+void CatalogImportView::fitEditor() {
+    const int row = editor_ && list_ ? model_->rowOf(editorLine_) : -1;
+    if (row < 0) return;
     const int width = list_->viewport()->width();
     const int height = editor_->hasHeightForWidth() ? editor_->heightForWidth(width) : editor_->sizeHint().height();
-    const QModelIndex at = model_->index(row);
-    delegate_->setOpenLine(openLine_, height);
+    delegate_->setOpenLine(editorLine_, height);
     if (list_->editorWidget() != editor_ || list_->editorRow() != row || editor_->height() != height)
-        delegate_->openRowResized(at);
+        delegate_->openRowResized(model_->index(row));
     list_->setEditorWidget(editor_, row);
+}
+
+bool CatalogImportView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::LayoutRequest) fitEditor();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CatalogImportView::dropEditor() {
@@ -636,6 +650,7 @@ void CatalogImportView::dropEditor() {
     }
     if (editor_) {
         // Possibly called from inside the editor's own signal: it goes once that has returned.
+        editor_->removeEventFilter(this);
         editor_->hide();
         editor_->deleteLater();
         editor_ = nullptr;

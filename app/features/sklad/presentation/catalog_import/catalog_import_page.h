@@ -67,6 +67,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
@@ -76,6 +77,7 @@ private:
     void makeReview();
     void renderCards();
     void placeEditor();
+    void fitEditor();
     void dropEditor();
     void onChanged();
     QCoro::Task<bool> ask(QString message);

@@ -336,12 +336,11 @@ private slots:
     // A ticked line is expanded: its painted card grows by the fields' line, and shrinks back
     // when expanded no more, though the rows' heights are kept between layouts.
     // The open card's row is as tall as the card is now: after an action that shows more
-    // fields, and a price that shows the note under them.
+    // fields, and a price that shows the note under them, each typed before the page settles.
     void theOpenCardsRowHoldsItsFields() {
         PageRig r;
         r.openScanned();
         r.view()->openLine(0);
-        r.settle();
         CatalogImportLineCard* card = r.view()->editor();
         QVERIFY(card);
         CatalogImportLineList* list = r.view()->lineList();
@@ -353,6 +352,7 @@ private slots:
                 return u"card %1 of %2 needed, row %3"_s.arg(card->height()).arg(needed).arg(row.height());
             return {};
         };
+        r.settle();
         QCOMPARE(misfit(), QString());
         const int before = card->height();
         QComboBox* action = card->actionChoice();
@@ -360,6 +360,8 @@ private slots:
         QVERIFY(create >= 0);
         action->setCurrentIndex(create);
         emit action->activated(create);
+        card->nameField()->setFocus();
+        QTest::keyClicks(card->nameField(), u" 2"_s);
         r.settle();
         QCOMPARE(r.view()->editor(), card);
         QVERIFY(card->priceField()->isVisible());
