@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and every test once, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs all tests there, then the fuzz targets over their corpora.
+# UndefinedBehaviorSanitizer, runs all tests there, then the fuzz targets over their corpora and
+# a bounded run of fresh inputs.
 # Exits non-zero on any failure. The time of each phase goes to build/test_sh_times, which
 # scripts/build_profile reads.
 set -euo pipefail
@@ -53,6 +54,7 @@ tests_started=$SECONDS
 run_ctest build
 tests_seconds=$((SECONDS - tests_started))
 
-# The fuzz targets, each once over its seed corpus (a clang build of its own, in build-fuzz/).
-scripts/fuzz --corpus-only
+# The fuzz targets (a clang build of its own, in build-fuzz/), each over its seed corpus and then
+# a fixed count of fresh inputs from a fixed seed, so that what one run finds the next finds too.
+scripts/fuzz --runs "${BEXLORA_FUZZ_RUNS:-50000}"
 printf 'build %s\ntests %s\ntotal %s\n' "$build_seconds" "$tests_seconds" "$((SECONDS - started))" >build/test_sh_times

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     tzset();
     // A map whose test serves no tiles asks a closed loopback port, never the public tile server.
     qputenv("BEXLORA_MAP_TILE_URL", "http://127.0.0.1:9/tiles/{z}/{x}/{y}");
+    // A widget deleted while a theme or language change is delivered stops the test where it
+    // happens, in every build: the read after it is in Qt's code, where no sanitizer looks.
+    if (qEnvironmentVariableIsEmpty("BEXLORA_STRICT_WIDGET_TREE")) qputenv("BEXLORA_STRICT_WIDGET_TREE", "1");
 
     QTemporaryDir home;
     if (!home.isValid()) {

@@ -109,9 +109,16 @@ QCoro::Task<void> AppMain::start() {
     showWindowIfWanted();
     keeper_->startTracking();
 
-    background_ = std::make_unique<BackgroundMode>(window_.get(), *keeper_, storage, std::make_unique<QtTrayIcon>());
+    background_ = std::make_unique<BackgroundMode>(window_.get(), *keeper_, storage,
+                                                   container_.read(trayIconFactoryProvider).make());
     background_->setToolTip(env.windowTitle());
     background_->init();
+    // A hidden start with no tray to come back from would leave the program with no way in.
+    if (minimized_ && !background_->hasTray()) {
+        qDebug().noquote() << u"No tray: the window is shown"_s;
+        minimized_ = false;
+        bringToFront();
+    }
     notifications_ = std::make_unique<DesktopNotifications>(makePlatformNotificationBackend(&background_->tray()));
     background_->setNotifications(notifications_.get());
     container_.read(backgroundModeProvider).mode = background_.get();

@@ -7,6 +7,7 @@
 #include "core/config/env_provider.h"
 #include "core/desktop/background_mode.h"
 #include "core/desktop/desktop_notifier.h"
+#include "core/desktop/desktop_test_support.h"
 #include "core/desktop/main_window_state.h"
 #include "core/realtime/realtime_provider.h"
 #include "core/settings/app_settings.h"
@@ -198,8 +199,16 @@ class StartUpTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ManualClock> clock_;
 
-    std::unique_ptr<AppMain> program(QStringList arguments) {
-        return std::make_unique<AppMain>(std::move(arguments), *clock_, overridesFor(dir_->path()));
+    // A desktop with a tray unless told otherwise (the offscreen platform has none).
+    std::unique_ptr<AppMain> program(QStringList arguments, bool tray = true) {
+        auto state = std::make_shared<desktoptest::FakeTray::State>();
+        if (!tray) state->failWith = u"no system tray is available"_s;
+        std::vector<Override> overrides = overridesFor(dir_->path());
+        overrides.push_back(trayIconFactoryProvider.overrideWith([state](Ref) {
+            return std::make_unique<TrayIconFactory>(TrayIconFactory{
+                [state]() -> std::unique_ptr<TrayIcon> { return std::make_unique<desktoptest::FakeTray>(state); }});
+        }));
+        return std::make_unique<AppMain>(std::move(arguments), *clock_, std::move(overrides));
     }
     bool runStart(AppMain& p) {
         spawn(p.start(), &p);
@@ -252,6 +261,21 @@ private slots:
         QCOMPARE(mark.pixelColor(24, 32).rgb(), QColor(Qt::white).rgb());
         QCOMPARE(mark.pixelColor(1, 1).alpha(), 0);
         QVERIFY(QCoreApplication::instance()->findChild<QObject*>(u"bexloraWheelGuard"_s));
+    }
+
+    // Without a tray nothing could bring a hidden window back: a hidden start shows it, and
+    // the close button ends the program.
+    void withoutATrayTheWindowIsTheWayIn() {
+        QTest::ignoreMessage(QtDebugMsg, "Tray init failed: no system tray is available");
+        auto p = program({u"--minimized"_s}, false);
+        QVERIFY(runStart(*p));
+        QVERIFY(!p->backgroundMode()->hasTray());
+        QVERIFY(p->window()->isVisible());
+        int quits = 0;
+        p->backgroundMode()->setQuitHandler([&quits] { ++quits; });
+        QVERIFY(!p->window()->close());
+        QVERIFY(testkit::runUntil(*clock_, [&] { return quits == 1; }));
+        QVERIFY(p->backgroundMode()->isQuitting());
     }
 
     void theStoredChoicesApplyAtStart() {

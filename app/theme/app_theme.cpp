@@ -3,6 +3,7 @@
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/item_text.h"
+#include "theme/widget_tree_watch.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -581,6 +582,7 @@ void AppTheme::apply(Brightness brightness, QApplication* app) {
     state.fontFamily = family;
     state.textScale = theme::textScale();
     state.colors = theme.colors;
+    const WidgetTreeWatch watch("theme");
     if (!state.styleSet) {
         QApplication::setStyle(new AppStyle());
         state.styleSet = true;
@@ -598,6 +600,7 @@ void AppTheme::setTextScale(double factor, QApplication* app) {
     if (!app || before == after) return;
     const auto bases = codeFontBases(before);
     if (applied().styleSet) apply(applied().brightness.value_or(Brightness::Light), app);
+    const WidgetTreeWatch watch("text size");
     rescaleWidgetFonts(bases, after);
     // Painted widgets read their fonts at the next paint.
     for (QWidget* w : QApplication::topLevelWidgets()) w->update();

@@ -198,3 +198,8 @@ QCoro::Task<void> BackgroundMode::quitTask() {
 const ServiceProvider<BackgroundModeSlot> backgroundModeProvider([](Ref) {
     return std::make_unique<BackgroundModeSlot>();
 });
+
+const ServiceProvider<TrayIconFactory> trayIconFactoryProvider([](Ref) {
+    return std::make_unique<TrayIconFactory>(
+        TrayIconFactory{[]() -> std::unique_ptr<TrayIcon> { return std::make_unique<QtTrayIcon>(); }});
+});

@@ -137,3 +137,9 @@ struct BackgroundModeSlot {
     QPointer<BackgroundMode> mode;
 };
 extern const ServiceProvider<BackgroundModeSlot> backgroundModeProvider;
+
+// Makes the tray icon that start-up puts up: the system's (QtTrayIcon), a fake in a test.
+struct TrayIconFactory {
+    std::function<std::unique_ptr<TrayIcon>()> make;
+};
+extern const ServiceProvider<TrayIconFactory> trayIconFactoryProvider;

@@ -79,7 +79,12 @@ void AppButton::setBusy(bool busy) {
 
 void AppButton::setBusyMark(Spinner* mark) {
     if (mark == progress_) return;
-    delete progress_;
+    // Deferred: a caller may run inside a style or palette change that Qt is still delivering
+    // to this button's children, and a child deleted there is read after it is gone.
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+    }
     progress_ = mark;
     ownMark_ = mark != nullptr;
     if (!mark) return;

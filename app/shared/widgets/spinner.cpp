@@ -73,8 +73,11 @@ ButtonProgress::ButtonProgress(QWidget* parent)
           20, 2, [] { return QColor(Qt::white); }, parent) {}
 
 Spinner* buttonSpinner(QColor color, QWidget* parent) {
-    auto* mark = new Spinner(
-        18, 2, [color] { return color; }, parent);
+    return buttonSpinner(Spinner::ColorFn([color] { return color; }), parent);
+}
+
+Spinner* buttonSpinner(Spinner::ColorFn color, QWidget* parent) {
+    auto* mark = new Spinner(18, 2, std::move(color), parent);
     mark->hide();
     return mark;
 }

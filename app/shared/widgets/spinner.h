@@ -48,3 +48,6 @@ public:
 // The smaller busy mark of a dialog's button: 18 x 18, stroke 2, in one fixed colour (for
 // AppButton::setBusyMark).
 Spinner* buttonSpinner(QColor color = QColor(Qt::white), QWidget* parent = nullptr);
+// The same in the colour the function gives at each paint: a theme colour that follows a theme
+// switch without a new mark.
+Spinner* buttonSpinner(Spinner::ColorFn color, QWidget* parent = nullptr);

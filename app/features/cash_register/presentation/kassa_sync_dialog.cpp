@@ -72,7 +72,7 @@ public:
             frame->body()->addWidget(card.row);
             auto* backfillRow = new QHBoxLayout;
             backfillRow->setSpacing(6);
-            card.backfillSpinner = buttonSpinner(AppColors::primaryColor(), frame);
+            card.backfillSpinner = buttonSpinner(Spinner::ColorFn([] { return AppColors::primaryColor(); }), frame);
             card.backfillSpinner->setObjectName(u"kassaBackfillSpinner_"_s + name);
             card.backfillSpinner->hide();
             backfillRow->addWidget(card.backfillSpinner);

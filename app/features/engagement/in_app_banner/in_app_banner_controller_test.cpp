@@ -24,6 +24,11 @@ struct ControllerRig : ibt::Rig {
         tc->advance(0);
         return container().read(inAppBannerProvider);
     }
+    // The shown banner's id, -1 for none: an empty optional is never read.
+    qint64 shownId() {
+        const auto banner = shown();
+        return banner ? banner->id : -1;
+    }
     InAppBannerController& controller() { return container().notifier(inAppBannerProvider); }
     void load() { run(controller().load()); }
     void reSignIn(qint64 id, QString name) {
@@ -69,11 +74,11 @@ private slots:
         rig.active(bad);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^InAppBanner\\.load failed: "_s));
         rig.load();
-        QCOMPARE(rig.shown()->id, 7);
+        QCOMPARE(rig.shownId(), 7);
         rig.service.reply("GET", ibt::activeRoute, devserver::Reply::empty(500));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^InAppBanner\\.load failed: "_s));
         rig.load();
-        QCOMPARE(rig.shown()->id, 7);
+        QCOMPARE(rig.shownId(), 7);
         rig.service.reply("GET", ibt::activeRoute, devserver::Reply::json(200, Json{{"data", nullptr}}));
         rig.load();
         QVERIFY(!rig.shown());
@@ -109,7 +114,11 @@ private slots:
         QCOMPARE(rig.gets(), 1);
         rig.load();  // what "banners.changed" does while the first answer is on its way
         rig.tc->advance(2500);
-        QCOMPARE(rig.shown()->id, 7);
+        QCOMPARE(rig.shownId(), -1);
+        // The answer is held on the service's own clock.
+        rig.serviceClock.advance(2000);
+        rig.tc->settle();
+        QCOMPARE(rig.shownId(), 7);
         QCOMPARE(rig.gets(), 1);
     }
 
@@ -155,7 +164,7 @@ private slots:
         rig.load();
         QVERIFY(!rig.shown());
         rig.reSignIn(1, u"Renamed"_s);
-        QCOMPARE(rig.shown()->id, 7);
+        QCOMPARE(rig.shownId(), 7);
 
         rig.active(ibt::bannerJson(9, true));
         rig.load();
@@ -166,7 +175,7 @@ private slots:
         QVERIFY(!rig.shown());
         QVERIFY(rig.gets() >= 5);
         rig.reSignIn(2, u"Other"_s);
-        QCOMPARE(rig.shown()->id, 9);
+        QCOMPARE(rig.shownId(), 9);
     }
 };
 

@@ -545,6 +545,7 @@ KirimSummaryCard::KirimSummaryCard(std::shared_ptr<KirimFormController> form, QW
     column->addWidget(submit_);
     draft_ = new AppButton(AppButton::Variant::Outlined, content);
     draft_->setObjectName(u"kirimSaveDraft"_s);
+    draft_->setBusyMark(buttonSpinner(Spinner::ColorFn([] { return AppColors::primaryColor(); })));
     column->addWidget(draft_);
     connect(submit_, &QPushButton::clicked, this, &KirimSummaryCard::submitRequested);
     connect(draft_, &QPushButton::clicked, this, &KirimSummaryCard::draftRequested);
@@ -558,7 +559,6 @@ KirimSummaryCard::~KirimSummaryCard() = default;
 void KirimSummaryCard::restyle() {
     submit_->setIcon(glyphIcon(icons::inbox, QColor(Qt::white), 18));
     draft_->setIcon(glyphIcon(icons::save, AppColors::primaryColor(), 18));
-    draft_->setBusyMark(buttonSpinner(AppColors::primaryColor()));
 }
 
 QStringList KirimSummaryCard::totalTexts() const {

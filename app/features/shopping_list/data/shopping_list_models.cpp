@@ -148,6 +148,8 @@ ShoppingList ShoppingList::fromJson(const Json& j, const QDateTime& readAt) {
     ShoppingList l;
     l.id = whole(j, "id");
     l.uuid = asText(j, "uuid").value_or(QString::number(l.id));
+    // The uuid names the list to the service; an empty one would name nothing.
+    if (l.uuid.isEmpty()) throw ParseError("\"uuid\" must not be empty");
     l.name = asText(j, "name").value_or(u"Bozorlik"_s);
     l.description = asText(j, "description");
     l.notes = asText(j, "notes");

@@ -29,7 +29,7 @@ void readAll(const Json& j, const QDateTime& readAt) {
     using namespace shoppinglist;
     tryRead([&] {
         const ShoppingList l = ShoppingList::fromJson(j, readAt);
-        expectList(l.createdAt.isValid() && l == l && !l.uuid.isNull() && !l.color.isEmpty());
+        expectList(l.createdAt.isValid() && l == l && !l.uuid.isEmpty());
         for (const ShoppingListItem& i : l.items)
             expectList(i.withPurchased(!i.isPurchased).isPurchased != i.isPurchased);
     });

@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("quote line") << u"quote"_s << QByteArray(R"({"items":[{"item_name":[]}]})");
         QTest::newRow("unit short name") << u"unit"_s << QByteArray(R"({"short_name":1})");
         QTest::newRow("lookup phone") << u"lookup"_s << QByteArray(R"({"phone_number":998})");
+        QTest::newRow("list empty uuid") << u"list"_s << QByteArray(R"({"id":4,"uuid":"","name":"Haftalik"})");
     }
     void strictTextsFail() {
         QFETCH(QString, type);
@@ -181,6 +182,7 @@ private slots:
             if (type == u"quote") sl::Quote::fromJson(j);
             if (type == u"unit") sl::Unit::fromJson(j);
             if (type == u"lookup") sl::LookupShop::fromJson(j);
+            if (type == u"list") sl::ShoppingList::fromJson(j, slReadAt);
         }));
     }
 
@@ -192,6 +194,8 @@ private slots:
         QCOMPARE(sl::LookupShop::fromJson(slJson(R"({"supplier_id":4})")).supplierId, 4);
         QVERIFY(!slFails([] { sl::ShoppingList::fromJson(slJson(R"({"name":5,"notes":[1]})"), slReadAt); }));
         QCOMPARE(sl::ShoppingList::fromJson(slJson(R"({"name":5})"), slReadAt).name, u"5"_s);
+        // The program itself creates lists with the empty colour: it reads as sent.
+        QVERIFY(sl::ShoppingList::fromJson(slJson(R"({"id":4,"color":""})"), slReadAt).color.isEmpty());
         QCOMPARE(slItem(R"({"note":"x"})").notes, u"x"_s);
         QCOMPARE(slItem(R"({"notes":"y","note":"x"})").notes, u"y"_s);
     }

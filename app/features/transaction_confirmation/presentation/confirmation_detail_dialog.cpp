@@ -121,7 +121,7 @@ ConfirmationDetailDialog::ConfirmationDetailDialog(ProviderContainer& container,
     reject_ = new AppButton(QString(), AppButton::Variant::Outlined, this);
     reject_->setObjectName(u"confirmationReject"_s);
     setTone(reject_, u"dangerOutline"_s);
-    reject_->setBusyMark(buttonSpinner(AppColors::errorColor()));
+    reject_->setBusyMark(buttonSpinner(Spinner::ColorFn([] { return AppColors::errorColor(); })));
     accept_ = new AppButton(QString(), AppButton::Variant::Filled, this);
     accept_->setObjectName(u"confirmationAccept"_s);
     accept_->setBusyMark(buttonSpinner(QColor(Qt::white)));

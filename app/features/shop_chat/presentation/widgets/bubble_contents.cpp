@@ -229,5 +229,8 @@ void MoneyContent::showEvent(QShowEvent* event) {
 
 void MoneyContent::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || isThemeChange(event)) rebuild();
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    else
+        restyle_.onChange(event);
 }

@@ -2,6 +2,7 @@
 // The body of a ledger card as the viewing shop reads it: the kind line, one amount per member,
 // the items, the comment, the record date, the agreement chip, who answered and the debt after.
 #include "shared/models/json.h"
+#include "shared/widgets/restyle_later.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -59,6 +60,7 @@ protected:
 
 private:
     void rebuild();
+    RestyleLater restyle_{this, [this] { rebuild(); }};
     struct Impl;
     Impl* d;
 };

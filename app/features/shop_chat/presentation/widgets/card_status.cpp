@@ -247,7 +247,10 @@ void AgreementChip::build() {
 
 void AgreementChip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || isThemeChange(event)) rebuild();
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    else
+        restyle_.onChange(event);
 }
 
 std::optional<QString> answeredByLine(const QList<ChatMessage>& members, const ChatShopNames* names) {

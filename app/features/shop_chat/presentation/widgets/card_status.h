@@ -1,6 +1,8 @@
 #pragma once
 // Where a ledger card stands between the two books (the agreement chip and the lines under it),
 // who cancelled or rejected it, and the debt after it.
+#include "shared/widgets/restyle_later.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtGui/QColor>
@@ -49,6 +51,7 @@ protected:
 
 private:
     void rebuild();
+    RestyleLater restyle_{this, [this] { rebuild(); }};
     void build();
     struct Impl;
     Impl* d;

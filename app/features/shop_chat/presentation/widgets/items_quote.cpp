@@ -217,5 +217,8 @@ void ItemsQuote::keyPressEvent(QKeyEvent* event) {
 
 void ItemsQuote::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || isThemeChange(event)) rebuild();
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    else
+        restyle_.onChange(event);
 }

@@ -2,6 +2,7 @@
 // The collapsible list of sold or received items on a ledger card: three lines until a tap
 // opens all of them with a total; a long press copies every item line.
 #include "shared/models/json.h"
+#include "shared/widgets/restyle_later.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -53,6 +54,7 @@ protected:
 
 private:
     void rebuild();
+    RestyleLater restyle_{this, [this] { rebuild(); }};
     struct Impl;
     Impl* d;
 };

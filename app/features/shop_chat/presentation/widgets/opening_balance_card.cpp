@@ -218,7 +218,10 @@ void OpeningBalanceCard::rebuild() {
 
 void OpeningBalanceCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || isThemeChange(event)) rebuild();
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    else
+        restyle_.onChange(event);
 }
 
 void OpeningBalanceCard::showEvent(QShowEvent* event) {

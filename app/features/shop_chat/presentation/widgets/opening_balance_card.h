@@ -4,6 +4,7 @@
 // the gap, which book got an equalising record, who is supplier and client, the agreement, the
 // author and the message's action buttons. Centred like a service notice; it keeps no state.
 #include "features/shop_chat/data/shop_chat_models.h"
+#include "shared/widgets/restyle_later.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
@@ -62,6 +63,7 @@ protected:
 
 private:
     void rebuild();
+    RestyleLater restyle_{this, [this] { rebuild(); }};
 
     ChatMessage message_;
     bool counterpartyIsClient_;
