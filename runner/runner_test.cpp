@@ -88,19 +88,22 @@ private slots:
         key_ = u"bexlora-test-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 
-    void firstCopyShowsItsWindowUnlessMinimized_data() {
+    // The offscreen platform has no tray, and without one nothing could bring a hidden window
+    // back: a minimised start shows it as well, and says why.
+    void firstCopyShowsItsWindowWithoutATray_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("no arguments") << QStringList() << true;
-        QTest::newRow("--minimized") << QStringList{u"--minimized"_s} << false;
-        QTest::newRow("a longer argument is not the flag") << QStringList{u"--minimized=1"_s} << true;
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("no arguments") << QStringList() << false;
+        QTest::newRow("--minimized") << QStringList{u"--minimized"_s} << true;
+        QTest::newRow("a longer argument is not the flag") << QStringList{u"--minimized=1"_s} << false;
     }
-    void firstCopyShowsItsWindowUnlessMinimized() {
+    void firstCopyShowsItsWindowWithoutATray() {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, shown);
+        QFETCH(bool, minimized);
         auto first = launchFirst(arguments);
         QVERIFY(first);
-        QCOMPARE(first->count("Window shown"), shown ? 1 : 0);
+        QCOMPARE(first->count("Window shown"), 1);
+        QCOMPARE(first->count("No tray: the window is shown"), minimized ? 1 : 0);
     }
 
     void laterCopyLeavesAndMayRaiseTheFirst_data() {
@@ -124,15 +127,16 @@ private slots:
         QCOMPARE(second->process->exitCode(), 0);
         QCOMPARE(second->count("Start-up complete"), 0);  // it never started the program
 
-        // A plain copy after it: the first copy still listens and shows its window once, so
-        // the first request showed it only if it was meant to.
+        // A plain copy after it: the first copy still listens and raises its window, so the
+        // first request raised it only if it was meant to. (With no tray here the first copy
+        // showed and raised its window at start.)
         auto third = launch({});
         QVERIFY(third);
         QVERIFY(third->waitForExit());
         QCOMPARE(third->process->exitCode(), 0);
-        QVERIFY(first->waitForLine("Window raised", raises ? 2 : 1));
+        QVERIFY(first->waitForLine("Window raised", raises ? 3 : 2));
         QCOMPARE(first->count("Window shown"), 1);
-        QCOMPARE(first->count("Window raised"), raises ? 2 : 1);
+        QCOMPARE(first->count("Window raised"), raises ? 3 : 2);
         QCOMPARE(first->process->state(), QProcess::Running);
     }
 
