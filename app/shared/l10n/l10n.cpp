@@ -2,7 +2,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -29,14 +28,9 @@ void setLanguage(QStringView code) {
     const bool ru = resolveLanguage(code) == u"ru";
     if (russian.exchange(ru) == ru) return;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    // A widget passes the event on to its children, so the top-level ones are enough. Guarded:
-    // a window may close on the change of an earlier one.
+    // A widget passes the event on to its children, so the top-level ones are enough.
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QList<QPointer<QWidget>> guarded;
-    guarded.reserve(windows.size());
-    for (QWidget* w : windows) guarded << w;
-    for (const QPointer<QWidget>& w : guarded) {
-        if (!w) continue;
+    for (QWidget* w : windows) {
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &change);
     }
