@@ -251,7 +251,7 @@ void KirimSupplierCard::changeEvent(QEvent* event) {
         retranslate();
     } else if (isThemeChange(event)) {
         restyle();
-        showSupplier();  // the balances' colours are the theme's
+        balancesLater_.request();
     }
 }
 

@@ -4,6 +4,7 @@
 // shows its part of the form controller and hands every edit to it; the page calls refresh()
 // after each change of the form.
 #include "features/kirim/kirim_controller.h"
+#include "shared/widgets/restyle_later.h"
 #include "shared/widgets/section_card.h"
 
 #include <QtCore/QList>
@@ -98,6 +99,8 @@ private:
     QList<QLabel*> balances_;
     QLabel* newHint_;
     AppButton* invite_;
+    // The balances wear the theme's colours: made anew once a theme switch is over.
+    RestyleLater balancesLater_{this, [this] { showSupplier(); }};
 };
 
 class KirimRateCard : public SectionCard {

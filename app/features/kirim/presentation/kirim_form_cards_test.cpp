@@ -200,8 +200,8 @@ private slots:
     }
 
     // A supplier picked in the picker fills both fields and shows its balances, each in its
-    // colour, after exactly one lookup at once and none later; a changed letter of its name lets
-    // it go, and typing the name back does not bring it back.
+    // colour (a new theme's too), after exactly one lookup at once and none later; a changed
+    // letter of its name lets it go, and typing the name back does not bring it back.
     void aPickedSupplierShowsItsBalances() {
         CardsFixture f;
         f.supplier->pickButton()->click();
@@ -231,6 +231,13 @@ private slots:
         QCOMPARE(balances, (QStringList{u"Balans: -1 250 000 UZS"_s, u"Balans: -300 USD"_s}));
         QCOMPARE(f.supplier->balanceLabels().first()->palette().color(QPalette::WindowText), AppColors::errorColor());
         QVERIFY(!f.supplier->inviteButton()->isVisible());
+        // A theme switch gives them its colours once the switch is over.
+        AppTheme::apply(Brightness::Dark);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.supplier->balanceLabels().size(), 2);
+        QCOMPARE(f.supplier->balanceLabels().first()->palette().color(QPalette::WindowText), AppColors::errorColor());
+        AppTheme::apply(Brightness::Light);
+        QCoreApplication::processEvents();
 
         QLineEdit* name = f.supplier->nameField()->edit();
         name->setFocus();
