@@ -233,7 +233,7 @@ void ProductNameField::hideEvent(QHideEvent* event) {
 void ProductNameField::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     // The icon's colour is fixed when it is made.
-    if (linked_ && isThemeChange(event)) updateLinkIcon();
+    if (linked_) linkIconLater_.onChange(event);
 }
 
 }  // namespace sales

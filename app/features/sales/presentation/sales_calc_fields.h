@@ -2,6 +2,7 @@
 // The sales calculator's input pieces: the filter of every expression field, and the product
 // name field with its suggestion list, used by each sheet line and by the new line.
 #include "features/sales/data/sales_calc_models.h"
+#include "shared/widgets/restyle_later.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -92,6 +93,8 @@ private:
     QList<ShopProduct> options_;
     QPointer<SuggestionPopup> popup_;
     QAction* linkAction_ = nullptr;
+    // A new icon replaces the line edit's button for the old one: not while a theme switch runs.
+    RestyleLater linkIconLater_{this, [this] { updateLinkIcon(); }};
 };
 
 }  // namespace sales

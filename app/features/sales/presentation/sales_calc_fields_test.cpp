@@ -313,6 +313,23 @@ private slots:
         QCOMPARE(linkIcons(), 0);
     }
 
+    // A theme switch draws the link icon again once the switch is over: the line edit's button
+    // for it is replaced, which may not happen while Qt still walks the widgets.
+    void aThemeSwitchKeepsTheLinkIcon() {
+        NameFieldRig rig;
+        rig.field->setLinked(true);
+        const auto linkIcons = [&rig] {
+            int n = 0;
+            for (QAction* a : rig.field->actions()) n += a->objectName() == u"productLinked"_s ? 1 : 0;
+            return n;
+        };
+        for (const Brightness brightness : {Brightness::Dark, Brightness::Light}) {
+            AppTheme::apply(brightness);
+            QCoreApplication::processEvents();
+            QCOMPARE(linkIcons(), 1);
+        }
+    }
+
     // An answer that arrives after the field is gone touches nothing.
     void anAnswerAfterTheFieldIsGoneIsHarmless() {
         FieldsSuggestions suggestions;
