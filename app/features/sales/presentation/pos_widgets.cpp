@@ -29,19 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace sales {
 
-void SaleWarningBand::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor orange = AppColors::warning();
-    QColor fill = orange;
-    fill.setAlphaF(0.14);
-    QColor border = orange;
-    border.setAlphaF(0.6);
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-}
-
 namespace {}  // namespace
 
 PriceTierSwitch::PriceTierSwitch(QWidget* parent) : QWidget(parent) {

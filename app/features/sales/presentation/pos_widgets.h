@@ -6,6 +6,7 @@
 #include "features/sales/data/pos_cart.h"
 #include "features/sales/presentation/pos_product_list_model.h"
 #include "features/sales/presentation/pos_product_row_delegate.h"
+#include "shared/widgets/warning_band.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -24,12 +25,9 @@ class QtyRoundButton;
 namespace sales {
 
 // The orange band shown while the outcome of a sale is unknown.
-class SaleWarningBand : public QFrame {
+class SaleWarningBand : public WarningBand {
 public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
+    using WarningBand::WarningBand;
 };
 
 class PriceTierSwitch : public QWidget {

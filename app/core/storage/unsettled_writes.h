@@ -1,0 +1,34 @@
+#pragma once
+// Writes whose answer was lost and whose check failed too, kept in the local store under
+// writes.unsettled, so that each stays on its page (whatever becomes of the form or the program)
+// until a check settles it or the user drops it. An entry is kept before the form lets go of what
+// was sent and goes once settled. No token or other secret is kept.
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+class LocalStorage;
+
+inline const QString unsettledWritesKey = QStringLiteral("writes.unsettled");
+
+struct UnsettledWrite {
+    QString id;      // made when kept without one
+    QString family;  // which write it was: the page that shows it reads its own
+    qint64 shopId = 0;
+    QString title;    // what the page shows of it, as the form wrote it
+    QByteArray sent;  // what the check needs to find it: the family's own JSON
+    QDateTime at;     // when it was sent
+
+    bool operator==(const UnsettledWrite&) const = default;
+};
+
+// Replaces the entry of the same id. The store changes in memory at once; the task ends once the
+// entry is on disk (false when it could not be written). The entry as kept (with its id).
+QCoro::Task<UnsettledWrite> keepUnsettledWrite(LocalStorage& store, UnsettledWrite write);
+// Writes in the background; nothing is written when no such entry is kept.
+void forgetUnsettledWrite(LocalStorage& store, const QString& id);
+// The family's entries of the shop, oldest first; entries that do not read are skipped.
+QList<UnsettledWrite> readUnsettledWrites(const LocalStorage& store, const QString& family, qint64 shopId);
