@@ -6,6 +6,7 @@
 #include "features/shopping_list/bloc/unit_bloc.h"
 #include "features/shopping_list/presentation/shopping_list_pages_test_support.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
@@ -240,6 +241,49 @@ private slots:
         QVERIFY(ui.toasts().contains(u"Список покупок успешно создан"_s));
         const auto sent = ui.rig.service.lastRequest("POST", listsRoute3);
         QCOMPARE(QString::fromStdString(sent->json()["name"].get<std::string>()), u"Bozor"_s);
+    }
+
+    // A refused or lost create keeps the dialog and what was typed, says why, and the next save
+    // sends again.
+    void aFailedCreateCanBeSavedAgain_data() {
+        QTest::addColumn<Reply>("failure");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << Reply::json(422, Json{{"message", "Nom band"}}) << u"Nom band"_s;
+        QTest::newRow("server error") << Reply::empty(500) << u"Извините, произошла неизвестная ошибка"_s;
+        QTest::newRow("unreadable answer") << Reply::json(201, Json{{"data", {{"id", 8}, {"uuid", ""}}}}) << QString();
+    }
+    void aFailedCreateCanBeSavedAgain() {
+        QFETCH(Reply, failure);
+        QFETCH(QString, toast);
+        UiRig ui;
+        ui.rig.service.reply("GET", listsRoute3, Reply::json(200, Json{{"data", Json::array()}}));
+        ui.rig.service.sequence("POST", listsRoute3,
+                                {failure, Reply::json(201, Json{{"data", {{"id", 9}, {"name", "Bozor"}}}})});
+        sl::ShoppingListBloc lists(ui.rig.repo(), 3);
+        auto result = std::make_shared<std::optional<std::optional<sl::ShoppingList>>>();
+        spawn([](sl::ShoppingListBloc& lists, QWidget* page, auto result) -> QCoro::Task<void> {
+            QCoro::Task<std::optional<sl::ShoppingList>> shown = sl::showShoppingListFormDialog(page, lists);
+            *result = co_await std::move(shown);
+        }(lists, ui.host.page, result));
+        ui.settle();
+        OverlayDialog* d = ui.dialog();
+        QLineEdit* name = d->findChild<QLineEdit*>(u"listName"_s);
+        name->setText(u"Bozor"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(ui.runUntil([&] { return !lists.state().isCreating && lists.state().errorMessage; }));
+        ui.settle();
+        QVERIFY(!result->has_value());
+        auto* save = qobject_cast<AppButton*>(overlaytest::button(d, u"saveButton"_s));
+        QVERIFY(save);
+        QVERIFY(!save->isBusy());
+        QCOMPARE(name->text(), u"Bozor"_s);
+        if (!toast.isEmpty()) QVERIFY2(ui.toasts().contains(toast), qPrintable(ui.toasts().join(u" | "_s)));
+
+        save->click();
+        QVERIFY(ui.runUntil([&] { return result->has_value(); }));
+        QCOMPARE(ui.rig.service.count("POST", listsRoute3), 2);
+        QVERIFY(result->value());
+        QCOMPARE(result->value()->id, 9);
     }
 
     // An edit sends the colour as it was and the trimmed notes; a failure keeps the dialog.
