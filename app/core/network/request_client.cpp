@@ -1,6 +1,7 @@
 #include "core/network/request_client.h"
 
 #include "core/config/env.h"
+#include "core/network/path_segment.h"
 #include "core/network/transport.h"
 #include "core/storage/local_storage.h"
 #include "core/time/clock.h"
@@ -172,6 +173,14 @@ QCoro::Task<HttpResponse> RequestClient::send(QByteArray method, QString path, R
         QString sentToken;
         network::Exchange exchange =
             prepare(timeouts, d->maxAnswerBytes, d->env, d->storage, method, path, body, query, options, &sentToken);
+        if (hasDotSegment(exchange.url)) {
+            HttpResponse refused;
+            refused.method = method;
+            refused.url = exchange.url;
+            refused.path = exchange.path;
+            refused.errorText = u"not sent: the path holds a dot segment"_s;
+            co_return refused;
+        }
         QCoro::Task<HttpResponse> pending = network::perform(*d->nam, d->clock, std::move(exchange));
         HttpResponse response = co_await std::move(pending);
         if (response.isSuccess() || d->closed) co_return response;

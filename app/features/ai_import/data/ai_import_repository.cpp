@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/network/http_response.h"
+#include "core/network/path_segment.h"
 #include "shared/models/json_read.h"
 
 #include <QtCore/QDebug>
@@ -95,7 +96,7 @@ Json AiRowEdit::toJson() const {
 }
 
 QString AiImportRepository::draftPath(const QString& draftId) {
-    return u"api/mobile/ai-support/drafts/"_s + QString::fromLatin1(QUrl::toPercentEncoding(draftId));
+    return u"api/mobile/ai-support/drafts/"_s + pathSegment(draftId);
 }
 
 AiImportResponse AiImportRepository::responseOf(const HttpResponse& response) {

@@ -131,22 +131,24 @@ private slots:
         QVERIFY(!c->failure->code && !c->failure->message);
     }
 
-    // An id from an AI answer or a link stays one segment under drafts/.
+    // An id from an AI answer or a link stays one segment under drafts/; one that would climb out
+    // of it is not sent at all.
     void oddIdStaysUnderDrafts() {
         Rig r;
         r.service.reply("GET", draftRoute, Reply::json(200, draftJson()));
         r.service.reply("GET", u"api/mobile/shops/{shop}/community-profile"_s, Reply::json(200, draftJson()));
-        (void)r.run(r.repo().getDraft(u"../../shops/5/community-profile"_s));
+        (void)r.run(r.repo().getDraft(u"shops/5/community-profile"_s));
         QCOMPARE(r.service.count("GET", u"api/mobile/shops/{shop}/community-profile"_s), 0);
         const auto sent = r.service.lastRequest("GET", draftRoute);
         QVERIFY(sent);
-        QCOMPARE(sent->params.value(u"id"_s), u"../../shops/5/community-profile"_s);
-        // A bare dot segment is not sent at all.
-        r.service.clearRequests();
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^AI import failure: "_s));
-        auto up = r.run(r.repo().getDraft(u".."_s));
-        QCOMPARE(up->failure->statusCode, 0);
-        QCOMPARE(r.service.requests().size(), 0);
+        QCOMPARE(sent->params.value(u"id"_s), u"shops/5/community-profile"_s);
+        for (const QString& climbing : {u".."_s, u"../../shops/5/community-profile"_s}) {
+            r.service.clearRequests();
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^AI import failure: "_s));
+            auto up = r.run(r.repo().getDraft(climbing));
+            QCOMPARE(up->failure->statusCode, 0);
+            QCOMPARE(r.service.requests().size(), 0);
+        }
     }
 };
 

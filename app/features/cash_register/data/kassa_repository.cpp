@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/network/path_segment.h"
 #include "core/state/container.h"
 #include "shared/models/json_read.h"
 
@@ -256,8 +257,7 @@ QCoro::Task<ApiResult<Unit>> KassaRepository::updateKassaSync(std::optional<bool
 }
 
 QCoro::Task<ApiResult<qint64>> KassaRepository::backfillKassaSync(QString kind, qint64 shopId) {
-    const QString path =
-        kassaShopPath(shopId, u"/kassa-sync/backfill/") + QString::fromLatin1(QUrl::toPercentEncoding(kind));
+    const QString path = kassaShopPath(shopId, u"/kassa-sync/backfill/") + pathSegment(kind);
     const Json body = Json::object();
     auto call = [path, body](RequestClient& c) { return c.post(path, body); };
     auto parse = [](const Json& answer) -> qint64 {

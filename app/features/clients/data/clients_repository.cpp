@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/network/path_segment.h"
 #include "core/state/container.h"
 #include "core/uploads/upload_repository.h"
 
@@ -136,8 +137,7 @@ QCoro::Task<ApiResult<bool>> ClientsRepository::startImport(QString uploadId, Im
 
 QCoro::Task<ApiResult<ImportStatusResult>> ClientsRepository::importStatus(QString uploadId) {
     // The id is the service's, but it still goes into the path as one segment only.
-    const QString path =
-        u"api/mobile/clients/import/status/"_s + QString::fromLatin1(QUrl::toPercentEncoding(uploadId));
+    const QString path = u"api/mobile/clients/import/status/"_s + pathSegment(uploadId);
     auto request = [path](RequestClient& c) { return c.get(path); };
     ApiResult<ImportStatusResult> result = co_await api_.call(request, &ImportStatusResult::fromJson);
     co_return result;

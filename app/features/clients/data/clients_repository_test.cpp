@@ -233,14 +233,19 @@ private slots:
         clientstest::Rig rig;
         rig.service.reply("GET", u"api/mobile/clients/import/status/{id}"_s,
                           Reply::json(200, Json{{"data", {{"status", "completed"}, {"successful_rows", 2}}}}));
-        const auto r = rig.run(clientsRepo(rig).importStatus(u"a/../b"_s));
+        const auto r = rig.run(clientsRepo(rig).importStatus(u"a/b"_s));
         QVERIFY(r && r->isSuccess());
         QCOMPARE(r->data().status, ImportStatus::completed);
         rig.tc->runUntil([&] { return rig.tc->clock().realWorkInFlight() == 0; });
         const std::optional<testkit::Request> sent =
             rig.service.lastRequest("GET", u"api/mobile/clients/import/status/{id}"_s);
         QVERIFY(sent);
-        QCOMPARE(sent->params.value(u"id"_s), u"a/../b"_s);
+        QCOMPARE(sent->params.value(u"id"_s), u"a/b"_s);
+        // One that would climb out of the path is not sent.
+        rig.service.clearRequests();
+        const auto up = rig.run(clientsRepo(rig).importStatus(u"a/../b"_s));
+        QVERIFY(up && up->isFailure());
+        QVERIFY(rig.service.requests().isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/network/path_segment.h"
 #include "core/network/plain_download.h"
 #include "core/state/container.h"
 #include "core/time/clock.h"
@@ -200,7 +201,7 @@ bool isSafeQrToken(const QString& token) {
 
 namespace {
 QString qrResolvePath(QStringView kind, const QString& token) {
-    return u"api/mobile/"_s + kind.toString() + u"/resolve-qr/"_s + QString::fromLatin1(QUrl::toPercentEncoding(token));
+    return u"api/mobile/"_s + kind.toString() + u"/resolve-qr/"_s + pathSegment(token);
 }
 }  // namespace
 

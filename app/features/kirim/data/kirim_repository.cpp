@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
+#include "core/network/path_segment.h"
 #include "core/state/container.h"
 #include "core/uploads/upload_repository.h"
 #include "shared/format/amount_input.h"
@@ -24,7 +25,7 @@ namespace {
 
 std::string repoUtf8(const QString& s) { return s.toStdString(); }
 
-QString kirimSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString kirimSegment(const QString& value) { return pathSegment(value); }
 QString kirimSegment(qint64 id) { return QString::number(id); }
 
 QString kirimShopPath(qint64 shopId, QStringView tail = {}) {

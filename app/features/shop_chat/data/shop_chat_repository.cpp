@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/network/path_segment.h"
 #include "core/state/container.h"
 #include "core/time/clock.h"
 #include "core/uploads/upload_repository.h"
@@ -309,8 +310,7 @@ QCoro::Task<ShopChatResult<ChatActionOutcome>> ShopChatRepository::runAction(qin
     body["reason"] = reason && !reason->isEmpty() ? Json(reason->toStdString()) : Json(nullptr);
     body["expected_version"] = chatIdJson(expectedVersion);
     // The key comes from the service: one path segment, whatever it holds.
-    const QString path =
-        chatMessagePath(shopId, chatId, messageId) + u"/actions/"_s + QString::fromLatin1(QUrl::toPercentEncoding(key));
+    const QString path = chatMessagePath(shopId, chatId, messageId) + u"/actions/"_s + pathSegment(key);
     QCoro::Task<HttpResponse> sending = api_.client().post(path, body);
     const HttpResponse response = co_await std::move(sending);
     const QDateTime readAt = clock_.now();

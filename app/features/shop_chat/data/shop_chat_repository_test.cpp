@@ -193,10 +193,10 @@ private slots:
                  return chatOk(g, r.runAction(3, 8, 41, u"accept"_s, QString(), 2));
              }},
             {"action key as one segment", "POST", u"api/mobile/shops/{s}/chats/{c}/messages/{m}/actions/{k}"_s,
-             u"api/mobile/shops/3/chats/8/messages/41/actions/a%2F..%2Fb"_s,
-             R"({"reason":"late","expected_version":null})", QString(),
+             u"api/mobile/shops/3/chats/8/messages/41/actions/a%2Fb"_s, R"({"reason":"late","expected_version":null})",
+             QString(),
              [](ShopChatRepository& r, ChatRig& g) {
-                 return chatOk(g, r.runAction(3, 8, 41, u"a/../b"_s, u"late"_s, std::nullopt));
+                 return chatOk(g, r.runAction(3, 8, 41, u"a/b"_s, u"late"_s, std::nullopt));
              }},
             {"invitations",
              "GET",

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/parse_error.h"
+#include "core/network/path_segment.h"
 #include "core/network/request_client.h"
 #include "core/time/clock.h"
 #include "shared/models/json_read.h"
@@ -33,10 +34,8 @@ QString pendingPath(qint64 shopId, qint64 shareId) {
 QString sharePath(qint64 shopId, qint64 listId, qint64 shareId) {
     return listPath(shopId, listId) + u"/shares/"_s + QString::number(shareId);
 }
-// One path segment, whatever the uuid holds: dots too, so ".." cannot climb.
-QString publicPath(const QString& uuid) {
-    return u"api/mobile/shares/"_s + QString::fromLatin1(QUrl::toPercentEncoding(uuid, QByteArray(), "."));
-}
+// One path segment, whatever the uuid holds.
+QString publicPath(const QString& uuid) { return u"api/mobile/shares/"_s + pathSegment(uuid); }
 
 Json optionalJson(const std::optional<qint64>& v) { return v ? Json(*v) : Json(nullptr); }
 Json optionalJson(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }

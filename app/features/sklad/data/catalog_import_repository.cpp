@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
 #include "core/network/parse_error.h"
+#include "core/network/path_segment.h"
 #include "core/uploads/upload_repository.h"
 #include "shared/models/json_parse.h"
 #include "shared/models/json_read.h"
@@ -24,9 +25,7 @@ const char* const unreadablePhotoMark = "unreadable photo";
 
 QString basePath(qint64 shopId) { return u"api/mobile/shops/"_s + QString::number(shopId) + u"/catalog-imports"_s; }
 // Draft ids come from the service: each goes into the path as one segment.
-QString draftPath(qint64 shopId, const QString& draftId) {
-    return basePath(shopId) + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(draftId));
-}
+QString draftPath(qint64 shopId, const QString& draftId) { return basePath(shopId) + u'/' + pathSegment(draftId); }
 
 const Json& dataObject(const Json& body) {
     if (!body.is_object()) throw ParseError("the answer must be an object");

@@ -1,6 +1,7 @@
 #include "features/sms_mailings/data/sms_mailings_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 #include "features/sms_mailings/data/mailing_common_repository.h"
 
 #include <QtCore/QUrl>
@@ -117,8 +118,7 @@ QCoro::Task<ApiResult<Unit>> SmsMailingsRepository::deleteTemplate(qint64 templa
 
 QCoro::Task<ApiResult<QList<SmsTemplateVariable>>> SmsMailingsRepository::getVariables(QString templateType) {
     // One path segment, whatever the type holds.
-    const QString path =
-        u"api/mobile/sms-templates/variables/"_s + QString::fromLatin1(QUrl::toPercentEncoding(templateType));
+    const QString path = u"api/mobile/sms-templates/variables/"_s + pathSegment(templateType);
     auto call = [path](RequestClient& c) { return c.get(path); };
     ApiResult<QList<SmsTemplateVariable>> result = co_await api_.call(call, &smsTemplateVariablesFromJson);
     co_return result;
