@@ -392,18 +392,24 @@ QCoro::Task<bool> NotificationsPage::enterShop(std::optional<qint64> shopId) {
     if (!present(shopId)) co_return true;
     const std::optional<UserShop> selected = container_.read(selectedShopProvider);
     if (selected && selected->id == *shopId) co_return true;
-    const AsyncValue<UserShops> shops = container_.read(userShopsProvider);
-    const UserShops* loaded = shops.valueIf();
+    QPointer<NotificationsPage> self(this);
+    ProviderContainer& container = container_;
+    // A list still loading is waited for; one that failed says why, not "no access".
+    const ApiResult<UserShops> shops = co_await container.future(userShopsProvider);
+    if (!self) co_return false;
+    if (shops.isFailure()) {
+        showError(this, localizedMessage(shops.failure()));
+        co_return false;
+    }
     std::optional<UserShop> target;
-    if (loaded)
-        for (const UserShop& shop : loaded->data)
-            if (shop.id == *shopId) target = shop;
+    for (const UserShop& shop : shops.data().data)
+        if (shop.id == *shopId) target = shop;
     if (!target) {
         showError(this, l10n::tr(u"Нет доступа к этому бизнесу", u"Bu biznesga kirish imkoni yo'q"));
         co_return false;
     }
     // Nothing of the page is touched after the switch: the caller checks that it is still shown.
-    QCoro::Task<void> switching = container_.notifier(selectedShopProvider).select(*target);
+    QCoro::Task<void> switching = container.notifier(selectedShopProvider).select(*target);
     co_await std::move(switching);
     co_return true;
 }

@@ -40,7 +40,7 @@ struct PageUi {
     widgettest::HostFixture host;
     NotificationsPage* page = nullptr;
 
-    explicit PageUi(Json items, std::optional<int> retention = std::nullopt) {
+    explicit PageUi(Json items, std::optional<int> retention = std::nullopt, bool select = true) {
         rig.service.reply("GET", u"api/mobile/shops/{shop}"_s, Reply::json(200, Json{{"data", shopJson(1, "Markaz")}}));
         rig.service.reply("GET", u"api/mobile/shops/user-shops"_s,
                           Reply::json(200, Json{{"data", {shopJson(1, "Markaz"), shopJson(5, "Bozor")}}}));
@@ -48,7 +48,7 @@ struct PageUi {
         rig.replyFeed(feed(std::move(items), retention));
         rig.replyCount(3, 2);
         rig.signIn(7);
-        rig.selectShop(1);
+        if (select) rig.selectShop(1);
     }
     NotificationsPage* open(int tab = 0) {
         page = host.setContent(new NotificationsPage(rig.container(), tab));
@@ -133,6 +133,44 @@ private slots:
         QCOMPARE(overlaytest::toastTexts(*ui.host.host), QStringList{u"Bu biznesga kirish imkoni yo'q"_s});
         QVERIFY(ui.nav.calls.empty());
         QCOMPARE(ui.selectedShop(), 1);
+    }
+
+    // Before the shop list has come (still loading, or failed), a notification of one of the
+    // user's shops waits for it or says why; neither says "no access".
+    void aShopListNotReadyIsWaitedForOrExplained_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("loading") << false;
+        QTest::newRow("failed") << true;
+    }
+    void aShopListNotReadyIsWaitedForOrExplained() {
+        QFETCH(bool, fails);
+        PageUi ui(Json::array({debt(4, 5, 17)}), std::nullopt, false);
+        const Json shops{{"data", {shopJson(1, "Markaz"), shopJson(5, "Bozor")}}};
+        ui.rig.service.reply(
+            "GET", u"api/mobile/shops/user-shops"_s,
+            fails ? Reply::json(500, Json{{"message", "Baza ishlamayapti"}}) : Reply::json(200, shops).after(1000));
+        ui.open();
+        if (fails) QVERIFY(ui.rig.tc->runUntil([&] { return ui.rig.container().read(userShopsProvider).errorIf(); }));
+        ui.openRow(0);
+        // Pressed without waiting for the work in flight: the held list would hold the wait.
+        QPushButton* open = ui.button(u"openClientAction"_s);
+        QVERIFY(open);
+        open->click();
+        ui.rig.tc->settle();
+        if (fails) {
+            // The list is read again (a failed read is tried a few times) before it says why.
+            QVERIFY(ui.rig.tc->runUntil([&] { return !overlaytest::toastTexts(*ui.host.host).isEmpty(); }));
+            QCOMPARE(overlaytest::toastTexts(*ui.host.host), QStringList{u"Baza ishlamayapti"_s});
+            QVERIFY(ui.nav.calls.empty());
+            return;
+        }
+        QVERIFY(overlaytest::toastTexts(*ui.host.host).isEmpty());
+        QVERIFY(ui.nav.calls.empty());
+        ui.rig.serviceClock.advance(1000);
+        QVERIFY(ui.rig.tc->runUntil([&] { return !ui.nav.calls.empty(); }));
+        QCOMPARE(ui.selectedShop(), 5);
+        QCOMPARE(ui.nav.moves(), QStringList{u"/clients/17"_s});
+        QVERIFY(overlaytest::toastTexts(*ui.host.host).isEmpty());
     }
 
     // Which buttons a notification gets, and where the first one leads (in the selected shop).
