@@ -91,6 +91,23 @@ LinkedReturnPage::LinkedReturnPage(ProviderContainer& container, std::optional<q
     }
     subscriptions_ += container_.listen(currentCapabilitiesProvider, [this](const Capabilities&) { render(); });
     subscriptions_ += container_.listen(shopCurrenciesProvider, [this](const auto&) { render(); });
+    // The page follows the shop: one selected after it opened (or another one) asks again.
+    subscriptions_ += container_.listen(returnsServiceProvider, [this](const std::shared_ptr<ReturnsService>& next) {
+        if (!id_ || next == service_) return;
+        service_ = next;
+        request_.reset();
+        if (!service_) {
+            busy_ = false;
+            error_ = RS::noPermission();
+            render();
+        } else if (started_) {
+            reload();
+        } else {
+            busy_ = true;
+            error_.reset();
+            render();
+        }
+    });
     render();
 }
 

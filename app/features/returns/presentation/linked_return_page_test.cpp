@@ -22,14 +22,13 @@
 
 using namespace Qt::StringLiterals;
 using linkedreturntest::actionRoute;
-using linkedreturntest::linkedRequest;
 using linkedreturntest::LinkedPageRig;
+using linkedreturntest::linkedRequest;
 using linkedreturntest::proposeRoute;
 using linkedreturntest::requestRoute;
 using testkit::Reply;
 
 BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
-
 
 namespace {
 
@@ -491,6 +490,25 @@ private slots:
         QCOMPARE(page->errorText(), u"Bu amal uchun ruxsat yo‘q"_s);
         QVERIFY(!rig.button(u"returnErrorRetry"_s));
         QCOMPARE(rig.gets(), 0);
+    }
+
+    // A shop chosen once the page is open (a link opened it while the shop list was still on its
+    // way) asks for the request then: the "no permission" of the moment before does not stay.
+    void aShopSelectedLaterLoadsThePage() {
+        LinkedPageRig rig(true, Json::object(), false, true, false);
+        const Json shops{{"data", {{{"id", 12}, {"name", "Bir"}, {"user_type", "OWNER"}}}}};
+        rig.service.reply("GET", u"api/mobile/shops/user-shops"_s, Reply::json(200, shops).after(1000));
+        rig.answer(linkedRequest());
+        LinkedReturnPage* page = rig.open();
+        QVERIFY(!rig.container().read(returnsServiceProvider));
+        QCOMPARE(page->errorText(), u"Bu amal uchun ruxsat yo‘q"_s);
+        QCOMPARE(rig.gets(), 0);
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", u"api/mobile/shops/user-shops"_s) > 0; }));
+        rig.serviceClock.advance(1000);
+        QVERIFY(rig.tc->runUntil([&] { return rig.gets() == 1 && !page->isBusy(); }));
+        rig.tc->settle();
+        QCOMPARE(page->errorText(), QString());
+        QCOMPARE(rig.gets(), 1);
     }
 
     // The page closed while its load and while its write run: the late answers reach nobody,

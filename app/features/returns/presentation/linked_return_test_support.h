@@ -54,7 +54,8 @@ inline Json linkedRequest(const char* status = "pending", Json actions = Json::a
 }
 
 struct LinkedPageRig : shoptest::Rig {
-    explicit LinkedPageRig(bool owner = true, Json permissions = Json::object(), bool demo = false, bool signedIn = true)
+    explicit LinkedPageRig(bool owner = true, Json permissions = Json::object(), bool demo = false,
+                           bool signedIn = true, bool select = true)
         : shoptest::Rig(shoptest::RigOptions{.demo = demo, .realtime = false, .start = false}) {
         widgettest::prepareApplication();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
@@ -91,7 +92,7 @@ struct LinkedPageRig : shoptest::Rig {
         service.reply("GET", u"api/mobile/currencies"_s,
                       Reply::json(200, Json{{"data", Json::array({Json{{"id", 1}, {"code", "UZS"}},
                                                                   Json{{"id", 2}, {"code", "USD"}}})}}));
-        if (signedIn) selectShop(12);
+        if (signedIn && select) selectShop(12);
     }
     ~LinkedPageRig() {
         // A dialog left open is dismissed, so that its waiter ends before the window goes.
