@@ -157,6 +157,8 @@ DebtorsToolbar::DebtorsToolbar(ProviderContainer& container, QWidget* parent) : 
     for (QWidget* w : std::initializer_list<QWidget*>{activity_, deadline_, amount_, directory_, filter_, clear_})
         flow->addWidget(w);
 
+    // A search kept from before this page was built is shown: no filter is in force unseen.
+    search_->setText(container_.read(debtorsQueryProvider).search);
     connect(search_, &QLineEdit::textChanged, this, [this] {
         if (!clearing_) onTextEdited();
     });

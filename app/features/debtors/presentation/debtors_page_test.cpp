@@ -154,6 +154,21 @@ private slots:
         QCOMPARE(page->toolbar()->sortPill(u"activity"_s)->isChecked(), true);
     }
 
+    // A page built again (the user went elsewhere and came back) shows the search still in force.
+    void aKeptSearchIsShownByTheNextPage() {
+        debtorspagetest::PageRig r;
+        r.debtors(pageJson(Json::array({debtorJson(4, "Aziz")})));
+        r.rig.selectShop();
+        auto* page = r.open<DebtorsPage>(nullptr);
+        QTest::keyClicks(page->toolbar()->searchField(), u"Aziz"_s);
+        r.rig.tc->advance(DebtorsToolbar::searchDebounceMs);
+        QCOMPARE(r.container().read(debtorsQueryProvider).search, u"Aziz"_s);
+        auto* again = r.open<DebtorsPage>(nullptr);
+        r.settle();
+        QCOMPARE(again->toolbar()->searchField()->text(), u"Aziz"_s);
+        QCOMPARE(r.container().read(debtorsQueryProvider).search, u"Aziz"_s);
+    }
+
     void onlyARealFilterShowsTheDotAndTheClearButton() {
         debtorspagetest::PageRig r;
         r.rig.selectShop();

@@ -250,6 +250,8 @@ QWidget* SkladPage::buildBody() {
     search_->setClearButtonEnabled(true);
     search_->addAction(glyphIcon(icons::search, AppColors::muted(), 18), QLineEdit::LeadingPosition);
     search_->installEventFilter(this);
+    // A search kept from before this page was built is shown: no filter is in force unseen.
+    search_->setText(container_.read(skladQueryProvider).search);
     connect(search_, &QLineEdit::textEdited, this, &SkladPage::searchEdited);
     // The clear button empties the field programmatically: search at once.
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -273,6 +273,20 @@ private slots:
         QVERIFY(!f.rig.service.lastRequest("GET", path)->query.hasQueryItem(u"search"_s));
     }
 
+    // A page built again (the user went elsewhere and came back) shows the search still in force.
+    void aKeptSearchIsShownByTheNextPage() {
+        SkladPageFixture f;
+        QLineEdit* search = f.page->searchField();
+        QTest::keyClicks(search, u"col"_s);
+        f.rig.advance(350);
+        f.rig.settle();
+        QCOMPARE(f.rig.container().read(skladQueryProvider).search, u"col"_s);
+        auto* again = f.window->setContent(new SkladPage(f.rig.container()));
+        f.rig.settle();
+        QCOMPARE(again->searchField()->text(), u"col"_s);
+        QCOMPARE(f.rig.container().read(skladQueryProvider).search, u"col"_s);
+    }
+
     // Deleting the folder that filters the table clears the filter and reloads the products.
     void deletingTheFilteringFolderClearsTheFilter() {
         SkladPageFixture f;
