@@ -65,9 +65,11 @@ ApiFailure kirimUnopenableScan() {
 }
 
 // A draft that was accepted, expired or removed meanwhile: the body goes to a new one.
+// Expired or deleted. A 409 (received already) is not: its goods are in stock, and a new draft of
+// them could be received again.
 bool kirimDraftIsGone(const ApiFailure& failure) {
     const int status = failure.statusCode.value_or(0);
-    return status == 404 || status == 409 || status == 410;
+    return status == 404 || status == 410;
 }
 
 }  // namespace

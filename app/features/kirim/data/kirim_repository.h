@@ -76,8 +76,9 @@ public:
     // ---- Drafts kept on the service ----
     QCoro::Task<ApiResult<QList<KirimDraftSummary>>> drafts(qint64 shopId);
     QCoro::Task<ApiResult<Json>> draft(qint64 shopId, qint64 draftId);
-    // A PUT to the draft when it has an id; once it answers 404, 409 or 410, one POST of the same
-    // body makes a new draft. The answer's data object (its "id" is the draft's).
+    // A PUT to the draft when it has an id; once it answers 404 or 410 (the draft is gone), one POST
+    // of the same body makes a new draft. A 409 (received already) is given back as it is. The
+    // answer's data object (its "id" is the draft's).
     QCoro::Task<ApiResult<Json>> saveDraft(qint64 shopId, Json body, std::optional<qint64> draftId);
     QCoro::Task<ApiResult<Json>> deleteDraft(qint64 shopId, qint64 draftId);
 

@@ -125,14 +125,15 @@ private slots:
         QCOMPARE(rig.bodyOf("POST", path), body);
     }
 
-    // A PUT to a draft that is gone makes one new draft; any other answer stands.
+    // A PUT to a draft that is gone makes one new draft; any other answer stands. A 409 says the
+    // draft was received already: a new draft of the same goods could be received a second time.
     void saveDraftFallsBackOnce_data() {
         QTest::addColumn<int>("putStatus");
         QTest::addColumn<int>("postStatus");
         QTest::addColumn<int>("posts");
         QTest::addColumn<int>("resultStatus");  // 0: success
         QTest::newRow("410") << 410 << 201 << 1 << 0;
-        QTest::newRow("409") << 409 << 201 << 1 << 0;
+        QTest::newRow("409: received already") << 409 << 201 << 0 << 409;
         QTest::newRow("404, and the POST's 404 stands") << 404 << 404 << 1 << 404;
         QTest::newRow("422") << 422 << 201 << 0 << 422;
         QTest::newRow("500") << 500 << 201 << 0 << 500;
