@@ -3,6 +3,8 @@
 #include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/time/clock.h"
 
 #include <QtCore/QHash>
 
@@ -104,11 +106,79 @@ void invalidateSmsTemplates(ProviderContainer& container, qint64 shopId) {
     container.invalidate(smsTemplatesProvider(shopId));
 }
 
-QCoro::Task<ApiResult<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload,
-                                              qint64 shopId) {
+const Provider<QList<UnsettledWrite>> keptSmsMailingsProvider([](Ref ref) {
+    const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
+    if (!shopId) return QList<UnsettledWrite>();
+    return readUnsettledWrites(ref.read(localStorageProvider), smsMailingFamily, *shopId);
+});
+
+namespace {
+
+// The mailings of the shop's first page already loaded (none asked for): listed before the send.
+QList<qint64> listedSmsMailingIds(ProviderContainer& container, qint64 shopId) {
+    const auto page = smsMailingsPageProvider(SmsMailingsPageKey{1, shopId});
+    if (!container.exists(page)) return {};
+    const MailingPage<SmsMailing> listed = container.read(page).valueOr({});
+    QList<qint64> ids;
+    for (const SmsMailing& m : listed.items) ids << m.id;
+    return ids;
+}
+
+// The newest of the first page's mailings that is the one looked for; the first page holds every
+// mailing made in the minutes since a send.
+QCoro::Task<ApiResult<std::optional<qint64>>> findSentSmsMailing(SmsMailingsRepository& repository, qint64 shopId,
+                                                                 MailingLookup lookup) {
+    auto listing = repository.getMailings(1, shopId);
+    const ApiResult<MailingPage<SmsMailing>> listed = co_await std::move(listing);
+    if (listed.isFailure()) co_return listed.failure();
+    for (const qint64 id : lookup.candidates(listed.data().items)) {
+        auto reading = repository.getMailing(id, shopId);
+        const ApiResult<SmsMailingDetail> detail = co_await std::move(reading);
+        if (detail.isFailure()) co_return detail.failure();
+        QList<std::optional<qint64>> named;
+        for (const SmsMailingJob& job : detail.data().jobs) named << job.clientId;
+        if (lookup.sameRecipients(named)) co_return std::optional<qint64>(id);
+    }
+    co_return std::optional<qint64>();
+}
+
+}  // namespace
+
+QCoro::Task<SettledWrite<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload,
+                                                 qint64 shopId, QString title, std::function<void()> onSettling) {
     SmsMailingsRepository& repository = container.read(smsMailingsRepositoryProvider);
-    QCoro::Task<ApiResult<qint64>> sending = repository.sendBatch(std::move(payload), shopId);
-    co_return co_await std::move(sending);
+    const MailingLookup lookup{payload.templateId, payload.clientIds, container.clock().now(),
+                               listedSmsMailingIds(container, shopId)};
+    std::function<QCoro::Task<ApiResult<qint64>>()> send = [&repository, payload, shopId] {
+        return repository.sendBatch(payload, shopId);
+    };
+    FindWritten<qint64> find = [&repository, shopId, lookup, onSettling] {
+        if (onSettling) onSettling();
+        return findSentSmsMailing(repository, shopId, lookup);
+    };
+    auto settling = settleWrite<qint64>(std::move(send), std::move(find));
+    SettledWrite<qint64> settled = co_await std::move(settling);
+    if (settled.state == WriteState::unsettled) {
+        UnsettledWrite write{QString(), smsMailingFamily, shopId, title, lookup.toSent(), lookup.sentAt};
+        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(write));
+        co_await std::move(keeping);
+        container.invalidate(keptSmsMailingsProvider);
+    }
+    // Unsettled too: the mailing may well be there.
+    if (settled.recorded() || settled.state == WriteState::unsettled) refreshSmsMailings(container);
+    co_return settled;
+}
+
+QCoro::Task<WriteState> checkUnsettledSmsMailing(ProviderContainer& container, UnsettledWrite write) {
+    const std::optional<MailingLookup> lookup = MailingLookup::fromSent(write.sent);
+    if (!lookup) co_return WriteState::unsettled;
+    SmsMailingsRepository& repository = container.read(smsMailingsRepositoryProvider);
+    auto finding = findSentSmsMailing(repository, write.shopId, *lookup);
+    const ApiResult<std::optional<qint64>> found = co_await std::move(finding);
+    if (found.isFailure()) co_return WriteState::unsettled;
+    if (!found.data()) co_return WriteState::notMade;
+    refreshSmsMailings(container);
+    co_return WriteState::found;
 }
 
 QCoro::Task<ApiResult<Unit>> cancelSmsMailing(ProviderContainer& container, qint64 mailingId, qint64 shopId) {

@@ -3,12 +3,15 @@
 // its SMS, the templates offered (the shop's own first, then the service's) and their
 // placeholders; the writes; and what a screen reloads after one. The mailings' shared
 // providers (gateway, quota, recipients, folders, service status) come with this header.
+#include "core/network/settled_write.h"
 #include "core/state/provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "features/sms_mailings/data/mailing_common_repository.h"
 #include "features/sms_mailings/data/sms_mailings_repository.h"
 
 #include <QtCore/QHashFunctions>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
@@ -65,7 +68,19 @@ void invalidateSmsTemplates(ProviderContainer& container, qint64 shopId);
 
 // The writes. Each gives the service's answer; the screen that asked reloads (refreshSmsMailings,
 // invalidateSmsTemplates, the detail) only while it is still shown.
-QCoro::Task<ApiResult<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload, qint64 shopId);
+//
+// A mailing is paid for: sent once, and a lost answer is settled by finding it among the shop's
+// latest mailings (MailingLookup), never by sending again. Done or found: the lists reload,
+// the value is the mailing's id. Unsettled: kept under smsMailingFamily, titled title, for the
+// mailings page's band. onSettling is called when the check starts.
+inline const QString smsMailingFamily = QStringLiteral("sms_mailing");
+QCoro::Task<SettledWrite<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload,
+                                                 qint64 shopId, QString title = QString(),
+                                                 std::function<void()> onSettling = nullptr);
+// The selected shop's mailings kept unsettled (the mailings page's band follows it).
+extern const Provider<QList<UnsettledWrite>> keptSmsMailingsProvider;
+// The band's check of a kept mailing: found, notMade, or unsettled while the service cannot say.
+QCoro::Task<WriteState> checkUnsettledSmsMailing(ProviderContainer& container, UnsettledWrite write);
 QCoro::Task<ApiResult<Unit>> cancelSmsMailing(ProviderContainer& container, qint64 mailingId, qint64 shopId);
 QCoro::Task<ApiResult<SmsTemplate>> saveSmsTemplate(ProviderContainer& container, SmsTemplateUpsertPayload payload,
                                                     qint64 shopId, std::optional<qint64> templateId);

@@ -46,10 +46,10 @@ private slots:
         payload.templateId = templates.first().id;
         for (int i = 0; i < 12; ++i) payload.clientIds << clients[i].id;
         const auto sent = rig.run(sendSmsMailing(c, payload, 1));
-        QVERIFY(sent->isSuccess());
+        QCOMPARE(sent->state, WriteState::done);
         rig.serviceClock.advance(devserver::demoSmsSendDelayMs + devserver::demoSmsDeliveryMs +
                                  12 * devserver::demoSmsStepMs);
-        const SmsMailingDetail detail = rig.tc->waitForSettled(smsMailingDetailProvider({sent->data(), 1})).value();
+        const SmsMailingDetail detail = rig.tc->waitForSettled(smsMailingDetailProvider({*sent->value, 1})).value();
         QCOMPARE(detail.smsMailing.status, u"completed"_s);
         QCOMPARE(detail.jobs.size(), 12);
         int inactive = 0;

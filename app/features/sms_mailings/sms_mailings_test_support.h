@@ -23,6 +23,11 @@ inline const QString serviceTemplatesRoute = QStringLiteral("api/mobile/shops/{s
 inline const QString userTemplatesRoute = QStringLiteral("api/mobile/sms-templates/user/{id}");
 inline const QString variablesRoute = QStringLiteral("api/mobile/sms-templates/variables/{type}");
 
+// The SMS mailings of the shop as the service keeps them (see mailingtest::MailingBook).
+inline const mailingtest::MailingChannel smsChannel{sendRoute,     mailingsRoute,  mailingRoute,
+                                                    "sms_mailing", "sms_mailings", "sms_jobs"};
+using MailingBook = mailingtest::MailingBook;
+
 struct Rig : mailingtest::Rig {
     using mailingtest::Rig::Rig;
 

@@ -4,6 +4,8 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/time/clock.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
@@ -67,6 +69,81 @@ void refreshVoiceMailings(ProviderContainer& container) {
     container.invalidate(voiceStatisticsProvider);
     container.invalidate(voiceMailingsPageProvider);
     container.invalidate(voiceHistoryPageProvider);
+}
+
+const Provider<QList<UnsettledWrite>> keptVoiceMailingsProvider([](Ref ref) {
+    const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
+    if (!shopId) return QList<UnsettledWrite>();
+    return readUnsettledWrites(ref.read(localStorageProvider), voiceMailingFamily, *shopId);
+});
+
+namespace {
+
+// The mailings of the shop's first page already loaded (none asked for): listed before the send.
+QList<qint64> listedVoiceMailingIds(ProviderContainer& container, qint64 shopId) {
+    const auto page = voiceMailingsPageProvider(VoiceMailingsPageKey{1, shopId});
+    if (!container.exists(page)) return {};
+    const MailingPage<VoiceMailing> listed = container.read(page).valueOr({});
+    QList<qint64> ids;
+    for (const VoiceMailing& m : listed.items) ids << m.id;
+    return ids;
+}
+
+// The newest of the first page's mailings that is the one looked for; the first page holds every
+// mailing made in the minutes since a send.
+QCoro::Task<ApiResult<std::optional<qint64>>> findSentVoiceMailing(VoiceMailingsRepository& repository, qint64 shopId,
+                                                                   MailingLookup lookup) {
+    auto listing = repository.getMailings(1, shopId);
+    const ApiResult<MailingPage<VoiceMailing>> listed = co_await std::move(listing);
+    if (listed.isFailure()) co_return listed.failure();
+    for (const qint64 id : lookup.candidates(listed.data().items)) {
+        auto reading = repository.getMailing(id, shopId);
+        const ApiResult<VoiceMailingDetail> detail = co_await std::move(reading);
+        if (detail.isFailure()) co_return detail.failure();
+        QList<std::optional<qint64>> named;
+        for (const VoiceCall& call : detail.data().calls) named << call.clientId;
+        if (lookup.sameRecipients(named)) co_return std::optional<qint64>(id);
+    }
+    co_return std::optional<qint64>();
+}
+
+}  // namespace
+
+QCoro::Task<SettledWrite<qint64>> sendVoiceMailing(ProviderContainer& container, BatchVoiceMailingPayload payload,
+                                                   qint64 shopId, QString title, std::function<void()> onSettling) {
+    VoiceMailingsRepository& repository = container.read(voiceMailingsRepositoryProvider);
+    const MailingLookup lookup{payload.templateId, payload.clientIds, container.clock().now(),
+                               listedVoiceMailingIds(container, shopId)};
+    std::function<QCoro::Task<ApiResult<qint64>>()> send = [&repository, payload, shopId] {
+        return repository.sendBatch(payload, shopId);
+    };
+    FindWritten<qint64> find = [&repository, shopId, lookup, onSettling] {
+        if (onSettling) onSettling();
+        return findSentVoiceMailing(repository, shopId, lookup);
+    };
+    auto settling = settleWrite<qint64>(std::move(send), std::move(find));
+    SettledWrite<qint64> settled = co_await std::move(settling);
+    if (settled.state == WriteState::unsettled) {
+        UnsettledWrite write{QString(), voiceMailingFamily, shopId, title, lookup.toSent(), lookup.sentAt};
+        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(write));
+        co_await std::move(keeping);
+        container.invalidate(keptVoiceMailingsProvider);
+    }
+    // Unsettled too: the mailing may well be there.
+    if (settled.recorded() || settled.state == WriteState::unsettled) refreshVoiceMailings(container);
+    co_return settled;
+}
+
+QCoro::Task<WriteState> checkUnsettledVoiceMailing(ProviderContainer& container, UnsettledWrite write) {
+    const std::optional<MailingLookup> lookup = MailingLookup::fromSent(write.sent);
+    if (!lookup) co_return WriteState::unsettled;
+    VoiceMailingsRepository& repository = container.read(voiceMailingsRepositoryProvider);
+    auto finding = findSentVoiceMailing(repository, write.shopId, *lookup);
+    const ApiResult<std::optional<qint64>> found = co_await std::move(finding);
+    if (found.isFailure()) co_return WriteState::unsettled;
+    if (!found.data()) co_return WriteState::notMade;
+    refreshVoiceMailings(container);
+    co_return WriteState::found;
 }
 
 // --- Speech settings --------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 // The state of voice mailings: statistics, pages of mailings and of single calls, one mailing
 // with its calls, the shop's templates (its own first), and the speech settings being edited;
 // and what a screen reloads after a write.
+#include "core/network/settled_write.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "features/voice_mailings/data/voice_mailings_repository.h"
 
 #include <QtCore/QHashFunctions>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
@@ -52,6 +55,19 @@ extern const FutureProviderFamily<QList<VoiceTemplate>, qint64> voiceTemplatesPr
 // After a send, a cancel or the page's refresh: statistics, every page of mailings and every
 // page of single calls. Details and templates are reloaded by their own writers.
 void refreshVoiceMailings(ProviderContainer& container);
+
+// Calls are paid for: a mailing is sent once, and a lost answer is settled by finding it among
+// the shop's latest mailings (MailingLookup), never by sending again. Done or found: the lists
+// reload, the value is the mailing's id. Unsettled: kept under voiceMailingFamily, titled title,
+// for the mailings page's band. onSettling is called when the check starts.
+inline const QString voiceMailingFamily = QStringLiteral("voice_mailing");
+QCoro::Task<SettledWrite<qint64>> sendVoiceMailing(ProviderContainer& container, BatchVoiceMailingPayload payload,
+                                                   qint64 shopId, QString title = QString(),
+                                                   std::function<void()> onSettling = nullptr);
+// The selected shop's mailings kept unsettled (the mailings page's band follows it).
+extern const Provider<QList<UnsettledWrite>> keptVoiceMailingsProvider;
+// The band's check of a kept mailing: found, notMade, or unsettled while the service cannot say.
+QCoro::Task<WriteState> checkUnsettledVoiceMailing(ProviderContainer& container, UnsettledWrite write);
 
 // --- Speech settings being edited -------------------------------------------------------------
 

@@ -26,6 +26,11 @@ inline const QString previewRoute = QStringLiteral("api/mobile/shops/{shop}/voic
 inline const QString audioRoute = QStringLiteral("api/mobile/shops/{shop}/voice-mailings/templates/generate-audio");
 inline const QString speechRoute = QStringLiteral("api/mobile/shops/{shop}/voice-mailings/speech-settings");
 
+// The voice mailings of the shop as the service keeps them (see mailingtest::MailingBook).
+inline const mailingtest::MailingChannel voiceChannel{sendRoute,           mailingsRoute,        mailingRoute,
+                                                      "voice_call_action", "voice_call_actions", "voice_calls"};
+using MailingBook = mailingtest::MailingBook;
+
 struct Rig : mailingtest::Rig {
     using mailingtest::Rig::Rig;
 

@@ -169,4 +169,53 @@ bool mailingFlagAnswer(const Json& body, std::string_view key) {
     return flag.is_boolean() && flag.get<bool>();
 }
 
+bool MailingLookup::mayBe(qint64 id, const std::optional<qint64>& listedTemplateId,
+                          const std::optional<QDateTime>& createdAt) const {
+    if (seen.contains(id) || !createdAt || *createdAt < sentAt.addMSecs(-clockSlackMs)) return false;
+    return !listedTemplateId || *listedTemplateId == templateId;
+}
+
+bool MailingLookup::sameRecipients(const QList<std::optional<qint64>>& named) const {
+    QList<qint64> ids;
+    for (const std::optional<qint64>& id : named)
+        if (id) ids << *id;
+    if (ids.isEmpty()) return named.size() == clientIds.size();
+    QList<qint64> asked = clientIds;
+    std::sort(ids.begin(), ids.end());
+    std::sort(asked.begin(), asked.end());
+    return ids == asked;
+}
+
+QByteArray MailingLookup::toSent() const {
+    const auto list = [](const QList<qint64>& ids) {
+        Json a = Json::array();
+        for (const qint64 id : ids) a.push_back(id);
+        return a;
+    };
+    const Json o{{"template_id", templateId},
+                 {"client_ids", list(clientIds)},
+                 {"sent_at", sentAt.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                 {"seen", list(seen)}};
+    return QByteArray::fromStdString(o.dump());
+}
+
+std::optional<MailingLookup> MailingLookup::fromSent(const QByteArray& sent) {
+    const Json o = Json::parse(sent.toStdString(), nullptr, false);
+    if (!o.is_object()) return std::nullopt;
+    const std::optional<qint64> templateId = intField(o, "template_id");
+    const std::optional<QDateTime> sentAt = dateField(o, "sent_at");
+    if (!templateId || !sentAt) return std::nullopt;
+    MailingLookup lookup{*templateId, {}, *sentAt, {}};
+    const auto list = [&o](const char* key, QList<qint64>& into) {
+        const Json& ids = mailingFieldOf(o, key);
+        if (!ids.is_array()) return;
+        for (const Json& id : ids)
+            if (const std::optional<qint64> v = asInt(id)) into << *v;
+    };
+    list("client_ids", lookup.clientIds);
+    list("seen", lookup.seen);
+    if (lookup.clientIds.isEmpty()) return std::nullopt;
+    return lookup;
+}
+
 }  // namespace mailings

@@ -5,6 +5,7 @@
 #include "core/network/api_result.h"
 #include "shared/models/json.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -124,6 +125,39 @@ struct ShopGatewayInfo {
     // The body, or its "data" object when it has one.
     static ShopGatewayInfo fromJson(const Json& body);
     bool operator==(const ShopGatewayInfo&) const = default;
+};
+
+// What tells a mailing a dialog sent among the shop's latest when its answer was lost: the
+// template, the recipients, when it was sent (on the program's clock, so with some slack for the
+// service's), and the mailings listed before the send (none of them can be it).
+struct MailingLookup {
+    static constexpr qint64 clockSlackMs = 5 * 60 * 1000;
+
+    qint64 templateId = 0;
+    QList<qint64> clientIds;
+    QDateTime sentAt;
+    QList<qint64> seen;
+
+    // Whether a listed mailing may be it: made since the send, not seen before it, of the same
+    // template when the list says which.
+    bool mayBe(qint64 id, const std::optional<qint64>& listedTemplateId,
+               const std::optional<QDateTime>& createdAt) const;
+    // The listed mailings that may be it, in the list's order (newest first).
+    template <class M>
+    QList<qint64> candidates(const QList<M>& listed) const {
+        QList<qint64> out;
+        for (const M& m : listed)
+            if (mayBe(m.id, m.templateId, m.createdAt)) out << m.id;
+        return out;
+    }
+    // Its messages go to exactly these clients, by the clients they name (by count where they name
+    // none).
+    bool sameRecipients(const QList<std::optional<qint64>>& named) const;
+
+    // What the store keeps of it; nothing when it does not read.
+    QByteArray toSent() const;
+    static std::optional<MailingLookup> fromSent(const QByteArray& sent);
+    bool operator==(const MailingLookup&) const = default;
 };
 
 // The clients under "data", else "clients"; a value there that is no list throws.

@@ -2,6 +2,7 @@
 
 #include "testkit/test_registry.h"
 
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -196,6 +197,57 @@ private slots:
         QCOMPARE(failureText(f), u"Xato"_s);
         f.raw = std::make_shared<const Json>(mailingJson(R"({"errors":["a"]})"));
         QCOMPARE(failureText(f), u"Xato"_s);
+    }
+
+    // Which listed mailings may be the one sent: made since the send (with the clock's slack), not
+    // listed before it, of its template where the list says which; newest first as listed.
+    void lookupCandidates() {
+        const QDateTime sent(QDate(2026, 12, 25), QTime(10, 0), QTimeZone::utc());
+        const MailingLookup lookup{7, {2, 4}, sent, {5}};
+        struct Listed {
+            qint64 id = 0;
+            std::optional<qint64> templateId;
+            std::optional<QDateTime> createdAt;
+        };
+        const auto listed = [&sent](qint64 id, std::optional<qint64> templateId, qint64 ageMs) {
+            Listed m;
+            m.id = id;
+            m.templateId = templateId;
+            m.createdAt = sent.addMSecs(-ageMs);
+            return m;
+        };
+        Listed undated = listed(9, 7, 0);
+        undated.createdAt.reset();
+        const QList<Listed> list{
+            listed(8, 7, -2000), listed(6, std::nullopt, MailingLookup::clockSlackMs), listed(5, 7, 0),
+            listed(4, 3, 0),     listed(3, 7, MailingLookup::clockSlackMs + 1),        undated};
+        QCOMPARE(lookup.candidates(list), (QList<qint64>{8, 6}));
+    }
+
+    void lookupRecipients_data() {
+        QTest::addColumn<QList<std::optional<qint64>>>("jobClients");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("the same, in another order") << QList<std::optional<qint64>>{4, 2} << true;
+        QTest::newRow("one more") << QList<std::optional<qint64>>{4, 2, 3} << false;
+        QTest::newRow("one other") << QList<std::optional<qint64>>{4, 3} << false;
+        QTest::newRow("unnamed, as many") << QList<std::optional<qint64>>{std::nullopt, std::nullopt} << true;
+        QTest::newRow("unnamed, fewer") << QList<std::optional<qint64>>{std::nullopt} << false;
+    }
+    void lookupRecipients() {
+        QFETCH(QList<std::optional<qint64>>, jobClients);
+        QFETCH(bool, same);
+        QCOMPARE((MailingLookup{7, {2, 4}, QDateTime(), {}}.sameRecipients(jobClients)), same);
+    }
+
+    // What the store keeps reads back as it was; what does not read is no lookup.
+    void lookupKept() {
+        const MailingLookup lookup{
+            7, {2, 4}, QDateTime(QDate(2026, 12, 25), QTime(10, 0, 1, 250), QTimeZone::utc()), {5, 6}};
+        QCOMPARE(MailingLookup::fromSent(lookup.toSent()), std::optional(lookup));
+        for (const char* sent : {"", "[]", R"({"client_ids":[2],"sent_at":"2026-12-25T10:00:00Z"})",
+                                 R"({"template_id":7,"client_ids":[],"sent_at":"2026-12-25T10:00:00Z"})",
+                                 R"({"template_id":7,"client_ids":[2]})"})
+            QVERIFY2(!MailingLookup::fromSent(QByteArray(sent)), sent);
     }
 };
 

@@ -71,6 +71,8 @@ SmsMailing SmsMailing::fromJson(const Json& o) {
     m.startedAt = dateField(o, "started_at");
     m.completedAt = dateField(o, "completed_at");
     m.errorMessage = textField(o, "error_message");
+    m.templateId = intField(o, "template_id");
+    if (!m.templateId) m.templateId = intField(tpl, "id");
     return m;
 }
 
@@ -98,6 +100,7 @@ SmsMailingJob SmsMailingJob::fromJson(const Json& o) {
     j.titleEn = textField(tpl, "title_en");
     j.clientName = textField(client, "name");
     j.clientPhone = textField(client, "phone_number");
+    j.clientId = intField(client, "id");
     return j;
 }
 

@@ -27,6 +27,7 @@ struct SmsMailing {
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<QString> errorMessage;
+    std::optional<qint64> templateId;
 
     // "pending" or "processing".
     bool isCancellable() const;
@@ -54,6 +55,7 @@ struct SmsMailingJob {
     std::optional<QString> titleEn;
     std::optional<QString> clientName;
     std::optional<QString> clientPhone;
+    std::optional<qint64> clientId;
 
     std::optional<QString> templateTitleFor(QStringView languageCode) const;
 

@@ -8,6 +8,7 @@
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
+#include "features/sms_mailings/sms_mailings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -407,6 +408,7 @@ bool CreateSmsMailingDialog::sendAllowed() const {
 }
 
 void CreateSmsMailingDialog::chooseTemplate(const SmsTemplate& smsTemplate) {
+    if (sending_) return;  // the choice stays as it was sent
     if (!smsTemplate.isSendable()) return;
     template_ = smsTemplate;
     error_.reset();
@@ -416,12 +418,14 @@ void CreateSmsMailingDialog::chooseTemplate(const SmsTemplate& smsTemplate) {
 }
 
 void CreateSmsMailingDialog::goBack() {
+    if (sending_) return;
     if (openedWithTemplate_) return;
     step_ = Step::Template;
     render();
 }
 
 void CreateSmsMailingDialog::setSelectedIds(QList<qint64> ids) {
+    if (sending_) return;
     selected_ = std::move(ids);
     error_.reset();
     picker_->setSelectedIds(selected_);
@@ -429,6 +433,7 @@ void CreateSmsMailingDialog::setSelectedIds(QList<qint64> ids) {
 }
 
 void CreateSmsMailingDialog::chooseFolder(std::optional<qint64> folderId) {
+    if (sending_) return;
     folderId_ = folderId;
     folderChips_->setSelectedFolderId(folderId_);
     listenClients();
@@ -436,6 +441,7 @@ void CreateSmsMailingDialog::chooseFolder(std::optional<qint64> folderId) {
 }
 
 void CreateSmsMailingDialog::chooseCurrency(qint64 currencyId) {
+    if (sending_) return;
     if (currencyId_ == currencyId)
         currencyId_.reset();
     else
@@ -453,7 +459,7 @@ void CreateSmsMailingDialog::pickScheduleTime() {
     auto run = [](QPointer<CreateSmsMailingDialog> self, QString help) -> QCoro::Task<void> {
         auto picking = pickScheduleDateTime(self, std::move(help));
         const std::optional<QDateTime> picked = co_await std::move(picking);
-        if (!self || self->hasClosed()) co_return;
+        if (!self || self->hasClosed() || self->sending_) co_return;
         // A cancelled or past pick leaves no planned time.
         self->scheduledAt_ = picked;
         self->schedule_->setScheduledAt(picked);
@@ -462,6 +468,7 @@ void CreateSmsMailingDialog::pickScheduleTime() {
 }
 
 void CreateSmsMailingDialog::clearScheduleTime() {
+    if (sending_) return;
     scheduledAt_.reset();
     schedule_->setScheduledAt(std::nullopt);
 }
@@ -482,28 +489,52 @@ void CreateSmsMailingDialog::submit() {
         payload.clientIds = selected_;
         payload.scheduledAt = scheduledAt_;
         if (currencyId_) payload.setCurrencyId(*currencyId_);
-        spawn(send(std::move(payload)), this);
+        QString title = smsMailingWriteTitle(template_->displayTitle(localeOf(this)), selected_.size());
+        spawn(send(std::move(payload), std::move(title)), this);
     }
     render();
 }
 
-QCoro::Task<void> CreateSmsMailingDialog::send(BatchMailingPayload payload) {
+QCoro::Task<void> CreateSmsMailingDialog::send(BatchMailingPayload payload, QString title) {
     QPointer<CreateSmsMailingDialog> self(this);
     ProviderContainer& container = container_;
-    auto sending = sendSmsMailing(container, std::move(payload), shopId_);
-    const ApiResult<qint64> result = co_await std::move(sending);
+    auto onSettling = [self] {
+        if (!self || self->hasClosed()) return;
+        self->settling_ = true;
+        self->error_ = settlingWriteMessage();
+        self->render();
+    };
+    auto sending = sendSmsMailing(container, std::move(payload), shopId_, std::move(title), onSettling);
+    const SettledWrite<qint64> sent = co_await std::move(sending);
     if (!self || hasClosed()) co_return;
-    if (result.isFailure()) {
-        sending_ = false;
-        const QString message = result.failure().message;
-        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
-        render();
+    settling_ = false;
+    switch (sent.state) {
+    case WriteState::done:
+        showSuccess(this, l10n::tr(u"SMS-рассылка создана", u"SMS jo'natma yaratildi"));
+        closeDialog(QVariant::fromValue(*sent.value));
         co_return;
+    case WriteState::found:
+        showSuccess(this, settledWriteMessage(sent.state));
+        closeDialog(QVariant::fromValue(*sent.value));
+        co_return;
+    case WriteState::unsettled:
+        // Sending again could pay for it twice: the dialog goes, the mailing waits on the page's
+        // band for a check.
+        showError(this, settledWriteMessage(sent.state));
+        closeDialog();
+        co_return;
+    case WriteState::notMade:
+        sending_ = false;
+        error_ = settledWriteMessage(sent.state);
+        break;
+    case WriteState::refused: {
+        sending_ = false;
+        const QString message = sent.failure ? sent.failure->message : QString();
+        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
+        break;
     }
-    const qint64 id = result.data();
-    refreshSmsMailings(container);
-    showSuccess(this, l10n::tr(u"SMS-рассылка создана", u"SMS jo'natma yaratildi"));
-    closeDialog(QVariant::fromValue(id));
+    }
+    render();
 }
 
 void CreateSmsMailingDialog::dialogClosed() {
@@ -530,6 +561,11 @@ void CreateSmsMailingDialog::render() {
     frame_.title->setText(recipients ? l10n::tr(u"Выбрать получателей", u"Mijozlarni tanlash")
                                      : l10n::tr(u"Выбрать шаблон", u"Shablon tanlash"));
     frame_.back->setVisible(recipients && !openedWithTemplate_);
+    // What went into the request stays as sent while it is out or being checked.
+    for (QWidget* field :
+         {static_cast<QWidget*>(frame_.back), static_cast<QWidget*>(picker_), static_cast<QWidget*>(folderChips_),
+          static_cast<QWidget*>(schedule_), static_cast<QWidget*>(currencyBox_), static_cast<QWidget*>(templateStep_)})
+        field->setEnabled(!sending_);
     frame_.phoneBanner->setVisible(phoneUnconfirmed());
     frame_.serviceBanner->setVisible(serviceUnavailable());
     frame_.steps->setCurrentIndex(recipients ? 1 : 0);

@@ -80,6 +80,8 @@ public:
     std::optional<qint64> currencyId() const { return currencyId_; }
     std::optional<QString> errorText() const { return error_; }
     bool isSending() const { return sending_; }
+    // The send's answer was lost and the dialog asks the service whether the mailing is there.
+    bool isSettling() const { return settling_; }
     qint64 neededSms() const;
     bool creditGatePasses() const;
     bool sendAllowed() const;
@@ -120,7 +122,7 @@ protected:
     void dialogClosed() override;
 
 private:
-    QCoro::Task<void> send(BatchMailingPayload payload);
+    QCoro::Task<void> send(BatchMailingPayload payload, QString title);
     void listenClients();
     void render();
     void renderPreview();
@@ -139,6 +141,7 @@ private:
     std::optional<qint64> folderId_;
     std::optional<qint64> currencyId_;
     bool sending_ = false;
+    bool settling_ = false;
     std::optional<QString> error_;
     bool previewExpanded_ = false;
     QList<qint64> shownCurrencyIds_;

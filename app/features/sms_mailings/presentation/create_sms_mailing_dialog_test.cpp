@@ -1,6 +1,9 @@
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 
+#include "core/network/request_client.h"
+#include "core/network/settled_write.h"
 #include "core/state/spawn.h"
+#include "core/storage/unsettled_writes.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/sms_mailings_test_support.h"
@@ -10,6 +13,7 @@
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -20,8 +24,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace mailings;
+using smsmailingstest::MailingBook;
 using smsmailingstest::Reply;
 using smsmailingstest::Rig;
+
+Q_DECLARE_METATYPE(MailingBook::Fault)
+Q_DECLARE_METATYPE(WriteState)
 
 namespace {
 const QString chipsFoldersRoute = u"api/mobile/shops/{shop}/client-folders"_s;
@@ -490,6 +498,99 @@ private slots:
         QCOMPARE(rig.result, std::optional<std::optional<qint64>>(55));
         QCOMPARE(overlaytest::toastTexts(*rig.host), QStringList{u"SMS jo'natma yaratildi"_s});
         QVERIFY(statistics > 0);
+    }
+
+    // A send whose answer was lost is looked for among the shop's mailings while the dialog says
+    // so and offers nothing to press; whatever the screen offers afterwards, the service holds
+    // the mailing once. The same mailing an hour old and another of the same template to other
+    // clients just now are not it.
+    void aLostAnswerIsNeverSentTwice_data() {
+        QTest::addColumn<MailingBook::Fault>("fault");
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<WriteState>("state");
+        QTest::newRow("drop") << MailingBook::Fault::drop << false << WriteState::found;
+        QTest::newRow("cut") << MailingBook::Fault::cut << false << WriteState::found;
+        QTest::newRow("hang") << MailingBook::Fault::hang << false << WriteState::found;
+        QTest::newRow("not made") << MailingBook::Fault::notMade << false << WriteState::notMade;
+        QTest::newRow("the check fails") << MailingBook::Fault::drop << true << WriteState::unsettled;
+    }
+    void aLostAnswerIsNeverSentTwice() {
+        QFETCH(MailingBook::Fault, fault);
+        QFETCH(bool, listFails);
+        QFETCH(WriteState, state);
+        DialogRig rig;
+        MailingBook book(rig.service, rig.serviceClock, smsmailingstest::smsChannel);
+        book.seed(7, {2, 4}, rig.serviceClock.nowMs() - 3'600'000);
+        book.seed(7, {1}, rig.serviceClock.nowMs());
+        book.book().listDelayMs = 1000;
+        book.book().listFails = listFails;
+        const qint64 sentId = 3;
+        CreateSmsMailingDialog* dialog = rig.open(readyTemplate());
+        dialog->setSelectedIds({2, 4});
+        book.arm(fault);
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        rig.settle();
+        if (fault == MailingBook::Fault::hang) {
+            QVERIFY(dialog->isSending() && !dialog->isSettling());
+            rig.tc->advance(61'000);
+            rig.settle();
+        }
+
+        // Checking: said so, and neither the send nor what went into it can be touched.
+        QVERIFY(dialog->isSettling());
+        QCOMPARE(dialog->errorLabel()->text(), settlingWriteMessage());
+        QVERIFY(dialog->errorLabel()->isVisible());
+        QVERIFY(!dialog->sendButton()->isEnabled());
+        QVERIFY(!dialog->picker()->isEnabled());
+        QVERIFY(!dialog->scheduleField()->isEnabled());
+        dialog->setSelectedIds({1});
+        QCOMPARE(dialog->selectedIds(), (QList<qint64>{2, 4}));
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        rig.serviceClock.advance(1000);
+        rig.settle();
+        // A failed read is tried twice more, as every GET.
+        for (const qint64 retryMs : RequestClient::retryDelaysMs) {
+            if (!listFails) break;
+            QVERIFY(dialog->isSettling());
+            rig.tc->advance(retryMs);
+            rig.settle();
+            rig.serviceClock.advance(1000);
+            rig.settle();
+        }
+
+        // Whatever the screen offers now is pressed.
+        const bool open = rig.host->topDialog() != nullptr;
+        QCOMPARE(open, state == WriteState::notMade);
+        if (open) {
+            QVERIFY(!dialog->isSettling());
+            QCOMPARE(dialog->errorLabel()->text(), settledWriteMessage(WriteState::notMade));
+            QVERIFY(dialog->sendButton()->isEnabled());
+            QVERIFY(dialog->picker()->isEnabled());
+            QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+            rig.settle();
+        }
+        QCOMPARE(book.recorded(), 3);
+        QCOMPARE(rig.service.count("POST", smsmailingstest::sendRoute), open ? 2 : 1);
+        const QStringList toasts = overlaytest::toastTexts(*rig.host);
+        const QList<UnsettledWrite> kept = readUnsettledWrites(rig.store(), u"sms_mailing"_s, 3);
+        switch (state) {
+        case WriteState::found:
+            QCOMPARE(rig.result, std::optional<std::optional<qint64>>(sentId));
+            QCOMPARE(toasts, QStringList{settledWriteMessage(WriteState::found)});
+            QVERIFY(kept.isEmpty());
+            break;
+        case WriteState::notMade:
+            QCOMPARE(rig.result, std::optional<std::optional<qint64>>(sentId));
+            QCOMPARE(toasts, QStringList{u"SMS jo'natma yaratildi"_s});
+            QVERIFY(kept.isEmpty());
+            break;
+        default:
+            QCOMPARE(rig.result, closedWithoutResult);
+            QCOMPARE(toasts, QStringList{settledWriteMessage(WriteState::unsettled)});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().title, u"SMS · Eslatma 7 · 2 ta mijoz"_s);
+            break;
+        }
     }
 
     // Another shop chosen while the dialog is open: it closes without a result and the first

@@ -299,6 +299,11 @@ void MailingsPageFrame::addHeaderButton(QWidget* button) {
     header_->insertWidget(header_->indexOf(newMailing_), button);
 }
 
+void MailingsPageFrame::addBand(QWidget* band) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(tabs_), band);
+}
+
 void MailingsPageFrame::selectTab(int index) { tabs_->setCurrentIndex(index); }
 
 void MailingsPageFrame::setFrameTexts(const QString& title, const QStringList& tileLabels) {

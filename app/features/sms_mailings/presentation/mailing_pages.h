@@ -196,6 +196,8 @@ protected:
     void start();
     // A button of the channel's own, before "new mailing".
     void addHeaderButton(QWidget* button);
+    // A band of the channel's own above the tabs.
+    void addBand(QWidget* band);
     // The frame's texts: the title, the tiles' labels; the tabs and buttons are the same for all.
     void setFrameTexts(const QString& title, const QStringList& tileLabels);
     void setTileValues(const QList<qint64>& values);

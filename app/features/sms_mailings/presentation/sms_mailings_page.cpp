@@ -26,6 +26,7 @@
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -412,6 +413,13 @@ SmsMailingsPage::SmsMailingsPage(ProviderContainer& container, QWidget* parent)
                          {AppColors::errorColor(), icons::error}},
                         parent) {
     setObjectName(u"smsMailingsPage"_s);
+    ProviderContainer& c = container_;
+    band_ = new UnsettledWritesBand(
+        container_, smsMailingFamily,
+        [&c](UnsettledWrite write) { return checkUnsettledSmsMailing(c, std::move(write)); }, this);
+    addBand(band_);
+    connect(band_, &UnsettledWritesBand::settled, this, [this](WriteState) { refresh(); });
+    subscriptions_ += container_.listen(keptSmsMailingsProvider, [this] { band_->reload(); });
     subscriptions_ +=
         container_.listen(smsStatisticsProvider, [this](const AsyncValue<SmsMailingStatistics>&) { renderStats(); });
     start();

@@ -28,6 +28,7 @@ class QTabBar;
 class QToolButton;
 class QVBoxLayout;
 class Spinner;
+class UnsettledWritesBand;
 
 namespace mailings {
 
@@ -163,6 +164,8 @@ public:
     explicit SmsMailingsPage(ProviderContainer& container, QWidget* parent = nullptr);
     // The tiles, both paged tabs and every shop's templates.
     void refresh() override;
+    // The mailings sent whose answer was lost and could not be checked.
+    UnsettledWritesBand* unsettledBand() const { return band_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -173,6 +176,8 @@ protected:
 
 private:
     void renderStats();
+
+    UnsettledWritesBand* band_ = nullptr;
 };
 
 }  // namespace mailings

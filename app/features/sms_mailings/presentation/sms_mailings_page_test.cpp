@@ -1,5 +1,6 @@
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 
+#include "core/network/request_client.h"
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
@@ -9,12 +10,14 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -22,6 +25,7 @@
 using namespace Qt::StringLiterals;
 using namespace mailings;
 using namespace smspagestest;
+using smsmailingstest::MailingBook;
 
 namespace {
 QStringList tileValues(SmsMailingsPage& page) {
@@ -402,6 +406,57 @@ private slots:
                  SmsTemplateEditorDialog::Mode::New);
         overlaytest::topDialog(*rig.host)->dismiss();
         rig.settle();
+    }
+
+    // A mailing whose answer was lost and could not be checked shows on the band as soon as it
+    // was kept; a check that finds it takes it off and reloads the lists, one that cannot read
+    // them keeps it. Nothing is ever sent again.
+    void anUnsettledMailingWaitsOnTheBand_data() {
+        QTest::addColumn<bool>("stillFails");
+        QTest::newRow("found") << false;
+        QTest::newRow("still not known") << true;
+    }
+    void anUnsettledMailingWaitsOnTheBand() {
+        QFETCH(bool, stillFails);
+        PageRig rig;
+        MailingBook book(rig.service, rig.serviceClock, smsmailingstest::smsChannel);
+        // The book's mailing route would answer the statistics too.
+        rig.service.reply("GET", smsmailingstest::statisticsRoute,
+                          Reply::json(200, Json{{"statistics", {{"total", 0}}}}));
+        rig.selectShop(3);
+        auto* page = rig.show(new SmsMailingsPage(rig.container()));
+        UnsettledWritesBand* band = page->unsettledBand();
+        QVERIFY(band->isHidden());
+
+        book.arm(MailingBook::Fault::drop);
+        book.book().listFails = true;
+        BatchMailingPayload payload;
+        payload.templateId = 7;
+        payload.clientIds = {2, 4};
+        const auto sent = rig.run(sendSmsMailing(rig.container(), payload, 3, u"SMS · Qarz · 2"_s));
+        QCOMPARE(sent->state, WriteState::unsettled);
+        rig.settle();
+        QVERIFY(!band->isHidden());
+        QCOMPARE(band->rowLabels().size(), 1);
+        QVERIFY(band->rowLabels().at(0)->text().startsWith(u"SMS · Qarz · 2 · "_s));
+
+        book.book().listFails = stillFails;
+        const int listed = rig.requests("GET", smsmailingstest::mailingsRoute);
+        QTest::mouseClick(band->checkButtons().at(0), Qt::LeftButton);
+        rig.settle();
+        // A failed read is tried twice more, as every GET.
+        for (const qint64 retryMs : RequestClient::retryDelaysMs) {
+            if (!stillFails) break;
+            rig.tc->advance(retryMs);
+            rig.settle();
+        }
+        QCOMPARE(rig.requests("POST", smsmailingstest::sendRoute), 1);
+        QCOMPARE(book.recorded(), 1);
+        QCOMPARE(readUnsettledWrites(rig.store(), smsMailingFamily, 3).size(), stillFails ? 1 : 0);
+        QCOMPARE(band->isHidden(), !stillFails);
+        QVERIFY(rig.toasts().contains(settledWriteMessage(stillFails ? WriteState::unsettled : WriteState::found)));
+        // The check's own read, then the tab's reload.
+        if (!stillFails) QVERIFY(rig.requests("GET", smsmailingstest::mailingsRoute) > listed + 1);
     }
 
     void aFailedDeleteTellsWhy() {

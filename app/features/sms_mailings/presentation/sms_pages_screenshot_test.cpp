@@ -41,9 +41,9 @@ private slots:
             for (int k = 0; k < 12; ++k) p.clientIds << clients[k + i].id;
             if (i == 2) p.scheduledAt = rig.serviceClock.now().addSecs(3600);
             const auto sent = rig.run(sendSmsMailing(c, p, 1));
-            QVERIFY(sent->isSuccess());
+            QCOMPARE(sent->state, WriteState::done);
             if (i == 0) {
-                first = sent->data();
+                first = *sent->value;
                 rig.later(devserver::demoSmsSendDelayMs + devserver::demoSmsDeliveryMs + 12 * devserver::demoSmsStepMs);
             }
         }

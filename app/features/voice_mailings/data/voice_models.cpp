@@ -62,6 +62,8 @@ VoiceMailing VoiceMailing::fromJson(const Json& o) {
     m.startedAt = dateField(o, "started_at");
     m.completedAt = dateField(o, "completed_at");
     m.createdAt = dateField(o, "created_at");
+    m.templateId = intField(o, "template_id");
+    if (!m.templateId && tpl.is_object()) m.templateId = intField(tpl, "id");
     return m;
 }
 
@@ -83,6 +85,7 @@ VoiceCall VoiceCall::fromJson(const Json& o) {
     c.calledAt = dateField(o, "called_at");
     c.answeredAt = dateField(o, "answered_at");
     c.endedAt = dateField(o, "ended_at");
+    c.clientId = intField(client, "id");
     return c;
 }
 

@@ -27,6 +27,7 @@ struct VoiceMailing {
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<QDateTime> createdAt;
+    std::optional<qint64> templateId;
 
     // "pending" or "processing".
     bool isCancellable() const;
@@ -51,6 +52,7 @@ struct VoiceCall {
     std::optional<QDateTime> calledAt;
     std::optional<QDateTime> answeredAt;
     std::optional<QDateTime> endedAt;
+    std::optional<qint64> clientId;
 
     // "scheduled" or "processing" (a call waits as "scheduled", a mailing as "pending").
     bool isCancellable() const;

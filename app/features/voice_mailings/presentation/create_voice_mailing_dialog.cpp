@@ -7,6 +7,7 @@
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
+#include "features/voice_mailings/voice_mailings_texts.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -205,6 +206,7 @@ bool CreateVoiceMailingDialog::sendAllowed() const {
 }
 
 void CreateVoiceMailingDialog::chooseTemplate(const VoiceTemplate& voiceTemplate) {
+    if (sending_) return;  // the choice stays as it was sent
     if (!voiceTemplate.isActive) return;
     const bool changed = !template_ || template_->id != voiceTemplate.id;
     template_ = voiceTemplate;
@@ -219,12 +221,14 @@ void CreateVoiceMailingDialog::chooseTemplate(const VoiceTemplate& voiceTemplate
 }
 
 void CreateVoiceMailingDialog::goBack() {
+    if (sending_) return;
     if (openedWithTemplate_) return;
     step_ = Step::Template;
     render();
 }
 
 void CreateVoiceMailingDialog::setSelectedIds(QList<qint64> ids) {
+    if (sending_) return;
     selected_ = std::move(ids);
     error_.reset();
     picker_->setSelectedIds(selected_);
@@ -235,7 +239,7 @@ void CreateVoiceMailingDialog::pickScheduleTime() {
     auto run = [](QPointer<CreateVoiceMailingDialog> self, QString help) -> QCoro::Task<void> {
         auto picking = pickScheduleDateTime(self, std::move(help));
         const std::optional<QDateTime> picked = co_await std::move(picking);
-        if (!self || self->hasClosed()) co_return;
+        if (!self || self->hasClosed() || self->sending_) co_return;
         // A cancelled or past pick leaves no planned time.
         self->scheduledAt_ = picked;
         self->schedule_->setScheduledAt(picked);
@@ -244,6 +248,7 @@ void CreateVoiceMailingDialog::pickScheduleTime() {
 }
 
 void CreateVoiceMailingDialog::clearScheduleTime() {
+    if (sending_) return;
     scheduledAt_.reset();
     schedule_->setScheduledAt(std::nullopt);
 }
@@ -292,20 +297,44 @@ QCoro::Task<void> CreateVoiceMailingDialog::send() {
     error_.reset();
     render();
     BatchVoiceMailingPayload payload{template_->id, selected_, scheduledAt_};
-    auto sending = container.read(voiceMailingsRepositoryProvider).sendBatch(std::move(payload), shopId_);
-    const ApiResult<qint64> result = co_await std::move(sending);
+    QString title = voiceMailingWriteTitle(template_->displayTitle(localeOf(this)), selected_.size());
+    auto onSettling = [self] {
+        if (!self || self->hasClosed()) return;
+        self->settling_ = true;
+        self->error_ = settlingWriteMessage();
+        self->render();
+    };
+    auto sending = sendVoiceMailing(container, std::move(payload), shopId_, std::move(title), onSettling);
+    const SettledWrite<qint64> sent = co_await std::move(sending);
     if (!self || hasClosed()) co_return;
-    if (result.isFailure()) {
-        sending_ = false;
-        const QString message = result.failure().message;
-        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
-        render();
+    settling_ = false;
+    switch (sent.state) {
+    case WriteState::done:
+        showSuccess(this, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"));
+        closeDialog(QVariant::fromValue(*sent.value));
         co_return;
+    case WriteState::found:
+        showSuccess(this, settledWriteMessage(sent.state));
+        closeDialog(QVariant::fromValue(*sent.value));
+        co_return;
+    case WriteState::unsettled:
+        // Sending again could pay for it twice: the dialog goes, the mailing waits on the page's
+        // band for a check.
+        showError(this, settledWriteMessage(sent.state));
+        closeDialog();
+        co_return;
+    case WriteState::notMade:
+        sending_ = false;
+        error_ = settledWriteMessage(sent.state);
+        break;
+    case WriteState::refused: {
+        sending_ = false;
+        const QString message = sent.failure ? sent.failure->message : QString();
+        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
+        break;
     }
-    const qint64 id = result.data();
-    refreshVoiceMailings(container);
-    showSuccess(this, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"));
-    closeDialog(QVariant::fromValue(id));
+    }
+    render();
 }
 
 void CreateVoiceMailingDialog::dialogClosed() { subscriptions_.clear(); }
@@ -334,6 +363,10 @@ void CreateVoiceMailingDialog::render() {
     frame_.title->setText(recipients ? l10n::tr(u"Выберите клиентов", u"Mijozlarni tanlash")
                                      : l10n::tr(u"Выберите шаблон", u"Shablon tanlash"));
     frame_.back->setVisible(recipients && !openedWithTemplate_);
+    // What went into the request stays as sent while it is out or being checked.
+    for (QWidget* field : {static_cast<QWidget*>(frame_.back), static_cast<QWidget*>(picker_),
+                           static_cast<QWidget*>(schedule_), static_cast<QWidget*>(templateStep_)})
+        field->setEnabled(!sending_);
     frame_.phoneBanner->setVisible(phoneUnconfirmed());
     frame_.serviceBanner->setVisible(serviceUnavailable());
     frame_.steps->setCurrentIndex(recipients ? 1 : 0);

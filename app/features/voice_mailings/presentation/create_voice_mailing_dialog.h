@@ -74,6 +74,8 @@ public:
     std::optional<QDateTime> scheduledAt() const { return scheduledAt_; }
     std::optional<QString> errorText() const { return error_; }
     bool isSending() const { return sending_; }
+    // The send's answer was lost and the dialog asks the service whether the mailing is there.
+    bool isSettling() const { return settling_; }
     bool sendAllowed() const;
 
     QLabel* titleLabel() const { return frame_.title; }
@@ -123,6 +125,7 @@ private:
     QList<qint64> selected_;
     std::optional<QDateTime> scheduledAt_;
     bool sending_ = false;
+    bool settling_ = false;
     bool confirming_ = false;
     std::optional<QString> error_;
 

@@ -1,6 +1,9 @@
 #include "features/voice_mailings/presentation/create_voice_mailing_dialog.h"
 
+#include "core/network/request_client.h"
+#include "core/network/settled_write.h"
 #include "core/state/spawn.h"
+#include "core/storage/unsettled_writes.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/presentation/voice_pages_test_support.h"
 #include "shared/widgets/app_button.h"
@@ -15,6 +18,10 @@
 using namespace Qt::StringLiterals;
 using namespace voicepagestest;
 using namespace mailings;
+using voicemailingstest::MailingBook;
+
+Q_DECLARE_METATYPE(MailingBook::Fault)
+Q_DECLARE_METATYPE(WriteState)
 
 namespace {
 
@@ -85,9 +92,9 @@ private slots:
         for (const auto& [language, title, message] :
              {std::tuple{u"ru", u"Звонки сверх лимита",
                          u"3 звонков сверх лимита тарифа — с кошелька спишется 1\u00A0500\u00A0сум. Продолжить?"},
-              std::tuple{
-                  u"uz", u"Limitdan tashqari qo'ng'iroq",
-                  u"3 ta qo'ng'iroq tarif limitidan tashqarida — hamyondan 1\u00A0500\u00A0so'm yechiladi. Davom etasizmi?"}}) {
+              std::tuple{u"uz", u"Limitdan tashqari qo'ng'iroq",
+                         u"3 ta qo'ng'iroq tarif limitidan tashqarida — hamyondan 1\u00A0500\u00A0so'm yechiladi. "
+                         u"Davom etasizmi?"}}) {
             DialogRig rig;
             l10n::setLanguage(language);
             rig.service.reply("POST", voicemailingstest::sendRoute,
@@ -143,6 +150,81 @@ private slots:
         QVERIFY(!dialog->isSending());
         QVERIFY(dialog->sendButton()->isEnabled());
         QVERIFY(!rig.result);
+    }
+
+    // A send whose answer was lost is looked for among the shop's mailings while the dialog says
+    // so and offers nothing to press; whatever the screen offers afterwards, the service holds
+    // the mailing once. The same mailing an hour old and another to other clients just now are
+    // not it.
+    void aLostAnswerIsNeverSentTwice_data() {
+        QTest::addColumn<MailingBook::Fault>("fault");
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<WriteState>("state");
+        QTest::newRow("drop") << MailingBook::Fault::drop << false << WriteState::found;
+        QTest::newRow("cut") << MailingBook::Fault::cut << false << WriteState::found;
+        QTest::newRow("hang") << MailingBook::Fault::hang << false << WriteState::found;
+        QTest::newRow("not made") << MailingBook::Fault::notMade << false << WriteState::notMade;
+        QTest::newRow("the check fails") << MailingBook::Fault::drop << true << WriteState::unsettled;
+    }
+    void aLostAnswerIsNeverSentTwice() {
+        QFETCH(MailingBook::Fault, fault);
+        QFETCH(bool, listFails);
+        QFETCH(WriteState, state);
+        DialogRig rig(true, Json::object());
+        MailingBook book(rig.service, rig.serviceClock, voicemailingstest::voiceChannel);
+        book.seed(7, {2, 4}, rig.serviceClock.nowMs() - 3'600'000);
+        book.seed(7, {1}, rig.serviceClock.nowMs());
+        book.book().listDelayMs = 1000;
+        book.book().listFails = listFails;
+        CreateVoiceMailingDialog* dialog = rig.open();
+        dialog->setSelectedIds({2, 4});
+        book.arm(fault);
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        rig.settle();
+        if (fault == MailingBook::Fault::hang) {
+            QVERIFY(dialog->isSending() && !dialog->isSettling());
+            rig.tc->advance(61'000);
+            rig.settle();
+        }
+
+        QVERIFY(dialog->isSettling());
+        QCOMPARE(dialog->errorLabel()->text(), settlingWriteMessage());
+        QVERIFY(!dialog->sendButton()->isEnabled());
+        QVERIFY(!dialog->picker()->isEnabled());
+        dialog->setSelectedIds({1});
+        QCOMPARE(dialog->selectedIds(), (QList<qint64>{2, 4}));
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        rig.serviceClock.advance(1000);
+        rig.settle();
+        for (const qint64 retryMs : RequestClient::retryDelaysMs) {
+            if (!listFails) break;
+            rig.tc->advance(retryMs);
+            rig.settle();
+            rig.serviceClock.advance(1000);
+            rig.settle();
+        }
+
+        const bool open = rig.host->topDialog() != nullptr;
+        QCOMPARE(open, state == WriteState::notMade);
+        if (open) {
+            QCOMPARE(dialog->errorLabel()->text(), settledWriteMessage(WriteState::notMade));
+            QVERIFY(dialog->sendButton()->isEnabled());
+            QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+            rig.settle();
+        }
+        QCOMPARE(book.recorded(), 3);
+        QCOMPARE(rig.requests("POST", voicemailingstest::sendRoute), open ? 2 : 1);
+        const QList<UnsettledWrite> kept = readUnsettledWrites(rig.store(), u"voice_mailing"_s, 3);
+        QCOMPARE(kept.size(), state == WriteState::unsettled ? 1 : 0);
+        if (state == WriteState::unsettled) {
+            QCOMPARE(rig.result, closedWithoutResult);
+            QCOMPARE(rig.toasts(), QStringList{settledWriteMessage(state)});
+            QVERIFY(kept.first().title.startsWith(u"Звонки · "_s));
+        } else {
+            QCOMPARE(rig.result, (std::optional<std::optional<qint64>>(std::in_place, 3)));
+            QCOMPARE(rig.toasts(), QStringList{state == WriteState::found ? settledWriteMessage(state)
+                                                                          : u"Голосовая рассылка создана"_s});
+        }
     }
 
     void templateStep() {

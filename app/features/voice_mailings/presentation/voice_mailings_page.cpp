@@ -23,6 +23,7 @@
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -335,6 +336,13 @@ VoiceMailingsPage::VoiceMailingsPage(ProviderContainer& container, QWidget* pare
     connect(settings_, &QAbstractButton::clicked, this,
             [this] { container_.read(navigatorProvider).push(QStringView(VoiceMailingsPaths::settings).toString()); });
     addHeaderButton(settings_);
+    ProviderContainer& c = container_;
+    band_ = new UnsettledWritesBand(
+        container_, voiceMailingFamily,
+        [&c](UnsettledWrite write) { return checkUnsettledVoiceMailing(c, std::move(write)); }, this);
+    addBand(band_);
+    connect(band_, &UnsettledWritesBand::settled, this, [this](WriteState) { refresh(); });
+    subscriptions_ += container_.listen(keptVoiceMailingsProvider, [this] { band_->reload(); });
     subscriptions_ += container_.listen(voiceStatisticsProvider, [this] { renderStats(); });
     start();
     renderStats();

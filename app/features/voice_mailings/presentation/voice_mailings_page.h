@@ -29,6 +29,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
+class UnsettledWritesBand;
 class Spinner;
 
 namespace mailings {
@@ -150,6 +151,8 @@ class VoiceMailingsPage : public MailingsPageFrame {
 public:
     explicit VoiceMailingsPage(ProviderContainer& container, QWidget* parent = nullptr);
     AppButton* settingsButton() const { return settings_; }
+    // The mailings sent whose answer was lost and could not be checked.
+    UnsettledWritesBand* unsettledBand() const { return band_; }
     void refresh() override;
 
 protected:
@@ -161,6 +164,7 @@ protected:
 private:
     void renderStats();
     AppButton* settings_ = nullptr;
+    UnsettledWritesBand* band_ = nullptr;
 };
 
 }  // namespace mailings

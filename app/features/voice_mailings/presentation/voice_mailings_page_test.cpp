@@ -8,6 +8,7 @@
 #include "features/voice_mailings/voice_mailings_routes.h"
 #include "router/router.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "testkit/test_registry.h"
 
 #include <QtGui/QContextMenuEvent>
@@ -240,6 +241,38 @@ private slots:
     }
 
     // The fixed settings path comes before the parameter one; a bad id finds no mailing.
+    // A mailing whose answer was lost and could not be checked shows on the band as soon as it
+    // was kept; the band's check finds it, takes it off and reloads the lists. Nothing is sent
+    // again.
+    void anUnsettledMailingWaitsOnTheBand() {
+        PageRig rig;
+        voicemailingstest::MailingBook book(rig.service, rig.serviceClock, voicemailingstest::voiceChannel);
+        auto* page = rig.show(new VoiceMailingsPage(rig.container()));
+        UnsettledWritesBand* band = page->unsettledBand();
+        QVERIFY(band->isHidden());
+
+        book.arm(voicemailingstest::MailingBook::Fault::drop);
+        book.book().listFails = true;
+        const auto sent =
+            rig.run(sendVoiceMailing(rig.container(), BatchVoiceMailingPayload{7, {2, 4}, std::nullopt}, 3, u"Qarz"_s));
+        QCOMPARE(sent->state, WriteState::unsettled);
+        rig.settle();
+        QVERIFY(!band->isHidden());
+        QCOMPARE(band->rowLabels().size(), 1);
+        QVERIFY(band->rowLabels().at(0)->text().startsWith(u"Qarz · "_s));
+
+        book.book().listFails = false;
+        const int listed = rig.requests("GET", voicemailingstest::mailingsRoute);
+        QTest::mouseClick(band->checkButtons().at(0), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(rig.requests("POST", voicemailingstest::sendRoute), 1);
+        QCOMPARE(book.recorded(), 1);
+        QVERIFY(band->isHidden());
+        QVERIFY(readUnsettledWrites(rig.store(), voiceMailingFamily, 3).isEmpty());
+        QVERIFY(rig.toasts().contains(settledWriteMessage(WriteState::found)));
+        QVERIFY(rig.requests("GET", voicemailingstest::mailingsRoute) > listed + 1);
+    }
+
     void routes() {
         PageRig rig;
         rig.service.reply("GET", voicemailingstest::mailingRoute, Reply::json(200, Json{{"id", 15}}));
