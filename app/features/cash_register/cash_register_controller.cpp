@@ -3,10 +3,16 @@
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "core/time/clock.h"
 #include "shared/l10n/l10n.h"
+#include "shared/models/json_parse.h"
+#include "shared/models/json_read.h"
 
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 #include "shared/models/json_io.h"
 
@@ -241,12 +247,99 @@ void invalidateKassa(const ReloadTarget& target) {
     target.invalidate(kassaTimelineProvider);
 }
 
-QCoro::Task<ApiResult<Unit>> addKassaEntry(ProviderContainer& container, KassaEntry entry, bool income) {
-    const qint64 shopId = container.read(kassaShopIdProvider);
+bool KassaEntrySent::matches(const KassaTransaction& row) const {
+    // The service keeps two decimals.
+    if (std::abs(row.amount - entry.amount) >= 0.005) return false;
+    if (row.description.trimmed() != entry.description || row.paymentType != entry.paymentType) return false;
+    return row.createdAt && row.createdAt->isValid() && row.createdAt->toMSecsSinceEpoch() >= sentAtMs - clockSlackMs;
+}
+
+QByteArray KassaEntrySent::toJson() const {
+    const Json j{{"shop_id", shopId},
+                 {"income", income},
+                 {"amount", entry.amount},
+                 {"currency_id", entry.currencyId},
+                 {"category_id", entry.categoryId},
+                 {"description", entry.description.toStdString()},
+                 {"payment_type", entry.paymentType.toStdString()},
+                 {"sent_at_ms", sentAtMs}};
+    return QByteArray::fromStdString(j.dump());
+}
+
+std::optional<KassaEntrySent> KassaEntrySent::fromJson(const QByteArray& json) {
+    const std::optional<Json> j = parseJson(std::string_view(json.constData(), size_t(json.size())));
+    if (!j || !j->is_object()) return std::nullopt;
+    KassaEntrySent sent{.shopId = jsonread::readInt(*j, "shop_id"),
+                        .income = jsonread::readBool(*j, "income"),
+                        .entry = {.amount = jsonread::readDouble(*j, "amount"),
+                                  .currencyId = jsonread::readInt(*j, "currency_id"),
+                                  .categoryId = jsonread::readInt(*j, "category_id"),
+                                  .description = jsonread::readText(*j, "description"),
+                                  .paymentType = jsonread::readText(*j, "payment_type")},
+                        .sentAtMs = jsonread::readInt(*j, "sent_at_ms")};
+    if (sent.shopId == 0 || sent.entry.currencyId == 0 || sent.entry.categoryId == 0 || !(sent.entry.amount > 0))
+        return std::nullopt;
+    return sent;
+}
+
+namespace {
+
+// The first page of the entry's kind, currency and category, all time, newest first. Two equal
+// entries sent within the clock's slack of each other are told apart by nothing the list
+// shows, so a lost second one reads as found.
+QCoro::Task<ApiResult<std::optional<Unit>>> findKassaEntry(ProviderContainer& container, KassaEntrySent sent) {
     KassaRepository& repository = container.read(kassaRepositoryProvider);
-    ApiResult<Unit> result = co_await repository.create(std::move(entry), income, shopId);
-    if (result.isSuccess()) invalidateKassa(container);
-    co_return result;
+    auto reading = repository.getTransactions(KassaListRequest{.currencyId = sent.entry.currencyId,
+                                                               .incomes = sent.income,
+                                                               .page = 1,
+                                                               .shopId = sent.shopId,
+                                                               .categoryId = sent.entry.categoryId});
+    const ApiResult<KassaPage> page = co_await std::move(reading);
+    if (page.isFailure()) co_return page.failure();
+    for (const KassaTransaction& row : page.data().items)
+        if (sent.matches(row)) co_return std::optional<Unit>(Unit{});
+    co_return std::optional<Unit>();
+}
+
+}  // namespace
+
+QCoro::Task<KassaAddResult> addKassaEntry(ProviderContainer& container, KassaEntry entry, bool income, QString title,
+                                          std::function<void()> settling) {
+    const KassaEntrySent sent{.shopId = container.read(kassaShopIdProvider),
+                              .income = income,
+                              .entry = std::move(entry),
+                              .sentAtMs = container.clock().nowMs()};
+    KassaRepository& repository = container.read(kassaRepositoryProvider);
+    std::function<QCoro::Task<ApiResult<Unit>>()> send = [&repository, sent] {
+        return repository.create(sent.entry, sent.income, sent.shopId);
+    };
+    FindWritten<Unit> find = [&container, sent, settling] {
+        if (settling) settling();
+        return findKassaEntry(container, sent);
+    };
+    auto writing = settleWrite<Unit>(std::move(send), std::move(find));
+    const SettledWrite<Unit> written = co_await std::move(writing);
+    if (written.recorded()) invalidateKassa(container);
+    if (written.state == WriteState::unsettled) {
+        UnsettledWrite kept{.family = kassaEntryFamily(income),
+                            .shopId = sent.shopId,
+                            .title = std::move(title),
+                            .sent = sent.toJson(),
+                            .at = QDateTime::fromMSecsSinceEpoch(sent.sentAtMs)};
+        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(kept));
+        co_await std::move(keeping);
+    }
+    co_return KassaAddResult{written.state, written.failure};
+}
+
+QCoro::Task<WriteState> checkUnsettledKassaEntry(ProviderContainer& container, UnsettledWrite write) {
+    const std::optional<KassaEntrySent> sent = KassaEntrySent::fromJson(write.sent);
+    if (!sent) co_return WriteState::unsettled;
+    FindWritten<Unit> find = [&container, sent = *sent] { return findKassaEntry(container, sent); };
+    auto checking = settleLostWrite<Unit>(std::move(find), ApiFailure{});
+    const SettledWrite<Unit> settled = co_await std::move(checking);
+    if (settled.state == WriteState::found) invalidateKassa(container);
+    co_return settled.state;
 }
 
 QCoro::Task<ApiResult<std::optional<KassaDetail>>> updateKassaEntry(ProviderContainer& container, KassaEntry entry,

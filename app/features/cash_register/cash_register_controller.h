@@ -3,6 +3,7 @@
 // lists, balances, timeline, statistics, categories, the shop's view and the rights, the one
 // reload after a write (invalidateKassa), the writes themselves and the path builders.
 // Every shop-bound loader watches only the selected shop's id.
+#include "core/network/settled_write.h"
 #include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -14,11 +15,13 @@
 #include <QtCore/QHashFunctions>
 #include <QtCore/QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
 class Ref;
 struct ApiFailure;
+struct UnsettledWrite;
 
 // The selected shop's id, 0 without one.
 extern const Provider<qint64> kassaShopIdProvider;
@@ -118,8 +121,43 @@ void invalidateKassa(const ReloadTarget& target);
 // ---- Writes, in the selected shop ----
 // Each invalidates what it changed once it succeeded, and nothing after a failure.
 
-// invalidateKassa.
-QCoro::Task<ApiResult<Unit>> addKassaEntry(ProviderContainer& container, KassaEntry entry, bool income);
+// The kept new entries' families (core/storage/unsettled_writes.h), one a kind.
+inline const QString kassaExpenseFamily = QStringLiteral("kassa_expense");
+inline const QString kassaIncomeFamily = QStringLiteral("kassa_income");
+inline const QString& kassaEntryFamily(bool income) { return income ? kassaIncomeFamily : kassaExpenseFamily; }
+
+// What the check needs to find a new entry whose answer was lost in the register's list of its
+// kind, currency and category: the same amount, note and payment type, made since it was sent.
+struct KassaEntrySent {
+    qint64 shopId = 0;
+    bool income = false;
+    KassaEntry entry;
+    qint64 sentAtMs = 0;  // the program's clock just before sending
+
+    // The service's clock may run a little behind the program's.
+    static constexpr qint64 clockSlackMs = 2 * 60 * 1000;
+
+    bool matches(const KassaTransaction& row) const;
+    QByteArray toJson() const;
+    static std::optional<KassaEntrySent> fromJson(const QByteArray& json);
+};
+
+struct KassaAddResult {
+    WriteState state = WriteState::refused;
+    std::optional<ApiFailure> failure;  // refused: the service's; notMade, unsettled: the lost answer's
+
+    // done, or found after a lost answer.
+    bool saved() const { return state == WriteState::done || state == WriteState::found; }
+};
+
+// Sent once. A lost answer is settled by reading the register's newest entries, never by
+// sending again (settling is called as that read starts); found counts as saved. One that
+// cannot be settled is kept under its kind's family, named by title, for the page's band.
+// Saved: invalidateKassa.
+QCoro::Task<KassaAddResult> addKassaEntry(ProviderContainer& container, KassaEntry entry, bool income,
+                                          QString title = {}, std::function<void()> settling = {});
+// The band's check of a kept entry: reads the register again. found reloads as a save does.
+QCoro::Task<WriteState> checkUnsettledKassaEntry(ProviderContainer& container, UnsettledWrite write);
 QCoro::Task<ApiResult<std::optional<KassaDetail>>> updateKassaEntry(ProviderContainer& container, KassaEntry entry,
                                                                     qint64 recordId, bool income);
 // The service's message, when it sent one.

@@ -388,7 +388,7 @@ private slots:
         const KassaEntry entry{100, 3, 4, u"x"_s, u"cash"_s};
         QTest::newRow("add") << "POST"_ba << u"api/mobile/shops/{shop}/incomes"_s
                              << KassaWrite([entry](ProviderContainer& c, Rig& r) {
-                                    return r.run(addKassaEntry(c, entry, true))->isSuccess();
+                                    return r.run(addKassaEntry(c, entry, true))->saved();
                                 })
                              << figures;
         QTest::newRow("update") << "PUT"_ba << u"api/mobile/shops/{shop}/expenses/{id}"_s
@@ -496,6 +496,51 @@ private slots:
         QCOMPARE(KassaRoutes::mainArgsOf(QUrlQuery(u"tab=income&add=1"_s)), (KassaRoutes::MainArgs{1, true}));
         QCOMPARE(KassaRoutes::mainArgsOf(QUrlQuery(u"tab=expense&add=true"_s)), (KassaRoutes::MainArgs{0, false}));
         QCOMPARE(KassaRoutes::mainArgsOf(QUrlQuery()), KassaRoutes::MainArgs{});
+    }
+
+    // The check takes a listed entry for the lost one only when amount, note and payment type
+    // are the same and it was made since the send (less the clocks' slack). The check's entry
+    // reads back as kept.
+    void theCheckKnowsTheSentEntry_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("paymentType");
+        QTest::addColumn<qint64>("madeAfterSendMs");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("the same") << 250.75 << u"Ijara"_s << u"card"_s << qint64(1000) << true;
+        QTest::newRow("within the slack")
+            << 250.75 << u"Ijara"_s << u"card"_s << -(KassaEntrySent::clockSlackMs - 1000) << true;
+        QTest::newRow("before the slack")
+            << 250.75 << u"Ijara"_s << u"card"_s << -(KassaEntrySent::clockSlackMs + 1000) << false;
+        QTest::newRow("another amount") << 250.0 << u"Ijara"_s << u"card"_s << qint64(0) << false;
+        QTest::newRow("another note") << 250.75 << u"Svet"_s << u"card"_s << qint64(0) << false;
+        QTest::newRow("another payment type") << 250.75 << u"Ijara"_s << u"cash"_s << qint64(0) << false;
+    }
+    void theCheckKnowsTheSentEntry() {
+        QFETCH(double, amount);
+        QFETCH(QString, description);
+        QFETCH(QString, paymentType);
+        QFETCH(qint64, madeAfterSendMs);
+        QFETCH(bool, matches);
+        const KassaEntrySent sent{.shopId = 7,
+                                  .income = false,
+                                  .entry = {250.75, 2, 4, u"Ijara"_s, u"card"_s},
+                                  .sentAtMs = 1'766'000'000'000};
+        const QDateTime made = QDateTime::fromMSecsSinceEpoch(sent.sentAtMs + madeAfterSendMs, Qt::UTC);
+        const KassaTransaction row = KassaTransaction::fromJson(
+            Json{{"id", 9},
+                 {"amount", amount},
+                 {"description", description.toStdString()},
+                 {"payment_type", paymentType.toStdString()},
+                 {"created_at", made.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'"_s).toStdString()}},
+            u"expence"_s);
+        QCOMPARE(sent.matches(row), matches);
+
+        const std::optional<KassaEntrySent> kept = KassaEntrySent::fromJson(sent.toJson());
+        QVERIFY(kept);
+        QCOMPARE(kept->toJson(), sent.toJson());
+        QCOMPARE(kept->entry, sent.entry);
+        QVERIFY(!KassaEntrySent::fromJson("{\"shop_id\":7}"));
     }
 };
 

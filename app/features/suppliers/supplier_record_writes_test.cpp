@@ -2,6 +2,7 @@
 
 #include "core/session/session.h"
 #include "core/state/container.h"
+#include "features/suppliers/data/supplier_models.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_test_support.h"
 #include "testkit/test_registry.h"
@@ -165,6 +166,57 @@ private slots:
         const QByteArray userId = QByteArray::number(rig.container().read(sessionProvider).id);
         QVERIFY(rig.service.lastRequest("POST", u"api/mobile/voice/store"_s)
                     ->body.contains("name=\"user_id\"\r\n\r\n" + userId + "\r\n"));
+    }
+
+    // The check takes a history row for the lost record only when kind, amount and note are the
+    // same and it was made since the send (less the clocks' slack); a cancelled row or a sale's
+    // does not count. The check's entry reads back as kept.
+    void theCheckKnowsTheSentRecord_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<qint64>("madeAfterSendMs");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("the same") << u"chiqim"_s << 1500.5 << u"Naqd"_s << qint64(1000) << false << true;
+        QTest::newRow("within the slack")
+            << u"chiqim"_s << 1500.5 << u"Naqd"_s << -(SupplierRecordSent::clockSlackMs - 1000) << false << true;
+        QTest::newRow("before the slack")
+            << u"chiqim"_s << 1500.5 << u"Naqd"_s << -(SupplierRecordSent::clockSlackMs + 1000) << false << false;
+        QTest::newRow("the other kind") << u"kirim"_s << 1500.5 << u"Naqd"_s << qint64(0) << false << false;
+        QTest::newRow("another amount") << u"chiqim"_s << 1500.0 << u"Naqd"_s << qint64(0) << false << false;
+        QTest::newRow("another note") << u"chiqim"_s << 1500.5 << u"Karta"_s << qint64(0) << false << false;
+        QTest::newRow("cancelled") << u"chiqim"_s << 1500.5 << u"Naqd"_s << qint64(0) << true << false;
+    }
+    void theCheckKnowsTheSentRecord() {
+        QFETCH(QString, type);
+        QFETCH(double, amount);
+        QFETCH(QString, description);
+        QFETCH(qint64, madeAfterSendMs);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, matches);
+        const SupplierRecordSent sent{.shopId = 3,
+                                      .supplierId = 7,
+                                      .income = false,
+                                      .currencyId = 2,
+                                      .amount = 1500.5,
+                                      .description = u"Naqd"_s,
+                                      .sentAtMs = 1'766'000'000'000};
+        const QDateTime made = QDateTime::fromMSecsSinceEpoch(sent.sentAtMs + madeAfterSendMs, Qt::UTC);
+        SupplierTransaction row = SupplierTransaction::fromJson(
+            Json{{"transaction_id", 9},
+                 {"type", type.toStdString()},
+                 {"amount", amount},
+                 {"description", description.toStdString()},
+                 // As the service writes it: six places of fractions.
+                 {"created_at", made.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'"_s).toStdString()},
+                 {"is_cancelled", cancelled}});
+        QCOMPARE(sent.matches(row), matches);
+
+        const std::optional<SupplierRecordSent> kept = SupplierRecordSent::fromJson(sent.toJson());
+        QVERIFY(kept);
+        QCOMPARE(kept->toJson(), sent.toJson());
+        QVERIFY(!SupplierRecordSent::fromJson("{\"shop_id\":3}"));
     }
 };
 

@@ -208,15 +208,3 @@ QCoro::Task<ApiResult<qint64>> quickCreateSupplier(ProviderContainer& container,
     if (result.isSuccess()) container.invalidate(suppliersListProvider);
     co_return result;
 }
-
-QCoro::Task<ApiResult<Json>> saveQuickSupplierTransaction(ProviderContainer& container,
-                                                          QuickSupplierTransaction transaction) {
-    const qint64 shopId = container.read(supplierShopIdProvider);
-    const qint64 currencyId = transaction.currencyId.value_or(container.read(supplierShopCurrencyIdProvider));
-    SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
-    ApiResult<Json> result =
-        co_await repository.quickTransaction(shopId, transaction.supplierId, currencyId, transaction.amount,
-                                             std::move(transaction.description), transaction.income);
-    if (result.isSuccess()) invalidateSupplierData(container, transaction.supplierId);
-    co_return result;
-}

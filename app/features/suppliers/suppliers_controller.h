@@ -145,14 +145,3 @@ QCoro::Task<ApiResult<Json>> uploadSupplierPhoto(ProviderContainer& container, q
 
 // A supplier from a name and a phone (empty: none); its id. The list loads again.
 QCoro::Task<ApiResult<qint64>> quickCreateSupplier(ProviderContainer& container, QString name, QString phone);
-
-struct QuickSupplierTransaction {
-    qint64 supplierId = 0;
-    bool income = false;
-    double amount = 0;
-    std::optional<qint64> currencyId;  // none: the shop currency of supplier pages
-    QString description;               // trimmed
-};
-// One income or expense without media; then invalidateSupplierData.
-QCoro::Task<ApiResult<Json>> saveQuickSupplierTransaction(ProviderContainer& container,
-                                                          QuickSupplierTransaction transaction);

@@ -1,5 +1,6 @@
 #include "features/suppliers/suppliers_controller.h"
 
+#include "features/suppliers/supplier_record_writes.h"
 #include "features/suppliers/suppliers_test_support.h"
 #include "testkit/test_registry.h"
 
@@ -273,7 +274,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
         const auto failed = rig.run(saveQuickSupplierTransaction(
             rig.container(), {.supplierId = 5, .income = true, .amount = 1500, .description = u"Un"_s}));
-        QCOMPARE(failed->failure().message, u"Summa noto'g'ri"_s);
+        QCOMPARE(failed->outcome, SupplierRecordOutcome::failed);
+        QCOMPARE(failed->failure->message, u"Summa noto'g'ri"_s);
         const Json sent = rig.service.lastRequest("POST", quickRoute)->json();
         QCOMPARE(sent.value("currency_id", 0), 2);
         QCOMPARE(sent.value("supplier_id", 0), 5);
@@ -283,7 +285,7 @@ private slots:
         rig.service.reply("POST", quickRoute, Reply::json(200, Json{{"success", true}}));
         const auto saved = rig.run(saveQuickSupplierTransaction(
             rig.container(), {.supplierId = 5, .income = true, .amount = 20, .currencyId = 4}));
-        QVERIFY(saved->isSuccess());
+        QCOMPARE(saved->outcome, SupplierRecordOutcome::saved);
         QCOMPARE(rig.service.lastRequest("POST", quickRoute)->json().value("currency_id", 0), 4);
         (void)rig.tc->waitForSettled(suppliersListProvider);
         QCOMPARE(rig.service.count("GET", suppliersListRoute), lists + 1);

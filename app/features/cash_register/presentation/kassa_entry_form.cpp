@@ -1,5 +1,6 @@
 // The entry form: a new income or expense, or an edit of one.
 #include "core/network/api_result.h"
+#include "core/network/settled_write.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -8,6 +9,7 @@
 #include "features/cash_register/cash_register_texts.h"
 #include "features/cash_register/presentation/kassa_dialogs.h"
 #include "features/cash_register/presentation/widgets/kassa_payment_types.h"
+#include "shared/format/money_format.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/feedback.h"
@@ -165,6 +167,12 @@ public:
         fitTextLines(comment_, 2);
         column->addWidget(comment_);
 
+        // What became of a new entry whose answer was lost.
+        note_ = plainLabel(u"error"_s, this, true);
+        note_->setObjectName(u"kassaFormNote"_s);
+        note_->hide();
+        column->addWidget(note_);
+
         auto* actions = new QHBoxLayout;
         actions->setSpacing(8);
         actions->addStretch(1);
@@ -214,6 +222,16 @@ private:
         commentLabel_->setText(KassaText::comment());
         cancel_->setText(KassaText::cancelAction());
         submit_->setText(KassaText::confirmAction());
+        showNote(noteState_);
+    }
+
+    // While a lost answer is checked, and once the check showed the entry is not there.
+    enum class Note { none, settling, notMade };
+    void showNote(Note note) {
+        noteState_ = note;
+        note_->setVisible(note != Note::none);
+        if (note == Note::settling) note_->setText(settlingWriteMessage());
+        if (note == Note::notMade) note_->setText(settledWriteMessage(WriteState::notMade));
     }
 
     bool isOpen() const { return !closed_ && dialog() && !dialog()->isFinished(); }
@@ -316,30 +334,64 @@ private:
         QPointer<KassaEntryFormContent> self(this);
         ProviderContainer& container = container_;
         const bool income = income_;
-        std::optional<ApiFailure> failure;
-        if (editing_) {
-            auto updating = updateKassaEntry(container, std::move(entry), editing_->id, income);
-            const ApiResult<std::optional<KassaDetail>> result = co_await std::move(updating);
-            if (result.isFailure()) failure = result.failure();
-        } else {
-            auto adding = addKassaEntry(container, std::move(entry), income);
-            const ApiResult<Unit> result = co_await std::move(adding);
-            if (result.isFailure()) failure = result.failure();
-        }
-        if (!self || !self->isOpen()) co_return;
-        self->setBusy(false);
-        if (failure) {
-            showError(self, localizedMessage(*failure));
+        if (!editing_) {
+            auto adding = runAdd(std::move(entry));
+            co_await std::move(adding);
             co_return;
         }
-        QPointer<QWidget> anchor = self->anchor();
-        const bool added = !self->editing_;
+        // A change sent twice is the same change: it is not settled, it may simply go again.
+        auto updating = updateKassaEntry(container, std::move(entry), editing_->id, income);
+        const ApiResult<std::optional<KassaDetail>> result = co_await std::move(updating);
+        if (!self || !self->isOpen()) co_return;
+        self->setBusy(false);
+        if (result.isFailure()) {
+            showError(self, localizedMessage(result.failure()));
+            co_return;
+        }
         self->closeDialog(true);
-        if (added) showSuccess(anchor, income ? KassaText::incomeAdded() : KassaText::expenseAdded());
+    }
+
+    QCoro::Task<void> runAdd(KassaEntry entry) {
+        QPointer<KassaEntryFormContent> self(this);
+        ProviderContainer& container = container_;
+        const bool income = income_;
+        QStringList title{income ? KassaText::incomes() : KassaText::expenses()};
+        if (!categoryBox_->currentText().isEmpty()) title << categoryBox_->currentText();
+        title << format::formatMoney(entry.amount, currencyBox_->currentText());
+        std::function<void()> settling = [self] {
+            if (self && self->isOpen()) self->showNote(Note::settling);
+        };
+        auto adding = addKassaEntry(container, std::move(entry), income, title.join(u" · "_s), std::move(settling));
+        const KassaAddResult result = co_await std::move(adding);
+        if (!self || !self->isOpen()) co_return;
+        QPointer<QWidget> anchor = self->anchor();
+        if (result.saved()) {
+            self->closeDialog(true);
+            showSuccess(anchor, result.state == WriteState::found
+                                    ? settledWriteMessage(WriteState::found)
+                                    : (income ? KassaText::incomeAdded() : KassaText::expenseAdded()));
+            co_return;
+        }
+        if (result.state == WriteState::unsettled) {
+            // Sending it again might book it twice: it waits on the page's band, to be checked there.
+            self->closeDialog(false);
+            showError(anchor, settledWriteMessage(WriteState::unsettled));
+            co_return;
+        }
+        self->setBusy(false);
+        if (result.state == WriteState::notMade)
+            self->showNote(Note::notMade);
+        else if (result.failure)
+            showError(self, localizedMessage(*result.failure));
     }
 
     void setBusy(bool busy) {
         busy_ = busy;
+        if (busy) showNote(Note::none);
+        // What went into the request stays as sent until its answer (or the check) is in.
+        for (QWidget* w : std::initializer_list<QWidget*>{amount_, currencyBox_, categoryBox_, addCategory_, comment_})
+            if (w) w->setEnabled(!busy);
+        for (const auto& [type, chip] : chips_) chip->setEnabled(!busy);
         cancel_->setEnabled(!busy);
         submit_->setBusy(busy);
     }
@@ -371,6 +423,8 @@ private:
     std::vector<std::pair<QString, AppButton*>> chips_;
     QLabel* commentLabel_ = nullptr;
     QPlainTextEdit* comment_ = nullptr;
+    QLabel* note_ = nullptr;
+    Note noteState_ = Note::none;
     AppButton* cancel_ = nullptr;
     AppButton* submit_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -212,6 +213,18 @@ CashRegisterPage::CashRegisterPage(ProviderContainer& container, int initialTab,
     connect(refresh_, &QToolButton::clicked, this, [this] { invalidateKassa(container_); });
     header->addWidget(refresh_);
     column->addLayout(header);
+
+    // New entries whose answer was lost and could not be checked; a found one reloads the
+    // figures itself (the check does what a save does).
+    for (const bool incomes : {false, true}) {
+        auto* band = new UnsettledWritesBand(
+            container_, kassaEntryFamily(incomes),
+            [&container = container_](UnsettledWrite write) { return checkUnsettledKassaEntry(container, write); },
+            content_);
+        band->setObjectName(incomes ? u"kassaUnsettledIncomes"_s : u"kassaUnsettledExpenses"_s);
+        column->addWidget(band);
+        (incomes ? incomesBand_ : expensesBand_) = band;
+    }
 
     kpiRow_ = new QWidget(content_);
     kpiRow_->setObjectName(u"kassaKpiRow"_s);
@@ -430,6 +443,9 @@ void CashRegisterPage::changeEvent(QEvent* event) {
 
 void CashRegisterPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A form elsewhere may have kept an entry meanwhile.
+    expensesBand_->reload();
+    incomesBand_->reload();
     if (firstFrameShown_ || !openAdd_) return;
     // After the first frame has been painted.
     QMetaObject::invokeMethod(
@@ -451,9 +467,14 @@ void CashRegisterPage::openAddOnce() {
     if (isVisible() && (incomes ? perms->addIncome : perms->addExpense)) openAddDialog(incomes);
 }
 
-void CashRegisterPage::openAddDialog(bool incomes) {
-    const KassaPageHooks hooks = container_.read(kassaPageHooksProvider);
-    spawn(hooks.addEntry(this, container_, incomes), this);
+void CashRegisterPage::openAddDialog(bool incomes) { spawn(runAdd(this, incomes), this); }
+
+QCoro::Task<void> CashRegisterPage::runAdd(QPointer<CashRegisterPage> self, bool incomes) {
+    const KassaPageHooks hooks = self->container_.read(kassaPageHooksProvider);
+    auto adding = hooks.addEntry(self, self->container_, incomes);
+    co_await std::move(adding);
+    // An entry whose answer was lost and could not be checked waits on its band.
+    if (self) self->unsettledBand(incomes)->reload();
 }
 
 void CashRegisterPage::openDetail(qint64 id, bool incomes) {

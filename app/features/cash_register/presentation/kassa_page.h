@@ -26,6 +26,7 @@ class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class UnsettledWritesBand;
 
 // The dialogs the page opens, bound at start-up; each stands in with a "coming soon" note until
 // bound. Their results are not used: the dialogs refresh the figures themselves.
@@ -71,6 +72,8 @@ public:
     KassaPeriodChips* periodChips() const { return chips_; }
     KassaPaymentGroupSelector* groupSelector() const { return group_; }
     KassaCurrencySelector* currencySelector() const { return currency_; }
+    // The kind's new entries whose answer was lost and could not be checked.
+    UnsettledWritesBand* unsettledBand(bool incomes) const { return incomes ? incomesBand_ : expensesBand_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,6 +81,7 @@ protected:
 
 private:
     static QCoro::Task<void> runDelete(QPointer<CashRegisterPage> self, qint64 id, bool incomes);
+    static QCoro::Task<void> runAdd(QPointer<CashRegisterPage> self, bool incomes);
     void listChanged(bool incomes);
     void openAddOnce();
     void openAddDialog(bool incomes);
@@ -111,5 +115,7 @@ private:
     QStackedWidget* tabView_ = nullptr;
     KassaTransactionsTable* expensesTable_ = nullptr;
     KassaTransactionsTable* incomesTable_ = nullptr;
+    UnsettledWritesBand* expensesBand_ = nullptr;
+    UnsettledWritesBand* incomesBand_ = nullptr;
     Subscriptions subscriptions_;
 };

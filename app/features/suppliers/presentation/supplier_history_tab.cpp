@@ -5,6 +5,7 @@
 #include "features/suppliers/presentation/supplier_history_row_delegate.h"
 #include "features/suppliers/presentation/supplier_sale_card.h"
 #include "features/suppliers/presentation/supplier_transaction_detail_dialog.h"
+#include "features/suppliers/supplier_record_writes.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
@@ -23,6 +24,7 @@
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/table_header_row.h"
 #include "shared/widgets/table_list_card.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -105,6 +107,12 @@ SupplierHistoryTab::SupplierHistoryTab(ProviderContainer& container, qint64 supp
     bar->addWidget(reload_);
     column->addLayout(bar);
     column->addWidget(buildConfirmations());
+    // A found record reloads the history itself (the check does what a save does).
+    band_ = new UnsettledWritesBand(
+        container_, supplierRecordFamily,
+        [&container = container_](UnsettledWrite write) { return checkUnsettledSupplierRecord(container, write); },
+        this);
+    column->addWidget(band_);
 
     const TableListCard table = tableListCard(
         this, supplierHistoryFlex(), SupplierHistoryRowDelegate::sidePadding, [this] { reloadHistory(); },
@@ -260,4 +268,10 @@ void SupplierHistoryTab::retranslate() {
 void SupplierHistoryTab::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void SupplierHistoryTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A form elsewhere may have kept a record meanwhile.
+    band_->reload();
 }

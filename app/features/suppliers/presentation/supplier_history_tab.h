@@ -18,6 +18,7 @@ class QStackedWidget;
 class QToolButton;
 class SupplierHistoryListModel;
 class TableHeaderRow;
+class UnsettledWritesBand;
 struct SupplierHistory;
 template <class T>
 class AsyncValue;
@@ -31,6 +32,8 @@ public:
     AppButton* cancelledChip() const { return cancelled_; }
     QToolButton* reloadButton() const { return reload_; }
     QListView* list() const { return list_; }
+    // The shop's supplier records whose answer was lost and could not be checked.
+    UnsettledWritesBand* unsettledBand() const { return band_; }
     SupplierHistoryListModel* model() const { return model_; }
     AsyncStack* body() const { return body_; }
     ProgressLine* progress() const { return progress_; }
@@ -45,6 +48,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void present(const AsyncValue<SupplierHistory>& value);
@@ -59,6 +63,7 @@ private:
     qint64 supplierId_;
     AppButton* cancelled_;
     QToolButton* reload_;
+    UnsettledWritesBand* band_;
     TableHeaderRow* header_;
     ProgressLine* progress_;
     AsyncStack* body_;

@@ -34,6 +34,7 @@
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -263,12 +264,19 @@ void SupplierProfilePage::buildActions(FlowLayout* row) {
           static_cast<QWidget*>(chatChip_), static_cast<QWidget*>(sync_), static_cast<QWidget*>(syncSpinner_),
           static_cast<QWidget*>(settings_), static_cast<QWidget*>(menuButton_)})
         row->addWidget(w);
-    connect(income_, &AppButton::clicked, this, [this] { spawn(incomeDialog_(this, container_, supplierId_), this); });
-    connect(expense_, &AppButton::clicked, this,
-            [this] { spawn(expenseDialog_(this, container_, supplierId_), this); });
+    connect(income_, &AppButton::clicked, this, [this] { spawn(openRecord(true), this); });
+    connect(expense_, &AppButton::clicked, this, [this] { spawn(openRecord(false), this); });
     connect(catalog_, &AppButton::clicked, this, [this] { openCatalog(); });
     connect(settings_, &AppButton::clicked, this, [this] { openSettings(); });
     connect(sync_, &QToolButton::clicked, this, [this] { runSync(); });
+}
+
+QCoro::Task<void> SupplierProfilePage::openRecord(bool income) {
+    QPointer<SupplierProfilePage> self(this);
+    auto opening = (income ? incomeDialog_ : expenseDialog_)(this, container_, supplierId_);
+    co_await std::move(opening);
+    // A record whose answer was lost and could not be checked waits on the history's band.
+    if (self && self->history_) self->history_->unsettledBand()->reload();
 }
 
 void SupplierProfilePage::rebuildTabs(int count) {

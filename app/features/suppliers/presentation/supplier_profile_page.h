@@ -77,6 +77,7 @@ private:
     void render();
     void retranslate();
     void markSeen();
+    QCoro::Task<void> openRecord(bool income);
     void openCatalog();
     void openSettings();
     void runSync();

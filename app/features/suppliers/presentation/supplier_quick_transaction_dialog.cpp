@@ -2,6 +2,7 @@
 
 #include "core/currency/widgets/currency_dropdown.h"
 #include "core/network/api_result.h"
+#include "core/network/settled_write.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -9,6 +10,7 @@
 #include "features/suppliers/presentation/supplier_pick_list_model.h"
 #include "features/suppliers/presentation/supplier_pick_row_delegate.h"
 #include "features/suppliers/presentation/supplier_widgets.h"
+#include "features/suppliers/supplier_record_writes.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_texts.h"
 #include "shared/format/amount_input.h"
@@ -270,8 +272,8 @@ void SupplierQuickTransactionDialog::retranslate() {
     noRights_->setText(suppliers_texts::noRights());
     cancel_->setText(suppliers_texts::cancel());
     create_->setText(suppliers_texts::addAction());
-    // The one error this dialog words itself; the service's messages stay as they came.
-    if (requiredError_) setRequiredError();
+    // The errors this dialog words itself; the service's messages stay as they came.
+    if (ownError_) setOwnError(ownError_);
     refresh();
 }
 
@@ -366,6 +368,7 @@ void SupplierQuickTransactionDialog::choose(int row) {
 }
 
 void SupplierQuickTransactionDialog::setIncome(bool income) {
+    if (busy_) return;
     income_ = income;
     refresh();
 }
@@ -436,17 +439,40 @@ QCoro::Task<void> SupplierQuickTransactionDialog::runSubmit(qint64 supplierId, b
                                          .income = income,
                                          .amount = amount,
                                          .currencyId = currencyId,
-                                         .description = std::move(description)};
-    const ApiResult<Json> result = co_await saveQuickSupplierTransaction(container, std::move(transaction));
+                                         .description = std::move(description),
+                                         .supplierName = chosen_ ? chosen_->name.value_or(QString()) : QString(),
+                                         .currencyCode = currencyCode()};
+    SupplierRecordSettling settling = [self] {
+        if (self && self->isOpen()) self->setOwnError(&settlingWriteMessage);
+    };
+    auto saving = saveQuickSupplierTransaction(container, std::move(transaction), std::move(settling));
+    const SupplierRecordResult result = co_await std::move(saving);
     if (!self || !self->isOpen()) co_return;
-    self->setBusy(false);
-    if (result.isFailure()) {
-        self->setError(localizedMessage(result.failure()));
+    QPointer<QWidget> anchor = self->anchor();
+    if (result.outcome == SupplierRecordOutcome::saved) {
+        self->closeDialog(true);
+        showSuccess(anchor, result.state == WriteState::found ? settledWriteMessage(WriteState::found)
+                                                              : suppliers_texts::transactionSaved());
         co_return;
     }
-    QPointer<QWidget> anchor = self->anchor();
-    self->closeDialog(true);
-    showSuccess(anchor, suppliers_texts::transactionSaved());
+    if (result.state == WriteState::unsettled) {
+        // Sending it again might record it twice: it waits on the supplier's history band.
+        self->closeDialog(false);
+        showError(anchor, settledWriteMessage(WriteState::unsettled));
+        co_return;
+    }
+    self->setBusy(false);
+    if (result.state == WriteState::notMade)
+        self->setOwnError([] { return settledWriteMessage(WriteState::notMade); });
+    else
+        self->setError(result.failure ? localizedMessage(*result.failure) : QString());
+}
+
+QString SupplierQuickTransactionDialog::currencyCode() const {
+    if (currency_)
+        for (const CurrencyInfo& c : currency_->items())
+            if (c.id == currencyId_) return c.code.value_or(QString());
+    return {};
 }
 
 void SupplierQuickTransactionDialog::setBusy(bool busy) {
@@ -456,13 +482,15 @@ void SupplierQuickTransactionDialog::setBusy(bool busy) {
     refresh();
 }
 
-void SupplierQuickTransactionDialog::setRequiredError() {
-    setError(suppliers_texts::required());
-    requiredError_ = true;
+void SupplierQuickTransactionDialog::setRequiredError() { setOwnError(&suppliers_texts::required); }
+
+void SupplierQuickTransactionDialog::setOwnError(std::function<QString()> words) {
+    setError(words());
+    ownError_ = std::move(words);
 }
 
 void SupplierQuickTransactionDialog::setError(std::optional<QString> error) {
-    requiredError_ = false;
+    ownError_ = {};
     errorText_ = std::move(error);
     error_->setText(errorText_.value_or(QString()));
     error_->setVisible(errorText_.has_value());
@@ -473,6 +501,12 @@ void SupplierQuickTransactionDialog::refresh() {
     back_->setVisible(step_ != Step::pick);
     back_->setEnabled(!busy_);
     cancel_->setEnabled(!busy_);
+    // What went into the request stays as sent until its answer (or the check) is in.
+    expense_->setEnabled(!busy_);
+    incomeButton_->setEnabled(!busy_);
+    amount_->setEnabled(!busy_);
+    description_->setEnabled(!busy_);
+    if (currency_) currency_->setEditable(!busy_);
     create_->setVisible(step_ == Step::create);
     submit_->setVisible(step_ == Step::form);
     expense_->setChecked(!income_);

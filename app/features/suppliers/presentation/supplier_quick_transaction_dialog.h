@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class AppButton;
@@ -97,11 +98,13 @@ private:
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
     void setRequiredError();
+    void setOwnError(std::function<QString()> words);
     void refresh();
     QCoro::Task<void> runCreate(QString name, QString phone);
     QCoro::Task<void> runSubmit(qint64 supplierId, bool income, double amount, std::optional<qint64> currencyId,
                                 QString description);
     bool isOpen() const;
+    QString currencyCode() const;
 
     ProviderContainer& container_;
     Debouncer debouncer_;
@@ -114,7 +117,9 @@ private:
     bool started_ = false;
     bool closed_ = false;
     std::optional<QString> errorText_;
-    bool requiredError_ = false;  // errorText_ is the required-field text, in the language then
+    // The error this dialog words itself (a required field, a lost answer), worded anew on a
+    // change of language; none for the service's messages.
+    std::function<QString()> ownError_;
     Subscription searchSub_;
     Subscriptions subscriptions_;
 

@@ -6,10 +6,12 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
+#include "shared/widgets/empty_state.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/report_download_testing.h"
+#include "shared/widgets/spinner.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>

@@ -422,6 +422,10 @@ void SupplierRecordDialog::render() {
     photo_->setState(image_.uploading, image_.id.has_value(), !submitting_, image_.path.has_value());
     voiceChip_->setLabel(voice_.path ? fileNameOf(*voice_.path) : suppliers_texts::recordAudioFile());
     voiceChip_->setState(voice_.uploading, voice_.id.has_value(), !submitting_, voice_.path.has_value());
+    // What went into the request stays as sent until its answer (or the check) is in.
+    amount_->setEnabled(!submitting_);
+    currency_->setEditable(!submitting_);
+    description_->setEnabled(!submitting_);
     cancel_->setEnabled(!submitting_);
     submit_->setBusy(submitting_);
     if (!submitting_) submit_->setEnabled(canSubmit());
@@ -435,6 +439,8 @@ void SupplierRecordDialog::setError(ErrorKind kind, QString message) {
     case ErrorKind::required: error_->setText(suppliers_texts::required()); break;
     case ErrorKind::noShop: error_->setText(suppliers_texts::selectShop()); break;
     case ErrorKind::message: error_->setText(errorMessage_); break;
+    case ErrorKind::settling: error_->setText(settlingWriteMessage()); break;
+    case ErrorKind::notMade: error_->setText(settledWriteMessage(WriteState::notMade)); break;
     }
     error_->setVisible(kind != ErrorKind::none);
     if (kind != ErrorKind::none) scroll_->ensureWidgetVisible(error_, 0, 0);
@@ -556,8 +562,13 @@ QCoro::Task<void> SupplierRecordDialog::runSubmit(double amount) {
                               .paymentMethod = income_ ? QString() : paymentMethod_,
                               .description = description_->toPlainText().trimmed(),
                               .imageId = image_.id,
-                              .voiceId = voice_.id};
-    auto saving = saveSupplierRecord(container, std::move(input));
+                              .voiceId = voice_.id,
+                              .supplierName = name_->text(),
+                              .currencyCode = currencyCode()};
+    SupplierRecordSettling settling = [self] {
+        if (self && self->isOpen()) self->setError(ErrorKind::settling);
+    };
+    auto saving = saveSupplierRecord(container, std::move(input), std::move(settling));
     const SupplierRecordResult result = co_await std::move(saving);
     if (!self || !self->isOpen()) co_return;
     self->finishSubmit(result);
@@ -568,15 +579,33 @@ void SupplierRecordDialog::finishSubmit(const SupplierRecordResult& result) {
         // Stays submitting: the form closes at once.
         QPointer<QWidget> anchor = this->anchor();
         closeDialog(true);
-        showSuccess(anchor, suppliers_texts::saved());
+        showSuccess(anchor, result.state == WriteState::found ? settledWriteMessage(WriteState::found)
+                                                              : suppliers_texts::saved());
+        return;
+    }
+    if (result.state == WriteState::unsettled) {
+        // Sending it again might record it twice: the record waits on the history's band, to be
+        // checked there, and the form goes.
+        QPointer<QWidget> anchor = this->anchor();
+        closeDialog(false);
+        showError(anchor, settledWriteMessage(WriteState::unsettled));
         return;
     }
     submitting_ = false;
-    if (result.outcome == SupplierRecordOutcome::noShop)
+    if (result.outcome == SupplierRecordOutcome::noShop) {
         setError(ErrorKind::noShop);
-    else
+    } else if (result.state == WriteState::notMade) {
+        setError(ErrorKind::notMade);
+    } else {
         setError(ErrorKind::message, result.failure ? localizedMessage(*result.failure) : QString());
+    }
     render();
+}
+
+QString SupplierRecordDialog::currencyCode() const {
+    for (const CurrencyInfo& c : currency_->items())
+        if (c.id == currencyId_) return c.code.value_or(QString());
+    return summary_ ? summary_->currencyCode.value_or(QString()) : QString();
 }
 
 // ---- Entry points ----

@@ -131,7 +131,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class ErrorKind { none, required, noShop, message };
+    // settling: a lost answer is being checked; notMade: the check showed it is not there.
+    enum class ErrorKind { none, required, noShop, message, settling, notMade };
 
     void watchSummary();
     void showSummary(const AsyncValue<SupplierSummary>& value);
@@ -146,6 +147,7 @@ private:
     QCoro::Task<void> runVoice();
     QCoro::Task<void> runSubmit(double amount);
     void finishSubmit(const SupplierRecordResult& result);
+    QString currencyCode() const;
 
     ProviderContainer& container_;
     qint64 supplierId_;
