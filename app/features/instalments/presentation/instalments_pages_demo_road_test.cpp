@@ -189,6 +189,7 @@ private slots:
 
         // The agreement's page keeps what could not be checked until a check finds it.
         UnsettledWritesBand* band = details->unsettledBand();
+        QVERIFY(band);
         QCOMPARE(band->isVisibleTo(details), state == WriteState::unsettled);
         if (state != WriteState::unsettled) return;
         QCOMPARE(band->rowLabels().size(), 1);
