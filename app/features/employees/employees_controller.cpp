@@ -7,8 +7,15 @@
 #include "core/shop/shop_providers.h"
 #include "core/shop/strict_json.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/unsettled_writes.h"
+#include "core/time/clock.h"
+#include "shared/format/money_format.h"
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_read.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -211,18 +218,170 @@ QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderConta
     co_return result;
 }
 
-QCoro::Task<ApiResult<Unit>> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId, qint64 currencyId,
-                                                    bool isIncome, double amount, std::optional<QString> description,
-                                                    bool deductFromCash) {
-    EmployeeRepository& repository = container.read(employeeRepositoryProvider);
-    const qint64 shopId = currentShopId(container);
+namespace {
+
+// What the check of a transaction needs: the transaction as sent, when, and the look-alikes
+// already in the history then (so that an earlier, identical one is not taken for it).
+struct TransactionSent {
+    qint64 shopId = 0;
+    qint64 employeeId = 0;
+    qint64 currencyId = 0;
+    bool isIncome = true;
+    double amount = 0;
+    QString description;
+    bool deductFromCash = false;
+    QDateTime at;
+    QList<qint64> seen;
+
+    QByteArray toJson() const {
+        Json seenIds = Json::array();
+        for (qint64 id : seen) seenIds.push_back(id);
+        const Json j{{"employee_id", employeeId},
+                     {"currency_id", currencyId},
+                     {"income", isIncome},
+                     {"amount", amount},
+                     {"description", description.toStdString()},
+                     {"deduct_from_cash", deductFromCash},
+                     {"seen", std::move(seenIds)}};
+        return QByteArray::fromStdString(j.dump());
+    }
+    static std::optional<TransactionSent> of(const UnsettledWrite& w) {
+        const Json j = Json::parse(w.sent.toStdString(), nullptr, false);
+        if (!j.is_object() || !w.at.isValid()) return std::nullopt;
+        TransactionSent s;
+        s.shopId = w.shopId;
+        s.employeeId = jsonread::readInt(j, "employee_id");
+        s.currencyId = jsonread::readInt(j, "currency_id");
+        s.isIncome = jsonread::readBool(j, "income", true);
+        s.amount = jsonread::readDouble(j, "amount");
+        s.description = jsonread::readText(j, "description");
+        s.deductFromCash = jsonread::readBool(j, "deduct_from_cash");
+        s.at = w.at;
+        for (const Json& id : jsonread::readList(j, "seen"))
+            if (const std::optional<qint64> v = jsonread::toInt(id)) s.seen << *v;
+        if (s.employeeId == 0 || s.currencyId == 0 || !(s.amount > 0)) return std::nullopt;
+        return s;
+    }
+};
+
+// The service's clock may run behind ours: a record made a little before the send still counts.
+constexpr qint64 transactionCheckSlackSecs = 5 * 60;
+
+bool transactionLooksSent(const EmployeeTransactionItem& t, const TransactionSent& sent) {
+    if (!t.createdAt || t.createdAt->toSecsSinceEpoch() < sent.at.toSecsSinceEpoch() - transactionCheckSlackSecs)
+        return false;
+    const bool income = t.type == EmployeeTransactionType::kirim;
+    // Amounts come back rounded to the currency's cents.
+    return income == sent.isIncome && std::abs(t.amount - sent.amount) < 0.005 &&
+           t.description.value_or(QString()).trimmed() == sent.description &&
+           (sent.isIncome || t.deductFromCash == sent.deductFromCash);
+}
+
+// The newest look-alike that was not in the history before the send.
+std::optional<qint64> transactionMadeSince(const EmployeeTransactionHistory& history, const TransactionSent& sent) {
+    std::optional<qint64> newest;
+    QDateTime newestAt;
+    for (const EmployeeTransactionItem& t : history.transactions) {
+        if (!transactionLooksSent(t, sent) || sent.seen.contains(t.transactionId)) continue;
+        if (!newest || *t.createdAt >= newestAt) {
+            newest = t.transactionId;
+            newestAt = *t.createdAt;
+        }
+    }
+    return newest;
+}
+
+QCoro::Task<ApiResult<std::optional<qint64>>> findTransaction(EmployeeRepository& repository, TransactionSent sent) {
+    QCoro::Task<ApiResult<EmployeeTransactionHistory>> loading =
+        repository.getTransactionHistory(sent.currencyId, sent.employeeId, sent.shopId);
+    const ApiResult<EmployeeTransactionHistory> history = co_await std::move(loading);
+    if (history.isFailure()) co_return history.failure();
+    co_return transactionMadeSince(history.data(), sent);
+}
+
+// The answer names no record: 0.
+QCoro::Task<ApiResult<qint64>> sendTransaction(EmployeeRepository& repository, TransactionSent sent) {
+    const std::optional<QString> description =
+        sent.description.isEmpty() ? std::nullopt : std::optional<QString>(sent.description);
     QCoro::Task<ApiResult<Unit>> sending =
-        isIncome
-            ? repository.addIncome(shopId, employeeId, currencyId, amount, std::move(description))
-            : repository.addExpense(shopId, employeeId, currencyId, amount, std::move(description), deductFromCash);
-    ApiResult<Unit> result = co_await std::move(sending);
-    if (result.isSuccess()) invalidateEmployee(container, employeeId);
-    co_return result;
+        sent.isIncome ? repository.addIncome(sent.shopId, sent.employeeId, sent.currencyId, sent.amount, description)
+                      : repository.addExpense(sent.shopId, sent.employeeId, sent.currencyId, sent.amount, description,
+                                              sent.deductFromCash);
+    const ApiResult<Unit> answer = co_await std::move(sending);
+    if (answer.isFailure()) co_return answer.failure();
+    co_return qint64(0);
+}
+
+// "Aziz Karimov · -250 000 UZS · Mart avansi": what the band shows of a kept transaction, from
+// what his page has loaded.
+QString transactionKeptTitle(ProviderContainer& container, const TransactionSent& sent) {
+    const EmployeeKey key{sent.currencyId, sent.employeeId};
+    QStringList parts;
+    if (container.exists(employeeProvider(key)))
+        if (const Employee* e = container.read(employeeProvider(key)).valueIf(); e && !e->name.isEmpty())
+            parts << e->name;
+    QString code;
+    if (container.exists(employeeHistoryProvider(key)))
+        if (const EmployeeTransactionHistory* h = container.read(employeeHistoryProvider(key)).valueIf())
+            code = h->currencyCode;
+    parts << (sent.isIncome ? u"+"_s : u"-"_s) + format::formatMoney(sent.amount, code);
+    if (!sent.description.isEmpty()) parts << sent.description;
+    return parts.join(u" · "_s);
+}
+
+}  // namespace
+
+QCoro::Task<EmployeeTransactionOutcome> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
+                                                               qint64 currencyId, bool isIncome, double amount,
+                                                               std::optional<QString> description, bool deductFromCash,
+                                                               std::function<void()> settling) {
+    EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    TransactionSent sent{currentShopId(container),
+                         employeeId,
+                         currencyId,
+                         isIncome,
+                         amount,
+                         description.value_or(QString()).trimmed(),
+                         !isIncome && deductFromCash,
+                         container.clock().now(),
+                         {}};
+    // The history his page shows is what stood before the send: no request of its own.
+    const EmployeeKey key{currencyId, employeeId};
+    if (container.exists(employeeHistoryProvider(key)))
+        if (const EmployeeTransactionHistory* h = container.read(employeeHistoryProvider(key)).valueIf())
+            for (const EmployeeTransactionItem& t : h->transactions)
+                if (transactionLooksSent(t, sent)) sent.seen << t.transactionId;
+    std::function<QCoro::Task<ApiResult<qint64>>()> send = [&repository, sent] {
+        return sendTransaction(repository, sent);
+    };
+    FindWritten<qint64> find = [&repository, sent, settling] {
+        if (settling) settling();
+        return findTransaction(repository, sent);
+    };
+    auto writing = settleWrite<qint64>(std::move(send), std::move(find));
+    const SettledWrite<qint64> written = co_await std::move(writing);
+    if (written.recorded()) invalidateEmployee(container, employeeId);
+    if (written.state == WriteState::unsettled) {
+        auto keeping = keepUnsettledWrite(
+            container.read(localStorageProvider),
+            UnsettledWrite{
+                {}, employeeSalaryFamily, sent.shopId, transactionKeptTitle(container, sent), sent.toJson(), sent.at});
+        co_await std::move(keeping);
+    }
+    co_return EmployeeTransactionOutcome{written.state, written.failure};
+}
+
+QCoro::Task<WriteState> checkUnsettledEmployeeTransaction(ProviderContainer& container, UnsettledWrite write) {
+    const std::optional<TransactionSent> sent = TransactionSent::of(write);
+    // An entry that no longer reads cannot be looked for: it stays until dropped.
+    if (!sent) co_return WriteState::unsettled;
+    EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    QCoro::Task<ApiResult<std::optional<qint64>>> finding = findTransaction(repository, *sent);
+    const ApiResult<std::optional<qint64>> found = co_await std::move(finding);
+    if (found.isFailure()) co_return WriteState::unsettled;
+    if (!found.data()) co_return WriteState::notMade;
+    invalidateEmployee(container, sent->employeeId);
+    co_return WriteState::found;
 }
 
 QCoro::Task<ApiResult<EmployeeSalary>> saveEmployeeSalary(ProviderContainer& container, qint64 employeeId,

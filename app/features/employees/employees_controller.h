@@ -3,15 +3,18 @@
 // history and salaries per currency, the shop's currencies, the currency an employee's page
 // shows, who may do what, and the writes, each of which reloads what it changed whatever became
 // of the screen that asked.
+#include "core/network/settled_write.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/employees/data/employees_repository.h"
 
 #include <QtCore/QHashFunctions>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
+struct UnsettledWrite;
 
 namespace employees {
 
@@ -90,10 +93,27 @@ QCoro::Task<ApiResult<Employee>> updateEmployee(ProviderContainer& container, qi
 QCoro::Task<ApiResult<Unit>> deleteEmployee(ProviderContainer& container, qint64 employeeId);
 QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderContainer& container, qint64 employeeId,
                                                                    qint64 currencyId, bool visible);
+// The family of kept transactions whose answer was lost (core/storage/unsettled_writes.h).
+inline const QString employeeSalaryFamily = QStringLiteral("employee_salary");
+
+// What a transaction came to; found counts as saved.
+struct EmployeeTransactionOutcome {
+    WriteState state = WriteState::refused;
+    std::optional<ApiFailure> failure;  // refused: the service's; notMade, unsettled: the lost answer's
+
+    bool recorded() const { return state == WriteState::done || state == WriteState::found; }
+};
+
 // An income, or an expense that takes the money out of the cash register when deductFromCash.
-QCoro::Task<ApiResult<Unit>> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId, qint64 currencyId,
-                                                    bool isIncome, double amount, std::optional<QString> description,
-                                                    bool deductFromCash);
+// Sent once: a lost answer is settled by looking for it in the employee's history (settling is
+// called as that check starts); one that cannot be settled is kept for his page before this
+// returns.
+QCoro::Task<EmployeeTransactionOutcome> addEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
+                                                               qint64 currencyId, bool isIncome, double amount,
+                                                               std::optional<QString> description, bool deductFromCash,
+                                                               std::function<void()> settling = {});
+// The check of a kept transaction again; found reloads what a save does.
+QCoro::Task<WriteState> checkUnsettledEmployeeTransaction(ProviderContainer& container, UnsettledWrite write);
 // A schedule in one currency: the day only for a monthly one, the reminder (or none) only there.
 QCoro::Task<ApiResult<EmployeeSalary>> saveEmployeeSalary(ProviderContainer& container, qint64 employeeId,
                                                           qint64 currencyId, QString period, double amount,

@@ -4,11 +4,15 @@
 #include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "core/time/clock.h"
+#include "shared/format/money_format.h"
 
 #include <memory>
 
 #include "shared/models/json_io.h"
+#include "shared/models/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -183,14 +187,136 @@ QCoro::Task<ApiResult<Unit>> createInstalment(ProviderContainer& container, Crea
     co_return result;
 }
 
-QCoro::Task<ApiResult<std::optional<QString>>> payInstalmentEntry(ProviderContainer& container, qint64 agreementId,
-                                                                  qint64 paymentId, qint64 amount) {
+namespace {
+
+// What the check of a payment needs: the agreement's paid total before it and the amount.
+struct InstalmentPaymentSent {
+    qint64 agreementId = 0;
+    qint64 paymentId = 0;
+    qint64 amount = 0;
+    double paidBefore = 0;
+
+    QByteArray toJson() const {
+        const Json j{
+            {"agreement_id", agreementId}, {"payment_id", paymentId}, {"amount", amount}, {"paid_before", paidBefore}};
+        return QByteArray::fromStdString(j.dump());
+    }
+    static std::optional<InstalmentPaymentSent> of(const UnsettledWrite& w) {
+        const Json j = Json::parse(w.sent.toStdString(), nullptr, false);
+        if (!j.is_object()) return std::nullopt;
+        InstalmentPaymentSent s{jsonread::readInt(j, "agreement_id"), jsonread::readInt(j, "payment_id"),
+                                jsonread::readInt(j, "amount"), jsonread::readDouble(j, "paid_before")};
+        if (s.agreementId == 0 || s.amount <= 0) return std::nullopt;
+        return s;
+    }
+};
+
+// The service's message stays with the answer while the write settles.
+struct InstalmentPaid {
+    std::optional<QString> message;
+};
+
+// Paid by the amount more than before: the payment is in. Amounts come back in cents.
+bool instalmentPaidSince(const InstalmentDetails& details, const InstalmentPaymentSent& sent) {
+    return details.instalment.paid() + 0.005 >= sent.paidBefore + double(sent.amount);
+}
+
+QCoro::Task<ApiResult<std::optional<InstalmentPaid>>> findInstalmentPayment(InstalmentsRepository& repository,
+                                                                            InstalmentPaymentSent sent) {
+    QCoro::Task<ApiResult<InstalmentDetails>> reading = repository.getDetails(sent.agreementId);
+    const ApiResult<InstalmentDetails> details = co_await std::move(reading);
+    if (details.isFailure()) co_return details.failure();
+    if (!instalmentPaidSince(details.data(), sent)) co_return std::optional<InstalmentPaid>();
+    co_return std::optional<InstalmentPaid>(InstalmentPaid{});
+}
+
+QCoro::Task<ApiResult<InstalmentPaid>> sendInstalmentPayment(InstalmentsRepository& repository,
+                                                             InstalmentPaymentSent sent) {
+    QCoro::Task<ApiResult<std::optional<QString>>> paying = repository.pay(sent.amount, sent.paymentId);
+    ApiResult<std::optional<QString>> answer = co_await std::move(paying);
+    if (answer.isFailure()) co_return answer.failure();
+    co_return InstalmentPaid{answer.takeData()};
+}
+
+// "№11 · Ali Valiyev · 250 000 UZS": what the band shows of a kept payment.
+QString instalmentKeptTitle(const InstalmentDetails& details, const InstalmentPaymentSent& sent) {
+    QStringList parts{u"№"_s + QString::number(sent.agreementId)};
+    const QString client = details.instalment.clientName.value_or(QString()).trimmed();
+    if (!client.isEmpty()) parts << client;
+    parts << format::formatMoney(double(sent.amount), details.instalment.currency.value_or(QString()));
+    return parts.join(u" · "_s);
+}
+
+std::optional<qint64> instalmentsSelectedShop(ProviderContainer& container) {
+    return selectedShopId(container.read(selectedShopProvider));
+}
+
+}  // namespace
+
+QCoro::Task<InstalmentPaymentOutcome> payInstalmentEntry(ProviderContainer& container, qint64 agreementId,
+                                                         qint64 paymentId, qint64 amount,
+                                                         std::function<void()> settling) {
     InstalmentsRepository& repository = container.read(instalmentsRepositoryProvider);
-    QCoro::Task<ApiResult<std::optional<QString>>> paying = repository.pay(amount, paymentId);
-    ApiResult<std::optional<QString>> result = co_await std::move(paying);
+    // The agreement as its page shows it, unless a reload is under way: then as the service has it.
+    std::optional<InstalmentDetails> before;
+    if (container.exists(instalmentDetailsProvider(agreementId))) {
+        const AsyncValue<InstalmentDetails> shown = container.read(instalmentDetailsProvider(agreementId));
+        if (!shown.isLoading() && shown.valueIf()) before = *shown.valueIf();
+    }
+    if (!before) {
+        QCoro::Task<ApiResult<InstalmentDetails>> reading = repository.getDetails(agreementId);
+        ApiResult<InstalmentDetails> read = co_await std::move(reading);
+        if (read.isFailure()) co_return InstalmentPaymentOutcome{WriteState::refused, std::nullopt, read.failure()};
+        before = read.takeData();
+    }
+    const InstalmentPaymentSent sent{agreementId, paymentId, amount, before->instalment.paid()};
+    std::function<QCoro::Task<ApiResult<InstalmentPaid>>()> send = [&repository, sent] {
+        return sendInstalmentPayment(repository, sent);
+    };
+    FindWritten<InstalmentPaid> find = [&repository, sent, settling] {
+        if (settling) settling();
+        return findInstalmentPayment(repository, sent);
+    };
+    auto writing = settleWrite<InstalmentPaid>(std::move(send), std::move(find));
+    SettledWrite<InstalmentPaid> written = co_await std::move(writing);
+    if (written.state == WriteState::unsettled)
+        if (const std::optional<qint64> shop = instalmentsSelectedShop(container)) {
+            auto keeping = keepUnsettledWrite(container.read(localStorageProvider),
+                                              UnsettledWrite{{},
+                                                             instalmentPaymentFamily,
+                                                             *shop,
+                                                             instalmentKeptTitle(*before, sent),
+                                                             sent.toJson(),
+                                                             container.clock().now()});
+            co_await std::move(keeping);
+        }
     // A refusal may still have changed something: the service's state is shown either way.
     refreshInstalmentData(container, agreementId);
-    co_return result;
+    std::optional<QString> message = written.value ? written.value->message : std::nullopt;
+    co_return InstalmentPaymentOutcome{written.state, std::move(message), std::move(written.failure)};
+}
+
+QCoro::Task<WriteState> checkUnsettledInstalmentPayment(ProviderContainer& container, UnsettledWrite write) {
+    const std::optional<InstalmentPaymentSent> sent = InstalmentPaymentSent::of(write);
+    // An entry that no longer reads cannot be looked for: it stays until dropped.
+    if (!sent) co_return WriteState::unsettled;
+    InstalmentsRepository& repository = container.read(instalmentsRepositoryProvider);
+    QCoro::Task<ApiResult<std::optional<InstalmentPaid>>> finding = findInstalmentPayment(repository, *sent);
+    const ApiResult<std::optional<InstalmentPaid>> found = co_await std::move(finding);
+    if (found.isFailure()) co_return WriteState::unsettled;
+    refreshInstalmentData(container, sent->agreementId);
+    co_return found.data() ? WriteState::found : WriteState::notMade;
+}
+
+bool instalmentPaymentUnsettled(ProviderContainer& container, qint64 agreementId) {
+    const std::optional<qint64> shop = instalmentsSelectedShop(container);
+    if (!shop) return false;
+    for (const UnsettledWrite& w :
+         readUnsettledWrites(container.read(localStorageProvider), instalmentPaymentFamily, *shop)) {
+        const std::optional<InstalmentPaymentSent> sent = InstalmentPaymentSent::of(w);
+        if (sent && sent->agreementId == agreementId) return true;
+    }
+    return false;
 }
 
 QCoro::Task<ApiResult<std::optional<QString>>> completeInstalment(ProviderContainer& container, qint64 agreementId) {

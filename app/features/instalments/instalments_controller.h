@@ -3,6 +3,7 @@
 // query of the instalments page, the loaders the screens watch, the agreements already listed
 // (the details page fills gaps from them) and the one reload every instalment write calls.
 // Everything is scoped by the selected shop: a change of shop resets the queries and the cache.
+#include "core/network/settled_write.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/instalments/data/instalment_models.h"
@@ -12,10 +13,12 @@
 #include <QtCore/QHashFunctions>
 #include <QtCore/QMap>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
 class Ref;
+struct UnsettledWrite;
 
 extern const ServiceProvider<InstalmentsRepository> instalmentsRepositoryProvider;
 
@@ -100,10 +103,32 @@ QDate instalmentsToday(ProviderContainer& container);
 
 // A new agreement. On success refreshInstalmentData; a failure reloads nothing.
 QCoro::Task<ApiResult<Unit>> createInstalment(ProviderContainer& container, CreateInstalmentRequest request);
-// A payment of amount against one schedule entry of the agreement; the service's message on
-// success. Either outcome refreshes the instalment data and the agreement's details.
-QCoro::Task<ApiResult<std::optional<QString>>> payInstalmentEntry(ProviderContainer& container, qint64 agreementId,
-                                                                  qint64 paymentId, qint64 amount);
+// The family of kept payments whose answer was lost (core/storage/unsettled_writes.h).
+inline const QString instalmentPaymentFamily = QStringLiteral("instalment_payment");
+
+// What a payment came to; found counts as paid.
+struct InstalmentPaymentOutcome {
+    WriteState state = WriteState::refused;
+    std::optional<QString> message;  // done: the service's, when it sent one
+    std::optional<ApiFailure>
+        failure;  // refused: the service's (or the read before); notMade, unsettled: the lost answer's
+
+    bool recorded() const { return state == WriteState::done || state == WriteState::found; }
+};
+
+// A payment of amount against one schedule entry of the agreement. Sent once: a lost answer is
+// settled by reading the agreement back, paid by the amount more than before the send (the
+// details as loaded, else read first); settling is called as that check starts, and one that
+// cannot be settled is kept for the agreement's page before this returns. Every outcome
+// refreshes the instalment data and the agreement's details.
+QCoro::Task<InstalmentPaymentOutcome> payInstalmentEntry(ProviderContainer& container, qint64 agreementId,
+                                                         qint64 paymentId, qint64 amount,
+                                                         std::function<void()> settling = {});
+// The check of a kept payment again; found refreshes as a payment does.
+QCoro::Task<WriteState> checkUnsettledInstalmentPayment(ProviderContainer& container, UnsettledWrite write);
+// Whether a payment of the agreement is kept unsettled in the selected shop: until a check
+// settles it, paying again might pay twice.
+bool instalmentPaymentUnsettled(ProviderContainer& container, qint64 agreementId);
 // Marks the whole agreement paid; reloads as a payment does.
 QCoro::Task<ApiResult<std::optional<QString>>> completeInstalment(ProviderContainer& container, qint64 agreementId);
 

@@ -247,7 +247,8 @@ private slots:
         rig.service.reply("POST", payRoute, Reply::json(200, Json{{"message", "To'lov qabul qilindi!"}}));
         const auto paid = rig.run(payInstalmentEntry(c, 11, 31, 250001));
         rig.tc->settle();
-        QCOMPARE(paid->data(), u"To'lov qabul qilindi!"_s);
+        QCOMPARE(paid->state, WriteState::done);
+        QCOMPARE(paid->message, u"To'lov qabul qilindi!"_s);
         QCOMPARE(rig.service.lastRequest("POST", payRoute)->path, u"api/mobile/installments/installment/31/pay"_s);
         QCOMPARE(rig.service.lastRequest("POST", payRoute)->body, QByteArray(R"({"payment_amount":250001})"));
         QCOMPARE(asked(), (QList<int>{2, 3, 2, 2, 1}));
@@ -255,7 +256,8 @@ private slots:
         rig.service.reply("POST", payRoute, Reply::json(422, Json{{"message", "Summa juda katta"}}));
         const auto refused = rig.run(payInstalmentEntry(c, 11, 31, 9));
         rig.tc->settle();
-        QCOMPARE(refused->failure().message, u"Summa juda katta"_s);
+        QCOMPARE(refused->state, WriteState::refused);
+        QCOMPARE(refused->failure->message, u"Summa juda katta"_s);
         QCOMPARE(asked(), (QList<int>{3, 4, 3, 3, 2}));
 
         rig.service.reply("POST", completeRoute, Reply::json(200, Json{{"data", Json::object()}}));

@@ -3,6 +3,7 @@
 // agreement and its payments, and the writes with what they reload. The loaders ask with the
 // selected shop's id, 0 when none is selected (the request is still made).
 #include "core/network/api_result.h"
+#include "core/network/settled_write.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/rentals/data/rentals_models.h"
@@ -14,10 +15,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class ProviderContainer;
 class Ref;
+struct UnsettledWrite;
 
 extern const ServiceProvider<RentalsRepository> rentalsRepositoryProvider;
 
@@ -53,15 +56,17 @@ extern const FutureProviderFamily<QList<RentalPayment>, RentalDetailsKey> rental
 void invalidateRental(ProviderContainer& container, qint64 clientId, qint64 rentalId);
 
 // What a write came to. notSent: the agreement lacks an id the write needs (or the document
-// id is blank), and nothing was asked.
+// id is blank), and nothing was asked. A create whose answer was lost says in state how the
+// check settled it: found is done, notMade and unsettled are failed with the lost answer.
 struct RentalWriteOutcome {
     enum class Status { done, failed, notSent };
     Status status = Status::notSent;
     std::optional<ApiFailure> failure;  // of failed
+    WriteState state = WriteState::refused;
 
-    static RentalWriteOutcome done() { return {Status::done, std::nullopt}; }
-    static RentalWriteOutcome failed(ApiFailure f) { return {Status::failed, std::move(f)}; }
-    static RentalWriteOutcome notSent() { return {Status::notSent, std::nullopt}; }
+    static RentalWriteOutcome done() { return {Status::done, std::nullopt, WriteState::done}; }
+    static RentalWriteOutcome failed(ApiFailure f) { return {Status::failed, std::move(f), WriteState::refused}; }
+    static RentalWriteOutcome notSent() { return {Status::notSent, std::nullopt, WriteState::refused}; }
     bool isDone() const { return status == Status::done; }
     bool isFailed() const { return status == Status::failed; }
     // The failure's message; empty when it has none or nothing failed.
@@ -72,8 +77,16 @@ struct RentalWriteOutcome {
 // Each write reloads what it changed when it is done: a new agreement the client's list, the
 // others invalidateRental of the agreement. A failure reloads nothing.
 
-// In the selected shop (0 without one).
-QCoro::Task<RentalWriteOutcome> createRental(ProviderContainer& container, qint64 clientId, NewRental rental);
+// The family of kept creates whose answer was lost (core/storage/unsettled_writes.h).
+inline const QString rentalCreateFamily = QStringLiteral("rental");
+
+// In the selected shop (0 without one). Sent once: a lost answer is settled by looking for the
+// agreement in the client's list (settling is called as that check starts); one that cannot be
+// settled is kept for the client's rentals before this returns.
+QCoro::Task<RentalWriteOutcome> createRental(ProviderContainer& container, qint64 clientId, NewRental rental,
+                                             std::function<void()> settling = {});
+// The check of a kept create again; found reloads the client's list.
+QCoro::Task<WriteState> checkUnsettledRental(ProviderContainer& container, UnsettledWrite write);
 // In the agreement's shop, else the selected one; needs the agreement's id and client id.
 QCoro::Task<RentalWriteOutcome> addRentalPayment(ProviderContainer& container, RentalDetails rental,
                                                  NewRentalPayment payment);

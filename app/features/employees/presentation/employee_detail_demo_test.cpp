@@ -3,7 +3,10 @@
 // salary on the 5th with a reminder every 3 days, a transaction deleted, and the employee
 // deleted. The page (light and dark) and its dialogs are saved as pictures
 // (build/screenshots/employee_detail_*.png).
+#include "core/network/settled_write.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "devserver/demo/employees.h"
 #include "devserver/demo/world.h"
 #include "features/cash_register/cash_register_controller.h"
@@ -18,10 +21,12 @@
 #include "router/route.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "theme/app_theme.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
@@ -191,6 +196,107 @@ private slots:
         QVERIFY(ui.runUntil([&] { return ui.nav.calls.size() == 2; }));
         QCOMPARE(ui.nav.moves().last(), u"replace /employees"_s);
         QCOMPARE(ui.toasts().last(), u"Xodim o'chirildi"_s);
+    }
+
+    // Whatever became of a payout's answer, once the owner did what the dialog offered his history
+    // holds it once, and the screen said which.
+    void aLostAnswerRecordsThePayoutOnce_data() {
+        QTest::addColumn<int>("fault");  // 0 cut after the record, 1 no answer in time, 2 reset before it
+        QTest::addColumn<bool>("checkFails");
+        QTest::addColumn<int>("settled");  // the WriteState the check comes to
+        QTest::newRow("cut after the record: found") << 0 << false << int(WriteState::found);
+        QTest::newRow("no answer before the time-out: not made") << 1 << false << int(WriteState::notMade);
+        QTest::newRow("reset before the record: not made") << 2 << false << int(WriteState::notMade);
+        QTest::newRow("cut, and the check fails: unsettled") << 0 << true << int(WriteState::unsettled);
+    }
+    void aLostAnswerRecordsThePayoutOnce() {
+        QFETCH(int, fault);
+        QFETCH(bool, checkFails);
+        QFETCH(int, settled);
+        const auto state = WriteState(settled);
+        RoadUi ui;
+        ui.page = ui.host.setContent(new EmployeeDetailPage(ui.container(), devserver::demoFirstEmployeeId, {}));
+        ui.settle();
+        testkit::FakeService& service = ui.rig.service;
+        const auto made = [&] {
+            const auto history = ui.rig.run(ui.rig.repo().getTransactionHistory(
+                ui.page->currencyId(), devserver::demoFirstEmployeeId, devserver::demoOwnedShopId));
+            int n = 0;
+            for (const EmployeeTransactionItem& t : history->data().transactions)
+                n += t.description == u"Qishki avans"_s ? 1 : 0;
+            return n;
+        };
+        if (fault == 0) service.loseAnswers("POST", addTxnRoute);
+        if (fault == 1) service.reply("POST", addTxnRoute, Reply::json(200, Json::object()).after(600'000));
+        if (fault == 2) service.reply("POST", addTxnRoute, Reply::disconnect());
+        // The check waits on the service's clock, so that the dialog can be seen while it runs; the
+        // client's retries fail too.
+        if (checkFails) service.sequence("GET", historyRoute, {Reply::empty(503).after(5000), Reply::empty(503)});
+        const int reads = service.count("GET", historyRoute);
+
+        QTest::mouseClick(ui.page->paidTile(), Qt::LeftButton);
+        ui.settle();
+        QPointer<OverlayDialog> d = ui.dialog();
+        QVERIFY(d);
+        QTest::keyClicks(d->findChild<QLineEdit*>(u"amountField"_s), u"125000"_s);
+        d->findChild<QPlainTextEdit*>(u"descriptionField"_s)->setPlainText(u"Qishki avans"_s);
+        QPointer<AppButton> save = d->findChild<AppButton*>(u"saveButton"_s);
+        QPointer<QLabel> note = d->findChild<QLabel*>(u"writeNote"_s);
+        save->click();
+        if (checkFails) {
+            QVERIFY(ui.runUntil([&] { return service.count("GET", historyRoute) == reads + 1; }));
+            QVERIFY(!save->isEnabled());
+            QVERIFY(!d->findChild<QLineEdit*>(u"amountField"_s)->isEnabled());
+            QVERIFY(!d->findChild<QPlainTextEdit*>(u"descriptionField"_s)->isEnabled());
+            QVERIFY(note && note->isVisible());
+            QCOMPARE(note->text(), settlingWriteMessage());
+            ui.rig.serviceClock.advance(5000);
+        }
+        QVERIFY(ui.runUntil([&] { return !ui.dialog() || !save || save->isEnabled(); }));
+        // The fault is over: the demo answers whatever comes next.
+        service.removeRoute("POST", addTxnRoute);
+        service.removeRoute("GET", historyRoute);
+        const bool offered = ui.dialog() && save && save->isEnabled();
+        const QString shown = note && note->isVisible() ? note->text() : QString();
+        if (offered) {
+            save->click();
+            QVERIFY(ui.runUntil([&] { return !ui.dialog() || !save || save->isEnabled(); }));
+        }
+        QCOMPARE(made(), 1);
+        QCOMPARE(service.count("POST", addTxnRoute), offered ? 2 : 1);
+
+        // found closes as a save does; not made says so and offers to save; unsettled closes.
+        QCOMPARE(offered, state == WriteState::notMade);
+        if (offered) QCOMPARE(shown, settledWriteMessage(WriteState::notMade));
+        QVERIFY(!ui.dialog());
+        const QString told = state == WriteState::notMade ? u"Tranzaksiya saqlandi"_s : settledWriteMessage(state);
+        QVERIFY2(ui.toasts().contains(told), qPrintable(ui.toasts().join(u" | "_s)));
+        QVERIFY(ui.runUntil([&] {
+            return ui.rowWhere([](const EmployeeTransactionItem& t) { return t.description == u"Qishki avans"_s; }) >=
+                       0 ||
+                   state == WriteState::unsettled;
+        }));
+
+        // His page keeps what could not be checked until a check finds it.
+        UnsettledWritesBand* band = ui.page->findChild<UnsettledWritesBand*>();
+        QVERIFY(band);
+        QCOMPARE(band->isVisibleTo(ui.page), state == WriteState::unsettled);
+        if (state != WriteState::unsettled) return;
+        QCOMPARE(band->rowLabels().size(), 1);
+        QVERIFY2(band->rowLabels().front()->text().startsWith(u"Aziz Karimov · -125 000 UZS · Qishki avans"_s),
+                 qPrintable(band->rowLabels().front()->text()));
+        band->checkButtons().front()->click();
+        QVERIFY(ui.runUntil([&] { return !band->isVisibleTo(ui.page); }));
+        QVERIFY(ui.toasts().contains(settledWriteMessage(WriteState::found)));
+        QVERIFY(ui.runUntil([&] {
+            return ui.rowWhere([](const EmployeeTransactionItem& t) { return t.description == u"Qishki avans"_s; }) >=
+                   0;
+        }));
+        QVERIFY(readUnsettledWrites(ui.container().read(localStorageProvider), employeeSalaryFamily,
+                                    devserver::demoOwnedShopId)
+                    .isEmpty());
+        QCOMPARE(made(), 1);
+        QCOMPARE(service.count("POST", addTxnRoute), 1);
     }
 
     // Sardor may not be paid from the cash register: no tick box for him.

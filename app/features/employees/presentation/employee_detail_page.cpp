@@ -28,6 +28,7 @@
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/table_list_card.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -246,6 +247,15 @@ QWidget* EmployeeDetailPage::buildContent() {
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+
+    band_ = new UnsettledWritesBand(
+        container_, employeeSalaryFamily,
+        [&container = container_](UnsettledWrite write) {
+            return checkUnsettledEmployeeTransaction(container, std::move(write));
+        },
+        left);
+    connect(band_, &UnsettledWritesBand::settled, this, [this] { reload(key_.currencyId); });
+    column->addWidget(band_);
 
     currencyRow_ = new QWidget(left);
     currencyRow_->setObjectName(u"employeeCurrencyRow"_s);
@@ -575,7 +585,10 @@ QCoro::Task<void> EmployeeDetailPage::addTransaction(bool income) {
     if (!history_) co_return;
     QCoro::Task<bool> dialog = showEmployeeTransactionDialog(this, container_, history_->currencyCode, key_.currencyId,
                                                              id_, income, !income && history_->canDeductFromCash);
+    QPointer<EmployeeDetailPage> self(this);
     co_await std::move(dialog);
+    // One whose answer was lost may have been kept meanwhile.
+    if (self) self->band_->reload();
 }
 
 void EmployeeDetailPage::deleteRow(int row) {

@@ -26,6 +26,7 @@ class QStackedWidget;
 class QToolButton;
 class Spinner;
 class TableHeaderRow;
+class UnsettledWritesBand;
 struct Currency;
 
 namespace employees {
@@ -72,6 +73,8 @@ public:
     bool isOpeningSalary() const { return openingSalary_; }
     QListView* transactionsList() const { return list_; }
     EmployeeTransactionsModel* transactionsModel() const { return model_; }
+    // The shop's transactions whose answer was lost and could not be checked.
+    UnsettledWritesBand* unsettledBand() const { return band_; }
 
     // A row's delete (when it may be deleted) and its details.
     void deleteRow(int row);
@@ -125,6 +128,7 @@ private:
     AppButton* edit_ = nullptr;
     AppButton* delete_ = nullptr;
     AsyncStack* body_ = nullptr;
+    UnsettledWritesBand* band_ = nullptr;
     QWidget* currencyRow_ = nullptr;
     QWidget* chipsBox_ = nullptr;
     FlowLayout* chipsFlow_ = nullptr;

@@ -1,5 +1,6 @@
 #include "features/employees/presentation/employee_transaction_dialogs.h"
 
+#include "core/network/settled_write.h"
 #include "core/state/spawn.h"
 #include "features/employees/employees_controller.h"
 #include "features/employees/employees_texts.h"
@@ -150,6 +151,12 @@ public:
             column->addWidget(deduct_);
         }
 
+        writeNote_ = plainLabel(u"secondaryBody"_s, this, true);
+        writeNote_->setObjectName(u"writeNote"_s);
+        writeNote_->setWordWrap(true);
+        writeNote_->hide();
+        column->addWidget(writeNote_);
+
         const DialogActionRow actions = dialogActionRow(this, u"saveButton"_s);
         cancel_ = actions.cancel;
         save_ = actions.primary;
@@ -177,6 +184,23 @@ private:
         cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
         save_->setText(l10n::tr(u"Сохранить", u"Saqlash"));
         if (!amount_->error().isEmpty()) amount_->setError(amountMissing());
+        showNote();
+    }
+
+    // What became of a save whose answer was lost: checking, or not made.
+    void showNote() {
+        writeNote_->setText(settling_  ? settlingWriteMessage()
+                            : notMade_ ? settledWriteMessage(WriteState::notMade)
+                                       : QString());
+        writeNote_->setVisible(settling_ || notMade_);
+    }
+
+    // While a lost answer is checked, what was sent stays as it is.
+    void setSettling(bool settling) {
+        settling_ = settling;
+        amount_->setEnabled(!settling);
+        description_->setEnabled(!settling);
+        showNote();
     }
 
     static QString amountMissing() { return l10n::tr(u"введите сумму", u"miqdorni kiriting"); }
@@ -198,6 +222,8 @@ private:
             return;
         }
         amount_->setError({});
+        notMade_ = false;
+        showNote();
         setSaving(true);
         const QString text = description_->toPlainText().trimmed();
         const std::optional<QString> description = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -207,19 +233,36 @@ private:
 
     QCoro::Task<void> save(double amount, std::optional<QString> description, bool deduct) {
         QPointer<TransactionContent> self(this);
-        QCoro::Task<ApiResult<Unit>> sending = addEmployeeTransaction(container_, employeeId_, currencyId_, isIncome_,
-                                                                      amount, std::move(description), deduct);
-        const ApiResult<Unit> result = co_await std::move(sending);
+        const auto settling = [self] {
+            if (self && !self->hasClosed()) self->setSettling(true);
+        };
+        QCoro::Task<EmployeeTransactionOutcome> sending = addEmployeeTransaction(
+            container_, employeeId_, currencyId_, isIncome_, amount, std::move(description), deduct, settling);
+        const EmployeeTransactionOutcome outcome = co_await std::move(sending);
         // The controller has reloaded what changed; only the toast and the closing need us.
         if (!self || self->hasClosed()) co_return;
+        self->setSettling(false);
         self->setSaving(false);
-        if (result.isFailure()) {
-            showError(self, localizedMessage(result.failure()));
+        QWidget* anchor = self->anchor();
+        if (outcome.recorded()) {
+            self->closeDialog(true);
+            showSuccess(anchor ? anchor : self.data(), outcome.state == WriteState::found
+                                                           ? settledWriteMessage(WriteState::found)
+                                                           : EmpText().transactionSaved());
             co_return;
         }
-        QWidget* anchor = self->anchor();
-        self->closeDialog(true);
-        showSuccess(anchor ? anchor : self.data(), EmpText().transactionSaved());
+        if (outcome.state == WriteState::unsettled) {
+            // Kept on his page's band, to be checked there: sending it from here might record it twice.
+            self->closeDialog(false);
+            showError(anchor ? anchor : self.data(), settledWriteMessage(WriteState::unsettled));
+            co_return;
+        }
+        if (outcome.state == WriteState::notMade) {
+            self->notMade_ = true;
+            self->showNote();
+            co_return;
+        }
+        if (outcome.failure) showError(self, localizedMessage(*outcome.failure));
     }
 
     ProviderContainer& container_;
@@ -229,12 +272,15 @@ private:
     bool isIncome_;
     bool canDeduct_;
     bool saving_ = false;
+    bool settling_ = false;
+    bool notMade_ = false;  // the note says the lost save was not made
     QLabel* arrow_ = nullptr;
     QLabel* title_ = nullptr;
     TextField* amount_ = nullptr;
     QLabel* descriptionLabel_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     QCheckBox* deduct_ = nullptr;
+    QLabel* writeNote_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* save_ = nullptr;
 };

@@ -26,7 +26,9 @@ void attachAmountFormatter(QLineEdit* edit);
 // What the amount field holds as a number; 0 when it is none ("," counts as the point).
 double parseInput(const QString& text);
 
-// True when a transaction was saved; false when cancelled or dismissed. The tick box for taking
+// True when a transaction was saved (also when its answer was lost and the check found it); false
+// when cancelled or dismissed, or when it could not be checked (it is then kept for his page's
+// band). Not made after a lost answer keeps the dialog open, saying so. The tick box for taking
 // the money out of the cash register shows only for an expense that may do so.
 QCoro::Task<bool> showEmployeeTransactionDialog(QWidget* context, ProviderContainer& container, QString currencyCode,
                                                 qint64 currencyId, qint64 employeeId, bool isIncome,

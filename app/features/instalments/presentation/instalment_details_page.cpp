@@ -27,6 +27,7 @@
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -186,6 +187,13 @@ InstalmentDetailsPage::InstalmentDetailsPage(ProviderContainer& container, qint6
     // The row keeps its height when the pay button goes (a completed agreement).
     top->addStrut(pay_->sizeHint().height());
     column->addLayout(top);
+
+    band_ = new UnsettledWritesBand(
+        container_, instalmentPaymentFamily,
+        [&container](UnsettledWrite write) { return checkUnsettledInstalmentPayment(container, std::move(write)); },
+        this);
+    connect(band_, &UnsettledWritesBand::settled, this, [this] { render(); });
+    column->addWidget(band_);
 
     stack_ = new AsyncStack([this] { reload(); }, 36, 4, this);
     auto* scroll = new QScrollArea(stack_);
@@ -359,6 +367,7 @@ void InstalmentDetailsPage::render() {
     const QDate today = instalmentsToday(container_);
     const InstalmentShown shown = InstalmentShown::of(*details, cached, today);
     pay_->setVisible(shown.status != InstalmentStatus::completed && shown.nextPayment.has_value());
+    pay_->setEnabled(!instalmentPaymentUnsettled(container_, id_));
 
     clearLayout(avatarBox_->layout());
     avatarBox_->layout()->addWidget(
@@ -454,11 +463,20 @@ void InstalmentDetailsPage::pay(std::optional<int> row) {
     const AsyncValue<InstalmentDetails> value = container_.read(instalmentDetailsProvider(id_));
     const InstalmentDetails* details = value.valueIf();
     if (!details) return;
+    if (instalmentPaymentUnsettled(container_, id_)) {
+        showError(this, settledWriteMessage(WriteState::unsettled));
+        return;
+    }
+    // A payment whose answer was lost may be kept on the band once the flow ends.
+    const auto after = [this] {
+        band_->reload();
+        render();
+    };
     if (row) {
         if (*row < 0 || *row >= scheduleModel_->rowCount()) return;
-        spawn(payInstalment(this, container_, id_, *details, scheduleModel_->at(*row)), this);
+        spawn(payInstalment(this, container_, id_, *details, scheduleModel_->at(*row)), this, after);
     } else {
-        spawn(payInstalment(this, container_, id_, *details), this);
+        spawn(payInstalment(this, container_, id_, *details), this, after);
     }
 }
 

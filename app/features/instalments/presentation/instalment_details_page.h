@@ -22,6 +22,7 @@ class QListView;
 class QToolButton;
 class QVBoxLayout;
 class Spinner;
+class UnsettledWritesBand;
 struct RouteMatch;
 
 QWidget* buildInstalmentDetailsPage(ProviderContainer& container, const RouteMatch& match);
@@ -88,6 +89,9 @@ public:
     QLabel* titleLabel() const { return title_; }
     QLabel* numberLabel() const { return number_; }
     AppButton* payButton() const { return pay_; }
+    // The shop's payments whose answer was lost and could not be checked; while one of this
+    // agreement's is there, paying waits for its check.
+    UnsettledWritesBand* unsettledBand() const { return band_; }
     Spinner* reloadMark() const { return reloading_; }
     QToolButton* refreshButton() const { return refresh_; }
     AsyncStack* body() const { return stack_; }
@@ -122,6 +126,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* number_ = nullptr;
     AppButton* pay_ = nullptr;
+    UnsettledWritesBand* band_ = nullptr;
     Spinner* reloading_ = nullptr;
     QToolButton* refresh_ = nullptr;
     AsyncStack* stack_ = nullptr;

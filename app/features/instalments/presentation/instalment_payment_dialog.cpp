@@ -1,6 +1,7 @@
 #include "features/instalments/presentation/instalment_payment_dialog.h"
 
 #include "core/network/api_result.h"
+#include "core/network/settled_write.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/instalments/instalments_controller.h"
@@ -29,6 +30,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString instalmentPayTitle() { return l10n::tr(u"Оплата", u"To'lov qilish"); }
+
+QString instalmentPaidText(const std::optional<QString>& message) {
+    return message && !message->isEmpty() ? *message : l10n::tr(u"Платёж принят", u"To'lov qabul qilindi");
+}
 
 }  // namespace
 
@@ -220,21 +225,35 @@ QCoro::Task<void> instalmentPayFlow(QPointer<QWidget> context, ProviderContainer
     // Either write reloads the lists, the balances and this agreement's details, whatever the
     // service answered, so the screens show its state after every attempt.
     const qint64 chosen = **outcome;
-    std::optional<QCoro::Task<ApiResult<std::optional<QString>>>> call;
-    if (chosen == InstalmentPayDialog::payAll)
-        call.emplace(completeInstalment(container, agreementId));
-    else
-        call.emplace(payInstalmentEntry(container, agreementId, entry->id, chosen));
-    auto loading = withLoading(context.data(), std::move(*call));
-    const ApiResult<std::optional<QString>> result = co_await std::move(loading);
-    if (!context) co_return;
-    if (result.isFailure()) {
-        showError(context, localizedMessage(result.failure()));
+    if (chosen == InstalmentPayDialog::payAll) {
+        auto loading = withLoading(context.data(), completeInstalment(container, agreementId));
+        const ApiResult<std::optional<QString>> result = co_await std::move(loading);
+        if (!context) co_return;
+        if (result.isFailure()) {
+            showError(context, localizedMessage(result.failure()));
+            co_return;
+        }
+        showSuccess(context, instalmentPaidText(result.data()));
         co_return;
     }
-    const std::optional<QString>& message = result.data();
-    showSuccess(context,
-                message && !message->isEmpty() ? *message : l10n::tr(u"Платёж принят", u"To'lov qabul qilindi"));
+    // The loader stays over the page while a lost answer is checked: nothing can be sent meanwhile.
+    const auto settling = [context] {
+        if (context) showError(context, settlingWriteMessage());
+    };
+    auto loading = withLoading(context.data(), payInstalmentEntry(container, agreementId, entry->id, chosen, settling));
+    const InstalmentPaymentOutcome result = co_await std::move(loading);
+    if (!context) co_return;
+    switch (result.state) {
+    case WriteState::done: showSuccess(context, instalmentPaidText(result.message)); break;
+    case WriteState::found: showSuccess(context, settledWriteMessage(WriteState::found)); break;
+    // Not made: the pay buttons offer it again. Unsettled: kept on the agreement's band, whose
+    // check must come first.
+    case WriteState::notMade:
+    case WriteState::unsettled: showError(context, settledWriteMessage(result.state)); break;
+    case WriteState::refused:
+        if (result.failure) showError(context, localizedMessage(*result.failure));
+        break;
+    }
 }
 
 }  // namespace

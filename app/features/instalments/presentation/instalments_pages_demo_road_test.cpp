@@ -1,8 +1,13 @@
 // The instalment pages over the demo service, as a shop owner walks them: the shop's clients
 // with agreements, one client's agreements, an agreement's details with one entry paid and then
 // the rest, and the client's section (build/screenshots/instalments_demo_*.png).
+#include "core/network/settled_write.h"
 #include "core/shop/shop_test_support.h"
 #include "core/state/container.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/unsettled_writes.h"
+#include "devserver/demo/instalments.h"
+#include "devserver/demo/world.h"
 #include "features/instalments/instalments_controller.h"
 #include "features/instalments/presentation/client_instalments_section.h"
 #include "features/instalments/presentation/instalment_details_page.h"
@@ -18,6 +23,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/prefix_line_edit.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/recording_navigator.h"
@@ -26,6 +32,7 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
 
@@ -100,6 +107,107 @@ void pagesDemoClick(QListView* list, int row) {
 class InstalmentsPagesDemoRoadTest : public QObject {
     Q_OBJECT
 private slots:
+    // Whatever became of a payment's answer, once the owner did what the page offered the
+    // agreement is paid by it once, and the page said which.
+    void aLostAnswerPaysOnce_data() {
+        QTest::addColumn<int>("fault");  // 0 cut after the record, 1 no answer in time, 2 reset before it
+        QTest::addColumn<bool>("checkFails");
+        QTest::addColumn<int>("settled");  // the WriteState the check comes to
+        QTest::newRow("cut after the record: found") << 0 << false << int(WriteState::found);
+        QTest::newRow("no answer before the time-out: not made") << 1 << false << int(WriteState::notMade);
+        QTest::newRow("reset before the record: not made") << 2 << false << int(WriteState::notMade);
+        QTest::newRow("cut, and the check fails: unsettled") << 0 << true << int(WriteState::unsettled);
+    }
+    void aLostAnswerPaysOnce() {
+        QFETCH(int, fault);
+        QFETCH(bool, checkFails);
+        QFETCH(int, settled);
+        const auto state = WriteState(settled);
+        PagesDemoRig rig;
+        // Other names than the demo's own routes: scripting them leaves the demo's in place.
+        const QString payRoute = u"api/mobile/installments/installment/{e}/pay"_s;
+        const QString detailsRoute = u"api/mobile/installments/{agreement}"_s;
+        const qint64 id = devserver::demoInstalmentFresh;
+        InstalmentsRepository& repo = rig.container().read(instalmentsRepositoryProvider);
+        const auto paid = [&] { return rig.run(repo.getDetails(id))->data().instalment.paid(); };
+        const double before = paid();
+        auto* details = rig.show(new InstalmentDetailsPage(rig.container(), id));
+        const auto toasts = [&] { return overlaytest::toastTexts(*rig.host); };
+        const auto payTenThousand = [&] {
+            QTest::mouseClick(details->payButton(), Qt::LeftButton);
+            rig.settle();
+            auto* pay = rig.top<InstalmentPayDialog>();
+            if (!pay) return false;
+            pay->amountEdit()->setText(u"10000"_s);
+            QTest::keyClick(pay->amountEdit(), Qt::Key_Return);
+            rig.settle();
+            rig.confirmQuestion();
+            return true;
+        };
+        if (fault == 0) rig.service.loseAnswers("POST", payRoute);
+        if (fault == 1) rig.service.reply("POST", payRoute, testkit::Reply::json(200, Json::object()).after(600'000));
+        if (fault == 2) rig.service.reply("POST", payRoute, testkit::Reply::disconnect());
+        // The check waits on the service's clock, so that the page can be seen while it runs; the
+        // client's retries fail too.
+        if (checkFails)
+            rig.service.sequence("GET", detailsRoute,
+                                 {testkit::Reply::empty(503).after(5000), testkit::Reply::empty(503)});
+        const int reads = rig.service.count("GET", detailsRoute);
+
+        QVERIFY(payTenThousand());
+        if (checkFails) {
+            QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", detailsRoute) == reads + 1; }));
+            // The loader holds the page; the toast says what it waits for.
+            QVERIFY(rig.host->topDialog());
+            QVERIFY(!rig.top<InstalmentPayDialog>());
+            QVERIFY(toasts().contains(settlingWriteMessage()));
+            rig.serviceClock.advance(5000);
+        }
+        const QString told = settledWriteMessage(state);
+        QVERIFY2(rig.tc->runUntil([&] { return toasts().contains(told); }), qPrintable(toasts().join(u" | "_s)));
+        // The fault is over: the demo answers whatever comes next.
+        rig.service.removeRoute("POST", payRoute);
+        rig.service.removeRoute("GET", detailsRoute);
+        rig.settle();
+        // Only a payment shown not to be made is sent again; after one that could not be checked the
+        // pay buttons wait for its check.
+        const bool offered = toasts().contains(settledWriteMessage(WriteState::notMade));
+        QCOMPARE(details->payButton()->isEnabled(), state != WriteState::unsettled);
+        if (offered) {
+            QVERIFY(payTenThousand());
+            QVERIFY(rig.tc->runUntil([&] { return toasts().contains(u"To'lov muvaffaqiyatli qabul qilindi"_s); }));
+        } else {
+            details->pay();  // the schedule's own pay buttons end here too
+            rig.settle();
+            if (state == WriteState::unsettled) QVERIFY(!rig.top<InstalmentPayDialog>());
+            if (auto* pay = rig.top<InstalmentPayDialog>()) pay->cancelButton()->click();
+            rig.settle();
+        }
+        QCOMPARE(paid() - before, 10000.0);
+        QCOMPARE(rig.service.count("POST", payRoute), offered ? 2 : 1);
+        QCOMPARE(offered, state == WriteState::notMade);
+
+        // The agreement's page keeps what could not be checked until a check finds it.
+        UnsettledWritesBand* band = details->unsettledBand();
+        QVERIFY(band);
+        QCOMPARE(band->isVisibleTo(details), state == WriteState::unsettled);
+        if (state != WriteState::unsettled) return;
+        QCOMPARE(band->rowLabels().size(), 1);
+        QVERIFY2(band->rowLabels().front()->text().startsWith(u"№4 · "_s),
+                 qPrintable(band->rowLabels().front()->text()));
+        QVERIFY(band->rowLabels().front()->text().contains(u"10 000 UZS"_s));
+        band->checkButtons().front()->click();
+        QVERIFY(rig.tc->runUntil([&] { return !band->isVisibleTo(details); }));
+        QVERIFY(toasts().contains(settledWriteMessage(WriteState::found)));
+        rig.settle();
+        QVERIFY(details->payButton()->isEnabled());
+        QVERIFY(readUnsettledWrites(rig.container().read(localStorageProvider), instalmentPaymentFamily,
+                                    devserver::demoOwnedShopId)
+                    .isEmpty());
+        QCOMPARE(paid() - before, 10000.0);
+        QCOMPARE(rig.service.count("POST", payRoute), 1);
+    }
+
     void aClientsAgreementPaidOffStepByStep() {
         PagesDemoRig rig;
         auto* page = rig.show(new InstalmentsPage(rig.container()));

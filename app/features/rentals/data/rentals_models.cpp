@@ -87,9 +87,10 @@ RentalItem RentalItem::fromJson(const Json& o) {
             r.rentalFrequency = rentalTextOf(&v);
         else if (key == "rate_per_period")
             r.ratePerPeriod = rentalTextOf(&v);
-        else if (key == "currency")
+        else if (key == "currency") {
             r.currencyCode = v.is_object() ? rentalText(v, "code") : rentalTextOf(&v);
-        else if (key == "total_paid")
+            if (v.is_object()) r.currencyId = rentalInt(v, "id");
+        } else if (key == "total_paid")
             r.totalPaid = rentalTextOf(&v);
         else if (key == "created_at")
             r.createdAt = parseDate(v);

@@ -20,6 +20,7 @@ struct RentalItem {
     std::optional<QString> rentalFrequency;  // "daily", "weekly", "monthly", "yearly" or as sent
     std::optional<QString> ratePerPeriod;
     std::optional<QString> currencyCode;  // a plain code, or the code of a currency object
+    std::optional<qint64> currencyId;     // only from a currency object
     std::optional<QString> totalPaid;
     std::optional<QDateTime> createdAt;
     std::optional<QString> documentId;

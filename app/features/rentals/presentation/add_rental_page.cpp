@@ -188,6 +188,11 @@ AddRentalPage::AddRentalPage(ProviderContainer& container, qint64 clientId, std:
         [this] { removeFile(); }, card);
     body->addWidget(attachments_);
 
+    writeNote_ = wrappedTextLabel(u"secondaryBody"_s, card);
+    writeNote_->setObjectName(u"rentalWriteNote"_s);
+    writeNote_->hide();
+    body->addWidget(writeNote_);
+
     create_ = new AppButton(AppButton::Variant::Filled, card);
     create_->setObjectName(u"rentalCreate"_s);
     create_->setIcon(glyphIcon(icons::check, Qt::white));
@@ -238,6 +243,13 @@ void AddRentalPage::render() {
     attachments_->setPaths(imagePath_, filePath_);
     create_->setBusy(saving_);
     create_->setEnabled(isValid() && !saving_);
+    for (QWidget* sent : std::initializer_list<QWidget*>{customer_, property_, rate_, currency_, period_, openEnded_,
+                                                         periods_, startDate_, reminder_, attachments_})
+        sent->setEnabled(!settling_);
+    writeNote_->setText(settling_  ? settlingWriteMessage()
+                        : notMade_ ? settledWriteMessage(WriteState::notMade)
+                                   : QString());
+    writeNote_->setVisible(settling_ || notMade_);
 }
 
 void AddRentalPage::retranslate() {
@@ -346,21 +358,36 @@ void AddRentalPage::save() {
     rental.imagePath = imagePath_;
     rental.filePath = filePath_;
     saving_ = true;
+    notMade_ = false;
     render();
     spawn(send(std::move(rental)), this);
 }
 
 QCoro::Task<void> AddRentalPage::send(NewRental rental) {
     QPointer<AddRentalPage> self(this);
-    auto creating = createRental(container_, clientId_, std::move(rental));
+    const auto settling = [self] {
+        if (!self) return;
+        self->settling_ = true;
+        self->render();
+    };
+    auto creating = createRental(container_, clientId_, std::move(rental), settling);
     const RentalWriteOutcome outcome = co_await std::move(creating);
     if (!self) co_return;
     saving_ = false;
+    settling_ = false;
+    notMade_ = outcome.state == WriteState::notMade;
     render();
     if (outcome.isDone()) {
-        showSuccess(this, RentalText::of().requestDone());
+        showSuccess(this, outcome.state == WriteState::found ? settledWriteMessage(WriteState::found)
+                                                             : RentalText::of().requestDone());
         container_.read(navigatorProvider).popWith(QVariant(true));
         co_return;
     }
+    if (outcome.state == WriteState::unsettled) {
+        showError(this, settledWriteMessage(WriteState::unsettled));
+        container_.read(navigatorProvider).popWith(QVariant(true));
+        co_return;
+    }
+    if (notMade_) co_return;
     if (outcome.isFailed() && outcome.failure) showError(this, localizedMessage(*outcome.failure));
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The page that creates a client's rental agreement: who rents what, the rate and its currency,
 // the period, open-ended or a number of periods, the start, the reminder and an optional photo
-// and PDF. A create that succeeds leaves the page with true; a failure keeps every value.
+// and PDF. A create that succeeds leaves the page with true; a failure keeps every value. A create
+// whose answer was lost is checked with every value locked: found leaves as a success does, not
+// made unlocks them to send again, and one that cannot be checked leaves with true too, for the
+// client's rentals keep it on their band: sending it again from here might record it twice.
 #include "core/state/subscription.h"
 #include "features/rentals/data/rentals_models.h"
 
@@ -56,6 +59,8 @@ public:
     QComboBox* reminderBox() const { return reminder_; }
     AttachmentPicker* attachments() const { return attachments_; }
     AppButton* createButton() const { return create_; }
+    // What became of a create whose answer was lost: checking, or not made; hidden otherwise.
+    QLabel* writeNote() const { return writeNote_; }
 
     // The form's state.
     QString period() const { return periodValue_; }
@@ -65,6 +70,8 @@ public:
     std::optional<QString> imagePath() const { return imagePath_; }
     std::optional<QString> filePath() const { return filePath_; }
     bool isSaving() const { return saving_; }
+    // A lost answer is being checked: what was sent stays as it is.
+    bool isSettling() const { return settling_; }
     // The names and the rate filled in, and the number of periods unless open-ended.
     bool isValid() const;
     // The chosen currency, else the shop's main one as loaded, else the selected shop's own.
@@ -98,6 +105,8 @@ private:
     std::optional<QString> imagePath_;
     std::optional<QString> filePath_;
     bool saving_ = false;
+    bool settling_ = false;
+    bool notMade_ = false;  // the note says the lost create was not made
     bool focused_ = false;
 
     QLabel* title_ = nullptr;
@@ -118,5 +127,6 @@ private:
     QComboBox* reminder_ = nullptr;
     QLabel* attachNote_ = nullptr;
     AttachmentPicker* attachments_ = nullptr;
+    QLabel* writeNote_ = nullptr;
     AppButton* create_ = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -88,6 +89,12 @@ ClientRentalsSection::ClientRentalsSection(ProviderContainer& container, qint64 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+
+    band_ = new UnsettledWritesBand(
+        container_, rentalCreateFamily,
+        [&container](UnsettledWrite write) { return checkUnsettledRental(container, std::move(write)); }, this);
+    connect(band_, &UnsettledWritesBand::settled, this, [this] { reload(); });
+    column->addWidget(band_);
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(8);
@@ -201,6 +208,8 @@ void ClientRentalsSection::create() {
     const ResultPromise closed =
         container_.read(navigatorProvider).pushForResult(RentalsRoutes::add(clientId_), RentalsRoutes::addExtra(name));
     spawn(rentalsAwaitPage(closed), this, [this](QVariant created) {
+        // A create whose answer was lost may have been kept meanwhile.
+        band_->reload();
         if (created.toBool()) reload();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A client's rental agreements on the client page's settlement tab: the document-id filter,
-// refresh and create, the column titles and the whole list at once. Opening an agreement or
+// refresh and create, the band of creates whose answer was lost, the column titles and the whole
+// list at once. Opening an agreement or
 // creating one reloads the list when the section is still shown on return.
 #include "core/state/subscription.h"
 
@@ -19,6 +20,7 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QToolButton;
+class UnsettledWritesBand;
 
 class ClientRentalsSection : public QWidget {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     QAction* filterAction() const { return filterAction_; }
     QToolButton* refreshButton() const { return refresh_; }
     AppButton* createButton() const { return create_; }
+    // The creates whose answer was lost and could not be checked.
+    UnsettledWritesBand* unsettledBand() const { return band_; }
     QWidget* columnTitles() const { return titles_; }
     ProgressLine* progress() const { return progress_; }
     QStackedWidget* body() const { return body_; }
@@ -64,6 +68,7 @@ private:
     qint64 clientId_;
     QString clientName_;
 
+    UnsettledWritesBand* band_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* filterAction_ = nullptr;
     QToolButton* refresh_ = nullptr;

@@ -1,9 +1,13 @@
 // The forms against the demo service, as a shop owner would use them: an agreement refused for
 // its amount and then created, a payment, the return, a new document id and a cancellation, each
 // seen afterwards in what the service answers.
+#include "core/network/settled_write.h"
 #include "core/state/spawn.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "devserver/demo/rentals.h"
 #include "features/rentals/presentation/add_rental_page.h"
+#include "features/rentals/presentation/client_rentals_section.h"
 #include "features/rentals/presentation/rental_forms_test_support.h"
 #include "features/rentals/presentation/rental_lifecycle_dialogs.h"
 #include "features/rentals/presentation/rental_payment_dialog.h"
@@ -11,10 +15,12 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "testkit/screens.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -82,6 +88,98 @@ private slots:
         QStringList properties;
         for (const RentalItem& row : list.value()) properties << row.propertyName.value_or(QString());
         QVERIFY(properties.contains(u"Ombor 7"_s));
+    }
+
+    // Whatever became of the create's answer, once the owner did what the page offered the client
+    // holds the agreement once, and the page said which.
+    void aLostAnswerCreatesTheAgreementOnce_data() {
+        QTest::addColumn<int>("fault");  // 0 cut after the record, 1 no answer in time, 2 reset before it
+        QTest::addColumn<bool>("checkFails");
+        QTest::addColumn<int>("settled");  // the WriteState the check comes to
+        QTest::newRow("cut after the record: found") << 0 << false << int(WriteState::found);
+        QTest::newRow("no answer before the time-out: not made") << 1 << false << int(WriteState::notMade);
+        QTest::newRow("reset before the record: not made") << 2 << false << int(WriteState::notMade);
+        QTest::newRow("cut, and the check fails: unsettled") << 0 << true << int(WriteState::unsettled);
+    }
+    void aLostAnswerCreatesTheAgreementOnce() {
+        QFETCH(int, fault);
+        QFETCH(bool, checkFails);
+        QFETCH(int, settled);
+        const auto state = WriteState(settled);
+        Rig rig(true, true);
+        const qint64 client = rentalFormsDemoClient();
+        const QString listRoute = createRoute + u"/get-all"_s;
+        RentalsRepository& repo = rig.container().read(rentalsRepositoryProvider);
+        const auto made = [&] {
+            const auto rows = rig.run(repo.getAll(client, std::nullopt, devserver::demoOwnedShopId));
+            int n = 0;
+            for (const RentalItem& row : rows->data()) n += row.propertyName == u"Ombor 9"_s ? 1 : 0;
+            return n;
+        };
+        if (fault == 0) rig.service.loseAnswers("POST", createRoute);
+        if (fault == 1) rig.service.reply("POST", createRoute, Reply::json(201, Json::object()).after(600'000));
+        if (fault == 2) rig.service.reply("POST", createRoute, Reply::disconnect());
+        // The check waits on the service's clock, so that the page can be seen while it runs; the
+        // client's retries fail too.
+        if (checkFails) rig.service.sequence("GET", listRoute, {Reply::empty(503).after(5000), Reply::empty(503)});
+        const int reads = rig.count("GET", listRoute);
+
+        AddRentalPage* page = rig.showAddPage(client, u"Ali Valiyev"_s);
+        typeInto(page->propertyField()->edit(), u"Ombor 9"_s);
+        typeInto(page->rateField()->edit(), u"700000"_s);
+        QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
+        page->createButton()->click();
+        auto* note = page->findChild<QLabel*>(u"rentalWriteNote"_s);
+        if (checkFails) {
+            rig.until([&] { return rig.count("GET", listRoute) == reads + 1; });
+            QVERIFY(page->isSaving());
+            QVERIFY(!page->createButton()->isEnabled());
+            QVERIFY(!page->propertyField()->isEnabled());
+            QVERIFY(!page->rateField()->isEnabled());
+            QVERIFY(note && note->isVisible());
+            QCOMPARE(note->text(), settlingWriteMessage());
+            rig.serviceClock.advance(5000);
+        }
+        rig.until([&] { return !page->isSaving(); });
+        // The fault is over: the demo answers whatever comes next.
+        rig.service.removeRoute("POST", createRoute);
+        rig.service.removeRoute("GET", listRoute);
+        const bool left = !rig.nav.calls.empty();
+        const bool offered = !left && page->createButton()->isEnabled();
+        const QString shown = note && note->isVisible() ? note->text() : QString();
+        if (offered) {
+            page->createButton()->click();
+            rig.until([&] { return !page->isSaving(); });
+        }
+        QCOMPARE(made(), 1);
+        QCOMPARE(rig.count("POST", createRoute), offered ? 2 : 1);
+
+        // found and unsettled leave the page as a create does; not made says so and offers to send.
+        QCOMPARE(left, state != WriteState::notMade);
+        QCOMPARE(offered, state == WriteState::notMade);
+        if (offered) QCOMPARE(shown, settledWriteMessage(WriteState::notMade));
+        QVERIFY(!rig.nav.calls.empty());
+        QCOMPARE(rig.nav.calls.back().extra, QVariant(true));
+        const QString told =
+            state == WriteState::notMade ? u"So'rov muvoqiyatli bajarildi."_s : settledWriteMessage(state);
+        QVERIFY2(rig.toasts().contains(told), qPrintable(rig.toasts().join(u" | "_s)));
+
+        // The client's rentals keep what could not be checked until a check finds it.
+        auto* section = rig.place(new ClientRentalsSection(rig.container(), client, u"Ali Valiyev"_s));
+        auto* band = section->findChild<UnsettledWritesBand*>();
+        QVERIFY(band);
+        QCOMPARE(band->isVisible(), state == WriteState::unsettled);
+        if (state != WriteState::unsettled) return;
+        QCOMPARE(band->rowLabels().size(), 1);
+        QVERIFY(band->rowLabels().front()->text().startsWith(u"Ombor 9 · 700 000 UZS"_s));
+        band->checkButtons().front()->click();
+        rig.until([&] { return band->isHidden(); });
+        QVERIFY(rig.toasts().contains(settledWriteMessage(WriteState::found)));
+        QVERIFY(readUnsettledWrites(rig.container().read(localStorageProvider), rentalCreateFamily,
+                                    devserver::demoOwnedShopId)
+                    .isEmpty());
+        QCOMPARE(made(), 1);
+        QCOMPARE(rig.count("POST", createRoute), 1);
     }
 
     // On the open-ended agreement: a payment, the return and a new document id, each seen in the
