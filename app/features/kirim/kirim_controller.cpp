@@ -217,6 +217,34 @@ bool kfMaySetSale(const Capabilities& caps, const std::optional<ShopInfo>& info)
     return caps.isOwner || (info && info->sellerCanSetSellingPrice);
 }
 
+// ---- new products ----
+
+// How many of the catalogue's matches of a code or name are read to tell a new product apart.
+constexpr int kfProbeSize = 100;
+
+QString kfRecheckProductText() {
+    return l10n::tr(u" «Оприходовать» сначала проверит, создан ли товар, и не создаст его второй раз.",
+                    u" «Kirim qilish» avval mahsulot yaratilganini tekshiradi va uni ikkinchi marta yaratmaydi.");
+}
+
+// The search matches by part of a name: only the same code, else the same name, is the one sent.
+bool kfIsSent(const KirimProduct& p, const QString& name, const QString& code) {
+    if (!code.isEmpty()) return p.code && p.code->trimmed() == code;
+    return p.name && p.name->trimmed().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The newest product under the code or name that was not there before the create: the form's own.
+QCoro::Task<ApiResult<std::optional<KirimProduct>>> kfReadMade(KirimRepository* repository, qint64 shopId, QString name,
+                                                               QString code, QSet<qint64> before) {
+    auto reading = repository->products(code.isEmpty() ? name : code, shopId, kfProbeSize);
+    const ApiResult<QList<KirimProduct>> read = co_await std::move(reading);
+    if (read.isFailure()) co_return read.failure();
+    std::optional<KirimProduct> newest;
+    for (const KirimProduct& p : read.data())
+        if (kfIsSent(p, name, code) && !before.contains(p.id) && (!newest || p.id > newest->id)) newest = p;
+    co_return newest;
+}
+
 }  // namespace
 
 namespace kirim {
@@ -431,6 +459,7 @@ void KirimFormController::removeLine(const QString& lineKey) {
         std::remove_if(lines_.begin(), lines_.end(), [&](const LinePtr& l) { return l->lineKey == lineKey; });
     if (gone == lines_.end()) return;
     lines_.erase(gone, lines_.end());
+    unsettledProducts_.remove(lineKey);
     emitChanged();
 }
 
@@ -841,15 +870,16 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postStructured(Capabilities
             std::optional<double> price;
             if (priced) price = saleFx ? kfNumber(kirimUsdSaleInSums(l->salePrice, *saleFx)) : kfNumber(saleText);
             const qint64 currency = priced && saleFx && uzs ? *uzs : saleCurrencyOf(*l);
-            const QString code = l->code.trimmed();
-            std::optional<QString> sentCode;
-            if (!code.isEmpty()) sentCode = code;
-            auto creating =
-                repository().createProduct(shopId_, l->name.trimmed(), price, currency, l->unitId, sentCode);
-            const ApiResult<KirimProduct> created = co_await std::move(creating);
+            auto making = makeProduct(l, price, currency);
+            const SettledWrite<KirimProduct> made = co_await std::move(making);
             if (closed_) co_return gone;
-            if (created.isFailure()) co_return stop(QString::number(n) + u": "_s + localizedMessage(created.failure()));
-            l->product = created.data();
+            const QString lineNumber = QString::number(n) + u": "_s;
+            if (made.state == WriteState::refused)
+                co_return stop(lineNumber + (made.failure ? localizedMessage(*made.failure) : QString()));
+            if (made.state == WriteState::notMade) co_return stop(lineNumber + settledWriteMessage(made.state));
+            if (made.state == WriteState::unsettled)
+                co_return stop(lineNumber + settledWriteMessage(made.state) + kfRecheckProductText());
+            l->product = made.value;
             emitChanged();
         }
         const KirimProduct product = *l->product;
@@ -992,6 +1022,81 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postLegacy(Capabilities cap
     if (sent.isSuccess()) kfReloadAfterPosting(container_);
     if (closed_) co_return KirimSubmitOutcome{KirimSubmitResult::closed, std::nullopt};
     co_return handleResult(sent);
+}
+
+bool KirimFormController::SentProduct::matches(const KirimProduct& product) const {
+    return kfIsSent(product, name, code);
+}
+
+FindWritten<KirimProduct> KirimFormController::findMade(SentProduct sent) {
+    KirimRepository* repository = &this->repository();
+    const qint64 shopId = shopId_;
+    // Asked only once an answer was lost: the lines wait as they were sent until it is known.
+    return [this, repository, shopId, sent] {
+        settlingProduct_ = true;
+        error_ = settlingWriteMessage();
+        emitChanged();
+        return kfReadMade(repository, shopId, sent.name, sent.code, sent.before);
+    };
+}
+
+QCoro::Task<SettledWrite<KirimProduct>> KirimFormController::makeProduct(LinePtr line, std::optional<double> price,
+                                                                         qint64 currencyId) {
+    using Made = SettledWrite<KirimProduct>;
+    const QString key = line->lineKey;
+    const auto settled = [this] {
+        if (!settlingProduct_) return;
+        settlingProduct_ = false;
+        error_.reset();
+        emitChanged();
+    };
+    if (const auto earlier = unsettledProducts_.constFind(key); earlier != unsettledProducts_.cend()) {
+        // An earlier create of this line may have been made: it is looked for, never sent blindly
+        // again.
+        FindWritten<KirimProduct> find = findMade(*earlier);
+        auto checking = settleLostWrite<KirimProduct>(std::move(find), ApiFailure::networkFailure());
+        Made checked = co_await std::move(checking);
+        if (closed_) co_return checked;
+        settled();
+        if (checked.state == WriteState::unsettled) co_return checked;
+        unsettledProducts_.remove(key);
+        if (checked.state == WriteState::found) {
+            invalidateSkladProducts(container_);
+            co_return checked;
+        }
+        // Shown not to be there: it is made now.
+    }
+
+    SentProduct sent;
+    sent.name = line->name.trimmed();
+    sent.code = line->code.trimmed();
+    // What holds this code or name already is not the form's own: read before the create, so
+    // that a lost answer can be told from a namesake.
+    auto reading = repository().products(sent.searchText(), shopId_, kfProbeSize);
+    const ApiResult<QList<KirimProduct>> before = co_await std::move(reading);
+    if (closed_) co_return Made{};
+    if (before.isFailure()) co_return Made{WriteState::refused, std::nullopt, before.failure()};
+    for (const KirimProduct& p : before.data())
+        if (sent.matches(p)) sent.before.insert(p.id);
+
+    KirimRepository* repository = &this->repository();
+    const qint64 shopId = shopId_;
+    const std::optional<qint64> unitId = line->unitId;
+    std::optional<QString> code;
+    if (!sent.code.isEmpty()) code = sent.code;
+    std::function<QCoro::Task<ApiResult<KirimProduct>>()> send = [repository, shopId, name = sent.name, price,
+                                                                  currencyId, unitId, code] {
+        return repository->createProduct(shopId, name, price, currencyId, unitId, code);
+    };
+    FindWritten<KirimProduct> find = findMade(sent);
+    auto making = settleWrite<KirimProduct>(std::move(send), std::move(find));
+    Made made = co_await std::move(making);
+    if (closed_) co_return made;
+    settled();
+    if (made.state == WriteState::unsettled) unsettledProducts_.insert(key, sent);
+    // The warehouse holds a new product, whatever becomes of the receipt.
+    if (made.recorded()) invalidateSkladProducts(container_);
+    co_return made;
 }
 
 KirimSubmitOutcome KirimFormController::handleResult(const ApiResult<Json>& result) {

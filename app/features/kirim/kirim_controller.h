@@ -4,6 +4,7 @@
 // them all after a receipt was posted, edited or cancelled; and the goods-receipt form's state.
 // The repository and its provider come with data/kirim_repository.h.
 #include "core/currency/currency_models.h"
+#include "core/network/settled_write.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
@@ -13,9 +14,11 @@
 #include "features/kirim/data/kirim_models.h"
 #include "features/kirim/data/kirim_repository.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
@@ -262,6 +265,12 @@ public:
     // The first problem of the receipt, or none.
     std::optional<QString> validate() const;
     bool submitting() const { return submitting_; }
+    // A new product's create lost its answer and the catalogue is being asked whether it was
+    // made: the lines stay as they were sent until it is known.
+    bool settlingProduct() const { return settlingProduct_; }
+    // Lines whose new product may have been made, unknown yet: the next posting looks for it
+    // before it creates anything.
+    bool hasUnsettledProduct() const { return !unsettledProducts_.isEmpty(); }
     bool savingDraft() const { return savingDraft_; }
     bool canSubmit() const { return !submitting_ && !lines_.isEmpty(); }
     bool canSaveDraft() const { return !submitting_ && !savingDraft_ && !lines_.isEmpty(); }
@@ -300,6 +309,17 @@ private:
     QCoro::Task<KirimSubmitOutcome> postStructured(Capabilities caps);
     QCoro::Task<KirimSubmitOutcome> postLegacy(Capabilities caps);
     KirimSubmitOutcome handleResult(const ApiResult<Json>& result);
+    // What a new product's create sent, and the ids the catalogue held under that code or name
+    // just before: a match read back after a lost answer is the form's own only when it is new.
+    struct SentProduct {
+        QString name;
+        QString code;
+        QSet<qint64> before;
+        QString searchText() const { return code.isEmpty() ? name : code; }
+        bool matches(const KirimProduct& product) const;
+    };
+    QCoro::Task<SettledWrite<KirimProduct>> makeProduct(LinePtr line, std::optional<double> price, qint64 currencyId);
+    FindWritten<KirimProduct> findMade(SentProduct sent);
     KirimSubmitOutcome stop(QString message);
 
     ProviderContainer& container_;
@@ -335,6 +355,8 @@ private:
     std::optional<QString> rateError_;
 
     bool submitting_ = false;
+    bool settlingProduct_ = false;
+    QHash<QString, SentProduct> unsettledProducts_;  // by line key
     bool savingDraft_ = false;
     bool leaveAllowed_ = false;
     std::optional<QString> error_;

@@ -16,6 +16,8 @@ using kirim::KirimFormController;
 using kirim::KirimSubmitResult;
 using kirimtest::Reply;
 
+Q_DECLARE_METATYPE(Json)
+
 namespace {
 
 const QString kfShop = u"api/mobile/shops/3"_s;
@@ -81,6 +83,8 @@ struct KfRig : kirimtest::Rig {
                       Reply::json(200, !options.rate.isEmpty() ? kfRateAnswer(options.rate, options.defaultRate)
                                                                : Json{{"data", Json::array()}}));
         service.reply("POST", kfRates, Reply::json(201, Json{{"data", {{"id", 1}}}}));
+        // The catalogue holds nothing under the new lines' names.
+        service.reply("GET", kfShop + u"/inventory/products"_s, Reply::json(200, Json{{"data", Json::array()}}));
         service.handle("POST", kfProducts, [this](const testkit::Request& r) {
             const Json body = r.json();
             return Reply::json(201, Json{{"data",
@@ -349,6 +353,61 @@ private slots:
         const Json items = rig.lastJson(kfGroups)["items"];
         QCOMPARE(items[0]["product_id"].get<qint64>(), 901);
         QCOMPARE(items[1]["product_id"].get<qint64>(), 902);
+    }
+
+    // A new product whose create lost its answer is looked for in the catalogue: only one with
+    // the code (else the name) sent that was not there before the create is the form's own, so
+    // a namesake is never taken for it.
+    void aLostCreateIsLookedFor_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("made");  // the service made the product before the answer was lost
+        QTest::addColumn<Json>("catalogue");
+        const Json namesakes = Json::array({{{"id", 500}, {"name", "yangi"}}, {{"id", 501}, {"name", "Yangi 2"}}});
+        const Json nearCode = Json::array({{{"id", 950}, {"name", "Boshqa"}, {"code", "4780"}}});
+        QTest::newRow("made, beside namesakes") << QString() << true << namesakes;
+        QTest::newRow("not made, beside namesakes") << QString() << false << namesakes;
+        QTest::newRow("made, by its code") << u"478"_s << true << nearCode;
+    }
+    void aLostCreateIsLookedFor() {
+        QFETCH(QString, code);
+        QFETCH(bool, made);
+        QFETCH(Json, catalogue);
+        KfRig rig;
+        Json held = catalogue;
+        rig.service.handle("GET", kfShop + u"/inventory/products"_s, [&held](const testkit::Request& r) {
+            const QString search = r.queryValue(u"search"_s).toLower();
+            Json data = Json::array();
+            for (const Json& p : held)
+                if (QString::fromStdString(p.value("name", "")).toLower().contains(search) ||
+                    QString::fromStdString(p.value("code", "")).contains(search))
+                    data.push_back(p);
+            return Reply::json(200, Json{{"data", data}});
+        });
+        rig.service.handle("POST", kfProducts, [&](const testkit::Request& r) {
+            if (!made) return Reply::disconnect();
+            const Json body = r.json();
+            Json product{{"id", rig.nextProductId++}, {"name", body.value("name", "")}, {"currency_id", 1}};
+            if (body.contains("code")) product["code"] = body["code"];
+            held.push_back(product);
+            return Reply::json(201, Json{{"data", product}});
+        });
+        if (made) rig.service.loseAnswers("POST", kfProducts);
+        KirimLine fresh = kfLine(u"a"_s, std::nullopt);
+        fresh.salePrice = u"15000"_s;
+        fresh.code = code;
+        rig.open(kfArgs({fresh}));
+        const auto outcome = rig.submit();
+        QCOMPARE(rig.service.count("POST", kfProducts), 1);
+        if (made) {
+            QCOMPARE(outcome.result, KirimSubmitResult::posted);
+            QCOMPARE(rig.form->line(u"a"_s)->product->id, 901);
+            QCOMPARE(rig.lastJson(kfGroups)["items"][0]["product_id"].get<qint64>(), 901);
+            return;
+        }
+        QCOMPARE(outcome.error, u"1: "_s + settledWriteMessage(WriteState::notMade));
+        QCOMPARE(rig.form->line(u"a"_s)->product, std::nullopt);
+        QCOMPARE(rig.posts(), 0);
+        QVERIFY(!rig.form->hasUnsettledProduct());
     }
 
     // Checked numbers the service takes: at most 14 whole digits and 6 decimals.

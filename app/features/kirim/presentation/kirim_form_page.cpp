@@ -268,9 +268,10 @@ KirimFormPage::RowLook KirimFormPage::lookOf(int index, const KirimLine& line) c
     const KirimFormController& f = *form_;
     RowLook look;
     look.index = index;
-    look.locked = f.serviceReceipt();
+    // While a lost create is looked for, the lines stay as they were sent.
+    look.locked = f.serviceReceipt() || f.settlingProduct();
     look.costEditable = f.costEditable();
-    look.saleEditable = f.saleEditable();
+    look.saleEditable = f.saleEditable() && !f.settlingProduct();
     look.fx = f.fxFor(line);
     look.saleFx = f.saleFxFor(line);
     look.saleCurrencyAllowed = f.capabilities() && f.capabilities()->saleCurrency();
