@@ -11,6 +11,7 @@
 #include "core/storage/unsettled_writes.h"
 #include "core/time/clock.h"
 #include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
 
 #include "shared/models/json_io.h"
 #include "shared/models/json_read.h"
@@ -30,6 +31,11 @@ bool isTrue(const Json& o, const char* key) {
 qint64 shopIdOf(const std::optional<UserShop>& shop) { return shop ? shop->id : 0; }
 
 qint64 currentShopId(ProviderContainer& container) { return shopIdOf(container.read(selectedShopProvider)); }
+
+// Without a selected shop a write would go to shops/0: it is refused before anything is sent.
+ApiFailure noShopFailure() {
+    return ApiFailure{ApiFailureKind::validation, l10n::tr(u"Бизнес не выбран", u"Biznes tanlanmagan"), {}, {}};
+}
 
 // What the shop's permission answer grants; none when it holds no permission object.
 EmployeePermissions permissionsOf(const Json& body) {
@@ -180,6 +186,7 @@ void invalidateEmployee(ProviderContainer& container, qint64 employeeId) {
 QCoro::Task<ApiResult<Employee>> createEmployee(ProviderContainer& container, QString name,
                                                 std::optional<QString> phone) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    if (!currentShopId(container)) co_return noShopFailure();
     QCoro::Task<ApiResult<Employee>> sending = repository.createEmployee(name, phone, currentShopId(container));
     ApiResult<Employee> result = co_await std::move(sending);
     if (result.isSuccess()) container.invalidate(employeesProvider);
@@ -189,6 +196,7 @@ QCoro::Task<ApiResult<Employee>> createEmployee(ProviderContainer& container, QS
 QCoro::Task<ApiResult<Employee>> updateEmployee(ProviderContainer& container, qint64 employeeId, QString name,
                                                 std::optional<QString> phone) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    if (!currentShopId(container)) co_return noShopFailure();
     QCoro::Task<ApiResult<Employee>> sending =
         repository.updateEmployee(employeeId, name, phone, currentShopId(container));
     ApiResult<Employee> result = co_await std::move(sending);
@@ -201,6 +209,7 @@ QCoro::Task<ApiResult<Employee>> updateEmployee(ProviderContainer& container, qi
 
 QCoro::Task<ApiResult<Unit>> deleteEmployee(ProviderContainer& container, qint64 employeeId) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    if (!currentShopId(container)) co_return noShopFailure();
     QCoro::Task<ApiResult<Unit>> sending = repository.deleteEmployee(employeeId, currentShopId(container));
     ApiResult<Unit> result = co_await std::move(sending);
     if (result.isSuccess()) container.invalidate(employeesProvider);
@@ -210,6 +219,7 @@ QCoro::Task<ApiResult<Unit>> deleteEmployee(ProviderContainer& container, qint64
 QCoro::Task<ApiResult<PartyCurrencies>> setEmployeeCurrencyVisible(ProviderContainer& container, qint64 employeeId,
                                                                    qint64 currencyId, bool visible) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    if (!currentShopId(container)) co_return noShopFailure();
     QCoro::Task<ApiResult<PartyCurrencies>> sending =
         repository.setPartyCurrencyVisible(currencyId, employeeId, currentShopId(container), visible);
     ApiResult<PartyCurrencies> result = co_await std::move(sending);
@@ -335,6 +345,7 @@ QCoro::Task<EmployeeTransactionOutcome> addEmployeeTransaction(ProviderContainer
                                                                qint64 currencyId, bool isIncome, double amount,
                                                                std::optional<QString> description, bool deductFromCash,
                                                                std::function<void()> settling) {
+    if (!currentShopId(container)) co_return EmployeeTransactionOutcome{WriteState::refused, noShopFailure()};
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
     TransactionSent sent{currentShopId(container),
                          employeeId,
@@ -389,6 +400,7 @@ QCoro::Task<ApiResult<EmployeeSalary>> saveEmployeeSalary(ProviderContainer& con
                                                           int dayOfMonth, bool active,
                                                           std::optional<int> reminderEveryDays) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    if (!currentShopId(container)) co_return noShopFailure();
     const bool monthly = period != salaryPeriodDaily;
     QCoro::Task<ApiResult<EmployeeSalary>> sending =
         repository.saveSalary(currentShopId(container), employeeId, currencyId, period, amount,
@@ -404,6 +416,7 @@ QCoro::Task<ApiResult<EmployeeSalary>> saveEmployeeSalary(ProviderContainer& con
 QCoro::Task<ApiResult<Unit>> deleteEmployeeTransaction(ProviderContainer& container, qint64 employeeId,
                                                        qint64 transactionId) {
     EmployeeRepository& repository = container.read(employeeRepositoryProvider);
+    if (!currentShopId(container)) co_return noShopFailure();
     QCoro::Task<ApiResult<Unit>> sending =
         repository.deleteTransaction(employeeId, currentShopId(container), transactionId);
     ApiResult<Unit> result = co_await std::move(sending);

@@ -168,6 +168,28 @@ private slots:
         QCOMPARE(rig.pathOf("PUT", employeeRoute).isEmpty(), write != u"update");
     }
 
+    // Without a selected shop no write goes out (it would reach shops/0); each says why.
+    void withoutAShopNoWriteIsSent() {
+        Rig rig;
+        rig.signIn(1, u"seller"_s);
+        const QString why = u"Biznes tanlanmagan"_s;
+        QCOMPARE(rig.run(createEmployee(rig.container(), u"Vali"_s, std::nullopt))->failure().message, why);
+        QCOMPARE(rig.run(updateEmployee(rig.container(), 17, u"Ali"_s, std::nullopt))->failure().message, why);
+        QCOMPARE(rig.run(deleteEmployee(rig.container(), 17))->failure().message, why);
+        QCOMPARE(rig.run(setEmployeeCurrencyVisible(rig.container(), 17, 1, true))->failure().message, why);
+        QCOMPARE(rig.run(saveEmployeeSalary(rig.container(), 17, 1, u"monthly"_s, 100, 5, true, std::nullopt))
+                     ->failure()
+                     .message,
+                 why);
+        QCOMPARE(rig.run(deleteEmployeeTransaction(rig.container(), 17, 4))->failure().message, why);
+        const auto paid = rig.run(addEmployeeTransaction(rig.container(), 17, 1, false, 100, std::nullopt, false, {}));
+        QVERIFY(paid && !paid->recorded());
+        QCOMPARE(paid->failure->message, why);
+        rig.tc->settle();
+        const QList<testkit::Request> sent = rig.service.requests();
+        QVERIFY(std::none_of(sent.begin(), sent.end(), [](const testkit::Request& r) { return r.method != "GET"; }));
+    }
+
     void failedWriteReloadsNothing() {
         Rig rig;
         rig.service.reply("GET", listRoute, Reply::json(200, pageJson(Json::array())));
