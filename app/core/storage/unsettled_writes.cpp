@@ -1,7 +1,11 @@
 #include "core/storage/unsettled_writes.h"
 
+#include "core/shop/shop_providers.h"
+#include "core/state/container.h"
+#include "core/state/ref.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
 
 #include "shared/models/json_io.h"
 #include "shared/models/json_read.h"
@@ -62,4 +66,23 @@ QList<UnsettledWrite> readUnsettledWrites(const LocalStorage& store, const QStri
     std::stable_sort(writes.begin(), writes.end(),
                      [](const UnsettledWrite& a, const UnsettledWrite& b) { return a.at < b.at; });
     return writes;
+}
+
+const ProviderFamily<QList<UnsettledWrite>, QString> keptWritesProvider([](Ref ref, QString family) {
+    const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
+    if (!shopId) return QList<UnsettledWrite>();
+    return readUnsettledWrites(ref.read(localStorageProvider), family, *shopId);
+});
+
+QCoro::Task<UnsettledWrite> keepUnsettledWrite(ProviderContainer& container, UnsettledWrite write) {
+    const QString family = write.family;
+    auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(write));
+    UnsettledWrite kept = co_await std::move(keeping);
+    container.invalidate(keptWritesProvider(family));
+    co_return kept;
+}
+
+void forgetUnsettledWrite(ProviderContainer& container, const UnsettledWrite& write) {
+    forgetUnsettledWrite(container.read(localStorageProvider), write.id);
+    container.invalidate(keptWritesProvider(write.family));
 }

@@ -8,9 +8,12 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include "core/state/provider.h"
+
 #include <qcoro/qcorotask.h>
 
 class LocalStorage;
+class ProviderContainer;
 
 inline const QString unsettledWritesKey = QStringLiteral("writes.unsettled");
 
@@ -32,3 +35,10 @@ QCoro::Task<UnsettledWrite> keepUnsettledWrite(LocalStorage& store, UnsettledWri
 void forgetUnsettledWrite(LocalStorage& store, const QString& id);
 // The family's entries of the shop, oldest first; entries that do not read are skipped.
 QList<UnsettledWrite> readUnsettledWrites(const LocalStorage& store, const QString& family, qint64 shopId);
+
+// The selected shop's entries of a family (keyed by family). Keeping and forgetting through the
+// container refresh it, so every page that shows the family hears of an entry kept or settled
+// anywhere.
+extern const ProviderFamily<QList<UnsettledWrite>, QString> keptWritesProvider;
+QCoro::Task<UnsettledWrite> keepUnsettledWrite(ProviderContainer& container, UnsettledWrite write);
+void forgetUnsettledWrite(ProviderContainer& container, const UnsettledWrite& write);

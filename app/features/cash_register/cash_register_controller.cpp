@@ -326,7 +326,7 @@ QCoro::Task<KassaAddResult> addKassaEntry(ProviderContainer& container, KassaEnt
                             .title = std::move(title),
                             .sent = sent.toJson(),
                             .at = QDateTime::fromMSecsSinceEpoch(sent.sentAtMs)};
-        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(kept));
+        auto keeping = keepUnsettledWrite(container, std::move(kept));
         co_await std::move(keeping);
     }
     co_return KassaAddResult{written.state, written.failure};

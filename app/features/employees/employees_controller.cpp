@@ -374,7 +374,7 @@ QCoro::Task<EmployeeTransactionOutcome> addEmployeeTransaction(ProviderContainer
     if (written.recorded()) invalidateEmployee(container, employeeId);
     if (written.state == WriteState::unsettled) {
         auto keeping = keepUnsettledWrite(
-            container.read(localStorageProvider),
+            container,
             UnsettledWrite{
                 {}, employeeSalaryFamily, sent.shopId, transactionKeptTitle(container, sent), sent.toJson(), sent.at});
         co_await std::move(keeping);

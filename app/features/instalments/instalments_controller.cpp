@@ -281,13 +281,12 @@ QCoro::Task<InstalmentPaymentOutcome> payInstalmentEntry(ProviderContainer& cont
     SettledWrite<InstalmentPaid> written = co_await std::move(writing);
     if (written.state == WriteState::unsettled)
         if (const std::optional<qint64> shop = instalmentsSelectedShop(container)) {
-            auto keeping = keepUnsettledWrite(container.read(localStorageProvider),
-                                              UnsettledWrite{{},
-                                                             instalmentPaymentFamily,
-                                                             *shop,
-                                                             instalmentKeptTitle(*before, sent),
-                                                             sent.toJson(),
-                                                             container.clock().now()});
+            auto keeping = keepUnsettledWrite(container, UnsettledWrite{{},
+                                                                        instalmentPaymentFamily,
+                                                                        *shop,
+                                                                        instalmentKeptTitle(*before, sent),
+                                                                        sent.toJson(),
+                                                                        container.clock().now()});
             co_await std::move(keeping);
         }
     // A refusal may still have changed something: the service's state is shown either way.

@@ -205,7 +205,7 @@ QCoro::Task<RentalWriteOutcome> createRental(ProviderContainer& container, qint6
     if (written.recorded()) container.invalidate(clientRentalsProvider(clientId));
     if (written.state == WriteState::unsettled) {
         auto keeping = keepUnsettledWrite(
-            container.read(localStorageProvider),
+            container,
             UnsettledWrite{{}, rentalCreateFamily, shopId, rentalKeptTitle(container, sent), sent.toJson(), sent.at});
         co_await std::move(keeping);
     }

@@ -106,12 +106,6 @@ void invalidateSmsTemplates(ProviderContainer& container, qint64 shopId) {
     container.invalidate(smsTemplatesProvider(shopId));
 }
 
-const Provider<QList<UnsettledWrite>> keptSmsMailingsProvider([](Ref ref) {
-    const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
-    if (!shopId) return QList<UnsettledWrite>();
-    return readUnsettledWrites(ref.read(localStorageProvider), smsMailingFamily, *shopId);
-});
-
 namespace {
 
 // The mailings of the shop's first page already loaded (none asked for): listed before the send.
@@ -160,9 +154,8 @@ QCoro::Task<SettledWrite<qint64>> sendSmsMailing(ProviderContainer& container, B
     SettledWrite<qint64> settled = co_await std::move(settling);
     if (settled.state == WriteState::unsettled) {
         UnsettledWrite write{QString(), smsMailingFamily, shopId, title, lookup.toSent(), lookup.sentAt};
-        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(write));
+        auto keeping = keepUnsettledWrite(container, std::move(write));
         co_await std::move(keeping);
-        container.invalidate(keptSmsMailingsProvider);
     }
     // Unsettled too: the mailing may well be there.
     if (settled.recorded() || settled.state == WriteState::unsettled) refreshSmsMailings(container);

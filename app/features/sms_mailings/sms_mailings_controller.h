@@ -77,8 +77,6 @@ inline const QString smsMailingFamily = QStringLiteral("sms_mailing");
 QCoro::Task<SettledWrite<qint64>> sendSmsMailing(ProviderContainer& container, BatchMailingPayload payload,
                                                  qint64 shopId, QString title = QString(),
                                                  std::function<void()> onSettling = nullptr);
-// The selected shop's mailings kept unsettled (the mailings page's band follows it).
-extern const Provider<QList<UnsettledWrite>> keptSmsMailingsProvider;
 // The band's check of a kept mailing: found, notMade, or unsettled while the service cannot say.
 QCoro::Task<WriteState> checkUnsettledSmsMailing(ProviderContainer& container, UnsettledWrite write);
 QCoro::Task<ApiResult<Unit>> cancelSmsMailing(ProviderContainer& container, qint64 mailingId, qint64 shopId);

@@ -109,7 +109,7 @@ QCoro::Task<SupplierRecordResult> settleSupplierRecord(ProviderContainer& contai
                             .title = std::move(title),
                             .sent = sent.toJson(),
                             .at = QDateTime::fromMSecsSinceEpoch(sent.sentAtMs)};
-        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(kept));
+        auto keeping = keepUnsettledWrite(container, std::move(kept));
         co_await std::move(keeping);
     }
     co_return SupplierRecordResult{SupplierRecordOutcome::failed, written.failure, written.state};

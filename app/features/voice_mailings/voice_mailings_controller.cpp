@@ -71,12 +71,6 @@ void refreshVoiceMailings(ProviderContainer& container) {
     container.invalidate(voiceHistoryPageProvider);
 }
 
-const Provider<QList<UnsettledWrite>> keptVoiceMailingsProvider([](Ref ref) {
-    const std::optional<qint64> shopId = ref.watch(selectedShopProvider.select(&selectedShopId));
-    if (!shopId) return QList<UnsettledWrite>();
-    return readUnsettledWrites(ref.read(localStorageProvider), voiceMailingFamily, *shopId);
-});
-
 namespace {
 
 // The mailings of the shop's first page already loaded (none asked for): listed before the send.
@@ -125,9 +119,8 @@ QCoro::Task<SettledWrite<qint64>> sendVoiceMailing(ProviderContainer& container,
     SettledWrite<qint64> settled = co_await std::move(settling);
     if (settled.state == WriteState::unsettled) {
         UnsettledWrite write{QString(), voiceMailingFamily, shopId, title, lookup.toSent(), lookup.sentAt};
-        auto keeping = keepUnsettledWrite(container.read(localStorageProvider), std::move(write));
+        auto keeping = keepUnsettledWrite(container, std::move(write));
         co_await std::move(keeping);
-        container.invalidate(keptVoiceMailingsProvider);
     }
     // Unsettled too: the mailing may well be there.
     if (settled.recorded() || settled.state == WriteState::unsettled) refreshVoiceMailings(container);

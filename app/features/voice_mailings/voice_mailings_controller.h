@@ -64,8 +64,6 @@ inline const QString voiceMailingFamily = QStringLiteral("voice_mailing");
 QCoro::Task<SettledWrite<qint64>> sendVoiceMailing(ProviderContainer& container, BatchVoiceMailingPayload payload,
                                                    qint64 shopId, QString title = QString(),
                                                    std::function<void()> onSettling = nullptr);
-// The selected shop's mailings kept unsettled (the mailings page's band follows it).
-extern const Provider<QList<UnsettledWrite>> keptVoiceMailingsProvider;
 // The band's check of a kept mailing: found, notMade, or unsettled while the service cannot say.
 QCoro::Task<WriteState> checkUnsettledVoiceMailing(ProviderContainer& container, UnsettledWrite write);
 

@@ -1,9 +1,7 @@
 #include "shared/widgets/unsettled_writes_band.h"
 
-#include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "core/storage/local_storage_provider.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -44,13 +42,12 @@ UnsettledWritesBand::UnsettledWritesBand(ProviderContainer& container, QString f
     rows_ = new QVBoxLayout();
     rows_->setSpacing(4);
     column->addLayout(rows_);
+    kept_ = container_.listen(keptWritesProvider(family_), [this] { reload(); });
     reload();
 }
 
 void UnsettledWritesBand::reload() {
-    const std::optional<qint64> shop = selectedShopId(container_.read(selectedShopProvider));
-    writes_ =
-        shop ? readUnsettledWrites(container_.read(localStorageProvider), family_, *shop) : QList<UnsettledWrite>{};
+    writes_ = container_.read(keptWritesProvider(family_));
     rebuild();
 }
 
@@ -113,8 +110,7 @@ QCoro::Task<> UnsettledWritesBand::checkEntry(UnsettledWrite write) {
     if (!self) co_return;
     busy_.remove(write.id);
     if (state == WriteState::found || state == WriteState::notMade) {
-        forgetUnsettledWrite(container_.read(localStorageProvider), write.id);
-        reload();
+        forgetUnsettledWrite(container_, write);
         showSuccess(this, settledWriteMessage(state));
         emit settled(state);
         co_return;
@@ -128,6 +124,5 @@ QCoro::Task<> UnsettledWritesBand::dropEntry(UnsettledWrite write) {
     auto asking = confirm(this, dropTitle(), dropBody(), dropText(), true);
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) co_return;
-    forgetUnsettledWrite(container_.read(localStorageProvider), write.id);
-    reload();
+    forgetUnsettledWrite(container_, write);
 }

@@ -2,8 +2,10 @@
 // A page's band of its writes whose answer was lost and whose check failed (see
 // core/storage/unsettled_writes.h): each names what was sent and when, and can be checked against
 // the service again or dropped. A check that settles it (found, or shown not to be there) takes
-// it off the band and says which. Hidden while there is none.
+// it off the band and says which. Hidden while there is none. It follows the family's kept
+// entries (keptWritesProvider), so an entry kept by any form shows at once.
 #include "core/network/settled_write.h"
+#include "core/state/subscription.h"
 #include "core/storage/unsettled_writes.h"
 
 #include <QtCore/QList>
@@ -26,9 +28,6 @@ public:
     using Check = std::function<QCoro::Task<WriteState>(UnsettledWrite)>;
     UnsettledWritesBand(ProviderContainer& container, QString family, Check check, QWidget* parent = nullptr);
 
-    // Reads the selected shop's entries again (after a form kept one).
-    void reload();
-
     QLabel* title() const { return title_; }
     QList<QLabel*> rowLabels() const { return labels_; }
     QList<AppButton*> checkButtons() const { return checks_; }
@@ -42,6 +41,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void reload();
     void rebuild();
     QCoro::Task<> checkEntry(UnsettledWrite write);
     QCoro::Task<> dropEntry(UnsettledWrite write);
@@ -50,6 +50,7 @@ private:
     QString family_;
     Check check_;
     QList<UnsettledWrite> writes_;
+    Subscription kept_;
     QSet<QString> busy_;
     QLabel* title_ = nullptr;
     QVBoxLayout* rows_ = nullptr;

@@ -230,6 +230,8 @@ private:
     void showNote(Note note) {
         noteState_ = note;
         note_->setVisible(note != Note::none);
+        // The check of a lost answer is no fault yet: it reads in the plain secondary colour.
+        setTone(note_, note == Note::settling ? u"secondary"_s : QString());
         if (note == Note::settling) note_->setText(settlingWriteMessage());
         if (note == Note::notMade) note_->setText(settledWriteMessage(WriteState::notMade));
     }

@@ -443,9 +443,6 @@ void CashRegisterPage::changeEvent(QEvent* event) {
 
 void CashRegisterPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // A form elsewhere may have kept an entry meanwhile.
-    expensesBand_->reload();
-    incomesBand_->reload();
     if (firstFrameShown_ || !openAdd_) return;
     // After the first frame has been painted.
     QMetaObject::invokeMethod(
@@ -473,8 +470,6 @@ QCoro::Task<void> CashRegisterPage::runAdd(QPointer<CashRegisterPage> self, bool
     const KassaPageHooks hooks = self->container_.read(kassaPageHooksProvider);
     auto adding = hooks.addEntry(self, self->container_, incomes);
     co_await std::move(adding);
-    // An entry whose answer was lost and could not be checked waits on its band.
-    if (self) self->unsettledBand(incomes)->reload();
 }
 
 void CashRegisterPage::openDetail(qint64 id, bool incomes) {

@@ -585,10 +585,7 @@ QCoro::Task<void> EmployeeDetailPage::addTransaction(bool income) {
     if (!history_) co_return;
     QCoro::Task<bool> dialog = showEmployeeTransactionDialog(this, container_, history_->currencyCode, key_.currencyId,
                                                              id_, income, !income && history_->canDeductFromCash);
-    QPointer<EmployeeDetailPage> self(this);
     co_await std::move(dialog);
-    // One whose answer was lost may have been kept meanwhile.
-    if (self) self->band_->reload();
 }
 
 void EmployeeDetailPage::deleteRow(int row) {

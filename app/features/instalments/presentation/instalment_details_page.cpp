@@ -467,11 +467,7 @@ void InstalmentDetailsPage::pay(std::optional<int> row) {
         showError(this, settledWriteMessage(WriteState::unsettled));
         return;
     }
-    // A payment whose answer was lost may be kept on the band once the flow ends.
-    const auto after = [this] {
-        band_->reload();
-        render();
-    };
+    const auto after = [this] { render(); };
     if (row) {
         if (*row < 0 || *row >= scheduleModel_->rowCount()) return;
         spawn(payInstalment(this, container_, id_, *details, scheduleModel_->at(*row)), this, after);

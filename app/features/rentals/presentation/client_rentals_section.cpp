@@ -208,8 +208,6 @@ void ClientRentalsSection::create() {
     const ResultPromise closed =
         container_.read(navigatorProvider).pushForResult(RentalsRoutes::add(clientId_), RentalsRoutes::addExtra(name));
     spawn(rentalsAwaitPage(closed), this, [this](QVariant created) {
-        // A create whose answer was lost may have been kept meanwhile.
-        band_->reload();
         if (created.toBool()) reload();
     });
 }

@@ -539,6 +539,7 @@ private slots:
         // Checking: said so, and neither the send nor what went into it can be touched.
         QVERIFY(dialog->isSettling());
         QCOMPARE(dialog->errorLabel()->text(), settlingWriteMessage());
+        QCOMPARE(dialog->errorLabel()->property("tone").toString(), u"secondary"_s);
         QVERIFY(dialog->errorLabel()->isVisible());
         QVERIFY(!dialog->sendButton()->isEnabled());
         QVERIFY(!dialog->picker()->isEnabled());
@@ -564,6 +565,7 @@ private slots:
         if (open) {
             QVERIFY(!dialog->isSettling());
             QCOMPARE(dialog->errorLabel()->text(), settledWriteMessage(WriteState::notMade));
+            QVERIFY(dialog->errorLabel()->property("tone").toString().isEmpty());
             QVERIFY(dialog->sendButton()->isEnabled());
             QVERIFY(dialog->picker()->isEnabled());
             QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
 #include "shared/widgets/error_view.h"
+#include "shared/widgets/feedback.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
@@ -583,9 +584,8 @@ void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, Mailing
     f.footerColumn = new QVBoxLayout(f.footer);
     f.footerColumn->setContentsMargins(0, 0, 0, 0);
     f.footerColumn->setSpacing(8);
-    f.error = plainLabel(u"errorText"_s, f.footer, true);
+    f.error = plainLabel(u"error"_s, f.footer, true);
     f.error->setObjectName(prefix + u"DialogError"_s);
-    f.error->setStyleSheet(u"color: %1;"_s.arg(AppColors::errorColor().name()));
     f.footerColumn->addWidget(f.error);
     f.buttons = new QHBoxLayout;
     f.buttons->setSpacing(12);
@@ -604,6 +604,25 @@ void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, Mailing
     f.buttons->addWidget(f.send);
     f.footerColumn->addLayout(f.buttons);
     column->addWidget(f.footer);
+}
+
+std::optional<QString> finishMailingSend(DialogContent* dialog, const SettledWrite<qint64>& sent,
+                                         const QString& created) {
+    switch (sent.state) {
+    case WriteState::done:
+    case WriteState::found:
+        showSuccess(dialog, sent.state == WriteState::done ? created : settledWriteMessage(sent.state));
+        dialog->closeDialog(QVariant::fromValue(*sent.value));
+        return std::nullopt;
+    case WriteState::unsettled:
+        showError(dialog, settledWriteMessage(sent.state));
+        dialog->closeDialog();
+        return std::nullopt;
+    case WriteState::notMade: return settledWriteMessage(sent.state);
+    case WriteState::refused: break;
+    }
+    const QString message = sent.failure ? sent.failure->message : QString();
+    return message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
 }
 
 // ---- the template editors' frame

@@ -4,6 +4,7 @@
 // tab built afresh when it is chosen and moved to another shop when the selection changes; and the
 // frame of a mailing's detail page; the template step and cards of the send dialogs. Also the
 // status chips over a history and the grid the template cards are laid in.
+#include "core/network/settled_write.h"
 #include "core/state/async_value.h"
 #include "core/state/container.h"
 #include "core/state/subscription.h"
@@ -335,6 +336,12 @@ void buildMailingRecipients(MailingSendFrame& frame, const QString& prefix, int 
 // The footer under the steps; send calls onSend.
 void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, MailingSendFrame& frame, const QString& prefix,
                             std::function<void()> onSend);
+// A create dialog's send, settled. A mailing made (or found made) closes the dialog with its id
+// and created (or the found text) as a toast; one not settled closes it too, since sending again
+// could pay for it twice: it waits on the page's band for a check. Otherwise (refused, or shown
+// not to be made) the dialog stays and may send again: the text for under its fields.
+std::optional<QString> finishMailingSend(DialogContent* dialog, const SettledWrite<qint64>& sent,
+                                         const QString& created);
 
 // The frame of a template editor, built into its column: the title over a scrolling column of
 // fields with the name first (named prefix + "EditorBody", prefix + "TemplateName").

@@ -419,7 +419,6 @@ SmsMailingsPage::SmsMailingsPage(ProviderContainer& container, QWidget* parent)
         [&c](UnsettledWrite write) { return checkUnsettledSmsMailing(c, std::move(write)); }, this);
     addBand(band_);
     connect(band_, &UnsettledWritesBand::settled, this, [this](WriteState) { refresh(); });
-    subscriptions_ += container_.listen(keptSmsMailingsProvider, [this] { band_->reload(); });
     subscriptions_ +=
         container_.listen(smsStatisticsProvider, [this](const AsyncValue<SmsMailingStatistics>&) { renderStats(); });
     start();

@@ -270,8 +270,3 @@ void SupplierHistoryTab::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
-void SupplierHistoryTab::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // A form elsewhere may have kept a record meanwhile.
-    band_->reload();
-}

@@ -48,7 +48,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void present(const AsyncValue<SupplierHistory>& value);

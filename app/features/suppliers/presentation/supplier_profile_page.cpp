@@ -272,11 +272,8 @@ void SupplierProfilePage::buildActions(FlowLayout* row) {
 }
 
 QCoro::Task<void> SupplierProfilePage::openRecord(bool income) {
-    QPointer<SupplierProfilePage> self(this);
     auto opening = (income ? incomeDialog_ : expenseDialog_)(this, container_, supplierId_);
     co_await std::move(opening);
-    // A record whose answer was lost and could not be checked waits on the history's band.
-    if (self && self->history_) self->history_->unsettledBand()->reload();
 }
 
 void SupplierProfilePage::rebuildTabs(int count) {

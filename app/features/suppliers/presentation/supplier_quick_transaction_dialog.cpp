@@ -492,6 +492,8 @@ void SupplierQuickTransactionDialog::setOwnError(std::function<QString()> words)
 void SupplierQuickTransactionDialog::setError(std::optional<QString> error) {
     ownError_ = {};
     errorText_ = std::move(error);
+    // The check of a lost answer is no fault yet: it reads in the plain secondary colour.
+    setTone(error_, errorText_ == settlingWriteMessage() ? u"secondary"_s : QString());
     error_->setText(errorText_.value_or(QString()));
     error_->setVisible(errorText_.has_value());
 }

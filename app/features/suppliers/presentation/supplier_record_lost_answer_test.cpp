@@ -48,6 +48,7 @@ enum class LostFault {
 struct WhileChecking {
     bool seen = false;
     QString text;
+    QString tone;  // the check is no fault: not in the error colour
     bool submitEnabled = true;
     bool amountEnabled = true;
     bool descriptionEnabled = true;
@@ -174,6 +175,7 @@ private slots:
             rig.watchCheck([form] { return form.data(); },
                            [d](QWidget*, WhileChecking& c) {
                                c.text = d->errorLabel()->text();
+                               c.tone = d->errorLabel()->property("tone").toString();
                                c.submitEnabled = d->submitButton()->isEnabled();
                                c.amountEnabled = d->amountField()->isEnabled();
                                c.descriptionEnabled = d->descriptionEdit()->isEnabled();
@@ -190,6 +192,7 @@ private slots:
             rig.watchCheck([form] { return form.data(); },
                            [d](QWidget*, WhileChecking& c) {
                                c.text = d->errorLabel()->text();
+                               c.tone = d->errorLabel()->property("tone").toString();
                                c.submitEnabled = d->submitButton()->isEnabled();
                                c.amountEnabled = d->amountField()->isEnabled();
                                c.descriptionEnabled = d->descriptionEdit()->isEnabled();
@@ -208,6 +211,7 @@ private slots:
         // While the history was read the form said so, and nothing that was sent could change.
         QVERIFY(rig.checking.seen);
         QCOMPARE(rig.checking.text, settlingWriteMessage());
+        QCOMPARE(rig.checking.tone, u"secondary"_s);
         QVERIFY(!rig.checking.submitEnabled);
         QVERIFY(!rig.checking.amountEnabled);
         QVERIFY(!rig.checking.descriptionEnabled);
@@ -244,9 +248,8 @@ private slots:
             rig.settleSend(answered);
         }
         UnsettledWritesBand* band = rig.profile->history()->unsettledBand();
-        // The profile's own form tells the band; the quick one is opened from elsewhere, and the
-        // band reads the store again when the page shows.
-        if (quick) band->reload();
+        // Either form, the profile's own or the quick one opened from elsewhere: the band hears of
+        // what was kept.
         QCOMPARE(band->isVisibleTo(rig.profile), state == WriteState::unsettled);
         if (state == WriteState::unsettled) {
             QCOMPARE(band->rowLabels().size(), 1);

@@ -442,6 +442,8 @@ void SupplierRecordDialog::setError(ErrorKind kind, QString message) {
     case ErrorKind::settling: error_->setText(settlingWriteMessage()); break;
     case ErrorKind::notMade: error_->setText(settledWriteMessage(WriteState::notMade)); break;
     }
+    // The check of a lost answer is no fault yet: it reads in the plain secondary colour.
+    setTone(error_, kind == ErrorKind::settling ? u"secondary"_s : QString());
     error_->setVisible(kind != ErrorKind::none);
     if (kind != ErrorKind::none) scroll_->ensureWidgetVisible(error_, 0, 0);
 }

@@ -308,32 +308,11 @@ QCoro::Task<void> CreateVoiceMailingDialog::send() {
     const SettledWrite<qint64> sent = co_await std::move(sending);
     if (!self || hasClosed()) co_return;
     settling_ = false;
-    switch (sent.state) {
-    case WriteState::done:
-        showSuccess(this, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"));
-        closeDialog(QVariant::fromValue(*sent.value));
-        co_return;
-    case WriteState::found:
-        showSuccess(this, settledWriteMessage(sent.state));
-        closeDialog(QVariant::fromValue(*sent.value));
-        co_return;
-    case WriteState::unsettled:
-        // Sending again could pay for it twice: the dialog goes, the mailing waits on the page's
-        // band for a check.
-        showError(this, settledWriteMessage(sent.state));
-        closeDialog();
-        co_return;
-    case WriteState::notMade:
-        sending_ = false;
-        error_ = settledWriteMessage(sent.state);
-        break;
-    case WriteState::refused: {
-        sending_ = false;
-        const QString message = sent.failure ? sent.failure->message : QString();
-        error_ = message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
-        break;
-    }
-    }
+    const std::optional<QString> note =
+        finishMailingSend(this, sent, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"));
+    if (!note) co_return;
+    sending_ = false;
+    error_ = note;
     render();
 }
 
@@ -371,6 +350,8 @@ void CreateVoiceMailingDialog::render() {
     frame_.serviceBanner->setVisible(serviceUnavailable());
     frame_.steps->setCurrentIndex(recipients ? 1 : 0);
     frame_.footer->setVisible(recipients);
+    // The check of a lost answer is no fault yet: it reads in the plain secondary colour.
+    setTone(frame_.error, settling_ ? u"secondary"_s : QString());
     frame_.error->setText(error_.value_or(QString()));
     frame_.error->setVisible(error_.has_value());
     frame_.selected->setText(l10n::tr(u"Выбрано", u"Tanlangan") + u": "_s + QString::number(selected_.size()));

@@ -342,7 +342,6 @@ VoiceMailingsPage::VoiceMailingsPage(ProviderContainer& container, QWidget* pare
         [&c](UnsettledWrite write) { return checkUnsettledVoiceMailing(c, std::move(write)); }, this);
     addBand(band_);
     connect(band_, &UnsettledWritesBand::settled, this, [this](WriteState) { refresh(); });
-    subscriptions_ += container_.listen(keptVoiceMailingsProvider, [this] { band_->reload(); });
     subscriptions_ += container_.listen(voiceStatisticsProvider, [this] { renderStats(); });
     start();
     renderStats();
