@@ -269,4 +269,3 @@ void SupplierHistoryTab::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
-
