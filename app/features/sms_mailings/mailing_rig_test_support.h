@@ -9,6 +9,7 @@
 #include <QtCore/QTimeZone>
 #include <QtCore/QUrlQuery>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -71,6 +72,8 @@ struct MailingBook {
         Fault fault = Fault::none;
         bool listFails = false;
         qint64 listDelayMs = 0;  // on the service's clock
+        // What else a channel's list says of a mailing.
+        std::function<void(Json& row, const Mailing& m)> listRow;
     };
 
     MailingBook(testkit::FakeService& service, Clock& serviceClock, MailingChannel channel)
@@ -105,11 +108,14 @@ struct MailingBook {
                        [book = book_, time, key = channel_.listKey](const testkit::Request&) {
                            if (book->listFails) return Reply::empty(500).after(book->listDelayMs);
                            Json list = Json::array();
-                           for (auto it = book->mailings.rbegin(); it != book->mailings.rend(); ++it)
-                               list.push_back(Json{{"id", it->first},
-                                                   {"template_id", it->second.templateId},
-                                                   {"status", "pending"},
-                                                   {"created_at", time(it->second.createdMs)}});
+                           for (auto it = book->mailings.rbegin(); it != book->mailings.rend(); ++it) {
+                               Json row{{"id", it->first},
+                                        {"template_id", it->second.templateId},
+                                        {"status", "pending"},
+                                        {"created_at", time(it->second.createdMs)}};
+                               if (book->listRow) book->listRow(row, it->second);
+                               list.push_back(std::move(row));
+                           }
                            return Reply::json(200, Json{{key, list}}).after(book->listDelayMs);
                        });
     }

@@ -3,6 +3,7 @@
 #include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "features/sms_mailings/data/mailing_common.h"
 
 #include "shared/models/json_io.h"
 
@@ -59,14 +60,95 @@ void refreshTelegramMailings(ProviderContainer& container) {
     container.invalidate(telegramStatisticsProvider);
 }
 
-QCoro::Task<ApiResult<TelegramMailing>> sendTelegramMailing(ProviderContainer& container, qint64 shopId,
-                                                            QList<qint64> clientIds, std::optional<qint64> templateId,
-                                                            std::optional<QString> text,
-                                                            std::optional<QDateTime> scheduledAt) {
+namespace {
+
+// What the check needs: the shared lookup, and the template's title the list names.
+struct TelegramLookup {
+    MailingLookup base;
+    std::optional<QString> templateTitle;
+
+    bool mayBe(const TelegramMailing& m) const {
+        if (!base.mayBe(m.id, std::nullopt, m.createdAt)) return false;
+        if (m.totalMessages != base.clientIds.size()) return false;
+        if (!templateTitle) return !m.templateRef;
+        return m.templateRef && m.templateRef->titleUz == *templateTitle;
+    }
+    QByteArray toSent() const {
+        Json o = Json::parse(base.toSent().toStdString());
+        if (templateTitle) o["template_title"] = templateTitle->toStdString();
+        return QByteArray::fromStdString(o.dump());
+    }
+    static std::optional<TelegramLookup> fromSent(const QByteArray& sent) {
+        const std::optional<MailingLookup> base = MailingLookup::fromSent(sent);
+        if (!base) return std::nullopt;
+        const Json o = Json::parse(sent.toStdString(), nullptr, false);
+        std::optional<QString> title;
+        if (o.contains("template_title") && o["template_title"].is_string())
+            title = QString::fromStdString(o["template_title"].get<std::string>());
+        return TelegramLookup{*base, title};
+    }
+};
+
+// The mailings of the shop's first page already loaded (none asked for): listed before the send.
+QList<qint64> listedTelegramMailingIds(ProviderContainer& container, qint64 shopId) {
+    const auto page = telegramMailingsPageProvider(TelegramMailingsPageKey{1, shopId});
+    if (!container.exists(page)) return {};
+    const MailingPage<TelegramMailing> listed = container.read(page).valueOr({});
+    QList<qint64> ids;
+    for (const TelegramMailing& m : listed.items) ids << m.id;
+    return ids;
+}
+
+// The newest mailing of the first page that may be the one looked for; the first page holds
+// every mailing made in the minutes since a send.
+QCoro::Task<ApiResult<std::optional<TelegramMailing>>> findSentTelegramMailing(TelegramMailingsRepository& repository,
+                                                                               qint64 shopId, TelegramLookup lookup) {
+    auto listing = repository.listMailings(1, shopId);
+    const ApiResult<MailingPage<TelegramMailing>> listed = co_await std::move(listing);
+    if (listed.isFailure()) co_return listed.failure();
+    for (const TelegramMailing& m : listed.data().items)
+        if (lookup.mayBe(m)) co_return std::optional<TelegramMailing>(m);
+    co_return std::optional<TelegramMailing>();
+}
+
+}  // namespace
+
+QCoro::Task<SettledWrite<TelegramMailing>> sendTelegramMailing(ProviderContainer& container, TelegramMailingSend send,
+                                                               QString title, std::function<void()> onSettling) {
     TelegramMailingsRepository& repository = container.read(telegramMailingsRepositoryProvider);
-    QCoro::Task<ApiResult<TelegramMailing>> sending =
-        repository.sendBatch(shopId, std::move(clientIds), templateId, std::move(text), std::move(scheduledAt));
-    co_return co_await std::move(sending);
+    const qint64 shopId = send.shopId;
+    const TelegramLookup lookup{MailingLookup{send.templateId.value_or(0), send.clientIds, container.clock().now(),
+                                              listedTelegramMailingIds(container, shopId)},
+                                send.templateId ? send.templateTitle : std::nullopt};
+    std::function<QCoro::Task<ApiResult<TelegramMailing>>()> sending = [&repository, send] {
+        return repository.sendBatch(send.shopId, send.clientIds, send.templateId, send.text, send.scheduledAt);
+    };
+    FindWritten<TelegramMailing> find = [&repository, shopId, lookup, onSettling] {
+        if (onSettling) onSettling();
+        return findSentTelegramMailing(repository, shopId, lookup);
+    };
+    auto settling = settleWrite<TelegramMailing>(std::move(sending), std::move(find));
+    SettledWrite<TelegramMailing> settled = co_await std::move(settling);
+    if (settled.state == WriteState::unsettled) {
+        auto keeping = keepUnsettledWrite(container, UnsettledWrite{QString(), telegramMailingFamily, shopId, title,
+                                                                    lookup.toSent(), lookup.base.sentAt});
+        co_await std::move(keeping);
+    }
+    // Unsettled too: the mailing may well be there.
+    if (settled.recorded() || settled.state == WriteState::unsettled) refreshTelegramMailings(container);
+    co_return settled;
+}
+
+QCoro::Task<WriteState> checkUnsettledTelegramMailing(ProviderContainer& container, UnsettledWrite write) {
+    const std::optional<TelegramLookup> lookup = TelegramLookup::fromSent(write.sent);
+    if (!lookup) co_return WriteState::unsettled;
+    TelegramMailingsRepository& repository = container.read(telegramMailingsRepositoryProvider);
+    auto finding = findSentTelegramMailing(repository, write.shopId, *lookup);
+    const ApiResult<std::optional<TelegramMailing>> found = co_await std::move(finding);
+    if (found.isFailure()) co_return WriteState::unsettled;
+    if (!found.data()) co_return WriteState::notMade;
+    refreshTelegramMailings(container);
+    co_return WriteState::found;
 }
 
 QCoro::Task<ApiResult<Unit>> cancelTelegramMailing(ProviderContainer& container, qint64 mailingId, qint64 shopId) {

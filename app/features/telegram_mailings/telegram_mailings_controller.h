@@ -2,7 +2,9 @@
 // The state of Telegram mailings: the selected shop's statistics, pages of mailings, one
 // mailing, the shop's templates in the order offered and the clients connected to the bot; the
 // writes; and what a screen reloads after a mailing was sent or cancelled.
+#include "core/network/settled_write.h"
 #include "core/state/provider.h"
+#include "core/storage/unsettled_writes.h"
 #include "features/telegram_mailings/data/telegram_mailings_repository.h"
 
 #include <QtCore/QHashFunctions>
@@ -55,10 +57,25 @@ void refreshTelegramMailings(ProviderContainer& container);
 
 // The writes and the one-off reads of the dialogs. Each gives the service's answer; the screen
 // that asked reloads only while it is still shown.
-QCoro::Task<ApiResult<TelegramMailing>> sendTelegramMailing(ProviderContainer& container, qint64 shopId,
-                                                            QList<qint64> clientIds, std::optional<qint64> templateId,
-                                                            std::optional<QString> text,
-                                                            std::optional<QDateTime> scheduledAt);
+struct TelegramMailingSend {
+    qint64 shopId = 0;
+    QList<qint64> clientIds;
+    std::optional<qint64> templateId;
+    // The chosen template's Uzbek title, which the list names it by; none for an own text.
+    std::optional<QString> templateTitle;
+    std::optional<QString> text;
+    std::optional<QDateTime> scheduledAt;
+};
+inline const QString telegramMailingFamily = QStringLiteral("telegram_mailing");
+// Sent once. A lost answer is settled against the first page of the list (made since the send,
+// not listed before it, as many messages as recipients, the same template or none); onSettling
+// runs as that check starts. The lists are reloaded when it was made, found or not settled;
+// unsettled, it is kept under telegramMailingFamily, titled title, for the page's band.
+QCoro::Task<SettledWrite<TelegramMailing>> sendTelegramMailing(ProviderContainer& container, TelegramMailingSend send,
+                                                               QString title = {},
+                                                               std::function<void()> onSettling = {});
+// The band's check of a kept mailing: found, notMade or still unsettled.
+QCoro::Task<WriteState> checkUnsettledTelegramMailing(ProviderContainer& container, UnsettledWrite write);
 QCoro::Task<ApiResult<Unit>> cancelTelegramMailing(ProviderContainer& container, qint64 mailingId, qint64 shopId);
 QCoro::Task<ApiResult<QString>> previewTelegramTemplate(ProviderContainer& container, qint64 clientId, qint64 shopId,
                                                         qint64 templateId);

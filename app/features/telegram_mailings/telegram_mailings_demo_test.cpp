@@ -40,16 +40,18 @@ private slots:
         QCOMPARE(page.items.at(0).status, u"scheduled"_s);
         QCOMPARE(page.items.at(1).status, u"completed"_s);
 
-        const auto sent = rig.run(
-            sendTelegramMailing(c, 1, {clients[0].id, clients[1].id, clients[2].id}, 3, std::nullopt, std::nullopt));
-        QCOMPARE(sent->data().status, u"pending"_s);
-        QCOMPARE(sent->data().totalMessages, 3);
+        const auto settled = rig.run(sendTelegramMailing(
+            c, TelegramMailingSend{1, {clients[0].id, clients[1].id, clients[2].id}, 3, {}, {}, {}}));
+        QCOMPARE(settled->state, WriteState::done);
+        const std::optional<TelegramMailing> sent = settled->value;
+        QCOMPARE(sent->status, u"pending"_s);
+        QCOMPARE(sent->totalMessages, 3);
         rig.serviceClock.advance(devserver::demoTelegramMailingDelayMs);
-        Json detail = rig.tc->waitForSettled(telegramMailingDetailProvider({sent->data().id, 1})).value();
+        Json detail = rig.tc->waitForSettled(telegramMailingDetailProvider({sent->id, 1})).value();
         QCOMPARE(TelegramMailing::fromJson(detail["telegram_mailing"]).status, u"processing"_s);
         rig.serviceClock.advance(2 * devserver::demoTelegramMessageStepMs);
-        c.invalidate(telegramMailingDetailProvider({sent->data().id, 1}));
-        detail = rig.tc->waitForSettled(telegramMailingDetailProvider({sent->data().id, 1})).value();
+        c.invalidate(telegramMailingDetailProvider({sent->id, 1}));
+        detail = rig.tc->waitForSettled(telegramMailingDetailProvider({sent->id, 1})).value();
         const TelegramMailing done = TelegramMailing::fromJson(detail["telegram_mailing"]);
         QCOMPARE(done.status, u"completed"_s);
         QCOMPARE(done.completedMessages, 3);
@@ -82,8 +84,10 @@ private slots:
         QVERIFY(invite->data().recipientPhone.startsWith(u"+998"_s));
         QVERIFY(rig.run(markTelegramInviteSent(c, client.id, 1))->isSuccess());
         // A text without a template, and one to nobody, are refused.
-        QVERIFY(rig.run(sendTelegramMailing(c, 1, {}, std::nullopt, u"x"_s, std::nullopt))->isFailure());
-        QVERIFY(rig.run(sendTelegramMailing(c, 1, {client.id}, std::nullopt, QString(), std::nullopt))->isFailure());
+        QCOMPARE(rig.run(sendTelegramMailing(c, TelegramMailingSend{1, {}, {}, {}, u"x"_s, {}}))->state,
+                 WriteState::refused);
+        QCOMPARE(rig.run(sendTelegramMailing(c, TelegramMailingSend{1, {client.id}, {}, {}, QString(), {}}))->state,
+                 WriteState::refused);
     }
 };
 

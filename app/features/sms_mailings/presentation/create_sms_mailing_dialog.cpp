@@ -509,7 +509,8 @@ QCoro::Task<void> CreateSmsMailingDialog::send(BatchMailingPayload payload, QStr
     if (!self || hasClosed()) co_return;
     settling_ = false;
     const std::optional<QString> note =
-        finishMailingSend(this, sent, l10n::tr(u"SMS-рассылка создана", u"SMS jo'natma yaratildi"));
+        finishMailingSend(this, sent.state, sent.failure, l10n::tr(u"SMS-рассылка создана", u"SMS jo'natma yaratildi"),
+                          sent.value ? QVariant::fromValue(*sent.value) : QVariant());
     if (!note) co_return;
     sending_ = false;
     error_ = note;

@@ -606,22 +606,23 @@ void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, Mailing
     column->addWidget(f.footer);
 }
 
-std::optional<QString> finishMailingSend(DialogContent* dialog, const SettledWrite<qint64>& sent,
-                                         const QString& created) {
-    switch (sent.state) {
+std::optional<QString> finishMailingSend(DialogContent* dialog, WriteState state,
+                                         const std::optional<ApiFailure>& failure, const QString& created,
+                                         const QVariant& made) {
+    switch (state) {
     case WriteState::done:
     case WriteState::found:
-        showSuccess(dialog, sent.state == WriteState::done ? created : settledWriteMessage(sent.state));
-        dialog->closeDialog(QVariant::fromValue(*sent.value));
+        showSuccess(dialog, state == WriteState::done ? created : settledWriteMessage(state));
+        dialog->closeDialog(made);
         return std::nullopt;
     case WriteState::unsettled:
-        showError(dialog, settledWriteMessage(sent.state));
+        showError(dialog, settledWriteMessage(state));
         dialog->closeDialog();
         return std::nullopt;
-    case WriteState::notMade: return settledWriteMessage(sent.state);
+    case WriteState::notMade: return settledWriteMessage(state);
     case WriteState::refused: break;
     }
-    const QString message = sent.failure ? sent.failure->message : QString();
+    const QString message = failure ? failure->message : QString();
     return message.isEmpty() ? l10n::tr(u"Произошла ошибка", u"Xatolik yuz berdi") : message;
 }
 

@@ -336,12 +336,13 @@ void buildMailingRecipients(MailingSendFrame& frame, const QString& prefix, int 
 // The footer under the steps; send calls onSend.
 void buildMailingSendFooter(DialogContent* content, QVBoxLayout* column, MailingSendFrame& frame, const QString& prefix,
                             std::function<void()> onSend);
-// A create dialog's send, settled. A mailing made (or found made) closes the dialog with its id
+// A create dialog's send, settled. A mailing made (or found made) closes the dialog with made
 // and created (or the found text) as a toast; one not settled closes it too, since sending again
 // could pay for it twice: it waits on the page's band for a check. Otherwise (refused, or shown
 // not to be made) the dialog stays and may send again: the text for under its fields.
-std::optional<QString> finishMailingSend(DialogContent* dialog, const SettledWrite<qint64>& sent,
-                                         const QString& created);
+std::optional<QString> finishMailingSend(DialogContent* dialog, WriteState state,
+                                         const std::optional<ApiFailure>& failure, const QString& created,
+                                         const QVariant& made);
 
 // The frame of a template editor, built into its column: the title over a scrolling column of
 // fields with the name first (named prefix + "EditorBody", prefix + "TemplateName").

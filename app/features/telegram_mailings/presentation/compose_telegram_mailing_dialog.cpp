@@ -3,6 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_client_row_delegate.h"
 #include "features/telegram_mailings/presentation/telegram_clients_model.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_widget.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
@@ -199,6 +201,10 @@ ComposeTelegramMailingDialog::ComposeTelegramMailingDialog(ProviderContainer& co
     body->addWidget(scroll);
     column->addLayout(body, 1);
 
+    note_ = plainLabel(u"secondaryBody"_s, content_, true);
+    note_->setObjectName(u"telegramComposeNote"_s);
+    note_->hide();
+    column->addWidget(note_);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     footer_ = tgHeading(content_);
@@ -292,12 +298,15 @@ bool ComposeTelegramMailingDialog::canSubmit() const {
 }
 
 void ComposeTelegramMailingDialog::toggleClient(qint64 clientId) {
+    // What went into a send stays as sent until it is settled.
+    if (submitting_) return;
     if (!selected_.removeOne(clientId)) selected_.append(clientId);
     model_->setSelected(selected_);
     render();
 }
 
 void ComposeTelegramMailingDialog::toggleAll() {
+    if (submitting_) return;
     if (allListedSelected()) {
         // Also those chosen under an earlier search and not listed now.
         selected_.clear();
@@ -310,6 +319,7 @@ void ComposeTelegramMailingDialog::toggleAll() {
 }
 
 void ComposeTelegramMailingDialog::chooseTemplate(qint64 templateId) {
+    if (submitting_) return;
     if (templateId_ == templateId)
         templateId_.reset();
     else
@@ -340,6 +350,7 @@ void ComposeTelegramMailingDialog::clearScheduleTime() {
 void ComposeTelegramMailingDialog::submit() {
     if (!shopId_ || !canSubmit()) return;
     submitting_ = true;
+    notMade_ = false;
     render();
     const QString text = message_->toPlainText().trimmed();
     spawn(send(*shopId_, selected_, templateId_, text.isEmpty() ? std::nullopt : std::optional(text), scheduledAt_),
@@ -350,18 +361,34 @@ QCoro::Task<void> ComposeTelegramMailingDialog::send(qint64 shopId, QList<qint64
                                                      std::optional<QString> text, std::optional<QDateTime> at) {
     QPointer<ComposeTelegramMailingDialog> self(this);
     ProviderContainer& container = container_;
-    auto sending = sendTelegramMailing(container, shopId, std::move(ids), templateId, std::move(text), std::move(at));
-    const ApiResult<TelegramMailing> result = co_await std::move(sending);
-    if (!self || hasClosed()) co_return;
-    if (result.isFailure()) {
-        submitting_ = false;
-        render();
-        showError(this, result.failure().message);
-        co_return;
+    TelegramMailingSend sent{shopId, std::move(ids), templateId, std::nullopt, std::move(text), std::move(at)};
+    QString title = l10n::tr(u"Своё сообщение", u"O'z matni");
+    if (templateId) {
+        const AsyncValue<QList<TelegramTemplateModel>> templates = container.read(telegramTemplatesProvider(shopId));
+        for (const TelegramTemplateModel& t : templates.hasValue() ? templates.value() : QList<TelegramTemplateModel>())
+            if (t.id == *templateId) {
+                sent.templateTitle = t.titleUz;
+                title = t.chipTitle(localeOf(this));
+            }
     }
-    refreshTelegramMailings(container);
-    showSuccess(this, l10n::tr(u"Рассылка запланирована", u"Jo'natma rejalashtirildi"));
-    closeDialog(true);
+    title = u"Telegram · "_s + title + u" · "_s + QString::number(sent.clientIds.size());
+    auto onSettling = [self] {
+        if (!self || self->hasClosed()) return;
+        self->settling_ = true;
+        self->render();
+    };
+    auto sending = sendTelegramMailing(container, std::move(sent), std::move(title), onSettling);
+    const SettledWrite<TelegramMailing> result = co_await std::move(sending);
+    if (!self || hasClosed()) co_return;
+    settling_ = false;
+    const std::optional<QString> left =
+        finishMailingSend(this, result.state, result.failure,
+                          l10n::tr(u"Рассылка запланирована", u"Jo'natma rejalashtirildi"), QVariant(true));
+    if (!left) co_return;
+    submitting_ = false;
+    notMade_ = result.state == WriteState::notMade;
+    if (!notMade_) showError(this, *left);
+    render();
 }
 
 void ComposeTelegramMailingDialog::renderClients() {
@@ -418,6 +445,15 @@ void ComposeTelegramMailingDialog::render() {
                                   : l10n::tr(u"Отправить сейчас", u"Hozir yuborish"));
     submit_->setBusy(submitting_);
     submit_->setEnabled(canSubmit());
+    for (QWidget* field :
+         {static_cast<QWidget*>(search_), static_cast<QWidget*>(toggleAll_), static_cast<QWidget*>(list_),
+          static_cast<QWidget*>(chipsBox_), static_cast<QWidget*>(message_), static_cast<QWidget*>(schedule_)})
+        field->setEnabled(!submitting_);
+    // The check of a lost answer is no fault yet: it reads in the plain secondary colour.
+    note_->setVisible(settling_ || notMade_);
+    note_->setText(settling_  ? settlingWriteMessage()
+                   : notMade_ ? settledWriteMessage(WriteState::notMade)
+                              : QString());
 }
 
 void ComposeTelegramMailingDialog::retranslate() {

@@ -48,6 +48,10 @@ public:
     std::optional<QDateTime> scheduledAt() const { return scheduledAt_; }
     QString searchQuery() const { return query_; }
     bool isSubmitting() const { return submitting_; }
+    // A lost answer is being checked against the list.
+    bool isSettling() const { return settling_; }
+    // Checking, or shown not to be made: said under the fields.
+    QLabel* writeNote() const { return note_; }
     QList<EligibleClient> listedClients() const;
     bool allListedSelected() const;
     bool nobodyConnected() const;
@@ -99,6 +103,8 @@ private:
     std::optional<qint64> templateId_;
     std::optional<QDateTime> scheduledAt_;
     bool submitting_ = false;
+    bool settling_ = false;
+    bool notMade_ = false;
     bool followed_ = false;
     std::unique_ptr<Debouncer> debounce_;
 
@@ -124,6 +130,7 @@ private:
     QPlainTextEdit* message_ = nullptr;
     ScheduleField* schedule_ = nullptr;
     QLabel* footer_ = nullptr;
+    QLabel* note_ = nullptr;
     AppButton* cancel_ = nullptr;
     AppButton* submit_ = nullptr;
     Subscriptions subscriptions_;

@@ -1,5 +1,6 @@
 #include "features/telegram_mailings/presentation/compose_telegram_mailing_dialog.h"
 
+#include "core/network/request_client.h"
 #include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_pages_test_support.h"
 #include "shared/widgets/app_button.h"
@@ -19,9 +20,12 @@ using namespace Qt::StringLiterals;
 using namespace telegrampagestest;
 
 namespace mailings {
+using mailingtest::MailingBook;
 using telegrammailingstest::eligibleRoute;
+using telegrammailingstest::mailingRoute;
 using telegrammailingstest::mailingsRoute;
 using telegrammailingstest::sendRoute;
+using telegrammailingstest::statisticsRoute;
 using telegrammailingstest::templatesRoute;
 
 namespace {
@@ -59,6 +63,93 @@ class ComposeTelegramMailingDialogTest : public QObject {
     Q_OBJECT
 private slots:
     // One request, 400 ms after the last key, with the trimmed text.
+    // A send whose answer was lost is looked for among the shop's mailings while the dialog says
+    // so and nothing that was sent can change; whatever the screen offers afterwards, the service
+    // holds the mailing once. A mailing of the same template to one client just now is not it.
+    void aLostAnswerIsNeverSentTwice_data() {
+        QTest::addColumn<MailingBook::Fault>("fault");
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<WriteState>("state");
+        QTest::newRow("drop") << MailingBook::Fault::drop << false << WriteState::found;
+        QTest::newRow("cut") << MailingBook::Fault::cut << false << WriteState::found;
+        QTest::newRow("hang") << MailingBook::Fault::hang << false << WriteState::found;
+        QTest::newRow("not made") << MailingBook::Fault::notMade << false << WriteState::notMade;
+        QTest::newRow("the check fails") << MailingBook::Fault::drop << true << WriteState::unsettled;
+    }
+    void aLostAnswerIsNeverSentTwice() {
+        QFETCH(MailingBook::Fault, fault);
+        QFETCH(bool, listFails);
+        QFETCH(WriteState, state);
+        ComposeRig rig;
+        MailingBook book(rig.service, rig.serviceClock,
+                         mailingtest::MailingChannel{sendRoute, mailingsRoute, mailingRoute, "telegram_mailing", "data",
+                                                     "messages"});
+        book.book().listRow = [](Json& row, const MailingBook::Mailing& m) {
+            row["total_messages"] = m.clientIds.size();
+            row["template"] = m.templateId == 5 ? Json{{"title_uz", "Salom"}} : Json();
+        };
+        // After the book: its mailing route would answer these.
+        serveClients(rig);
+        rig.service.reply("GET", statisticsRoute, Reply::json(200, Json{{"data", Json::object()}}));
+        rig.service.reply("GET", templatesRoute,
+                          Reply::json(200, Json{{"data", {templateJson(5, "custom", "Salom", "Привет", "Salom!")}}}));
+        book.seed(5, {1}, rig.serviceClock.nowMs());
+        book.book().listDelayMs = 1000;
+        book.book().listFails = listFails;
+        ComposeTelegramMailingDialog* dialog = rig.open();
+        dialog->toggleClient(1);
+        dialog->toggleClient(2);
+        dialog->chooseTemplate(5);
+        book.arm(fault);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        rig.settle();
+        if (fault == MailingBook::Fault::hang) {
+            QVERIFY(dialog->isSubmitting() && !dialog->isSettling());
+            rig.tc->advance(61'000);
+            rig.settle();
+        }
+
+        // Checking: said so, and neither the send nor what went into it can be touched.
+        QVERIFY(dialog->isSettling());
+        QCOMPARE(dialog->writeNote()->text(), settlingWriteMessage());
+        QVERIFY(dialog->writeNote()->isVisible());
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        QVERIFY(!dialog->messageField()->isEnabled());
+        QVERIFY(!dialog->clientList()->isEnabled());
+        dialog->toggleClient(2);
+        dialog->chooseTemplate(5);
+        QCOMPARE(dialog->selectedIds(), (QList<qint64>{1, 2}));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        rig.serviceClock.advance(1000);
+        rig.settle();
+        // A failed read is tried twice more, as every GET.
+        for (const qint64 retryMs : RequestClient::retryDelaysMs) {
+            if (!listFails) break;
+            QVERIFY(dialog->isSettling());
+            rig.tc->advance(retryMs);
+            rig.settle();
+            rig.serviceClock.advance(1000);
+            rig.settle();
+        }
+
+        // Whatever the screen offers now is pressed.
+        const bool open = rig.host->topDialog() != nullptr;
+        QCOMPARE(open, state == WriteState::notMade);
+        if (open) {
+            QVERIFY(!dialog->isSettling());
+            QCOMPARE(dialog->writeNote()->text(), settledWriteMessage(WriteState::notMade));
+            QVERIFY(dialog->submitButton()->isEnabled());
+            QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+            rig.settle();
+        }
+        QCOMPARE(book.recorded(), 2);
+        QCOMPARE(rig.service.count("POST", sendRoute), open ? 2 : 1);
+        const QList<UnsettledWrite> kept = readUnsettledWrites(rig.store(), telegramMailingFamily, 3);
+        QCOMPARE(kept.size(), state == WriteState::unsettled ? 1 : 0);
+        if (state == WriteState::unsettled) QCOMPARE(kept.at(0).title, u"Telegram · Привет · 2"_s);
+        if (state == WriteState::found) QVERIFY(rig.toasts().contains(settledWriteMessage(WriteState::found)));
+    }
+
     void searchWaitsForTheLastKey() {
         ComposeRig rig;
         serveClients(rig);

@@ -20,6 +20,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -156,6 +157,12 @@ TelegramMailingsPage::TelegramMailingsPage(ProviderContainer& container, QWidget
     header->addSpacing(8);
     header->addWidget(compose_);
     column->addLayout(header);
+
+    ProviderContainer& c = container_;
+    band_ = new UnsettledWritesBand(
+        container_, telegramMailingFamily,
+        [&c](UnsettledWrite write) { return checkUnsettledTelegramMailing(c, std::move(write)); }, this);
+    column->addWidget(band_);
 
     statsSlot_ = new QVBoxLayout;
     statsSlot_->setContentsMargins(0, 0, 0, 0);

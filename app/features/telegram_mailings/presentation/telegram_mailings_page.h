@@ -25,6 +25,8 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
+class UnsettledWritesBand;
+
 namespace mailings {
 
 class EmptyText;
@@ -65,6 +67,7 @@ public:
     QToolButton* refreshButton() const { return refresh_; }
     AppButton* composeButton() const { return compose_; }
     StatsRow* statsRow() const { return stats_; }
+    UnsettledWritesBand* unsettledBand() const { return band_; }
     QWidget* table() const { return table_; }
     QListView* list() const { return list_; }
     TelegramMailingsListModel* model() const { return model_; }
@@ -101,6 +104,7 @@ private:
     QLabel* title_ = nullptr;
     QToolButton* refresh_ = nullptr;
     AppButton* compose_ = nullptr;
+    UnsettledWritesBand* band_ = nullptr;
     QVBoxLayout* statsSlot_ = nullptr;
     StatsRow* stats_ = nullptr;
     QWidget* table_ = nullptr;

@@ -308,8 +308,9 @@ QCoro::Task<void> CreateVoiceMailingDialog::send() {
     const SettledWrite<qint64> sent = co_await std::move(sending);
     if (!self || hasClosed()) co_return;
     settling_ = false;
-    const std::optional<QString> note =
-        finishMailingSend(this, sent, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"));
+    const std::optional<QString> note = finishMailingSend(
+        this, sent.state, sent.failure, l10n::tr(u"Голосовая рассылка создана", u"Ovozli jo'natma yaratildi"),
+        sent.value ? QVariant::fromValue(*sent.value) : QVariant());
     if (!note) co_return;
     sending_ = false;
     error_ = note;
