@@ -385,10 +385,7 @@ void SalesCalcCubit::createItem(QString expression, std::optional<QString> label
 void SalesCalcCubit::updateExpression(qint64 itemId, QString expression) {
     QList<SalesCalcItem> items = state_.items;
     for (SalesCalcItem& item : items)
-        if (item.id == itemId && !item.isUnitLine()) {
-            item.expression = expression;
-            item.result = ExpressionEvaluator::evaluate(expression);
-        }
+        if (item.id == itemId && !item.isUnitLine()) item = salesCalcEditedExpression(item, expression);
     dirty_ = true;
     setItems(std::move(items));
 }

@@ -1,6 +1,9 @@
 #include "features/sales/sales_calc_cubit.h"
 
 #include "core/network/network_test_support.h"
+#include "features/sales/data/sale_models.h"
+#include "features/sales/presentation/sale_edit_dialog.h"
+#include "features/sales/presentation/sales_calc_page.h"
 #include "features/sales/sales_calc_prefs.h"
 #include "testkit/test_registry.h"
 
@@ -120,6 +123,49 @@ Json cubitProduct(qint64 id, const QString& name, std::optional<QString> code = 
     return p;
 }
 
+// Who wrote a line of 3 pieces at 11200 onto sheet 1.
+enum class CubitWriter { Calculator, PointOfSale, SaleEdit };
+// How that line reaches the calculator: its sheet opened, opened and its pieces retyped (3 to
+// 4, in the line's own order), or its product picked on another sheet with the line's text.
+enum class CubitPath { Sheet, Retyped, Suggestion };
+
+void cubitWrite(CubitRig& rig, CubitWriter writer) {
+    switch (writer) {
+    case CubitWriter::Calculator:
+        rig.start({.initialListId = 1});
+        rig.cubit->createItem(u"11200*3"_s, u"Choy"_s, 7, 33600);
+        QCOMPARE(rig.run(rig.cubit->syncBeforeExit(true)), std::optional<bool>(true));
+        break;
+    case CubitWriter::PointOfSale: {
+        sales::PosCartLine line;
+        line.product.id = 7;
+        line.product.name = u"Choy"_s;
+        line.product.price = 11200;
+        line.quantity = 3;
+        sales::PosCartState cart;
+        cart.lines.put(line.lineKey(), line);
+        const auto sent =
+            rig.run(sales::SalesCalcRepository(rig.api).batchSync(3, 1, sales::cartSheet(cart).lines, u"retail"_s));
+        QVERIFY(sent && sent->isSuccess());
+        break;
+    }
+    case CubitWriter::SaleEdit: {
+        ReceiptItem sold;
+        sold.label = u"Choy"_s;
+        sold.productId = 7;
+        sold.quantity = 2;
+        sold.result = 22400;
+        const std::optional<sales::SaleEditLine> edited = sales::saleEditLine(sold, 0, u"3", u"11200");
+        QVERIFY(edited);
+        // The service rewrites the sold sheet's lines with the edit.
+        Json stored = edited->toJson();
+        stored["id"] = rig.nextLineId++;
+        rig.lines[1] = Json::array({stored});
+        break;
+    }
+    }
+}
+
 QStringList cubitNames(const QList<sales::ShopProduct>& products) {
     QStringList out;
     for (const auto& p : products) out << p.name;
@@ -166,6 +212,54 @@ private slots:
         for (const auto& l : rig.state().lists) shown << l.id;
         QCOMPARE(shown, tabs);
         QCOMPARE(rig.state().items.size(), qsizetype(rig.lines.value(active).size()));
+    }
+
+    // Each writer's line, read back by the calculator and sold with stock deduction, takes off
+    // the pieces its writer meant, whichever side of "*" they stand on.
+    void aLineSellsThePiecesItsWriterMeant_data() {
+        QTest::addColumn<CubitWriter>("writer");
+        QTest::addColumn<CubitPath>("path");
+        QTest::addColumn<int>("pieces");
+        const std::pair<const char*, CubitWriter> writers[] = {{"calculator", CubitWriter::Calculator},
+                                                               {"point of sale", CubitWriter::PointOfSale},
+                                                               {"sale edit", CubitWriter::SaleEdit}};
+        for (const auto& [name, writer] : writers) {
+            QTest::addRow("%s, its sheet", name) << writer << CubitPath::Sheet << 3;
+            QTest::addRow("%s, retyped", name) << writer << CubitPath::Retyped << 4;
+            QTest::addRow("%s, as a suggestion", name) << writer << CubitPath::Suggestion << 3;
+        }
+    }
+    void aLineSellsThePiecesItsWriterMeant() {
+        QFETCH(CubitWriter, writer);
+        QFETCH(CubitPath, path);
+        QFETCH(int, pieces);
+        CubitRig rig;
+        cubitWrite(rig, writer);
+        if (QTest::currentTestFailed()) return;
+        const Json written = rig.lines[1].at(0);
+        const QString expression = QString::fromStdString(written.value("expression", ""));
+
+        if (path == CubitPath::Suggestion) {
+            Json product = cubitProduct(7, u"Choy"_s);
+            product["price"] = 11200;
+            product["last_expression"] = written["expression"];
+            product["last_result"] = written["result"];
+            rig.products = Json::array({product});
+            rig.start({.initialListId = 2});
+            const auto offered = rig.run(rig.cubit->suggestions(u"choy"_s));
+            QVERIFY(offered && offered->size() == 1);
+            const QString picked = sales::salesCalcProductExpression(offered->first());
+            rig.cubit->createItem(picked, u"Choy"_s, 7, sales::ExpressionEvaluator::evaluate(picked));
+        } else {
+            rig.start({.initialListId = 1});
+            QCOMPARE(rig.state().items.size(), 1);
+            if (path == CubitPath::Retyped)
+                rig.cubit->updateExpression(rig.state().items[0].id, QString(expression).replace(u'3', u'4'));
+        }
+        QCOMPARE(rig.run(rig.cubit->syncBeforeExit(true)), std::optional<bool>(true));
+        const Json sent = rig.service.lastRequest("PUT", cubitBatchPath)->json()["items"].at(0);
+        QCOMPARE(QString::fromStdString(sent.value("quantity", Json()).dump()), QString::number(pieces));
+        QCOMPARE(sent["result"].get<double>(), 11200.0 * pieces);
     }
 
     void aCleanSheetIsNotSentAndADirtyOneOnce() {

@@ -201,20 +201,64 @@ double ExpressionEvaluator::evaluate(QStringView expression) {
     return std::isfinite(value) ? value : 0;
 }
 
-std::optional<double> ExpressionEvaluator::soldQuantity(QStringView expression) {
+namespace {
+
+// A part of a product as a plain literal: nothing around it is skipped.
+std::optional<double> calcPositivePart(const QString& part) {
+    if (part != part.trimmed()) return std::nullopt;
+    const std::optional<double> n = format::parseNumberLiteral(part);
+    if (!n || !(*n > 0)) return std::nullopt;
+    return n;
+}
+
+// The two factors of "a*b" as normalised texts; none for any other form.
+std::optional<QStringList> calcTwoFactors(QStringView expression) {
+    const QString text = calcNormalised(expression);
+    if (text.contains(u'+') || text.contains(u'-') || text.contains(u'/')) return std::nullopt;
+    const QStringList parts = text.split(u'*');
+    if (parts.size() != 2 || !calcPositivePart(parts.at(0)) || !calcPositivePart(parts.at(1))) return std::nullopt;
+    return parts;
+}
+
+}  // namespace
+
+std::optional<double> ExpressionEvaluator::soldQuantity(QStringView expression, CalcOrder order) {
     const QString text = calcNormalised(expression);
     if (text.isEmpty() || text.contains(u'+') || text.contains(u'-') || text.contains(u'/')) return std::nullopt;
     const QStringList parts = text.split(u'*');
-    // A part is a plain literal: nothing around it is skipped.
-    const auto positive = [](const QString& part) -> std::optional<double> {
-        if (part != part.trimmed()) return std::nullopt;
-        const std::optional<double> n = format::parseNumberLiteral(part);
-        if (!n || !(*n > 0)) return std::nullopt;
-        return n;
-    };
-    if (parts.size() == 1) return positive(parts.first()) ? std::optional(1.0) : std::nullopt;
-    if (parts.size() == 2) return positive(parts.at(1));
+    if (parts.size() == 1) return calcPositivePart(parts.first()) ? std::optional(1.0) : std::nullopt;
+    if (parts.size() == 2) return calcPositivePart(parts.at(order == CalcOrder::PriceFirst ? 1 : 0));
     return std::nullopt;
+}
+
+std::optional<double> salesCalcSoldQuantity(const SalesCalcItem& item) {
+    if (item.quantity) return calcPositivePart(item.quantity->trimmed());
+    return ExpressionEvaluator::soldQuantity(item.expression, item.order);
+}
+
+SalesCalcItem salesCalcEditedExpression(SalesCalcItem item, QString expression) {
+    if (item.quantity && expression != item.expression) {
+        const std::optional<double> stored = calcPositivePart(item.quantity->trimmed());
+        if (const std::optional<QStringList> factors = calcTwoFactors(item.expression); factors && stored) {
+            const double first = *calcPositivePart(factors->at(0));
+            const double second = *calcPositivePart(factors->at(1));
+            if (*stored == first && *stored != second) item.order = CalcOrder::QuantityFirst;
+            if (*stored == second && *stored != first) item.order = CalcOrder::PriceFirst;
+        }
+        item.quantity.reset();
+    }
+    item.result = ExpressionEvaluator::evaluate(expression);
+    item.expression = std::move(expression);
+    return item;
+}
+
+QString salesCalcPriceFirst(const QString& expression, double price) {
+    const std::optional<QStringList> factors = calcTwoFactors(expression);
+    if (!factors) return expression;
+    const double first = *calcPositivePart(factors->at(0));
+    const double second = *calcPositivePart(factors->at(1));
+    if (second == price && first != price) return factors->at(1) + u'*' + factors->at(0);
+    return expression;
 }
 
 // ---- Description of a sold sheet ----
@@ -272,7 +316,7 @@ Json salesCalcBatchItems(const QList<SalesCalcItem>& items, bool deductStock, st
         if (item.productId) o["product_id"] = *item.productId;
         if (!item.isUnitLine()) {
             if (deductStock && item.productId) {
-                if (const std::optional<double> q = ExpressionEvaluator::soldQuantity(item.expression))
+                if (const std::optional<double> q = salesCalcSoldQuantity(item))
                     o["quantity"] = jsonread::wholeOrFractionJson(*q);
             }
             if (structured) {

@@ -37,6 +37,10 @@ struct SalesCalcList {
     bool operator==(const SalesCalcList&) const = default;
 };
 
+// Which side of a "a*b" line is the pieces. The calculator writes a price times a quantity
+// (12000*3); the point of sale and a sale edit write the quantity first (3*12000).
+enum class CalcOrder { PriceFirst, QuantityFirst };
+
 // One line of a sheet. A line with a product unit was entered in that unit (the point of sale
 // writes such lines); any other line's result is the value of its expression.
 struct SalesCalcItem {
@@ -58,6 +62,9 @@ struct SalesCalcItem {
     std::optional<QString> enteredQuantity;
     std::optional<QString> baseQuantity;
     std::optional<QString> unitPrice;
+    // Not on the wire: how the expression reads once its stored quantity is gone (see
+    // salesCalcEditedExpression).
+    CalcOrder order = CalcOrder::PriceFirst;
 
     bool isUnitLine() const { return productUnitId.has_value(); }
     static SalesCalcItem fromJson(const Json& o);
@@ -99,9 +106,25 @@ public:
     // around them join ("12a34" is 1234); a division by zero makes the whole value 0.
     static double evaluate(QStringView expression);
     // The pieces a line of the form price or price*quantity sells (1 for a bare price); none for
-    // any other form. Its parts must be plain numbers: "12000*3kg" has none.
-    static std::optional<double> soldQuantity(QStringView expression);
+    // any other form. Its parts must be plain numbers: "12000*3kg" has none. With QuantityFirst
+    // the form is quantity*price.
+    static std::optional<double> soldQuantity(QStringView expression, CalcOrder order = CalcOrder::PriceFirst);
 };
+
+// The pieces a free line sells: the quantity it stores (a line the point of sale or a sale edit
+// wrote), else its expression read in the line's order; none when a stored quantity is not a
+// positive number.
+std::optional<double> salesCalcSoldQuantity(const SalesCalcItem& item);
+
+// A free line with a new expression. A stored quantity belonged to the old expression, so it
+// goes; the line keeps reading in the order its writer used, which the stored quantity tells
+// (3*11200 that stored 3 is quantity first).
+SalesCalcItem salesCalcEditedExpression(SalesCalcItem item, QString expression);
+
+// A product's last expression made to read as this calculator writes, price first: "3*11200"
+// of a product priced 11200 gives "11200*3". Left as it is when the price does not tell the
+// two factors apart.
+QString salesCalcPriceFirst(const QString& expression, double price);
 
 // The batch that writes a calculator sheet: its lines with a non-blank expression, in order,
 // positions counting only those. A free line linked to a product sends its sold quantity when

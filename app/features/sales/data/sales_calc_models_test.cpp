@@ -174,6 +174,14 @@ private slots:
             << uR"([{"expression":"12000*3","label":null,"result":36000.0,"position":0,"product_id":7,"quantity":3},)"
                uR"({"expression":"12000+500","label":null,"result":12500.0,"position":1,"product_id":8},)"
                uR"({"expression":"12000*3","label":null,"result":36000.0,"position":2}])"_s;
+        sales::SalesCalcItem counted = line(u"3*11200"_s, 7);
+        counted.quantity = u"3"_s;
+        sales::SalesCalcItem badCount = counted;
+        badCount.quantity = u"0"_s;
+        QTest::newRow("a stored quantity is what leaves stock")
+            << QList{counted, badCount} << true
+            << uR"([{"expression":"3*11200","label":null,"result":33600.0,"position":0,"product_id":7,"quantity":3},)"
+               uR"({"expression":"3*11200","label":null,"result":33600.0,"position":1,"product_id":7}])"_s;
         QTest::newRow("stock kept") << QList{line(u"12000*3"_s, 7)} << false
                                     << uR"([{"expression":"12000*3","label":null,"result":36000.0,"position":0,)"
                                        uR"("product_id":7}])"_s;

@@ -251,7 +251,11 @@ std::optional<SalesCalcSoldMark> salesCalcActiveSoldMark(const SalesCalcState& s
 }
 
 QString salesCalcProductExpression(const ShopProduct& product) {
-    if (product.lastExpression && !product.lastExpression->trimmed().isEmpty()) return *product.lastExpression;
+    if (product.lastExpression && !product.lastExpression->trimmed().isEmpty()) {
+        // The last line may come from the point of sale, quantity first: this sheet reads price first.
+        if (product.price) return salesCalcPriceFirst(*product.lastExpression, *product.price);
+        return *product.lastExpression;
+    }
     if (!product.price || !(*product.price > 0) || !std::isfinite(*product.price)) return QString();
     return format::plainNumberText(*product.price) + u'*';
 }

@@ -45,7 +45,8 @@ QString salesCalcFailureText(const std::optional<ApiFailure>& failure);
 // Which sale the active sheet is known for: the local mark or the service's, the larger debt id
 // winning and the local one on a tie.
 std::optional<SalesCalcSoldMark> salesCalcActiveSoldMark(const SalesCalcState& state, const SalesCalcSoldMarks& local);
-// What a picked product puts into the new line: its last expression, else its price and "*".
+// What a picked product puts into the new line: its last expression (price first when its price
+// tells the factors apart), else its price and "*".
 QString salesCalcProductExpression(const ShopProduct& product);
 // The lines a sale takes: those whose expression is not blank.
 QList<SalesCalcItem> salesCalcSellableLines(const QList<SalesCalcItem>& items);

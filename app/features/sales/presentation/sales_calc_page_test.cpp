@@ -405,6 +405,10 @@ private slots:
         QTest::addColumn<QString>("expression");
         QTest::newRow("its last line") << std::optional<QString>(u"15000*2"_s) << std::optional<double>(9000)
                                        << u"15000*2"_s;
+        QTest::newRow("a point-of-sale line turned price first")
+            << std::optional<QString>(u"3 * 11200"_s) << std::optional<double>(11200) << u"11200*3"_s;
+        QTest::newRow("its price on both sides")
+            << std::optional<QString>(u"9000*9000"_s) << std::optional<double>(9000) << u"9000*9000"_s;
         QTest::newRow("a whole price") << std::optional<QString>() << std::optional<double>(15000) << u"15000*"_s;
         QTest::newRow("a fraction") << std::optional<QString>(u"  "_s) << std::optional<double>(12.5) << u"12.5*"_s;
         QTest::newRow("no price") << std::optional<QString>() << std::optional<double>(0) << QString();
