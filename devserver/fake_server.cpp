@@ -8,6 +8,7 @@
 #include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <algorithm>
 
 #include "shared/models/json_io.h"
 
@@ -191,23 +192,24 @@ struct FakeServer::Impl {
     std::map<quint64, Pending> pending;
     quint64 nextPending = 1;
     QList<QPointer<QTcpSocket>> sockets;
-    // Answers to be cut off after their handler ran (loseAnswers).
+    // Answers to be cut off or held back after their handler ran (loseAnswers, holdAnswers).
     struct Loss {
         QByteArray method;
         QStringList segments;
         int left = 0;
+        qint64 holdMs = 0;  // 0: cut off
     };
     QList<Loss> losses;
 
-    // Whether this answer is one to lose; counts it.
-    bool takeLoss(const Request& request) {
+    // The loss this answer meets, if any; counts it.
+    const Loss* takeLoss(const Request& request) {
         const QStringList path = segmentsOf(request.path);
         for (Loss& l : losses)
             if (l.left > 0 && sameMethod(l.method, request.method) && matches(l.segments, path, nullptr)) {
                 --l.left;
-                return true;
+                return &l;
             }
-        return false;
+        return nullptr;
     }
 
     const Route* find(const Request& request, QHash<QString, QString>* params) const {
@@ -259,7 +261,12 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
             }
         }
 
-        if (route && d->takeLoss(r)) answer.hangUp = true;
+        if (const Impl::Loss* loss = route ? d->takeLoss(r) : nullptr) {
+            if (loss->holdMs > 0)
+                answer.delayMs = std::max(answer.delayMs, loss->holdMs);
+            else
+                answer.hangUp = true;
+        }
         if (answer.hangUp) {
             // Part of an answer, then the connection closes. (A connection closed before any
             // byte makes Qt's client quietly send the request again on a new one.) Queued: the
@@ -359,7 +366,11 @@ void FakeServer::removeRoute(QByteArrayView method, const QString& pattern) {
 void FakeServer::clearRoutes() { d->routes.clear(); }
 
 void FakeServer::loseAnswers(QByteArray method, const QString& pattern, int count) {
-    d->losses.append({std::move(method), segmentsOf(pattern), count});
+    d->losses.append({std::move(method), segmentsOf(pattern), count, 0});
+}
+
+void FakeServer::holdAnswers(QByteArray method, const QString& pattern, qint64 delayMs, int count) {
+    d->losses.append({std::move(method), segmentsOf(pattern), count, std::max<qint64>(1, delayMs)});
 }
 
 QList<Request> FakeServer::requests() const { return d->log; }

@@ -86,6 +86,9 @@ public:
     // (the handler runs, so what was asked is done) and then cut off in the middle: the answer
     // of a request that was carried out is lost on its way back.
     void loseAnswers(QByteArray method, const QString& pattern, int count = 1);
+    // The same, but the answer is held back for delayMs on the server's clock (past the client's
+    // time-out): what was asked is done and the client hears nothing in time.
+    void holdAnswers(QByteArray method, const QString& pattern, qint64 delayMs, int count = 1);
     void removeRoute(QByteArrayView method, const QString& pattern);
     void clearRoutes();
 

@@ -34,6 +34,7 @@ constexpr double lostAmount = 123456;
 enum class LostFault {
     drop,       // booked, then the connection breaks off inside the answer
     hang,       // no answer before the program's time-out; nothing booked
+    heldAfter,  // booked, and no answer before the program's time-out
     notMade,    // the connection resets before the service books anything
     unsettled,  // booked, the answer lost, and the register cannot be read either
 };
@@ -79,6 +80,7 @@ struct LostRig : cashregistertest::Rig {
         case LostFault::hang:
             service.reply("POST", lostEntriesRoute, Reply::json(201, Json::object()).after(10 * 60 * 1000));
             break;
+        case LostFault::heldAfter: service.holdAnswers("POST", lostEntriesRoute, 10 * 60 * 1000); break;
         case LostFault::notMade: service.reply("POST", lostEntriesRoute, Reply::disconnect()); break;
         case LostFault::unsettled:
             service.loseAnswers("POST", lostEntriesRoute);
@@ -123,6 +125,7 @@ private slots:
         QTest::addColumn<LostFault>("fault");
         QTest::addColumn<WriteState>("state");
         QTest::newRow("drop") << LostFault::drop << WriteState::found;
+        QTest::newRow("hang, booked") << LostFault::heldAfter << WriteState::found;
         QTest::newRow("hang") << LostFault::hang << WriteState::notMade;
         QTest::newRow("reset before the entry") << LostFault::notMade << WriteState::notMade;
         QTest::newRow("drop, the check fails too") << LostFault::unsettled << WriteState::unsettled;

@@ -40,6 +40,7 @@ constexpr qint64 lostSupplier = devserver::demoSupplierBaraka;
 enum class LostFault {
     drop,       // recorded, then the connection breaks off inside the answer
     hang,       // no answer before the program's time-out; nothing recorded
+    heldAfter,  // recorded, and no answer before the program's time-out
     notMade,    // the connection resets before the service records anything
     unsettled,  // recorded, the answer lost, and the history cannot be read either
 };
@@ -73,6 +74,7 @@ struct LostRig : supplierspagetest::PageRig {
         case LostFault::hang:
             service.reply("POST", lostExpenseRoute, Reply::json(201, Json::object()).after(10 * 60 * 1000));
             break;
+        case LostFault::heldAfter: service.holdAnswers("POST", lostExpenseRoute, 10 * 60 * 1000); break;
         case LostFault::notMade: service.reply("POST", lostExpenseRoute, Reply::disconnect()); break;
         case LostFault::unsettled:
             service.loseAnswers("POST", lostExpenseRoute);
@@ -142,6 +144,7 @@ private slots:
         QTest::addColumn<bool>("quick");
         QTest::addColumn<WriteState>("state");
         QTest::newRow("drop") << LostFault::drop << false << WriteState::found;
+        QTest::newRow("hang, recorded") << LostFault::heldAfter << false << WriteState::found;
         QTest::newRow("hang") << LostFault::hang << false << WriteState::notMade;
         QTest::newRow("reset before the record") << LostFault::notMade << false << WriteState::notMade;
         QTest::newRow("drop, the check fails too") << LostFault::unsettled << false << WriteState::unsettled;
