@@ -46,3 +46,19 @@ void invalidateClientLists(ProviderContainer& container) {
     reloadFrom(container, LedgerChange::clientsChanged, std::nullopt);
 }
 void invalidateClientLists(const Ref& ref) { reloadFrom(ref, LedgerChange::clientsChanged, std::nullopt); }
+
+namespace {
+template <class Source>
+void reloadAfterDecision(Source& source) {
+    reloadFrom(source, LedgerChange::confirmationDecided, std::nullopt);
+    reloadFrom(source, LedgerChange::clientTransaction, std::nullopt);
+}
+}  // namespace
+
+void invalidateAfterConfirmationDecided(ProviderContainer& container) { reloadAfterDecision(container); }
+void invalidateAfterConfirmationDecided(const Ref& ref) { reloadAfterDecision(ref); }
+
+void invalidateChatBalances(ProviderContainer& container) {
+    reloadFrom(container, LedgerChange::chatBalance, std::nullopt);
+}
+void invalidateChatBalances(const Ref& ref) { reloadFrom(ref, LedgerChange::chatBalance, std::nullopt); }

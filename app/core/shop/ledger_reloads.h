@@ -15,10 +15,12 @@
 #include <vector>
 
 enum class LedgerChange {
-    clientTransaction,  // a debt or repayment recorded or cancelled (a sale on credit too)
-    clientCard,         // a client's card changed
-    debtorLists,        // the debtor lists as a whole (a refresh, a folder change)
-    clientsChanged,     // clients were added to the shop or removed from it
+    clientTransaction,    // a debt or repayment recorded or cancelled (a sale on credit too)
+    clientCard,           // a client's card changed
+    debtorLists,          // the debtor lists as a whole (a refresh, a folder change)
+    clientsChanged,       // clients were added to the shop or removed from it
+    confirmationDecided,  // a transaction confirmation was accepted or rejected, on its page or in a chat
+    chatBalance,          // a ledger record may have been sent from a chat: what the chats show owed
 };
 
 // A container or a build's Ref, whichever the writer holds.
@@ -78,3 +80,11 @@ void invalidateDebtorLists(const Ref& ref);
 // After clients were added or removed.
 void invalidateClientLists(ProviderContainer& container);
 void invalidateClientLists(const Ref& ref);
+// After a confirmation was accepted or rejected, wherever that was decided: what the features
+// added for the decision, then the ledger as after a client transaction (the service wrote it
+// into this shop's books).
+void invalidateAfterConfirmationDecided(ProviderContainer& container);
+void invalidateAfterConfirmationDecided(const Ref& ref);
+// After a ledger form opened from a chat closed.
+void invalidateChatBalances(ProviderContainer& container);
+void invalidateChatBalances(const Ref& ref);

@@ -2,11 +2,13 @@
 
 #include "core/realtime/realtime_provider.h"
 #include "core/session/session.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
 #include "features/shop_chat/shop_chat_routes.h"
+#include "features/shop_chat/shop_chat_texts.h"
 
 #include <QtCore/QUuid>
 
@@ -284,6 +286,47 @@ QCoro::Task<ShopChatResult<bool>> declineShopChatLink(ProviderContainer& contain
     co_return co_await std::move(declining);
 }
 
+// ---- What the chats show owed ----
+
+const Provider<std::shared_ptr<const int>> shopChatBalancesMarkProvider([](Ref) {
+    return std::make_shared<const int>(0);
+});
+
+void addShopChatLedgerReloads(LedgerReloads& reloads) {
+    const auto balances = [](const ReloadTarget& target, std::optional<qint64>) {
+        target.invalidate(shopChatBalancesMarkProvider);
+    };
+    reloads.add(LedgerChange::clientTransaction, balances);
+    reloads.add(LedgerChange::chatBalance, balances);
+}
+
+// ---- Deciding a card ----
+
+QList<std::pair<ChatMessage, ChatAction>> shopChatMutateTargets(const ChatMessage& card, const QString& key) {
+    QList<std::pair<ChatMessage, ChatAction>> out;
+    for (const ChatMessage& member : card.allMembers()) {
+        for (const ChatAction& a : member.actions) {
+            if (a.key != key) continue;
+            out.push_back({member, a});
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<ConfirmBlock> shopChatDecisionConfirm(const ChatMessage& card, const ChatAction& action) {
+    const QList<std::pair<ChatMessage, ChatAction>> targets = shopChatMutateTargets(card, action.key);
+    if (targets.isEmpty()) return std::nullopt;
+    QList<ConfirmBlock> blocks;
+    for (const auto& target : targets)
+        if (target.second.confirm) blocks.push_back(*target.second.confirm);
+    if (!blocks.isEmpty()) return mergedConfirm(blocks);
+    ConfirmBlock plain;
+    plain.title = action.label;
+    plain.confirmLabel = action.label;
+    return plain;
+}
+
 // ---- The thread ----
 
 QSet<QString> ShopChatThreadState::runningKeysFor(const QList<qint64>& messageIds) const {
@@ -310,6 +353,8 @@ struct ShopChatThreadNotifier::Sync {
     bool stopped = false;
     bool subscribed = false;
     bool summaryLoaded = false;
+    quint64 summarySeq = 0;
+    quint64 summaryApplied = 0;
     bool firstPageLoaded = false;
     Timer poll;
     Timer read;
@@ -385,6 +430,11 @@ ShopChatThreadState ShopChatThreadNotifier::build(Ref ref) {
                 self->setState(next);
             });
     }
+    // A write to the shop's books (here or elsewhere) may have moved the balances shown.
+    ref.listen(shopChatBalancesMarkProvider, [weak, mine] {
+        auto self = shopChatThreadSelf(weak);
+        if (self && self->sync_.get() == mine && !mine->stopped) spawn(self->reloadSummary());
+    });
     // The first load starts now; refresh() reads nothing of the state before its first await.
     spawn(refresh());
     return s;
@@ -691,20 +741,30 @@ QCoro::Task<void> ShopChatThreadNotifier::setMode(QString mode) {
     if (answer.isSuccess()) co_await refresh();
 }
 
-QCoro::Task<void> ShopChatThreadNotifier::reloadDirections() {
+QCoro::Task<void> ShopChatThreadNotifier::reloadSummary() {
     if (!sync_ || sync_->stopped) co_return;
     Sync* mine = sync_.get();
     const StateGuard guard = this->guard();
+    const quint64 seq = ++mine->summarySeq;
     ShopChatRepository& repository = ref().read(shopChatRepositoryProvider);
     auto asking = repository.summary(mine->shopId, chatId_);
     const ShopChatResult<ShopChatSummary> summary = co_await std::move(asking);
-    if (!guard.current() || mine->stopped) co_return;
+    if (!guard.current() || mine->stopped || seq < mine->summaryApplied) co_return;
     if (summary.isSuccess() && summary.data) {
+        mine->summaryApplied = seq;
         mine->summaryLoaded = true;
         ShopChatThreadState next = state();
         next.summary = *summary.data;
         setState(next);
     }
+}
+
+QCoro::Task<void> ShopChatThreadNotifier::reloadDirections() {
+    if (!sync_ || sync_->stopped) co_return;
+    Sync* mine = sync_.get();
+    const StateGuard guard = this->guard();
+    co_await reloadSummary();
+    if (!guard.current() || mine->stopped) co_return;
     co_await refresh();
 }
 
@@ -761,6 +821,39 @@ QCoro::Task<ShopChatResult<ChatActionOutcome>> ShopChatThreadNotifier::runAction
         co_await refresh();
     }
     co_return answer;
+}
+
+QCoro::Task<ShopChatDecision> ShopChatThreadNotifier::decide(ChatMessage card, QString key,
+                                                             std::optional<QString> reason) {
+    const QList<std::pair<ChatMessage, ChatAction>> targets = shopChatMutateTargets(card, key);
+    if (targets.isEmpty() || !sync_ || sync_->stopped) co_return ShopChatDecision{};
+    const StateGuard guard = this->guard();
+    ShopChatDecision decision{.outcome = ShopChatMutateOutcome::done};
+    bool wentThrough = false;
+    for (const auto& target : targets) {
+        const ChatMessage& member = target.first;
+        const ChatAction& memberAction = target.second;
+        // Each member answers for its own record's version.
+        const std::optional<qint64> version =
+            memberAction.confirm ? memberAction.confirm->expectedVersion : std::optional<qint64>();
+        auto running = runAction(member, memberAction.key, reason, version);
+        const ShopChatResult<ChatActionOutcome> answer = co_await std::move(running);
+        if (!guard.current()) co_return ShopChatDecision{};
+        if (!answer.isSuccess()) {
+            decision = ShopChatDecision{.outcome = ShopChatMutateOutcome::failed,
+                                        .message = localizedMessage(shopChatFailure(answer))};
+            break;
+        }
+        wentThrough = true;
+        if (answer.data && answer.data->messageChanged && decision.outcome != ShopChatMutateOutcome::changed)
+            decision = ShopChatDecision{.outcome = ShopChatMutateOutcome::changed,
+                                        .message = answer.data->message && !answer.data->message->trimmed().isEmpty()
+                                                       ? *answer.data->message
+                                                       : ShopChatStrings::messageChanged()};
+    }
+    // What went through stays written even when a later member failed.
+    if (wentThrough && ref().mounted()) invalidateAfterConfirmationDecided(ref());
+    co_return decision;
 }
 
 QCoro::Task<ShopChatResult<bool>> ShopChatThreadNotifier::deleteMessage(qint64 messageId) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class LedgerReloads;
 class ProviderContainer;
 
 inline constexpr qint64 shopChatPollMs = 60'000;
@@ -126,6 +127,35 @@ QCoro::Task<ShopChatResult<ShopChatSummary>> acceptShopChatLink(ProviderContaine
 QCoro::Task<ShopChatResult<bool>> declineShopChatLink(ProviderContainer& container, qint64 chatId, qint64 linkId,
                                                       qint64 shopId);
 
+// ---- What the chats show owed ----
+
+// A new token each time the shop's books may have moved; an open thread loads its summary (the
+// balances of its header) again when it changes.
+extern const Provider<std::shared_ptr<const int>> shopChatBalancesMarkProvider;
+
+// The chats' loaders: after a client transaction (a decided confirmation names one too) and
+// after a ledger form opened from a chat.
+void addShopChatLedgerReloads(LedgerReloads& reloads);
+
+// ---- Deciding a card ----
+
+// What a mutate action of a card came to.
+enum class ShopChatMutateOutcome { cancelled, done, changed, failed };
+
+// The members' first actions with this key, in member order: what a mutate runs on.
+QList<std::pair<ChatMessage, ChatAction>> shopChatMutateTargets(const ChatMessage& card, const QString& key);
+
+// The one confirmation asked before a mutate: the members' blocks merged, else the action's
+// label as title and button; none when no member has the action.
+std::optional<ConfirmBlock> shopChatDecisionConfirm(const ChatMessage& card, const ChatAction& action);
+
+struct ShopChatDecision {
+    ShopChatMutateOutcome outcome = ShopChatMutateOutcome::cancelled;
+    // changed: the service's notice, else the generic one; failed: why.
+    QString message;
+    bool operator==(const ShopChatDecision&) const = default;
+};
+
 // ---- The thread of one open chat ----
 
 struct ShopChatThreadState {
@@ -197,6 +227,13 @@ public:
     QCoro::Task<ShopChatResult<ChatActionOutcome>> runAction(ChatMessage message, QString key,
                                                              std::optional<QString> reason,
                                                              std::optional<qint64> expectedVersion);
+    // Runs the action on each member of the card in turn with the reason and the member's own
+    // expected version, stopping at the first failure. Once a member's action went through, what
+    // a decided confirmation reloads everywhere loads again (the chats' balances with it).
+    QCoro::Task<ShopChatDecision> decide(ChatMessage card, QString key, std::optional<QString> reason);
+    // The chat's summary again; the old one stays when that fails, and an older answer never
+    // replaces a newer one.
+    QCoro::Task<void> reloadSummary();
     // Deletes a message of mine; a success refreshes.
     QCoro::Task<ShopChatResult<bool>> deleteMessage(qint64 messageId);
     // Shares my photos of a message that were private to my shop; a success refreshes.

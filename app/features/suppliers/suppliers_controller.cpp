@@ -150,6 +150,11 @@ void invalidateSupplierLoaders(const ReloadTarget& target) {
     target.invalidate(supplierHistoryProvider);
 }
 
+void addSuppliersLedgerReloads(LedgerReloads& reloads) {
+    reloads.add(LedgerChange::confirmationDecided,
+                [](const ReloadTarget& target, std::optional<qint64>) { invalidateSupplierLoaders(target); });
+}
+
 void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId) {
     target.invalidate(supplierDetailProvider(supplierId));
     target.invalidate(supplierHistoryProvider(supplierId));

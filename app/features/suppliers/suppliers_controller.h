@@ -108,6 +108,8 @@ extern const FutureProviderFamily<SupplierReport, qint64> supplierReportByIdProv
 // The list, every supplier's detail and every supplier's history load again: what a write that
 // the service books on suppliers (a goods receipt) calls.
 void invalidateSupplierLoaders(const ReloadTarget& target);
+// The same after a decided transaction confirmation (the service books some on suppliers).
+void addSuppliersLedgerReloads(LedgerReloads& reloads);
 
 // After a record of the supplier was saved, changed, cancelled or deleted: its detail and
 // history, every summary and every record's detail, and the list, in that order.

@@ -61,14 +61,15 @@ const FutureProviderFamily<ConfirmationDetails, ConfirmationDetailsKey> confirma
         co_return co_await std::move(loading);
     });
 
-void invalidateAfterConfirmation(ProviderContainer& container) {
-    container.invalidate(pendingConfirmationsProvider);
-    container.invalidate(pendingConfirmationsCountProvider);
-    container.invalidate(confirmationsByStatusProvider);
-    container.invalidate(confirmationDetailsProvider);
-    invalidateSupplierLoaders(container);
-    // The service wrote it into this shop's ledger: the debtors and the debt total.
-    invalidateAfterClientTransaction(container);
+void invalidateAfterConfirmation(ProviderContainer& container) { invalidateAfterConfirmationDecided(container); }
+
+void addTransactionConfirmationLedgerReloads(LedgerReloads& reloads) {
+    reloads.add(LedgerChange::confirmationDecided, [](const ReloadTarget& target, std::optional<qint64>) {
+        target.invalidate(pendingConfirmationsProvider);
+        target.invalidate(pendingConfirmationsCountProvider);
+        target.invalidate(confirmationsByStatusProvider);
+        target.invalidate(confirmationDetailsProvider);
+    });
 }
 
 bool canAcceptConfirmations(const Capabilities& capabilities) {

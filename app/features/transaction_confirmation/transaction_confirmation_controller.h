@@ -38,9 +38,12 @@ struct ConfirmationDetailsKey {
 inline size_t qHash(const ConfirmationDetailsKey& k, size_t seed = 0) { return qHashMulti(seed, k.id, k.shopId); }
 extern const FutureProviderFamily<ConfirmationDetails, ConfirmationDetailsKey> confirmationDetailsProvider;
 
-// After an accept, a reject, a batch or a refresh: the pending list and count, every history
-// page and detail, the suppliers' list, details and histories, and the debtors with the debt total.
+// After an accept, a reject, a batch or a refresh: what a decision reloads in every feature (a
+// decision in a chat reloads the same): the pending list and count, every history page and
+// detail, the suppliers' list, details and histories, and the debtors with the debt total.
 void invalidateAfterConfirmation(ProviderContainer& container);
+// The confirmations' own loaders, for a decided confirmation.
+void addTransactionConfirmationLedgerReloads(LedgerReloads& reloads);
 
 // The owner, or a seller with "accept-transaction-confirmations".
 bool canAcceptConfirmations(const Capabilities& capabilities);

@@ -18,7 +18,12 @@ const QString pendingRoute = u"api/mobile/transaction-confirmations/pending"_s;
 
 // Shops 3 and 4 of user 1, none selected yet.
 struct ConfirmationRig : shoptest::Rig {
-    ConfirmationRig() : shoptest::Rig(shoptest::RigOptions{.realtime = false}) {
+    ConfirmationRig() : shoptest::Rig(shoptest::RigOptions{.realtime = false, .start = false}) {
+        // What the program binds: the confirmations' own loaders in the reload table.
+        LedgerReloads reloads;
+        addTransactionConfirmationLedgerReloads(reloads);
+        extraOverrides.push_back(ledgerReloadsProvider.overrideWithValue(reloads));
+        start();
         service.reply("GET", u"api/mobile/shops/{shop}"_s, Reply::json(200, Json{{"data", {{"id", 3}}}}));
         service.reply("GET", u"api/mobile/shops/user-shops"_s,
                       Reply::json(200, Json{{"data", Json::array({Json{{"id", 3}, {"name", "Bir"}},

@@ -5,6 +5,7 @@
 #include "core/desktop/url_opener.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_test_support.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
@@ -50,7 +51,10 @@ struct Rig : shoptest::Rig {
     explicit Rig(bool mayDecide = true, QSize window = {1280, 800})
         : shoptest::Rig(shoptest::RigOptions{.realtime = false, .start = false}), screen(window) {
         auto openedList = opened;
-        extraOverrides = {currentCapabilitiesProvider.overrideWithValue(confirmationRights(mayDecide)),
+        LedgerReloads reloads;
+        addTransactionConfirmationLedgerReloads(reloads);
+        extraOverrides = {ledgerReloadsProvider.overrideWithValue(reloads),
+                          currentCapabilitiesProvider.overrideWithValue(confirmationRights(mayDecide)),
                           urlOpenerProvider.overrideWithValue(UrlOpener([openedList](const QUrl& url) {
                               openedList->push_back(url.toString());
                               return true;

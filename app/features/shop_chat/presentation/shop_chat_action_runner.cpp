@@ -51,46 +51,17 @@ QCoro::Task<void> actionRunnerSharePhotos(ShopChatActionScope scope, ChatMessage
 }
 
 QCoro::Task<ShopChatMutateOutcome> actionRunnerMutate(ShopChatActionScope scope, ChatMessage card, ChatAction action) {
-    const QList<std::pair<ChatMessage, ChatAction>> targets = shopChatMutateTargets(card, action.key);
-    if (targets.isEmpty()) co_return ShopChatMutateOutcome::cancelled;
-    QList<ConfirmBlock> blocks;
-    for (const auto& target : targets)
-        if (target.second.confirm) blocks.push_back(*target.second.confirm);
-    ConfirmBlock merged;
-    if (blocks.isEmpty()) {
-        merged.title = action.label;
-        merged.confirmLabel = action.label;
-    } else {
-        merged = mergedConfirm(blocks);
-    }
-    auto asking = showConfirmActionSheet(scope.page, merged);
+    const std::optional<ConfirmBlock> block = shopChatDecisionConfirm(card, action);
+    if (!block) co_return ShopChatMutateOutcome::cancelled;
+    auto asking = showConfirmActionSheet(scope.page, *block);
     const std::optional<ConfirmResult> confirmed = co_await std::move(asking);
     if (!scope.page || !confirmed) co_return ShopChatMutateOutcome::cancelled;
-
-    std::optional<QString> changedText;
-    for (const auto& target : targets) {
-        const ChatMessage& member = target.first;
-        const ChatAction& memberAction = target.second;
-        // Each member answers for its own record's version.
-        const std::optional<qint64> version =
-            memberAction.confirm ? memberAction.confirm->expectedVersion : std::optional<qint64>();
-        auto running = actionRunnerThread(scope).runAction(member, memberAction.key, confirmed->reason, version);
-        const ShopChatResult<ChatActionOutcome> answer = co_await std::move(running);
-        if (!scope.page) co_return ShopChatMutateOutcome::cancelled;
-        if (!answer.isSuccess()) {
-            showError(scope.page, actionRunnerFailureText(answer));
-            co_return ShopChatMutateOutcome::failed;
-        }
-        if (answer.data && answer.data->messageChanged && !changedText)
-            changedText = answer.data->message && !answer.data->message->trimmed().isEmpty()
-                              ? *answer.data->message
-                              : ShopChatStrings::messageChanged();
-    }
-    if (changedText) {
-        showError(scope.page, *changedText);
-        co_return ShopChatMutateOutcome::changed;
-    }
-    co_return ShopChatMutateOutcome::done;
+    auto deciding = actionRunnerThread(scope).decide(card, action.key, confirmed->reason);
+    const ShopChatDecision decision = co_await std::move(deciding);
+    if (!scope.page) co_return ShopChatMutateOutcome::cancelled;
+    if (decision.outcome == ShopChatMutateOutcome::failed || decision.outcome == ShopChatMutateOutcome::changed)
+        showError(scope.page, decision.message);
+    co_return decision.outcome;
 }
 
 ChatPromptOptions actionRunnerDeletePrompt() {
@@ -141,18 +112,6 @@ QList<ChatAction> shopChatActionsWithShare(const ChatMessage& message) {
     for (const ChatAction& a : out)
         if (a.key == u"share_photos") return out;
     out.push_back(shopChatSharePhotosAction());
-    return out;
-}
-
-QList<std::pair<ChatMessage, ChatAction>> shopChatMutateTargets(const ChatMessage& card, const QString& key) {
-    QList<std::pair<ChatMessage, ChatAction>> out;
-    for (const ChatMessage& member : card.allMembers()) {
-        for (const ChatAction& a : member.actions) {
-            if (a.key != key) continue;
-            out.push_back({member, a});
-            break;
-        }
-    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 //   spawn(shopChatOpenMessageMenu(scope, message), this);            // the menu button
 #include "features/shop_chat/data/shop_chat_models.h"
 #include "features/shop_chat/presentation/widgets/message_sheets.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_routes.h"
 
 #include <QtCore/QPointer>
@@ -20,7 +21,6 @@
 #include <optional>
 
 class ProviderContainer;
-struct ShopChatThreadState;
 
 struct ShopChatActionScope {
     // Sheets and toasts go over it; nothing goes on once it is gone.
@@ -31,9 +31,6 @@ struct ShopChatActionScope {
     std::optional<ChatCounterparty> counterparty;
 };
 
-// What a mutate action of a card came to.
-enum class ShopChatMutateOutcome { cancelled, done, changed, failed };
-
 // Whether the chat takes new messages: active or not loaded yet, and the right to it kept.
 bool shopChatWritable(const ShopChatThreadState& state);
 
@@ -43,15 +40,12 @@ ChatAction shopChatSharePhotosAction();
 // The message's actions with "share_photos" added when it offers it (and has none yet).
 QList<ChatAction> shopChatActionsWithShare(const ChatMessage& message);
 
-// The members' first actions with this key, in member order: what a mutate runs on.
-QList<std::pair<ChatMessage, ChatAction>> shopChatMutateTargets(const ChatMessage& card, const QString& key);
-
 // Runs one inline action of a card (a message, or a sale card with its members):
 // "navigate" opens the screen it names (the counterparty's record for "client", "supplier",
 // "record" or "counterparty", a path of the program as it is, else its web fallback address);
 // "client" "reply" sets the reply target, "share_photos" shares the private photos; "mutate"
-// asks once with the members' merged confirmation, then runs the action on each member with the
-// reason and its own expected version, stopping at the first failure.
+// asks once with the members' merged confirmation, then has the thread decide the card and
+// shows what came of it.
 QCoro::Task<ShopChatMutateOutcome> shopChatRunInlineAction(ShopChatActionScope scope, ChatMessage card,
                                                            ChatAction action);
 

@@ -2,12 +2,15 @@
 
 #include "core/state/spawn.h"
 #include "core/state/subscription.h"
+#include "features/debtors/debtors_controller.h"
 #include "features/shop_chat/presentation/shop_chat_pages_test_support.h"
 #include "features/shop_chat/presentation/widgets/chat_sheets.h"
 #include "features/shop_chat/presentation/widgets/confirm_action_sheet.h"
 #include "features/shop_chat/presentation/widgets/message_sheets.h"
 #include "features/shop_chat/shop_chat_controller.h"
 #include "features/shop_chat/shop_chat_texts.h"
+#include "features/suppliers/suppliers_controller.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"
 
@@ -51,7 +54,8 @@ Json runnerSaleMember(qint64 id, qint64 version) {
 }
 
 struct RunnerRig : chatpagestest::Rig {
-    RunnerRig() {
+    explicit RunnerRig(const std::function<void(LedgerReloads&)>& moreReloads = {})
+        : chatpagestest::Rig({1280, 800}, moreReloads) {
         world->chats = {chatpagestest::chat(7, "Baraka")};
         world->messages[7] = {runnerSaleMember(6, 9), runnerSaleMember(5, 4), chatpagestest::message(3, true, "Salom"),
                               chatpagestest::message(2, false, "Va alaykum")};
@@ -93,6 +97,37 @@ struct RunnerRig : chatpagestest::Rig {
     QWidget* page = nullptr;
     Subscription open;
     std::optional<ShopChatMutateOutcome> outcome;
+};
+
+// The chat beside what the other features show of the same books, each with its loaders in the
+// reload table as the program binds them and each shown: the pending confirmations, the
+// suppliers and the debtors.
+const QString runnerPendingRoute = u"api/mobile/transaction-confirmations/pending"_s;
+const QString runnerSuppliersRoute = u"api/mobile/shops/{shop}/suppliers"_s;
+const QString runnerDebtorsRoute = u"api/mobile/shops/{shop}/shop-clients"_s;
+
+struct DecisionRig : RunnerRig {
+    DecisionRig()
+        : RunnerRig([](LedgerReloads& reloads) {
+              addTransactionConfirmationLedgerReloads(reloads);
+              addSuppliersLedgerReloads(reloads);
+              addDebtorsLedgerReloads(reloads);
+          }) {
+        service.reply("GET", runnerPendingRoute, Reply::json(200, Json{{"data", Json::array()}}));
+        service.reply("GET", runnerSuppliersRoute, Reply::json(200, Json{{"data", Json::array()}}));
+        service.reply("GET", runnerDebtorsRoute, Reply::json(200, Json{{"data", Json::array()}}));
+        const auto quiet = [](const auto&) {};
+        shown += container().listen(pendingConfirmationsProvider, quiet);
+        shown += container().listen(suppliersListProvider, quiet);
+        shown += container().listen(debtorsProvider, quiet);
+        settle();
+    }
+    // How often each was asked for: confirmations, suppliers, debtors, the chat's summary.
+    QList<int> loads() const {
+        return {service.count("GET", runnerPendingRoute), service.count("GET", runnerSuppliersRoute),
+                service.count("GET", runnerDebtorsRoute), service.count("GET", chatpagestest::summaryRoute)};
+    }
+    Subscriptions shown;
 };
 
 ChatAction runnerAction(const char* type, const char* key) {
@@ -145,6 +180,32 @@ private slots:
                 (Json{{"reason", nullptr}, {"expected_version", 4}}));
         QCOMPARE(rig.toasts(), QStringList{u"Versiya eskirgan"_s});
         QCOMPARE(rig.outcome, std::optional(ShopChatMutateOutcome::failed));
+    }
+
+    // Deciding a card in the chat reloads what the same decision reloads on the confirmations
+    // page (the confirmations, the suppliers, the debtors) and the chat's balances; a refused
+    // one reloads nothing and says why.
+    void aDecisionReloadsWhatItChanged_data() {
+        QTest::addColumn<QString>("refusal");  // empty: the service takes it
+        QTest::newRow("accepted") << QString();
+        QTest::newRow("refused") << u"Versiya eskirgan"_s;
+    }
+    void aDecisionReloadsWhatItChanged() {
+        QFETCH(QString, refusal);
+        DecisionRig rig;
+        rig.service.reply("POST", runnerActionRoute,
+                          refusal.isEmpty() ? Reply::json(200, Json{{"success", true}, {"data", Json::object()}})
+                                            : Reply::json(422, Json{{"message", refusal.toStdString()}}));
+        const QList<int> before = rig.loads();
+        QVERIFY(!before.contains(0));
+        const ChatMessage card = rig.card();
+        rig.run(shopChatRunInlineAction(rig.scope(), card, card.actions.first()));
+        QTest::mouseClick(rig.sheet<ConfirmActionSheet>()->confirmButton(), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(rig.toasts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+        QList<int> expected;
+        for (const int n : before) expected << n + (refusal.isEmpty() ? 1 : 0);
+        QCOMPARE(rig.loads(), expected);
     }
 
     void backSendsNothing() {

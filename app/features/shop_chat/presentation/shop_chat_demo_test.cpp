@@ -1,5 +1,6 @@
 // As the demo user would: a client's chip opens its chat, a message goes out and the partner's
 // answer shows a few seconds later, brought by the chat's realtime notice well before any poll.
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_test_support.h"
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/world.h"
@@ -17,6 +18,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
 #include "testkit/screenshot.h"
@@ -27,6 +29,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTextEdit>
 
 #include <QtWidgets/QVBoxLayout>
@@ -41,6 +44,9 @@ struct ChatDemoRig : shoptest::Rig {
         widgettest::prepareApplication();
         (void)service.realtime();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        LedgerReloads reloads;
+        addShopChatLedgerReloads(reloads);
+        extraOverrides.push_back(ledgerReloadsProvider.overrideWithValue(reloads));
         start();
         signIn(devserver::demoUserId);
         selectShop(devserver::demoOwnedShopId);
@@ -124,6 +130,43 @@ private slots:
         const ChatMessage answer = newest()->message();
         QVERIFY(!answer.mine);
         QVERIFY(!answer.body.value_or(QString()).isEmpty());
+    }
+
+    // A debt recorded through the chat's ledger button moves the figure under the header while
+    // the chat stays open.
+    void aDebtFromTheChatMovesItsBalance() {
+        ChatDemoRig rig;
+        auto* page = rig.openChat(devserver::demoClientChatId);
+        QVERIFY(rig.tc->runUntil(
+            [&] {
+                return page->netBar()->isVisible() && page->composer() &&
+                       page->composer()->ledgerButton()->isVisibleTo(page);
+            },
+            10'000));
+        ChatNetBar* bar = page->netBar();
+        const auto net = [bar] { return chatnet::figureOf(bar->args().netBalances, bar->shownCurrency().id); };
+        const double before = net();
+        QCOMPARE(bar->mainLine()->text(), chatnet::signedMoney(before) + u' ' + bar->shownCurrency().code);
+        auto* host = rig.window.findChild<OverlayHost*>();
+        QTest::mouseClick(page->composer()->ledgerButton(), Qt::LeftButton);
+        rig.settle();
+        auto* sheet = host->topDialog() ? host->topDialog()->findChild<LedgerSheet*>() : nullptr;
+        QVERIFY(sheet);
+        QCOMPARE(sheet->choices().value(1), AttachChoice::debt);
+        QTest::mouseClick(sheet->rows()[1], Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil(
+            [&] { return host->topDialog() && host->topDialog()->content()->objectName() == u"addDebtDialog"; },
+            5'000));
+        rig.settle();
+        auto* amount = host->topDialog()->findChild<QLineEdit*>(u"amountField"_s);
+        QVERIFY(amount);
+        amount->setFocus();
+        QTest::keyClicks(amount, u"25000"_s);
+        rig.settle();
+        QTest::mouseClick(overlaytest::button(host->topDialog(), u"submitButton"_s), Qt::LeftButton);
+        QVERIFY(rig.tc->runUntil([&] { return host->dialogs().isEmpty(); }, 5'000));
+        QVERIFY(rig.tc->runUntil([&] { return net() == before + 25000; }, 5'000));
+        QCOMPARE(bar->mainLine()->text(), chatnet::signedMoney(before + 25000) + u' ' + bar->shownCurrency().code);
     }
 
     // The client's chat of the demo, as it first opens: its newest cards, photos and notes.

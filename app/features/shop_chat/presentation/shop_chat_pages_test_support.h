@@ -2,8 +2,11 @@
 // The rig of the chat pages' tests: shop 3 selected over a scripted service (its chats, their
 // messages, the incoming invitations and the chips' entry states, each changeable by the test),
 // a window whose in-window layer runs on the test container's clock, and a navigator that only
-// writes down where it was asked to go.
+// writes down where it was asked to go. The reload table holds the chat's own loaders, and what
+// a test adds.
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_test_support.h"
+#include "features/shop_chat/shop_chat_controller.h"
 #include "router/navigator.h"
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/overlay_testing.h"
@@ -12,6 +15,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,10 +73,14 @@ struct ChatWorld {
 };
 
 struct Rig : shoptest::Rig {
-    explicit Rig(QSize size = {1280, 800})
+    explicit Rig(QSize size = {1280, 800}, const std::function<void(LedgerReloads&)>& moreReloads = {})
         : shoptest::Rig(shoptest::RigOptions{.realtime = false, .start = false}), world(std::make_shared<ChatWorld>()) {
         widgettest::prepareApplication();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        LedgerReloads reloads;
+        addShopChatLedgerReloads(reloads);
+        if (moreReloads) moreReloads(reloads);
+        extraOverrides.push_back(ledgerReloadsProvider.overrideWithValue(reloads));
         start();
         signIn(1, QStringLiteral("OWNER"));
         scriptShops();

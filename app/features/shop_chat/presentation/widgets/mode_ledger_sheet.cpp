@@ -1,6 +1,7 @@
 #include "features/shop_chat/presentation/widgets/mode_ledger_sheet.h"
 
 #include "core/permissions/capabilities.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/shop_chat/presentation/widgets/chat_sheets.h"
@@ -363,6 +364,9 @@ QCoro::Task<void> runChatLedger(QWidget* context, ProviderContainer& container, 
     const ChatCounterparty counterparty = chatCounterpartyFor(now.summary.value_or(summary), chatModeOf(now), fallback);
     auto opening = ShopChatNavigator::openForm(alive, container, *choice, counterparty);
     co_await std::move(opening);
+    // Not every form names its record to the reload table (a supplier's do not): the balances
+    // load again whatever the form was.
+    invalidateChatBalances(container);
     if (!alive) co_return;
     auto refreshing = container.notifier(shopChatThreadProvider(chatId)).refresh();
     co_await std::move(refreshing);

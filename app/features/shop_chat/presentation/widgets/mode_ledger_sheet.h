@@ -141,6 +141,7 @@ ChatCounterparty chatCounterpartyFor(const ShopChatSummary& summary, const QStri
 QString chatModeOf(const ShopChatThreadState& thread);
 
 // The composer's ledger button: the sheet that fits the chat, then the chosen form for the
-// counterparty of the mode, then a refresh of the thread while context is still shown.
+// counterparty of the mode, then the chats' balances load again and the thread refreshes while
+// context is still shown.
 QCoro::Task<void> runChatLedger(QWidget* context, ProviderContainer& container, qint64 chatId,
                                 ChatCounterparty fallback = {});

@@ -4,6 +4,7 @@
 #include "features/shop_chat/presentation/widgets/mode_ledger_sheet.h"
 
 #include "core/permissions/capabilities.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_test_support.h"
 #include "core/state/spawn.h"
 #include "core/state/subscription.h"
@@ -35,6 +36,10 @@ struct LedgerDemoRig : shoptest::Rig {
     LedgerDemoRig() : shoptest::Rig(shoptest::RigOptions{.demo = true, .realtime = false, .start = false}) {
         widgettest::prepareApplication();
         extraOverrides.push_back(navigatorProvider.overrideWithInstance(nav));
+        LedgerReloads reloads;
+        reloads.add(LedgerChange::chatBalance,
+                    [this](const ReloadTarget&, std::optional<qint64>) { ++balanceReloads; });
+        extraOverrides.push_back(ledgerReloadsProvider.overrideWithValue(reloads));
         start();
         signIn(devserver::demoUserId);
         selectShop(devserver::demoOwnedShopId);
@@ -68,6 +73,7 @@ struct LedgerDemoRig : shoptest::Rig {
     }
 
     testkit::RecordingNavigator nav;
+    int balanceReloads = 0;
     QWidget window;
     OverlayHost* host = nullptr;
     Subscriptions subscriptions;
@@ -235,6 +241,8 @@ private slots:
         QCOMPARE(rig.service.lastRequest("POST", store)->json()["base_amount"].get<double>(), 25000.0);
         QVERIFY(rig.tc->runUntil([&] { return rig.host->dialogs().isEmpty(); }, 5'000));
         QVERIFY(rig.tc->runUntil([&] { return rig.messageLoads(chatId) == loads + 1; }, 5'000));
+        // Whatever the form: the chats' balances load again once it closed.
+        QCOMPARE(rig.balanceReloads, 1);
     }
 };
 
