@@ -46,3 +46,17 @@ void invalidateClientLists(ProviderContainer& container) {
     reloadFrom(container, LedgerChange::clientsChanged, std::nullopt);
 }
 void invalidateClientLists(const Ref& ref) { reloadFrom(ref, LedgerChange::clientsChanged, std::nullopt); }
+
+void invalidateAfterStockMove(ProviderContainer& container, std::optional<qint64> productId) {
+    reloadFrom(container, LedgerChange::stockMoved, productId);
+}
+void invalidateAfterStockMove(const Ref& ref, std::optional<qint64> productId) {
+    reloadFrom(ref, LedgerChange::stockMoved, productId);
+}
+
+void invalidateSupplierBook(ProviderContainer& container, std::optional<qint64> supplierId) {
+    reloadFrom(container, LedgerChange::supplierBook, supplierId);
+}
+void invalidateSupplierBook(const Ref& ref, std::optional<qint64> supplierId) {
+    reloadFrom(ref, LedgerChange::supplierBook, supplierId);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // What reloads after a change of the shop's ledger. The features that show ledger data (client
-// page, clients directory, debtor lists, quick transactions) each add their own loaders for the
-// kinds of change that concern them at start-up; every writer names the change through one of
-// the helpers below and never reaches into another feature's loaders. Writers never patch
-// loaded data: they invalidate it and it loads again.
+// page, clients directory, debtor lists, quick transactions, the warehouse, the point of sale,
+// goods receipt, suppliers) each add their own loaders for the kinds of change that concern them
+// at start-up; every writer names the change through one of the helpers below and never reaches
+// into another feature's loaders. Writers never patch loaded data: they invalidate it and it
+// loads again.
 #include "core/state/container.h"
 #include "core/state/provider.h"
 #include "core/state/ref.h"
@@ -19,6 +20,8 @@ enum class LedgerChange {
     clientCard,         // a client's card changed
     debtorLists,        // the debtor lists as a whole (a refresh, a folder change)
     clientsChanged,     // clients were added to the shop or removed from it
+    stockMoved,         // products or their stock changed (a sale, a return, a goods receipt, a write-off)
+    supplierBook,       // a supplier's records or balance changed
 };
 
 // A container or a build's Ref, whichever the writer holds.
@@ -45,7 +48,8 @@ void ReloadTarget::invalidate(const P& p) const {
 
 class LedgerReloads {
 public:
-    // clientId: the client concerned, when the change names one.
+    // clientId: the client concerned, when the change names one (the product of a stock move, the
+    // supplier of a supplier's book).
     using Reload = std::function<void(const ReloadTarget&, std::optional<qint64> clientId)>;
 
     void add(LedgerChange change, Reload reload);
@@ -78,3 +82,9 @@ void invalidateDebtorLists(const Ref& ref);
 // After clients were added or removed.
 void invalidateClientLists(ProviderContainer& container);
 void invalidateClientLists(const Ref& ref);
+// After products or their stock changed; productId when only that product's did.
+void invalidateAfterStockMove(ProviderContainer& container, std::optional<qint64> productId = std::nullopt);
+void invalidateAfterStockMove(const Ref& ref, std::optional<qint64> productId = std::nullopt);
+// After a supplier's records or balance changed; without supplierId every supplier's.
+void invalidateSupplierBook(ProviderContainer& container, std::optional<qint64> supplierId = std::nullopt);
+void invalidateSupplierBook(const Ref& ref, std::optional<qint64> supplierId = std::nullopt);

@@ -163,6 +163,15 @@ void invalidateSupplierCard(const ReloadTarget& target, qint64 supplierId) {
     target.invalidate(suppliersListProvider);
 }
 
+void addSuppliersLedgerReloads(LedgerReloads& reloads) {
+    reloads.add(LedgerChange::supplierBook, [](const ReloadTarget& target, std::optional<qint64> supplierId) {
+        if (supplierId)
+            invalidateSupplierData(target, *supplierId);
+        else
+            invalidateSupplierLoaders(target);
+    });
+}
+
 bool canRecordSupplierTransaction(const Capabilities& capabilities, bool income) {
     if (capabilities.isOwner) return true;
     return income ? capabilities.permissions.addSupplierIncome : capabilities.permissions.addSupplierExpense;

@@ -114,6 +114,9 @@ void invalidateSupplierLoaders(const ReloadTarget& target);
 void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId);
 // After the supplier's card changed (name, phone, photo, settings): its detail and the list.
 void invalidateSupplierCard(const ReloadTarget& target, qint64 supplierId);
+// A supplier's book changed, whoever wrote it: that supplier's data (invalidateSupplierData), or
+// without a supplier every supplier's loaders (invalidateSupplierLoaders).
+void addSuppliersLedgerReloads(LedgerReloads& reloads);
 
 // May record an income (goods received) or an expense (a payment): the owner, or a seller
 // with "add-supplier-income" or "add-supplier-expense".
