@@ -62,3 +62,17 @@ void invalidateChatBalances(ProviderContainer& container) {
     reloadFrom(container, LedgerChange::chatBalance, std::nullopt);
 }
 void invalidateChatBalances(const Ref& ref) { reloadFrom(ref, LedgerChange::chatBalance, std::nullopt); }
+
+void invalidateAfterStockMove(ProviderContainer& container, std::optional<qint64> productId) {
+    reloadFrom(container, LedgerChange::stockMoved, productId);
+}
+void invalidateAfterStockMove(const Ref& ref, std::optional<qint64> productId) {
+    reloadFrom(ref, LedgerChange::stockMoved, productId);
+}
+
+void invalidateSupplierBook(ProviderContainer& container, std::optional<qint64> supplierId) {
+    reloadFrom(container, LedgerChange::supplierBook, supplierId);
+}
+void invalidateSupplierBook(const Ref& ref, std::optional<qint64> supplierId) {
+    reloadFrom(ref, LedgerChange::supplierBook, supplierId);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // What reloads after a change of the shop's ledger. The features that show ledger data (client
-// page, clients directory, debtor lists, quick transactions) each add their own loaders for the
-// kinds of change that concern them at start-up; every writer names the change through one of
-// the helpers below and never reaches into another feature's loaders. Writers never patch
-// loaded data: they invalidate it and it loads again.
+// page, clients directory, debtor lists, quick transactions, the warehouse, the point of sale,
+// goods receipt, suppliers) each add their own loaders for the kinds of change that concern them
+// at start-up; every writer names the change through one of the helpers below and never reaches
+// into another feature's loaders. Writers never patch loaded data: they invalidate it and it
+// loads again.
 #include "core/state/container.h"
 #include "core/state/provider.h"
 #include "core/state/ref.h"
@@ -21,6 +22,8 @@ enum class LedgerChange {
     clientsChanged,       // clients were added to the shop or removed from it
     confirmationDecided,  // a transaction confirmation was accepted or rejected, on its page or in a chat
     chatBalance,          // a ledger record may have been sent from a chat: what the chats show owed
+    stockMoved,           // products or their stock changed (a sale, a return, a goods receipt, a write-off)
+    supplierBook,         // a supplier's records or balance changed
 };
 
 // A container or a build's Ref, whichever the writer holds.
@@ -47,7 +50,8 @@ void ReloadTarget::invalidate(const P& p) const {
 
 class LedgerReloads {
 public:
-    // clientId: the client concerned, when the change names one.
+    // clientId: the client concerned, when the change names one (the product of a stock move, the
+    // supplier of a supplier's book).
     using Reload = std::function<void(const ReloadTarget&, std::optional<qint64> clientId)>;
 
     void add(LedgerChange change, Reload reload);
@@ -88,3 +92,9 @@ void invalidateAfterConfirmationDecided(const Ref& ref);
 // After a ledger form opened from a chat closed.
 void invalidateChatBalances(ProviderContainer& container);
 void invalidateChatBalances(const Ref& ref);
+// After products or their stock changed; productId when only that product's did.
+void invalidateAfterStockMove(ProviderContainer& container, std::optional<qint64> productId = std::nullopt);
+void invalidateAfterStockMove(const Ref& ref, std::optional<qint64> productId = std::nullopt);
+// After a supplier's records or balance changed; without supplierId every supplier's.
+void invalidateSupplierBook(ProviderContainer& container, std::optional<qint64> supplierId = std::nullopt);
+void invalidateSupplierBook(const Ref& ref, std::optional<qint64> supplierId = std::nullopt);

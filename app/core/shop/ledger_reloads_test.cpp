@@ -37,6 +37,9 @@ private slots:
         table.add(LedgerChange::debtorLists, logAs(QStringLiteral("debtors")));
         table.add(LedgerChange::clientsChanged, logAs(QStringLiteral("directory")));
         table.add(LedgerChange::clientTransaction, logAs(QStringLiteral("lists")));
+        table.add(LedgerChange::stockMoved, logAs(QStringLiteral("stock")));
+        table.add(LedgerChange::supplierBook, logAs(QStringLiteral("suppliers")));
+        table.add(LedgerChange::stockMoved, logAs(QStringLiteral("pos")));
         testkit::TestContainer tc({ledgerReloadsProvider.overrideWithValue(std::move(table))});
         ProviderContainer& c = tc.container();
 
@@ -51,6 +54,10 @@ private slots:
         QCOMPARE(after([&] { invalidateClientInfo(c, 9); }), (QStringList{u"card:9"_s}));
         QCOMPARE(after([&] { invalidateDebtorLists(c); }), (QStringList{u"debtors:-"_s}));
         QCOMPARE(after([&] { invalidateClientLists(c); }), (QStringList{u"directory:-"_s}));
+        QCOMPARE(after([&] { invalidateAfterStockMove(c); }), (QStringList{u"stock:-"_s, u"pos:-"_s}));
+        QCOMPARE(after([&] { invalidateAfterStockMove(c, 4); }), (QStringList{u"stock:4"_s, u"pos:4"_s}));
+        QCOMPARE(after([&] { invalidateSupplierBook(c); }), (QStringList{u"suppliers:-"_s}));
+        QCOMPARE(after([&] { invalidateSupplierBook(c, 5); }), (QStringList{u"suppliers:5"_s}));
     }
 
     void anUnboundTableReloadsNothing() {

@@ -2,10 +2,10 @@
 
 #include "core/currency/currency_providers.h"
 #include "core/network/api_client.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/sklad_controller.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "shared/format/amount_input.h"
 #include "shared/format/exact_decimal.h"
@@ -71,6 +71,16 @@ void invalidateKirim(const Ref& ref) {
     ref.invalidate(deliveryGroupProvider);
 }
 
+void addKirimLedgerReloads(LedgerReloads& reloads) {
+    // A posted receipt is a record of its supplier's: a change of the book (a record cancelled
+    // with its receipt, say) shows in the receipts. Drafts are in no book.
+    reloads.add(LedgerChange::supplierBook, [](const ReloadTarget& target, std::optional<qint64>) {
+        target.invalidate(kirimInvoicesProvider);
+        target.invalidate(kirimInvoiceProvider);
+        target.invalidate(deliveryGroupProvider);
+    });
+}
+
 QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, QString name, QString typedPhone) {
     const qint64 shopId = container.read(supplierShopIdProvider);
     // The field holds the nine local digits: sent as "+998" and them.
@@ -84,12 +94,19 @@ QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, Q
 
 namespace {
 
+// Posting, editing or cancelling a receipt moves stock and the supplier's balance. The receipts
+// themselves reload with the supplier's book (addKirimLedgerReloads), the drafts here.
+void kfReloadAfterReceipt(ProviderContainer& container) {
+    container.invalidate(kirimDraftsProvider);
+    invalidateSupplierBook(container);
+    invalidateAfterStockMove(container);
+}
+
 kirim::KirimWriteOutcome kdWritten(ProviderContainer& container, const ApiFailure* failure,
                                    const QPointer<QObject>& screen) {
     if (!screen) return {kirim::KirimWriteResult::closed, {}};
     if (failure) return {kirim::KirimWriteResult::failed, localizedMessage(*failure)};
-    invalidateKirim(container);
-    invalidateSupplierLoaders(container);
+    kfReloadAfterReceipt(container);
     return {kirim::KirimWriteResult::done, {}};
 }
 
@@ -205,13 +222,6 @@ QString kfNoSaleCurrencyText(const QString& title) {
 
 // A supplier's stored phone as the "+998 " field holds it.
 QString kfLocalDigits(const std::optional<QString>& stored) { return phone::localUzDigits(stored.value_or(QString())); }
-
-// Posting, editing or cancelling a receipt moves stock and the supplier's balance.
-void kfReloadAfterPosting(ProviderContainer& container) {
-    invalidateKirim(container);
-    invalidateSkladProducts(container);
-    invalidateSupplierLoaders(container);
-}
 
 bool kfMaySetSale(const Capabilities& caps, const std::optional<ShopInfo>& info) {
     return caps.isOwner || (info && info->sellerCanSetSellingPrice);
@@ -967,7 +977,7 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postStructured(Capabilities
     auto sending = repository().createDeliveryGroup(shopId_, std::move(posting), std::move(items), std::move(paid));
     const ApiResult<Json> sent = co_await std::move(sending);
     // The stock and balances moved whether or not the form is still there.
-    if (sent.isSuccess()) kfReloadAfterPosting(container_);
+    if (sent.isSuccess()) kfReloadAfterReceipt(container_);
     if (closed_) co_return gone;
     co_return handleResult(sent);
 }
@@ -1019,7 +1029,7 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postLegacy(Capabilities cap
     posting.totalAmount = kfNumber(format::sumTradeDecimals(amounts));
     auto sending = repository().submitDelivery(shopId_, std::move(posting), std::move(products));
     const ApiResult<Json> sent = co_await std::move(sending);
-    if (sent.isSuccess()) kfReloadAfterPosting(container_);
+    if (sent.isSuccess()) kfReloadAfterReceipt(container_);
     if (closed_) co_return KirimSubmitOutcome{KirimSubmitResult::closed, std::nullopt};
     co_return handleResult(sent);
 }
@@ -1061,7 +1071,7 @@ QCoro::Task<SettledWrite<KirimProduct>> KirimFormController::makeProduct(LinePtr
         if (checked.state == WriteState::unsettled) co_return checked;
         unsettledProducts_.remove(key);
         if (checked.state == WriteState::found) {
-            invalidateSkladProducts(container_);
+            invalidateAfterStockMove(container_);
             co_return checked;
         }
         // Shown not to be there: it is made now.
@@ -1095,7 +1105,7 @@ QCoro::Task<SettledWrite<KirimProduct>> KirimFormController::makeProduct(LinePtr
     settled();
     if (made.state == WriteState::unsettled) unsettledProducts_.insert(key, sent);
     // The warehouse holds a new product, whatever becomes of the receipt.
-    if (made.recorded()) invalidateSkladProducts(container_);
+    if (made.recorded()) invalidateAfterStockMove(container_);
     co_return made;
 }
 

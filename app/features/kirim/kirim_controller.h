@@ -28,6 +28,7 @@
 #include <optional>
 #include <utility>
 
+class LedgerReloads;
 class ProviderContainer;
 class Ref;
 
@@ -45,6 +46,8 @@ extern const FutureProvider<QList<KirimDraftSummary>> kirimDraftsProvider;
 // The lists, then every receipt and every group.
 void invalidateKirim(ProviderContainer& container);
 void invalidateKirim(const Ref& ref);
+// The receipts' place in the ledger's reload table.
+void addKirimLedgerReloads(LedgerReloads& reloads);
 
 // Invites a supplier to the service in the selected shop; the phone as its "+998 " field holds it.
 QCoro::Task<ApiResult<Unit>> inviteKirimSupplier(ProviderContainer& container, QString name, QString typedPhone);

@@ -1,5 +1,7 @@
 #include "features/kirim/kirim_feature.h"
 
+#include "core/shop/ledger_reloads.h"
+#include "features/kirim/kirim_controller.h"
 #include "features/kirim/kirim_draft_watcher.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/kirim/kirim_sklad_hooks.h"
@@ -14,6 +16,7 @@ Feature kirimFeature() {
     f.shellRoutes << kirimRoutes();
     f.setUp = [](FeatureSetup& s) {
         registerKirimSkladHooks(s.shared<SkladHooks>());
+        addKirimLedgerReloads(s.shared<LedgerReloads>());
         // A supplier record linked to a receipt opens the receipt or its delivery.
         s.add(supplierReceiptDialogsProvider.overrideWithValue(SupplierReceiptDialogs{
             [](QWidget* w, ProviderContainer& c, qint64 id) { return kirim::showKirimInvoiceDialog(c, w, id); },

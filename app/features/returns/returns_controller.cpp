@@ -4,11 +4,11 @@
 #include "core/network/api_client_provider.h"
 #include "core/permissions/capabilities.h"
 #include "core/session/session.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/storage/local_storage_provider.h"
 #include "features/returns/returns_texts.h"
-#include "features/sklad/sklad_controller.h"
 #include "shared/models/json_read.h"
 
 #include <QtCore/QDebug>
@@ -226,7 +226,8 @@ const Provider<std::shared_ptr<ReturnsService>> returnsServiceProvider([](Ref re
     auto service = std::make_shared<ReturnsService>(ReturnsRepository(api, shopId), storage, env.baseUrl(), shopId,
                                                     userId, [envAt] { return envAt->baseUrl(); });
     service->setOnSuccess([ref] {
-        if (ref.mounted()) invalidateSkladProducts(ref.container());
+        // A return or a write-off moves stock: the warehouse and the point of sale show it.
+        if (ref.mounted()) invalidateAfterStockMove(ref.container());
     });
     std::weak_ptr<ReturnsService> weak = service;
     ref.onDispose([weak] {

@@ -3,6 +3,7 @@
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_test_support.h"
 #include "core/storage/local_storage.h"
+#include "features/sales/sales_controller.h"
 #include "features/sklad/sklad_controller.h"
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -59,7 +60,6 @@ struct ReturnsRig : shoptest::Rig {
 };
 
 }  // namespace
-
 
 class ReturnsControllerTest : public QObject {
     Q_OBJECT
@@ -131,6 +131,36 @@ private slots:
         const Json sent = returnsSent(rig.service, returnsRoute(u"/42/refunds"));
         QCOMPARE(QString::fromStdString(sent.dump()),
                  u"{\"amount\":\"5\",\"idempotency_key\":\"%1\"}"_s.arg(rig.keySent(returnsRoute(u"/42/refunds"))));
+    }
+
+    // A return moves stock: the point of sale's list shows the count the warehouse now has, not
+    // the one it loaded before.
+    void aReturnReloadsThePointOfSalesStock() {
+        ReturnsRig rig;
+        bool returned = false;
+        rig.service.handle(
+            "GET", u"api/mobile/shops/{shop}/inventory/products"_s, [&returned](const testkit::Request&) {
+                const Json pepsi{{"id", 5}, {"name", "Pepsi 1 l"}, {"quantity", returned ? 182 : 181}};
+                return Reply::json(200, Json{{"data", Json::array({pepsi})}, {"meta", {{"last_page", 1}}}});
+            });
+        rig.service.handle("POST", returnsBase, [&returned](const testkit::Request&) {
+            returned = true;
+            return Reply::json(200, Json{{"data", {{"id", 3}}}});
+        });
+        ProviderContainer& c = rig.container();
+        Subscription watching = c.listen(sales::posProductsProvider, [](const auto&) {});
+        const auto pepsiStock = [&c] {
+            const sales::PosProductsState s = c.read(sales::posProductsProvider);
+            return s.loading || s.items.isEmpty() ? -1.0 : s.items.first().stock;
+        };
+        rig.tc->runUntil([&] { return pepsiStock() == 181; }, 1000);
+        QCOMPARE(pepsiStock(), 181.0);
+
+        const Json sale1Pepsi{
+            {"kind", "customer_return"}, {"source_id", 4}, {"items", {{{"product_id", 5}, {"quantity", "1"}}}}};
+        QVERIFY(rig.mutate(QString(), sale1Pepsi).isSuccess());
+        rig.tc->runUntil([&] { return pepsiStock() == 182; }, 1000);
+        QCOMPARE(pepsiStock(), 182.0);
     }
 
     // The status check asks by the operation's own key and payload; only "completed" reloads.

@@ -1,13 +1,12 @@
 #include "features/sales/sales_controller.h"
 
+#include "core/shop/ledger_reloads.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
-#include "features/quick_transaction/quick_transaction_controller.h"
 #include "features/sales/data/uncertain_sales.h"
-#include "features/sklad/sklad_controller.h"
 #include "shared/format/trade_decimal.h"
 
 #include <QtCore/QDebug>
@@ -99,6 +98,12 @@ void PosProductsController::toggleInStock() {
     s.inStockOnly = !s.inStockOnly;
     setState(std::move(s));
     spawn(load(true));
+}
+
+void addSalesLedgerReloads(LedgerReloads& reloads) {
+    // The list shows stock: it loads again after every stock move, whoever made it.
+    reloads.add(LedgerChange::stockMoved,
+                [](const ReloadTarget& target, std::optional<qint64>) { target.invalidate(posProductsProvider); });
 }
 
 const FutureProviderFamily<QList<ClientProductStat>, qint64> clientProductStatsProvider(
@@ -469,8 +474,7 @@ bool saleDefiniteStatus(std::optional<int> status) {
 // What a recorded sale changed: the client's debt and balance, and the stock it took.
 void reloadAfterSale(ProviderContainer& container, std::optional<qint64> clientId) {
     invalidateAfterClientTransaction(container, clientId);
-    container.invalidate(posProductsProvider);
-    invalidateSkladProducts(container, std::nullopt);
+    invalidateAfterStockMove(container);
 }
 
 }  // namespace

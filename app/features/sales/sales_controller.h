@@ -20,6 +20,7 @@
 
 #include <optional>
 
+class LedgerReloads;
 class ProviderContainer;
 
 namespace sales {
@@ -61,6 +62,8 @@ private:
 
 // Kept while the container lives: the list and its search outlive the page.
 extern const NotifierProvider<PosProductsController> posProductsProvider;
+// The list's place in the ledger's reload table.
+void addSalesLedgerReloads(LedgerReloads& reloads);
 // By client id; disposed when unwatched.
 extern const FutureProviderFamily<QList<ClientProductStat>, qint64> clientProductStatsProvider;
 // Up to 5 products the client buys, in the statistics' order; empty on any failure.

@@ -143,10 +143,16 @@ bool canSeeStockHistory(const Capabilities& c) {
 bool canReceiveGoods(const Capabilities& c) { return c.isOwner || c.permissions.manageSupplierDelivery; }
 }  // namespace SkladCaps
 
-void invalidateSkladProducts(ProviderContainer& container, std::optional<qint64> productId) {
-    container.invalidate(skladProductsProvider);
+void invalidateSkladProducts(const ReloadTarget& target, std::optional<qint64> productId) {
+    target.invalidate(skladProductsProvider);
     if (productId)
-        container.invalidate(skladProductProvider(*productId));
+        target.invalidate(skladProductProvider(*productId));
     else
-        container.invalidate(skladProductProvider);
+        target.invalidate(skladProductProvider);
+}
+
+void addSkladLedgerReloads(LedgerReloads& reloads) {
+    reloads.add(LedgerChange::stockMoved, [](const ReloadTarget& target, std::optional<qint64> productId) {
+        invalidateSkladProducts(target, productId);
+    });
 }

@@ -3,6 +3,7 @@
 // the loaders of the product page, one product, one product's catalog and the folders, the
 // warehouse rights and the reload helper every product writer calls.
 #include "core/permissions/capabilities.h"
+#include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/sklad/data/product_folders.h"
 #include "features/sklad/data/sklad_models.h"
@@ -84,4 +85,6 @@ bool canReceiveGoods(const Capabilities& caps);
 }  // namespace SkladCaps
 
 // Reloads the product page and one product (every product without an id).
-void invalidateSkladProducts(ProviderContainer& container, std::optional<qint64> productId = std::nullopt);
+void invalidateSkladProducts(const ReloadTarget& target, std::optional<qint64> productId = std::nullopt);
+// The product page and the products reload after every stock move, whoever made it.
+void addSkladLedgerReloads(LedgerReloads& reloads);

@@ -1,5 +1,6 @@
 #include "features/suppliers/supplier_record_edits.h"
 
+#include "core/shop/ledger_reloads.h"
 #include "core/state/container.h"
 #include "features/kirim/kirim_controller.h"
 #include "features/suppliers/suppliers_controller.h"
@@ -13,6 +14,12 @@ SupplierRecordChangeOutcome supplierRecordChangeOf(const ApiResult<std::optional
     return {SupplierRecordChange::done, result.data(), std::nullopt};
 }
 
+// The supplier's book changed; a goods receipt cancelled with the record gives its stock back.
+void supplierRecordChanged(ProviderContainer& container, qint64 supplierId, bool receiptCancelled) {
+    invalidateSupplierBook(container, supplierId);
+    if (receiptCancelled) invalidateAfterStockMove(container);
+}
+
 }  // namespace
 
 QCoro::Task<SupplierRecordChangeOutcome> editSupplierRecord(ProviderContainer& container, qint64 supplierId,
@@ -23,7 +30,7 @@ QCoro::Task<SupplierRecordChangeOutcome> editSupplierRecord(ProviderContainer& c
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
     ApiResult<std::optional<QString>> result =
         co_await repository.updateTransaction(shopId, record.id, std::move(body));
-    if (result.isSuccess()) invalidateSupplierData(container, supplierId);
+    if (result.isSuccess()) supplierRecordChanged(container, supplierId, false);
     co_return supplierRecordChangeOf(result);
 }
 
@@ -33,7 +40,7 @@ QCoro::Task<SupplierRecordChangeOutcome> cancelSupplierRecord(ProviderContainer&
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
     ApiResult<std::optional<QString>> result =
         co_await repository.cancelTransaction(shopId, transactionId, cancelLinkedInvoice);
-    if (result.isSuccess()) invalidateSupplierData(container, supplierId);
+    if (result.isSuccess()) supplierRecordChanged(container, supplierId, cancelLinkedInvoice);
     co_return supplierRecordChangeOf(result);
 }
 
@@ -43,7 +50,7 @@ QCoro::Task<SupplierRecordChangeOutcome> deleteSupplierRecord(ProviderContainer&
     SuppliersRepository& repository = container.read(suppliersRepositoryProvider);
     ApiResult<std::optional<QString>> result =
         co_await repository.deleteTransaction(shopId, transactionId, cancelLinkedInvoice);
-    if (result.isSuccess()) invalidateSupplierData(container, supplierId);
+    if (result.isSuccess()) supplierRecordChanged(container, supplierId, cancelLinkedInvoice);
     co_return supplierRecordChangeOf(result);
 }
 

@@ -100,7 +100,7 @@ QCoro::Task<SupplierRecordResult> settleSupplierRecord(ProviderContainer& contai
     if (written.recorded()) {
         // The full form's pages follow its currency; the quick one leaves them as they were.
         if (!quick) container.notifier(supplierSelectedCurrencyProvider(sent.supplierId)).set(sent.currencyId);
-        invalidateSupplierData(container, sent.supplierId);
+        invalidateSupplierBook(container, sent.supplierId);
         co_return SupplierRecordResult{SupplierRecordOutcome::saved, std::nullopt, written.state};
     }
     if (written.state == WriteState::unsettled) {
@@ -168,7 +168,7 @@ QCoro::Task<WriteState> checkUnsettledSupplierRecord(ProviderContainer& containe
     FindWritten<Unit> find = [&container, sent = *sent] { return findSupplierRecord(container, sent); };
     auto checking = settleLostWrite<Unit>(std::move(find), ApiFailure{});
     const SettledWrite<Unit> settled = co_await std::move(checking);
-    if (settled.state == WriteState::found) invalidateSupplierData(container, sent->supplierId);
+    if (settled.state == WriteState::found) invalidateSupplierBook(container, sent->supplierId);
     co_return settled.state;
 }
 

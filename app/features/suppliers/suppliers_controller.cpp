@@ -150,11 +150,6 @@ void invalidateSupplierLoaders(const ReloadTarget& target) {
     target.invalidate(supplierHistoryProvider);
 }
 
-void addSuppliersLedgerReloads(LedgerReloads& reloads) {
-    reloads.add(LedgerChange::confirmationDecided,
-                [](const ReloadTarget& target, std::optional<qint64>) { invalidateSupplierLoaders(target); });
-}
-
 void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId) {
     target.invalidate(supplierDetailProvider(supplierId));
     target.invalidate(supplierHistoryProvider(supplierId));
@@ -166,6 +161,17 @@ void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId) {
 void invalidateSupplierCard(const ReloadTarget& target, qint64 supplierId) {
     target.invalidate(supplierDetailProvider(supplierId));
     target.invalidate(suppliersListProvider);
+}
+
+void addSuppliersLedgerReloads(LedgerReloads& reloads) {
+    reloads.add(LedgerChange::confirmationDecided,
+                [](const ReloadTarget& target, std::optional<qint64>) { invalidateSupplierLoaders(target); });
+    reloads.add(LedgerChange::supplierBook, [](const ReloadTarget& target, std::optional<qint64> supplierId) {
+        if (supplierId)
+            invalidateSupplierData(target, *supplierId);
+        else
+            invalidateSupplierLoaders(target);
+    });
 }
 
 bool canRecordSupplierTransaction(const Capabilities& capabilities, bool income) {

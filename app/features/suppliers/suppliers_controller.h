@@ -108,14 +108,16 @@ extern const FutureProviderFamily<SupplierReport, qint64> supplierReportByIdProv
 // The list, every supplier's detail and every supplier's history load again: what a write that
 // the service books on suppliers (a goods receipt) calls.
 void invalidateSupplierLoaders(const ReloadTarget& target);
-// The same after a decided transaction confirmation (the service books some on suppliers).
-void addSuppliersLedgerReloads(LedgerReloads& reloads);
 
 // After a record of the supplier was saved, changed, cancelled or deleted: its detail and
 // history, every summary and every record's detail, and the list, in that order.
 void invalidateSupplierData(const ReloadTarget& target, qint64 supplierId);
 // After the supplier's card changed (name, phone, photo, settings): its detail and the list.
 void invalidateSupplierCard(const ReloadTarget& target, qint64 supplierId);
+// A supplier's book changed, whoever wrote it: that supplier's data (invalidateSupplierData), or
+// without a supplier every supplier's loaders (invalidateSupplierLoaders); and after a decided
+// transaction confirmation (the service books some on suppliers) every supplier's loaders.
+void addSuppliersLedgerReloads(LedgerReloads& reloads);
 
 // May record an income (goods received) or an expense (a payment): the owner, or a seller
 // with "add-supplier-income" or "add-supplier-expense".

@@ -1,5 +1,6 @@
 #include "features/suppliers/suppliers_feature.h"
 
+#include "core/shop/ledger_reloads.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_routes.h"
 

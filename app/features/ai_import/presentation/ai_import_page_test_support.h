@@ -28,6 +28,7 @@ struct PageRig : shoptest::Rig {
         auto reloads = std::make_shared<LedgerReloads>();
         reloads->add(LedgerChange::clientsChanged,
                      [n = clientReloads](const ReloadTarget&, std::optional<qint64>) { ++*n; });
+        addSkladLedgerReloads(*reloads);
         extraOverrides = {
             navigatorProvider.overrideWithInstance(nav), ledgerReloadsProvider.overrideWithValue(*reloads),
             skladProductsProvider.overrideWith([n = productLoads](Ref) -> QCoro::Task<ApiResult<SkladProductPage>> {

@@ -10,7 +10,6 @@
 #include "features/ai_import/presentation/ai_import_review_table.h"
 #include "features/ai_import/presentation/ai_row_edit_dialog.h"
 #include "features/ai_support/ai_support_feature.h"
-#include "features/sklad/sklad_controller.h"
 #include "router/navigator.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -323,7 +322,7 @@ void AiImportReviewPage::onEvent(const AiImportEvent& event, const std::optional
         if (target == u"clients")
             invalidateClientLists(container_);
         else if (target == u"products" || target == u"prices")
-            invalidateSkladProducts(container_);
+            invalidateAfterStockMove(container_);
         break;
     }
     }

@@ -1,11 +1,11 @@
 #include "features/ai_support/presentation/ai_action_launcher.h"
 
+#include "core/shop/ledger_reloads.h"
 #include "core/state/container.h"
 #include "features/ai_support/ai_support_controller.h"
 #include "features/ai_support/ai_support_strings.h"
 #include "features/client_profile/client_profile_routes.h"
 #include "features/clients/clients_routes.h"
-#include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_routes.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "router/navigator.h"
@@ -14,7 +14,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
-
 
 using namespace Qt::StringLiterals;
 
@@ -85,13 +84,12 @@ QCoro::Task<void> AiActionLauncher::launch(QWidget* context, ProviderContainer& 
         QCoro::Task<void> showing = dialogs.addClient(page);
         co_await std::move(showing);
     } else if (kind == u"create_supplier") {
-        QCoro::Task<void> showing =
-            dialogs.addSupplier(page, action.textParam("name"), action.textParam("phone"));
+        QCoro::Task<void> showing = dialogs.addSupplier(page, action.textParam("name"), action.textParam("phone"));
         co_await std::move(showing);
     } else if (kind == u"create_product") {
         QCoro::Task<bool> showing = dialogs.createProduct(page, action.textParam("name"), action.productPrice());
         const bool created = co_await std::move(showing);
-        if (created) invalidateSkladProducts(container);
+        if (created) invalidateAfterStockMove(container);
     } else if (kind == u"add_debt") {
         const std::optional<qint64> clientId = action.clientId();
         if (!clientId) co_return;
