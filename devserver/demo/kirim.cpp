@@ -438,6 +438,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
         for (KirimLineRec& l : inv.items) {
             l.id = c.book.nextLine++;
             demoTakeFromStock(c.warehouse, c.shop.id, l.productId, -l.baseQuantity);
+            demoReceiveCost(c.warehouse, c.shop.id, l.productId, l.productUnitId, inv.currencyId, l.price);
         }
         inv.paid = paysAll ? inv.total() : std::min(inv.total(), paidPer.value(inv.currencyId));
         if (supplierId) c.book.suppliers->post(*supplierId, inv.currencyId, -(inv.total() - inv.paid), inv.id, inv.at);

@@ -145,6 +145,54 @@ private slots:
                  uR"([{"currency_id":1,"amount":"4500.00"},{"currency_id":2,"amount":"5.00"}])"_s);
     }
 
+    // What a receipt paid becomes the product's cost: per base unit in the product's currency for
+    // the warehouse's list, and as sent for the next receipt; a product made for the receipt too.
+    void aReceiptGivesItsProductsTheirCost() {
+        KirimRig rig;
+        const auto record = [&rig](qint64 id) { return devserver::demoProductRecord(*rig.world, *rig.warehouse, id); };
+        const auto item = [](const Json& product, qsizetype unitRow, double quantity, const char* price,
+                             qint64 currency) {
+            const Json& unit = product["product_units"][unitRow];
+            return Json{
+                {"product_id", product["id"]}, {"product_unit_id", unit["id"]}, {"unit_version", unit["version"]},
+                {"quantity", quantity},        {"unit_price", price},           {"currency_id", currency}};
+        };
+        std::optional<Json> inSums, inBoxes;
+        for (const devserver::DemoSaleProduct& p : devserver::demoSaleProducts(*rig.warehouse, rig.shopId)) {
+            const Json r = record(p.id);
+            if (p.currencyId != devserver::demoSumId) continue;
+            if (!inSums && r["product_units"].size() == 1) inSums = r;
+            if (!inBoxes && r["product_units"].size() == 2 && r["product_units"][1]["base_units_numerator"] == "12")
+                inBoxes = r;
+        }
+        QVERIFY(inSums && inBoxes);
+        QVERIFY((*inSums)["last_purchase_price"] != Json(5600));
+        const DemoAnswer made = rig.send("POST", kirimShop + u"/products"_s,
+                                         Json{{"name", "Yangi choy"}, {"price", 80000}, {"currency_id", 1}});
+        QCOMPARE(made.status, 201);
+        const Json fresh = made.body["data"];
+        QVERIFY(fresh["last_purchase_price"].is_null());
+
+        QCOMPARE(rig.post(u"k"_s, Json::array({item(*inSums, 0, 2, "5600", 1), item(fresh, 0, 5, "60000", 1),
+                                               item(*inBoxes, 1, 1, "120000", 1)}))
+                     .status,
+                 201);
+        const auto shown = [&record](const Json& product) {
+            const Json r = record(product["id"].get<qint64>());
+            return QString::fromStdString(
+                Json::array({r["last_purchase_price"], r["last_kirim_price"], r["last_kirim_currency_id"]}).dump());
+        };
+        QCOMPARE(shown(*inSums), u"[5600.0,5600.0,1]"_s);
+        QCOMPARE(shown(fresh), u"[60000.0,60000.0,1]"_s);
+        // One box holds twelve: the listed cost is one piece's.
+        QCOMPARE(shown(*inBoxes), u"[10000.0,120000.0,1]"_s);
+
+        // Received in another currency: the listed cost in the product's own stays, the next
+        // receipt starts from what was paid.
+        QCOMPARE(rig.post(u"k2"_s, Json::array({item(*inSums, 0, 1, "4.5", devserver::demoDollarId)})).status, 201);
+        QCOMPARE(shown(*inSums), u"[5600.0,4.5,2]"_s);
+    }
+
     void aStaleUnitIsRefusedWhole() {
         KirimRig rig;
         const devserver::DemoSaleProduct p = rig.stocked();

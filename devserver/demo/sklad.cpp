@@ -42,7 +42,10 @@ struct DemoProduct {
     QString barcode;
     double price = 0;
     std::optional<double> wholesale;
-    std::optional<double> cost;
+    std::optional<double> cost;  // per base unit, in the product's currency
+    // What the last goods receipt paid for one unit it was received in, and in which currency.
+    std::optional<double> lastKirimPrice;
+    std::optional<qint64> lastKirimCurrencyId;
     std::optional<double> quantity;
     qint64 unitId = demoPieceUnitId;
     qint64 currencyId = demoSumId;
@@ -315,6 +318,8 @@ Json skladProductJson(const DemoProduct& p, const DemoShop* shop) {
                 {"currency_id", p.currencyId},
                 {"currency", {{"id", p.currencyId}, {"code", skladCurrencyCode(p.currencyId).toStdString()}}},
                 {"last_purchase_price", p.cost ? Json(*p.cost) : Json()},
+                {"last_kirim_price", p.lastKirimPrice ? Json(*p.lastKirimPrice) : Json()},
+                {"last_kirim_currency_id", p.lastKirimCurrencyId ? Json(*p.lastKirimCurrencyId) : Json()},
                 {"folder_ids", skladIdsJson(p.folderIds)},
                 {"is_visible_to_clients", p.visible},
                 {"show_quantity_to_clients", false},
@@ -742,6 +747,33 @@ QList<QPair<qint64, QString>> demoProductNames(const DemoWarehouse& warehouse, q
     for (const DemoProduct& p : warehouse.products)
         if (p.shopId == shopId) out.push_back({p.id, p.name});
     return out;
+}
+
+void demoReceiveCost(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, std::optional<qint64> productUnitId,
+                     qint64 currencyId, double unitPrice) {
+    DemoProduct* p = warehouse.product(productId);
+    if (!p || p->shopId != shopId || p->units.isEmpty()) return;
+    const DemoProductUnit* row = &p->units.first();
+    for (const DemoProductUnit& u : p->units)
+        if (productUnitId && u.id == *productUnitId) row = &u;
+    const auto setCost = [p, currencyId](qint64 unitRowId, double amount) {
+        for (DemoProductPrice& price : p->prices)
+            if (price.productUnitId == unitRowId && price.currencyId == currencyId && price.type == u"cost") {
+                price.amount = skladAmountText(amount);
+                return;
+            }
+        p->prices << DemoProductPrice{unitRowId, currencyId, u"cost"_s, skladAmountText(amount)};
+    };
+    setCost(row->id, unitPrice);
+    p->lastKirimPrice = unitPrice;
+    p->lastKirimCurrencyId = currencyId;
+    // The cost the warehouse lists is one base unit's in the product's own currency.
+    if (currencyId != p->currencyId) return;
+    const double num = row->numerator.toDouble();
+    const double den = row->denominator.toDouble();
+    const double perBase = num > 0 && den > 0 ? std::round(unitPrice * den / num * 100) / 100 : unitPrice;
+    p->cost = perBase;
+    if (row->id != p->units.first().id) setCost(p->units.first().id, perBase);
 }
 
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity) {

@@ -79,6 +79,10 @@ qint64 demoCreateProduct(DemoWarehouse& warehouse, qint64 shopId, const QString&
                          double price, qint64 unitId, qint64 currencyId);
 // The shop's products by id and name, in the warehouse's order.
 QList<QPair<qint64, QString>> demoProductNames(const DemoWarehouse& warehouse, qint64 shopId);
+// A goods receipt's line: the product's cost becomes what was paid for it, unitPrice for one of
+// the unit row received (the base unit without one), in currencyId.
+void demoReceiveCost(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, std::optional<qint64> productUnitId,
+                     qint64 currencyId, double unitPrice);
 // Takes a sold quantity, in base units, off the product's stock when it keeps one.
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity);
 

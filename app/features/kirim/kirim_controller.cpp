@@ -202,6 +202,15 @@ QString kfStaleText() {
     return l10n::tr(u"Данные устарели (изменилась единица или черновик). Обновите и попробуйте снова.",
                     u"Ma'lumotlar eskirgan (birlik yoki qoralama o'zgargan). Sahifani yangilab qayta urinib ko'ring.");
 }
+QString kfLostPostingText() {
+    return l10n::tr(
+        u"Ответ сервера не пришёл: приход мог быть сохранён. «Оприходовать» отправит этот же приход "
+        u"ещё раз с тем же ключом — дважды он не запишется. До ответа поля заблокированы.",
+        u"Server javobi kelmadi: kirim saqlangan bo'lishi mumkin. «Kirim qilish» xuddi shu kirimni "
+        u"o'sha kalit bilan qayta yuboradi — u ikki marta yozilmaydi. Javob kelguncha maydonlar "
+        u"qulflangan.");
+}
+QString kfDraftReceivedText() { return l10n::tr(u"Этот приход уже принят", u"Bu kirim allaqachon qabul qilingan"); }
 QString kfWrongShopText() {
     return l10n::tr(u"Этот приход открыт для другого магазина — сначала выберите его",
                     u"Bu kirim boshqa do'kon uchun ochilgan — avval o'sha do'konni tanlang");
@@ -253,6 +262,34 @@ QCoro::Task<ApiResult<std::optional<KirimProduct>>> kfReadMade(KirimRepository* 
     for (const KirimProduct& p : read.data())
         if (kfIsSent(p, name, code) && !before.contains(p.id) && (!newest || p.id > newest->id)) newest = p;
     co_return newest;
+}
+
+}  // namespace
+
+namespace kirim {
+
+struct KirimSentPosting {
+    bool structured = true;
+    DeliveryGroupPosting group;
+    Json items;
+    Json paid;
+    DeliveryPosting legacy;
+    Json products;
+};
+
+}  // namespace kirim
+
+namespace {
+
+// Sends a posting; its body is made from these values alone, so a second send is the same body.
+QCoro::Task<ApiResult<Json>> kfSend(KirimRepository* repository, qint64 shopId,
+                                    std::shared_ptr<const kirim::KirimSentPosting> sent) {
+    if (sent->structured) {
+        auto sending = repository->createDeliveryGroup(shopId, sent->group, sent->items, sent->paid);
+        co_return co_await std::move(sending);
+    }
+    auto sending = repository->submitDelivery(shopId, sent->legacy, sent->products);
+    co_return co_await std::move(sending);
 }
 
 }  // namespace
@@ -408,7 +445,7 @@ KirimLine KirimFormController::withKirimDefault(KirimLine l) const {
 }
 
 void KirimFormController::addOrIncrement(const KirimProduct& product) {
-    if (closed_) return;
+    if (closed_ || postingUnsettled()) return;
     for (const LinePtr& l : lines_) {
         if (l->product && l->product->id == product.id) {
             l->quantity = numText(l->qty() + 1);
@@ -421,7 +458,7 @@ void KirimFormController::addOrIncrement(const KirimProduct& product) {
 }
 
 void KirimFormController::addEmptyLine() {
-    if (closed_) return;
+    if (closed_ || postingUnsettled()) return;
     const qint64 d = defaultCurrencyId();
     const qint64 s = shopCurrencyId();
     KirimLineFields f;
@@ -435,7 +472,7 @@ void KirimFormController::addEmptyLine() {
 
 void KirimFormController::applyProduct(const QString& lineKey, const KirimProduct& p) {
     const LinePtr found = line(lineKey);
-    if (closed_ || !found) return;
+    if (closed_ || !found || postingUnsettled()) return;
     KirimLine& l = *found;
     if (l.cost.trimmed().isEmpty() && p.lastKirimCurrencyId && p.lastKirimPrice.value_or(0) > 0) {
         l.cost = numText(*p.lastKirimPrice);
@@ -464,7 +501,7 @@ void KirimFormController::applyProduct(const QString& lineKey, const KirimProduc
 }
 
 void KirimFormController::removeLine(const QString& lineKey) {
-    if (closed_) return;
+    if (closed_ || postingUnsettled()) return;
     const auto gone =
         std::remove_if(lines_.begin(), lines_.end(), [&](const LinePtr& l) { return l->lineKey == lineKey; });
     if (gone == lines_.end()) return;
@@ -475,6 +512,7 @@ void KirimFormController::removeLine(const QString& lineKey) {
 
 QCoro::Task<KirimScanResult> KirimFormController::scan(QString code) {
     const auto self = shared_from_this();
+    if (postingUnsettled()) co_return KirimScanResult::locked;
     auto finding = repository().lookup(code, shopId_);
     const ApiResult<KirimProduct> found = co_await std::move(finding);
     if (closed_) co_return KirimScanResult::closed;
@@ -559,13 +597,13 @@ std::optional<QString> KirimFormController::submitPhone() const {
 // ---- payment and opening stock ----
 
 void KirimFormController::setPaymentMethod(QString method) {
-    if (closed_ || method == paymentMethod_) return;
+    if (closed_ || postingUnsettled() || method == paymentMethod_) return;
     paymentMethod_ = std::move(method);
     emitChanged();
 }
 
 void KirimFormController::setOpeningStock(bool on) {
-    if (closed_ || isRevision() || on == openingStock_) return;
+    if (closed_ || postingUnsettled() || isRevision() || on == openingStock_) return;
     openingStock_ = on;
     emitChanged();
 }
@@ -579,7 +617,7 @@ QString KirimFormController::paidField(qint64 currencyId) {
 }
 
 void KirimFormController::setPaidText(qint64 currencyId, QString text) {
-    if (closed_) return;
+    if (closed_ || postingUnsettled()) return;
     (void)paidField(currencyId);
     for (auto& [id, typed] : paidTexts_) {
         if (id != currencyId) continue;
@@ -695,13 +733,13 @@ QList<KirimTotal> KirimFormController::totals() const {
 // ---- the rate card ----
 
 void KirimFormController::setRateInput(QString text) {
-    if (closed_ || text == rateInput_) return;
+    if (closed_ || postingUnsettled() || text == rateInput_) return;
     rateInput_ = std::move(text);
     emitChanged();
 }
 
 void KirimFormController::beginRateEdit() {
-    if (closed_) return;
+    if (closed_ || postingUnsettled()) return;
     editingRate_ = true;
     if (const std::optional<double> rate = fxRate()) rateInput_ = numText(*rate);
     emitChanged();
@@ -726,7 +764,8 @@ QCoro::Task<void> KirimFormController::loadUsdRate() {
 QCoro::Task<KirimRateResult> KirimFormController::saveUsdRate() {
     const auto self = shared_from_this();
     if (closed_) co_return KirimRateResult::closed;
-    if (savingRate_) co_return KirimRateResult::busy;
+    // The rate priced what may be recorded already.
+    if (savingRate_ || postingUnsettled()) co_return KirimRateResult::busy;
     const double value = kfNumber(decimalText(rateInput_));
     if (!(value >= 1000 && value <= 100000)) {
         rateError_ = kfBadRateText();
@@ -774,18 +813,7 @@ std::optional<QString> KirimFormController::validate() const {
     return std::nullopt;
 }
 
-QString KirimFormController::keyFor(const QString& mode) {
-    Json lines = Json::array();
-    for (const LinePtr& l : lines_) lines.push_back(l->toDraftJson());
-    const std::optional<double> rate = fxRate();
-    const QString signature = QStringList{mode,
-                                          rate ? format::doubleText(*rate) : u"none"_s,
-                                          QString::fromStdString(lines.dump()),
-                                          paymentMethod_,
-                                          supplier_ ? QString::number(supplier_->id) : u"none"_s,
-                                          supplierName_,
-                                          openingStock_ ? u"true"_s : u"false"_s}
-                                  .join(u'|');
+QString KirimFormController::keyFor(const QString& signature) {
     if (signature != keySignature_) {
         keySignature_ = signature;
         idempotencyKey_ = uuidV4();
@@ -817,13 +845,16 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::submit() {
     if (submitting_) co_return KirimSubmitOutcome{KirimSubmitResult::busy, std::nullopt};
     const Capabilities caps = userCapabilities();
     if (const std::optional<QString> wrong = wrongShopText()) co_return stop(*wrong);
-    if (const std::optional<QString> problem = validate()) co_return stop(*problem);
+    // A posting whose answer was lost goes again as it was: nothing in it could change since.
+    const std::shared_ptr<const KirimSentPosting> again = unsettledPosting_;
+    if (!again)
+        if (const std::optional<QString> problem = validate()) co_return stop(*problem);
     submitting_ = true;
     error_.reset();
     emitChanged();
     KirimSubmitOutcome outcome;
     try {
-        auto posting = post(caps);
+        auto posting = again ? send(again) : post(caps);
         outcome = co_await std::move(posting);
     } catch (...) {
         if (!closed_) {
@@ -959,7 +990,6 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postStructured(Capabilities
     posting.confirmSoldEdit = confirmSoldEdit;
     posting.deliveryDate = deliveryDate_;
     posting.draftId = draftId_;
-    posting.idempotencyKey = keyFor(QString::fromStdString(items.dump()));
     posting.nakladnoyToken = nakladnoyToken_;
     posting.openingStock = openingStock_;
     if (!openingStock_ && !orderSettlement_) posting.paymentMethod = paymentMethod_;
@@ -974,12 +1004,17 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postStructured(Capabilities
             for (const auto& [currency, amount] : *amounts)
                 paid.push_back(Json{{"currency_id", currency}, {"amount", amount.toStdString()}});
         }
-    auto sending = repository().createDeliveryGroup(shopId_, std::move(posting), std::move(items), std::move(paid));
-    const ApiResult<Json> sent = co_await std::move(sending);
-    // The stock and balances moved whether or not the form is still there.
-    if (sent.isSuccess()) kfReloadAfterReceipt(container_);
-    if (closed_) co_return gone;
-    co_return handleResult(sent);
+    // The key is made of the whole body as it goes out (the key itself left empty) and where.
+    const QString signature = deliveryGroupPath(shopId_, posting.revisionGroupId) + u'\n' +
+                              QString::fromStdString(deliveryGroupBody(posting, items, paid).dump());
+    posting.idempotencyKey = keyFor(signature);
+    auto sent = std::make_shared<KirimSentPosting>();
+    sent->structured = true;
+    sent->group = std::move(posting);
+    sent->items = std::move(items);
+    sent->paid = std::move(paid);
+    auto sending = send(std::move(sent));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<KirimSubmitOutcome> KirimFormController::postLegacy(Capabilities caps) {
@@ -1020,17 +1055,38 @@ QCoro::Task<KirimSubmitOutcome> KirimFormController::postLegacy(Capabilities cap
     posting.currencyId = shopCurrency;
     posting.deliveryDate = deliveryDate_;
     posting.draftId = draftId_;
-    posting.idempotencyKey = keyFor(u"legacy"_s);
     posting.nakladnoyToken = nakladnoyToken_;
     if (!orderSettlement_) posting.paymentMethod = paymentMethod_;
     if (supplier_) posting.supplierId = supplier_->id;
     posting.supplierName = supplierName_.trimmed();
     posting.supplierPhone = submitPhone();
     posting.totalAmount = kfNumber(format::sumTradeDecimals(amounts));
-    auto sending = repository().submitDelivery(shopId_, std::move(posting), std::move(products));
+    const QString signature =
+        deliveryPath(shopId_) + u'\n' + QString::fromStdString(deliveryBody(posting, products).dump());
+    posting.idempotencyKey = keyFor(signature);
+    auto sent = std::make_shared<KirimSentPosting>();
+    sent->structured = false;
+    sent->legacy = std::move(posting);
+    sent->products = std::move(products);
+    auto sending = send(std::move(sent));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<KirimSubmitOutcome> KirimFormController::send(std::shared_ptr<const KirimSentPosting> posting) {
+    auto sending = kfSend(&repository(), shopId_, posting);
     const ApiResult<Json> sent = co_await std::move(sending);
+    // The stock and balances moved whether or not the form is still there.
     if (sent.isSuccess()) kfReloadAfterReceipt(container_);
     if (closed_) co_return KirimSubmitOutcome{KirimSubmitResult::closed, std::nullopt};
+    // Only an answer settles it: a lost one keeps the posting, and what went into it, as it was.
+    if (sent.isFailure() && sent.failure().uncertain) {
+        unsettledPosting_ = std::move(posting);
+        const QString lost = kfLostPostingText();
+        error_ = lost;
+        emitChanged();
+        co_return KirimSubmitOutcome{KirimSubmitResult::lost, lost};
+    }
+    unsettledPosting_.reset();
     co_return handleResult(sent);
 }
 
@@ -1160,7 +1216,10 @@ QCoro::Task<KirimDraftOutcome> KirimFormController::saveDraft() {
     savingDraft_ = false;
     if (saved.isFailure()) {
         emitChanged();
-        co_return KirimDraftOutcome{KirimDraftResult::failed, std::nullopt, localizedMessage(saved.failure())};
+        // A 409: the receipt of this draft was taken already; the draft stays as it is.
+        const ApiFailure& failure = saved.failure();
+        co_return KirimDraftOutcome{KirimDraftResult::failed, std::nullopt,
+                                    failure.statusCode == 409 ? kfDraftReceivedText() : localizedMessage(failure)};
     }
     if (const std::optional<qint64> id = kirimread::integer(kirimread::at(saved.data(), "id"))) draftId_ = id;
     emitChanged();

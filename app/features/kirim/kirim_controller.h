@@ -92,6 +92,8 @@ QCoro::Task<KirimWriteOutcome> cancelKirimDelivery(ProviderContainer& container,
 enum class KirimSubmitResult {
     posted,    // the service took it: the screen says so and closes with true
     stopped,   // a check or the service refused it; error() holds why, every input stays
+    lost,      // the answer was lost: what went into it stays locked, and the next press sends the
+               // same receipt with the same key
     declined,  // the owner did not confirm a sold-cost edit: nothing posted, no error
     busy,      // a posting runs already
     closed,    // the form was closed meanwhile
@@ -119,7 +121,10 @@ enum class KirimRateResult {
     closed,
 };
 
-enum class KirimScanResult { added, notFound, closed };
+enum class KirimScanResult { added, notFound, closed, locked };
+
+// A posting as it went out, kept while its answer is lost.
+struct KirimSentPosting;
 
 enum class KirimDraftDeleteResult { deleted, failed };
 struct KirimDraftDeleteOutcome {
@@ -177,7 +182,7 @@ public:
     bool serviceReceipt() const { return serviceReceipt_; }
     bool supplierLocked() const { return supplierLocked_; }
     // Neither locked by the document nor a revision.
-    bool supplierEditable() const { return !supplierLocked_ && !isRevision(); }
+    bool supplierEditable() const { return !supplierLocked_ && !isRevision() && !postingUnsettled(); }
     bool canOpeningStock() const;
     // The user may type costs: not a receipt of another shop, and the owner, or the shop's
     // information not loaded yet, or its "seller_can_edit_kirim_price" not false.
@@ -275,6 +280,10 @@ public:
     // before it creates anything.
     bool hasUnsettledProduct() const { return !unsettledProducts_.isEmpty(); }
     bool savingDraft() const { return savingDraft_; }
+    // The last posting's answer was lost: it may be recorded. Until the same receipt is sent
+    // again and answered (or the form is left), nothing that went into it can change, and the
+    // next posting sends it as it was, with the same key.
+    bool postingUnsettled() const { return unsettledPosting_ != nullptr; }
     bool canSubmit() const { return !submitting_ && !lines_.isEmpty(); }
     bool canSaveDraft() const { return !submitting_ && !savingDraft_ && !lines_.isEmpty(); }
     const std::optional<QString>& error() const { return error_; }
@@ -306,11 +315,14 @@ private:
     qint64 shopCurrencyId() const;
     KirimLine withKirimDefault(KirimLine line) const;
     qint64 itemCurrencyOf(const KirimLine& line) const;
-    QString keyFor(const QString& mode);
+    // The request key of what is about to go out: the same text keeps the key, any other one
+    // makes a new key.
+    QString keyFor(const QString& signature);
     std::optional<QString> wrongShopText() const;
     QCoro::Task<KirimSubmitOutcome> post(Capabilities caps);
     QCoro::Task<KirimSubmitOutcome> postStructured(Capabilities caps);
     QCoro::Task<KirimSubmitOutcome> postLegacy(Capabilities caps);
+    QCoro::Task<KirimSubmitOutcome> send(std::shared_ptr<const KirimSentPosting> posting);
     KirimSubmitOutcome handleResult(const ApiResult<Json>& result);
     // What a new product's create sent, and the ids the catalogue held under that code or name
     // just before: a match read back after a lost answer is the form's own only when it is new.
@@ -365,6 +377,7 @@ private:
     std::optional<QString> error_;
     std::optional<QString> idempotencyKey_;
     std::optional<QString> keySignature_;
+    std::shared_ptr<const KirimSentPosting> unsettledPosting_;
     SoldEditConfirm soldEditConfirm_;
 };
 

@@ -18,6 +18,10 @@ using kirimtest::Reply;
 
 Q_DECLARE_METATYPE(Json)
 
+// An edit of the form between two postings.
+using KfEdit = std::function<void(KirimFormController&)>;
+Q_DECLARE_METATYPE(KfEdit)
+
 namespace {
 
 const QString kfShop = u"api/mobile/shops/3"_s;
@@ -472,6 +476,121 @@ private slots:
         QCOMPARE(sent[1], sent[0]);
         QVERIFY(sent[2] != sent[1]);
         QVERIFY(sent[3] != sent[2]);
+    }
+
+    // The key is made of the whole body that goes out: an edit of anything the body carries
+    // makes a new key, and one that leaves the body as it was keeps it.
+    void theKeyIsTheWholeBody_data() {
+        QTest::addColumn<KfEdit>("edit");
+        QTest::addColumn<bool>("bodyChanges");
+        const auto line = [](const char* key, auto field, const char* value) {
+            return KfEdit([key, field, value](KirimFormController& f) {
+                (*f.line(QString::fromLatin1(key)).*field) = QString::fromUtf8(value);
+            });
+        };
+        QTest::newRow("nothing") << KfEdit([](KirimFormController&) {}) << false;
+        QTest::newRow("paid amount in sums")
+            << KfEdit([](KirimFormController& f) { f.setPaidText(1, u"5000"_s); }) << true;
+        QTest::newRow("paid amount in dollars")
+            << KfEdit([](KirimFormController& f) { f.setPaidText(2, u"1.5"_s); }) << true;
+        QTest::newRow("paid amount of a currency without a total")
+            << KfEdit([](KirimFormController& f) { f.setPaidText(3, u"100"_s); }) << false;
+        QTest::newRow("supplier phone") << KfEdit([](KirimFormController& f) { f.setSupplierPhone(u"90 123 45 67"_s); })
+                                        << true;
+        QTest::newRow("supplier name") << KfEdit([](KirimFormController& f) { f.setSupplierName(u"Vali aka"_s); })
+                                       << true;
+        QTest::newRow("payment method") << KfEdit([](KirimFormController& f) { f.setPaymentMethod(u"karta"_s); })
+                                        << true;
+        QTest::newRow("opening stock") << KfEdit([](KirimFormController& f) { f.setOpeningStock(true); }) << true;
+        QTest::newRow("a line's quantity") << line("a", &KirimLine::quantity, "3") << true;
+        QTest::newRow("a line's cost") << line("a", &KirimLine::cost, "11500") << true;
+        QTest::newRow("a line's sale price") << line("b", &KirimLine::salePrice, "4") << true;
+        QTest::newRow("a line's discount") << line("a", &KirimLine::discountPercent, "5") << true;
+        QTest::newRow("a line's quantity written otherwise") << line("a", &KirimLine::quantity, " 2 ") << false;
+    }
+    void theKeyIsTheWholeBody() {
+        QFETCH(KfEdit, edit);
+        QFETCH(bool, bodyChanges);
+        KfRig rig;
+        // Refused: the service answered, so nothing is left unsettled between the two.
+        rig.service.reply("POST", kfGroups, Reply::json(422, Json{{"message", "x"}}));
+        KirimLine usd = kfLine(u"b"_s, kfProduct(11, u"Fanta"_s, 2), u"1"_s, u"3"_s);
+        usd.currencyId = 2;
+        KirimFormArgs args = kfArgs({kfLine(u"a"_s), usd}, u"naqd"_s);
+        args.supplier.reset();
+        rig.open(args);
+        rig.form->setSupplierName(u"Vali"_s);
+        (void)rig.submit();
+        edit(*rig.form);
+        rig.tc->settle();
+        (void)rig.submit();
+        const QList<testkit::Request> sent = rig.service.requests("POST", kfGroups);
+        QCOMPARE(sent.size(), 2);
+        Json first = sent[0].json(), second = sent[1].json();
+        const std::string firstKey = first["idempotency_key"], secondKey = second["idempotency_key"];
+        first.erase("idempotency_key");
+        second.erase("idempotency_key");
+        QCOMPARE(first != second, bodyChanges);
+        QCOMPARE(firstKey != secondKey, bodyChanges);
+    }
+
+    // A posting whose answer was lost may be recorded: what went into it stays as it was, and
+    // the next press sends it again, body and key alike, until an answer settles it.
+    void aLostPostingGoesAgainAsItWas() {
+        KfRig rig;
+        rig.service.sequence(
+            "POST", kfGroups,
+            {Reply::json(201, Json{{"data", {{"id", 1}}}}), Reply::json(201, Json{{"data", {{"id", 1}}}}),
+             Reply::json(422, Json{{"message", "Narx noto'g'ri"}})});
+        rig.service.loseAnswers("POST", kfGroups, 2);
+        rig.open(kfArgs({kfLine(u"a"_s)}, u"naqd"_s));
+        rig.form->setPaidText(1, u"5000"_s);
+        const kirim::KirimSubmitOutcome lost = rig.submit();
+        QCOMPARE(lost.result, KirimSubmitResult::lost);
+        QCOMPARE(rig.form->error(), lost.error);
+        QVERIFY(rig.form->error()->startsWith(u"Server javobi kelmadi: kirim saqlangan bo'lishi mumkin."_s));
+        QVERIFY(rig.form->postingUnsettled());
+        QVERIFY(!rig.form->supplierEditable());
+        // Nothing that went out can change meanwhile.
+        rig.form->setPaidText(1, u"7000"_s);
+        rig.form->setPaymentMethod(u"nasiya"_s);
+        rig.form->addEmptyLine();
+        rig.form->removeLine(u"a"_s);
+        QCOMPARE(rig.form->paidField(1), u"5000"_s);
+        QCOMPARE(rig.form->paymentMethod(), u"naqd"_s);
+        QCOMPARE(rig.form->lines().size(), 1);
+        QCOMPARE(rig.run(rig.form->scan(u"4780001"_s)), std::optional(kirim::KirimScanResult::locked));
+
+        QCOMPARE(rig.submit().result, KirimSubmitResult::lost);
+        QVERIFY(rig.form->postingUnsettled());
+        QCOMPARE(rig.submit().error, u"Narx noto'g'ri"_s);
+        const QList<testkit::Request> sent = rig.service.requests("POST", kfGroups);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].body, sent[0].body);
+        QCOMPARE(sent[2].body, sent[0].body);
+        QVERIFY(sent[0].json()["idempotency_key"].get<std::string>().size() == 36);
+
+        // Answered: the form is the user's again, and a changed receipt is a new one.
+        QVERIFY(!rig.form->postingUnsettled());
+        rig.form->setPaidText(1, u"7000"_s);
+        (void)rig.submit();
+        const Json changed = rig.lastJson(kfGroups);
+        QVERIFY(changed["idempotency_key"] != sent[0].json()["idempotency_key"]);
+        QCOMPARE(QString::fromStdString(changed["paid_amounts"].dump()), uR"([{"currency_id":1,"amount":"7000"}])"_s);
+    }
+
+    // The draft of a receipt that was taken already stays as it is, and the form says so plainly.
+    void aDraftOfAReceivedReceipt() {
+        KfRig rig;
+        rig.service.reply("PUT", kfDrafts + u"/{id}"_s, Reply::json(409, Json{{"message", "Conflict"}}));
+        KirimFormArgs args = kfArgs({kfLine(u"a"_s)});
+        args.draftId = 5;
+        rig.open(args);
+        const kirim::KirimDraftOutcome saved = rig.run(rig.form->saveDraft()).value();
+        QCOMPARE(saved.result, kirim::KirimDraftResult::failed);
+        QCOMPARE(saved.message, u"Bu kirim allaqachon qabul qilingan"_s);
+        QCOMPARE(rig.form->draftId(), std::optional<qint64>(5));
+        QCOMPARE(rig.service.count("POST", kfDrafts), 0);
     }
 
     // A scanned invoice is kept as a draft as soon as the form opens; a typed receipt is not.

@@ -118,11 +118,7 @@ QCoro::Task<ApiResult<Json>> KirimRepository::cancelDeliveryGroup(qint64 shopId,
     co_return result;
 }
 
-QCoro::Task<ApiResult<Json>> KirimRepository::createDeliveryGroup(qint64 shopId, DeliveryGroupPosting p, Json items,
-                                                                  Json paidAmounts) {
-    const QString path = p.revisionGroupId
-                             ? kirimGroupsPath(shopId) + u'/' + kirimSegment(*p.revisionGroupId) + u"/revise"_s
-                             : kirimGroupsPath(shopId);
+Json deliveryGroupBody(const DeliveryGroupPosting& p, Json items, Json paidAmounts) {
     Json body = Json::object();
     body["idempotency_key"] = repoUtf8(p.idempotencyKey);
     if (p.revisionGroupId) body["confirm_sold_edit"] = p.confirmSoldEdit;
@@ -141,13 +137,15 @@ QCoro::Task<ApiResult<Json>> KirimRepository::createDeliveryGroup(qint64 shopId,
     body["items"] = std::move(items);
     if (p.draftId) body["draft_id"] = *p.draftId;
     if (p.nakladnoyToken) body["nakladnoy_token"] = repoUtf8(*p.nakladnoyToken);
-    auto request = [path, body = RequestBody(body)](RequestClient& c) { return c.post(path, body); };
-    ApiResult<Json> result = co_await api_.call(request, &kirimDataObject);
-    co_return result;
+    return body;
 }
 
-QCoro::Task<ApiResult<Json>> KirimRepository::submitDelivery(qint64 shopId, DeliveryPosting p, Json products) {
-    const QString path = kirimInvoicesPath(shopId) + u"/delivery"_s;
+QString deliveryGroupPath(qint64 shopId, std::optional<qint64> revisionGroupId) {
+    return revisionGroupId ? kirimGroupsPath(shopId) + u'/' + kirimSegment(*revisionGroupId) + u"/revise"_s
+                           : kirimGroupsPath(shopId);
+}
+
+Json deliveryBody(const DeliveryPosting& p, Json products) {
     Json body = Json::object();
     body["currency_id"] = p.currencyId;
     body["total_amount"] = format::amountJson(p.totalAmount);
@@ -162,6 +160,23 @@ QCoro::Task<ApiResult<Json>> KirimRepository::submitDelivery(qint64 shopId, Deli
         body["supplier_phone"] = repoUtf8(*p.supplierPhone);
     if (p.deliveryDate) body["delivery_date"] = repoUtf8(*p.deliveryDate);
     body["products"] = std::move(products);
+    return body;
+}
+
+QString deliveryPath(qint64 shopId) { return kirimInvoicesPath(shopId) + u"/delivery"_s; }
+
+QCoro::Task<ApiResult<Json>> KirimRepository::createDeliveryGroup(qint64 shopId, DeliveryGroupPosting p, Json items,
+                                                                  Json paidAmounts) {
+    const QString path = deliveryGroupPath(shopId, p.revisionGroupId);
+    const Json body = deliveryGroupBody(p, std::move(items), std::move(paidAmounts));
+    auto request = [path, body = RequestBody(body)](RequestClient& c) { return c.post(path, body); };
+    ApiResult<Json> result = co_await api_.call(request, &kirimDataObject);
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> KirimRepository::submitDelivery(qint64 shopId, DeliveryPosting p, Json products) {
+    const QString path = deliveryPath(shopId);
+    const Json body = deliveryBody(p, std::move(products));
     auto request = [path, body = RequestBody(body)](RequestClient& c) { return c.post(path, body); };
     ApiResult<Json> result = co_await api_.call(request, &kirimRawAnswer);
     co_return result;

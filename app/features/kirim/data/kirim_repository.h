@@ -43,6 +43,13 @@ struct DeliveryPosting {
     double totalAmount = 0;
 };
 
+// The bodies and paths the two postings send, keys in the order the service reads them. The form
+// makes its request key of exactly these, so that any difference in what goes out is a new key.
+Json deliveryGroupBody(const DeliveryGroupPosting& posting, Json items, Json paidAmounts);
+QString deliveryGroupPath(qint64 shopId, std::optional<qint64> revisionGroupId);
+Json deliveryBody(const DeliveryPosting& posting, Json products);
+QString deliveryPath(qint64 shopId);
+
 struct SupplierPhoneLookup {
     bool exists = false;
     std::optional<MatchedSupplier> supplier;

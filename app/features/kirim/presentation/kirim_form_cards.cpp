@@ -187,7 +187,7 @@ void KirimSupplierCard::refresh() {
     pick_->setEnabled(editable);
     openingStock_->setVisible(opening || f.canOpeningStock());
     openingStock_->setValue(opening);
-    openingStock_->setEnabled(!f.isRevision());
+    openingStock_->setEnabled(!f.isRevision() && !f.postingUnsettled());
     openingNote_->setVisible(opening);
     fields_->setVisible(!opening);
     if (opening) return;
@@ -340,6 +340,9 @@ void KirimRateCard::refresh() {
     const bool editing = f.editingRate();
     const bool showEditor = editing || !rate;
     trailing()->setVisible(rate && !editing);
+    // The rate priced a posting whose answer was lost: it stays until that is answered.
+    trailing()->setEnabled(!f.postingUnsettled());
+    field_->edit()->setEnabled(!f.postingUnsettled());
     shownRate_->setVisible(!showEditor);
     editor_->setVisible(showEditor);
     if (rate) {
@@ -352,6 +355,7 @@ void KirimRateCard::refresh() {
     if (field_->edit()->text() != f.rateInput()) field_->edit()->setText(f.rateInput());
     field_->setError(f.rateError().value_or(QString()));
     save_->setBusy(f.savingRate());
+    if (!f.savingRate()) save_->setEnabled(!f.postingUnsettled());
     cancel_->setVisible(editing);
     if (editing && !wasEditing_) field_->edit()->setFocus(Qt::OtherFocusReason);
     wasEditing_ = editing;
@@ -474,7 +478,12 @@ void KirimPaymentCard::refresh(const QList<KirimTotal>& totals) {
                                      u"Buyurtma to'langan — bu kirim faqat omborni to'ldiradi."));
     }
     const bool credit = f.paymentMethod() == u"nasiya";
-    for (qsizetype i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(methods()[i] == f.paymentMethod());
+    // A posting whose answer was lost keeps its payment until it is answered.
+    const bool locked = f.postingUnsettled();
+    for (qsizetype i = 0; i < chips_.size(); ++i) {
+        chips_[i]->setChecked(methods()[i] == f.paymentMethod());
+        chips_[i]->setEnabled(!locked);
+    }
     credit_->setVisible(!settlement && credit);
 
     QList<TextField*> shown;
@@ -486,6 +495,7 @@ void KirimPaymentCard::refresh(const QList<KirimTotal>& totals) {
             field->setLabel(l10n::tr(u"Оплачено ("_s + code + u')', u"To'langan summa ("_s + code + u')'));
             field->setHelp(l10n::tr(u"Пусто — оплачено полностью. Итого: ", u"Bo'sh — to'liq to'langan. Jami: ") +
                            format::formatMoney(t.value()));
+            field->edit()->setEnabled(!locked);
             shown << field;
         }
     }

@@ -1,13 +1,15 @@
 // The demo's road through the goods-receipt form, against the demo service itself: the
 // warehouse's cart is received, a dollar line is costed at a rate of 12 700 saved in the form, a
 // product the shop does not have yet is added by its name, part is paid in cash, a draft is kept
-// and the receipt is posted; the warehouse's stock and the supplier's balance grow by it.
+// and the receipt is posted; the warehouse's stock and the supplier's balance grow by it, and the
+// warehouse lists each product at the cost it was received at.
 #include "features/kirim/kirim_routes.h"
 #include "features/kirim/kirim_sklad_hooks.h"
 #include "features/kirim/presentation/kirim_form_cards.h"
 #include "features/kirim/presentation/kirim_form_page.h"
 #include "features/kirim/presentation/kirim_form_test_support.h"
 #include "features/kirim/presentation/kirim_line_row.h"
+#include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_hooks.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/profile_widgets.h"
@@ -65,6 +67,14 @@ private slots:
             return 0.0;
         };
         QCOMPARE(owed(), -1250000.0);
+        // The warehouse's own view of the product, kept open as its card would.
+        const auto listedCost = [&rig](qint64 id) -> std::optional<double> {
+            const AsyncValue<SkladProduct> shown = rig.tc->waitForSettled(skladProductProvider(id));
+            const SkladProduct* p = shown.valueIf();
+            return p ? p->lastPurchasePrice : std::nullopt;
+        };
+        const Subscription watching = rig.container().listen(skladProductProvider(inSums->id), [] {});
+        QVERIFY(listedCost(inSums->id) != std::optional<double>(10000));
 
         // The warehouse's cart: 2 in sums at 10 000, 3 in dollars at 2.5.
         SkladHooks hooks;
@@ -151,6 +161,21 @@ private slots:
             if (p.id == inSums->id) stockAfter = p.quantity;
         QCOMPARE(stockAfter.value_or(-1), stockBefore + 2);
         QCOMPARE(owed(), -1250000.0 - (130250.0 - 50000.0));
+
+        // Each product now costs what it was received at: the one in sums as typed, the new one
+        // as typed in its row, and the dollar one, received in sums, starts its next receipt there.
+        QCOMPARE(listedCost(inSums->id), std::optional<double>(10000));
+        const QList<KirimProduct> made = rig.run(repository.products(u"Demo yangi mahsulot"_s, 1, 30))->data();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(listedCost(made[0].id), std::optional<double>(15000));
+        std::optional<KirimProduct> dollarsAfter;
+        const QList<KirimProduct> dollars =
+            rig.run(repository.products(inDollars->name.value_or(QString()), 1, 30))->data();
+        for (const KirimProduct& p : dollars)
+            if (p.id == inDollars->id) dollarsAfter = p;
+        QVERIFY(dollarsAfter);
+        QCOMPARE(dollarsAfter->lastKirimPrice, std::optional<double>(31750));
+        QCOMPARE(dollarsAfter->lastKirimCurrencyId, std::optional<qint64>(1));
     }
 };
 

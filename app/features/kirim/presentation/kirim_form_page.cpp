@@ -252,6 +252,8 @@ void KirimFormPage::render() {
     linesTitle_->setText(l10n::tr(u"Товары (", u"Mahsulotlar (") + QString::number(f.lines().size()) + u')');
     emptyLine_->setVisible(!f.serviceReceipt());
     addProduct_->setVisible(!f.serviceReceipt());
+    emptyLine_->setEnabled(!f.postingUnsettled());
+    addProduct_->setEnabled(!f.postingUnsettled());
     serviceNote_->setVisible(f.serviceReceipt());
     renderRows();
     linesStack_->setCurrentWidget(f.lines().isEmpty() ? static_cast<QWidget*>(empty_) : linesScroll_);
@@ -268,10 +270,12 @@ KirimFormPage::RowLook KirimFormPage::lookOf(int index, const KirimLine& line) c
     const KirimFormController& f = *form_;
     RowLook look;
     look.index = index;
-    // While a lost create is looked for, the lines stay as they were sent.
-    look.locked = f.serviceReceipt() || f.settlingProduct();
+    // While a lost create is looked for, or a lost posting waits to go again, the lines stay as
+    // they were sent.
+    const bool sent = f.settlingProduct() || f.postingUnsettled();
+    look.locked = f.serviceReceipt() || sent;
     look.costEditable = f.costEditable();
-    look.saleEditable = f.saleEditable() && !f.settlingProduct();
+    look.saleEditable = f.saleEditable() && !sent;
     look.fx = f.fxFor(line);
     look.saleFx = f.saleFxFor(line);
     look.saleCurrencyAllowed = f.capabilities() && f.capabilities()->saleCurrency();

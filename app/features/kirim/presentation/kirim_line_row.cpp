@@ -654,6 +654,7 @@ void KirimLineRow::refresh() {
     }
     name_->setEnabled(!in_.locked);
     bindChip_->setVisible(!hasProduct);
+    bindChip_->setEnabled(!in_.locked);
     replace_->setVisible(hasProduct && !in_.locked);
     code_->setText(format::displayText(line.code));
     code_->setVisible(!line.code.isEmpty());
