@@ -1204,7 +1204,7 @@ Json KirimFormController::draftBody() const {
 QCoro::Task<KirimDraftOutcome> KirimFormController::saveDraft() {
     const auto self = shared_from_this();
     if (closed_) co_return KirimDraftOutcome{KirimDraftResult::closed, std::nullopt, {}};
-    if (savingDraft_) co_return KirimDraftOutcome{KirimDraftResult::busy, std::nullopt, {}};
+    if (savingDraft_ || postingUnsettled()) co_return KirimDraftOutcome{KirimDraftResult::busy, std::nullopt, {}};
     if (const std::optional<QString> wrong = wrongShopText())
         co_return KirimDraftOutcome{KirimDraftResult::failed, std::nullopt, *wrong};
     savingDraft_ = true;

@@ -285,7 +285,9 @@ public:
     // next posting sends it as it was, with the same key.
     bool postingUnsettled() const { return unsettledPosting_ != nullptr; }
     bool canSubmit() const { return !submitting_ && !lines_.isEmpty(); }
-    bool canSaveDraft() const { return !submitting_ && !savingDraft_ && !lines_.isEmpty(); }
+    // Not while a posting's answer is lost: a draft of goods that may have been received could be
+    // received again.
+    bool canSaveDraft() const { return !submitting_ && !savingDraft_ && !lines_.isEmpty() && !postingUnsettled(); }
     const std::optional<QString>& error() const { return error_; }
     void setSoldEditConfirm(SoldEditConfirm confirm) { soldEditConfirm_ = std::move(confirm); }
     // Checks and posts; on success the receipt, supplier and warehouse loaders reload.

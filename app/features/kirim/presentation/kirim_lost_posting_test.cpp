@@ -94,6 +94,9 @@ private slots:
             << Control([](LostFixture& f) -> QWidget* { return f.page->emptyLineButton(); });
         QTest::newRow("a product added") << Control(
             [](LostFixture& f) -> QWidget* { return f.page->addProductButton(); });
+        // A draft of goods that may have been received could be received again.
+        QTest::newRow("saving a draft") << Control(
+            [](LostFixture& f) -> QWidget* { return f.page->summaryCard()->draftButton(); });
     }
     void whatWentOutStaysUntilItIsAnswered() {
         QFETCH(Control, control);
