@@ -7,6 +7,8 @@
 
 #include "shared/models/json_io.h"
 
+#include <QtCore/QDateTime>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -100,8 +102,50 @@ QList<const DemoShop*> businessesOf(const DemoWorld& w, const DemoClient& c) {
     return list;
 }
 
+namespace {
+
+// The page the client's share link opens: what the client owes per currency and the live
+// entries, newest first, read from the ledger when asked; in the client's language.
+QByteArray sharePage(const DemoWorld& w, const DemoClient& c) {
+    const bool ru = c.localeId == u"ru";
+    const auto t = [ru](const char16_t* r, const char16_t* u) { return QString::fromUtf16(ru ? r : u); };
+    const DemoShop* shop = w.shop(c.shopId);
+    QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>"_s + c.name.toHtmlEscaped() +
+                   u"</title></head><body><h1>"_s + c.name.toHtmlEscaped() + u"</h1><p>"_s +
+                   (shop ? shop->name : QString()).toHtmlEscaped() + u"</p><h2>"_s + t(u"Баланс", u"Balans") +
+                   u"</h2><ul>"_s;
+    const DemoClientTotals& totals = w.ledger.totals(c.id);
+    for (auto it = totals.byCurrency.cbegin(); it != totals.byCurrency.cend(); ++it)
+        html += u"<li class=\"balance\">"_s + QString::fromStdString(demoMoney(it.value().balance())) + u' ' +
+                QLatin1String(demoCurrencyCode(it.key())) + u"</li>"_s;
+    html += u"</ul><h2>"_s + t(u"История транзакций", u"Tranzaksiyalar tarixi") + u"</h2><table>"_s;
+    const QList<qint64> ids = w.ledger.entriesOf(c.id);
+    for (auto id = ids.crbegin(); id != ids.crend(); ++id) {
+        const DemoEntry* e = w.ledger.entry(*id);
+        if (!e || e->cancelled) continue;
+        html += u"<tr class=\"entry\"><td>"_s + QDateTime::fromSecsSinceEpoch(e->at).toString(u"dd.MM.yyyy HH:mm"_s) +
+                u"</td><td>"_s + (e->debt ? t(u"Долг", u"Qarz") : t(u"Погашение", u"To'lov")) + u"</td><td>"_s +
+                QString::fromStdString(demoMoney(e->debt ? -e->amount : e->amount)) + u' ' +
+                QLatin1String(demoCurrencyCode(e->currencyId)) + u"</td><td>"_s + e->note.toHtmlEscaped() +
+                u"</td></tr>"_s;
+    }
+    html += u"</table></body></html>"_s;
+    return html.toUtf8();
+}
+
+}  // namespace
+
 void installCard(DemoKit& kit) {
     FakeServer* server = &kit.server();
+    // Opened by the client without signing in: "{shop}-{client}", as the share link names it.
+    kit.open("GET", u"c/{key}"_s, [](DemoWorld& w, const Request& r) {
+        const QStringList parts = r.params.value(u"key"_s).split(u'-');
+        const std::optional<qint64> shopId = parts.size() == 2 ? demoId(parts[0]) : std::nullopt;
+        const std::optional<qint64> clientId = parts.size() == 2 ? demoId(parts[1]) : std::nullopt;
+        const DemoClient* c = shopId && clientId ? w.ledger.client(*shopId, *clientId) : nullptr;
+        if (!c) return Reply::empty(404);
+        return Reply::text(200, sharePage(w, *c), "text/html; charset=utf-8");
+    });
     forShopClient(kit, "GET", u"api/mobile/clients/{shopId}/{clientId}"_s,
                   [server](DemoWorld& w, DemoShop& shop, const DemoClient& c, const Request&, qint64) {
                       return Reply::json(200, Json{{"data", clientInfo(w, *server, shop, c)}});

@@ -20,6 +20,30 @@ std::string moneyOf(const Json& v) { return v.is_string() ? v.get<std::string>()
 class DemoClientProfileTest : public QObject {
     Q_OBJECT
 private slots:
+    // The client's share link opens, without signing in, a page of the client's own balance and
+    // live entries as the ledger has them; a link of no client of that shop finds nothing.
+    void theShareLinkShowsTheClientsLedger() {
+        LedgerRig rig;
+        const qint64 id = rig.plantClient(u"Sinov Ulugbek"_s, u"+998901112290"_s);
+        rig.plantEntry(id, true, 250000, 3);
+        rig.plantEntry(id, false, 100000, 1);
+        rig.plantEntry(id, true, 7000, 1, std::nullopt, true);
+        const Json info = rig.get(u"api/mobile/clients/1/"_s + QString::number(id)).body["data"];
+        const QString url = QString::fromStdString(info["share_url"].get<std::string>());
+        const QString base = rig.server.baseUrl();
+        QVERIFY(url.startsWith(base));
+        demotest::DemoHttp anonymous{base};
+        const DemoAnswer page = anonymous.send("GET", url.mid(base.size()));
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.bytes.contains("Sinov Ulugbek"));
+        QVERIFY(page.bytes.contains("-150000.00 UZS"));
+        QCOMPARE(page.bytes.count("class=\"entry\""), 2);
+        rig.plantEntry(id, true, 50000, 0);
+        QVERIFY(anonymous.send("GET", url.mid(base.size())).bytes.contains("-200000.00 UZS"));
+        for (const QString& wrong : {u"c/1-999999"_s, u"c/2-"_s + QString::number(id), u"c/1"_s})
+            QCOMPARE(anonymous.send("GET", wrong).status, 404);
+    }
+
     // A debt recorded on the client page shows in the client's totals, history, row and the
     // shop's total; a repayment and a cancellation move them again.
     void anAddedDebtMovesTheBalanceAndTheLists() {

@@ -19,6 +19,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <map>
 #include <tuple>
@@ -51,12 +52,10 @@ struct DemoChat {
     QString status = u"active"_s;
     QString mode;  // of a two-way chat
     bool muted = false;
-    qint64 mutedUntil = 0;                    // seconds; 0: none
-    QList<Json> messages;                     // oldest first
-    std::optional<qint64> proposedLink;       // a second direction waiting for our answer
-    int ledgerSeen = -1;                      // entries of the linked client already shown; -1: not looked
-    std::optional<Json> openingOwed;          // a chat begun here: its first direction's agreed figures
-    std::map<qint64, DemoCents> ledgerMoved;  // by currency: what those cards moved the client's side
+    qint64 mutedUntil = 0;               // seconds; 0: none
+    QList<Json> messages;                // oldest first
+    std::optional<qint64> proposedLink;  // a second direction waiting for our answer
+    int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
 };
 
 struct DemoChatInvitation {
@@ -223,23 +222,36 @@ void chatSyncLedger(ShopChatState& st, DemoChat& c, const DemoWorld& world) {
         if (!e || e->cancelled) continue;
         const std::string amount = QString::number(double(e->amount) / 100, 'f', 2).toStdString();
         Json& card = chatLedger(st, c, world, e->debt ? "debt" : "repayment", true, amount.c_str(), e->at, "client");
-        c.ledgerMoved[e->currencyId] += e->debt ? e->amount : -e->amount;
         card["currency"] = Json{{"code", demoCurrencyCode(e->currencyId)}};
         if (!e->note.isEmpty()) card["body"] = chatU8(e->note);
     }
     c.ledgerSeen = int(entries.size());
 }
 
-Json chatOwed(const char* amount) {
-    return Json::array({Json{{"currency_id", demoSumId}, {"currency_code", "UZS"}, {"partner_owes_me", amount}}});
+// What my book says the partner owes me under one link, per currency: the client's live ledger
+// entries (its balance is below 0 while it owes me), or the supplier's balances (below 0 while I
+// owe it). Worked out on every answer, so the chat and the record's own page never disagree.
+std::map<qint64, DemoCents> chatBookCents(const ChatBooks& books, const ChatLink& link) {
+    std::map<qint64, DemoCents> out;
+    const std::optional<qint64> id = books.idOf(link);
+    if (!id) return out;
+    if (link.type == u"client") {
+        const DemoClientTotals& totals = books.world.ledger.totals(*id);
+        for (auto it = totals.byCurrency.cbegin(); it != totals.byCurrency.cend(); ++it)
+            out[it.key()] = -it.value().balance();
+    } else if (const auto it = books.suppliers.suppliers.find(*id); it != books.suppliers.suppliers.end()) {
+        for (auto b = it->second.balances.cbegin(); b != it->second.balances.cend(); ++b)
+            out[b.key()] = DemoCents(std::llround(b.value() * 100));
+    }
+    return out;
 }
 
-// Figures in so'm, dollars and roubles, in that order; an empty text leaves the currency out.
-Json chatOwed3(const char* sum, const char* dollars, const char* roubles) {
+Json chatBookOwed(const ChatBooks& books, const ChatLink& link) {
     Json out = Json::array();
-    for (const auto& [id, code, amount] : {std::tuple{demoSumId, "UZS", sum}, std::tuple{demoDollarId, "USD", dollars},
-                                           std::tuple{demoRubleId, "RUB", roubles}})
-        if (*amount) out.push_back(Json{{"currency_id", id}, {"currency_code", code}, {"partner_owes_me", amount}});
+    for (const auto& [currency, cents] : chatBookCents(books, link))
+        out.push_back(Json{{"currency_id", currency},
+                           {"currency_code", demoCurrencyCode(currency)},
+                           {"partner_owes_me", demoMoney(cents)}});
     return out;
 }
 
@@ -568,24 +580,6 @@ Json chatPeople(const DemoChat& c, const DemoWorld& world) {
                              {"telegram_connected", c.partner.telegram}}});
 }
 
-// Figures moved by what the ledger recorded since: a currency not yet held joins at the end.
-Json chatMoved(Json owed, const std::map<qint64, DemoCents>& moved) {
-    for (const auto& [currency, cents] : moved) {
-        if (cents == 0) continue;
-        auto it =
-            std::find_if(owed.begin(), owed.end(), [currency](const Json& o) { return o["currency_id"] == currency; });
-        double amount = double(cents) / 100;
-        if (it != owed.end()) amount += QString::fromStdString((*it)["partner_owes_me"].get<std::string>()).toDouble();
-        const std::string text = QString::number(amount, 'f', 2).toStdString();
-        if (it != owed.end())
-            (*it)["partner_owes_me"] = text;
-        else
-            owed.push_back(Json{
-                {"currency_id", currency}, {"currency_code", demoCurrencyCode(currency)}, {"partner_owes_me", text}});
-    }
-    return owed;
-}
-
 // What the partner owes me over all directions, per currency in the order first met.
 Json chatNetOf(const Json& directions) {
     Json out = Json::array();
@@ -606,34 +600,16 @@ Json chatNetOf(const Json& directions) {
 
 Json chatSummary(const DemoChat& c, const ChatBooks& books) {
     Json directions = Json::array();
-    // The two-way chat deals in three currencies, and my book of its client side is 5 dollars off.
-    const bool three = c.id == demoTwoWayChatId;
     for (const ChatLink& link : c.links) {
         const std::optional<qint64> id = books.idOf(link);
-        const bool client = link.type == u"client";
-        Json d{{"status", "active"},
-               {"partner_role", chatU8(link.type)},
-               {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
-               {"balances", chatOwed(client ? "450000.00" : "-800000.00")},
-               {"pending_balances", chatOwed(client ? "-100000.00" : "30000.00")},
-               {"book_balances", chatOwed(client ? "450000.00" : "-790000.00")}};
-        if (c.openingOwed && &link == &c.links.first()) {
-            d["balances"] = *c.openingOwed;
-            d["book_balances"] = *c.openingOwed;
-            d["pending_balances"] = Json::array();
-        }
-        if (three) {
-            d["balances"] =
-                client ? chatOwed3("300000.00", "120.00", "15000.00") : chatOwed3("-450000.00", "-40.00", "");
-            d["pending_balances"] = client ? chatOwed3("", "25.00", "") : chatOwed3("-60000.00", "", "");
-            d["book_balances"] =
-                client ? chatOwed3("300000.00", "115.00", "15000.00") : chatOwed3("-450000.00", "-40.00", "");
-        }
-        if (&link == &c.links.first() && client) {
-            d["balances"] = chatMoved(d["balances"], c.ledgerMoved);
-            d["book_balances"] = chatMoved(d["book_balances"], c.ledgerMoved);
-        }
-        directions.push_back(std::move(d));
+        // Only my book is kept here, and nothing in it waits for the partner.
+        const Json owed = chatBookOwed(books, link);
+        directions.push_back(Json{{"status", "active"},
+                                  {"partner_role", chatU8(link.type)},
+                                  {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
+                                  {"balances", owed},
+                                  {"pending_balances", Json::array()},
+                                  {"book_balances", owed}});
     }
     const ChatLink& first = c.links.first();
     const std::optional<qint64> firstId = books.idOf(first);
@@ -706,21 +682,6 @@ Json chatInvitationJson(const DemoChatInvitation& i) {
                 {"blocked_shops", Json::array()}};
 }
 
-Json chatPreviewJson(const QString& recordName, const char* token) {
-    return Json{{"guest_record", {{"name", chatU8(recordName)}}},
-                {"will_create_record", false},
-                {"opening_balance", Json::array({Json{{"currency_code", "UZS"},
-                                                      {"host_buyer_owes", "180000.00"},
-                                                      {"guest_buyer_owes", "150000.00"},
-                                                      {"gap", "30000.00"},
-                                                      {"mine_buyer_owes", "150000.00"},
-                                                      {"theirs_buyer_owes", "180000.00"}}})},
-                {"agreed", false},
-                {"mine_needs_confirmation", true},
-                {"terms_version", "v1"},
-                {"opening_token", token}};
-}
-
 QString chatNameOf(const ChatBooks& books, const ChatLink& link) {
     const std::optional<qint64> id = books.idOf(link);
     if (!id) return {};
@@ -730,6 +691,82 @@ QString chatNameOf(const ChatBooks& books, const ChatLink& link) {
     }
     const auto it = books.suppliers.suppliers.find(*id);
     return it == books.suppliers.suppliers.end() ? QString() : it->second.name;
+}
+
+// The partner's book is not kept here: in it the buyer owes this much more so'm than in mine, so
+// that accepting asks whose book is right.
+constexpr DemoCents chatOpeningGap = 30000 * 100;
+
+// The opening figures of a link, as what the buyer owes: my client is the buyer under a client
+// link, I am under a supplier link. Mine come from my book; so'm are always among them.
+Json chatOpeningRows(const ChatBooks& books, const ChatLink& link) {
+    std::map<qint64, DemoCents> mine = chatBookCents(books, link);
+    mine.try_emplace(demoSumId, 0);
+    Json rows = Json::array();
+    for (const auto& [currency, owed] : mine) {
+        const DemoCents guest = link.type == u"client" ? owed : -owed;
+        const DemoCents host = guest + (currency == demoSumId ? chatOpeningGap : 0);
+        rows.push_back(Json{{"currency_code", demoCurrencyCode(currency)},
+                            {"host_buyer_owes", demoMoney(host)},
+                            {"guest_buyer_owes", demoMoney(guest)},
+                            {"gap", demoMoney(guest - host)},
+                            {"mine_buyer_owes", demoMoney(guest)},
+                            {"theirs_buyer_owes", demoMoney(host)}});
+    }
+    return rows;
+}
+
+Json chatPreviewJson(const ChatBooks& books, const ChatLink& link, const char* token) {
+    return Json{{"guest_record", {{"name", chatU8(chatNameOf(books, link))}}},
+                {"will_create_record", false},
+                {"opening_balance", chatOpeningRows(books, link)},
+                {"agreed", false},
+                {"mine_needs_confirmation", true},
+                {"terms_version", "v1"},
+                {"opening_token", token}};
+}
+
+// The record that brings my book of a client to the partner's: the client owes this much more.
+void chatAlignClient(DemoWorld& world, qint64 clientId, qint64 currency, DemoCents more, qint64 now) {
+    DemoEntry e;
+    e.shopId = demoOwnedShopId;
+    e.clientId = clientId;
+    e.debt = more > 0;
+    e.currencyId = currency;
+    e.amount = more > 0 ? more : -more;
+    e.at = now;
+    e.note = u"Boshlang'ich qoldiq tenglashtirildi"_s;
+    world.ledger.addEntry(e);
+    world.ledger.changeClient(clientId).clients[clientId].updatedAt = now;
+}
+
+// Accepting with the partner's book as right puts the gap into mine as one record, so the chat
+// opens on what the client's or supplier's page then says. Returns the opening card's rows.
+Json chatOpenLink(DemoWorld& world, DemoSupplierBook& suppliers, const ChatLink& link, const QString& basis,
+                  qint64 now) {
+    const ChatBooks books{world, suppliers};
+    Json rows = chatOpeningRows(books, link);
+    const std::optional<qint64> id = books.idOf(link);
+    const bool theirs = basis == u"theirs";
+    for (Json& row : rows) {
+        const std::string gap = row["gap"].get<std::string>();
+        row["agreed_buyer_owes"] = theirs ? row["host_buyer_owes"] : row["guest_buyer_owes"];
+        if (gap != "0.00") row["adjustment"] = theirs ? demoMoney(chatOpeningGap) : gap;
+    }
+    if (!theirs || !id) return rows;
+    if (link.type == u"client") {
+        chatAlignClient(world, *id, demoSumId, chatOpeningGap, now);
+    } else {
+        DemoSupplierRecord record;
+        record.supplierId = *id;
+        record.income = true;  // what I owe the supplier grows
+        record.currencyId = demoSumId;
+        record.amount = double(chatOpeningGap) / 100;
+        record.description = u"Boshlang'ich qoldiq tenglashtirildi"_s;
+        record.at = now;
+        suppliers.addRecord(record);
+    }
+    return rows;
 }
 
 // The owned shop's chats only: other shops have none.
@@ -1100,12 +1137,11 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
                        return chatNotFound(r);
-                   const ChatLink wanted{u"supplier"_s, 2};
-                   return chatOkReply(chatPreviewJson(chatNameOf(books(w), wanted), "link-1"));
+                   return chatOkReply(chatPreviewJson(books(w), ChatLink{u"supplier"_s, 2}, "link-1"));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/accept"_s,
-               [st, books, notify, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, books, suppliers, notify, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
                        return chatNotFound(r);
@@ -1116,10 +1152,14 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    if (demoField(body, "opening_basis").isEmpty())
                        return chatError(r, 422, "opening_basis_required", "Выберите, чья книга верна",
                                         "Qaysi daftar to'g'riligini tanlang");
-                   c->links.append({u"supplier"_s, 2});
+                   const ChatLink added{u"supplier"_s, 2};
+                   const qint64 now = chatNow(*server);
+                   const Json rows = chatOpenLink(w, *suppliers, added, demoField(body, "opening_basis"), now);
+                   c->links.append(added);
                    c->mode = u"client"_s;
                    c->proposedLink.reset();
-                   Json& opening = chatService(*st, *c, w, "opening_balance", chatNow(*server));
+                   Json& opening = chatService(*st, *c, w, "opening_balance", now);
+                   opening["preview"] = Json{{"currencies", rows}};
                    opening["direction"] = Json{{"partner_role", "supplier"}};
                    notify(c->id);
                    return chatOkReply(chatSummary(*c, books(w)));
@@ -1138,7 +1178,14 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                });
 
     auto joining = std::make_shared<DemoChatJoining>(
-        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0});
+        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0},
+        [weakWorld = std::weak_ptr<DemoWorld>(kit.shared()), suppliers](int slot, qint64 currency) -> DemoCents {
+            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
+            if (!world) return 0;
+            const auto owed = chatBookCents(ChatBooks{*world, *suppliers}, ChatLink{u"client"_s, slot});
+            const auto it = owed.find(currency);
+            return it == owed.end() ? 0 : it->second;
+        });
     kit.signedIn("GET", u"api/mobile/chat-invitations"_s, [st, joining](DemoWorld& w, const Request&, qint64 user) {
         Json list = Json::array();
         Json eligible = Json::array();
@@ -1165,33 +1212,24 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                      if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
                      DemoChatInvitation* i = invitationOf(r, user);
                      if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
-                     return chatOkReply(chatPreviewJson(chatNameOf(books(w), i->link), "invite-1"));
+                     return chatOkReply(chatPreviewJson(books(w), i->link, "invite-1"));
                  });
 
     // An invitation of shop_chat_joining: its chat starts here, with the card of its opening.
-    auto startJoined = [st, joining, notify, server](DemoWorld& w, const Request& r, qint64 id) {
+    auto startJoined = [st, joining, notify, server, suppliers](DemoWorld& w, const Request& r, qint64 id) {
         std::variant<Reply, DemoJoined> answer = joining->accept(r, id);
         if (Reply* refusal = std::get_if<Reply>(&answer)) return *refusal;
         const DemoJoined& joined = std::get<DemoJoined>(answer);
         const DemoJoiningHost& h = joined.host;
         DemoChat c{st->nextChatId++, {h.shopId, h.name, h.person, h.telegram}, {{u"client"_s, h.clientSlot}}};
         const qint64 now = chatNow(*server);
+        // The host's book was declared right: mine takes its figures by one record a currency.
+        if (const std::optional<qint64> client = ChatBooks{w, *suppliers}.idOf(c.links.first()))
+            for (const auto& [currency, more] : joined.alignments) chatAlignClient(w, *client, currency, more, now);
         chatService(*st, c, w, "chat_started", now);
         Json& opening = chatService(*st, c, w, "opening_balance", now);
         opening["preview"] = Json{{"currencies", *joined.currencies}};
         opening["direction"] = Json{{"partner_role", "client"}};
-        // The agreed opening is what the bar shows from now on: the buyer is my client.
-        Json owed = Json::array();
-        for (const Json& row : *joined.currencies) {
-            const QString code = QString::fromStdString(row.value("currency_code", std::string()));
-            qint64 currencyId = 0;
-            for (qint64 id = 1; id <= 8 && !currencyId; ++id)
-                if (code == QLatin1String(demoCurrencyCode(id))) currencyId = id;
-            owed.push_back(Json{{"currency_id", currencyId},
-                                {"currency_code", chatU8(code)},
-                                {"partner_owes_me", row.value("agreed_buyer_owes", std::string("0"))}});
-        }
-        c.openingOwed = owed;
         const qint64 chatId = c.id;
         st->chats.emplace(chatId, std::move(c));
         notify(chatId);
@@ -1199,7 +1237,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
     };
 
     kit.signedIn("POST", u"api/mobile/chat-invitations/{invitationId}/accept"_s,
-                 [st, invitationOf, notify, server, startJoined, joining](DemoWorld& w, const Request& r, qint64 user) {
+                 [st, suppliers, invitationOf, notify, server, startJoined, joining](DemoWorld& w, const Request& r,
+                                                                                     qint64 user) {
                      const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
                      if (user == demoUserId && joining->holds(id)) return startJoined(w, r, id);
                      DemoChatInvitation* i = invitationOf(r, user);
@@ -1213,8 +1252,10 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                                           "Qaysi daftar to'g'riligini tanlang");
                      DemoChat c{st->nextChatId++, i->host, {i->link}};
                      const qint64 now = chatNow(*server);
+                     const Json rows = chatOpenLink(w, *suppliers, i->link, demoField(body, "opening_basis"), now);
                      chatService(*st, c, w, "chat_started", now);
                      Json& opening = chatService(*st, c, w, "opening_balance", now);
+                     opening["preview"] = Json{{"currencies", rows}};
                      opening["direction"] = Json{{"partner_role", "client"}};
                      const qint64 chatId = c.id;
                      st->chats.emplace(chatId, std::move(c));

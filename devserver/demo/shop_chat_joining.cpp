@@ -1,6 +1,8 @@
 #include "devserver/demo/shop_chat_joining.h"
 
 #include "devserver/demo/kit.h"
+#include "devserver/demo/shops.h"
+#include "devserver/demo/world.h"
 
 #include <cmath>
 
@@ -11,10 +13,10 @@ using namespace Qt::StringLiterals;
 namespace devserver {
 namespace {
 
-Json joiningRow(const char* code, double host, double guest) {
-    const auto text = [](double v) { return QString::number(v, 'f', 2).toStdString(); };
-    return Json{{"currency_code", code},     {"host_buyer_owes", text(host)},  {"guest_buyer_owes", text(guest)},
-                {"gap", text(guest - host)}, {"mine_buyer_owes", text(guest)}, {"theirs_buyer_owes", text(host)}};
+Json joiningRow(qint64 currency, qint64 host, qint64 guest) {
+    return Json{{"currency_code", demoCurrencyCode(currency)}, {"host_buyer_owes", demoMoney(host)},
+                {"guest_buyer_owes", demoMoney(guest)},        {"gap", demoMoney(guest - host)},
+                {"mine_buyer_owes", demoMoney(guest)},         {"theirs_buyer_owes", demoMoney(host)}};
 }
 
 Json joiningOk(Json data) { return Json{{"success", true}, {"data", std::move(data)}}; }
@@ -29,11 +31,17 @@ bool joiningAgreed(const Json& rows) {
     return true;
 }
 
+// A currency of an invitation: in the host's book the buyer owes this many hundredths more.
+struct JoiningCurrency {
+    qint64 id = 0;
+    qint64 theirsAbove = 0;
+};
+
 struct JoiningInvitation {
     qint64 id = 0;
     DemoJoiningHost host;
     std::optional<qint64> blockedChat;
-    Json rows;
+    QList<JoiningCurrency> currencies;
     QString token;
     bool movesOnce = false;  // the first accept finds the books changed
 };
@@ -42,7 +50,17 @@ struct JoiningInvitation {
 
 struct DemoChatJoining::State {
     qint64 ownedShopId = 0;
+    DemoJoiningBook mine;
     QList<JoiningInvitation> invitations;
+
+    Json rowsOf(const JoiningInvitation& i) const {
+        Json rows = Json::array();
+        for (const JoiningCurrency& c : i.currencies) {
+            const qint64 guest = mine ? mine(i.host.clientSlot, c.id) : 0;
+            rows.push_back(joiningRow(c.id, guest + c.theirsAbove, guest));
+        }
+        return rows;
+    }
 
     JoiningInvitation* find(qint64 id) {
         for (JoiningInvitation& i : invitations)
@@ -51,14 +69,16 @@ struct DemoChatJoining::State {
     }
 };
 
-DemoChatJoining::DemoChatJoining(qint64 ownedShopId, qint64 openChatId, DemoJoiningHost openChatHost)
+DemoChatJoining::DemoChatJoining(qint64 ownedShopId, qint64 openChatId, DemoJoiningHost openChatHost,
+                                 DemoJoiningBook mine)
     : state_(std::make_shared<State>()) {
     state_->ownedShopId = ownedShopId;
+    state_->mine = std::move(mine);
     QList<JoiningInvitation>& list = state_->invitations;
     JoiningInvitation differing;
     differing.id = demoDifferingInvitationId;
     differing.host = {906, u"Ipak Yo'li Savdo"_s, u"Nodira Rahimova"_s, false, 5};
-    differing.rows = Json::array({joiningRow("UZS", 420000, 395000), joiningRow("USD", 150, 150)});
+    differing.currencies = {{demoSumId, 25000 * 100}, {demoDollarId, 0}};
     differing.token = u"join-2a"_s;
     differing.movesOnce = true;
     list.append(differing);
@@ -67,7 +87,7 @@ DemoChatJoining::DemoChatJoining(qint64 ownedShopId, qint64 openChatId, DemoJoin
     open.id = demoOpenChatInvitationId;
     open.host = std::move(openChatHost);
     open.blockedChat = openChatId;
-    open.rows = Json::array({joiningRow("UZS", 250000, 250000)});
+    open.currencies = {{demoSumId, 0}};
     open.token = u"join-3a"_s;
     list.append(open);
 }
@@ -95,8 +115,8 @@ Reply DemoChatJoining::preview(const Request& r, qint64 invitationId) const {
     if (!i) return joiningRefusal(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
     return Reply::json(200, joiningOk(Json{{"guest_record", nullptr},
                                            {"will_create_record", true},
-                                           {"opening_balance", i->rows},
-                                           {"agreed", joiningAgreed(i->rows)},
+                                           {"opening_balance", state_->rowsOf(*i)},
+                                           {"agreed", joiningAgreed(state_->rowsOf(*i))},
                                            {"mine_needs_confirmation", true},
                                            {"terms_version", "v1"},
                                            {"opening_token", i->token.toStdString()}}));
@@ -115,18 +135,21 @@ std::variant<Reply, DemoJoined> DemoChatJoining::accept(const Request& r, qint64
     if (i->movesOnce) {
         // The host recorded one more sale while the user was deciding.
         i->movesOnce = false;
-        i->rows[0] = joiningRow("UZS", 445000, 395000);
+        i->currencies[0].theirsAbove = 50000 * 100;
         i->token = u"join-2b"_s;
         return joiningRefusal(r, 409, "opening_changed", "Начальные остатки изменились, проверьте ещё раз",
                               "Boshlang'ich qoldiqlar o'zgardi, qaytadan tekshiring");
     }
     const QString basis = demoField(body, "opening_basis");
-    if (!joiningAgreed(i->rows) && basis != u"mine" && basis != u"theirs")
+    const Json rows = state_->rowsOf(*i);
+    if (!joiningAgreed(rows) && basis != u"mine" && basis != u"theirs")
         return joiningRefusal(r, 422, "opening_basis_required", "Выберите, чья книга верна",
                               "Qaysi daftar to'g'riligini tanlang");
     auto currencies = std::make_shared<Json>(Json::array());
-    DemoJoined joined{i->host, currencies};
-    for (const Json& row : i->rows) {
+    DemoJoined joined{i->host, currencies, {}};
+    for (const JoiningCurrency& c : i->currencies)
+        if (basis == u"theirs" && c.theirsAbove != 0) joined.alignments.append({c.id, c.theirsAbove});
+    for (const Json& row : rows) {
         Json card = row;
         const double gap = std::stod(row["gap"].get<std::string>());
         const bool differs = std::fabs(gap) >= 0.005;

@@ -1,14 +1,17 @@
 #pragma once
 // The demo's further incoming chat invitations, beside the seeded one: one whose books differ in
-// sums and agree in dollars, and one from the partner the owned shop already chats with. Each
+// sums and agree in dollars, and one from the partner the owned shop already chats with. My
+// figures are my book's, read when asked; the host's book is mine moved by a fixed amount. Each
 // preview carries an opening token; the differing one moves its figures once, so its first accept
 // is answered "opening_changed" and the user decides again on the new preview.
 #include "devserver/fake_server.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -27,16 +30,21 @@ struct DemoJoiningHost {
     int clientSlot = 0;  // which client of the owned shop the host stands for
 };
 
-// What an accepted invitation leaves: its host, and the opening balance card's "currencies".
+// What an accepted invitation leaves: its host, the opening balance card's "currencies", and
+// what my book must add (currency id, hundredths the buyer owes more) to take the host's figures.
 struct DemoJoined {
     DemoJoiningHost host;
     std::shared_ptr<const Json> currencies;
+    QList<QPair<qint64, qint64>> alignments;
 };
+
+// What my book says the client of that slot owes me in a currency, in hundredths.
+using DemoJoiningBook = std::function<qint64(int clientSlot, qint64 currencyId)>;
 
 class DemoChatJoining {
 public:
     // openChatId: the chat the owned shop already has with the second invitation's host.
-    DemoChatJoining(qint64 ownedShopId, qint64 openChatId, DemoJoiningHost openChatHost);
+    DemoChatJoining(qint64 ownedShopId, qint64 openChatId, DemoJoiningHost openChatHost, DemoJoiningBook mine);
 
     bool holds(qint64 invitationId) const;
     Json invitationsJson() const;

@@ -87,6 +87,19 @@ private slots:
         QVERIFY(uzs["agreed_buyer_owes"] == uzs["host_buyer_owes"]);
         QVERIFY(uzs.contains("adjustment"));
         QVERIFY(!opening["preview"]["currencies"][1].contains("adjustment"));
+        // My figures were my book's, and my book now says theirs, as the new chat does.
+        const Json summary = demo.send("GET", u"api/mobile/shops/1/chats/"_s + QString::number(chat)).body["data"];
+        const Json& client = summary["counterparty"];
+        QVERIFY(client["type"] == "client");
+        const Json page = demo.send("GET", u"api/mobile/clients/"_s + QString::number(client["id"].get<qint64>()) +
+                                               u"/summary?currency_id=1"_s)
+                              .body["data"];
+        const auto number = [](const Json& v) {
+            return v.is_number() ? v.get<double>() : QString::fromStdString(v.get<std::string>()).toDouble();
+        };
+        QCOMPARE(-number(page["left_balance"]), number(uzs["host_buyer_owes"]));
+        QCOMPARE(number(summary["balances"][0]["balance"]), number(uzs["host_buyer_owes"]));
+        QCOMPARE(number(uzs["guest_buyer_owes"]), number(uzs["host_buyer_owes"]) - 50000);
     }
 
     void theOpenChatInvitationNamesItsChat() {

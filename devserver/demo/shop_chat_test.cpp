@@ -86,6 +86,30 @@ struct ChatDemo {
         return get(chats(u"/entry?type="_s + QLatin1StringView(type) + u"&id="_s + QString::number(id))).body["data"];
     }
 
+    // What the client's or supplier's own page says the partner owes me in a currency: a client's
+    // balance is below 0 while it owes, a supplier's while I owe it.
+    double pageOwes(const Json& counterparty, qint64 currency) {
+        const QString id = QString::number(counterparty["id"].get<qint64>());
+        const QString c = QString::number(currency);
+        if (counterparty["type"] == "client")
+            return -figure(
+                get(u"api/mobile/clients/"_s + id + u"/summary?currency_id="_s + c).body["data"]["left_balance"]);
+        return figure(
+            get(u"api/mobile/shops/1/supplier-transactions/summary?supplier_id="_s + id + u"&currency_id="_s + c)
+                .body["data"]["balance"]);
+    }
+    static double figure(const Json& text) {
+        if (text.is_number()) return text.get<double>();
+        return text.is_string() ? QString::fromStdString(text.get<std::string>()).toDouble() : 0;
+    }
+    // A currency's figure in a list of what is owed (0 when it is not there).
+    static double owedIn(const Json& list, qint64 currency, const char* key = "partner_owes_me") {
+        double sum = 0;
+        for (const Json& o : list)
+            if (o["currency_id"] == currency) sum += figure(o[key]);
+        return sum;
+    }
+
     ManualClock clock;
     testkit::FakeService service{clock};
     demotest::DemoHttp http{service.baseUrl()};
@@ -202,6 +226,89 @@ private slots:
         demo.send("POST", u"api/mobile/debts/store/1"_s,
                   Json{{"client_id", demo.client(7)}, {"base_amount", "1000"}, {"currency_id", 1}});
         QVERIFY(demo.get(messages).body["data"][0]["id"] == newest["id"]);
+    }
+
+    // Every chat's figures are its linked records' books, in the list and in the thread, in every
+    // currency, and move with a debt recorded for its client.
+    void everyChatShowsItsRecordsBooks() {
+        ChatDemo demo;
+        const auto sameAsPages = [&demo](qint64 chatId) {
+            const Json chat = demo.get(demo.chats(u"/"_s + QString::number(chatId))).body["data"];
+            Json listed;
+            const Json list = demo.get(demo.chats()).body["data"];
+            for (const Json& c : list)
+                if (c["id"] == chatId) listed = c;
+            QVERIFY2(listed["balances"] == chat["balances"], qPrintable(QString::number(chatId)));
+            for (qint64 currency : {devserver::demoSumId, devserver::demoDollarId, devserver::demoRubleId}) {
+                double net = 0;
+                for (const Json& d : chat["directions"]) {
+                    const double page = demo.pageOwes(d["counterparty"], currency);
+                    const QString at = u"chat %1, %2 %3, currency %4"_s.arg(chatId)
+                                           .arg(QString::fromStdString(d["partner_role"].get<std::string>()))
+                                           .arg(d["counterparty"]["id"].get<qint64>())
+                                           .arg(currency);
+                    QVERIFY2(qFuzzyCompare(1 + ChatDemo::owedIn(d["balances"], currency), 1 + page), qPrintable(at));
+                    QVERIFY2(qFuzzyCompare(1 + ChatDemo::owedIn(d["book_balances"], currency), 1 + page),
+                             qPrintable(at));
+                    QVERIFY2(ChatDemo::owedIn(d["pending_balances"], currency) == 0, qPrintable(at));
+                    net += page;
+                }
+                QVERIFY2(qFuzzyCompare(1 + ChatDemo::owedIn(chat["balances"], currency, "balance"), 1 + net),
+                         qPrintable(QString::number(chatId)));
+            }
+        };
+        for (qint64 chatId : {devserver::demoClientChatId, devserver::demoSupplierChatId, devserver::demoTwoWayChatId,
+                              devserver::demoEndedChatId}) {
+            sameAsPages(chatId);
+            if (QTest::currentTestFailed()) return;
+            const Json chat = demo.get(demo.chats(u"/"_s + QString::number(chatId))).body["data"];
+            for (const Json& d : chat["directions"]) {
+                if (d["partner_role"] != "client") continue;
+                const double before = demo.pageOwes(d["counterparty"], devserver::demoSumId);
+                const DemoAnswer debt = demo.send("POST", u"api/mobile/debts/store/1"_s,
+                                                  Json{{"client_id", d["counterparty"]["id"]},
+                                                       {"base_amount", "50000"},
+                                                       {"currency_id", devserver::demoSumId}});
+                QCOMPARE(debt.status, 200);
+                QCOMPARE(demo.pageOwes(d["counterparty"], devserver::demoSumId), before + 50000);
+            }
+            sameAsPages(chatId);
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+
+    // An invitation and a second direction open on my book; taking the partner's as right records
+    // the gap in mine, so the new chat and the record's page still agree.
+    void acceptingOpensOnMyBook() {
+        ChatDemo demo;
+        const Json client{{"type", "client"}, {"id", demo.client(3)}};
+        const QString path = u"api/mobile/chat-invitations/"_s + QString::number(devserver::demoChatInvitationId);
+        const Json preview = demo.get(path + u"/preview"_s).body["data"];
+        const double mine = demo.pageOwes(client, devserver::demoSumId);
+        const Json& row = preview["opening_balance"][0];
+        QVERIFY(row["currency_code"] == "UZS");
+        QCOMPARE(ChatDemo::figure(row["guest_buyer_owes"]), mine);
+        const double theirs = ChatDemo::figure(row["host_buyer_owes"]);
+        QVERIFY(theirs != mine);
+        const DemoAnswer accepted =
+            demo.send("POST", path + u"/accept"_s,
+                      Json{{"terms_version", "v1"}, {"opening_basis", "theirs"}, {"opening_token", "invite-1"}});
+        QCOMPARE(accepted.status, 200);
+        QCOMPARE(demo.pageOwes(client, devserver::demoSumId), theirs);
+        const QString chat = demo.chats(u"/"_s + QString::number(accepted.body["data"]["chat_id"].get<qint64>()));
+        QCOMPARE(ChatDemo::owedIn(demo.get(chat).body["data"]["balances"], devserver::demoSumId, "balance"), theirs);
+
+        // The second direction of the client's chat: I am the buyer of that supplier.
+        const QString link = demo.chats(u"/1/links/"_s + QString::number(devserver::demoChatLinkId));
+        const Json linkRow = demo.get(link + u"/preview"_s).body["data"]["opening_balance"][0];
+        const DemoAnswer linked =
+            demo.send("POST", link + u"/accept"_s, Json{{"opening_basis", "mine"}, {"opening_token", "link-1"}});
+        QCOMPARE(linked.status, 200);
+        const Json supplier = linked.body["data"]["directions"][1]["counterparty"];
+        QVERIFY(supplier["type"] == "supplier");
+        const double owes = demo.pageOwes(supplier, devserver::demoSumId);
+        QCOMPARE(ChatDemo::figure(linkRow["guest_buyer_owes"]), -owes);
+        QCOMPARE(ChatDemo::owedIn(linked.body["data"]["directions"][1]["balances"], devserver::demoSumId), owes);
     }
 
     // The chip's states, and an invitation that moves one of them.

@@ -145,8 +145,12 @@ private slots:
             10'000));
         ChatNetBar* bar = page->netBar();
         const auto net = [bar] { return chatnet::figureOf(bar->args().netBalances, bar->shownCurrency().id); };
+        const auto shown = [bar](double figure) {
+            return std::abs(figure) < 0.005 ? u"Qarzdorlik yo'q"_s
+                                            : chatnet::signedMoney(figure) + u' ' + bar->shownCurrency().code;
+        };
         const double before = net();
-        QCOMPARE(bar->mainLine()->text(), chatnet::signedMoney(before) + u' ' + bar->shownCurrency().code);
+        QCOMPARE(bar->mainLine()->text(), shown(before));
         auto* host = rig.window.findChild<OverlayHost*>();
         QTest::mouseClick(page->composer()->ledgerButton(), Qt::LeftButton);
         rig.settle();
@@ -166,7 +170,7 @@ private slots:
         QTest::mouseClick(overlaytest::button(host->topDialog(), u"submitButton"_s), Qt::LeftButton);
         QVERIFY(rig.tc->runUntil([&] { return host->dialogs().isEmpty(); }, 5'000));
         QVERIFY(rig.tc->runUntil([&] { return net() == before + 25000; }, 5'000));
-        QCOMPARE(bar->mainLine()->text(), chatnet::signedMoney(before + 25000) + u' ' + bar->shownCurrency().code);
+        QCOMPARE(bar->mainLine()->text(), shown(before + 25000));
     }
 
     // The client's chat of the demo, as it first opens: its newest cards, photos and notes.
@@ -264,20 +268,21 @@ private slots:
         QCOMPARE(page->messageList()->offset(), 0);
         delete page;
 
-        // The two-way chat: its three currencies in turn, my book's word on the dollars.
+        // The two-way chat: the currencies its records hold.
         const qint64 twoWay = devserver::demoTwoWayChatId;
         page = rig.openChat(twoWay);
         QVERIFY(rig.tc->runUntil([&] { return page->netBar()->isVisible(); }, 10'000));
         QVERIFY(page->header()->modeToggle() && page->header()->modeToggle()->isVisible());
         QVERIFY(!page->balanceStrip()->isVisible());
         QCOMPARE(page->netBar()->args().mode, u"client"_s);
+        // Its client's and supplier's records are all in so'm, and my book is the only one kept.
         QStringList codes;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 2; ++i) {
             codes << page->netBar()->shownCurrency().code;
-            if (codes.last() == u"USD") QVERIFY(!page->netBar()->bookText().isEmpty());
+            QVERIFY(page->netBar()->bookText().isEmpty());
             page->netBar()->switchCurrency();
         }
-        QCOMPARE(codes, (QStringList{u"UZS"_s, u"USD"_s, u"RUB"_s, u"UZS"_s}));
+        QCOMPARE(codes, (QStringList{u"UZS"_s, u"UZS"_s}));
         // The other mode, from the header.
         const QString settings = u"api/mobile/shops/{shopId}/chats/3/settings"_s;
         page->header()->modeToggle()->option(u"supplier"_s)->click();

@@ -108,6 +108,7 @@ private slots:
         QVERIFY(sheet->previewBlock()->rows()[0].theirs->text() != before);
         QVERIFY(!sheet->chosenBasis());
         QCOMPARE(sheet->errorLabel()->text(), u"Boshlang'ich qoldiqlar o'zgardi, qaytadan tekshiring"_s);
+        const double theirs = sheet->preview()->openingBalance.value(0).hostBuyerOwes;
         QTest::mouseClick(sheet->previewBlock()->option(u"theirs"), Qt::LeftButton);
         QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton);
         rig.settle();
@@ -130,9 +131,9 @@ private slots:
                                    [](QWidget* w) { return qobject_cast<OpeningBalanceCard*>(w) != nullptr; });
             },
             5'000));
-        // The bar shows the figure agreed on: theirs, the host's book.
+        // The bar shows the figure agreed on: theirs, the host's book, which mine took.
         QVERIFY(rig.tc->runUntil([&] { return chat->netBar()->isVisible(); }, 5'000));
-        QCOMPARE(chat->netBar()->mainLine()->text(), u"+445 000 UZS"_s);
+        QCOMPARE(chat->netBar()->mainLine()->text(), chatnet::signedMoney(theirs) + u" UZS"_s);
     }
 
     void thePartnersInvitationLeadsToTheOpenChat() {
