@@ -395,13 +395,15 @@ qint64 kassaFeedCategory(DemoCashRegister& reg, qint64 shopId, bool income, cons
 }
 
 // Brings in the shop's live client repayments (made at or after `since`) not yet in the
-// register; how many came.
+// register; how many came. A return's credit is goods back, not money, and stays out.
 int kassaTakeRepayments(DemoCashRegister& reg, const DemoWorld& w, const DemoShop& shop, qint64 since,
                         const QString& language) {
     const qint64 category = kassaFeedCategory(reg, shop.id, true, u"Mijoz to'lovlari"_s, u"#F2994A"_s);
     int taken = 0;
     for (const auto& [id, e] : w.ledger.data().entries) {
-        if (e.shopId != shop.id || e.debt || e.cancelled || e.at < since || reg.repaymentsIn.contains(id)) continue;
+        if (e.shopId != shop.id || e.debt || e.returnId != 0 || e.cancelled || e.at < since ||
+            reg.repaymentsIn.contains(id))
+            continue;
         const DemoClient* client = w.ledger.client(e.clientId);
         DemoKassaEntry k;
         k.shopId = shop.id;

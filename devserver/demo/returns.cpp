@@ -835,6 +835,7 @@ ReturnsDoc& returnsPost(ReturnsContext& c, ReturnsDoc d, const QString& seller) 
             e.at = d.at;
             e.note = u"Qaytarish #"_s + QString::number(d.id);
             e.sellerName = seller;
+            e.returnId = d.id;
             if (t.amount > 0) d.creditEntries.insert(t.currencyId, c.world.ledger.addEntry(e).id);
         }
     }

@@ -1,5 +1,6 @@
 #include "devserver/demo/returns.h"
 
+#include "devserver/demo/cash_register.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kirim.h"
 #include "devserver/demo/sales.h"
@@ -534,6 +535,43 @@ private slots:
     }
 
     // Rights per kind: the demo account is a seller without returns rights in the served shop.
+    // The register takes in the money a client paid, never the credit a return gave: no money
+    // came in for that.
+    void theRegisterTakesRepaymentsNotReturns() {
+        ReturnsRig rig;
+        std::shared_ptr<devserver::DemoCashRegister> reg;
+        {
+            devserver::DemoKit kit(rig.server, rig.world);
+            reg = devserver::installDemoCashRegister(kit, rig.suppliers);
+        }
+        const ReturnsRig::Pick pick = rig.returnable("customer_return");
+        const qint64 client = pick.source["counterparty"]["id"].get<qint64>();
+        QCOMPARE(rig.create(u"k-1"_s, returnsBody("customer_return", pick.source, pick.line, "1")).status, 201);
+        QCOMPARE(rig.send("POST", u"api/mobile/repayments/store/1"_s,
+                          Json{{"client_id", client}, {"amount", "5000"}, {"currency_id", 1}, {"payment_type", "cash"}})
+                     .status,
+                 200);
+        QList<qint64> credits, repayments;
+        for (const qint64 id : rig.world->ledger.entriesOf(client))
+            if (const devserver::DemoEntry* e = rig.world->ledger.entry(id); e && !e->debt && !e->cancelled)
+                (e->note.startsWith(u"Qaytarish"_s) ? credits : repayments) << id;
+        QCOMPARE(credits.size(), 1);
+        QVERIFY(!repayments.isEmpty());
+        // What tells the credit apart is kept with the world.
+        QString error;
+        QVERIFY2(rig.world->restore(rig.world->save(), &error), qPrintable(error));
+
+        const DemoAnswer taken =
+            rig.send("POST", u"api/mobile/shops/1/kassa-sync/backfill/repayments"_s, Json::object());
+        QCOMPARE(taken.status, 200);
+        QList<qint64> inRegister;
+        for (const auto& [id, k] : reg->entries)
+            if (k.source == u"client_repayment"_s && rig.world->ledger.entry(k.sourceId)->clientId == client)
+                inRegister << k.sourceId;
+        std::sort(inRegister.begin(), inRegister.end());
+        QCOMPARE(inRegister, repayments);
+    }
+
     void aSellerWithoutTheRightIsRefused() {
         ReturnsRig rig;
         const QString served = u"api/mobile/shops/2/returns"_s;

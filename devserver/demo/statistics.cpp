@@ -91,10 +91,7 @@ Json statsChart(const DemoWorld& w, const DemoShop& shop, const Request& r) {
     return Json{{"charts", charts}, {"currency", demoCurrencyCode(currency)}, {"type", type.toStdString()}};
 }
 
-struct StatsPeriodTotals {
-    DemoCents debts = 0;
-    DemoCents repayments = 0;
-};
+using StatsPeriodTotals = DemoLedgerSums;
 
 StatsPeriodTotals statsTotals(const QList<const DemoEntry*>& entries, QDate first, QDate last) {
     StatsPeriodTotals t;
@@ -325,6 +322,10 @@ Reply statsSupplierBalances(const DemoSupplierBook& book, const DemoShop& shop, 
 }
 
 }  // namespace
+
+DemoLedgerSums demoLedgerSums(const DemoWorld& w, qint64 shopId, qint64 currency, QDate first, QDate last) {
+    return statsTotals(statsEntries(w, shopId, currency), first, last);
+}
 
 void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers,
                            std::shared_ptr<const DemoInstalmentBook> instalments) {

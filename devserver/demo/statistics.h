@@ -7,6 +7,7 @@
 // own; the summary's instalment totals are read from their book. Three switches, posted to the switch route, make the service lack the client summary or
 // the instalment clients (404) or fail the chart (500) until they are posted back.
 #include "devserver/demo/kirim.h"
+#include "devserver/demo/world.h"
 
 #include <QtCore/QString>
 
@@ -17,6 +18,14 @@ namespace devserver {
 class DemoKit;
 class DemoSupplierBook;
 struct DemoInstalmentBook;
+
+// The shop's live debts and repayments in one currency made on the days from first to last (an
+// invalid day leaves that side open): the figures of the statistics and of the client feed.
+struct DemoLedgerSums {
+    DemoCents debts = 0;
+    DemoCents repayments = 0;
+};
+DemoLedgerSums demoLedgerSums(const DemoWorld& w, qint64 shopId, qint64 currency, QDate first, QDate last);
 
 // {"client_summary": bool, "installment_clients": bool, "chart_fails": bool}, each optional;
 // answers the switches as they now stand.

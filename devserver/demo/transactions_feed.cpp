@@ -2,6 +2,7 @@
 
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/statistics.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
 #include "devserver/fake_server.h"
@@ -62,28 +63,6 @@ bool feedInPeriod(const FeedQuery& q, qint64 at) {
 
 double feedCentsValue(DemoCents cents) { return double(cents) / 100; }
 
-// The deleted client's movements: a debt and its repayment a few days back.
-QList<FeedRow> feedDeletedClientRows(const DemoWorld& w, const DemoShop& shop) {
-    const qint64 noon = QDateTime(w.ledger.today(), QTime(12, 0)).toSecsSinceEpoch();
-    constexpr qint64 day = 24 * 3600;
-    FeedRow debt{.id = demoFeedDeletedClientId * 10 + 1,
-                 .amount = 340000,
-                 .at = noon - 9 * day,
-                 .counterpartyId = demoFeedDeletedClientId,
-                 .counterpartyName = u"Baxtiyor Qodirov"_s,
-                 .deleted = true,
-                 .createdBy = shop.name,
-                 .description = u"Qarzga olingan"_s,
-                 .income = false};
-    FeedRow repayment = debt;
-    repayment.id += 1;
-    repayment.amount = 150000;
-    repayment.at = noon - 4 * day;
-    repayment.description = QString();
-    repayment.income = true;
-    return {debt, repayment};
-}
-
 // A sale's debt earns a fifth of its amount in the demo, less on larger ones.
 double feedSaleProfit(DemoCents amount) {
     const double value = feedCentsValue(amount);
@@ -107,9 +86,6 @@ QList<FeedRow> feedClientRows(const DemoWorld& w, const DemoShop& shop, const Fe
         if (e.debt && e.saleId != 0) row.profit = feedSaleProfit(e.amount);
         rows << row;
     }
-    if (q.currency == shop.mainCurrency)
-        for (const FeedRow& row : feedDeletedClientRows(w, shop))
-            if (feedInPeriod(q, row.at)) rows << row;
     return rows;
 }
 
@@ -169,13 +145,24 @@ Reply feedHistory(const QList<FeedRow>& all, const FeedQuery& q, const Request& 
                                  {"paginator", page.meta(rows.size())}});
 }
 
+Reply feedSummaryReply(double kirim, double chiqim, const FeedQuery& q) {
+    return Reply::json(200, Json{{"kirim", feedNumber(kirim)},
+                                 {"chiqim", feedNumber(chiqim)},
+                                 {"currency_code", demoCurrencyCode(q.currency)}});
+}
+
+// The totals are of every movement of the period, not only of the rows the window lists.
 Reply feedSummary(const QList<FeedRow>& rows, const FeedQuery& q) {
     double kirim = 0;
     double chiqim = 0;
     for (const FeedRow& row : rows) (row.income ? kirim : chiqim) += row.amount;
-    return Reply::json(200, Json{{"kirim", feedNumber(kirim)},
-                                 {"chiqim", feedNumber(chiqim)},
-                                 {"currency_code", demoCurrencyCode(q.currency)}});
+    return feedSummaryReply(kirim, chiqim, q);
+}
+
+// The clients' totals are the statistics' own sums of the ledger.
+Reply feedClientSummary(const DemoWorld& w, const DemoShop& shop, const FeedQuery& q) {
+    const DemoLedgerSums sums = demoLedgerSums(w, shop.id, q.currency, q.first, q.last);
+    return feedSummaryReply(feedCentsValue(sums.repayments), feedCentsValue(sums.debts), q);
 }
 
 }  // namespace
@@ -189,15 +176,15 @@ void installDemoTransactionsFeed(DemoKit& kit, std::shared_ptr<DemoSupplierBook>
                    [switches, summary](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                        if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
                        const FeedQuery q = feedQuery(r, shop);
-                       const QList<FeedRow> rows = feedWindow(feedClientRows(w, shop, q));
-                       return summary ? feedSummary(rows, q) : feedHistory(rows, q, r, *switches);
+                       if (summary) return feedClientSummary(w, shop, q);
+                       return feedHistory(feedWindow(feedClientRows(w, shop, q)), q, r, *switches);
                    });
         kit.inShop("GET", monitoring + u"supplier-transactions"_s + end,
                    [switches, suppliers, summary](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                        if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
                        const FeedQuery q = feedQuery(r, shop);
-                       const QList<FeedRow> rows = feedWindow(feedSupplierRows(*suppliers, shop, q));
-                       return summary ? feedSummary(rows, q) : feedHistory(rows, q, r, *switches);
+                       const QList<FeedRow> rows = feedSupplierRows(*suppliers, shop, q);
+                       return summary ? feedSummary(rows, q) : feedHistory(feedWindow(rows), q, r, *switches);
                    });
         // Employees keep no money records here yet.
         kit.inShop("GET", monitoring + u"employee-transactions"_s + end,

@@ -399,13 +399,14 @@ DemoClient savedClientFrom(const Json& j) {
 
 // An entry as a positional array (sixty thousand of them in the big shop: no key names), in the
 // order: id, debt, currency, amount, note, at, due, cancelled, cancelled at, pays, payment,
-// seller, images, voice, sale, sms. Its shop and client are the book's.
+// seller, images, voice, sale, sms, return (absent in worlds saved before returns were told
+// apart). Its shop and client are the book's.
 Json savedEntryJson(const DemoEntry& e) {
     Json images = Json::array();
     for (qint64 id : e.imageIds) images.push_back(id);
     return Json::array({e.id, e.debt, e.currencyId, e.amount, ledgerText(e.note), e.at, savedDateJson(e.due),
                         e.cancelled, e.cancelledAt, e.paysDebt, ledgerText(e.paymentType), ledgerText(e.sellerName),
-                        images, e.voiceId, e.saleId, ledgerText(e.smsStatus)});
+                        images, e.voiceId, e.saleId, ledgerText(e.smsStatus), e.returnId});
 }
 
 DemoEntry savedEntryFrom(const Json& j, const DemoClient& c) {
@@ -432,6 +433,7 @@ DemoEntry savedEntryFrom(const Json& j, const DemoClient& c) {
     e.voiceId = j.at(13).get<qint64>();
     e.saleId = j.at(14).get<qint64>();
     e.smsStatus = text(15);
+    if (j.size() > 16) e.returnId = j.at(16).get<qint64>();
     return e;
 }
 

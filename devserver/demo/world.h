@@ -183,6 +183,8 @@ struct DemoEntry {
     qint64 voiceId = 0;
     qint64 saleId = 0;  // the sale whose debt this is, or which this repayment paid at the till
     QString smsStatus;  // "delivered", "sent", "failed"; empty: no SMS
+    // The customer return this credits the client for: goods came back, no money came in.
+    qint64 returnId = 0;
 };
 
 struct DemoSaleLine {

@@ -56,17 +56,17 @@ private slots:
 
         const QList<FeedItem> clients = everyRow(rig, FeedSource::client);
         QVERIFY(clients.size() > feedPageSize);
-        bool deleted = false, saleDebt = false;
+        bool saleDebt = false;
         for (const FeedItem& row : clients) {
             QVERIFY(row.direction == u"kirim"_s || row.direction == u"chiqim"_s);
             QVERIFY(row.amount > 0);
-            deleted = deleted || (row.clientDeleted && row.clientName && !row.clientName->isEmpty());
+            // A deleted client takes its entries with it: every row is of a client still there.
+            QVERIFY(!row.clientDeleted && row.clientName && !row.clientName->isEmpty());
             if (row.profit) {
                 QCOMPARE(row.direction, u"chiqim"_s);
                 saleDebt = true;
             }
         }
-        QVERIFY(deleted);
         QVERIFY(saleDebt);
         // Newest first.
         QVERIFY(clients.first().date >= clients.last().date);
