@@ -136,6 +136,12 @@ DemoCents DemoSale::total() const {
     return sum;
 }
 
+DemoCents DemoSale::profit() const {
+    DemoCents sum = 0;
+    for (const DemoSaleLine& line : lines) sum += line.amount() - line.cost;
+    return sum;
+}
+
 // ---- DemoLedger ----
 
 DemoLedgerData& DemoLedger::change() {
@@ -310,17 +316,16 @@ std::optional<QDate> savedDateFrom(const Json& j, const char* key) {
 }
 
 Json savedLineJson(const DemoSaleLine& l) {
-    return Json{{"label", ledgerText(l.label)},
-                {"quantity", l.quantity},
-                {"unit", ledgerText(l.unitName)},
-                {"price", l.unitPrice},
-                {"discount", l.discountPercent}};
+    return Json{{"label", ledgerText(l.label)}, {"quantity", l.quantity},        {"unit", ledgerText(l.unitName)},
+                {"price", l.unitPrice},         {"discount", l.discountPercent}, {"cost", l.cost}};
 }
 QList<DemoSaleLine> savedLinesFrom(const Json& list) {
     QList<DemoSaleLine> lines;
+    // Worlds saved before sales kept their costs have none.
     for (const Json& l : list)
         lines.push_back({ledgerString(l, "label"), l.at("quantity").get<double>(), ledgerString(l, "unit"),
-                         l.at("price").get<DemoCents>(), l.at("discount").get<double>()});
+                         l.at("price").get<DemoCents>(), l.at("discount").get<double>(),
+                         l.value("cost", DemoCents(0))});
     return lines;
 }
 Json savedLinesJson(const QList<DemoSaleLine>& lines) {
@@ -766,11 +771,16 @@ struct SeedProduct {
     const char* label;
     const char* unit;
     DemoCents price;  // UZS, in hundredths
+    DemoCents cost;   // what one cost the shop
 };
-const SeedProduct seedProducts[] = {{"Un oliy nav 50 kg", "qop", 42000000}, {"Shakar", "kg", 1400000},
-                                    {"Paxta yog'i 5 l", "dona", 9500000},   {"Guruch devzira", "kg", 2800000},
-                                    {"Ko'k choy 100 g", "dona", 1200000},   {"Makaron", "kg", 1100000},
-                                    {"Kir sovun", "dona", 600000},          {"Tuxum 30 dona", "karobka", 4200000}};
+const SeedProduct seedProducts[] = {{"Un oliy nav 50 kg", "qop", 42000000, 37500000},
+                                    {"Shakar", "kg", 1400000, 1250000},
+                                    {"Paxta yog'i 5 l", "dona", 9500000, 8200000},
+                                    {"Guruch devzira", "kg", 2800000, 2300000},
+                                    {"Ko'k choy 100 g", "dona", 1200000, 900000},
+                                    {"Makaron", "kg", 1100000, 850000},
+                                    {"Kir sovun", "dona", 600000, 450000},
+                                    {"Tuxum 30 dona", "karobka", 4200000, 3600000}};
 
 // An amount of the currency: whole thousands of so'm, or dollars with now and then cents.
 DemoCents seedAmount(LedgerDice& dice, qint64 currencyId) {
@@ -800,8 +810,10 @@ QList<DemoSaleLine> seedLines(LedgerDice& dice) {
     const int first = dice.below(products);
     for (int i = 0; i < count; ++i) {
         const SeedProduct& p = seedProducts[(first + i * 3) % products];
-        lines.push_back({QString::fromUtf8(p.label), static_cast<double>(1 + dice.below(10)), QString::fromUtf8(p.unit),
-                         p.price, dice.chance(20) ? 5.0 : 0.0});
+        const double quantity = 1 + dice.below(10);
+        const double discount = dice.chance(20) ? 5.0 : 0.0;
+        lines.push_back({QString::fromUtf8(p.label), quantity, QString::fromUtf8(p.unit), p.price, discount,
+                         static_cast<DemoCents>(std::llround(quantity * static_cast<double>(p.cost)))});
     }
     return lines;
 }
