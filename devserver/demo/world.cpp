@@ -818,6 +818,67 @@ QList<DemoSaleLine> seedLines(LedgerDice& dice) {
     return lines;
 }
 
+// Two of the till's recent sales, paid in full, to the shop's last client, so its balance stays
+// as seeded: one in so'm split between cash and card, one in the other currency by card.
+void seedTillSales(DemoLedger& ledger, qint64 shopId, qint64 mainCurrency, qint64 otherCurrency,
+                   const QString& seller) {
+    qint64 client = 0;
+    for (const auto& [id, c] : ledger.data().clients)
+        if (c.shopId == shopId) client = id;
+    if (client == 0) return;
+    const qint64 midnight = ledger.today().startOfDay().toSecsSinceEpoch();
+    struct Paid {
+        const char* type;
+        int percent;
+    };
+    const auto record = [&](qint64 currency, qint64 at, QList<DemoSaleLine> lines, QList<Paid> paid) {
+        DemoLedgerData& d = ledger.changeClient(client);
+        DemoSale sale;
+        sale.id = d.nextSaleId++;
+        sale.shopId = shopId;
+        sale.clientId = client;
+        sale.currencyId = currency;
+        sale.name = u"Sotuv #"_s + QString::number(sale.id);
+        sale.lines = std::move(lines);
+        sale.paid = sale.total();
+        sale.paymentType = QString::fromLatin1(paid.first().type);
+        sale.at = at;
+        d.sales[sale.id] = sale;
+        DemoEntry debt;
+        debt.shopId = shopId;
+        debt.clientId = client;
+        debt.currencyId = currency;
+        debt.amount = sale.total();
+        debt.at = at;
+        debt.saleId = sale.id;
+        debt.sellerName = seller;
+        const qint64 debtId = ledger.addEntry(debt).id;
+        DemoCents left = debt.amount;
+        for (qsizetype i = 0; i < paid.size(); ++i) {
+            DemoEntry payment = debt;
+            payment.id = 0;
+            payment.debt = false;
+            payment.amount = i + 1 == paid.size() ? left : debt.amount * paid[i].percent / 100;
+            payment.paysDebt = debtId;
+            payment.paymentType = QString::fromLatin1(paid[i].type);
+            left -= payment.amount;
+            ledger.addEntry(payment);
+        }
+        DemoClient& c = ledger.changeClient(client).clients[client];
+        c.lastPurchaseAt = std::max(c.lastPurchaseAt, at);
+        c.updatedAt = std::max(c.updatedAt, at);
+    };
+    const SeedProduct& sugar = seedProducts[1];
+    const SeedProduct& tea = seedProducts[4];
+    record(mainCurrency, midnight - 86400 + 11 * 3600,
+           {{QString::fromUtf8(sugar.label), 5, QString::fromUtf8(sugar.unit), sugar.price, 0, 5 * sugar.cost},
+            {QString::fromUtf8(tea.label), 2, QString::fromUtf8(tea.unit), tea.price, 0, 2 * tea.cost}},
+           {{"cash", 60}, {"card", 40}});
+    record(otherCurrency, midnight - 3 * 86400 + 16 * 3600,
+           {{u"Telefon qopqog'i"_s, 2, u"dona"_s, 1250, 0, 800}, {u"Quloqchin"_s, 1, u"dona"_s, 1800, 0, 1100}},
+           {{"card", 100}});
+}
+
 }  // namespace
 
 void DemoLedger::seedShop(qint64 shopId, qint64 mainCurrency, qint64 otherCurrency, int count, quint64 seed,
@@ -1228,6 +1289,7 @@ void DemoWorld::seedClients(int count) {
     if (!owned) return;
     ledger.seedShop(owned->id, owned->mainCurrency, demoDollarId, count, demoOwnedLedgerSeed,
                     QString::fromUtf8(DemoAuth::demoName), ledger.today());
+    seedTillSales(ledger, owned->id, owned->mainCurrency, demoDollarId, QString::fromUtf8(DemoAuth::demoName));
     seedDemoCatalogOrders(ledger, owned->id, owned->mainCurrency);
     // The first client is the second demo account, which keeps a shop of its own here: a
     // linked client, with the settings that only such a client has.
