@@ -5,6 +5,7 @@
 #include "devserver/demo/world.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
@@ -45,32 +46,10 @@ ReportDays reportDays(const Request& r) {
             QDate::fromString(r.queryValue(u"end_date"_s), u"yyyy-MM-dd"_s)};
 }
 
-// How a sale was paid, from its id: whole in one way, or split, the rest on credit.
+// How a sale was paid: the payments recorded with it, by method, the rest on credit.
 struct SalePaid {
     DemoCents cash = 0, card = 0, terminal = 0, bank = 0, credit = 0, unknown = 0;
 };
-
-SalePaid salePaid(qint64 id, DemoCents total) {
-    SalePaid p;
-    switch (id % 6) {
-    case 0: p.cash = total; break;
-    case 1: p.card = total; break;
-    case 2:
-        p.cash = total / 2;
-        p.credit = total - p.cash;
-        break;
-    case 3:
-        p.terminal = total / 3;
-        p.bank = total - p.terminal;
-        break;
-    case 4: p.credit = total; break;
-    default:
-        p.card = total / 4;
-        p.unknown = total - p.card;
-        break;
-    }
-    return p;
-}
 
 bool salePaidBy(const SalePaid& p, const QString& method) {
     if (method == u"cash") return p.cash > 0;
@@ -89,34 +68,72 @@ Json breakdownJson(const SalePaid& p, DemoCents total) {
                 {"unknown", demoMoney(p.unknown)}};
 }
 
-// Every fifth sale sold at a loss.
-DemoCents saleProfit(qint64 id, DemoCents total) { return id % 5 == 0 ? -total / 10 : total * (id % 4 + 1) / 20; }
-
+// A sale as the report lists it: the sale, the debt it was recorded as (whose id opens its
+// receipt), and how it was paid.
 struct SaleRow {
-    const DemoEntry* entry;
+    const DemoSale* sale;
+    const DemoEntry* debt;
     SalePaid paid;
+    DemoCents total() const { return debt->amount; }
+    bool cancelled() const { return debt->cancelled; }
 };
 
+// The sales of the shop between the days, each with its debt and the payments made with it
+// (entries of the sale that are no debt; a cancelled sale keeps what it was paid with).
+QList<SaleRow> shopSales(const DemoWorld& w, const DemoShop& shop, const ReportDays& days) {
+    QHash<qint64, SaleRow> bySale;
+    for (const auto& [id, sale] : w.ledger.data().sales)
+        if (sale.shopId == shop.id && days.holds(reportDayOf(sale.at))) bySale.insert(id, SaleRow{&sale, nullptr, {}});
+    for (const auto& [id, e] : w.ledger.data().entries) {
+        if (!e.debt || e.saleId == 0) continue;
+        if (const auto it = bySale.find(e.saleId); it != bySale.end() && !it->debt) it->debt = &e;
+    }
+    for (const auto& [id, e] : w.ledger.data().entries) {
+        if (e.debt || e.saleId == 0) continue;
+        const auto it = bySale.find(e.saleId);
+        if (it == bySale.end() || !it->debt || (e.cancelled && !it->debt->cancelled)) continue;
+        SalePaid& p = it->paid;
+        if (e.paymentType == u"cash")
+            p.cash += e.amount;
+        else if (e.paymentType == u"card")
+            p.card += e.amount;
+        else if (e.paymentType == u"terminal")
+            p.terminal += e.amount;
+        else if (e.paymentType == u"bank_account")
+            p.bank += e.amount;
+        else
+            p.unknown += e.amount;
+    }
+    QList<SaleRow> out;
+    for (SaleRow& row : bySale) {
+        if (!row.debt) continue;
+        SalePaid& p = row.paid;
+        p.credit = std::max<DemoCents>(0, row.total() - (p.cash + p.card + p.terminal + p.bank + p.unknown));
+        out << row;
+    }
+    return out;
+}
+
 Json saleJson(const DemoWorld& w, const SaleRow& s, bool perCurrency) {
-    const DemoEntry& e = *s.entry;
+    const DemoEntry& e = *s.debt;
     const DemoClient* client = w.ledger.client(e.clientId);
     Json row{{"id", e.id},
              {"client_name", client ? Json(client->name.toStdString()) : Json(nullptr)},
-             {"date", demoTime(e.at)},
-             {"total", demoMoney(e.amount)},
-             {"profit", demoMoney(saleProfit(e.id, e.amount))},
+             {"date", demoTime(s.sale->at)},
+             {"total", demoMoney(s.total())},
+             {"profit", demoMoney(s.sale->profit())},
              {"cash", demoMoney(s.paid.cash)},
              {"card", demoMoney(s.paid.card)},
              {"terminal", demoMoney(s.paid.terminal)},
              {"bank_account", demoMoney(s.paid.bank)},
              {"credit", demoMoney(s.paid.credit)},
              {"unknown", demoMoney(s.paid.unknown)}};
-    if (e.cancelled) row["status"] = "cancelled";
+    if (s.cancelled()) row["status"] = "cancelled";
     if (perCurrency)
-        row["amounts"] = Json::array({Json{{"amount", demoMoney(e.amount)},
+        row["amounts"] = Json::array({Json{{"amount", demoMoney(s.total())},
                                            {"currency_code", demoCurrencyCode(e.currencyId)},
-                                           {"profit", demoMoney(saleProfit(e.id, e.amount))},
-                                           {"payment_breakdown", breakdownJson(s.paid, e.amount)}}});
+                                           {"profit", demoMoney(s.sale->profit())},
+                                           {"payment_breakdown", breakdownJson(s.paid, s.total())}}});
     return row;
 }
 
@@ -125,9 +142,9 @@ Json salesSummaryJson(const QList<SaleRow>& rows, qint64 currencyId) {
     DemoCents total = 0;
     int count = 0;
     for (const SaleRow& s : rows) {
-        if (s.entry->cancelled || s.entry->currencyId != currencyId) continue;
+        if (s.cancelled() || s.debt->currencyId != currencyId) continue;
         ++count;
-        total += s.entry->amount;
+        total += s.total();
         sum.cash += s.paid.cash;
         sum.card += s.paid.card;
         sum.terminal += s.paid.terminal;
@@ -147,21 +164,16 @@ Reply salesReport(const DemoWorld& w, const DemoShop& shop, const Request& r) {
     const bool mixed = option == u"mixed";
     const qint64 currencyId = demoId(r.queryValue(u"currency_id"_s)).value_or(shop.mainCurrency);
     const QString method = r.queryValue(u"payment_method"_s);
-    QList<SaleRow> all;
+    QList<SaleRow> all = shopSales(w, shop, days);
     QSet<qint64> currencies;
-    for (auto it = w.ledger.data().entries.rbegin(); it != w.ledger.data().entries.rend(); ++it) {
-        const DemoEntry& e = it->second;
-        if (e.shopId != shop.id || !e.debt || !days.holds(reportDayOf(e.at))) continue;
-        currencies.insert(e.currencyId);
-        all << SaleRow{&e, salePaid(e.id, e.amount)};
-    }
+    for (const SaleRow& s : all) currencies.insert(s.debt->currencyId);
     // Newest first.
-    std::stable_sort(all.begin(), all.end(),
-                     [](const SaleRow& a, const SaleRow& b) { return a.entry->at > b.entry->at; });
+    std::sort(all.begin(), all.end(), [](const SaleRow& a, const SaleRow& b) {
+        return a.sale->at != b.sale->at ? a.sale->at > b.sale->at : a.debt->id > b.debt->id;
+    });
     QList<SaleRow> shown;
     for (const SaleRow& s : all)
-        if ((mixed || s.entry->currencyId == currencyId) && (method.isEmpty() || salePaidBy(s.paid, method)))
-            shown << s;
+        if ((mixed || s.debt->currencyId == currencyId) && (method.isEmpty() || salePaidBy(s.paid, method))) shown << s;
     const DemoPage page = demoPage(r, 20, 100);
     Json data = salesSummaryJson(shown, currencyId);
     data["items"] = page.items(shown.size(), [&](qsizetype at) { return saleJson(w, shown[at], mixed); });

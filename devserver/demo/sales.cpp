@@ -210,9 +210,18 @@ std::optional<Reply> salesCurrenciesOf(const Request& r, const DemoShop& shop, c
     return std::nullopt;
 }
 
+// The base units a sheet line takes off the product's stock.
+std::optional<double> salesBaseQuantity(const Json& item) {
+    if (!demoIdField(item, "product_id")) return std::nullopt;
+    if (item.contains("product_unit_id") && item.contains("base_quantity")) return salesNumber(item["base_quantity"]);
+    return salesNumber(item.value("quantity", Json()));
+}
+
 // A sheet line as a line of the client's history: its quantity and unit price when they make
-// its sum, else the sum as one piece.
-DemoSaleLine salesHistoryLine(const Json& item) {
+// its sum, else the sum as one piece; and what its goods cost the shop now, from the product's
+// cost per base unit when it is kept in the sale's currency.
+DemoSaleLine salesHistoryLine(const DemoWorld& w, const DemoWarehouse& warehouse, qint64 shopId, qint64 currencyId,
+                              const Json& item) {
     DemoSaleLine l;
     const QString label = demoField(item, "label").trimmed();
     l.label = label.isEmpty() ? demoField(item, "expression").trimmed() : label;
@@ -229,14 +238,13 @@ DemoSaleLine salesHistoryLine(const Json& item) {
         l.unitPrice = result;
         l.unitName.clear();
     }
+    const std::optional<qint64> productId = demoIdField(item, "product_id");
+    const std::optional<DemoStockItem> product =
+        productId ? demoStockItem(w, warehouse, shopId, *productId) : std::nullopt;
+    const std::optional<double> base = salesBaseQuantity(item);
+    if (product && product->cost && product->currencyId == currencyId && base)
+        l.cost = std::llround(*base * *product->cost * 100);
     return l;
-}
-
-// The base units a sheet line takes off the product's stock.
-std::optional<double> salesBaseQuantity(const Json& item) {
-    if (!demoIdField(item, "product_id")) return std::nullopt;
-    if (item.contains("product_unit_id") && item.contains("base_quantity")) return salesNumber(item["base_quantity"]);
-    return salesNumber(item.value("quantity", Json()));
 }
 
 double salesMoney(DemoCents cents) { return double(cents) / 100.0; }
@@ -398,7 +406,7 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
         sale.name = u"Sotuv #"_s + QString::number(firstSaleId);
         for (const Json& item : sheet.items)
             if (demoIdField(item, "currency_id").value_or(firstCurrency) == c.currencyId)
-                sale.lines.push_back(salesHistoryLine(item));
+                sale.lines.push_back(salesHistoryLine(w, warehouse, shop.id, c.currencyId, item));
         sale.paid = c.paid();
         sale.paymentType = c.payments.isEmpty() ? QString() : c.payments.first().type;
         sale.at = now;
@@ -642,7 +650,7 @@ Reply salesEdit(DemoWorld& w, DemoSalesBook& book, DemoWarehouse& warehouse, Dem
         sale.lines.clear();
         for (const Json& item : stored)
             if (demoIdField(item, "currency_id").value_or(firstCurrency) == sale.currencyId)
-                sale.lines.push_back(salesHistoryLine(item));
+                sale.lines.push_back(salesHistoryLine(w, warehouse, shop.id, sale.currencyId, item));
         if (!syncClient) continue;
         std::vector<qint64> debts;
         for (const auto& [entryId, e] : w.ledger.data().entries)

@@ -63,12 +63,6 @@ bool feedInPeriod(const FeedQuery& q, qint64 at) {
 
 double feedCentsValue(DemoCents cents) { return double(cents) / 100; }
 
-// A sale's debt earns a fifth of its amount in the demo, less on larger ones.
-double feedSaleProfit(DemoCents amount) {
-    const double value = feedCentsValue(amount);
-    return std::round(value * (value > 1'000'000 ? 0.12 : 0.2));
-}
-
 QList<FeedRow> feedClientRows(const DemoWorld& w, const DemoShop& shop, const FeedQuery& q) {
     QList<FeedRow> rows;
     for (const auto& [id, e] : w.ledger.data().entries) {
@@ -83,7 +77,10 @@ QList<FeedRow> feedClientRows(const DemoWorld& w, const DemoShop& shop, const Fe
                     .createdBy = e.sellerName,
                     .description = e.note,
                     .income = !e.debt};
-        if (e.debt && e.saleId != 0) row.profit = feedSaleProfit(e.amount);
+        // A sale's debt carries what the sale earned.
+        if (e.debt && e.saleId != 0)
+            if (const auto sale = w.ledger.data().sales.find(e.saleId); sale != w.ledger.data().sales.end())
+                row.profit = feedCentsValue(sale->second.profit());
         rows << row;
     }
     return rows;

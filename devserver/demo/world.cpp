@@ -136,6 +136,12 @@ DemoCents DemoSale::total() const {
     return sum;
 }
 
+DemoCents DemoSale::profit() const {
+    DemoCents sum = 0;
+    for (const DemoSaleLine& line : lines) sum += line.amount() - line.cost;
+    return sum;
+}
+
 // ---- DemoLedger ----
 
 DemoLedgerData& DemoLedger::change() {
@@ -310,17 +316,16 @@ std::optional<QDate> savedDateFrom(const Json& j, const char* key) {
 }
 
 Json savedLineJson(const DemoSaleLine& l) {
-    return Json{{"label", ledgerText(l.label)},
-                {"quantity", l.quantity},
-                {"unit", ledgerText(l.unitName)},
-                {"price", l.unitPrice},
-                {"discount", l.discountPercent}};
+    return Json{{"label", ledgerText(l.label)}, {"quantity", l.quantity},        {"unit", ledgerText(l.unitName)},
+                {"price", l.unitPrice},         {"discount", l.discountPercent}, {"cost", l.cost}};
 }
 QList<DemoSaleLine> savedLinesFrom(const Json& list) {
     QList<DemoSaleLine> lines;
+    // Worlds saved before sales kept their costs have none.
     for (const Json& l : list)
         lines.push_back({ledgerString(l, "label"), l.at("quantity").get<double>(), ledgerString(l, "unit"),
-                         l.at("price").get<DemoCents>(), l.at("discount").get<double>()});
+                         l.at("price").get<DemoCents>(), l.at("discount").get<double>(),
+                         l.value("cost", DemoCents(0))});
     return lines;
 }
 Json savedLinesJson(const QList<DemoSaleLine>& lines) {
@@ -768,11 +773,16 @@ struct SeedProduct {
     const char* label;
     const char* unit;
     DemoCents price;  // UZS, in hundredths
+    DemoCents cost;   // what one cost the shop
 };
-const SeedProduct seedProducts[] = {{"Un oliy nav 50 kg", "qop", 42000000}, {"Shakar", "kg", 1400000},
-                                    {"Paxta yog'i 5 l", "dona", 9500000},   {"Guruch devzira", "kg", 2800000},
-                                    {"Ko'k choy 100 g", "dona", 1200000},   {"Makaron", "kg", 1100000},
-                                    {"Kir sovun", "dona", 600000},          {"Tuxum 30 dona", "karobka", 4200000}};
+const SeedProduct seedProducts[] = {{"Un oliy nav 50 kg", "qop", 42000000, 37500000},
+                                    {"Shakar", "kg", 1400000, 1250000},
+                                    {"Paxta yog'i 5 l", "dona", 9500000, 8200000},
+                                    {"Guruch devzira", "kg", 2800000, 2300000},
+                                    {"Ko'k choy 100 g", "dona", 1200000, 900000},
+                                    {"Makaron", "kg", 1100000, 850000},
+                                    {"Kir sovun", "dona", 600000, 450000},
+                                    {"Tuxum 30 dona", "karobka", 4200000, 3600000}};
 
 // An amount of the currency: whole thousands of so'm, or dollars with now and then cents.
 DemoCents seedAmount(LedgerDice& dice, qint64 currencyId) {
@@ -802,10 +812,73 @@ QList<DemoSaleLine> seedLines(LedgerDice& dice) {
     const int first = dice.below(products);
     for (int i = 0; i < count; ++i) {
         const SeedProduct& p = seedProducts[(first + i * 3) % products];
-        lines.push_back({QString::fromUtf8(p.label), static_cast<double>(1 + dice.below(10)), QString::fromUtf8(p.unit),
-                         p.price, dice.chance(20) ? 5.0 : 0.0});
+        const double quantity = 1 + dice.below(10);
+        const double discount = dice.chance(20) ? 5.0 : 0.0;
+        lines.push_back({QString::fromUtf8(p.label), quantity, QString::fromUtf8(p.unit), p.price, discount,
+                         static_cast<DemoCents>(std::llround(quantity * static_cast<double>(p.cost)))});
     }
     return lines;
+}
+
+// Two of the till's recent sales, paid in full, to the shop's last client, so its balance stays
+// as seeded: one in so'm split between cash and card, one in the other currency by card.
+void seedTillSales(DemoLedger& ledger, qint64 shopId, qint64 mainCurrency, qint64 otherCurrency,
+                   const QString& seller) {
+    qint64 client = 0;
+    for (const auto& [id, c] : ledger.data().clients)
+        if (c.shopId == shopId) client = id;
+    if (client == 0) return;
+    const qint64 midnight = ledger.today().startOfDay().toSecsSinceEpoch();
+    struct Paid {
+        const char* type;
+        int percent;
+    };
+    const auto record = [&](qint64 currency, qint64 at, QList<DemoSaleLine> lines, QList<Paid> paid) {
+        DemoLedgerData& d = ledger.changeClient(client);
+        DemoSale sale;
+        sale.id = d.nextSaleId++;
+        sale.shopId = shopId;
+        sale.clientId = client;
+        sale.currencyId = currency;
+        sale.name = u"Sotuv #"_s + QString::number(sale.id);
+        sale.lines = std::move(lines);
+        sale.paid = sale.total();
+        sale.paymentType = QString::fromLatin1(paid.first().type);
+        sale.at = at;
+        d.sales[sale.id] = sale;
+        DemoEntry debt;
+        debt.shopId = shopId;
+        debt.clientId = client;
+        debt.currencyId = currency;
+        debt.amount = sale.total();
+        debt.at = at;
+        debt.saleId = sale.id;
+        debt.sellerName = seller;
+        const qint64 debtId = ledger.addEntry(debt).id;
+        DemoCents left = debt.amount;
+        for (qsizetype i = 0; i < paid.size(); ++i) {
+            DemoEntry payment = debt;
+            payment.id = 0;
+            payment.debt = false;
+            payment.amount = i + 1 == paid.size() ? left : debt.amount * paid[i].percent / 100;
+            payment.paysDebt = debtId;
+            payment.paymentType = QString::fromLatin1(paid[i].type);
+            left -= payment.amount;
+            ledger.addEntry(payment);
+        }
+        DemoClient& c = ledger.changeClient(client).clients[client];
+        c.lastPurchaseAt = std::max(c.lastPurchaseAt, at);
+        c.updatedAt = std::max(c.updatedAt, at);
+    };
+    const SeedProduct& sugar = seedProducts[1];
+    const SeedProduct& tea = seedProducts[4];
+    record(mainCurrency, midnight - 86400 + 11 * 3600,
+           {{QString::fromUtf8(sugar.label), 5, QString::fromUtf8(sugar.unit), sugar.price, 0, 5 * sugar.cost},
+            {QString::fromUtf8(tea.label), 2, QString::fromUtf8(tea.unit), tea.price, 0, 2 * tea.cost}},
+           {{"cash", 60}, {"card", 40}});
+    record(otherCurrency, midnight - 3 * 86400 + 16 * 3600,
+           {{u"Telefon qopqog'i"_s, 2, u"dona"_s, 1250, 0, 800}, {u"Quloqchin"_s, 1, u"dona"_s, 1800, 0, 1100}},
+           {{"card", 100}});
 }
 
 }  // namespace
@@ -1218,6 +1291,7 @@ void DemoWorld::seedClients(int count) {
     if (!owned) return;
     ledger.seedShop(owned->id, owned->mainCurrency, demoDollarId, count, demoOwnedLedgerSeed,
                     QString::fromUtf8(DemoAuth::demoName), ledger.today());
+    seedTillSales(ledger, owned->id, owned->mainCurrency, demoDollarId, QString::fromUtf8(DemoAuth::demoName));
     seedDemoCatalogOrders(ledger, owned->id, owned->mainCurrency);
     // The first client is the second demo account, which keeps a shop of its own here: a
     // linked client, with the settings that only such a client has.

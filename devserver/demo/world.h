@@ -193,6 +193,9 @@ struct DemoSaleLine {
     QString unitName;
     DemoCents unitPrice = 0;
     double discountPercent = 0;
+    // What the line's goods cost the shop when they were sold, the whole line (0: nothing
+    // recorded, a line of no product).
+    DemoCents cost = 0;
     DemoCents amount() const;
 };
 
@@ -212,6 +215,8 @@ struct DemoSale {
     qint64 sheetId = 0;
     QByteArray receipt;
     DemoCents total() const;
+    // What its lines earned over what their goods cost.
+    DemoCents profit() const;
 };
 
 // An order placed from the shop's catalogue: by one of its clients, by another shop or by a

@@ -66,8 +66,8 @@ qint64 plantEverything(DemoWorld& w) {
     paid.cancelledAt = 1'700'000'400;
     w.ledger.addEntry(paid);
     devserver::DemoLedgerData& d = w.ledger.change();
-    d.sales[9] =
-        devserver::DemoSale{9, 1, id, 2, u"Sotuv #9"_s, {{u"Shakar"_s, 2.5, u"kg"_s, 5'020, 5}}, 0, {}, 1'700'000'300};
+    d.sales[9] = devserver::DemoSale{
+        9, 1, id, 2, u"Sotuv #9"_s, {{u"Shakar"_s, 2.5, u"kg"_s, 5'020, 5, 11'000}}, 0, {}, 1'700'000'300};
     devserver::DemoOrder order;
     order.id = d.nextOrderId++;
     order.shopId = 1;
@@ -124,6 +124,7 @@ private slots:
         // Derived again from what was read: the cancelled payment settles nothing.
         QCOMPARE(b.ledger.totals(id).byCurrency.value(2).balance(), -12'550);
         QCOMPARE(b.ledger.data().sales.at(9).lines.first().quantity, 2.5);
+        QCOMPARE(b.ledger.data().sales.at(9).lines.first().cost, 11'000);
         QCOMPARE(b.ledger.data().smsSettings.value(1).daysPassed, 9);
         QVERIFY(b.ledger.data().folders.begin()->second.clients.contains(id));
         // A change after a save is in the next save: nothing stale is kept.

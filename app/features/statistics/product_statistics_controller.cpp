@@ -202,7 +202,12 @@ const FutureProvider<QList<feed::FeedItem>> salesHistoryPreviewProvider(
                             1);
         ApiResult<QList<feed::FeedItem>> result = co_await std::move(loading);
         if (result.isFailure()) co_return result;
-        co_return result.data().mid(0, 5);
+        // The feed's expenses are every debt; a sale is one that carries its profit. A plain
+        // debt is no sale, and the day's sales beside it would say there were none.
+        QList<feed::FeedItem> sales;
+        for (const feed::FeedItem& item : result.data())
+            if (item.profit && sales.size() < 5) sales << item;
+        co_return sales;
     });
 
 ProductKirimsException productKirimsException(const ApiFailure& failure) {

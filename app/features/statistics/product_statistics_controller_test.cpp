@@ -263,14 +263,20 @@ private slots:
         QVERIFY(!e.message.isEmpty());
     }
 
+    // The first five sales of the page; a debt that carries no profit is no sale.
     void theSalesPreviewShowsFive() {
         ProductsRig rig;
         Json rows = Json::array();
-        for (int i = 1; i <= 20; ++i) rows.push_back({{"id", i}, {"amount", 10}});
+        for (int i = 1; i <= 20; ++i) {
+            Json row{{"id", i}, {"amount", 10}};
+            if (i != 2 && i != 4) row["profit"] = i == 3 ? 0 : 1;
+            rows.push_back(row);
+        }
         rig.service.reply("GET", feedHistoryRoute, Reply::json(200, Json{{"data", rows}}));
         const auto preview = rig.tc->waitForSettled(salesHistoryPreviewProvider).value();
-        QCOMPARE(preview.size(), 5);
-        QCOMPARE(preview.last().id, 5);
+        QList<qint64> ids;
+        for (const feed::FeedItem& item : preview) ids << item.id;
+        QCOMPARE(ids, (QList<qint64>{1, 3, 5, 6, 7}));
     }
 
     void filterSearch_data() {

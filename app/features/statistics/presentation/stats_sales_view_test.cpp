@@ -21,13 +21,15 @@ const QString feedRoute = u"api/mobile/monitoring/{shop}/transactions/history"_s
 
 Json dailyAnswer(Json items, Json totals) { return Json{{"data", {{"items", items}, {"totals", totals}}}}; }
 
+// A page of the clients' feed, every row a sale (it carries its profit).
 Json feedPage(int rows) {
     Json list = Json::array();
     for (int i = 0; i < rows; ++i)
         list.push_back(Json{{"id", 100 + i},
                             {"amount", -1000 * (i + 1)},
                             {"date", "2024-03-15T08:30:00Z"},
-                            {"client", {{"id", i + 1}, {"name", "Mijoz " + std::to_string(i + 1)}}}});
+                            {"client", {{"id", i + 1}, {"name", "Mijoz " + std::to_string(i + 1)}}},
+                            {"profit", 100 * (i + 1)}});
     return Json{{"data", list}};
 }
 
