@@ -108,16 +108,6 @@ void invalidateSmsTemplates(ProviderContainer& container, qint64 shopId) {
 
 namespace {
 
-// The mailings of the shop's first page already loaded (none asked for): listed before the send.
-QList<qint64> listedSmsMailingIds(ProviderContainer& container, qint64 shopId) {
-    const auto page = smsMailingsPageProvider(SmsMailingsPageKey{1, shopId});
-    if (!container.exists(page)) return {};
-    const MailingPage<SmsMailing> listed = container.read(page).valueOr({});
-    QList<qint64> ids;
-    for (const SmsMailing& m : listed.items) ids << m.id;
-    return ids;
-}
-
 // The newest of the first page's mailings that is the one looked for; the first page holds every
 // mailing made in the minutes since a send.
 QCoro::Task<ApiResult<std::optional<qint64>>> findSentSmsMailing(SmsMailingsRepository& repository, qint64 shopId,
@@ -142,7 +132,7 @@ QCoro::Task<SettledWrite<qint64>> sendSmsMailing(ProviderContainer& container, B
                                                  qint64 shopId, QString title, std::function<void()> onSettling) {
     SmsMailingsRepository& repository = container.read(smsMailingsRepositoryProvider);
     const MailingLookup lookup{payload.templateId, payload.clientIds, container.clock().now(),
-                               listedSmsMailingIds(container, shopId)};
+                               listedMailingIds(container, smsMailingsPageProvider(SmsMailingsPageKey{1, shopId}))};
     std::function<QCoro::Task<ApiResult<qint64>>()> send = [&repository, payload, shopId] {
         return repository.sendBatch(payload, shopId);
     };

@@ -89,16 +89,6 @@ struct TelegramLookup {
     }
 };
 
-// The mailings of the shop's first page already loaded (none asked for): listed before the send.
-QList<qint64> listedTelegramMailingIds(ProviderContainer& container, qint64 shopId) {
-    const auto page = telegramMailingsPageProvider(TelegramMailingsPageKey{1, shopId});
-    if (!container.exists(page)) return {};
-    const MailingPage<TelegramMailing> listed = container.read(page).valueOr({});
-    QList<qint64> ids;
-    for (const TelegramMailing& m : listed.items) ids << m.id;
-    return ids;
-}
-
 // The newest mailing of the first page that may be the one looked for; the first page holds
 // every mailing made in the minutes since a send.
 QCoro::Task<ApiResult<std::optional<TelegramMailing>>> findSentTelegramMailing(TelegramMailingsRepository& repository,
@@ -117,9 +107,10 @@ QCoro::Task<SettledWrite<TelegramMailing>> sendTelegramMailing(ProviderContainer
                                                                QString title, std::function<void()> onSettling) {
     TelegramMailingsRepository& repository = container.read(telegramMailingsRepositoryProvider);
     const qint64 shopId = send.shopId;
-    const TelegramLookup lookup{MailingLookup{send.templateId.value_or(0), send.clientIds, container.clock().now(),
-                                              listedTelegramMailingIds(container, shopId)},
-                                send.templateId ? send.templateTitle : std::nullopt};
+    const TelegramLookup lookup{
+        MailingLookup{send.templateId.value_or(0), send.clientIds, container.clock().now(),
+                      listedMailingIds(container, telegramMailingsPageProvider(TelegramMailingsPageKey{1, shopId}))},
+        send.templateId ? send.templateTitle : std::nullopt};
     std::function<QCoro::Task<ApiResult<TelegramMailing>>()> sending = [&repository, send] {
         return repository.sendBatch(send.shopId, send.clientIds, send.templateId, send.text, send.scheduledAt);
     };

@@ -73,16 +73,6 @@ void refreshVoiceMailings(ProviderContainer& container) {
 
 namespace {
 
-// The mailings of the shop's first page already loaded (none asked for): listed before the send.
-QList<qint64> listedVoiceMailingIds(ProviderContainer& container, qint64 shopId) {
-    const auto page = voiceMailingsPageProvider(VoiceMailingsPageKey{1, shopId});
-    if (!container.exists(page)) return {};
-    const MailingPage<VoiceMailing> listed = container.read(page).valueOr({});
-    QList<qint64> ids;
-    for (const VoiceMailing& m : listed.items) ids << m.id;
-    return ids;
-}
-
 // The newest of the first page's mailings that is the one looked for; the first page holds every
 // mailing made in the minutes since a send.
 QCoro::Task<ApiResult<std::optional<qint64>>> findSentVoiceMailing(VoiceMailingsRepository& repository, qint64 shopId,
@@ -107,7 +97,7 @@ QCoro::Task<SettledWrite<qint64>> sendVoiceMailing(ProviderContainer& container,
                                                    qint64 shopId, QString title, std::function<void()> onSettling) {
     VoiceMailingsRepository& repository = container.read(voiceMailingsRepositoryProvider);
     const MailingLookup lookup{payload.templateId, payload.clientIds, container.clock().now(),
-                               listedVoiceMailingIds(container, shopId)};
+                               listedMailingIds(container, voiceMailingsPageProvider(VoiceMailingsPageKey{1, shopId}))};
     std::function<QCoro::Task<ApiResult<qint64>>()> send = [&repository, payload, shopId] {
         return repository.sendBatch(payload, shopId);
     };

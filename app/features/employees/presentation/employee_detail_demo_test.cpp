@@ -22,6 +22,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/unsettled_writes_band.h"
+#include "testkit/lost_answer.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "theme/app_theme.h"
@@ -200,17 +201,7 @@ private slots:
 
     // Whatever became of a payout's answer, once the owner did what the dialog offered his history
     // holds it once, and the screen said which.
-    void aLostAnswerRecordsThePayoutOnce_data() {
-        QTest::addColumn<int>(
-            "fault");  // 0 cut after the record, 1 no answer in time, 2 reset before it, 3 recorded and no answer in time
-        QTest::addColumn<bool>("checkFails");
-        QTest::addColumn<int>("settled");  // the WriteState the check comes to
-        QTest::newRow("cut after the record: found") << 0 << false << int(WriteState::found);
-        QTest::newRow("no answer before the time-out: not made") << 1 << false << int(WriteState::notMade);
-        QTest::newRow("no answer in time, recorded: found") << 3 << false << int(WriteState::found);
-        QTest::newRow("reset before the record: not made") << 2 << false << int(WriteState::notMade);
-        QTest::newRow("cut, and the check fails: unsettled") << 0 << true << int(WriteState::unsettled);
-    }
+    void aLostAnswerRecordsThePayoutOnce_data() { testkit::addLostAnswerRows(); }
     void aLostAnswerRecordsThePayoutOnce() {
         QFETCH(int, fault);
         QFETCH(bool, checkFails);
@@ -228,10 +219,7 @@ private slots:
                 n += t.description == u"Qishki avans"_s ? 1 : 0;
             return n;
         };
-        if (fault == 0) service.loseAnswers("POST", addTxnRoute);
-        if (fault == 1) service.reply("POST", addTxnRoute, Reply::json(200, Json::object()).after(600'000));
-        if (fault == 2) service.reply("POST", addTxnRoute, Reply::disconnect());
-        if (fault == 3) service.holdAnswers("POST", addTxnRoute, 600'000);
+        testkit::plantLostAnswer(service, "POST", addTxnRoute, fault);
         // The check waits on the service's clock, so that the dialog can be seen while it runs; the
         // client's retries fail too.
         if (checkFails) service.sequence("GET", historyRoute, {Reply::empty(503).after(5000), Reply::empty(503)});

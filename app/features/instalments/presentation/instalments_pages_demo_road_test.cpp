@@ -25,6 +25,7 @@
 #include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/unsettled_writes_band.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/lost_answer.h"
 #include "testkit/pump.h"
 #include "testkit/recording_navigator.h"
 #include "testkit/screens.h"
@@ -109,17 +110,7 @@ class InstalmentsPagesDemoRoadTest : public QObject {
 private slots:
     // Whatever became of a payment's answer, once the owner did what the page offered the
     // agreement is paid by it once, and the page said which.
-    void aLostAnswerPaysOnce_data() {
-        QTest::addColumn<int>(
-            "fault");  // 0 cut after the record, 1 no answer in time, 2 reset before it, 3 recorded and no answer in time
-        QTest::addColumn<bool>("checkFails");
-        QTest::addColumn<int>("settled");  // the WriteState the check comes to
-        QTest::newRow("cut after the record: found") << 0 << false << int(WriteState::found);
-        QTest::newRow("no answer before the time-out: not made") << 1 << false << int(WriteState::notMade);
-        QTest::newRow("no answer in time, recorded: found") << 3 << false << int(WriteState::found);
-        QTest::newRow("reset before the record: not made") << 2 << false << int(WriteState::notMade);
-        QTest::newRow("cut, and the check fails: unsettled") << 0 << true << int(WriteState::unsettled);
-    }
+    void aLostAnswerPaysOnce_data() { testkit::addLostAnswerRows(); }
     void aLostAnswerPaysOnce() {
         QFETCH(int, fault);
         QFETCH(bool, checkFails);
@@ -146,10 +137,7 @@ private slots:
             rig.confirmQuestion();
             return true;
         };
-        if (fault == 0) rig.service.loseAnswers("POST", payRoute);
-        if (fault == 1) rig.service.reply("POST", payRoute, testkit::Reply::json(200, Json::object()).after(600'000));
-        if (fault == 2) rig.service.reply("POST", payRoute, testkit::Reply::disconnect());
-        if (fault == 3) rig.service.holdAnswers("POST", payRoute, 600'000);
+        testkit::plantLostAnswer(rig.service, "POST", payRoute, fault);
         // The check waits on the service's clock, so that the page can be seen while it runs; the
         // client's retries fail too.
         if (checkFails)

@@ -16,6 +16,7 @@
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/unsettled_writes_band.h"
+#include "testkit/lost_answer.h"
 #include "testkit/screens.h"
 #include "testkit/test_registry.h"
 
@@ -92,17 +93,7 @@ private slots:
 
     // Whatever became of the create's answer, once the owner did what the page offered the client
     // holds the agreement once, and the page said which.
-    void aLostAnswerCreatesTheAgreementOnce_data() {
-        QTest::addColumn<int>(
-            "fault");  // 0 cut after the record, 1 no answer in time, 2 reset before it, 3 recorded and no answer in time
-        QTest::addColumn<bool>("checkFails");
-        QTest::addColumn<int>("settled");  // the WriteState the check comes to
-        QTest::newRow("cut after the record: found") << 0 << false << int(WriteState::found);
-        QTest::newRow("no answer before the time-out: not made") << 1 << false << int(WriteState::notMade);
-        QTest::newRow("no answer in time, recorded: found") << 3 << false << int(WriteState::found);
-        QTest::newRow("reset before the record: not made") << 2 << false << int(WriteState::notMade);
-        QTest::newRow("cut, and the check fails: unsettled") << 0 << true << int(WriteState::unsettled);
-    }
+    void aLostAnswerCreatesTheAgreementOnce_data() { testkit::addLostAnswerRows(); }
     void aLostAnswerCreatesTheAgreementOnce() {
         QFETCH(int, fault);
         QFETCH(bool, checkFails);
@@ -118,10 +109,7 @@ private slots:
             for (const RentalItem& row : rows->data()) n += row.propertyName == u"Ombor 9"_s ? 1 : 0;
             return n;
         };
-        if (fault == 0) rig.service.loseAnswers("POST", createRoute);
-        if (fault == 1) rig.service.reply("POST", createRoute, Reply::json(201, Json::object()).after(600'000));
-        if (fault == 2) rig.service.reply("POST", createRoute, Reply::disconnect());
-        if (fault == 3) rig.service.holdAnswers("POST", createRoute, 600'000);
+        testkit::plantLostAnswer(rig.service, "POST", createRoute, fault);
         // The check waits on the service's clock, so that the page can be seen while it runs; the
         // client's retries fail too.
         if (checkFails) rig.service.sequence("GET", listRoute, {Reply::empty(503).after(5000), Reply::empty(503)});
