@@ -4,6 +4,7 @@
 // placeholders; the writes; and what a screen reloads after one. The mailings' shared
 // providers (gateway, quota, recipients, folders, service status) come with this header.
 #include "core/network/settled_write.h"
+#include "core/state/container.h"
 #include "core/state/provider.h"
 #include "core/storage/unsettled_writes.h"
 #include "features/sms_mailings/data/mailing_common_repository.h"
@@ -17,6 +18,17 @@
 class ProviderContainer;
 
 namespace mailings {
+
+// The ids of a channel's first page of mailings when it is already loaded (none asked for):
+// what was listed before a send.
+template <class PageProvider>
+QList<qint64> listedMailingIds(ProviderContainer& container, const PageProvider& firstPage) {
+    if (!container.exists(firstPage)) return {};
+    const auto listed = container.read(firstPage).valueOr({});
+    QList<qint64> ids;
+    for (const auto& m : listed.items) ids << m.id;
+    return ids;
+}
 
 extern const ServiceProvider<SmsMailingsRepository> smsMailingsRepositoryProvider;
 

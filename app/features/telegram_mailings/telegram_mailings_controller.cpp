@@ -4,6 +4,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "features/sms_mailings/data/mailing_common.h"
+#include "features/sms_mailings/sms_mailings_controller.h"
 
 #include "shared/models/json_io.h"
 

@@ -6,6 +6,7 @@
 #include "core/state/spawn.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
+#include "features/sms_mailings/sms_mailings_controller.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>

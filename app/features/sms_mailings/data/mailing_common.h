@@ -3,7 +3,6 @@
 // one page of a server list, the owner's credits, the clients offered as recipients, the shop's
 // folders and SMS gateway.
 #include "core/network/api_result.h"
-#include "core/state/container.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QByteArray>
@@ -127,17 +126,6 @@ struct ShopGatewayInfo {
     static ShopGatewayInfo fromJson(const Json& body);
     bool operator==(const ShopGatewayInfo&) const = default;
 };
-
-// The ids of a channel's first page of mailings when it is already loaded (none asked for):
-// what was listed before a send.
-template <class PageProvider>
-QList<qint64> listedMailingIds(ProviderContainer& container, const PageProvider& firstPage) {
-    if (!container.exists(firstPage)) return {};
-    const auto listed = container.read(firstPage).valueOr({});
-    QList<qint64> ids;
-    for (const auto& m : listed.items) ids << m.id;
-    return ids;
-}
 
 // What tells a mailing a dialog sent among the shop's latest when its answer was lost: the
 // template, the recipients, when it was sent (on the program's clock, so with some slack for the
