@@ -11,7 +11,8 @@
 # --products 10000 gives its warehouse that many products (the point of sale's benchmark);
 # --supplier-records 5000 gives the supplier "Katta Bozor Ulgurji" that many records (the supplier
 # history's benchmark) and --supplier-products 3000 the supplier shop "Ulgurji Savdo" a catalog of
-# that many products (the supplier catalog's benchmark); these two apply without --fresh as well.
+# that many products (the supplier catalog's benchmark). Each seeds a fresh world only: a saved one
+# goes on as it was left.
 # Other arguments go to the program (e.g. ./run.sh --minimized).
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -72,17 +72,21 @@ int main(int argc, char** argv) {
             << Qt::endl;
 
     devserver::DemoService demo;
+    // A saved world goes on as it was left: what it holds is not seeded over.
+    const bool saved = parser.isSet(stateOption) && QFile::exists(parser.value(stateOption));
+    for (const QCommandLineOption* option :
+         {&clientsOption, &productsOption, &supplierRecordsOption, &supplierProductsOption}) {
+        if (saved && parser.isSet(*option))
+            err << "bexlora-devserver: --" << option->names().constFirst() << " ignored: the saved world in "
+                << parser.value(stateOption) << " goes on (start afresh to seed it)" << Qt::endl;
+    }
     if (parser.isSet(clientsOption)) {
         const int clients = parser.value(clientsOption).toInt(&ok);
         if (!ok || clients < 1 || clients > 1'000'000) {
             err << "bexlora-devserver: bad client count " << parser.value(clientsOption) << Qt::endl;
             return 2;
         }
-        if (parser.isSet(stateOption) && QFile::exists(parser.value(stateOption)))
-            err << "bexlora-devserver: --clients ignored: the saved world in " << parser.value(stateOption)
-                << " goes on (start afresh to seed it)" << Qt::endl;
-        else
-            demo.seedClients(clients);
+        if (!saved) demo.seedClients(clients);
     }
     if (parser.isSet(productsOption)) {
         const int products = parser.value(productsOption).toInt(&ok);
@@ -90,9 +94,8 @@ int main(int argc, char** argv) {
             err << "bexlora-devserver: bad product count " << parser.value(productsOption) << Qt::endl;
             return 2;
         }
-        demo.seedProducts(products);
+        if (!saved) demo.seedProducts(products);
     }
-    // The supplier book starts afresh with every run, so these apply with a saved world too.
     for (const auto& [option, what, seed] :
          {std::tuple{&supplierRecordsOption, "supplier record", &devserver::DemoService::seedSupplierRecords},
           std::tuple{&supplierProductsOption, "supplier product", &devserver::DemoService::seedSupplierProducts}}) {
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
             err << "bexlora-devserver: bad " << what << " count " << parser.value(*option) << Qt::endl;
             return 2;
         }
-        (demo.*seed)(count);
+        if (!saved) (demo.*seed)(count);
     }
     if (parser.isSet(stateOption)) {
         QString error;

@@ -112,6 +112,15 @@ struct LedgerRig {
         return world->ledger.addEntry(e).id;
     }
 
+    // What a restart of the demo finds: this rig's world replaced by the other's as saved, read
+    // back by the routes installed here. The other's token signs in here too.
+    void restoreFrom(const LedgerRig& other) {
+        QString error;
+        if (!world->restore(other.world->save(), &error)) qFatal("ledger test: cannot restore: %s", qPrintable(error));
+        world->ledger.pinToday(day);
+        token = other.token;
+    }
+
     ManualClock clock;
     std::shared_ptr<devserver::DemoWorld> world;
     QDate day;  // the ledger's today for the whole test

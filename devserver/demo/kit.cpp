@@ -20,7 +20,7 @@ DemoKit::DemoKit(FakeServer& server, std::shared_ptr<DemoWorld> world) : server_
 void DemoKit::open(QByteArray method, const QString& pattern, OpenHandler handler) {
     server_.handle(std::move(method), pattern, [world = world_, handler = std::move(handler)](const Request& r) {
         Reply reply = handler(*world, r);
-        world->commit();
+        world->commit(r.method != "GET");
         return reply;
     });
 }
@@ -44,7 +44,7 @@ void DemoKit::signedIn(QByteArray method, const QString& pattern, UserHandler ha
             shop->role = kept->first;
             shop->permissions = kept->second;
         }
-        world->commit();
+        world->commit(r.method != "GET");
         return reply;
     });
 }

@@ -129,6 +129,8 @@ void DemoService::seedSupplierProducts(int count) { seedDemoSupplierProducts(*su
 
 bool DemoService::keepStateIn(const QString& path, QString* error) { return world_->keepIn(path, error); }
 
+QByteArray DemoService::savedText() const { return world_->save(); }
+
 QString DemoService::tokenFor(qint64 userId) {
     const QString token = world_->issueToken(userId);
     world_->commit();

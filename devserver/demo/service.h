@@ -34,6 +34,9 @@ public:
     // The world is kept in this file from now on (see DemoWorld::keepIn).
     bool keepStateIn(const QString& path, QString* error);
 
+    // The whole world as it would be written to the state file now.
+    QByteArray savedText() const;
+
     // A live bearer token for the user, as a sign-in would give.
     QString tokenFor(qint64 userId);
 

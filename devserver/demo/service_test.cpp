@@ -181,6 +181,31 @@ private slots:
         QVERIFY(next.body["data"]["id"].get<std::string>() != id);
     }
 
+    // Every feature that keeps its records with the world reads them back as they were written:
+    // a restart over the file saves the same text, part by part.
+    void everyKeptPartReadsBackAsSaved() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"demo-state.json"_s);
+        QByteArray before;
+        {
+            DemoRun first(file);
+            const QString token = first.client->signIn();
+            QCOMPARE(first.client->send("POST", u"api/mobile/shops/1/units"_s, Json{{"name", "Yashik"}}, token).status,
+                     201);
+            before = first.demo.savedText();
+        }
+        DemoRun second(file);
+        QVERIFY2(second.kept, qPrintable(second.error));
+        const Json a = Json::parse(before.toStdString());
+        const Json b = Json::parse(second.demo.savedText().toStdString());
+        QVERIFY(!a["kept"].empty());
+        for (const auto& [part, text] : a["kept"].items()) {
+            QVERIFY2(b["kept"].contains(part), part.c_str());
+            QVERIFY2(b["kept"][part] == text, part.c_str());
+        }
+        QCOMPARE(b["kept"].size(), a["kept"].size());
+    }
+
     // The seller's rights changed through the test hook are kept as well.
     void rightsSetFromOutsideAreKept() {
         QTemporaryDir dir;

@@ -65,6 +65,38 @@ Json todoJson(const DemoTask& t) {
                 {"updated_at", demoTime(t.updatedAt)}};
 }
 
+// The book as the world keeps it.
+Json todoBookJson(const DemoTodoBook& book) {
+    Json shops = Json::object();
+    for (auto it = book.byShop.cbegin(); it != book.byShop.cend(); ++it) {
+        Json tasks = Json::array();
+        for (const DemoTask& t : it.value())
+            tasks.push_back(Json{{"id", t.id},
+                                 {"title", t.title.toStdString()},
+                                 {"done", t.done},
+                                 {"position", t.position},
+                                 {"created_by", t.createdBy},
+                                 {"created_at", t.createdAt},
+                                 {"updated_at", t.updatedAt}});
+        shops[std::to_string(it.key())] = tasks;
+    }
+    return Json{{"shops", shops}, {"next_id", book.nextId}};
+}
+
+DemoTodoBook todoBookFrom(const Json& j) {
+    DemoTodoBook book;
+    for (const auto& [shop, tasks] : j.at("shops").items()) {
+        QList<DemoTask>& list = book.byShop[std::stoll(shop)];
+        for (const Json& t : tasks)
+            list.push_back(DemoTask{t.at("id").get<qint64>(), QString::fromStdString(t.at("title").get<std::string>()),
+                                    t.at("done").get<bool>(), t.at("position").get<qint64>(),
+                                    t.at("created_by").get<qint64>(), t.at("created_at").get<qint64>(),
+                                    t.at("updated_at").get<qint64>()});
+    }
+    book.nextId = j.at("next_id").get<qint64>();
+    return book;
+}
+
 Reply todoNotFound(const Request& r) { return demoMessage(r, 404, "Задача не найдена", "Vazifa topilmadi"); }
 
 // The title of a create or a rename, trimmed; the refusal when it is empty or too long.
@@ -81,6 +113,8 @@ std::optional<Reply> todoTitleRefusal(const Request& r, const QString& title) {
 void installDemoTodo(DemoKit& kit) {
     auto book = std::make_shared<DemoTodoBook>();
     todoSeed(*book);
+    kit.world().keepPart(
+        u"todos"_s, [book] { return todoBookJson(*book); }, [book](const Json& j) { *book = todoBookFrom(j); });
     Clock* clock = &kit.server().clock();
     const auto now = [clock] { return clock->nowMs() / 1000; };
     const QString base = u"api/mobile/shops/{shopId}/todos"_s;

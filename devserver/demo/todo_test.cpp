@@ -54,6 +54,23 @@ private slots:
         QCOMPARE(rig.titles(devserver::demoServedShopId).size(), 2);
     }
 
+    // A restart of the demo finds the tasks as they were left, and numbers the next one on.
+    void theTasksOutliveARestart() {
+        TodoDemoRig rig;
+        const QString own = TodoDemoRig::todos(devserver::demoOwnedShopId);
+        const auto created = rig.send("POST", own, Json{{"title", "Non olish"}});
+        const qint64 id = created.body["data"]["id"].get<qint64>();
+        QCOMPARE(rig.send("PATCH", own + u'/' + QString::number(id) + u"/toggle"_s).status, 200);
+        QCOMPARE(rig.send("DELETE", own + u"/1"_s).status, 200);
+
+        TodoDemoRig again;
+        again.restoreFrom(rig);
+        QCOMPARE(again.titles(devserver::demoOwnedShopId), rig.titles(devserver::demoOwnedShopId));
+        QCOMPARE(again.titles(devserver::demoOwnedShopId).last(), u"Non olish+"_s);
+        const auto next = again.send("POST", own, Json{{"title", "Sut"}});
+        QCOMPARE(next.body["data"]["id"].get<qint64>(), id + 1);
+    }
+
     void titlesAreChecked() {
         TodoDemoRig rig;
         const QString own = TodoDemoRig::todos(devserver::demoOwnedShopId);

@@ -1355,7 +1355,33 @@ const DemoShop* DemoWorld::shop(qint64 id) const {
     return nullptr;
 }
 
-QByteArray DemoWorld::save() const { return withLedger(saveRest()); }
+QByteArray DemoWorld::save() const {
+    gatherParts();
+    return withLedger(saveRest());
+}
+
+void DemoWorld::keepPart(const QString& name, std::function<Json()> save, std::function<void(const Json&)> restore) {
+    parts_.push_back({name, std::move(save), std::move(restore)});
+    restorePart(parts_.back());
+}
+
+void DemoWorld::gatherParts() const {
+    for (const KeptPart& part : parts_) kept.insert(part.name, QByteArray::fromStdString(part.save().dump()));
+}
+
+void DemoWorld::restorePart(const KeptPart& part) const {
+    const auto text = kept.constFind(part.name);
+    if (text == kept.constEnd()) return;
+    const Json saved = Json::parse(text->constBegin(), text->constEnd(), nullptr, false);
+    try {
+        if (saved.is_discarded()) throw std::runtime_error("not JSON");
+        part.restore(saved);
+    } catch (const std::exception& e) {
+        // Its records as seeded: the rest of the world still reads.
+        qWarning("demo service: the kept %s are not readable (%s); starting without them", qPrintable(part.name),
+                 e.what());
+    }
+}
 
 QByteArray DemoWorld::withLedger(QByteArray rest) const {
     // The ledger is most of the text: kept as text between its changes and spliced in.
@@ -1475,7 +1501,9 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
     next.file_ = file_;
     next.written_ = written_;
     next.writtenRest_.clear();  // the next commit compares the whole text
+    next.parts_ = std::move(parts_);
     *this = std::move(next);
+    for (const KeptPart& part : parts_) restorePart(part);
     return true;
 }
 
@@ -1495,8 +1523,9 @@ bool DemoWorld::keepIn(const QString& path, QString* error) {
     return true;
 }
 
-void DemoWorld::commit() {
+void DemoWorld::commit(bool partsMayHaveChanged) {
     if (file_.isEmpty()) return;
+    if (partsMayHaveChanged) gatherParts();
     // Most requests change nothing: tell that without the ledger's text, which for ten
     // thousand clients is many megabytes.
     const QByteArray rest = saveRest();

@@ -14,8 +14,10 @@
 
 #include "shared/models/json.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace devserver {
 
@@ -419,7 +421,13 @@ public:
     qint64 nextUploadId = 500;
     DemoLedger ledger;
     // What other parts of the demo keep with the world: part ("catalog_imports") -> its JSON.
-    QHash<QString, QByteArray> kept;
+    mutable QHash<QString, QByteArray> kept;
+
+    // A feature's own records, kept with the world under its name from now on: `save` gives
+    // them as JSON, `restore` reads such JSON back, replacing them whole (it throws on JSON it
+    // cannot read and then changes nothing). Read at once when the world already holds the part
+    // (a saved world read before the routes were installed), and again at every restore.
+    void keepPart(const QString& name, std::function<Json()> save, std::function<void(const Json&)> restore);
     // Client -> the messages sent to it by hand, newest first (not kept with the world).
     QHash<qint64, QList<DemoTelegramNote>> telegramNotes;
 
@@ -444,10 +452,20 @@ public:
     // written back (atomically) by commit(). False, with the reason, when the file is there but
     // cannot be read: it is then left alone.
     bool keepIn(const QString& path, QString* error);
-    // Writes the world when it changed since the last write; nothing without a file.
-    void commit();
+    // Writes the world when it changed since the last write; nothing without a file. After a
+    // request that may have written (any but a GET) the features' parts are read again first.
+    void commit(bool partsMayHaveChanged = true);
 
 private:
+    struct KeptPart {
+        QString name;
+        std::function<Json()> save;
+        std::function<void(const Json&)> restore;
+    };
+    std::vector<KeptPart> parts_;
+    void gatherParts() const;        // the parts' records into kept
+    void restorePart(const KeptPart& part) const;  // from kept, when it holds the part
+
     QByteArray saveRest() const;  // all but the ledger
     QByteArray withLedger(QByteArray rest) const;
 
