@@ -24,6 +24,7 @@
 #include "features/kirim/kirim_routes.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "router/router.h"
+#include "shared/l10n/qt_texts.h"
 #include "shared/virtual_keyboard/virtual_keyboard.h"
 #include "shared/widgets/wheel_guard.h"
 #include "theme/fonts.h"
@@ -129,6 +130,7 @@ QCoro::Task<void> AppMain::start() {
 
     RootHooks hooks;
     hooks.languageChanged = [this](bool isRussian) {
+        if (!l10n::useQtTexts(isRussian)) qWarning().noquote() << u"Qt's Russian translation is not installed"_s;
         if (background_) background_->updateTrayMenu(isRussian);
     };
     window_->setRoot(new BexloraApp(container_, std::move(hooks)));

@@ -130,7 +130,7 @@ Json messageJson(const Room& room, const RoomMessage& m) {
 const char* const chatterLines[] = {
     "Bugun bozorda narxlar qalay?",
     "Kimda **Artel** muzlatgichi bor? Mijoz so'rayapti.",
-    "Yangi yil aksiyasi uchun _chegirma_ qilyapsizlarmi?",
+    "Yangi yil aksiyasi uchun *chegirma* qilyapsizlarmi?",
     "Omborga yangi mahsulot keldi, kimga kerak yozing.",
 };
 

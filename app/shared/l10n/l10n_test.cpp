@@ -1,7 +1,9 @@
 #include "shared/l10n/l10n.h"
+#include "shared/l10n/qt_texts.h"
 
 #include "testkit/test_registry.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
@@ -31,6 +33,15 @@ class L10nTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
+
+    // Qt's own dialogs speak Russian with the program, and English again without it.
+    void qtsOwnWordsFollowTheLanguage() {
+        QVERIFY(l10n::useQtTexts(true));
+        QVERIFY(l10n::useQtTexts(true));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), u"&Открыть"_s);
+        QVERIFY(l10n::useQtTexts(false));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), u"&Open"_s);
+    }
 
     void theLanguagePicksTheText_data() {
         QTest::addColumn<QString>("code");

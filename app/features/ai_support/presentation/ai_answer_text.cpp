@@ -1,5 +1,6 @@
 #include "features/ai_support/presentation/ai_answer_text.h"
 
+#include "shared/format/bold_spans.h"
 #include "theme/app_theme.h"
 
 #include <QtCore/QEvent>
@@ -18,10 +19,6 @@ const QRegularExpression& headingRe() {
     static const QRegularExpression re(uR"(^\s*(#{1,6})\s+(.*)$)"_s);
     return re;
 }
-const QRegularExpression& inlineRe() {
-    static const QRegularExpression re(uR"(\*\*(.+?)\*\*|\*([^*]+?)\*)"_s);
-    return re;
-}
 const QRegularExpression& bulletRe() {
     static const QRegularExpression re(uR"(^\s*[-*+]\s+)"_s);
     return re;
@@ -30,7 +27,7 @@ const QRegularExpression& bulletRe() {
 QList<AiTextSpan> inlineSpans(const QString& line) {
     QList<AiTextSpan> spans;
     qsizetype at = 0;
-    for (auto it = inlineRe().globalMatch(line); it.hasNext();) {
+    for (auto it = format::emphasisPattern().globalMatch(line); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart() > at) spans.push_back({line.mid(at, m.capturedStart() - at)});
         if (m.capturedStart(1) >= 0)

@@ -158,6 +158,9 @@ private slots:
         QVERIFY(page->chart()->balanceAxis()->min() <= -300);
         QCOMPARE(page->chart()->valueAxis()->min(), -1.1);
         QCOMPARE(page->chart()->valueAxis()->max(), 1.1);
+        // The columns' own scale names what their ends stand for.
+        QCOMPARE(page->chart()->columnsAxis()->categoriesLabels(), (QStringList{u"-200"_s, u"0"_s, u"500"_s}));
+        QCOMPARE(page->chart()->columnsAxis()->endValue(u"500"_s), 1.0);
 
         // No income at all: factor one, empty columns; expenses scale to the largest.
         rig.answer(Json::array({chartBucket("2025-01-01", 0, 700, 0), chartBucket("2025-01-02", 0, 500, 0)}));
@@ -177,7 +180,8 @@ private slots:
             QCOMPARE(page->cardOpacity(card), 0.45);
         }
         QVERIFY(page->chart()->chart()->series().isEmpty());
-        QCOMPARE(int(page->chart()->chart()->axes().size()), 3);
+        QCOMPARE(int(page->chart()->chart()->axes().size()), 4);
+        QVERIFY(page->chart()->columnsAxis()->categoriesLabels().isEmpty());
         QCOMPARE(page->chart()->categoryAxis()->count(), 2);
         QVERIFY(page->summaryRow()->isVisible());
         QTest::mouseClick(page->card(KassaBalanceChartPage::balanceCard), Qt::LeftButton);

@@ -190,6 +190,7 @@ public:
 
         if (editing_) {
             amount_->edit()->setText(kassaPlainAmount(editing_->amount));
+            amount_->edit()->selectAll();  // typed over, the stored amount is replaced
             comment_->setPlainText(editing_->description.value_or(QString()));
             paymentType_ = editing_->paymentType;
             currencyId_ = editing_->currencyId;

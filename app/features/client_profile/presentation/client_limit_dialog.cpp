@@ -101,6 +101,7 @@ void ClientLimitDialog::fill() {
     const AsyncValue<ClientInfo> info = container_.read(clientInfoProvider(clientId_));
     const std::optional<qint64> limit = info.hasValue() ? info.value().limitFor(currencyId_) : std::nullopt;
     amount_->setText(limit && *limit != 0 ? format::formatInputAmount(double(*limit)) : QString());
+    amount_->selectAll();  // typed over, the stored limit is replaced
 }
 
 void ClientLimitDialog::selectCurrency(qint64 currencyId) {

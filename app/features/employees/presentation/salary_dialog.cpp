@@ -103,7 +103,10 @@ public:
         amount_->edit()->setObjectName(u"salaryAmountField"_s);
         attachAmountFormatter(amount_->edit());
         // A stored amount shows as plain digits; the grouping comes with the first edit.
-        if (salary_ && salary_->amount > 0) amount_->edit()->setText(format::plainNumberText(salary_->amount));
+        if (salary_ && salary_->amount > 0) {
+            amount_->edit()->setText(format::plainNumberText(salary_->amount));
+            amount_->edit()->selectAll();  // typed over, the stored amount is replaced
+        }
         connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
         column->addWidget(amount_);
 

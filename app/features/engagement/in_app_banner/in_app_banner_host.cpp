@@ -8,6 +8,7 @@
 #include "features/engagement/in_app_banner/in_app_banner_controller.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -69,6 +70,13 @@ InAppBannerHost::~InAppBannerHost() {
 }
 
 inappbanner::InAppBannerCard* InAppBannerHost::card() const { return card_.data(); }
+
+void InAppBannerHost::changeEvent(QEvent* event) {
+    // The service words the banner in the language asked for: a switch asks again at once.
+    if (event->type() == QEvent::LanguageChange && container_.read(sessionProvider).isLoggedIn)
+        spawn(container_.notifier(inappbanner::inAppBannerProvider).load(), this);
+    QWidget::changeEvent(event);
+}
 
 void InAppBannerHost::subscribe() {
     realtime_.dispose();

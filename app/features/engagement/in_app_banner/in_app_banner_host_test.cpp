@@ -220,6 +220,18 @@ private slots:
         QCOMPARE(ui.card()->actionButton()->text(), u"Перейти"_s);
     }
 
+    // The service words the banner in the user's language: a switch asks for it again.
+    void aLanguageSwitchAsksForTheBannerAgain() {
+        BannerHostRig ui;
+        ui.open(ibt::bannerJson(7, true, 5));
+        const int before = ui.rig.gets();
+        ui.rig.active(bannerWith(7, {{"title", "Новый текст"}}, true, 5));
+        l10n::setLanguage(u"ru");
+        ui.settle();
+        QCOMPARE(ui.rig.gets(), before + 1);
+        QCOMPARE(ui.card()->titleText(), u"Новый текст"_s);
+    }
+
     // The same id keeps its card (countdown and exposure); another id starts both afresh.
     void aReloadOfTheSameBannerKeepsItsCard() {
         BannerHostRig ui;

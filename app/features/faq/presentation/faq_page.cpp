@@ -5,6 +5,7 @@
 #include "features/faq/faq_texts.h"
 #include "features/faq/presentation/faq_list_model.h"
 #include "features/faq/presentation/faq_row_delegate.h"
+#include "shared/format/bold_spans.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/glyph_icon.h"
@@ -109,7 +110,8 @@ void FaqDetail::render() {
     value.when(
         [&](const FaqItem& item) {
             question_->setText(item.question.value_or(QString()));
-            answer_->setText(item.answer ? *item.answer : t.noAnswer());
+            // Shown as plain text: emphasis marks in an answer are dropped, not printed.
+            answer_->setText(item.answer ? format::withoutEmphasisMarks(*item.answer) : t.noAnswer());
             stack_->setCurrentIndex(itemPane);
         },
         [&](const ApiFailure& failure) {

@@ -70,6 +70,9 @@ private slots:
         QCOMPARE(road.views(), 3);
         road.find(u"chek"_s);
         QCOMPARE(road.views(), 3);
+        // The answer's emphasis marks are not printed.
+        QCOMPARE(road.find(u"mijozni qanday"_s),
+                 u"Mijozlar bo'limida Qo'shish tugmasini bosing va ism hamda telefonni kiriting."_s);
     }
 
     void pictures() {

@@ -77,7 +77,7 @@ qint64 readNumber(const QString& text) {
 }
 
 double monthlyPayment(qint64 total, qint64 initial, qint64 months) {
-    if (total < 1 || months < 1) return 0;
+    if (total < 1 || months < 1 || months > maxMonths) return 0;
     return (double(total) - double(initial)) / double(months);
 }
 
@@ -98,6 +98,9 @@ QString addInstalmentCancelText() { return l10n::tr(u"Отменить", u"Bekor
 QString addInstalmentTitleText() { return l10n::tr(u"Оформить рассрочку", u"Bo'lib to'lashni rasmiylashtirish"); }
 QString addInstalmentPickClientText() { return l10n::tr(u"Выберите клиента", u"Mijozni tanlang"); }
 QString addInstalmentRequiredText() { return l10n::tr(u"Введите значение", u"Qiymat kiriting"); }
+QString addInstalmentTooManyMonthsText() {
+    return l10n::tr(u"От 1 до %1 месяцев", u"1 dan %1 oygacha").arg(instalmentform::maxMonths);
+}
 QString addInstalmentInitialTooBigText() {
     return l10n::tr(u"Должен быть меньше общей суммы", u"Umumiy narxdan kam bo'lishi kerak");
 }
@@ -442,6 +445,12 @@ void AddInstalmentDialog::render() {
         currency_->setCurrentIndex(currencyIndex);
     }
 
+    // Months past a plan's length are told at once: the submit button stays off for them.
+    const bool tooManyMonths = instalmentform::readNumber(months_->text()) > instalmentform::maxMonths;
+    if (tooManyMonths)
+        months_->setError(addInstalmentTooManyMonthsText());
+    else if (months_->error() == addInstalmentTooManyMonthsText())
+        months_->setError(QString());
     const double perMonth = monthly();
     monthlyBox_->setVisible(perMonth > 0);
     monthlyLabel_->setText(l10n::tr(u"Ежемесячный платёж", u"Oylik to'lov") + u": "_s +
@@ -521,10 +530,12 @@ bool AddInstalmentDialog::validate() {
     const qint64 months = instalmentform::readNumber(months_->text());
     const qint64 initial = instalmentform::readNumber(initial_->text());
     const bool totalOk = total >= 1;
-    const bool monthsOk = months >= 1;
+    const bool monthsOk = months >= 1 && months <= instalmentform::maxMonths;
     const bool initialOk = !(total >= 1 && initial >= total);
     total_->setError(totalOk ? QString() : addInstalmentRequiredText());
-    months_->setError(monthsOk ? QString() : addInstalmentRequiredText());
+    months_->setError(monthsOk                             ? QString()
+                      : months > instalmentform::maxMonths ? addInstalmentTooManyMonthsText()
+                                                           : addInstalmentRequiredText());
     initial_->setError(initialOk ? QString() : addInstalmentInitialTooBigText());
     return totalOk && monthsOk && initialOk;
 }

@@ -35,7 +35,9 @@ namespace instalmentform {
 QString groupThousands(const QString& typed);
 // A number input's value: spaces removed, a whole decimal number; 0 when empty or unreadable.
 qint64 readNumber(const QString& text);
-// (total - initial) / months; 0 when the total or the months are below 1.
+// The longest plan the form takes: ten years of monthly payments.
+inline constexpr qint64 maxMonths = 120;
+// (total - initial) / months; 0 when the total or the months are below 1 or the months past maxMonths.
 double monthlyPayment(qint64 total, qint64 initial, qint64 months);
 // Today without a day; else that day of the next month, the month's last day when it is shorter.
 QDate firstPaymentDate(QDate today, std::optional<int> day);

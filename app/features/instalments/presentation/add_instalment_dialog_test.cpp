@@ -195,6 +195,8 @@ private slots:
         QTest::newRow("no months") << qint64(100) << qint64(0) << qint64(0) << 0.0;
         QTest::newRow("initial is the total") << qint64(100) << qint64(100) << qint64(2) << 0.0;
         QTest::newRow("initial above") << qint64(100) << qint64(160) << qint64(2) << -30.0;
+        QTest::newRow("the longest plan") << qint64(1200) << qint64(0) << qint64(120) << 10.0;
+        QTest::newRow("past the longest plan") << qint64(100) << qint64(0) << qint64(121) << 0.0;
     }
     void monthly() {
         QFETCH(qint64, total);
@@ -314,6 +316,24 @@ private slots:
         QCOMPARE(sent.at(7), std::make_pair(u"send_sms_before_deadline"_s, u"3"_s));
         QCOMPARE(sent.at(8), std::make_pair(u"send_sms_after_deadline"_s, u"2"_s));
         QCOMPARE(sent.at(10), std::make_pair(u"description"_s, u"Televizor"_s));
+    }
+
+    // Months past a plan's length are refused as typed, and a fix clears the refusal.
+    void tooManyMonths() {
+        AddFixture f;
+        AddInstalmentDialog* d = f.openFor(5, u"Vali"_s);
+        f.fill(u"6100000"_s, u"61000000"_s);
+        QVERIFY(!d->monthlyBox()->isVisible());
+        QVERIFY(!d->submitButton()->isEnabled());
+        QCOMPARE(d->monthsField()->error(), u"1 dan 120 oygacha"_s);
+        QTest::keyClick(d->monthsField()->edit(), Qt::Key_Return);
+        f.settle();
+        QCOMPARE(f.creates(), 0);
+        d->monthsField()->edit()->clear();
+        f.type(d->monthsField(), u"61"_s);
+        QCOMPARE(d->monthsField()->error(), QString());
+        QCOMPARE(d->monthlyLabel()->text(), u"Oylik to'lov: 100 000 UZS"_s);
+        QVERIFY(d->submitButton()->isEnabled());
     }
 
     // An initial payment as large as the total hides the monthly line and the button stays off.

@@ -68,7 +68,10 @@ InstalmentPayDialog::InstalmentPayDialog(InstalmentPayConfig config, QWidget* pa
     amount_->setObjectName(u"instalmentPayAmount"_s);
     amount_->setInputMethodHints(Qt::ImhDigitsOnly);
     if (config_.currencyCode && !config_.currencyCode->isEmpty()) amount_->setSuffix(*config_.currencyCode);
-    if (config_.suggestedAmount >= 1) amount_->setText(QString::number(config_.suggestedAmount));
+    if (config_.suggestedAmount >= 1) {
+        amount_->setText(QString::number(config_.suggestedAmount));
+        amount_->selectAll();  // typed over, the suggestion is replaced
+    }
     connect(amount_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         QString digits;
         for (QChar c : typed)
@@ -162,6 +165,7 @@ void InstalmentPayDialog::retranslate() {
 
 void InstalmentPayDialog::useSuggestion() {
     amount_->setText(QString::number(config_.suggestedAmount));
+    amount_->selectAll();
     amount_->setFocus();
 }
 

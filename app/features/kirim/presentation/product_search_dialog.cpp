@@ -16,6 +16,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -146,7 +147,33 @@ void KirimProductSearchDialog::dialogClosed() {
 bool KirimProductSearchDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == query_ && event->type() == QEvent::Resize)
         fieldSpinner_->move(query_->width() - searchFieldSpinner - 12, (query_->height() - searchFieldSpinner) / 2);
+    if (watched == query_ && event->type() == QEvent::KeyPress && keyPressed(*static_cast<QKeyEvent*>(event)))
+        return true;
     return DialogContent::eventFilter(watched, event);
+}
+
+// The keys stay in the search field: Up and Down move through the results, Enter takes the one
+// moved to (without one it looks the typed code up).
+bool KirimProductSearchDialog::keyPressed(const QKeyEvent& key) {
+    const int rows = body_->currentWidget() == list_ ? model_->rowCount() : 0;
+    const int at = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+    switch (key.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        if (rows == 0) return false;
+        const int next = key.key() == Qt::Key_Down ? std::min(at + 1, rows - 1) : std::max(at - 1, 0);
+        list_->setCurrentIndex(model_->index(next));
+        list_->scrollTo(model_->index(next));
+        list_->viewport()->update();
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (at < 0 || at >= rows) return false;
+        choose(at);
+        return true;
+    default: return false;
+    }
 }
 
 void KirimProductSearchDialog::typed(const QString& text) {

@@ -16,6 +16,7 @@ class KirimProductSearchModel;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QListView;
 class QStackedWidget;
 class Spinner;
@@ -61,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool keyPressed(const QKeyEvent& key);
     void typed(const QString& text);
     void load(QString query);
     void showState();

@@ -13,6 +13,7 @@
 #include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -281,6 +282,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<std::optional<qint64>>("chosen");
         QTest::newRow("row") << u"row"_s << std::optional<qint64>(2);
+        QTest::newRow("down, down, up, down and enter") << u"keys"_s << std::optional<qint64>(2);
         QTest::newRow("cancel") << u"cancel"_s << std::optional<qint64>();
         QTest::newRow("escape") << u"escape"_s << std::optional<qint64>();
         QTest::newRow("outside") << u"outside"_s << std::optional<qint64>();
@@ -296,6 +298,12 @@ private slots:
         if (how == u"row") {
             QListView* list = d->resultList();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(d->model()->index(1)).center());
+        } else if (how == u"keys") {
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down})
+                QTest::keyClick(d->queryEdit(), key);
+            QCOMPARE(d->resultList()->currentIndex().row(), 1);
+            QCOMPARE(QApplication::focusWidget(), d->queryEdit());
+            QTest::keyClick(d->queryEdit(), Qt::Key_Return);
         } else if (how == u"cancel") {
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
         } else if (how == u"escape") {

@@ -3,6 +3,8 @@
 #include "features/kirim/presentation/product_search_list_model.h"
 #include "shared/format/display_text.h"
 #include "theme/app_colors.h"
+
+#include <QtWidgets/QAbstractItemView>
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -24,6 +26,9 @@ void KirimProductSearchDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_MouseOver) p->fillRect(r, withAlpha(colors.onSurface, 0.04));
+    // The row the arrow keys moved to: the search field keeps the focus, so the row shows it.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && view->currentIndex() == index)
+        p->fillRect(r, withAlpha(AppColors::primaryColor(), 0.10));
 
     const QRect icon(r.left() + 12, r.center().y() - searchRowIcon / 2, searchRowIcon, searchRowIcon);
     p->setFont(theme::iconFont(searchRowIcon));

@@ -666,9 +666,10 @@ void SalesPage::refreshProducts() {
     } else {
         listStack_->setCurrentIndex(2);
         showAll_->setVisible(s.inStockOnly);
-        listMessage_->setText(s.inStockOnly
-                                  ? sales_texts::filterInStockHint()
-                                  : (s.items.isEmpty() ? sales_texts::noProducts() : sales_texts::notFound()));
+        // An empty warehouse only when nothing was asked for: a search that finds nothing is "not found".
+        const bool noneAtAll = s.items.isEmpty() && search_->text().trimmed().isEmpty();
+        listMessage_->setText(s.inStockOnly ? sales_texts::filterInStockHint()
+                                            : (noneAtAll ? sales_texts::noProducts() : sales_texts::notFound()));
     }
 
     // The client's frequent products, as chips.

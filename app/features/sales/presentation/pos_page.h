@@ -95,6 +95,8 @@ public:
     AppButton* compactSellButton() const { return compactSell_; }
     PriceTierSwitch* tierSwitch() const { return tier_; }
     QLabel* helpLine() const { return help_; }
+    // What the product list says when it shows no product.
+    QLabel* listMessage() const { return listMessage_; }
     int highlight() const { return highlight_; }
     std::optional<PosLineKey> selectedLine() const { return selected_; }
     QList<PosProduct> visibleProducts() const;

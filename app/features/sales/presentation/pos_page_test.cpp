@@ -371,6 +371,21 @@ private slots:
         QCOMPARE(f.page->searchField()->selectedText(), u"cola"_s);
     }
 
+    // A search the service finds nothing for is "not found"; only no product at all is an empty warehouse.
+    void anEmptyListSaysWhyItIsEmpty() {
+        PosPageFixture f;
+        const Json none{{"data", Json::array()}, {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", 0}}}};
+        f.rig.service.reply("GET", posProductsPath, testkit::Reply::json(200, none));
+        f.type(u"zzzz"_s);
+        QVERIFY(f.rig.tc->runUntil([&] { return f.page->productModel()->rowCount() == 0; }, 10'000));
+        f.rig.settle();
+        QCOMPARE(f.page->listMessage()->text(), u"Ma'lumot topilmadi"_s);
+        f.page->searchField()->clear();
+        f.rig.settle();
+        f.rig.tc->settle();
+        QCOMPARE(f.page->listMessage()->text(), u"Omborda mahsulot yo'q"_s);
+    }
+
     void enterAfterAFullBarcodeAddsItAndClearsTheSearch() {
         PosPageFixture f;
         f.type(u"4780000000004"_s);

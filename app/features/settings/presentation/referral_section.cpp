@@ -321,9 +321,8 @@ RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralRew
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel* title = plainLabel(u"dialogTitle"_s, this, true);
-    title->setText(ss(u"referral_reward_sheet_title"_s));
-    column->addWidget(title);
+    title_ = plainLabel(u"dialogTitle"_s, this, true);
+    column->addWidget(title_);
     column->addSpacing(16);
 
     auto* card = new rsOptionCard(
@@ -344,15 +343,11 @@ RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralRew
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* optionTitle = plainLabel(u"strong"_s, card, true);
-    optionTitle->setText(ss(u"referral_reward_option_balance"_s));
-    texts->addWidget(optionTitle);
-    QLabel* amount = plainLabel(u"secondary"_s, card);
-    amount->setObjectName(u"rewardOptionAmount"_s);
-    const qint64 balance = reward_.options ? reward_.options->balanceAmount : 0;
-    amount->setText(
-        ss(u"referral_reward_option_balance_amount"_s, {{u"amount"_s, format::formatMoney(double(balance))}}));
-    texts->addWidget(amount);
+    optionTitle_ = plainLabel(u"strong"_s, card, true);
+    texts->addWidget(optionTitle_);
+    amount_ = plainLabel(u"secondary"_s, card);
+    amount_->setObjectName(u"rewardOptionAmount"_s);
+    texts->addWidget(amount_);
     row->addLayout(texts, 1);
     QLabel* radio = rsGlyph(rsRadioOff, 22, card);
     radio->setObjectName(u"rewardOptionRadio"_s);
@@ -363,8 +358,6 @@ RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralRew
     const DialogActionRow actions = dialogActionRow(this, u"rewardConfirm"_s);
     cancel_ = actions.cancel;
     confirm_ = actions.primary;
-    cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
-    confirm_->setText(ss(u"referral_reward_confirm"_s));
     column->addLayout(actions.row);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (busy_) return;
@@ -373,7 +366,23 @@ RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralRew
                 if (d->content() == this) d->dismiss();
     });
     connect(confirm_, &QPushButton::clicked, this, [this] { spawn(confirm(), this); });
+    retranslate();
     paintOption();
+}
+
+void RewardChoiceDialog::retranslate() {
+    title_->setText(ss(u"referral_reward_sheet_title"_s));
+    optionTitle_->setText(ss(u"referral_reward_option_balance"_s));
+    const qint64 balance = reward_.options ? reward_.options->balanceAmount : 0;
+    amount_->setText(
+        ss(u"referral_reward_option_balance_amount"_s, {{u"amount"_s, format::formatMoney(double(balance))}}));
+    cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
+    confirm_->setText(ss(u"referral_reward_confirm"_s));
+}
+
+void RewardChoiceDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
 }
 
 void RewardChoiceDialog::paintOption() {

@@ -119,12 +119,19 @@ public:
     bool isBusy() const { return busy_; }
     QCoro::Task<void> confirm();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setBusy(bool busy);
     void paintOption();
+    void retranslate();
 
     ProviderContainer& container_;
     ReferralReward reward_;
+    QLabel* title_ = nullptr;
+    QLabel* optionTitle_ = nullptr;
+    QLabel* amount_ = nullptr;
     QString choice_ = QStringLiteral("balance");
     bool busy_ = false;
     QWidget* option_ = nullptr;

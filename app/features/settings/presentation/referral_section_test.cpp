@@ -324,6 +324,12 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->choice(), u"balance"_s);
         QCOMPARE(dialog->findChild<QLabel*>(u"rewardOptionAmount"_s)->text(), u"+5 000 UZS"_s);
+        const QString russian = dialog->confirmButton()->text();
+        l10n::setLanguage(u"uz");
+        QVERIFY(dialog->confirmButton()->text() != russian);
+        QCOMPARE(dialog->cancelButton()->text(), u"Bekor qilish"_s);
+        l10n::setLanguage(u"ru");
+        QCOMPARE(dialog->confirmButton()->text(), russian);
         const int rewardsAsked = rig.count("GET", refRewardsRoute);
         const int totalAsked = rig.count("GET", u"api/mobile/users/balance-summary"_s);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

@@ -174,11 +174,7 @@ constexpr int padding = 20;
 constexpr int leftColumnWidth = 300;
 
 // The bold markup is the preview's business: the card shows the words alone.
-QString cardText(const SmsTemplate& t) {
-    QString content;
-    for (const TextSpan& span : boldSpans(t.contentFor(localeOf()).value_or(QString()))) content += span.text;
-    return content;
-}
+QString cardText(const SmsTemplate& t) { return format::withoutBoldTags(t.contentFor(localeOf()).value_or(QString())); }
 
 QString estimateText(qint64 needed) {
     return l10n::tr(u"Будет отправлено ≈%1 SMS", u"≈%1 ta SMS yuboriladi").arg(needed);

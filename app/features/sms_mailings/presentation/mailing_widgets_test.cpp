@@ -96,6 +96,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(MwSpans, spans);
         QCOMPARE(boldSpans(text), spans);
+        QString words;
+        for (const TextSpan& span : spans) words += span.text;
+        QCOMPARE(format::withoutBoldTags(text), words);
     }
 
     void batchStatuses_data() {

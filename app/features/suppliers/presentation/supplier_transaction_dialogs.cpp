@@ -374,7 +374,10 @@ void SupplierRecordDialog::checkPrefill() {
     QMetaObject::invokeMethod(
         this,
         [this, balance] {
-            if (isOpen() && amount_->text().isEmpty()) amount_->edit()->setText(format::formatInputAmount(balance));
+            if (!isOpen() || !amount_->text().isEmpty()) return;
+            // Selected, so that an amount typed over it replaces it instead of running on.
+            amount_->edit()->setText(format::formatInputAmount(balance));
+            amount_->edit()->selectAll();
         },
         Qt::QueuedConnection);
 }

@@ -175,6 +175,9 @@ private slots:
         QList<qint64> offered;
         for (const CurrencyInfo& c : d->currencyDropdown()->items()) offered << c.id;
         QCOMPARE(offered, (QList<qint64>{1, 2}));
+        // What is typed over the prefilled debt replaces it.
+        QTest::keyClicks(d->amountField()->edit(), u"100000"_s);
+        QCOMPARE(d->amountField()->text(), u"100 000"_s);
 
         f.clearAmount();
         QCOMPARE(d->balancePreviewText(), u"Баланс: -150 000 UZS  →  -150 000 UZS"_s);

@@ -63,6 +63,7 @@ SupplierTransactionEditDialog::SupplierTransactionEditDialog(ProviderContainer& 
     amount_->setObjectName(u"recordAmountField"_s);
     MoneyInputFormatter{2}.attach(amount_);
     amount_->setText(format::formatInputAmount(std::fabs(record_.amount)));
+    amount_->selectAll();  // typed over, the stored amount is replaced
     amountRow->addWidget(amount_, 1);
     suffix_ = plainLabel(u"secondary"_s, this);
     suffix_->setText(record_.currencyCode.value_or(QString()));

@@ -8,6 +8,7 @@
 #include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
 #include "features/voice_mailings/voice_mailings_texts.h"
+#include "shared/format/bold_spans.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -58,8 +59,8 @@ VoiceOverage voiceOverage(const std::optional<MailingQuota>& quota, qint64 selec
 
 VoiceTemplateCard::VoiceTemplateCard(VoiceTemplate voiceTemplate, bool chosen, QWidget* parent)
     : MailingTemplateCard(u"voiceTemplateCard%1"_s.arg(voiceTemplate.id), voiceTemplate.displayTitle(localeOf()),
-                          voiceTemplate.contentFor(localeOf()).value_or(QString()), voiceTemplate.isActive, chosen,
-                          parent),
+                          format::withoutBoldTags(voiceTemplate.contentFor(localeOf()).value_or(QString())),
+                          voiceTemplate.isActive, chosen, parent),
       template_(std::move(voiceTemplate)) {}
 
 // ---- VoiceTemplateStep

@@ -9,6 +9,7 @@
 #include "features/voice_mailings/voice_mailings_controller.h"
 #include "features/voice_mailings/voice_mailings_routes.h"
 #include "router/navigator.h"
+#include "shared/format/bold_spans.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -212,7 +213,8 @@ VoiceTemplateTile::VoiceTemplateTile(ProviderContainer& container, qint64 shopId
     text_ = plainLabel(u"voiceTemplateText"_s, this, true);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    const QString text = t.contentFor(language).value_or(QString());
+    // Plain: the words without the bold marks the preview applies.
+    const QString text = format::withoutBoldTags(t.contentFor(language).value_or(QString()));
     // Four lines at most: the label is as tall as four lines and cut there.
     text_->setMaximumHeight(4 * QFontMetrics(text_->font()).lineSpacing());
     text_->setText(text);

@@ -1,6 +1,8 @@
 // The road a new user walks on the demo service: a voice and a speed for Uzbek, an own template
 // written and heard, sent to five debtors past the call limit with the cost confirmed, a
 // recording opened, and a planned call cancelled.
+#include <algorithm>
+
 #include "devserver/demo/mailings.h"
 #include "devserver/demo/voice_mailings.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
@@ -23,6 +25,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
 
 #include <memory>
 
@@ -92,6 +95,11 @@ private slots:
         for (VoiceTemplateTile* t : templates->cards())
             if (t->voiceTemplate().name == u"Eslatma"_s) mine = t;
         QVERIFY(mine);
+        // The service's templates mark words bold; a tile shows the words plainly.
+        for (VoiceTemplateTile* t : templates->cards()) QVERIFY(!t->textLabel()->text().contains(u"<b>"_s));
+        QVERIFY(std::any_of(templates->cards().begin(), templates->cards().end(), [](VoiceTemplateTile* t) {
+            return t->textLabel()->text().contains(u"qarzingizni yaqin kunlarda to'lashingizni"_s);
+        }));
         // The shop's own before the service's.
         QVERIFY(!templates->cards().first()->voiceTemplate().isSystem);
         QVERIFY(templates->cards().last()->voiceTemplate().isSystem);
@@ -107,8 +115,9 @@ private slots:
         dialog->setSelectedIds(dialog->selectedIds().mid(0, 5));
         dialog->sendButton()->click();
         rig.settle();
-        QVERIFY(overlaytest::labelTexts(rig.host->topDialog())
-                    .contains(u"3 звонков сверх лимита тарифа — с кошелька спишется 1\u00A0500\u00A0сум. Продолжить?"_s));
+        QVERIFY(
+            overlaytest::labelTexts(rig.host->topDialog())
+                .contains(u"3 звонков сверх лимита тарифа — с кошелька спишется 1\u00A0500\u00A0сум. Продолжить?"_s));
         QVERIFY(rig.press(u"confirmButton"_s));
         QVERIFY(rig.toasts().contains(u"Голосовая рассылка создана"_s));
 

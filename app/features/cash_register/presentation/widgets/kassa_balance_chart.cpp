@@ -146,6 +146,14 @@ KassaBalanceChart::KassaBalanceChart(QWidget* parent) : QChartView(parent) {
     balanceAxis_->setLineVisible(false);
     balanceAxis_->setGridLineVisible(true);
     c->addAxis(balanceAxis_, Qt::AlignRight);
+    // The columns are scaled each to its own largest, so their axis names only those two ends.
+    columnsAxis_ = new QCategoryAxis(c);
+    columnsAxis_->setObjectName(u"columnsAxis"_s);
+    columnsAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    columnsAxis_->setLineVisible(false);
+    columnsAxis_->setGridLineVisible(false);
+    columnsAxis_->setRange(-1.1, 1.1);
+    c->addAxis(columnsAxis_, Qt::AlignLeft);
 
     connect(c, &QChart::plotAreaChanged, this, [this] { fitLabels(); });
     trackLine_ = new QGraphicsLineItem(c);
@@ -193,6 +201,18 @@ void KassaBalanceChart::rebuild() {
     balanceAxis_->setRange(ticks.first(), ticks.last());
 
     const KassaChartScale scale = KassaChartScale::of(buckets);
+    for (const QString& label : columnsAxis_->categoriesLabels()) columnsAxis_->remove(label);
+    columnsAxis_->setStartValue(-1.1);
+    double largestExpense = 0;
+    double largestIncome = 0;
+    for (const KassaTimelineBucket& b : buckets) {
+        largestExpense = std::max(largestExpense, b.expense);
+        largestIncome = std::max(largestIncome, b.income);
+    }
+    if (shown_.expenses && largestExpense > 0) columnsAxis_->append(kassaCompactNumber(-largestExpense), -1);
+    if (shown_.incomes || shown_.expenses) columnsAxis_->append(u"0"_s, 0);
+    if (shown_.incomes && largestIncome > 0) columnsAxis_->append(kassaCompactNumber(largestIncome), 1);
+    columnsAxis_->setRange(-1.1, 1.1);
     if (shown_.incomes || shown_.expenses) {
         auto* bars = new QStackedBarSeries(c);
         bars->setBarWidth(0.6);
@@ -232,7 +252,8 @@ void KassaBalanceChart::applyColors() {
     const ThemeColors& colors = AppTheme::colors();
     QChart* c = chart();
     c->legend()->setLabelColor(colors.onSurface);
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(xAxis_), static_cast<QAbstractAxis*>(balanceAxis_)}) {
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(xAxis_), static_cast<QAbstractAxis*>(balanceAxis_),
+                                static_cast<QAbstractAxis*>(columnsAxis_)}) {
         axis->setLabelsColor(colors.secondaryText);
         axis->setLinePenColor(colors.outline);
         QPen grid(colors.outline, 1);

@@ -52,6 +52,8 @@ public:
     QBarCategoryAxis* categoryAxis() const { return xAxis_; }
     QValueAxis* valueAxis() const { return yAxis_; }
     QCategoryAxis* balanceAxis() const { return balanceAxis_; }
+    // On the left: what the tallest income column and the deepest expense column stand for.
+    QCategoryAxis* columnsAxis() const { return columnsAxis_; }
     KassaChartTooltip* tooltip() const { return tooltip_; }
     // The centre of a bucket's column in the view's coordinates.
     QPoint bucketCentre(int index) const;
@@ -77,6 +79,7 @@ private:
     QBarCategoryAxis* xAxis_ = nullptr;
     QValueAxis* yAxis_ = nullptr;
     QCategoryAxis* balanceAxis_ = nullptr;
+    QCategoryAxis* columnsAxis_ = nullptr;
     QGraphicsLineItem* trackLine_ = nullptr;
     KassaChartTooltip* tooltip_ = nullptr;
     int tracked_ = -1;
