@@ -377,8 +377,10 @@ Reply kassaOwnerOnly(const Request& r) {
 
 // ---- The two ledgers that feed the register.
 
+// A payment's type as the register files it: the till's own types stay what they were, so that
+// the register's cash is only what came in as cash.
 QString kassaPaymentOf(const QString& ledgerType) {
-    if (ledgerType == u"card") return u"card"_s;
+    if (ledgerType == u"card" || ledgerType == u"terminal" || ledgerType == u"bank_account") return ledgerType;
     if (ledgerType == u"transfer") return u"bank_account"_s;
     return u"cash"_s;
 }
@@ -395,24 +397,31 @@ qint64 kassaFeedCategory(DemoCashRegister& reg, qint64 shopId, bool income, cons
 }
 
 // Brings in the shop's live client repayments (made at or after `since`) not yet in the
-// register; how many came. A return's credit is goods back, not money, and stays out.
+// register; how many came. What a sale was paid with at the till is such a payment too, filed as
+// takings of the sale. A return's credit is goods back, not money, and stays out.
 int kassaTakeRepayments(DemoCashRegister& reg, const DemoWorld& w, const DemoShop& shop, qint64 since,
                         const QString& language) {
-    const qint64 category = kassaFeedCategory(reg, shop.id, true, u"Mijoz to'lovlari"_s, u"#F2994A"_s);
+    const qint64 repayments = kassaFeedCategory(reg, shop.id, true, u"Mijoz to'lovlari"_s, u"#F2994A"_s);
     int taken = 0;
     for (const auto& [id, e] : w.ledger.data().entries) {
         if (e.shopId != shop.id || e.debt || e.returnId != 0 || e.cancelled || e.at < since ||
             reg.repaymentsIn.contains(id))
             continue;
         const DemoClient* client = w.ledger.client(e.clientId);
+        const QString who = client ? client->name : QString::fromStdString(demoText(language, "Покупатель", "Xaridor"));
         DemoKassaEntry k;
         k.shopId = shop.id;
         k.income = true;
         k.currencyId = e.currencyId;
         k.amount = e.amount;
-        k.categoryId = category;
-        k.description = QString::fromStdString(demoText(language, "Оплата долга: ", "Qarz to'lovi: ")) +
-                        (client ? client->name : QString());
+        if (e.saleId != 0) {
+            k.categoryId = kassaFeedCategory(reg, shop.id, true, u"Savdo"_s, u"#17B26A"_s);
+            k.description = QString::fromStdString(demoText(language, "Продажа #", "Sotuv #")) +
+                            QString::number(e.saleId) + u": "_s + who;
+        } else {
+            k.categoryId = repayments;
+            k.description = QString::fromStdString(demoText(language, "Оплата долга: ", "Qarz to'lovi: ")) + who;
+        }
         k.paymentType = kassaPaymentOf(e.paymentType);
         k.creatorName = e.sellerName.isEmpty() ? QString::fromUtf8(DemoAuth::demoName) : e.sellerName;
         k.at = e.at;

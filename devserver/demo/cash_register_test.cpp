@@ -269,11 +269,12 @@ private slots:
     // what is recorded later comes in by itself, and a later backfill adds nothing of it again.
     void theBackfillsAddOnce() {
         KassaRig rig;
+        // A sale's takings are filed under sales, the other repayments under client payments.
         int repayments = 0, dollarRepayments = 0, payments = 0;
         for (const auto& [id, e] : rig.world->ledger.data().entries)
             if (e.shopId == devserver::demoOwnedShopId && !e.debt && !e.cancelled) {
                 ++repayments;
-                dollarRepayments += e.currencyId == devserver::demoDollarId;
+                dollarRepayments += e.currencyId == devserver::demoDollarId && e.saleId == 0;
             }
         for (const auto& [id, r] : rig.book->records)
             if (!r.income && !r.cancelled && rig.book->suppliers.at(r.supplierId).shopId == devserver::demoOwnedShopId)

@@ -343,7 +343,10 @@ void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppl
                [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
                    const qint64 currency = statsCurrency(r, shop);
-                   const StatsPeriodTotals t = statsTotals(statsEntries(w, shop.id, currency), {}, {});
+                   // All time unless the request names days, as the settlement's summary reads them.
+                   const StatsPeriodTotals t = statsTotals(statsEntries(w, shop.id, currency),
+                                                           statsQueryDay(r, u"start_date"_s),
+                                                           statsQueryDay(r, u"end_date"_s));
                    return Reply::json(200, Json{{"data",
                                                  {{"debt", demoMoney(t.debts)},
                                                   {"repayment", demoMoney(t.repayments)},
