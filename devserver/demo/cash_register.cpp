@@ -11,6 +11,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include "shared/models/json_io.h"
@@ -574,6 +575,87 @@ std::optional<Reply> kassaReadCategory(const Request& r, const DemoCashRegister&
     return std::nullopt;
 }
 
+// ---- The register as the world keeps it: its records, what came in from the ledgers, the next
+// ids, and each shop's two switches (the moment each was turned on).
+
+Json kassaKept(const DemoCashRegister& reg, const DemoWorld& w) {
+    Json categories = Json::array();
+    for (const auto& [id, c] : reg.categories)
+        categories.push_back(Json{{"id", id},
+                                  {"shop_id", c.shopId},
+                                  {"income", c.income},
+                                  {"name", kassaU8(c.name)},
+                                  {"color", kassaU8(c.color)}});
+    Json entries = Json::array();
+    for (const auto& [id, e] : reg.entries)
+        entries.push_back(Json{{"id", id},
+                               {"shop_id", e.shopId},
+                               {"income", e.income},
+                               {"currency_id", e.currencyId},
+                               {"amount", e.amount},
+                               {"category_id", e.categoryId},
+                               {"description", kassaU8(e.description)},
+                               {"payment_type", kassaU8(e.paymentType)},
+                               {"creator_name", kassaU8(e.creatorName)},
+                               {"at", e.at},
+                               {"source", kassaU8(e.source)},
+                               {"source_id", e.sourceId}});
+    const auto ids = [](const QSet<qint64>& set) {
+        QList<qint64> list(set.begin(), set.end());
+        std::sort(list.begin(), list.end());
+        return Json(std::vector<qint64>(list.begin(), list.end()));
+    };
+    Json switches = Json::array();
+    for (const DemoShop& shop : w.shops)
+        if (shop.kassaRepaymentsSince || shop.kassaSupplierPaymentsSince)
+            switches.push_back(Json{{"shop_id", shop.id},
+                                    {"repayments_since", shop.kassaRepaymentsSince},
+                                    {"supplier_payments_since", shop.kassaSupplierPaymentsSince}});
+    return Json{{"categories", categories},         {"entries", entries},
+                {"repayments_in", ids(reg.repaymentsIn)}, {"supplier_payments_in", ids(reg.supplierPaymentsIn)},
+                {"next_category", reg.nextCategory}, {"next_entry", reg.nextEntry},
+                {"switches", switches}};
+}
+
+// Replaces the register and the shops' switches whole; throws on JSON it cannot read, before
+// anything changed.
+void kassaRestore(DemoCashRegister& reg, DemoWorld& w, const Json& j) {
+    const auto text = [](const Json& o, const char* key) { return QString::fromStdString(o.at(key).get<std::string>()); };
+    DemoCashRegister next;
+    for (const Json& c : j.at("categories")) {
+        DemoKassaCategory cat{c.at("id").get<qint64>(), c.at("shop_id").get<qint64>(), c.at("income").get<bool>(),
+                              text(c, "name"), text(c, "color")};
+        next.categories[cat.id] = cat;
+    }
+    for (const Json& e : j.at("entries")) {
+        DemoKassaEntry k;
+        k.id = e.at("id").get<qint64>();
+        k.shopId = e.at("shop_id").get<qint64>();
+        k.income = e.at("income").get<bool>();
+        k.currencyId = e.at("currency_id").get<qint64>();
+        k.amount = e.at("amount").get<DemoCents>();
+        k.categoryId = e.at("category_id").get<qint64>();
+        k.description = text(e, "description");
+        k.paymentType = text(e, "payment_type");
+        k.creatorName = text(e, "creator_name");
+        k.at = e.at("at").get<qint64>();
+        k.source = text(e, "source");
+        k.sourceId = e.at("source_id").get<qint64>();
+        next.entries[k.id] = k;
+    }
+    for (const Json& id : j.at("repayments_in")) next.repaymentsIn.insert(id.get<qint64>());
+    for (const Json& id : j.at("supplier_payments_in")) next.supplierPaymentsIn.insert(id.get<qint64>());
+    next.nextCategory = j.at("next_category").get<qint64>();
+    next.nextEntry = j.at("next_entry").get<qint64>();
+    QHash<qint64, std::pair<qint64, qint64>> switches;
+    for (const Json& s : j.at("switches"))
+        switches.insert(s.at("shop_id").get<qint64>(),
+                        {s.at("repayments_since").get<qint64>(), s.at("supplier_payments_since").get<qint64>()});
+    reg = std::move(next);
+    for (DemoShop& shop : w.shops)
+        std::tie(shop.kassaRepaymentsSince, shop.kassaSupplierPaymentsSince) = switches.value(shop.id);
+}
+
 struct KassaKind {
     bool income;
     QString records;     // "incomes"
@@ -598,6 +680,10 @@ Json demoKassaSyncSettings(const DemoShop& shop) {
 
 std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
     auto reg = makeDemoCashRegister(kit.world().ledger.today());
+    DemoWorld* world = &kit.world();
+    world->keepPart(
+        u"kassa"_s, [reg, world] { return kassaKept(*reg, *world); },
+        [reg, world](const Json& j) { kassaRestore(*reg, *world, j); });
     const QString base = u"api/mobile/shops/{shopId}"_s;
     // Every route first brings in what a switch that is on has to bring.
     const auto route = [&kit, reg, suppliers](QByteArray method, const QString& pattern, DemoKit::ShopHandler handler) {
