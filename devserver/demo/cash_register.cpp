@@ -11,8 +11,8 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
-#include <tuple>
 #include <cmath>
+#include <tuple>
 
 #include "shared/models/json_io.h"
 
@@ -611,16 +611,21 @@ Json kassaKept(const DemoCashRegister& reg, const DemoWorld& w) {
             switches.push_back(Json{{"shop_id", shop.id},
                                     {"repayments_since", shop.kassaRepaymentsSince},
                                     {"supplier_payments_since", shop.kassaSupplierPaymentsSince}});
-    return Json{{"categories", categories},         {"entries", entries},
-                {"repayments_in", ids(reg.repaymentsIn)}, {"supplier_payments_in", ids(reg.supplierPaymentsIn)},
-                {"next_category", reg.nextCategory}, {"next_entry", reg.nextEntry},
+    return Json{{"categories", categories},
+                {"entries", entries},
+                {"repayments_in", ids(reg.repaymentsIn)},
+                {"supplier_payments_in", ids(reg.supplierPaymentsIn)},
+                {"next_category", reg.nextCategory},
+                {"next_entry", reg.nextEntry},
                 {"switches", switches}};
 }
 
 // Replaces the register and the shops' switches whole; throws on JSON it cannot read, before
 // anything changed.
 void kassaRestore(DemoCashRegister& reg, DemoWorld& w, const Json& j) {
-    const auto text = [](const Json& o, const char* key) { return QString::fromStdString(o.at(key).get<std::string>()); };
+    const auto text = [](const Json& o, const char* key) {
+        return QString::fromStdString(o.at(key).get<std::string>());
+    };
     DemoCashRegister next;
     for (const Json& c : j.at("categories")) {
         DemoKassaCategory cat{c.at("id").get<qint64>(), c.at("shop_id").get<qint64>(), c.at("income").get<bool>(),

@@ -271,7 +271,8 @@ private slots:
         KassaRig rig;
         const auto created = [](KassaRig& r, const QString& path, const Json& body) {
             const DemoAnswer a = r.send("POST", kassaShop + path, body);
-            return a.status == 201 ? a.body[a.body.contains("category") ? "category" : "income"]["id"].get<qint64>() : 0;
+            return a.status == 201 ? a.body[a.body.contains("category") ? "category" : "income"]["id"].get<qint64>()
+                                   : 0;
         };
         const qint64 category =
             created(rig, u"/income-categories"_s, Json{{"name", "Ijara kirimi"}, {"color", "#112233"}});
@@ -290,7 +291,8 @@ private slots:
             QStringList out;
             for (const char* kind : {"incomes", "expenses"})
                 for (const int currency : {1, 2})
-                    out << kassaDump(r.get(kassaShop + u"/%1?currency_id=%2&per_page=100"_s.arg(kind).arg(currency)).body);
+                    out << kassaDump(
+                        r.get(kassaShop + u"/%1?currency_id=%2&per_page=100"_s.arg(kind).arg(currency)).body);
             out << kassaDump(r.get(kassaShop + u"/income-categories"_s).body)
                 << kassaDump(r.get(kassaShop + u"/incomes/"_s + QString::number(income)).body)
                 << kassaDump(r.syncSettings());

@@ -79,9 +79,8 @@ struct DemoWorldRun {
         return {cents(b["debts_given"]), cents(b["repayments"])};
     }
     std::pair<qint64, qint64> chartTotals(const Period& p) {
-        const Json b = get(u"api/mobile/monitoring/1/chart?currency_id=1&type="_s + p.chartType +
-                           range(p, "start", "end"))
-                           .body;
+        const Json b =
+            get(u"api/mobile/monitoring/1/chart?currency_id=1&type="_s + p.chartType + range(p, "start", "end")).body;
         qint64 debts = 0, repayments = 0;
         for (const Json& point : b["charts"]) {
             debts += cents(point["debt"]);
@@ -89,9 +88,9 @@ struct DemoWorldRun {
         }
         return {debts, repayments};
     }
+    // The debt and repayment cards: all time as the statistics page asks them, else the days asked.
     std::pair<qint64, qint64> statisticsCards(const Period& p) {
-        const Json b =
-            get(u"api/mobile/monitoring/1/get-sum-debit-and-credit?currency_id=1"_s + range(p)).body["data"];
+        const Json b = get(u"api/mobile/monitoring/1/get-sum-debit-and-credit?currency_id=1"_s + range(p)).body["data"];
         return {cents(b["debt"]), cents(b["repayment"])};
     }
 
@@ -113,9 +112,10 @@ struct DemoWorldRun {
     qint64 registerIncome(const QString& group = {}) {
         qint64 sum = 0;
         for (int page = 1;; ++page) {
-            const Json b = get(u"api/mobile/shops/1/incomes?currency_id=1&period=today&per_page=100&page=%1"_s.arg(page) +
-                               (group.isEmpty() ? QString() : u"&payment_group="_s + group))
-                               .body;
+            const Json b =
+                get(u"api/mobile/shops/1/incomes?currency_id=1&period=today&per_page=100&page=%1"_s.arg(page) +
+                    (group.isEmpty() ? QString() : u"&payment_group="_s + group))
+                    .body;
             for (const Json& row : b["data"]) sum += cents(row["amount"]);
             if (b["data"].size() < 100) break;
         }
@@ -152,8 +152,8 @@ struct DemoWorldRun {
 struct SaleCase {
     const char* name;
     bool walkIn;
-    qint64 total;                                  // so'm
-    QList<std::pair<const char*, qint64>> paid;    // payment type, so'm
+    qint64 total;                                // so'm
+    QList<std::pair<const char*, qint64>> paid;  // payment type, so'm
 };
 
 const QList<SaleCase> saleCases = {
@@ -216,7 +216,8 @@ private slots:
                         run.get(u"api/mobile/shops/1/suppliers?include_balances=1&per_page=100"_s).body["data"];
                     for (const Json& s : suppliers)
                         if (s["id"] == id)
-                            for (const Json& b : s["balances"]) book[b["currency_id"].get<qint64>()] = cents(b["balance"]);
+                            for (const Json& b : s["balances"])
+                                book[b["currency_id"].get<qint64>()] = cents(b["balance"]);
                 }
                 for (auto it = shown.begin(); it != shown.end();)  // a currency with nothing in it
                     it = it->second == 0 && !book.count(it->first) ? shown.erase(it) : std::next(it);
@@ -246,7 +247,8 @@ private slots:
                 sale["amounts"] = Json::array({Json{{"currency_id", 1}, {"amount", double(c.total)}}});
                 sale["payments"] = Json::array();
                 for (const auto& [type, amount] : c.paid)
-                    sale["payments"].push_back(Json{{"currency_id", 1}, {"amount", double(amount)}, {"payment_type", type}});
+                    sale["payments"].push_back(
+                        Json{{"currency_id", 1}, {"amount", double(amount)}, {"payment_type", type}});
             }
             const DemoAnswer a = run.send("POST", u"api/mobile/debts/store/1"_s, sale);
             QVERIFY2(a.status == 200, c.name);
@@ -289,7 +291,8 @@ private slots:
                       {"sales_calc_list_id", run.sheetOf(double(c.total))}};
             if (!c.walkIn) sale["client_id"] = client;
             for (const auto& [type, amount] : c.paid) {
-                sale["payments"].push_back(Json{{"currency_id", 1}, {"amount", double(amount)}, {"payment_type", type}});
+                sale["payments"].push_back(
+                    Json{{"currency_id", 1}, {"amount", double(amount)}, {"payment_type", type}});
                 paid += amount;
                 if (QByteArrayView(type) == "cash") cash += amount;
             }
