@@ -37,6 +37,12 @@ struct Period {
     QString chartType;  // the chart that covers the period; empty: none
 };
 
+struct ChatBook {
+    QString chat, type;                    // the chat's name; "client" or "supplier"
+    qint64 id;                             // of the client or supplier
+    std::map<qint64, qint64> shown, book;  // currency id -> hundredths the partner owes
+};
+
 // The demo as bexlora-devserver serves it, signed in as the demo account.
 struct DemoWorldRun {
     explicit DemoWorldRun(int clients) {
@@ -92,6 +98,47 @@ struct DemoWorldRun {
     std::pair<qint64, qint64> statisticsCards(const Period& p) {
         const Json b = get(u"api/mobile/monitoring/1/get-sum-debit-and-credit?currency_id=1"_s + range(p)).body["data"];
         return {cents(b["debt"]), cents(b["repayment"])};
+    }
+
+    // Each chat's directions: what the chat shows the partner owes, and what the linked record's
+    // own page gives (a client's summary, the suppliers' list), currency by currency.
+    QList<ChatBook> chatBooks() {
+        QList<ChatBook> out;
+        const Json chats = get(u"api/mobile/shops/1/chats"_s).body["data"];
+        const Json suppliers = get(u"api/mobile/shops/1/suppliers?include_balances=1&per_page=100"_s).body["data"];
+        for (const Json& chat : chats)
+            for (const Json& d : chat["directions"]) {
+                ChatBook b{QString::fromStdString(chat["name"].get<std::string>()),
+                           QString::fromStdString(d["counterparty"]["type"].get<std::string>()),
+                           d["counterparty"]["id"].get<qint64>(),
+                           {},
+                           {}};
+                for (const Json& owed : d["balances"])
+                    b.shown[owed["currency_id"].get<qint64>()] = cents(owed["partner_owes_me"]);
+                if (b.type == u"client") {
+                    for (const qint64 currency : {devserver::demoSumId, devserver::demoDollarId}) {
+                        const Json s =
+                            get(u"api/mobile/clients/%1/summary?currency_id=%2"_s.arg(b.id).arg(currency)).body["data"];
+                        if (cents(s["total_debts"]) != 0 || cents(s["total_repayments"]) != 0)
+                            b.book[currency] = -cents(s["left_balance"]);
+                    }
+                } else {
+                    for (const Json& s : suppliers)
+                        if (s["id"] == b.id)
+                            for (const Json& owed : s["balances"])
+                                b.book[owed["currency_id"].get<qint64>()] = cents(owed["balance"]);
+                }
+                for (auto it = b.shown.begin(); it != b.shown.end();)  // a currency with nothing in it
+                    it = it->second == 0 && !b.book.count(it->first) ? b.shown.erase(it) : std::next(it);
+                out << b;
+            }
+        return out;
+    }
+    // The first client a chat is linked to.
+    qint64 chatClient() {
+        for (const ChatBook& b : chatBooks())
+            if (b.type == u"client") return b.id;
+        qFatal("consistency test: no chat with a client");
     }
 
     // Every sale of the sales report in these days, by the debt that opens it.
@@ -190,40 +237,37 @@ private slots:
         QCOMPARE(seen.size(), DemoWorldRun::periods().size());
     }
 
-    // A chat shows the book of the client or supplier it is linked to, currency by currency.
+    // A chat shows the book of the client or supplier it is linked to, currency by currency, and
+    // follows it when a debt is written from the chat.
     void eachChatShowsItsRecordsBook() {
         DemoWorldRun& run = *run_;
-        const Json chats = run.get(u"api/mobile/shops/1/chats"_s).body["data"];
-        QVERIFY(!chats.empty());
+        const QList<ChatBook> books = run.chatBooks();
         QSet<QString> kinds;
-        for (const Json& chat : chats)
-            for (const Json& d : chat["directions"]) {
-                const std::string type = d["counterparty"]["type"].get<std::string>();
-                const qint64 id = d["counterparty"]["id"].get<qint64>();
-                kinds.insert(QString::fromStdString(type));
-                std::map<qint64, qint64> shown;
-                for (const Json& b : d["balances"]) shown[b["currency_id"].get<qint64>()] = cents(b["partner_owes_me"]);
-                std::map<qint64, qint64> book;
-                if (type == "client") {
-                    for (const qint64 currency : {devserver::demoSumId, devserver::demoDollarId}) {
-                        const Json s = run.get(u"api/mobile/clients/%1/summary?currency_id=%2"_s.arg(id).arg(currency))
-                                           .body["data"];
-                        if (cents(s["total_debts"]) != 0 || cents(s["total_repayments"]) != 0)
-                            book[currency] = -cents(s["left_balance"]);
-                    }
-                } else {
-                    const Json suppliers =
-                        run.get(u"api/mobile/shops/1/suppliers?include_balances=1&per_page=100"_s).body["data"];
-                    for (const Json& s : suppliers)
-                        if (s["id"] == id)
-                            for (const Json& b : s["balances"])
-                                book[b["currency_id"].get<qint64>()] = cents(b["balance"]);
-                }
-                for (auto it = shown.begin(); it != shown.end();)  // a currency with nothing in it
-                    it = it->second == 0 && !book.count(it->first) ? shown.erase(it) : std::next(it);
-                QVERIFY2(shown == book, (chat["name"].get<std::string>() + " / " + type).c_str());
-            }
+        for (const ChatBook& b : books) {
+            kinds.insert(b.type);
+            QVERIFY2(b.shown == b.book, qPrintable(b.chat + u" / "_s + b.type));
+        }
         QCOMPARE(kinds, (QSet<QString>{u"client"_s, u"supplier"_s}));
+
+        const qint64 client = run.chatClient();
+        const DemoAnswer debt = run.send("POST", u"api/mobile/debts/store/1"_s,
+                                         Json{{"base_amount", 15000.0}, {"client_id", client}, {"currency_id", 1}});
+        QCOMPARE(debt.status, 200);
+        const auto sums = [](const ChatBook& b) {
+            const auto it = b.shown.find(devserver::demoSumId);
+            return it == b.shown.end() ? 0 : it->second;
+        };
+        bool followed = false;
+        for (const ChatBook& b : run.chatBooks()) {
+            QVERIFY2(b.shown == b.book, qPrintable(b.chat + u" / "_s + b.type));
+            if (b.type != u"client" || b.id != client) continue;
+            for (const ChatBook& was : books)
+                if (was.chat == b.chat && was.type == b.type && was.id == client) {
+                    QCOMPARE(sums(b), sums(was) + 1'500'000);
+                    followed = true;
+                }
+        }
+        QVERIFY(followed);
     }
 
     // The sales report lists exactly the sales made, paid as they were paid; a debt written from
@@ -254,8 +298,9 @@ private slots:
             QVERIFY2(a.status == 200, c.name);
             made[a.body["data"]["debt_id"].get<qint64>()] = &c;
         }
-        const DemoAnswer debt = run.send("POST", u"api/mobile/debts/store/1"_s,
-                                         Json{{"base_amount", 15000.0}, {"client_id", client}, {"currency_id", 1}});
+        const DemoAnswer debt =
+            run.send("POST", u"api/mobile/debts/store/1"_s,
+                     Json{{"base_amount", 15000.0}, {"client_id", run.chatClient()}, {"currency_id", 1}});
         QCOMPARE(debt.status, 200);
 
         std::map<qint64, Json> added = run.salesReport(today, today);
