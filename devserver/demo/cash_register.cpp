@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "shared/models/json_io.h"
 
@@ -377,8 +378,10 @@ Reply kassaOwnerOnly(const Request& r) {
 
 // ---- The two ledgers that feed the register.
 
+// A payment's type as the register files it: the till's own types stay what they were, so that
+// the register's cash is only what came in as cash.
 QString kassaPaymentOf(const QString& ledgerType) {
-    if (ledgerType == u"card") return u"card"_s;
+    if (ledgerType == u"card" || ledgerType == u"terminal" || ledgerType == u"bank_account") return ledgerType;
     if (ledgerType == u"transfer") return u"bank_account"_s;
     return u"cash"_s;
 }
@@ -395,24 +398,31 @@ qint64 kassaFeedCategory(DemoCashRegister& reg, qint64 shopId, bool income, cons
 }
 
 // Brings in the shop's live client repayments (made at or after `since`) not yet in the
-// register; how many came. A return's credit is goods back, not money, and stays out.
+// register; how many came. What a sale was paid with at the till is such a payment too, filed as
+// takings of the sale. A return's credit is goods back, not money, and stays out.
 int kassaTakeRepayments(DemoCashRegister& reg, const DemoWorld& w, const DemoShop& shop, qint64 since,
                         const QString& language) {
-    const qint64 category = kassaFeedCategory(reg, shop.id, true, u"Mijoz to'lovlari"_s, u"#F2994A"_s);
+    const qint64 repayments = kassaFeedCategory(reg, shop.id, true, u"Mijoz to'lovlari"_s, u"#F2994A"_s);
     int taken = 0;
     for (const auto& [id, e] : w.ledger.data().entries) {
         if (e.shopId != shop.id || e.debt || e.returnId != 0 || e.cancelled || e.at < since ||
             reg.repaymentsIn.contains(id))
             continue;
         const DemoClient* client = w.ledger.client(e.clientId);
+        const QString who = client ? client->name : QString::fromStdString(demoText(language, "Покупатель", "Xaridor"));
         DemoKassaEntry k;
         k.shopId = shop.id;
         k.income = true;
         k.currencyId = e.currencyId;
         k.amount = e.amount;
-        k.categoryId = category;
-        k.description = QString::fromStdString(demoText(language, "Оплата долга: ", "Qarz to'lovi: ")) +
-                        (client ? client->name : QString());
+        if (e.saleId != 0) {
+            k.categoryId = kassaFeedCategory(reg, shop.id, true, u"Savdo"_s, u"#17B26A"_s);
+            k.description = QString::fromStdString(demoText(language, "Продажа #", "Sotuv #")) +
+                            QString::number(e.saleId) + u": "_s + who;
+        } else {
+            k.categoryId = repayments;
+            k.description = QString::fromStdString(demoText(language, "Оплата долга: ", "Qarz to'lovi: ")) + who;
+        }
         k.paymentType = kassaPaymentOf(e.paymentType);
         k.creatorName = e.sellerName.isEmpty() ? QString::fromUtf8(DemoAuth::demoName) : e.sellerName;
         k.at = e.at;
@@ -565,6 +575,92 @@ std::optional<Reply> kassaReadCategory(const Request& r, const DemoCashRegister&
     return std::nullopt;
 }
 
+// ---- The register as the world keeps it: its records, what came in from the ledgers, the next
+// ids, and each shop's two switches (the moment each was turned on).
+
+Json kassaKept(const DemoCashRegister& reg, const DemoWorld& w) {
+    Json categories = Json::array();
+    for (const auto& [id, c] : reg.categories)
+        categories.push_back(Json{{"id", id},
+                                  {"shop_id", c.shopId},
+                                  {"income", c.income},
+                                  {"name", kassaU8(c.name)},
+                                  {"color", kassaU8(c.color)}});
+    Json entries = Json::array();
+    for (const auto& [id, e] : reg.entries)
+        entries.push_back(Json{{"id", id},
+                               {"shop_id", e.shopId},
+                               {"income", e.income},
+                               {"currency_id", e.currencyId},
+                               {"amount", e.amount},
+                               {"category_id", e.categoryId},
+                               {"description", kassaU8(e.description)},
+                               {"payment_type", kassaU8(e.paymentType)},
+                               {"creator_name", kassaU8(e.creatorName)},
+                               {"at", e.at},
+                               {"source", kassaU8(e.source)},
+                               {"source_id", e.sourceId}});
+    const auto ids = [](const QSet<qint64>& set) {
+        QList<qint64> list(set.begin(), set.end());
+        std::sort(list.begin(), list.end());
+        return Json(std::vector<qint64>(list.begin(), list.end()));
+    };
+    Json switches = Json::array();
+    for (const DemoShop& shop : w.shops)
+        if (shop.kassaRepaymentsSince || shop.kassaSupplierPaymentsSince)
+            switches.push_back(Json{{"shop_id", shop.id},
+                                    {"repayments_since", shop.kassaRepaymentsSince},
+                                    {"supplier_payments_since", shop.kassaSupplierPaymentsSince}});
+    return Json{{"categories", categories},
+                {"entries", entries},
+                {"repayments_in", ids(reg.repaymentsIn)},
+                {"supplier_payments_in", ids(reg.supplierPaymentsIn)},
+                {"next_category", reg.nextCategory},
+                {"next_entry", reg.nextEntry},
+                {"switches", switches}};
+}
+
+// Replaces the register and the shops' switches whole; throws on JSON it cannot read, before
+// anything changed.
+void kassaRestore(DemoCashRegister& reg, DemoWorld& w, const Json& j) {
+    const auto text = [](const Json& o, const char* key) {
+        return QString::fromStdString(o.at(key).get<std::string>());
+    };
+    DemoCashRegister next;
+    for (const Json& c : j.at("categories")) {
+        DemoKassaCategory cat{c.at("id").get<qint64>(), c.at("shop_id").get<qint64>(), c.at("income").get<bool>(),
+                              text(c, "name"), text(c, "color")};
+        next.categories[cat.id] = cat;
+    }
+    for (const Json& e : j.at("entries")) {
+        DemoKassaEntry k;
+        k.id = e.at("id").get<qint64>();
+        k.shopId = e.at("shop_id").get<qint64>();
+        k.income = e.at("income").get<bool>();
+        k.currencyId = e.at("currency_id").get<qint64>();
+        k.amount = e.at("amount").get<DemoCents>();
+        k.categoryId = e.at("category_id").get<qint64>();
+        k.description = text(e, "description");
+        k.paymentType = text(e, "payment_type");
+        k.creatorName = text(e, "creator_name");
+        k.at = e.at("at").get<qint64>();
+        k.source = text(e, "source");
+        k.sourceId = e.at("source_id").get<qint64>();
+        next.entries[k.id] = k;
+    }
+    for (const Json& id : j.at("repayments_in")) next.repaymentsIn.insert(id.get<qint64>());
+    for (const Json& id : j.at("supplier_payments_in")) next.supplierPaymentsIn.insert(id.get<qint64>());
+    next.nextCategory = j.at("next_category").get<qint64>();
+    next.nextEntry = j.at("next_entry").get<qint64>();
+    QHash<qint64, std::pair<qint64, qint64>> switches;
+    for (const Json& s : j.at("switches"))
+        switches.insert(s.at("shop_id").get<qint64>(),
+                        {s.at("repayments_since").get<qint64>(), s.at("supplier_payments_since").get<qint64>()});
+    reg = std::move(next);
+    for (DemoShop& shop : w.shops)
+        std::tie(shop.kassaRepaymentsSince, shop.kassaSupplierPaymentsSince) = switches.value(shop.id);
+}
+
 struct KassaKind {
     bool income;
     QString records;     // "incomes"
@@ -589,6 +685,10 @@ Json demoKassaSyncSettings(const DemoShop& shop) {
 
 std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
     auto reg = makeDemoCashRegister(kit.world().ledger.today());
+    DemoWorld* world = &kit.world();
+    world->keepPart(
+        u"kassa"_s, [reg, world] { return kassaKept(*reg, *world); },
+        [reg, world](const Json& j) { kassaRestore(*reg, *world, j); });
     const QString base = u"api/mobile/shops/{shopId}"_s;
     // Every route first brings in what a switch that is on has to bring.
     const auto route = [&kit, reg, suppliers](QByteArray method, const QString& pattern, DemoKit::ShopHandler handler) {

@@ -265,15 +265,60 @@ private slots:
         QCOMPARE(rig.send("PATCH", kassaServed + u"/kassa-sync"_s, Json{{"repayments_enabled", true}}).status, 403);
     }
 
+    // A restart finds the register as it was left: records typed in and deleted, categories, what
+    // came in from the ledger (a backfill adds none of it again) and the switches; new ids go on.
+    void theRegisterOutlivesARestart() {
+        KassaRig rig;
+        const auto created = [](KassaRig& r, const QString& path, const Json& body) {
+            const DemoAnswer a = r.send("POST", kassaShop + path, body);
+            return a.status == 201 ? a.body[a.body.contains("category") ? "category" : "income"]["id"].get<qint64>()
+                                   : 0;
+        };
+        const qint64 category =
+            created(rig, u"/income-categories"_s, Json{{"name", "Ijara kirimi"}, {"color", "#112233"}});
+        const Json entry{{"amount", 125000.5},
+                         {"currency_id", 1},
+                         {"shop_income_category_id", category},
+                         {"payment_type", "card"},
+                         {"description", "Ombor ijarasi"}};
+        const qint64 income = created(rig, u"/incomes"_s, entry);
+        QVERIFY(category > 0 && income > 0);
+        QCOMPARE(rig.send("DELETE", kassaShop + u"/incomes/%1"_s.arg(devserver::demoKassaDollarIncome)).status, 200);
+        QVERIFY(rig.backfill("repayments") > 0);
+        QCOMPARE(rig.send("PATCH", kassaShop + u"/kassa-sync"_s, Json{{"supplier_chiqim_enabled", true}}).status, 200);
+
+        const auto seen = [income](KassaRig& r) {
+            QStringList out;
+            for (const char* kind : {"incomes", "expenses"})
+                for (const int currency : {1, 2})
+                    out << kassaDump(
+                        r.get(kassaShop + u"/%1?currency_id=%2&per_page=100"_s.arg(kind).arg(currency)).body);
+            out << kassaDump(r.get(kassaShop + u"/income-categories"_s).body)
+                << kassaDump(r.get(kassaShop + u"/incomes/"_s + QString::number(income)).body)
+                << kassaDump(r.syncSettings());
+            return out;
+        };
+        KassaRig again;
+        again.restoreFrom(rig);
+        QCOMPARE(seen(again), seen(rig));
+        QCOMPARE(kassaDump(again.syncSettings()),
+                 kassaDump(Json({{"repayments_enabled", false}, {"supplier_chiqim_enabled", true}})));
+        QCOMPARE(again.get(kassaShop + u"/incomes/%1"_s.arg(devserver::demoKassaDollarIncome)).status, 404);
+        QCOMPARE(again.backfill("repayments"), 0);
+        QCOMPARE(created(again, u"/income-categories"_s, Json{{"name", "Sovg'alar"}}), category + 1);
+        QCOMPARE(created(again, u"/incomes"_s, entry), rig.reg->nextEntry);
+    }
+
     // Each backfill brings the ledger's records in once, switch on or off; once a switch is on,
     // what is recorded later comes in by itself, and a later backfill adds nothing of it again.
     void theBackfillsAddOnce() {
         KassaRig rig;
+        // A sale's takings are filed under sales, the other repayments under client payments.
         int repayments = 0, dollarRepayments = 0, payments = 0;
         for (const auto& [id, e] : rig.world->ledger.data().entries)
             if (e.shopId == devserver::demoOwnedShopId && !e.debt && !e.cancelled) {
                 ++repayments;
-                dollarRepayments += e.currencyId == devserver::demoDollarId;
+                dollarRepayments += e.currencyId == devserver::demoDollarId && e.saleId == 0;
             }
         for (const auto& [id, r] : rig.book->records)
             if (!r.income && !r.cancelled && rig.book->suppliers.at(r.supplierId).shopId == devserver::demoOwnedShopId)

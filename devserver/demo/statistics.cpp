@@ -339,16 +339,18 @@ void installDemoStatistics(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppl
             return demoMessage(r, 500, "Не удалось построить диаграмму", "Diagrammani tuzib bo'lmadi");
         return Reply::json(200, statsChart(w, shop, r));
     });
-    kit.inShop("GET", monitoring + u"get-sum-debit-and-credit"_s,
-               [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
-                   const qint64 currency = statsCurrency(r, shop);
-                   const StatsPeriodTotals t = statsTotals(statsEntries(w, shop.id, currency), {}, {});
-                   return Reply::json(200, Json{{"data",
-                                                 {{"debt", demoMoney(t.debts)},
-                                                  {"repayment", demoMoney(t.repayments)},
-                                                  {"currency_code", demoCurrencyCode(currency)}}}});
-               });
+    kit.inShop(
+        "GET", monitoring + u"get-sum-debit-and-credit"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+            if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
+            const qint64 currency = statsCurrency(r, shop);
+            // All time unless the request names days, as the settlement's summary reads them.
+            const StatsPeriodTotals t = statsTotals(statsEntries(w, shop.id, currency),
+                                                    statsQueryDay(r, u"start_date"_s), statsQueryDay(r, u"end_date"_s));
+            return Reply::json(200, Json{{"data",
+                                          {{"debt", demoMoney(t.debts)},
+                                           {"repayment", demoMoney(t.repayments)},
+                                           {"currency_code", demoCurrencyCode(currency)}}}});
+        });
     kit.inShop("GET", monitoring + u"shop-transactions"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "view-statistics")) return *denied;
         return statsTransactions(w, shop, r);
