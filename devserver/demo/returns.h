@@ -26,8 +26,9 @@
 // to that business. Write-offs cost what the product last cost; a product without a known cost
 // states none.
 //
-// The book lives beside the shared world and starts afresh with the service: what its postings
-// wrote into the ledger, the warehouse and the suppliers' balances stays where those are kept.
+// The book is kept with the shared world ("returns"): its documents, requests, the answers given
+// to keys and the counters outlive a restart. What its postings wrote into the ledger, the
+// warehouse and the suppliers' balances stays where those are kept.
 #include "devserver/demo/kirim.h"
 #include "devserver/demo/kit.h"
 #include "shared/models/json.h"

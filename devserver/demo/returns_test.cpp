@@ -181,6 +181,59 @@ private slots:
         QVERIFY(refused.body["errors"].contains("items.0.quantity"));
     }
 
+    // A restart of the demo finds the returns as they were left: the history without a second
+    // seeded write-off, a document with its refund, a cancelled one, what is left to return, the
+    // requests as decided and as still pending (with what accepting one posts) and the answers
+    // already given to keys; the next ones are numbered on.
+    void theReturnsOutliveARestart() {
+        ReturnsRig rig;
+        const ReturnsRig::Pick pick = rig.returnable("customer_return");
+        const Json body = returnsBody("customer_return", pick.source, pick.line, "1");
+        const DemoAnswer created = rig.create(u"k-1"_s, body);
+        QCOMPARE(created.status, 201);
+        const qint64 doc = returnsId(created);
+        const Json refund{{"currency_id", devserver::demoSumId}, {"amount", "1000"}, {"payment_method", "cash"}};
+        const DemoAnswer paid = rig.post(u"/"_s + QString::number(doc) + u"/refunds"_s, u"r-1"_s, refund);
+        QCOMPARE(paid.status, 201);
+        const QString pending = u"/linked/"_s + QString::number(devserver::demoReturnsPendingRequest);
+        const QString mapping = u"/linked/"_s + QString::number(devserver::demoReturnsMappingRequest);
+        QCOMPARE(rig.post(mapping + u"/reject"_s, u"no"_s, Json{{"reason", "Kech"}}).status, 200);
+        // A second document, its refund and itself cancelled.
+        const DemoAnswer undone = rig.create(u"k-0"_s, body);
+        const QString undonePath = u"/"_s + QString::number(returnsId(undone));
+        const DemoAnswer unpaid = rig.post(undonePath + u"/refunds"_s, u"r-0"_s, refund);
+        const QString unpaidPath =
+            undonePath + u"/refunds/"_s + QString::number(unpaid.body["data"]["refunds"][0]["id"].get<qint64>());
+        QCOMPARE(rig.post(unpaidPath + u"/cancel"_s, u"c-0"_s, Json{{"reason", "Xato"}}).status, 200);
+        QCOMPARE(rig.post(undonePath + u"/cancel"_s, u"c-1"_s, Json{{"reason", "Xato"}}).status, 200);
+        const QStringList paths{u"?page=1&per_page=20"_s,
+                                u"/"_s + QString::number(doc),
+                                undonePath,
+                                u"/sources?kind=customer_return&page=1&per_page=20"_s,
+                                u"/linked?page=1&per_page=20"_s,
+                                pending,
+                                mapping};
+        QList<Json> shown;
+        for (const QString& path : paths) shown << rig.get(returnsBase + path).body;
+
+        ReturnsRig again;
+        again.restoreFrom(rig);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            QVERIFY2(again.get(returnsBase + paths[i]).body == shown[i], qPrintable(paths[i]));
+        // A key answered before the restart is not carried out twice.
+        QVERIFY(again.create(u"k-1"_s, body).body == created.body);
+        const DemoAnswer accepted = again.post(pending + u"/accept"_s, u"yes"_s, Json::object());
+        QCOMPARE(accepted.status, 200);
+        QVERIFY(accepted.body["data"]["document_ids"] == Json::array({doc + 2}));
+        const DemoAnswer next = again.create(u"k-2"_s, body);
+        QCOMPARE(next.status, 201);
+        QCOMPARE(returnsId(next), doc + 3);
+        const DemoAnswer paidNext = again.post(u"/"_s + QString::number(doc + 3) + u"/refunds"_s, u"r-2"_s, refund);
+        QCOMPARE(paidNext.status, 201);
+        QCOMPARE(paidNext.body["data"]["refunds"][0]["id"].get<qint64>(),
+                 unpaid.body["data"]["refunds"][0]["id"].get<qint64>() + 1);
+    }
+
     // A sale in boxes of twelve: what remains is counted in pieces, a box returned in the sale's
     // unit brings twelve pieces back and its price, the same twelve in base units the same.
     void aReturnCountsTheSalesUnitInBaseUnits() {
