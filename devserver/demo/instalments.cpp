@@ -1,12 +1,12 @@
 #include "devserver/demo/instalments.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
@@ -142,11 +142,7 @@ QByteArray instalmentsPhotoPng() {
     fill(72, 52, 256, 146, qRgb(0x3B, 0x5B, 0xDB));
     fill(185, 210, 30, 40, qRgb(0x44, 0x44, 0x4C));
     fill(130, 250, 140, 12, qRgb(0x44, 0x44, 0x4C));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 // A one-page contract: a PDF written out by hand, its cross-reference table counted as it goes.

@@ -1,13 +1,13 @@
 #include "devserver/demo/rentals.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -144,11 +144,7 @@ QByteArray rentalsPhotoPng(QRgb wall, QRgb door) {
     p.fillRect(160, 200, 70, 60, QColor(0xAF, 0xD5, 0xF0));
     p.fillRect(410, 200, 70, 60, QColor(0xAF, 0xD5, 0xF0));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 QByteArray rentalsContractPdf(const DemoRental& r) {
