@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/demo_images.h"
+#include "devserver/demo/demo_pdf.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/shops.h"
@@ -145,29 +146,15 @@ QByteArray instalmentsPhotoPng() {
     return demoPng(image);
 }
 
-// A one-page contract: a PDF written out by hand, its cross-reference table counted as it goes.
+// A one-page contract: its title, then a line each.
 QByteArray instalmentsContractPdf(const QString& title, const QStringList& lines) {
-    QByteArray text = "BT /F1 20 Tf 60 770 Td (" + title.toLatin1() + ") Tj /F1 12 Tf";
-    for (const QString& line : lines) text += " 0 -24 Td (" + line.toLatin1() + ") Tj";
-    text += " ET";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
-        ">> >>",
-        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    QList<DemoPdfText> page{{60, 50, 20, title}};
+    double y = 84;
+    for (const QString& line : lines) {
+        page.push_back({60, y, 12, line});
+        y += 24;
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return demoTextPdf({page});
 }
 
 // The shop's clients by what they owe in a currency, most first.
