@@ -2,11 +2,11 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/accounts.h"
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -157,11 +157,7 @@ QByteArray confirmationsPhotoPng() {
     fill(80, 40, 200, 10, qRgb(0x33, 0x33, 0x33));
     for (int row = 0; row < 8; ++row) fill(80, 75 + row * 24, row % 3 == 2 ? 220 : 320, 3, qRgb(0x99, 0x99, 0x99));
     fill(320, 240, 80, 40, qRgb(0x3B, 0x5B, 0xDB));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 void confirmationsSeed(DemoWorld& w, DemoSupplierBook& book, DemoConfirmationBook& out) {

@@ -279,11 +279,87 @@ QList<std::pair<const DemoEmployee*, const EmployeeRecord*>> feedRecords(const E
     return out;
 }
 
+// The employees as the world keeps them; the failure switches are the tests' and stay out.
+Json employeesBookJson(const EmployeeBook& book) {
+    Json employees = Json::array();
+    for (const DemoEmployee& e : book.employees) {
+        Json salaries = Json::array();
+        for (const EmployeeSalary& s : e.salaries)
+            salaries.push_back(Json{{"currency_id", s.currencyId},
+                                    {"period", u8(s.period)},
+                                    {"cents", s.cents},
+                                    {"day", s.day},
+                                    {"active", s.active},
+                                    {"reminder_days", s.reminderDays ? Json(*s.reminderDays) : Json()}});
+        Json records = Json::array();
+        for (const EmployeeRecord& r : e.records)
+            records.push_back(Json{{"id", r.id},
+                                   {"earned", r.earned},
+                                   {"currency_id", r.currencyId},
+                                   {"cents", r.cents},
+                                   {"description", u8(r.description)},
+                                   {"user", u8(r.user)},
+                                   {"at", r.at},
+                                   {"from_cash", r.fromCash}});
+        employees.push_back(Json{{"id", e.id},
+                                 {"shop_id", e.shopId},
+                                 {"name", u8(e.name)},
+                                 {"phone", u8(e.phone)},
+                                 {"created_at", e.createdAt},
+                                 {"may_deduct", e.mayDeduct},
+                                 {"salaries", std::move(salaries)},
+                                 {"records", std::move(records)}});
+    }
+    return Json{{"employees", std::move(employees)}, {"next_id", book.nextId}, {"next_record", book.nextRecord}};
+}
+
+// A fresh book from the kept one, its switches off.
+EmployeeBook employeesBookFrom(const Json& j) {
+    const auto text = [](const Json& v) { return QString::fromStdString(v.get<std::string>()); };
+    EmployeeBook book;
+    for (const Json& k : j.at("employees")) {
+        DemoEmployee e;
+        e.id = k.at("id").get<qint64>();
+        e.shopId = k.at("shop_id").get<qint64>();
+        e.name = text(k.at("name"));
+        e.phone = text(k.at("phone"));
+        e.createdAt = k.at("created_at").get<qint64>();
+        e.mayDeduct = k.at("may_deduct").get<bool>();
+        for (const Json& s : k.at("salaries")) {
+            EmployeeSalary salary{s.at("currency_id").get<qint64>(), text(s.at("period")),
+                                  s.at("cents").get<qint64>(),       s.at("day").get<int>(),
+                                  s.at("active").get<bool>(),        std::nullopt};
+            if (const Json& days = s.at("reminder_days"); !days.is_null()) salary.reminderDays = days.get<int>();
+            e.salaries.push_back(salary);
+        }
+        for (const Json& r : k.at("records"))
+            e.records.push_back(EmployeeRecord{r.at("id").get<qint64>(), r.at("earned").get<bool>(),
+                                               r.at("currency_id").get<qint64>(), r.at("cents").get<qint64>(),
+                                               text(r.at("description")), text(r.at("user")), r.at("at").get<qint64>(),
+                                               r.at("from_cash").get<bool>()});
+        book.employees.push_back(std::move(e));
+    }
+    book.nextId = j.at("next_id").get<qint64>();
+    book.nextRecord = j.at("next_record").get<qint64>();
+    return book;
+}
+
 }  // namespace
 
 void installDemoEmployees(DemoKit& kit, std::shared_ptr<DemoCashRegister> kassa) {
     auto book = std::make_shared<EmployeeBook>();
     seed(*book);
+    // A restore keeps the switches where the tests set them: they are not records.
+    kit.world().keepPart(
+        u"employees"_s, [book] { return employeesBookJson(*book); },
+        [book](const Json& j) {
+            EmployeeBook restored = employeesBookFrom(j);
+            restored.listFails = book->listFails;
+            restored.writesFail = book->writesFail;
+            restored.historyFails = book->historyFails;
+            restored.salariesFail = book->salariesFail;
+            *book = std::move(restored);
+        });
     Clock* clock = &kit.server().clock();
     const QString base = u"api/mobile/shops/{shopId}/employees"_s;
     const QString one = base + u"/{employeeId}"_s;

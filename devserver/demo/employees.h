@@ -4,7 +4,7 @@
 // currencies each one's balance is shown in (the world's party currencies), and the employees'
 // feed of the monitoring pages. Reads need "view-employees" and writes "manage-employees" of a
 // seller. Switches posted to the switch route make the list or the writes fail (500) until they
-// are posted back.
+// are posted back. The employees and their records are kept with the world; the switches are not.
 #include <QtCore/QString>
 
 #include <memory>

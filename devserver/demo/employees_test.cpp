@@ -59,6 +59,48 @@ private slots:
             QCOMPARE(QString::fromStdString(row["direction"].get<std::string>()), u"chiqim"_s);
     }
 
+    // The employees, a salary and the records made over the routes are there after a restart, a
+    // removed one stays gone, and new ids follow on from the old.
+    void theBookOutlivesARestart() {
+        EmployeesDemoRig rig;
+        const QString list = EmployeesDemoRig::list();
+        const auto made = rig.send("POST", list, Json{{"name", "Olim"}, {"phone_number", "+998901234567"}});
+        QCOMPARE(made.status, 201);
+        const qint64 id = made.body["employee"]["id"].get<qint64>();
+        const QString olim = list + u'/' + QString::number(id);
+        QCOMPARE(rig.send("POST", olim + u"/transactions/income"_s,
+                          Json{{"amount", "250000"}, {"currency_id", 1}, {"description", "Avans"}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("POST", olim + u"/salaries"_s,
+                          Json{{"currency_id", 1}, {"period", "monthly"}, {"amount", "3000000"}, {"day_of_month", 5}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("DELETE", list + u'/' + QString::number(devserver::demoFirstEmployeeId)).status, 200);
+        // The id of the record of that description in the employee's so'm records.
+        const auto recordId = [&olim](LedgerRig& r, const char* description) {
+            const Json records = r.get(olim + u"/transactions?currency_id=1"_s).body["data"]["transactions"];
+            for (const Json& t : records)
+                if (t["description"] == Json(description)) return t["transaction_id"].get<qint64>();
+            return qint64(0);
+        };
+
+        EmployeesDemoRig again;
+        again.restoreFrom(rig);
+        for (const QString& path : {list, olim, olim + u"/salaries"_s, olim + u"/transactions?currency_id=1"_s})
+            QCOMPARE(QString::fromStdString(again.get(path).body.dump()),
+                     QString::fromStdString(rig.get(path).body.dump()));
+        QCOMPARE(again.get(list + u'/' + QString::number(devserver::demoFirstEmployeeId)).status, 404);
+
+        const auto next = again.send("POST", list, Json{{"name", "Sardor"}});
+        QCOMPARE(next.body["employee"]["id"].get<qint64>(), id + 1);
+        QCOMPARE(
+            again.send("POST", olim + u"/transactions/expense"_s, Json{{"amount", "1000"}, {"description", "Tushlik"}})
+                .status,
+            200);
+        QCOMPARE(recordId(again, "Tushlik"), recordId(rig, "Avans") + 1);
+    }
+
     // The served shop's seller may look at the list, not change it.
     void theSellerLooksOnly() {
         EmployeesDemoRig rig;

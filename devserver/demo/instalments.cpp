@@ -1,12 +1,13 @@
 #include "devserver/demo/instalments.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/demo_images.h"
+#include "devserver/demo/demo_pdf.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
@@ -142,36 +143,18 @@ QByteArray instalmentsPhotoPng() {
     fill(72, 52, 256, 146, qRgb(0x3B, 0x5B, 0xDB));
     fill(185, 210, 30, 40, qRgb(0x44, 0x44, 0x4C));
     fill(130, 250, 140, 12, qRgb(0x44, 0x44, 0x4C));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
-// A one-page contract: a PDF written out by hand, its cross-reference table counted as it goes.
+// A one-page contract: its title, then a line each.
 QByteArray instalmentsContractPdf(const QString& title, const QStringList& lines) {
-    QByteArray text = "BT /F1 20 Tf 60 770 Td (" + title.toLatin1() + ") Tj /F1 12 Tf";
-    for (const QString& line : lines) text += " 0 -24 Td (" + line.toLatin1() + ") Tj";
-    text += " ET";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
-        ">> >>",
-        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    QList<DemoPdfText> page{{60, 50, 20, title}};
+    double y = 84;
+    for (const QString& line : lines) {
+        page.push_back({60, y, 12, line});
+        y += 24;
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return demoTextPdf({page});
 }
 
 // The shop's clients by what they owe in a currency, most first.
@@ -392,11 +375,89 @@ std::optional<Reply> instalmentsCreate(DemoWorld& w, DemoInstalmentBook& book, c
     return std::nullopt;
 }
 
+// The book as the world keeps it, the attachments' bytes in base64.
+Json instalmentsBookJson(const DemoInstalmentBook& book) {
+    Json items = Json::array();
+    for (const auto& [id, a] : book.items) {
+        Json schedule = Json::array();
+        for (const DemoInstalmentEntry& e : a.schedule)
+            schedule.push_back(Json{{"id", e.id},
+                                    {"number", e.number},
+                                    {"due", instalmentsDay(e.due)},
+                                    {"amount", e.amount},
+                                    {"paid", e.paid},
+                                    {"paid_on", instalmentsDay(e.paidOn)}});
+        items.push_back(Json{{"id", a.id},
+                             {"shop_id", a.shopId},
+                             {"client_id", a.clientId},
+                             {"currency_id", a.currencyId},
+                             {"client_name", instalmentsU8(a.clientName)},
+                             {"description", instalmentsU8(a.description)},
+                             {"total", a.total},
+                             {"initial", a.initial},
+                             {"sms_before", a.smsBefore},
+                             {"sms_after", a.smsAfter},
+                             {"image", instalmentsU8(a.image)},
+                             {"pdf", instalmentsU8(a.pdf)},
+                             {"completed", a.completed},
+                             {"created_at", a.createdAt},
+                             {"debt_entry_id", a.debtEntryId},
+                             {"schedule", std::move(schedule)}});
+    }
+    Json files = Json::object();
+    for (const auto& [name, f] : book.files)
+        files[instalmentsU8(name)] =
+            Json{{"content_type", f.contentType.toStdString()}, {"bytes", f.bytes.toBase64().toStdString()}};
+    return Json{
+        {"items", std::move(items)}, {"files", std::move(files)}, {"next", book.next}, {"next_entry", book.nextEntry}};
+}
+
+DemoInstalmentBook instalmentsBookFrom(const Json& j) {
+    const auto text = [](const Json& v) { return QString::fromStdString(v.get<std::string>()); };
+    const auto day = [](const Json& v) {
+        return v.is_null() ? QDate() : QDate::fromString(QString::fromStdString(v.get<std::string>()), Qt::ISODate);
+    };
+    DemoInstalmentBook book;
+    for (const Json& i : j.at("items")) {
+        DemoInstalment a;
+        a.id = i.at("id").get<qint64>();
+        a.shopId = i.at("shop_id").get<qint64>();
+        a.clientId = i.at("client_id").get<qint64>();
+        a.currencyId = i.at("currency_id").get<qint64>();
+        a.clientName = text(i.at("client_name"));
+        a.description = text(i.at("description"));
+        a.total = i.at("total").get<qint64>();
+        a.initial = i.at("initial").get<qint64>();
+        a.smsBefore = i.at("sms_before").get<int>();
+        a.smsAfter = i.at("sms_after").get<int>();
+        a.image = text(i.at("image"));
+        a.pdf = text(i.at("pdf"));
+        a.completed = i.at("completed").get<bool>();
+        a.createdAt = i.at("created_at").get<qint64>();
+        a.debtEntryId = i.at("debt_entry_id").get<qint64>();
+        for (const Json& e : i.at("schedule"))
+            a.schedule.push_back(DemoInstalmentEntry{e.at("id").get<qint64>(), e.at("number").get<int>(),
+                                                     day(e.at("due")), e.at("amount").get<qint64>(),
+                                                     e.at("paid").get<qint64>(), day(e.at("paid_on"))});
+        book.items[a.id] = std::move(a);
+    }
+    for (const auto& [name, f] : j.at("files").items())
+        book.files[QString::fromStdString(name)] = {
+            QByteArray::fromBase64(QByteArray::fromStdString(f.at("bytes").get<std::string>())),
+            QByteArray::fromStdString(f.at("content_type").get<std::string>())};
+    book.next = j.at("next").get<qint64>();
+    book.nextEntry = j.at("next_entry").get<qint64>();
+    return book;
+}
+
 }  // namespace
 
 std::shared_ptr<DemoInstalmentBook> installDemoInstalments(DemoKit& kit) {
     auto book = std::make_shared<DemoInstalmentBook>();
     instalmentsSeed(kit.world(), *book);
+    kit.world().keepPart(
+        u"instalments"_s, [book] { return instalmentsBookJson(*book); },
+        [book](const Json& j) { *book = instalmentsBookFrom(j); });
     const QString root = u"api/mobile/installments"_s;
 
     kit.signedIn("POST", root + u"/get-all"_s, [book](DemoWorld& w, const Request& r, qint64) {

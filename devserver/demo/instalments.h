@@ -4,7 +4,8 @@
 // overdue, one completed, one with a partly paid entry, one with a photo, one with a PDF) for
 // clients who owe at least what remains of them, so the seeded ledger already holds that debt.
 // A new agreement records its debt (total less the initial payment) in the client's ledger, and
-// every payment or completion records a repayment there. The book starts afresh with the service.
+// every payment or completion records a repayment there. The book, its attachments included, is
+// kept with the world.
 #include <QtCore/QByteArray>
 #include <QtCore/QDate>
 #include <QtCore/QList>

@@ -264,6 +264,43 @@ private slots:
         QCOMPARE(rig.owed(client, devserver::demoSumId), qint64(0));
     }
 
+    // A new agreement with its file and a payment on a seeded one are there after a restart, the
+    // file served again; new agreements and entries take ids after the old ones.
+    void theBookOutlivesARestart() {
+        InstalmentsRig rig;
+        const qint64 client = rig.plantClient(u"Aziz Karimov"_s, u"+998901112233"_s);
+        QTemporaryDir dir;
+        const QString pdfPath = dir.filePath(u"shartnoma.pdf"_s);
+        QFile pdf(pdfPath);
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4 form");
+        pdf.close();
+        const auto form = [client](InstalmentsRig& r) {
+            return r.form(client, u"1500000"_s, u"300000"_s, u"3"_s, u"2024-01-31"_s);
+        };
+        const DemoAnswer made = rig.create(form(rig), {{u"file"_s, pdfPath}});
+        QCOMPARE(made.status, 201);
+        const qint64 id = made.body["data"]["id"].get<qint64>();
+        const devserver::DemoInstalment& overdue = rig.agreement(devserver::demoInstalmentOverdue);
+        QCOMPARE(rig.pay(overdue.schedule[3].id, 1000).status, 200);
+
+        InstalmentsRig again;
+        again.restoreFrom(rig);
+        for (qint64 a : {devserver::demoInstalmentOverdue, devserver::demoInstalmentDollars, id})
+            QCOMPARE(QString::fromStdString(again.details(a).dump()), QString::fromStdString(rig.details(a).dump()));
+        QCOMPARE(QString::fromStdString(again.list(client).body.dump()),
+                 QString::fromStdString(rig.list(client).body.dump()));
+        demotest::DemoHttp anonymous(again.server.baseUrl());
+        QCOMPARE(anonymous.send("GET", again.agreement(id).pdf).bytes, QByteArray("%PDF-1.4 form"));
+        const QString photo = again.agreement(devserver::demoInstalmentOverdue).image;
+        QVERIFY(!QImage::fromData(anonymous.send("GET", photo).bytes, "PNG").isNull());
+
+        const DemoAnswer next = again.create(form(again));
+        QCOMPARE(next.status, 201);
+        QCOMPARE(next.body["data"]["id"].get<qint64>(), id + 1);
+        QCOMPARE(again.agreement(id + 1).schedule.first().id, rig.agreement(id).schedule.last().id + 1);
+    }
+
     void aFormTheServiceRefuses_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");

@@ -1,8 +1,8 @@
 #include "devserver/demo/map_tiles.h"
 
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -28,11 +28,7 @@ QByteArray demoMapTile(int z, int x, int y) {
     p.setPen(QPen(QColor(0xD0, 0xCC, 0xC4), 1));
     p.drawRect(0, 0, 255, 255);
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 void installDemoMapTiles(DemoKit& kit) {

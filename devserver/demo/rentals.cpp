@@ -1,13 +1,13 @@
 #include "devserver/demo/rentals.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -144,11 +144,7 @@ QByteArray rentalsPhotoPng(QRgb wall, QRgb door) {
     p.fillRect(160, 200, 70, 60, QColor(0xAF, 0xD5, 0xF0));
     p.fillRect(410, 200, 70, 60, QColor(0xAF, 0xD5, 0xF0));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 QByteArray rentalsContractPdf(const DemoRental& r) {
@@ -321,6 +317,110 @@ bool rentalsKnownCurrency(const std::optional<QString>& text) {
     return id && (*id == demoSumId || *id == demoDollarId);
 }
 
+// An address on this service is kept without the service's own address, which changes with the
+// port at a restart; "@/" stands for it.
+std::string rentalsKeptAddress(const QString& address, const QString& base) {
+    return rentalsU8(address.startsWith(base) ? u"@/"_s + address.mid(base.size()) : address);
+}
+QString rentalsAddressFrom(const Json& kept, const QString& base) {
+    const QString address = QString::fromStdString(kept.get<std::string>());
+    return address.startsWith(u"@/"_s) ? base + address.mid(2) : address;
+}
+
+// The book as the world keeps it, the files' bytes in base64.
+Json rentalsBookJson(const DemoRentalBook& book, const QString& base) {
+    const auto day = [](const QDate& d) { return rentalsDateOrNull(d); };
+    const auto address = [&base](const QString& a) { return rentalsKeptAddress(a, base); };
+    Json items = Json::array();
+    for (const auto& [id, r] : book.items) {
+        Json payments = Json::array();
+        for (const DemoRentalPayment& p : r.payments)
+            payments.push_back(Json{{"id", p.id},
+                                    {"cents", p.cents},
+                                    {"currency_id", p.currencyId},
+                                    {"method", rentalsU8(p.method)},
+                                    {"date", day(p.date)},
+                                    {"notes", rentalsU8(p.notes)},
+                                    {"image", address(p.image)},
+                                    {"file", address(p.file)},
+                                    {"created_at", p.createdAt}});
+        items.push_back(Json{{"id", r.id},
+                             {"shop_id", r.shopId},
+                             {"client_id", r.clientId},
+                             {"customer_name", rentalsU8(r.customerName)},
+                             {"property_name", rentalsU8(r.propertyName)},
+                             {"frequency", rentalsU8(r.frequency)},
+                             {"total_periods", r.totalPeriods},
+                             {"open_ended", r.openEnded},
+                             {"rate_cents", r.rateCents},
+                             {"currency_id", r.currencyId},
+                             {"start", day(r.start)},
+                             {"reminder", rentalsU8(r.reminder)},
+                             {"image", address(r.image)},
+                             {"file", address(r.file)},
+                             {"document_id", rentalsU8(r.documentId)},
+                             {"cancelled", r.cancelled},
+                             {"cancelled_at", r.cancelledAt},
+                             {"cancelled_reason", r.cancelledReason ? Json(rentalsU8(*r.cancelledReason)) : Json()},
+                             {"returned_on", day(r.returnedOn)},
+                             {"created_at", r.createdAt},
+                             {"payments", std::move(payments)}});
+    }
+    Json files = Json::object();
+    for (auto it = book.files.cbegin(); it != book.files.cend(); ++it)
+        files[rentalsU8(it.key())] =
+            Json{{"content_type", it->contentType.toStdString()}, {"bytes", it->bytes.toBase64().toStdString()}};
+    return Json{{"items", std::move(items)},
+                {"files", std::move(files)},
+                {"next", book.next},
+                {"next_payment", book.nextPayment}};
+}
+
+DemoRentalBook rentalsBookFrom(const Json& j, const QString& base) {
+    const auto text = [](const Json& v) { return QString::fromStdString(v.get<std::string>()); };
+    const auto address = [&base](const Json& v) { return rentalsAddressFrom(v, base); };
+    const auto day = [](const Json& v) {
+        return v.is_null() ? QDate() : QDate::fromString(QString::fromStdString(v.get<std::string>()), Qt::ISODate);
+    };
+    DemoRentalBook book;
+    for (const Json& i : j.at("items")) {
+        DemoRental r;
+        r.id = i.at("id").get<qint64>();
+        r.shopId = i.at("shop_id").get<qint64>();
+        r.clientId = i.at("client_id").get<qint64>();
+        r.customerName = text(i.at("customer_name"));
+        r.propertyName = text(i.at("property_name"));
+        r.frequency = text(i.at("frequency"));
+        r.totalPeriods = i.at("total_periods").get<int>();
+        r.openEnded = i.at("open_ended").get<bool>();
+        r.rateCents = i.at("rate_cents").get<qint64>();
+        r.currencyId = i.at("currency_id").get<qint64>();
+        r.start = day(i.at("start"));
+        r.reminder = text(i.at("reminder"));
+        r.image = address(i.at("image"));
+        r.file = address(i.at("file"));
+        r.documentId = text(i.at("document_id"));
+        r.cancelled = i.at("cancelled").get<bool>();
+        r.cancelledAt = i.at("cancelled_at").get<qint64>();
+        if (const Json& reason = i.at("cancelled_reason"); !reason.is_null()) r.cancelledReason = text(reason);
+        r.returnedOn = day(i.at("returned_on"));
+        r.createdAt = i.at("created_at").get<qint64>();
+        for (const Json& p : i.at("payments"))
+            r.payments.push_back(DemoRentalPayment{p.at("id").get<qint64>(), p.at("cents").get<qint64>(),
+                                                   p.at("currency_id").get<qint64>(), text(p.at("method")),
+                                                   day(p.at("date")), text(p.at("notes")), address(p.at("image")),
+                                                   address(p.at("file")), p.at("created_at").get<qint64>()});
+        book.items[r.id] = std::move(r);
+    }
+    for (const auto& [name, f] : j.at("files").items())
+        book.files.insert(QString::fromStdString(name),
+                          {QByteArray::fromBase64(QByteArray::fromStdString(f.at("bytes").get<std::string>())),
+                           QByteArray::fromStdString(f.at("content_type").get<std::string>())});
+    book.next = j.at("next").get<qint64>();
+    book.nextPayment = j.at("next_payment").get<qint64>();
+    return book;
+}
+
 }  // namespace
 
 int demoRentalPeriodsBegun(const DemoRental& rental, const QDate& through) {
@@ -342,6 +442,9 @@ std::shared_ptr<DemoRentalBook> installDemoRentals(DemoKit& kit) {
     auto book = std::make_shared<DemoRentalBook>();
     FakeServer* server = &kit.server();
     rentalsSeed(kit.world(), *book, server->baseUrl());
+    kit.world().keepPart(
+        u"rentals"_s, [book, server] { return rentalsBookJson(*book, server->baseUrl()); },
+        [book, server](const Json& j) { *book = rentalsBookFrom(j, server->baseUrl()); });
 
     const QString base = u"api/mobile/{shopId}/rentals/{client}"_s;
     // The client of the path, of that shop; else a 404 to answer.

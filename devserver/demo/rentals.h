@@ -7,8 +7,8 @@
 // are paid, a returned one once what was billed is paid.
 //
 // Attachments (an image and a file per agreement or payment) are kept in memory and served
-// without a token under "storage/rentals/<agreement>/<name>". The book starts afresh with the
-// service.
+// without a token under "storage/rentals/<agreement>/<name>". The book, its files included, is
+// kept with the world.
 #include <QtCore/QByteArray>
 #include <QtCore/QDate>
 #include <QtCore/QList>

@@ -7,6 +7,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "shared/models/json_io.h"
 
 using namespace Qt::StringLiterals;
@@ -188,6 +190,60 @@ private slots:
         QCOMPARE(found.size(), 1u);
         QVERIFY(found[0]["document_id"] == Json("SH-77"));
         QCOMPARE(rig.send("PATCH", rig.of(fixed), Json{{"document_id", " "}}).status, 422);
+    }
+
+    // A new agreement with its photo, a payment and a return are there after a restart; every
+    // file is served by the restarted service, the contract's full address pointing at it; new
+    // agreements and payments take ids after the old ones.
+    void theBookOutlivesARestart() {
+        RentalsDemoRig rig;
+        const DemoAnswer made = rig.sendForm(rig.base(), rig.newRental("1500"), "image", "ombor.jpg", "JPEGDATA");
+        QCOMPARE(made.status, 201);
+        const qint64 id = made.body["data"]["id"].get<qint64>();
+        const QList<QPair<QByteArray, QByteArray>> payment{{"amount", "100000"},
+                                                           {"currency_id", "1"},
+                                                           {"payment_method", "card"},
+                                                           {"payment_date", rig.today().toString(Qt::ISODate).toUtf8()},
+                                                           {"notes", "Mart"}};
+        QCOMPARE(rig.sendForm(rig.of(devserver::demoRentalFixedTerm, u"/payments"_s), payment).status, 201);
+        const QString today = rig.today().toString(Qt::ISODate);
+        QCOMPARE(rig.send("POST", rig.of(devserver::demoRentalOpenEnded, u"/return"_s),
+                          Json{{"returned_on", today.toStdString()}})
+                     .status,
+                 200);
+
+        RentalsDemoRig again;
+        again.restoreFrom(rig);
+        const auto same = [&](const QString& path) {
+            QString before = QString::fromStdString(rig.get(path).body.dump());
+            before.replace(rig.server.baseUrl(), again.server.baseUrl());
+            return QString::fromStdString(again.get(path).body.dump()) == before;
+        };
+        QVERIFY(same(again.base() + u"/get-all"_s));
+        for (qint64 r : {id, devserver::demoRentalFixedTerm, devserver::demoRentalOpenEnded}) {
+            QVERIFY2(same(again.of(r)), qPrintable(QString::number(r)));
+            QVERIFY2(same(again.of(r, u"/payments"_s)), qPrintable(QString::number(r)));
+        }
+        demotest::DemoHttp anonymous(again.server.baseUrl());
+        const QString photo = QString::fromStdString(again.details(id)["image"].get<std::string>());
+        QCOMPARE(anonymous.send("GET", photo).bytes, QByteArray("JPEGDATA"));
+        const QString contract =
+            QString::fromStdString(again.details(devserver::demoRentalOpenEnded)["file"].get<std::string>());
+        QVERIFY(contract.startsWith(again.server.baseUrl()));
+        QVERIFY(anonymous.send("GET", contract.mid(again.server.baseUrl().size())).bytes.startsWith("%PDF"));
+
+        const DemoAnswer next = again.sendForm(again.base(), again.newRental("2000"));
+        QCOMPARE(next.body["data"]["id"].get<qint64>(), id + 1);
+        const auto paymentIds = [](const DemoAnswer& a) {
+            QList<qint64> ids;
+            for (const Json& p : a.body["data"]) ids << p["id"].get<qint64>();
+            return ids;
+        };
+        const QList<qint64> before = paymentIds(rig.get(rig.of(devserver::demoRentalFixedTerm, u"/payments"_s)));
+        QCOMPARE(again.sendForm(again.of(devserver::demoRentalFixedTerm, u"/payments"_s), payment).status, 201);
+        const QList<qint64> after = paymentIds(again.get(again.of(devserver::demoRentalFixedTerm, u"/payments"_s)));
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(*std::max_element(after.begin(), after.end()), *std::max_element(before.begin(), before.end()) + 1);
     }
 
     void onlyTheShopsOwnAgreements() {

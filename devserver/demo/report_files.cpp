@@ -1,38 +1,13 @@
 #include "devserver/demo/report_files.h"
 
+#include "devserver/demo/demo_pdf.h"
+
 #include <QtCore/QDataStream>
 
 #include <array>
 
 namespace devserver {
 namespace {
-
-// ---- PDF: Helvetica, which every reader has, so nothing is embedded ----
-
-// Latin-1 text in a PDF string, with its delimiters escaped; other characters become "?".
-QByteArray pdfString(const QString& text) {
-    QByteArray out = "(";
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == u'(' || u == u')' || u == u'\\') out += '\\';
-        out += u >= 0x20 && u < 0x100 ? static_cast<char>(u) : '?';
-    }
-    return out + ')';
-}
-
-QByteArray pdfPage(const QList<QPair<int, QString>>& lines) {
-    QByteArray stream = "BT /F1 10 Tf\n";
-    int y = 800;
-    for (const auto& [x, text] : lines) {
-        if (x < 0) {
-            y -= 16;
-            continue;
-        }
-        stream += "1 0 0 1 " + QByteArray::number(x) + ' ' + QByteArray::number(y) + " Tm " + pdfString(text) + " Tj\n";
-        if (x == 40) y -= 14;
-    }
-    return stream + "ET\n";
-}
 
 // ---- a workbook: a zip of stored (uncompressed) parts ----
 
@@ -103,48 +78,31 @@ const char* const officeRel = "http://schemas.openxmlformats.org/officeDocument/
 }  // namespace
 
 QByteArray demoReportPdf(const DemoReportContent& content) {
-    // Each page: a list of (x, text) pieces; x 40 starts a line, a negative x leaves a gap.
-    QList<QList<QPair<int, QString>>> pages(1);
-    const auto line = [&pages](const QList<QPair<int, QString>>& pieces) {
-        if (pages.last().size() > 200) pages.push_back({});
-        for (qsizetype i = 1; i < pieces.size(); ++i) pages.last().push_back(pieces[i]);
-        pages.last().push_back(pieces.first());
+    // Lines from the top of the page down, the columns at fixed places; a page holds about fifty.
+    QList<QList<DemoPdfText>> pages(1);
+    double y = 32;
+    // Each piece runs up to the next one's column.
+    const auto line = [&pages, &y](const QList<QPair<double, QString>>& pieces) {
+        if (y > 780) {
+            pages.push_back({});
+            y = 32;
+        }
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const double width = i + 1 < pieces.size() ? pieces[i + 1].first - pieces[i].first - 6 : 0;
+            pages.last().push_back({pieces[i].first, y, 10, pieces[i].second, width});
+        }
+        y += 14;
     };
+    const auto gap = [&y] { y += 16; };
     line({{40, content.title}});
     line({{40, content.period + QStringLiteral(" (") + content.currency + u')'}});
-    pages.last().push_back({-1, QString()});
-    for (const DemoReportLine& l : content.lines)
-        line({{40, l.date}, {120, l.kind}, {190, l.note.left(50)}, {480, l.amount}});
-    pages.last().push_back({-1, QString()});
+    gap();
+    for (const DemoReportLine& l : content.lines) line({{40, l.date}, {120, l.kind}, {190, l.note}, {480, l.amount}});
+    gap();
     line({{40, QStringLiteral("Chiqim")}, {480, content.debtsText}});
     line({{40, QStringLiteral("Kirim")}, {480, content.repaymentsText}});
     line({{40, QStringLiteral("Balans")}, {480, content.balanceText}});
-
-    QList<QByteArray> objects;  // 1-based: catalog, page tree, font, then page and content pairs
-    QByteArray kids;
-    for (qsizetype i = 0; i < pages.size(); ++i) kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    objects << "<< /Type /Catalog /Pages 2 0 R >>"
-            << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>"
-            << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        const QByteArray stream = pdfPage(pages[i]);
-        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                   "/Contents " +
-                       QByteArray::number(5 + 2 * i) + " 0 R >>"
-                << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "endstream";
-    }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype at : offsets) pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return demoTextPdf(pages);
 }
 
 QByteArray demoReportXlsx(const DemoReportContent& content) {

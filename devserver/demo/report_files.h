@@ -1,7 +1,7 @@
 #pragma once
-// The files behind the demo's client reports: a PDF of one A4 page or more, and a workbook of
-// one sheet. Small writers of our own: the demo service runs without a GUI and needs neither a
-// font system nor a spreadsheet library for a table of a few hundred lines.
+// The files behind the demo's client reports: a PDF of one A4 page or more (the demo's PDF
+// helper), and a workbook of one sheet, a small writer of our own: the demo needs no spreadsheet
+// library for a table of a few hundred lines.
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>

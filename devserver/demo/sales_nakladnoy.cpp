@@ -2,8 +2,8 @@
 
 #include "core/printer/pdf_kit.h"
 #include "core/printer/receipt_models.h"
+#include "devserver/demo/demo_images.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -189,12 +189,7 @@ QByteArray demoNakladnoyPng(const ReceiptData& r, const QString& language) {
     }
     y += kPad;
     painter.end();
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!page.copy(0, 0, kWidth, std::min(y, page.height())).save(&buffer, "PNG")) return {};
-    return png;
+    return demoPng(page.copy(0, 0, kWidth, std::min(y, page.height())));
 }
 
 }  // namespace devserver

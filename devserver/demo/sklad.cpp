@@ -1,9 +1,9 @@
 #include "devserver/demo/sklad.h"
 
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -289,11 +289,7 @@ QByteArray skladPicturePng(const DemoProduct& p, int size) {
     for (const QString& w : words.mid(0, 2)) initials += w.left(1).toUpper();
     painter.drawText(image.rect(), Qt::AlignCenter, initials);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 Json skladPictureJson(const QString& url) { return url.isEmpty() ? Json() : Json{{"url", url.toStdString()}}; }

@@ -1,11 +1,11 @@
 // The product card's calls on the demo warehouse: uploaded and generated pictures (served by
 // the demo itself), a wallet that pays for AI pictures, the pictures' history, and a price
 // history and stock movements made up once per product, both paged.
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtGui/QColor>
@@ -61,11 +61,7 @@ QByteArray cardPng(const QString& label, QColor colour) {
     p.setFont(f);
     p.drawText(QRect(20, 340, 440, 120), Qt::AlignCenter | Qt::TextWordWrap, label);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return demoPng(image);
 }
 
 QString cardPictureUrl(const Request& r, const QString& name) {

@@ -1,11 +1,11 @@
 #include "devserver/demo/ugc.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QTimeZone>
@@ -126,11 +126,7 @@ QByteArray ugcPosterPng(QRgb colour) {
     // A play sign in the middle.
     for (int y = 200; y < 280; ++y)
         for (int x = 110; x < 110 + (40 - qAbs(240 - y)) * 2; ++x) image.setPixel(x, y, qRgb(0xFF, 0xFF, 0xFF));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return demoPng(image);
 }
 
 Json ugcTemplateJson(const QString& base, qint64 id, const char* type, const char* script) {
