@@ -23,7 +23,7 @@ std::optional<QByteArray> formFile(const Request& r, const QString& name) {
     return std::nullopt;
 }
 
-// Uploaded pictures of clients, served back by their address while the service runs.
+// Uploaded pictures of clients, served back by their address; kept with the world.
 struct ProfilePictures {
     QHash<QString, QByteArray> files;
     int next = 1;
@@ -34,6 +34,12 @@ struct ProfilePictures {
 void installSettings(DemoKit& kit) {
     FakeServer* server = &kit.server();
     auto pictures = std::make_shared<ProfilePictures>();
+    kit.world().keepPart(
+        u"client_pictures"_s,
+        [pictures] { return Json{{"files", demoFilesJson(pictures->files)}, {"next", pictures->next}}; },
+        [pictures](const Json& j) {
+            *pictures = ProfilePictures{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
+        });
 
     forShopClient(kit, "PUT", u"api/mobile/clients/{shopId}/{clientId}/debt-limit"_s,
                   [](DemoWorld& w, DemoShop& shop, const DemoClient& c, const Request& r, qint64) {

@@ -372,6 +372,116 @@ std::optional<double> skladNumber(const Json& body, const char* key) {
     return std::nullopt;
 }
 
+// ---- the warehouse as the world keeps it ----
+
+Json skladSavedNumber(const std::optional<double>& v) { return v ? Json(*v) : Json(); }
+Json skladSavedId(const std::optional<qint64>& v) { return v ? Json(*v) : Json(); }
+std::optional<double> skladSavedNumberFrom(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    return v.get<double>();
+}
+std::optional<qint64> skladSavedIdFrom(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    return v.get<qint64>();
+}
+std::string skladSavedText(const QString& v) { return v.toStdString(); }
+QString skladSavedTextFrom(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
+
+Json skladSavedProduct(const DemoProduct& p) {
+    Json units = Json::array();
+    for (const DemoProductUnit& u : p.units)
+        units.push_back(Json::array({u.id, u.unitId, u.version, skladSavedText(u.numerator),
+                                     skladSavedText(u.denominator)}));
+    Json prices = Json::array();
+    for (const DemoProductPrice& price : p.prices)
+        prices.push_back(Json::array(
+            {price.productUnitId, price.currencyId, skladSavedText(price.type), skladSavedText(price.amount)}));
+    Json folders = Json::array();
+    for (qint64 id : p.folderIds) folders.push_back(id);
+    return Json{{"id", p.id},
+                {"shop", p.shopId},
+                {"name", skladSavedText(p.name)},
+                {"title", skladSavedText(p.title)},
+                {"code", skladSavedText(p.code)},
+                {"barcode", skladSavedText(p.barcode)},
+                {"price", p.price},
+                {"wholesale", skladSavedNumber(p.wholesale)},
+                {"cost", skladSavedNumber(p.cost)},
+                {"kirim_price", skladSavedNumber(p.lastKirimPrice)},
+                {"kirim_currency", skladSavedId(p.lastKirimCurrencyId)},
+                {"quantity", skladSavedNumber(p.quantity)},
+                {"unit", p.unitId},
+                {"currency", p.currencyId},
+                {"folders", folders},
+                {"visible", p.visible},
+                {"units", units},
+                {"prices", prices},
+                {"description", skladSavedText(p.description)},
+                {"credit", skladSavedNumber(p.credit)},
+                {"picture_raw", skladSavedText(p.pictures.raw)},
+                {"picture_enhanced", skladSavedText(p.pictures.enhanced)},
+                {"enhanced_at", p.pictures.lastEnhancedAt}};
+}
+
+DemoProduct skladSavedProductFrom(const Json& j) {
+    DemoProduct p;
+    p.id = j.at("id").get<qint64>();
+    p.shopId = j.at("shop").get<qint64>();
+    p.name = skladSavedTextFrom(j, "name");
+    p.title = skladSavedTextFrom(j, "title");
+    p.code = skladSavedTextFrom(j, "code");
+    p.barcode = skladSavedTextFrom(j, "barcode");
+    p.price = j.at("price").get<double>();
+    p.wholesale = skladSavedNumberFrom(j.at("wholesale"));
+    p.cost = skladSavedNumberFrom(j.at("cost"));
+    p.lastKirimPrice = skladSavedNumberFrom(j.at("kirim_price"));
+    p.lastKirimCurrencyId = skladSavedIdFrom(j.at("kirim_currency"));
+    p.quantity = skladSavedNumberFrom(j.at("quantity"));
+    p.unitId = j.at("unit").get<qint64>();
+    p.currencyId = j.at("currency").get<qint64>();
+    for (const Json& id : j.at("folders")) p.folderIds << id.get<qint64>();
+    p.visible = j.at("visible").get<bool>();
+    for (const Json& u : j.at("units"))
+        p.units << DemoProductUnit{u.at(0).get<qint64>(), u.at(1).get<qint64>(), u.at(2).get<qint64>(),
+                                   QString::fromStdString(u.at(3).get<std::string>()),
+                                   QString::fromStdString(u.at(4).get<std::string>())};
+    for (const Json& price : j.at("prices"))
+        p.prices << DemoProductPrice{price.at(0).get<qint64>(), price.at(1).get<qint64>(),
+                                     QString::fromStdString(price.at(2).get<std::string>()),
+                                     QString::fromStdString(price.at(3).get<std::string>())};
+    p.description = skladSavedTextFrom(j, "description");
+    p.credit = skladSavedNumberFrom(j.at("credit"));
+    p.pictures.raw = skladSavedTextFrom(j, "picture_raw");
+    p.pictures.enhanced = skladSavedTextFrom(j, "picture_enhanced");
+    p.pictures.lastEnhancedAt = j.at("enhanced_at").get<qint64>();
+    return p;
+}
+
+Json skladWarehouseJson(const DemoWarehouse& w) {
+    Json products = Json::array();
+    for (const DemoProduct& p : w.products) products.push_back(skladSavedProduct(p));
+    Json folders = Json::array();
+    for (const DemoProductFolder& f : w.folders)
+        folders.push_back(Json{{"id", f.id}, {"shop", f.shopId}, {"name", skladSavedText(f.name)}});
+    return Json{{"products", products},
+                {"folders", folders},
+                {"next_product_id", w.nextProductId},
+                {"next_folder_id", w.nextFolderId},
+                {"next_unit_row_id", w.nextUnitRowId}};
+}
+
+DemoWarehouse skladWarehouseFrom(const Json& j) {
+    DemoWarehouse w;
+    for (const Json& p : j.at("products")) w.products << skladSavedProductFrom(p);
+    for (const Json& f : j.at("folders"))
+        w.folders << DemoProductFolder{f.at("id").get<qint64>(), f.at("shop").get<qint64>(),
+                                       skladSavedTextFrom(f, "name")};
+    w.nextProductId = j.at("next_product_id").get<qint64>();
+    w.nextFolderId = j.at("next_folder_id").get<qint64>();
+    w.nextUnitRowId = j.at("next_unit_row_id").get<qint64>();
+    return w;
+}
+
 }  // namespace
 
 DemoProductPictures* demoProductPictures(DemoWarehouse& warehouse, qint64 productId) {
@@ -403,6 +513,10 @@ void seedDemoProducts(DemoWarehouse& warehouse, int count) {
 
 void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
     skladPictureBase = kit.server().baseUrl();
+    // The products as seeded (or generated) at the first start, and as changed since.
+    kit.world().keepPart(
+        u"warehouse"_s, [store] { return skladWarehouseJson(*store); },
+        [store](const Json& j) { *store = skladWarehouseFrom(j); });
     kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
         QString name = r.params.value(u"name"_s);
         if (!name.endsWith(u".png"_s)) return Reply::empty(404);
