@@ -46,7 +46,8 @@ public:
         return answerOf(nam_.sendCustomRequest(request, verb, bytes));
     }
 
-    // A form posted as the program uploads a picture: its fields, then the file under fileField.
+    // A form posted as the program uploads a picture: its fields, then the file under fileField
+    // (none without one).
     DemoAnswer upload(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& fields,
                       const QByteArray& fileField, const QByteArray& file, const QString& token = {}) {
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -57,7 +58,7 @@ public:
             form->append(part);
         };
         for (const auto& [name, value] : fields) add("name=\"" + name + '"', value);
-        add("name=\"" + fileField + "\"; filename=\"picture.png\"", file);
+        if (!fileField.isEmpty()) add("name=\"" + fileField + "\"; filename=\"picture.png\"", file);
         QNetworkRequest request{QUrl(base_ + path)};
         if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         QNetworkReply* reply = nam_.post(request, form);
