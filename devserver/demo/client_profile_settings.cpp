@@ -36,7 +36,9 @@ void installSettings(DemoKit& kit) {
     auto pictures = std::make_shared<ProfilePictures>();
     kit.world().keepPart(
         u"client_pictures"_s,
-        [pictures] { return Json{{"files", demoFilesJson(pictures->files)}, {"next", pictures->next}}; },
+        [pictures] {
+            return Json{{"files", demoFilesJson(pictures->files)}, {"next", pictures->next}};
+        },
         [pictures](const Json& j) {
             *pictures = ProfilePictures{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
         });

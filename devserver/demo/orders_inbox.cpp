@@ -359,8 +359,9 @@ void installDemoOrdersInbox(DemoKit& kit) {
             if (!j.is_object()) throw std::runtime_error("not the settings by shop");
             std::map<qint64, InboxSettings> next;
             for (const auto& [shop, s] : j.items())
-                next[std::stoll(shop)] = InboxSettings{s.at("require_stock").get<bool>(),
-                                                       QString::fromStdString(s.at("out_of_stock_display").get<std::string>())};
+                next[std::stoll(shop)] =
+                    InboxSettings{s.at("require_stock").get<bool>(),
+                                  QString::fromStdString(s.at("out_of_stock_display").get<std::string>())};
             *settings = std::move(next);
         });
     // The demo account sells for the supplier shop too: the orders its own shop places there
@@ -470,7 +471,8 @@ void installDemoOrdersInbox(DemoKit& kit) {
                    if (auto denied = demoDenied(r, shop, "manage-user-orders")) return *denied;
                    const auto kept = settings->find(shop.id);
                    return Reply::json(
-                       200, Json{{"data", inboxSettingsJson(kept == settings->end() ? InboxSettings{} : kept->second)}});
+                       200,
+                       Json{{"data", inboxSettingsJson(kept == settings->end() ? InboxSettings{} : kept->second)}});
                });
     kit.inShop("PATCH", u"api/mobile/shops/{shopId}/catalog-order-settings"_s,
                [settings](DemoWorld&, DemoShop& shop, const Request& r, qint64) {

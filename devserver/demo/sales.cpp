@@ -91,7 +91,8 @@ DemoSalesBook salesBookFrom(const Json& j) {
     }
     book.nextSheetId = j.at("next_sheet_id").get<qint64>();
     book.nextItemId = j.at("next_item_id").get<qint64>();
-    for (const Json& q : j.at("telegram_queued_ms")) book.telegramQueuedAt.insert(q.at(0).get<qint64>(), q.at(1).get<qint64>());
+    for (const Json& q : j.at("telegram_queued_ms"))
+        book.telegramQueuedAt.insert(q.at(0).get<qint64>(), q.at(1).get<qint64>());
     return book;
 }
 

@@ -126,23 +126,23 @@ const KeptFeature keptFeatures[] = {
          const qint64 seeded = firstProduct(c, token)["id"].get<qint64>();
          QCOMPARE(c.send("DELETE", u"api/mobile/shops/products/"_s + QString::number(seeded), nullptr, token).status,
                   200);
-         const qint64 folder = answered(c.send("POST", u"api/mobile/shops/1/product-folders"_s,
-                                               Json{{"name", "Qayta papka"}}, token),
-                                        201)["id"]
-                                   .get<qint64>();
-         const qint64 product =
-             answered(c.send("POST", u"api/mobile/shops/1/products"_s, Json{{"name", "Qayta tovar"}, {"price", 7000}},
-                             token),
+         const qint64 folder =
+             answered(c.send("POST", u"api/mobile/shops/1/product-folders"_s, Json{{"name", "Qayta papka"}}, token),
                       201)["id"]
                  .get<qint64>();
+         const qint64 product = answered(c.send("POST", u"api/mobile/shops/1/products"_s,
+                                                Json{{"name", "Qayta tovar"}, {"price", 7000}}, token),
+                                         201)["id"]
+                                    .get<qint64>();
          const QString one = u"api/mobile/shops/1/products/"_s + QString::number(product);
          QCOMPARE(c.send("PUT", u"api/mobile/shops/1/product-folders/product/"_s + QString::number(product),
                          Json{{"folder_ids", {folder}}}, token)
                       .status,
                   200);
-         const Json units = answered(c.send("PUT", one + u"/units/5"_s,
-                                            Json{{"base_units_numerator", "12"}, {"base_units_denominator", "1"}}, token),
-                                     200)["product_units"];
+         const Json units =
+             answered(c.send("PUT", one + u"/units/5"_s,
+                             Json{{"base_units_numerator", "12"}, {"base_units_denominator", "1"}}, token),
+                      200)["product_units"];
          QCOMPARE(c.send("PATCH", u"api/mobile/shops/products/"_s + QString::number(product),
                          Json{{"description", "Qayta tavsif"}}, token)
                       .status,
@@ -164,20 +164,19 @@ const KeptFeature keptFeatures[] = {
     {"product card pictures",
      [](DemoClient& c, const QString& token, KeptRecords& made) {
          const qint64 id = firstProduct(c, token)["id"].get<qint64>();
-         const Json record = answered(
-             c.upload(u"api/mobile/shops/products/"_s + QString::number(id) + u"/raw-image"_s, {}, "image", "rasm-1",
-                      token),
-             200);
+         const Json record = answered(c.upload(u"api/mobile/shops/products/"_s + QString::number(id) + u"/raw-image"_s,
+                                               {}, "image", "rasm-1", token),
+                                      200);
          made.url = QString::fromStdString(record["raw_image"]["url"].get<std::string>());
          made.reads = {productRead(id), pathOf(made.url)};
          made.ids = {id};
      },
      [](DemoClient& c, const QString& token, const KeptRecords& made) {
          QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("rasm-1"));
-         const Json record = answered(
-             c.upload(u"api/mobile/shops/products/"_s + QString::number(made.ids[0]) + u"/raw-image"_s, {}, "image",
-                      "rasm-2", token),
-             200);
+         const Json record =
+             answered(c.upload(u"api/mobile/shops/products/"_s + QString::number(made.ids[0]) + u"/raw-image"_s, {},
+                               "image", "rasm-2", token),
+                      200);
          const QString url = QString::fromStdString(record["raw_image"]["url"].get<std::string>());
          QVERIFY(pathOf(url) != pathOf(made.url));
          QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("rasm-1"));
@@ -215,10 +214,10 @@ const KeptFeature keptFeatures[] = {
     {"order inbox settings",
      [](DemoClient& c, const QString& token, KeptRecords& made) {
          const QString settings = u"api/mobile/shops/1/catalog-order-settings"_s;
-         QCOMPARE(c.send("PATCH", settings, Json{{"require_stock", false}, {"out_of_stock_display", "unavailable"}},
-                         token)
-                      .status,
-                  200);
+         QCOMPARE(
+             c.send("PATCH", settings, Json{{"require_stock", false}, {"out_of_stock_display", "unavailable"}}, token)
+                 .status,
+             200);
          made.reads = {settings};
      },
      [](DemoClient& c, const QString& token, const KeptRecords& made) {
@@ -227,8 +226,8 @@ const KeptFeature keptFeatures[] = {
     {"folder filters and exports",
      [](DemoClient& c, const QString& token, KeptRecords& made) {
          const QString filter = u"api/mobile/shops/1/client-folder-filter"_s;
-         const Json saved{{"folder_id", nullptr}, {"sort_value", "Eski"},    {"sort_key", ""},
-                          {"sort_asc", true},     {"from_amount", "100"}, {"to_amount", ""},
+         const Json saved{{"folder_id", nullptr},     {"sort_value", "Eski"}, {"sort_key", ""},
+                          {"sort_asc", true},         {"from_amount", "100"}, {"to_amount", ""},
                           {"is_contacts_mode", false}};
          QCOMPARE(c.send("POST", filter, saved, token).status, 200);
          const DemoAnswer started = c.send("POST", u"api/mobile/shops/1/exports"_s, nullptr, token);
@@ -242,11 +241,11 @@ const KeptFeature keptFeatures[] = {
      }},
     {"client picture",
      [](DemoClient& c, const QString& token, KeptRecords& made) {
-         const qint64 client = answered(c.send("POST", u"api/mobile/clients"_s,
-                                               Json{{"shop_id", 1}, {"name", "Rasmli"}, {"phone_number", "+998907770011"}},
-                                               token),
-                                        201)["id"]
-                                   .get<qint64>();
+         const qint64 client =
+             answered(c.send("POST", u"api/mobile/clients"_s,
+                             Json{{"shop_id", 1}, {"name", "Rasmli"}, {"phone_number", "+998907770011"}}, token),
+                      201)["id"]
+                 .get<qint64>();
          const QString upload = u"api/mobile/clients/1/"_s + QString::number(client) + u"/upload-image"_s;
          made.url = QString::fromStdString(
              answered(c.upload(upload, {}, "image", "yuz-1", token), 200)["image_url"].get<std::string>());

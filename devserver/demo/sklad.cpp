@@ -385,13 +385,15 @@ std::optional<qint64> skladSavedIdFrom(const Json& v) {
     return v.get<qint64>();
 }
 std::string skladSavedText(const QString& v) { return v.toStdString(); }
-QString skladSavedTextFrom(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
+QString skladSavedTextFrom(const Json& j, const char* key) {
+    return QString::fromStdString(j.at(key).get<std::string>());
+}
 
 Json skladSavedProduct(const DemoProduct& p) {
     Json units = Json::array();
     for (const DemoProductUnit& u : p.units)
-        units.push_back(Json::array({u.id, u.unitId, u.version, skladSavedText(u.numerator),
-                                     skladSavedText(u.denominator)}));
+        units.push_back(
+            Json::array({u.id, u.unitId, u.version, skladSavedText(u.numerator), skladSavedText(u.denominator)}));
     Json prices = Json::array();
     for (const DemoProductPrice& price : p.prices)
         prices.push_back(Json::array(
@@ -511,25 +513,10 @@ void seedDemoProducts(DemoWarehouse& warehouse, int count) {
     skladSeedShop(warehouse, demoOwnedShopId, count, demoSumId, demoDollarId, demoOwnedProductsSeed);
 }
 
-void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
-    skladPictureBase = kit.server().baseUrl();
-    // The products as seeded (or generated) at the first start, and as changed since.
-    kit.world().keepPart(
-        u"warehouse"_s, [store] { return skladWarehouseJson(*store); },
-        [store](const Json& j) { *store = skladWarehouseFrom(j); });
-    kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
-        QString name = r.params.value(u"name"_s);
-        if (!name.endsWith(u".png"_s)) return Reply::empty(404);
-        name.chop(4);
-        const bool thumb = name.endsWith(u"-thumb"_s);
-        if (thumb) name.chop(6);
-        bool ok = false;
-        const qint64 id = name.toLongLong(&ok);
-        for (const DemoProduct& p : store->products)
-            if (ok && p.id == id && !skladSeededPicture(p).is_null())
-                return Reply::text(200, skladPicturePng(p, thumb ? 96 : 320), "image/png");
-        return Reply::empty(404);
-    });
+namespace {
+
+// The shop's product list, the lookup by code and a new product.
+void installSkladProductList(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/inventory/products"_s,
                [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "view-inventory")) return *denied;
@@ -596,6 +583,10 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                    store->products << p;
                    return Reply::json(201, Json{{"data", skladProductJson(p, &shop)}});
                });
+}
+
+// One product's edits: its fields, visibility, pictures, prices, units and stock.
+void installSkladProductEdits(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     const auto product = [store, &kit](QByteArray method, const QString& tail, auto handler) {
         kit.signedIn(method, u"api/mobile/shops/products/{productId}"_s + tail,
                      [store, handler](DemoWorld& w, const Request& r, qint64 userId) {
@@ -731,8 +722,9 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
             200, Json{{"data", items},
                       {"meta", {{"current_page", 1}, {"last_page", 1}, {"current_stock", p.quantity.value_or(0)}}}});
     });
+}
 
-    // ---- product folders ----
+void installSkladFolders(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/product-folders"_s,
                [store](DemoWorld&, DemoShop& shop, const Request&, qint64) {
                    Json data = Json::array();
@@ -789,6 +781,32 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                    p->folderIds = ids;
                    return Reply::json(200, Json{{"data", skladIdsJson(ids)}});
                });
+}
+
+}  // namespace
+
+void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
+    skladPictureBase = kit.server().baseUrl();
+    // The products as seeded (or generated) at the first start, and as changed since.
+    kit.world().keepPart(
+        u"warehouse"_s, [store] { return skladWarehouseJson(*store); },
+        [store](const Json& j) { *store = skladWarehouseFrom(j); });
+    kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
+        QString name = r.params.value(u"name"_s);
+        if (!name.endsWith(u".png"_s)) return Reply::empty(404);
+        name.chop(4);
+        const bool thumb = name.endsWith(u"-thumb"_s);
+        if (thumb) name.chop(6);
+        bool ok = false;
+        const qint64 id = name.toLongLong(&ok);
+        for (const DemoProduct& p : store->products)
+            if (ok && p.id == id && !skladSeededPicture(p).is_null())
+                return Reply::text(200, skladPicturePng(p, thumb ? 96 : 320), "image/png");
+        return Reply::empty(404);
+    });
+    installSkladProductList(kit, store);
+    installSkladProductEdits(kit, store);
+    installSkladFolders(kit, store);
     installDemoSkladCard(kit, store);
 }
 

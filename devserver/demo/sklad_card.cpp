@@ -216,7 +216,8 @@ DemoCardStore cardStoreFrom(const Json& j) {
             into.push_back({e.at("id").get<qint64>(), text(e.at("url")), text(e.at("status")),
                             e.at("price").get<qint64>(), text(e.at("source"))});
     }
-    for (const auto& [user, balance] : j.at("wallet").items()) store.wallet.insert(std::stoll(user), balance.get<qint64>());
+    for (const auto& [user, balance] : j.at("wallet").items())
+        store.wallet.insert(std::stoll(user), balance.get<qint64>());
     store.nextEnhancement = j.at("next_enhancement").get<qint64>();
     store.nextPicture = j.at("next_picture").get<qint64>();
     return store;
