@@ -6,6 +6,8 @@
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
+#include <QtCore/QUrl>
+
 #include "shared/models/json_io.h"
 
 #include <algorithm>
@@ -39,8 +41,14 @@ void installSettings(DemoKit& kit) {
         [pictures] {
             return Json{{"files", demoFilesJson(pictures->files)}, {"next", pictures->next}};
         },
-        [pictures](const Json& j) {
+        [pictures, world = &kit.world(), base = server->baseUrl()](const Json& j) {
             *pictures = ProfilePictures{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
+            // The clients keep the pictures' addresses of the run that took them.
+            QList<std::pair<qint64, QString>> moved;
+            for (const auto& [id, c] : world->ledger.data().clients)
+                if (QUrl(c.imageUrl).path().startsWith(u"/uploads/clients/"_s))
+                    if (QString url = demoRebased(c.imageUrl, base); url != c.imageUrl) moved.push_back({id, url});
+            for (const auto& [id, url] : moved) world->ledger.changeClient(id).clients[id].imageUrl = url;
         });
 
     forShopClient(kit, "PUT", u"api/mobile/clients/{shopId}/{clientId}/debt-limit"_s,

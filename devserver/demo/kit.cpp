@@ -5,6 +5,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include "shared/models/json_io.h"
 
@@ -201,6 +202,14 @@ std::optional<qint64> demoCents(const Json& value) {
 Json demoTime(qint64 secs) {
     if (secs == 0) return nullptr;
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.000000Z"_s).toStdString();
+}
+
+QString demoRebased(const QString& url, const QString& base) {
+    const QUrl address(url);
+    if (url.isEmpty() || !address.isValid() || address.host().isEmpty()) return url;
+    QString moved = base + address.path(QUrl::FullyEncoded).mid(1);
+    if (address.hasQuery()) moved += u'?' + address.query(QUrl::FullyEncoded);
+    return moved;
 }
 
 Json demoFilesJson(const QHash<QString, QByteArray>& files) {

@@ -109,6 +109,10 @@ std::optional<qint64> demoCents(const Json& value);
 // for 0.
 Json demoTime(qint64 secs);
 
+// An address of one of the demo's own files, kept from an earlier run, moved to this run's base
+// address (a restart may listen on another port); empty stays empty.
+QString demoRebased(const QString& url, const QString& base);
+
 // Files served by name (uploaded pictures) as the world keeps them: name -> base64, names in
 // order; and back, throwing on what does not read.
 Json demoFilesJson(const QHash<QString, QByteArray>& files);

@@ -53,11 +53,11 @@ void installDemoProfile(DemoKit& kit) {
                     of[std::to_string(id)] = u.photoUrl.toStdString();
             return Json{{"files", demoFilesJson(photos->files)}, {"next", photos->next}, {"users", of}};
         },
-        [photos, world](const Json& j) {
+        [photos, world, base = kit.server().baseUrl()](const Json& j) {
             ProfilePhotoBook next{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
             QHash<qint64, QString> urls;
             for (const auto& [id, url] : j.at("users").items())
-                urls.insert(std::stoll(id), QString::fromStdString(url.get<std::string>()));
+                urls.insert(std::stoll(id), demoRebased(QString::fromStdString(url.get<std::string>()), base));
             *photos = std::move(next);
             for (DemoUser& u : world->users) u.photoUrl = urls.value(u.id);
         });

@@ -436,8 +436,8 @@ private slots:
     }
 
     // A feature's records outlive a restart over the file: every read answers the same, and what
-    // is made next takes new ids. Each run listens on a port of its own, so the service's address
-    // is left out of the comparison (an address kept from the first run names the first's port).
+    // is made next takes new ids. Each run listens on a port of its own: the addresses of the
+    // files kept from the first run name the second's.
     void aFeaturesRecordsOutliveARestart_data() {
         QTest::addColumn<int>("feature");
         for (int i = 0; i < int(std::size(keptFeatures)); ++i) QTest::newRow(keptFeatures[i].name) << i;
@@ -466,13 +466,10 @@ private slots:
         }
         DemoRun second(file);
         QVERIFY2(second.kept, qPrintable(second.error));
-        const auto unaddressed = [&firstBase, &second](QByteArray text) {
-            return text.replace(firstBase.toUtf8(), "BASE/").replace(second.server.baseUrl().toUtf8(), "BASE/");
-        };
         for (qsizetype i = 0; i < made.reads.size(); ++i) {
             const DemoAnswer a = second.client->send("GET", made.reads[i], nullptr, token);
             QCOMPARE(a.status, 200);
-            QCOMPARE(unaddressed(a.bytes), unaddressed(before[i]));
+            QCOMPARE(a.bytes, QByteArray(before[i]).replace(firstBase.toUtf8(), second.server.baseUrl().toUtf8()));
         }
         f.after(*second.client, token, made);
     }

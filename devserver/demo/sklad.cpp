@@ -425,7 +425,7 @@ Json skladSavedProduct(const DemoProduct& p) {
                 {"enhanced_at", p.pictures.lastEnhancedAt}};
 }
 
-DemoProduct skladSavedProductFrom(const Json& j) {
+DemoProduct skladSavedProductFrom(const Json& j, const QString& base) {
     DemoProduct p;
     p.id = j.at("id").get<qint64>();
     p.shopId = j.at("shop").get<qint64>();
@@ -453,8 +453,8 @@ DemoProduct skladSavedProductFrom(const Json& j) {
                                      QString::fromStdString(price.at(3).get<std::string>())};
     p.description = skladSavedTextFrom(j, "description");
     p.credit = skladSavedNumberFrom(j.at("credit"));
-    p.pictures.raw = skladSavedTextFrom(j, "picture_raw");
-    p.pictures.enhanced = skladSavedTextFrom(j, "picture_enhanced");
+    p.pictures.raw = demoRebased(skladSavedTextFrom(j, "picture_raw"), base);
+    p.pictures.enhanced = demoRebased(skladSavedTextFrom(j, "picture_enhanced"), base);
     p.pictures.lastEnhancedAt = j.at("enhanced_at").get<qint64>();
     return p;
 }
@@ -472,9 +472,10 @@ Json skladWarehouseJson(const DemoWarehouse& w) {
                 {"next_unit_row_id", w.nextUnitRowId}};
 }
 
-DemoWarehouse skladWarehouseFrom(const Json& j) {
+// Its pictures at this run's address.
+DemoWarehouse skladWarehouseFrom(const Json& j, const QString& base) {
     DemoWarehouse w;
-    for (const Json& p : j.at("products")) w.products << skladSavedProductFrom(p);
+    for (const Json& p : j.at("products")) w.products << skladSavedProductFrom(p, base);
     for (const Json& f : j.at("folders"))
         w.folders << DemoProductFolder{f.at("id").get<qint64>(), f.at("shop").get<qint64>(),
                                        skladSavedTextFrom(f, "name")};
@@ -790,7 +791,7 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
     // The products as seeded (or generated) at the first start, and as changed since.
     kit.world().keepPart(
         u"warehouse"_s, [store] { return skladWarehouseJson(*store); },
-        [store](const Json& j) { *store = skladWarehouseFrom(j); });
+        [store, base = kit.server().baseUrl()](const Json& j) { *store = skladWarehouseFrom(j, base); });
     kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
         QString name = r.params.value(u"name"_s);
         if (!name.endsWith(u".png"_s)) return Reply::empty(404);

@@ -206,14 +206,14 @@ Json cardStoreJson(const DemoCardStore& store) {
                 {"next_picture", store.nextPicture}};
 }
 
-DemoCardStore cardStoreFrom(const Json& j) {
+DemoCardStore cardStoreFrom(const Json& j, const QString& base) {
     const auto text = [](const Json& v) { return QString::fromStdString(v.get<std::string>()); };
     DemoCardStore store;
     store.pictures = demoFilesFrom(j.at("pictures"));
     for (const auto& [product, list] : j.at("enhancements").items()) {
         QList<DemoCardEnhancement>& into = store.enhancements[std::stoll(product)];
         for (const Json& e : list)
-            into.push_back({e.at("id").get<qint64>(), text(e.at("url")), text(e.at("status")),
+            into.push_back({e.at("id").get<qint64>(), demoRebased(text(e.at("url")), base), text(e.at("status")),
                             e.at("price").get<qint64>(), text(e.at("source"))});
     }
     for (const auto& [user, balance] : j.at("wallet").items())
@@ -229,7 +229,7 @@ void installDemoSkladCard(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse
     auto store = std::make_shared<DemoCardStore>();
     kit.world().keepPart(
         u"product_cards"_s, [store] { return cardStoreJson(*store); },
-        [store](const Json& j) { *store = cardStoreFrom(j); });
+        [store, base = kit.server().baseUrl()](const Json& j) { *store = cardStoreFrom(j, base); });
     const auto balance = [store](qint64 user) -> qint64& {
         if (!store->wallet.contains(user)) store->wallet.insert(user, cardStartBalance);
         return store->wallet[user];
