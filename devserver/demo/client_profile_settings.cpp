@@ -43,7 +43,7 @@ void installSettings(DemoKit& kit) {
         },
         [pictures, world = &kit.world(), base = server->baseUrl()](const Json& j) {
             *pictures = ProfilePictures{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
-            // The clients keep the pictures' addresses of the run that took them.
+            // The clients hold their pictures' addresses as the run that took them served them.
             QList<std::pair<qint64, QString>> moved;
             for (const auto& [id, c] : world->ledger.data().clients)
                 if (QUrl(c.imageUrl).path().startsWith(u"/uploads/clients/"_s))

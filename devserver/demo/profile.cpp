@@ -40,7 +40,7 @@ bool sellsInShop(const DemoWorld& w, qint64 user, const DemoShop& shop) {
 
 void installDemoProfile(DemoKit& kit) {
     auto photos = std::make_shared<ProfilePhotoBook>();
-    // The photos with whose they are: the users' records leave the photo out.
+    // The photos and whose they are: the world keeps its users without them.
     DemoWorld* world = &kit.world();
     kit.world().keepPart(
         u"profile_photos"_s,
