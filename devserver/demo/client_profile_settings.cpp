@@ -6,6 +6,8 @@
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
+#include <QtCore/QUrl>
+
 #include "shared/models/json_io.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ std::optional<QByteArray> formFile(const Request& r, const QString& name) {
     return std::nullopt;
 }
 
-// Uploaded pictures of clients, served back by their address while the service runs.
+// Uploaded pictures of clients, served back by their address; kept with the world.
 struct ProfilePictures {
     QHash<QString, QByteArray> files;
     int next = 1;
@@ -34,6 +36,20 @@ struct ProfilePictures {
 void installSettings(DemoKit& kit) {
     FakeServer* server = &kit.server();
     auto pictures = std::make_shared<ProfilePictures>();
+    kit.world().keepPart(
+        u"client_pictures"_s,
+        [pictures] {
+            return Json{{"files", demoFilesJson(pictures->files)}, {"next", pictures->next}};
+        },
+        [pictures, world = &kit.world(), base = server->baseUrl()](const Json& j) {
+            *pictures = ProfilePictures{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
+            // The clients hold their pictures' addresses as the run that took them served them.
+            QList<std::pair<qint64, QString>> moved;
+            for (const auto& [id, c] : world->ledger.data().clients)
+                if (QUrl(c.imageUrl).path().startsWith(u"/uploads/clients/"_s))
+                    if (QString url = demoRebased(c.imageUrl, base); url != c.imageUrl) moved.push_back({id, url});
+            for (const auto& [id, url] : moved) world->ledger.changeClient(id).clients[id].imageUrl = url;
+        });
 
     forShopClient(kit, "PUT", u"api/mobile/clients/{shopId}/{clientId}/debt-limit"_s,
                   [](DemoWorld& w, DemoShop& shop, const DemoClient& c, const Request& r, qint64) {

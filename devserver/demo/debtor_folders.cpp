@@ -24,13 +24,36 @@ struct DemoExport {
     int polls = 0;  // status requests answered so far
 };
 
-// What the exports and the saved filters keep for the run of the demo.
+// What the exports and the saved filters keep, with the world.
 struct DemoFolderExtras {
     qint64 nextExportId = 1;
     std::map<qint64, DemoExport> exports;
     // (shop, folder or 0) -> the filter as the program wrote it
     std::map<std::pair<qint64, qint64>, Json> filters;
 };
+
+// The extras as the world keeps them: an export with the status requests it has answered.
+Json folderExtrasJson(const DemoFolderExtras& x) {
+    Json exports = Json::array();
+    for (const auto& [id, e] : x.exports) exports.push_back(Json::array({e.id, e.shopId, e.at, e.polls}));
+    Json filters = Json::array();
+    for (const auto& [key, filter] : x.filters) filters.push_back(Json::array({key.first, key.second, filter}));
+    return Json{{"next_export_id", x.nextExportId}, {"exports", exports}, {"filters", filters}};
+}
+
+DemoFolderExtras folderExtrasFrom(const Json& j) {
+    DemoFolderExtras x;
+    x.nextExportId = j.at("next_export_id").get<qint64>();
+    for (const Json& e : j.at("exports")) {
+        const DemoExport read{e.at(0).get<qint64>(), e.at(1).get<qint64>(), e.at(2).get<qint64>(), e.at(3).get<int>()};
+        x.exports[read.id] = read;
+    }
+    for (const Json& f : j.at("filters")) {
+        if (!f.at(2).is_object()) throw std::runtime_error("a filter is not an object");
+        x.filters[{f.at(0).get<qint64>(), f.at(1).get<qint64>()}] = f.at(2);
+    }
+    return x;
+}
 
 // Still being built for the first two status requests, then ready.
 constexpr int exportPollsUntilReady = 2;
@@ -86,6 +109,9 @@ bool filterBodyComplete(const Json& body) {
 
 void installDemoDebtorFolders(DemoKit& kit) {
     auto extras = std::make_shared<DemoFolderExtras>();
+    kit.world().keepPart(
+        u"debtor_folder_extras"_s, [extras] { return folderExtrasJson(*extras); },
+        [extras](const Json& j) { *extras = folderExtrasFrom(j); });
     FakeServer* server = &kit.server();
 
     // ---- saved folder filters ----

@@ -10,6 +10,7 @@
 #include "devserver/fake_server.h"
 #include "testkit/pump.h"
 
+#include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -42,15 +43,27 @@ public:
             bytes = QByteArray::fromStdString(body.dump());
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         }
-        QNetworkReply* reply = nam_.sendCustomRequest(request, verb, bytes);
-        testkit::waitFor([reply] { return reply->isFinished(); });
-        DemoAnswer a;
-        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        a.bytes = reply->readAll();
-        a.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        a.body = Json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
-        reply->deleteLater();
-        return a;
+        return answerOf(nam_.sendCustomRequest(request, verb, bytes));
+    }
+
+    // A form posted as the program uploads a picture: its fields, then the file under fileField
+    // (none without one).
+    DemoAnswer upload(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& fields,
+                      const QByteArray& fileField, const QByteArray& file, const QString& token = {}) {
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        const auto add = [form](const QByteArray& disposition, const QByteArray& value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; " + disposition);
+            part.setBody(value);
+            form->append(part);
+        };
+        for (const auto& [name, value] : fields) add("name=\"" + name + '"', value);
+        if (!fileField.isEmpty()) add("name=\"" + fileField + "\"; filename=\"picture.png\"", file);
+        QNetworkRequest request{QUrl(base_ + path)};
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply* reply = nam_.post(request, form);
+        form->setParent(reply);
+        return answerOf(reply);
     }
 
     // Signs in with a phone's password; the token, or empty.
@@ -62,6 +75,17 @@ public:
     }
 
 private:
+    DemoAnswer answerOf(QNetworkReply* reply) {
+        testkit::waitFor([reply] { return reply->isFinished(); });
+        DemoAnswer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.bytes = reply->readAll();
+        a.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        a.body = Json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
+        reply->deleteLater();
+        return a;
+    }
+
     QString base_;
     QNetworkAccessManager nam_;
 };

@@ -4,6 +4,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include "shared/models/json_io.h"
 
@@ -200,6 +202,34 @@ std::optional<qint64> demoCents(const Json& value) {
 Json demoTime(qint64 secs) {
     if (secs == 0) return nullptr;
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.000000Z"_s).toStdString();
+}
+
+QString demoRebased(const QString& url, const QString& base) {
+    const QUrl address(url);
+    if (url.isEmpty() || !address.isValid() || address.host().isEmpty()) return url;
+    QString moved = base + address.path(QUrl::FullyEncoded).mid(1);
+    if (address.hasQuery()) moved += u'?' + address.query(QUrl::FullyEncoded);
+    return moved;
+}
+
+Json demoFilesJson(const QHash<QString, QByteArray>& files) {
+    QStringList names = files.keys();
+    names.sort();
+    Json out = Json::object();
+    for (const QString& name : names) out[name.toStdString()] = files.value(name).toBase64().toStdString();
+    return out;
+}
+
+QHash<QString, QByteArray> demoFilesFrom(const Json& saved) {
+    if (!saved.is_object()) throw std::runtime_error("not files by name");
+    QHash<QString, QByteArray> files;
+    for (const auto& [name, text] : saved.items()) {
+        const auto bytes = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text.get<std::string>()),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes) throw std::runtime_error("a file is not base64");
+        files.insert(QString::fromStdString(name), *bytes);
+    }
+    return files;
 }
 
 }  // namespace devserver

@@ -5,6 +5,8 @@
 #include "devserver/fake_server.h"
 #include "shared/models/json.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <functional>
@@ -106,5 +108,14 @@ std::optional<qint64> demoCents(const Json& value);
 // Seconds since the epoch as the service's time stamps ("2026-03-01T09:30:00.000000Z"); null
 // for 0.
 Json demoTime(qint64 secs);
+
+// An address of one of the demo's own files, kept from an earlier run, moved to this run's base
+// address (a restart may listen on another port); empty stays empty.
+QString demoRebased(const QString& url, const QString& base);
+
+// Files served by name (uploaded pictures) as the world keeps them: name -> base64, names in
+// order; and back, throwing on what does not read.
+Json demoFilesJson(const QHash<QString, QByteArray>& files);
+QHash<QString, QByteArray> demoFilesFrom(const Json& saved);
 
 }  // namespace devserver

@@ -348,6 +348,22 @@ void seedDemoCatalogOrders(DemoLedger& ledger, qint64 shopId, qint64 currencyId)
 
 void installDemoOrdersInbox(DemoKit& kit) {
     auto settings = std::make_shared<std::map<qint64, InboxSettings>>();
+    kit.world().keepPart(
+        u"order_inbox_settings"_s,
+        [settings] {
+            Json shops = Json::object();
+            for (const auto& [shop, s] : *settings) shops[std::to_string(shop)] = inboxSettingsJson(s);
+            return shops;
+        },
+        [settings](const Json& j) {
+            if (!j.is_object()) throw std::runtime_error("not the settings by shop");
+            std::map<qint64, InboxSettings> next;
+            for (const auto& [shop, s] : j.items())
+                next[std::stoll(shop)] =
+                    InboxSettings{s.at("require_stock").get<bool>(),
+                                  QString::fromStdString(s.at("out_of_stock_display").get<std::string>())};
+            *settings = std::move(next);
+        });
     // The demo account sells for the supplier shop too: the orders its own shop places there
     // reach it, and it handles them.
     if (DemoShop* served = kit.world().shop(demoServedShopId)) {
@@ -453,7 +469,10 @@ void installDemoOrdersInbox(DemoKit& kit) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/catalog-order-settings"_s,
                [settings](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "manage-user-orders")) return *denied;
-                   return Reply::json(200, Json{{"data", inboxSettingsJson((*settings)[shop.id])}});
+                   const auto kept = settings->find(shop.id);
+                   return Reply::json(
+                       200,
+                       Json{{"data", inboxSettingsJson(kept == settings->end() ? InboxSettings{} : kept->second)}});
                });
     kit.inShop("PATCH", u"api/mobile/shops/{shopId}/catalog-order-settings"_s,
                [settings](DemoWorld&, DemoShop& shop, const Request& r, qint64) {

@@ -32,8 +32,28 @@ Json demoPrinterModel(const char* brand, const char* model, Json papers, Json co
 }  // namespace
 
 void installDemoPrinters(DemoKit& kit) {
-    // shop id -> its printers, in the order they were first saved.
+    // shop id -> its printers, in the order they were first saved; kept with the world.
     auto printers = std::make_shared<QMap<qint64, QList<Json>>>();
+    kit.world().keepPart(
+        u"printers"_s,
+        [printers] {
+            Json shops = Json::object();
+            for (auto it = printers->cbegin(); it != printers->cend(); ++it) {
+                Json list = Json::array();
+                for (const Json& p : it.value()) list.push_back(p);
+                shops[std::to_string(it.key())] = list;
+            }
+            return shops;
+        },
+        [printers](const Json& j) {
+            if (!j.is_object()) throw std::runtime_error("not the printers by shop");
+            QMap<qint64, QList<Json>> next;
+            for (const auto& [shop, list] : j.items()) {
+                if (!list.is_array()) throw std::runtime_error("a shop's printers are not a list");
+                next.insert(std::stoll(shop), QList<Json>(list.begin(), list.end()));
+            }
+            *printers = std::move(next);
+        });
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/printers"_s,
                [printers](DemoWorld&, DemoShop& shop, const Request&, qint64) {

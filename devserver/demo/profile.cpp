@@ -8,6 +8,7 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -39,6 +40,27 @@ bool sellsInShop(const DemoWorld& w, qint64 user, const DemoShop& shop) {
 
 void installDemoProfile(DemoKit& kit) {
     auto photos = std::make_shared<ProfilePhotoBook>();
+    // The photos and whose they are: the world keeps its users without them.
+    DemoWorld* world = &kit.world();
+    kit.world().keepPart(
+        u"profile_photos"_s,
+        [photos, world] {
+            QList<qint64> users = world->users.keys();
+            std::sort(users.begin(), users.end());
+            Json of = Json::object();
+            for (const qint64 id : users)
+                if (const DemoUser& u = *world->users.constFind(id); !u.photoUrl.isEmpty())
+                    of[std::to_string(id)] = u.photoUrl.toStdString();
+            return Json{{"files", demoFilesJson(photos->files)}, {"next", photos->next}, {"users", of}};
+        },
+        [photos, world, base = kit.server().baseUrl()](const Json& j) {
+            ProfilePhotoBook next{demoFilesFrom(j.at("files")), j.at("next").get<int>()};
+            QHash<qint64, QString> urls;
+            for (const auto& [id, url] : j.at("users").items())
+                urls.insert(std::stoll(id), demoRebased(QString::fromStdString(url.get<std::string>()), base));
+            *photos = std::move(next);
+            for (DemoUser& u : world->users) u.photoUrl = urls.value(u.id);
+        });
 
     kit.signedIn("POST", u"api/mobile/users/{id}"_s, [photos](DemoWorld& w, const Request& r, qint64 user) {
         if (!isOwnAccount(r, user) || !w.users.contains(user)) return notOwnAccount(r);

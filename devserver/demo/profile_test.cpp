@@ -5,7 +5,6 @@
 #include "devserver/demo/shops.h"
 #include "testkit/test_registry.h"
 
-#include <QtNetwork/QHttpMultiPart>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -24,37 +23,11 @@ struct ProfileRig : demotest::LedgerRig {
     }
     // The profile update as the program sends it: the form's fields, a photo when given.
     DemoAnswer update(qint64 user, const QString& phone, const QByteArray& photo = {}) {
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        const auto field = [form](const char* name, const QByteArray& value) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"") + name + '"');
-            part.setBody(value);
-            form->append(part);
-        };
-        field("name", "Aziz");
-        field("phone_number", phone.toUtf8());
-        field("_method", "PUT");
-        if (!photo.isEmpty()) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QByteArray("form-data; name=\"image\"; filename=\"men.png\""));
-            part.setBody(photo);
-            form->append(part);
-        }
-        QNetworkRequest request{QUrl(server.baseUrl() + u"api/mobile/users/"_s + QString::number(user))};
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        QNetworkReply* reply = nam.post(request, form);
-        form->setParent(reply);
-        testkit::waitFor([reply] { return reply->isFinished(); });
-        DemoAnswer a;
-        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        a.bytes = reply->readAll();
-        a.body = Json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
-        reply->deleteLater();
-        return a;
+        return http->upload(u"api/mobile/users/"_s + QString::number(user),
+                            {{"name", "Aziz"}, {"phone_number", phone.toUtf8()}, {"_method", "PUT"}},
+                            photo.isEmpty() ? QByteArray() : QByteArray("image"), photo, token);
     }
     Json info() { return get(u"api/mobile/users/info"_s).body["data"]; }
-    QNetworkAccessManager nam;
 };
 
 }  // namespace

@@ -40,13 +40,64 @@ struct DemoSalesBook {
     qint64 nextSheetId = 1;
     qint64 nextItemId = 1;
     // A sale's sheet copy -> when its receipt last went into the Telegram queue (server clock, ms).
-    // Kept only while the service runs: a sale it does not know was sent long ago.
+    // A sale it does not know was sent long ago.
     QHash<qint64, qint64> telegramQueuedAt;
 };
 
-// Sheets live only as long as the service runs, while the sales recorded against them are kept
-// with the demo's state: a new sheet's id is above every kept sale's, or a sale on it would be
-// taken for a resend of an earlier one.
+// The book as the world keeps it, sheets in id order (a hash's own order changes from run to run).
+Json salesBookJson(const DemoSalesBook& book) {
+    const auto optional = [](const auto& v) { return v ? Json(*v) : Json(); };
+    QList<qint64> ids = book.sheets.keys();
+    std::sort(ids.begin(), ids.end());
+    Json sheets = Json::array();
+    for (const qint64 id : ids) {
+        const DemoSalesSheet& s = book.sheets[id];
+        sheets.push_back(Json{{"id", s.id},
+                              {"shop", s.shopId},
+                              {"name", s.name ? Json(s.name->toStdString()) : Json()},
+                              {"client", optional(s.clientId)},
+                              {"source", optional(s.sourceId)},
+                              {"seeded_debt", optional(s.seededDebtId)},
+                              {"created_at", s.createdAt},
+                              {"updated_at", s.updatedAt},
+                              {"items", s.items}});
+    }
+    QList<qint64> queued = book.telegramQueuedAt.keys();
+    std::sort(queued.begin(), queued.end());
+    Json telegram = Json::array();
+    for (const qint64 sheet : queued) telegram.push_back(Json::array({sheet, book.telegramQueuedAt[sheet]}));
+    return Json{{"sheets", sheets},
+                {"next_sheet_id", book.nextSheetId},
+                {"next_item_id", book.nextItemId},
+                {"telegram_queued_ms", telegram}};
+}
+
+DemoSalesBook salesBookFrom(const Json& j) {
+    const auto optional = [](const Json& v) { return v.is_null() ? std::nullopt : std::optional(v.get<qint64>()); };
+    DemoSalesBook book;
+    for (const Json& s : j.at("sheets")) {
+        DemoSalesSheet sheet;
+        sheet.id = s.at("id").get<qint64>();
+        sheet.shopId = s.at("shop").get<qint64>();
+        if (!s.at("name").is_null()) sheet.name = QString::fromStdString(s.at("name").get<std::string>());
+        sheet.clientId = optional(s.at("client"));
+        sheet.sourceId = optional(s.at("source"));
+        sheet.seededDebtId = optional(s.at("seeded_debt"));
+        sheet.createdAt = s.at("created_at").get<qint64>();
+        sheet.updatedAt = s.at("updated_at").get<qint64>();
+        sheet.items = s.at("items");
+        if (!sheet.items.is_array()) throw std::runtime_error("a sheet's lines are not a list");
+        book.sheets.insert(sheet.id, std::move(sheet));
+    }
+    book.nextSheetId = j.at("next_sheet_id").get<qint64>();
+    book.nextItemId = j.at("next_item_id").get<qint64>();
+    for (const Json& q : j.at("telegram_queued_ms"))
+        book.telegramQueuedAt.insert(q.at(0).get<qint64>(), q.at(1).get<qint64>());
+    return book;
+}
+
+// A new sheet's id is above every recorded sale's, or a sale on it would be taken for a resend
+// of an earlier one (a world saved before the sheets were kept holds sales but no sheets).
 qint64 salesNewSheetId(const DemoWorld& w, DemoSalesBook& book) {
     for (const auto& [id, sale] : w.ledger.data().sales)
         book.nextSheetId = std::max(book.nextSheetId, sale.sheetId + 1);
@@ -719,6 +770,9 @@ DemoTelegramHoldouts demoTelegramHoldouts(const DemoWorld& w, qint64 shopId) {
 void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bool seededSheets) {
     auto book = std::make_shared<DemoSalesBook>();
     if (seededSheets) salesSeedSheets(*book, kit.world(), *warehouse, demoOwnedShopId);
+    kit.world().keepPart(
+        u"sales_sheets"_s, [book] { return salesBookJson(*book); },
+        [book](const Json& j) { *book = salesBookFrom(j); });
     const QString lists = u"api/mobile/shops/{shopId}/sales-calc-lists"_s;
     kit.inShop("POST", lists, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;

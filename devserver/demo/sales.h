@@ -1,8 +1,8 @@
 #pragma once
 // The demo service's sales sheets (the calculator's sheets, and the lines a sale is written to
 // before checkout), the calculator's product suggestions and the clients' purchase statistics,
-// over the demo warehouse. Sheets start afresh with the service: empty, or with the demo's three
-// (one sold, one in two currencies, one fresh) when seededSheets is set. A sale's debt answers
+// over the demo warehouse. Sheets are kept with the world; a first start has none, or the demo's
+// three (one sold, one in two currencies, one fresh) when seededSheets is set. A sale's debt answers
 // with its receipt's QR link and Telegram delivery, and its waybill as a PDF or a picture.
 #include <QtCore/QtGlobal>
 

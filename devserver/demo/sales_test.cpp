@@ -335,8 +335,8 @@ private slots:
             QVERIFY(QString::fromStdString(product["name"].get<std::string>()).contains(search, Qt::CaseInsensitive));
     }
 
-    // Sheets start afresh with the service while sold ones are kept with the demo's state: a
-    // sale on a new sheet after a restart is a new sale, not the kept one answered again.
+    // A world saved before the sheets were kept holds sales of sheets it no longer knows: a sale
+    // on a new sheet after a restart is a new sale, not the kept one answered again.
     void aSaleAfterARestartIsANewSale() {
         SaleRig rig;
         const qint64 client = rig.plantClient(u"Qayta Ishga"_s, u"+998901112296"_s);

@@ -11,6 +11,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
@@ -45,6 +46,234 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// What a feature made before a restart: the reads that must answer the same after it, and what
+// its check after the restart needs.
+struct KeptRecords {
+    QStringList reads;
+    QList<qint64> ids;
+    QString url;  // an uploaded file's address
+};
+
+struct KeptFeature {
+    const char* name;
+    // Records made through the routes.
+    void (*make)(DemoClient& c, const QString& token, KeptRecords& made);
+    // After the restart: what was made is still there and a new record does not take an old id.
+    void (*after)(DemoClient& c, const QString& token, const KeptRecords& made);
+};
+
+// The data of an answer that must have this status; an empty object, and a warning, for another.
+Json answered(const DemoAnswer& a, int status) {
+    if (a.status != status) {
+        qWarning("demo test: answered %d, not %d: %s", a.status, status, a.bytes.constData());
+        return Json::object();
+    }
+    return a.body.is_object() && a.body.contains("data") ? a.body["data"] : a.body;
+}
+
+QString pathOf(const QString& url) { return QUrl(url).path().mid(1); }
+
+const QString skladProducts = u"api/mobile/shops/1/inventory/products"_s;
+
+// The first of the owned shop's products (in stock, when asked), as the warehouse lists it.
+Json firstProduct(DemoClient& c, const QString& token, bool inStock = false) {
+    const QString query = inStock ? u"?per_page=1&in_stock=true"_s : u"?per_page=1"_s;
+    return answered(c.send("GET", skladProducts + query, nullptr, token), 200).at(0);
+}
+
+QString productRead(qint64 id) { return skladProducts + u"?ids="_s + QString::number(id); }
+
+// A sheet of one line of this product; the copy a sale is recorded against.
+qint64 saleSheet(DemoClient& c, const QString& token, const Json& product) {
+    const QString lists = u"api/mobile/shops/1/sales-calc-lists"_s;
+    const qint64 live = answered(c.send("POST", lists, Json{{"name", nullptr}}, token), 201).value("id", qint64(0));
+    const QString path = lists + u'/' + QString::number(live);
+    const Json& unit = product["product_units"][0];
+    const Json line{{"expression", "1*" + std::to_string(qint64(product["price"].get<double>()))},
+                    {"label", product["name"]},
+                    {"result", product["price"]},
+                    {"position", 1},
+                    {"product_id", product["id"]},
+                    {"quantity", "1"},
+                    {"currency_id", product["currency_id"]},
+                    {"product_unit_id", unit["id"]},
+                    {"unit_version", unit["version"]},
+                    {"unit_price", std::to_string(qint64(product["price"].get<double>()))}};
+    c.send("PUT", path + u"/items/batch"_s, Json{{"items", Json::array({line})}, {"structured_units_aware", true}},
+           token);
+    return answered(c.send("POST", path + u"/clone"_s, nullptr, token), 201).value("id", qint64(0));
+}
+
+// A walk-in sale of the sheet, paid in full in cash; its debt.
+qint64 walkInSale(DemoClient& c, const QString& token, qint64 sheet, const Json& product) {
+    const Json sale{{"base_amount", product["price"]},
+                    {"currency_id", product["currency_id"]},
+                    {"sales_calc_list_id", sheet},
+                    {"payment_type", "cash"},
+                    {"paid_amount", product["price"]}};
+    return answered(c.send("POST", u"api/mobile/debts/store/1"_s, sale, token), 200).value("debt_id", qint64(0));
+}
+
+const QString userPath = u"api/mobile/users/"_s + QString::number(DemoAuth::demoUserId);
+const QList<std::pair<QByteArray, QByteArray>> profileForm{
+    {"name", "Aziz"}, {"phone_number", DemoAuth::demoPhone}, {"_method", "PUT"}};
+
+const KeptFeature keptFeatures[] = {
+    {"warehouse",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         // A seeded product taken away stays away.
+         const qint64 seeded = firstProduct(c, token)["id"].get<qint64>();
+         QCOMPARE(c.send("DELETE", u"api/mobile/shops/products/"_s + QString::number(seeded), nullptr, token).status,
+                  200);
+         const qint64 folder =
+             answered(c.send("POST", u"api/mobile/shops/1/product-folders"_s, Json{{"name", "Qayta papka"}}, token),
+                      201)["id"]
+                 .get<qint64>();
+         const qint64 product = answered(c.send("POST", u"api/mobile/shops/1/products"_s,
+                                                Json{{"name", "Qayta tovar"}, {"price", 7000}}, token),
+                                         201)["id"]
+                                    .get<qint64>();
+         const QString one = u"api/mobile/shops/1/products/"_s + QString::number(product);
+         QCOMPARE(c.send("PUT", u"api/mobile/shops/1/product-folders/product/"_s + QString::number(product),
+                         Json{{"folder_ids", {folder}}}, token)
+                      .status,
+                  200);
+         const Json units =
+             answered(c.send("PUT", one + u"/units/5"_s,
+                             Json{{"base_units_numerator", "12"}, {"base_units_denominator", "1"}}, token),
+                      200)["product_units"];
+         QCOMPARE(c.send("PATCH", u"api/mobile/shops/products/"_s + QString::number(product),
+                         Json{{"description", "Qayta tavsif"}}, token)
+                      .status,
+                  200);
+         made.reads = {productRead(seeded), productRead(product), u"api/mobile/shops/1/product-folders"_s,
+                       one + u"/unit-prices"_s};
+         made.ids = {product, folder, units.back()["id"].get<qint64>()};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         QCOMPARE(answered(c.send("GET", made.reads[0], nullptr, token), 200).size(), std::size_t(0));
+         const Json product = answered(
+             c.send("POST", u"api/mobile/shops/1/products"_s, Json{{"name", "Yana tovar"}, {"price", 1}}, token), 201);
+         QVERIFY(product["id"].get<qint64>() > made.ids[0]);
+         QVERIFY(product["product_units"][0]["id"].get<qint64>() > made.ids[2]);
+         const Json folder =
+             answered(c.send("POST", u"api/mobile/shops/1/product-folders"_s, Json{{"name", "Yana"}}, token), 201);
+         QVERIFY(folder["id"].get<qint64>() > made.ids[1]);
+     }},
+    {"product card pictures",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         const qint64 id = firstProduct(c, token)["id"].get<qint64>();
+         const Json record = answered(c.upload(u"api/mobile/shops/products/"_s + QString::number(id) + u"/raw-image"_s,
+                                               {}, "image", "rasm-1", token),
+                                      200);
+         made.url = QString::fromStdString(record["raw_image"]["url"].get<std::string>());
+         made.reads = {productRead(id), pathOf(made.url)};
+         made.ids = {id};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("rasm-1"));
+         const Json record =
+             answered(c.upload(u"api/mobile/shops/products/"_s + QString::number(made.ids[0]) + u"/raw-image"_s, {},
+                               "image", "rasm-2", token),
+                      200);
+         const QString url = QString::fromStdString(record["raw_image"]["url"].get<std::string>());
+         QVERIFY(pathOf(url) != pathOf(made.url));
+         QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("rasm-1"));
+     }},
+    {"walk-in sale and its sheets",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         const Json product = firstProduct(c, token, true);
+         const qint64 sheet = saleSheet(c, token, product);
+         const qint64 debt = walkInSale(c, token, sheet, product);
+         QVERIFY(debt > 0);
+         const QString receipt = u"api/mobile/debts/"_s + QString::number(debt);
+         QVERIFY(answered(c.send("GET", receipt, nullptr, token), 200)["client"]["is_walk_in"] == Json(true));
+         made.reads = {receipt, u"api/mobile/shops/1/sales-calc-lists"_s,
+                       u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(sheet) + u"/items"_s,
+                       productRead(product["id"].get<qint64>())};
+         made.ids = {sheet, debt, product["id"].get<qint64>()};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         const Json product = answered(c.send("GET", productRead(made.ids[2]), nullptr, token), 200).at(0);
+         const qint64 sheet = saleSheet(c, token, product);
+         QVERIFY(sheet > made.ids[0]);
+         QVERIFY(walkInSale(c, token, sheet, product) > made.ids[1]);
+     }},
+    {"printers",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         const Json printer{
+             {"identifier", "usb-7"}, {"paper_size", "80mm"}, {"connection_type", "usb"}, {"name", "Kassa"}};
+         QCOMPARE(c.send("POST", u"api/mobile/shops/1/printers"_s, printer, token).status, 201);
+         made.reads = {u"api/mobile/shops/1/printers"_s};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords&) {
+         QVERIFY(answered(c.send("GET", u"api/mobile/shops/1/printers"_s, nullptr, token), 200)[0]["name"] ==
+                 Json("Kassa"));
+     }},
+    {"order inbox settings",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         const QString settings = u"api/mobile/shops/1/catalog-order-settings"_s;
+         QCOMPARE(
+             c.send("PATCH", settings, Json{{"require_stock", false}, {"out_of_stock_display", "unavailable"}}, token)
+                 .status,
+             200);
+         made.reads = {settings};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         QVERIFY(answered(c.send("GET", made.reads[0], nullptr, token), 200)["require_stock"] == Json(false));
+     }},
+    {"folder filters and exports",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         const QString filter = u"api/mobile/shops/1/client-folder-filter"_s;
+         const Json saved{{"folder_id", nullptr},     {"sort_value", "Eski"}, {"sort_key", ""},
+                          {"sort_asc", true},         {"from_amount", "100"}, {"to_amount", ""},
+                          {"is_contacts_mode", false}};
+         QCOMPARE(c.send("POST", filter, saved, token).status, 200);
+         const DemoAnswer started = c.send("POST", u"api/mobile/shops/1/exports"_s, nullptr, token);
+         QCOMPARE(started.status, 202);
+         made.reads = {filter, u"api/mobile/shops/1/exports"_s};
+         made.ids = {std::stoll(started.body["export_id"].get<std::string>())};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         const DemoAnswer next = c.send("POST", u"api/mobile/shops/1/exports"_s, nullptr, token);
+         QVERIFY(std::stoll(next.body["export_id"].get<std::string>()) > made.ids[0]);
+     }},
+    {"client picture",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         const qint64 client =
+             answered(c.send("POST", u"api/mobile/clients"_s,
+                             Json{{"shop_id", 1}, {"name", "Rasmli"}, {"phone_number", "+998907770011"}}, token),
+                      201)["id"]
+                 .get<qint64>();
+         const QString upload = u"api/mobile/clients/1/"_s + QString::number(client) + u"/upload-image"_s;
+         made.url = QString::fromStdString(
+             answered(c.upload(upload, {}, "image", "yuz-1", token), 200)["image_url"].get<std::string>());
+         made.reads = {u"api/mobile/clients/1/"_s + QString::number(client), pathOf(made.url)};
+         made.ids = {client};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("yuz-1"));
+         const QString upload = u"api/mobile/clients/1/"_s + QString::number(made.ids[0]) + u"/upload-image"_s;
+         const Json next = answered(c.upload(upload, {}, "image", "yuz-2", token), 200);
+         QVERIFY(pathOf(QString::fromStdString(next["image_url"].get<std::string>())) != pathOf(made.url));
+         QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("yuz-1"));
+     }},
+    {"profile photo",
+     [](DemoClient& c, const QString& token, KeptRecords& made) {
+         QCOMPARE(c.upload(userPath, profileForm, "image", "men-1", token).status, 200);
+         made.url = QString::fromStdString(
+             answered(c.send("GET", u"api/mobile/users/info"_s, nullptr, token), 200)["image"].get<std::string>());
+         made.reads = {u"api/mobile/users/info"_s, pathOf(made.url)};
+     },
+     [](DemoClient& c, const QString& token, const KeptRecords& made) {
+         QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("men-1"));
+         QCOMPARE(c.upload(userPath, profileForm, "image", "men-2", token).status, 200);
+         const Json info = answered(c.send("GET", u"api/mobile/users/info"_s, nullptr, token), 200);
+         QVERIFY(pathOf(QString::fromStdString(info["image"].get<std::string>())) != pathOf(made.url));
+         QCOMPARE(c.send("GET", pathOf(made.url)).bytes, QByteArray("men-1"));
+     }},
+};
 
 }  // namespace
 
@@ -204,6 +433,45 @@ private slots:
             QVERIFY2(b["kept"][part] == text, part.c_str());
         }
         QCOMPARE(b["kept"].size(), a["kept"].size());
+    }
+
+    // A feature's records outlive a restart over the file: every read answers the same, and what
+    // is made next takes new ids. Each run listens on a port of its own: the addresses of the
+    // files kept from the first run name the second's.
+    void aFeaturesRecordsOutliveARestart_data() {
+        QTest::addColumn<int>("feature");
+        for (int i = 0; i < int(std::size(keptFeatures)); ++i) QTest::newRow(keptFeatures[i].name) << i;
+    }
+    void aFeaturesRecordsOutliveARestart() {
+        QFETCH(int, feature);
+        const KeptFeature& f = keptFeatures[feature];
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"demo-state.json"_s);
+        KeptRecords made;
+        QString token;
+        QString firstBase;
+        QList<QByteArray> before;
+        {
+            DemoRun first(file);
+            token = first.client->signIn();
+            f.make(*first.client, token, made);
+            if (QTest::currentTestFailed()) return;
+            QVERIFY(!made.reads.isEmpty());
+            firstBase = first.server.baseUrl();
+            for (const QString& read : made.reads) {
+                const DemoAnswer a = first.client->send("GET", read, nullptr, token);
+                QCOMPARE(a.status, 200);
+                before << a.bytes;
+            }
+        }
+        DemoRun second(file);
+        QVERIFY2(second.kept, qPrintable(second.error));
+        for (qsizetype i = 0; i < made.reads.size(); ++i) {
+            const DemoAnswer a = second.client->send("GET", made.reads[i], nullptr, token);
+            QCOMPARE(a.status, 200);
+            QCOMPARE(a.bytes, QByteArray(before[i]).replace(firstBase.toUtf8(), second.server.baseUrl().toUtf8()));
+        }
+        f.after(*second.client, token, made);
     }
 
     // The seller's rights changed through the test hook are kept as well.

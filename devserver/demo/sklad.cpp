@@ -368,6 +368,119 @@ std::optional<double> skladNumber(const Json& body, const char* key) {
     return std::nullopt;
 }
 
+// ---- the warehouse as the world keeps it ----
+
+Json skladSavedNumber(const std::optional<double>& v) { return v ? Json(*v) : Json(); }
+Json skladSavedId(const std::optional<qint64>& v) { return v ? Json(*v) : Json(); }
+std::optional<double> skladSavedNumberFrom(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    return v.get<double>();
+}
+std::optional<qint64> skladSavedIdFrom(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    return v.get<qint64>();
+}
+std::string skladSavedText(const QString& v) { return v.toStdString(); }
+QString skladSavedTextFrom(const Json& j, const char* key) {
+    return QString::fromStdString(j.at(key).get<std::string>());
+}
+
+Json skladSavedProduct(const DemoProduct& p) {
+    Json units = Json::array();
+    for (const DemoProductUnit& u : p.units)
+        units.push_back(
+            Json::array({u.id, u.unitId, u.version, skladSavedText(u.numerator), skladSavedText(u.denominator)}));
+    Json prices = Json::array();
+    for (const DemoProductPrice& price : p.prices)
+        prices.push_back(Json::array(
+            {price.productUnitId, price.currencyId, skladSavedText(price.type), skladSavedText(price.amount)}));
+    Json folders = Json::array();
+    for (qint64 id : p.folderIds) folders.push_back(id);
+    return Json{{"id", p.id},
+                {"shop", p.shopId},
+                {"name", skladSavedText(p.name)},
+                {"title", skladSavedText(p.title)},
+                {"code", skladSavedText(p.code)},
+                {"barcode", skladSavedText(p.barcode)},
+                {"price", p.price},
+                {"wholesale", skladSavedNumber(p.wholesale)},
+                {"cost", skladSavedNumber(p.cost)},
+                {"kirim_price", skladSavedNumber(p.lastKirimPrice)},
+                {"kirim_currency", skladSavedId(p.lastKirimCurrencyId)},
+                {"quantity", skladSavedNumber(p.quantity)},
+                {"unit", p.unitId},
+                {"currency", p.currencyId},
+                {"folders", folders},
+                {"visible", p.visible},
+                {"units", units},
+                {"prices", prices},
+                {"description", skladSavedText(p.description)},
+                {"credit", skladSavedNumber(p.credit)},
+                {"picture_raw", skladSavedText(p.pictures.raw)},
+                {"picture_enhanced", skladSavedText(p.pictures.enhanced)},
+                {"enhanced_at", p.pictures.lastEnhancedAt}};
+}
+
+DemoProduct skladSavedProductFrom(const Json& j, const QString& base) {
+    DemoProduct p;
+    p.id = j.at("id").get<qint64>();
+    p.shopId = j.at("shop").get<qint64>();
+    p.name = skladSavedTextFrom(j, "name");
+    p.title = skladSavedTextFrom(j, "title");
+    p.code = skladSavedTextFrom(j, "code");
+    p.barcode = skladSavedTextFrom(j, "barcode");
+    p.price = j.at("price").get<double>();
+    p.wholesale = skladSavedNumberFrom(j.at("wholesale"));
+    p.cost = skladSavedNumberFrom(j.at("cost"));
+    p.lastKirimPrice = skladSavedNumberFrom(j.at("kirim_price"));
+    p.lastKirimCurrencyId = skladSavedIdFrom(j.at("kirim_currency"));
+    p.quantity = skladSavedNumberFrom(j.at("quantity"));
+    p.unitId = j.at("unit").get<qint64>();
+    p.currencyId = j.at("currency").get<qint64>();
+    for (const Json& id : j.at("folders")) p.folderIds << id.get<qint64>();
+    p.visible = j.at("visible").get<bool>();
+    for (const Json& u : j.at("units"))
+        p.units << DemoProductUnit{u.at(0).get<qint64>(), u.at(1).get<qint64>(), u.at(2).get<qint64>(),
+                                   QString::fromStdString(u.at(3).get<std::string>()),
+                                   QString::fromStdString(u.at(4).get<std::string>())};
+    for (const Json& price : j.at("prices"))
+        p.prices << DemoProductPrice{price.at(0).get<qint64>(), price.at(1).get<qint64>(),
+                                     QString::fromStdString(price.at(2).get<std::string>()),
+                                     QString::fromStdString(price.at(3).get<std::string>())};
+    p.description = skladSavedTextFrom(j, "description");
+    p.credit = skladSavedNumberFrom(j.at("credit"));
+    p.pictures.raw = demoRebased(skladSavedTextFrom(j, "picture_raw"), base);
+    p.pictures.enhanced = demoRebased(skladSavedTextFrom(j, "picture_enhanced"), base);
+    p.pictures.lastEnhancedAt = j.at("enhanced_at").get<qint64>();
+    return p;
+}
+
+Json skladWarehouseJson(const DemoWarehouse& w) {
+    Json products = Json::array();
+    for (const DemoProduct& p : w.products) products.push_back(skladSavedProduct(p));
+    Json folders = Json::array();
+    for (const DemoProductFolder& f : w.folders)
+        folders.push_back(Json{{"id", f.id}, {"shop", f.shopId}, {"name", skladSavedText(f.name)}});
+    return Json{{"products", products},
+                {"folders", folders},
+                {"next_product_id", w.nextProductId},
+                {"next_folder_id", w.nextFolderId},
+                {"next_unit_row_id", w.nextUnitRowId}};
+}
+
+// Its pictures at this run's address.
+DemoWarehouse skladWarehouseFrom(const Json& j, const QString& base) {
+    DemoWarehouse w;
+    for (const Json& p : j.at("products")) w.products << skladSavedProductFrom(p, base);
+    for (const Json& f : j.at("folders"))
+        w.folders << DemoProductFolder{f.at("id").get<qint64>(), f.at("shop").get<qint64>(),
+                                       skladSavedTextFrom(f, "name")};
+    w.nextProductId = j.at("next_product_id").get<qint64>();
+    w.nextFolderId = j.at("next_folder_id").get<qint64>();
+    w.nextUnitRowId = j.at("next_unit_row_id").get<qint64>();
+    return w;
+}
+
 }  // namespace
 
 DemoProductPictures* demoProductPictures(DemoWarehouse& warehouse, qint64 productId) {
@@ -397,21 +510,10 @@ void seedDemoProducts(DemoWarehouse& warehouse, int count) {
     skladSeedShop(warehouse, demoOwnedShopId, count, demoSumId, demoDollarId, demoOwnedProductsSeed);
 }
 
-void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
-    skladPictureBase = kit.server().baseUrl();
-    kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
-        QString name = r.params.value(u"name"_s);
-        if (!name.endsWith(u".png"_s)) return Reply::empty(404);
-        name.chop(4);
-        const bool thumb = name.endsWith(u"-thumb"_s);
-        if (thumb) name.chop(6);
-        bool ok = false;
-        const qint64 id = name.toLongLong(&ok);
-        for (const DemoProduct& p : store->products)
-            if (ok && p.id == id && !skladSeededPicture(p).is_null())
-                return Reply::text(200, skladPicturePng(p, thumb ? 96 : 320), "image/png");
-        return Reply::empty(404);
-    });
+namespace {
+
+// The shop's product list, the lookup by code and a new product.
+void installSkladProductList(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/inventory/products"_s,
                [store](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "view-inventory")) return *denied;
@@ -478,6 +580,10 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                    store->products << p;
                    return Reply::json(201, Json{{"data", skladProductJson(p, &shop)}});
                });
+}
+
+// One product's edits: its fields, visibility, pictures, prices, units and stock.
+void installSkladProductEdits(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     const auto product = [store, &kit](QByteArray method, const QString& tail, auto handler) {
         kit.signedIn(method, u"api/mobile/shops/products/{productId}"_s + tail,
                      [store, handler](DemoWorld& w, const Request& r, qint64 userId) {
@@ -613,8 +719,9 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
             200, Json{{"data", items},
                       {"meta", {{"current_page", 1}, {"last_page", 1}, {"current_stock", p.quantity.value_or(0)}}}});
     });
+}
 
-    // ---- product folders ----
+void installSkladFolders(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/product-folders"_s,
                [store](DemoWorld&, DemoShop& shop, const Request&, qint64) {
                    Json data = Json::array();
@@ -671,6 +778,32 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
                    p->folderIds = ids;
                    return Reply::json(200, Json{{"data", skladIdsJson(ids)}});
                });
+}
+
+}  // namespace
+
+void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
+    skladPictureBase = kit.server().baseUrl();
+    // The products as seeded (or generated) at the first start, and as changed since.
+    kit.world().keepPart(
+        u"warehouse"_s, [store] { return skladWarehouseJson(*store); },
+        [store, base = kit.server().baseUrl()](const Json& j) { *store = skladWarehouseFrom(j, base); });
+    kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
+        QString name = r.params.value(u"name"_s);
+        if (!name.endsWith(u".png"_s)) return Reply::empty(404);
+        name.chop(4);
+        const bool thumb = name.endsWith(u"-thumb"_s);
+        if (thumb) name.chop(6);
+        bool ok = false;
+        const qint64 id = name.toLongLong(&ok);
+        for (const DemoProduct& p : store->products)
+            if (ok && p.id == id && !skladSeededPicture(p).is_null())
+                return Reply::text(200, skladPicturePng(p, thumb ? 96 : 320), "image/png");
+        return Reply::empty(404);
+    });
+    installSkladProductList(kit, store);
+    installSkladProductEdits(kit, store);
+    installSkladFolders(kit, store);
     installDemoSkladCard(kit, store);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The demo service's warehouse: the shops' products with units, folders, barcodes and prices
 // in two currencies, every product call of the program, and the product folders. The warehouse
-// lives beside the shared world and starts afresh with the service.
+// lives beside the shared world and is kept with it (installDemoSklad registers it).
 #include "shared/models/json.h"
 
 #include <QtCore/QList>

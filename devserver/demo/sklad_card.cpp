@@ -173,10 +173,59 @@ Reply cardPage(const Json& all, const Request& r, Json extraMeta = Json::object(
     return Reply::json(200, body);
 }
 
+template <class K, class V>
+QList<K> cardSortedKeys(const QHash<K, V>& hash) {
+    QList<K> keys = hash.keys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The store as the world keeps it, in key order (a hash's own order changes from run to run).
+Json cardStoreJson(const DemoCardStore& store) {
+    Json enhancements = Json::object();
+    for (const qint64 product : cardSortedKeys(store.enhancements)) {
+        Json list = Json::array();
+        for (const DemoCardEnhancement& e : store.enhancements.value(product))
+            list.push_back(Json{{"id", e.id},
+                                {"url", e.url.toStdString()},
+                                {"status", e.status.toStdString()},
+                                {"price", e.price},
+                                {"source", e.source.toStdString()}});
+        enhancements[std::to_string(product)] = list;
+    }
+    Json wallet = Json::object();
+    for (const qint64 user : cardSortedKeys(store.wallet)) wallet[std::to_string(user)] = store.wallet.value(user);
+    return Json{{"pictures", demoFilesJson(store.pictures)},
+                {"enhancements", enhancements},
+                {"wallet", wallet},
+                {"next_enhancement", store.nextEnhancement},
+                {"next_picture", store.nextPicture}};
+}
+
+DemoCardStore cardStoreFrom(const Json& j, const QString& base) {
+    const auto text = [](const Json& v) { return QString::fromStdString(v.get<std::string>()); };
+    DemoCardStore store;
+    store.pictures = demoFilesFrom(j.at("pictures"));
+    for (const auto& [product, list] : j.at("enhancements").items()) {
+        QList<DemoCardEnhancement>& into = store.enhancements[std::stoll(product)];
+        for (const Json& e : list)
+            into.push_back({e.at("id").get<qint64>(), demoRebased(text(e.at("url")), base), text(e.at("status")),
+                            e.at("price").get<qint64>(), text(e.at("source"))});
+    }
+    for (const auto& [user, balance] : j.at("wallet").items())
+        store.wallet.insert(std::stoll(user), balance.get<qint64>());
+    store.nextEnhancement = j.at("next_enhancement").get<qint64>();
+    store.nextPicture = j.at("next_picture").get<qint64>();
+    return store;
+}
+
 }  // namespace
 
 void installDemoSkladCard(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     auto store = std::make_shared<DemoCardStore>();
+    kit.world().keepPart(
+        u"product_cards"_s, [store] { return cardStoreJson(*store); },
+        [store, base = kit.server().baseUrl()](const Json& j) { *store = cardStoreFrom(j, base); });
     const auto balance = [store](qint64 user) -> qint64& {
         if (!store->wallet.contains(user)) store->wallet.insert(user, cardStartBalance);
         return store->wallet[user];

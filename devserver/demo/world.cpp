@@ -650,7 +650,14 @@ QByteArray DemoLedger::savedText() const {
         settings[std::to_string(it.key())] =
             Json{{"before", it->beforeDeadline},  {"on", it->onDeadline},          {"after", it->afterDeadline},
                  {"days_to", it->daysToDeadline}, {"days_passed", it->daysPassed}, {"time", ledgerText(it->smsTime)}};
-    const Json rest{{"sales", savedListJson(d_.sales, savedSaleJson)},
+    // A walk-in sale's debt and payments belong to no client's book: kept apart, with their shop.
+    Json walkIn = Json::array();
+    for (qint64 id : d_.entriesOf.value(0)) {
+        const DemoEntry& e = d_.entries.at(id);
+        walkIn.push_back(Json::array({e.shopId, savedEntryJson(e)}));
+    }
+    const Json rest{{"walk_in", walkIn},
+                    {"sales", savedListJson(d_.sales, savedSaleJson)},
                     {"orders", savedListJson(d_.orders, savedOrderJson)},
                     {"folders", savedListJson(d_.folders, savedFolderJson)},
                     {"sms_actions", savedListJson(d_.smsActions, savedSmsActionJson)},
@@ -683,6 +690,14 @@ void DemoLedger::restore(const Json& j) {
         books.insert(c.id, QByteArray::fromStdString(book.dump()));
         const qint64 id = c.id;
         d.clients.emplace(id, std::move(c));
+    }
+    // Worlds saved before walk-in entries were kept have none.
+    for (const Json& saved : j.value("walk_in", Json::array())) {
+        DemoClient walkIn;
+        walkIn.shopId = saved.at(0).get<qint64>();
+        DemoEntry e = savedEntryFrom(saved.at(1), walkIn);
+        if (!d.entries.emplace(e.id, e).second) throw std::runtime_error("an entry twice");
+        d.entriesOf[0].push_back(e.id);
     }
     d.sales = savedListFrom<DemoSale>(j.at("sales"), savedSaleFrom);
     d.orders = savedListFrom<DemoOrder>(j.at("orders"), savedOrderFrom);

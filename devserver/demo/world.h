@@ -62,7 +62,8 @@ struct DemoUser {
     QString email;
     QString password;
     bool acceptedTerms = false;
-    // The profile as the settings change it (not kept with the world).
+    // The profile as the settings change it: not kept with the world, but for the photo, which
+    // the profile's own part keeps.
     QString photoUrl;  // empty: none
     bool phoneVerified = true;
     QString pendingPhone;  // a new number waiting for its code
