@@ -1,6 +1,7 @@
 #include "devserver/demo/kirim.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kirim_parts.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -53,71 +54,6 @@ QString kirimUnitNameOf(const Json& product) {
             return QString::fromStdString(it->get<std::string>());
     return {};
 }
-
-struct KirimLineRec {
-    qint64 id = 0;
-    qint64 productId = 0;
-    QString name;
-    qint64 unitId = 0;
-    QString unitName;
-    double quantity = 0;
-    double price = 0;
-    std::optional<qint64> productUnitId;
-    std::optional<qint64> unitVersion;
-    double baseQuantity = 0;  // what went into stock
-    QString salePrice;
-    QString discount = u"0"_s;
-    double sold = 0;
-    bool costLocked = false;
-    double amount() const { return quantity * price * (1 - discount.toDouble() / 100); }
-};
-
-struct KirimInvoiceRec {
-    qint64 id = 0;
-    qint64 shopId = 0;
-    qint64 groupId = 0;
-    qint64 currencyId = demoSumId;
-    std::optional<qint64> supplierId;
-    QString supplierName;
-    QList<KirimLineRec> items;
-    double paid = 0;
-    bool cancelled = false;
-    qint64 at = 0;
-    double total() const {
-        double t = 0;
-        for (const KirimLineRec& l : items) t += l.amount();
-        return std::round(t * 100) / 100;
-    }
-};
-
-struct KirimGroupRec {
-    qint64 id = 0;
-    qint64 shopId = 0;
-    QList<qint64> invoices;
-    QString paymentMethod;
-    bool cancelled = false;
-    bool openingStock = false;
-    qint64 at = 0;
-};
-
-struct KirimDraftRec {
-    qint64 id = 0;
-    qint64 shopId = 0;
-    QString source = u"manual"_s;
-    Json payload = Json::object();
-    qint64 updatedAt = 0;
-    qint64 confirmedAt = 0;
-};
-
-struct KirimBook {
-    std::shared_ptr<DemoSupplierBook> suppliers;  // shared with the suppliers demo
-    std::map<qint64, KirimInvoiceRec> invoices;
-    std::map<qint64, KirimGroupRec> groups;
-    std::map<qint64, KirimDraftRec> drafts;
-    QMap<qint64, double> usdRates;   // by shop; none: the service's default rate
-    QHash<QString, Reply> answered;  // "shop:idempotency key" -> the first answer
-    qint64 nextInvoice = 1, nextGroup = 1, nextDraft = 1, nextLine = 1;
-};
 
 constexpr double kirimDefaultUsdRate = 12650;
 
@@ -528,44 +464,10 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
     return Json{{"data", data}};
 }
 
-}  // namespace
-
-QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
-    const QByteArray seed = "bexlora-demo-waybill:" + QByteArray::number(shopId) + ':' + QByteArray::number(saleId);
-    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
-}
-
-DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
-                                   std::shared_ptr<DemoSupplierBook> suppliers) {
-    auto book = std::make_shared<KirimBook>();
-    book->suppliers = std::move(suppliers);
-    // Weak: the two books would otherwise hold each other for ever.
-    std::weak_ptr<KirimBook> weakBook = book;
-    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId) {
-        const auto b = weakBook.lock();
-        if (!b) return false;
-        const auto inv = b->invoices.find(invoiceId);
-        if (inv == b->invoices.end() || inv->second.shopId != shopId) return false;
-        const auto g = b->groups.find(inv->second.groupId);
-        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second);
-    };
-    kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
-    // Kept on the service for a shop no demo account has, so that a link to it is refused.
-    book->drafts[demoKirimForeignDraft] = {
-        demoKirimForeignDraft,
-        demoKirimForeignShopId,
-        u"ai_scan"_s,
-        Json{{"source", "ai_scan"},
-             {"supplier_name", "Chetdagi Savdo"},
-             {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
-        kirimNow() - 300,
-        0};
-    book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
+void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shared_ptr<DemoWarehouse> warehouse) {
     const QString base = u"api/mobile/shops/{shopId}"_s;
     const QString invoices = base + u"/supplier-invoices"_s;
     const QString groups = base + u"/supplier-delivery-groups"_s;
-    const QString drafts = invoices + u"/drafts"_s;
-
     // ---- Receipts and delivery groups ----
     kit.inShop("GET", invoices, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         const DemoPage page = demoPage(r, 50, 100);
@@ -661,7 +563,12 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
                [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    return kirimPost({*book, w, *warehouse, shop}, r, false, std::nullopt);
                });
+}
 
+void kirimInstallDrafts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shared_ptr<DemoWarehouse> warehouse) {
+    const QString base = u"api/mobile/shops/{shopId}"_s;
+    const QString invoices = base + u"/supplier-invoices"_s;
+    const QString drafts = invoices + u"/drafts"_s;
     // ---- Drafts (after "{invoiceId}": the route added last wins) ----
     kit.inShop("GET", drafts, [book](DemoWorld&, DemoShop& shop, const Request&, qint64) {
         Json list = Json::array();
@@ -776,7 +683,11 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
                                          {"lines_count", *lines}});
                  return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
              });
+}
 
+void kirimInstallSuppliersRatesAndScans(DemoKit& kit, std::shared_ptr<KirimBook> book) {
+    const QString base = u"api/mobile/shops/{shopId}"_s;
+    const QString invoices = base + u"/supplier-invoices"_s;
     // ---- Suppliers ----
     kit.inShop("GET", base + u"/supplier-invite-requests/lookup"_s,
                [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
@@ -869,6 +780,47 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
                                    {"nakladnoy_token", kirimU8(r.params.value(u"token"_s))},
                                    {"products", products}}}});
                });
+}
+
+}  // namespace
+
+QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
+    const QByteArray seed = "bexlora-demo-waybill:" + QByteArray::number(shopId) + ':' + QByteArray::number(saleId);
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                   std::shared_ptr<DemoSupplierBook> suppliers) {
+    auto book = std::make_shared<KirimBook>();
+    book->suppliers = std::move(suppliers);
+    // Weak: the two books would otherwise hold each other for ever.
+    std::weak_ptr<KirimBook> weakBook = book;
+    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId) {
+        const auto b = weakBook.lock();
+        if (!b) return false;
+        const auto inv = b->invoices.find(invoiceId);
+        if (inv == b->invoices.end() || inv->second.shopId != shopId) return false;
+        const auto g = b->groups.find(inv->second.groupId);
+        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second);
+    };
+    kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
+    // Kept on the service for a shop no demo account has, so that a link to it is refused.
+    book->drafts[demoKirimForeignDraft] = {
+        demoKirimForeignDraft,
+        demoKirimForeignShopId,
+        u"ai_scan"_s,
+        Json{{"source", "ai_scan"},
+             {"supplier_name", "Chetdagi Savdo"},
+             {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
+        kirimNow() - 300,
+        0};
+    book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
+    kit.world().keepPart(
+        u"goods_receipts"_s, [book] { return kirimBookJson(*book); },
+        [book](const Json& j) { kirimReadBook(*book, j); });
+    kirimInstallReceipts(kit, book, warehouse);
+    kirimInstallDrafts(kit, book, warehouse);
+    kirimInstallSuppliersRatesAndScans(kit, book);
 
     return [book](qint64 shopId) {
         QList<DemoKirimReceipt> out;
