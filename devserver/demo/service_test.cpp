@@ -181,9 +181,9 @@ private slots:
         QVERIFY(next.body["data"]["id"].get<std::string>() != id);
     }
 
-    // Every feature that keeps its records with the world reads them back as they were written:
-    // a restart over the file saves the same text, part by part.
-    void everyKeptPartReadsBackAsSaved() {
+    // A restart changes nothing: the world a run saved, read back by a fresh service and saved
+    // again, is the same in every key, the ledger and every feature's kept records included.
+    void aRestartChangesNothing() {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"demo-state.json"_s);
         QByteArray before;
@@ -199,6 +199,12 @@ private slots:
         const Json a = Json::parse(before.toStdString());
         const Json b = Json::parse(second.demo.savedText().toStdString());
         QVERIFY(!a["kept"].empty());
+        for (const auto& [key, value] : a.items()) {
+            QVERIFY2(b.contains(key), key.c_str());
+            if (key == "kept") continue;
+            QVERIFY2(b[key] == value, key.c_str());
+        }
+        QCOMPARE(b.size(), a.size());
         for (const auto& [part, text] : a["kept"].items()) {
             QVERIFY2(b["kept"].contains(part), part.c_str());
             QVERIFY2(b["kept"][part] == text, part.c_str());
