@@ -1,7 +1,7 @@
 #include "devserver/demo/kirim.h"
 
 #include "core/time/clock.h"
-#include "devserver/demo/kirim_parts.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -54,6 +54,71 @@ QString kirimUnitNameOf(const Json& product) {
             return QString::fromStdString(it->get<std::string>());
     return {};
 }
+
+struct KirimLineRec {
+    qint64 id = 0;
+    qint64 productId = 0;
+    QString name;
+    qint64 unitId = 0;
+    QString unitName;
+    double quantity = 0;
+    double price = 0;
+    std::optional<qint64> productUnitId;
+    std::optional<qint64> unitVersion;
+    double baseQuantity = 0;  // what went into stock
+    QString salePrice;
+    QString discount = u"0"_s;
+    double sold = 0;
+    bool costLocked = false;
+    double amount() const { return quantity * price * (1 - discount.toDouble() / 100); }
+};
+
+struct KirimInvoiceRec {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    qint64 groupId = 0;
+    qint64 currencyId = demoSumId;
+    std::optional<qint64> supplierId;
+    QString supplierName;
+    QList<KirimLineRec> items;
+    double paid = 0;
+    bool cancelled = false;
+    qint64 at = 0;
+    double total() const {
+        double t = 0;
+        for (const KirimLineRec& l : items) t += l.amount();
+        return std::round(t * 100) / 100;
+    }
+};
+
+struct KirimGroupRec {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QList<qint64> invoices;
+    QString paymentMethod;
+    bool cancelled = false;
+    bool openingStock = false;
+    qint64 at = 0;
+};
+
+struct KirimDraftRec {
+    qint64 id = 0;
+    qint64 shopId = 0;
+    QString source = u"manual"_s;
+    Json payload = Json::object();
+    qint64 updatedAt = 0;
+    qint64 confirmedAt = 0;
+};
+
+struct KirimBook {
+    std::shared_ptr<DemoSupplierBook> suppliers;  // shared with the suppliers demo
+    std::map<qint64, KirimInvoiceRec> invoices;
+    std::map<qint64, KirimGroupRec> groups;
+    std::map<qint64, KirimDraftRec> drafts;
+    QMap<qint64, double> usdRates;   // by shop; none: the service's default rate
+    QHash<QString, Reply> answered;  // "shop:idempotency key" -> the first answer
+    qint64 nextInvoice = 1, nextGroup = 1, nextDraft = 1, nextLine = 1;
+};
 
 constexpr double kirimDefaultUsdRate = 12650;
 
@@ -462,6 +527,154 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
     if (auto it = book.suppliers->suppliers.find(demoKirimSupplierWithBalances); it != book.suppliers->suppliers.end())
         data["matched_supplier"] = demoSupplierRef(it->second, mainCurrency);
     return Json{{"data", data}};
+}
+
+// ---- What the world keeps ----
+
+Json storeLine(const KirimLineRec& l) {
+    return Json{{"id", l.id},
+                {"product_id", l.productId},
+                {"name", keptText(l.name)},
+                {"unit_id", l.unitId},
+                {"unit_name", keptText(l.unitName)},
+                {"quantity", l.quantity},
+                {"price", l.price},
+                {"product_unit_id", keptOptionalId(l.productUnitId)},
+                {"unit_version", keptOptionalId(l.unitVersion)},
+                {"base_quantity", l.baseQuantity},
+                {"sale_price", keptText(l.salePrice)},
+                {"discount", keptText(l.discount)},
+                {"sold", l.sold},
+                {"cost_locked", l.costLocked}};
+}
+
+KirimLineRec readLine(const Json& j) {
+    KirimLineRec l;
+    l.id = j.at("id").get<qint64>();
+    l.productId = j.at("product_id").get<qint64>();
+    l.name = keptText(j, "name");
+    l.unitId = j.at("unit_id").get<qint64>();
+    l.unitName = keptText(j, "unit_name");
+    l.quantity = j.at("quantity").get<double>();
+    l.price = j.at("price").get<double>();
+    l.productUnitId = keptOptionalId(j, "product_unit_id");
+    l.unitVersion = keptOptionalId(j, "unit_version");
+    l.baseQuantity = j.at("base_quantity").get<double>();
+    l.salePrice = keptText(j, "sale_price");
+    l.discount = keptText(j, "discount");
+    l.sold = j.at("sold").get<double>();
+    l.costLocked = j.at("cost_locked").get<bool>();
+    return l;
+}
+
+Json storeInvoice(const KirimInvoiceRec& inv) {
+    Json items = Json::array();
+    for (const KirimLineRec& l : inv.items) items.push_back(storeLine(l));
+    return Json{{"id", inv.id},
+                {"shop_id", inv.shopId},
+                {"group_id", inv.groupId},
+                {"currency_id", inv.currencyId},
+                {"supplier_id", keptOptionalId(inv.supplierId)},
+                {"supplier_name", keptText(inv.supplierName)},
+                {"items", items},
+                {"paid", inv.paid},
+                {"cancelled", inv.cancelled},
+                {"at", inv.at}};
+}
+
+KirimInvoiceRec readInvoice(const Json& j) {
+    KirimInvoiceRec inv;
+    inv.id = j.at("id").get<qint64>();
+    inv.shopId = j.at("shop_id").get<qint64>();
+    inv.groupId = j.at("group_id").get<qint64>();
+    inv.currencyId = j.at("currency_id").get<qint64>();
+    inv.supplierId = keptOptionalId(j, "supplier_id");
+    inv.supplierName = keptText(j, "supplier_name");
+    for (const Json& l : j.at("items")) inv.items.push_back(readLine(l));
+    inv.paid = j.at("paid").get<double>();
+    inv.cancelled = j.at("cancelled").get<bool>();
+    inv.at = j.at("at").get<qint64>();
+    return inv;
+}
+
+Json storeGroup(const KirimGroupRec& g) {
+    Json invoices = Json::array();
+    for (qint64 id : g.invoices) invoices.push_back(id);
+    return Json{{"id", g.id},
+                {"shop_id", g.shopId},
+                {"invoices", invoices},
+                {"payment_method", keptText(g.paymentMethod)},
+                {"cancelled", g.cancelled},
+                {"opening_stock", g.openingStock},
+                {"at", g.at}};
+}
+
+KirimGroupRec readGroup(const Json& j) {
+    KirimGroupRec g;
+    g.id = j.at("id").get<qint64>();
+    g.shopId = j.at("shop_id").get<qint64>();
+    for (const Json& id : j.at("invoices")) g.invoices.push_back(id.get<qint64>());
+    g.paymentMethod = keptText(j, "payment_method");
+    g.cancelled = j.at("cancelled").get<bool>();
+    g.openingStock = j.at("opening_stock").get<bool>();
+    g.at = j.at("at").get<qint64>();
+    return g;
+}
+
+Json storeDraft(const KirimDraftRec& d) {
+    return Json{{"id", d.id},           {"shop_id", d.shopId},       {"source", keptText(d.source)},
+                {"payload", d.payload}, {"updated_at", d.updatedAt}, {"confirmed_at", d.confirmedAt}};
+}
+
+KirimDraftRec readDraft(const Json& j) {
+    return KirimDraftRec{
+        j.at("id").get<qint64>(), j.at("shop_id").get<qint64>(),    keptText(j, "source"),
+        j.at("payload"),          j.at("updated_at").get<qint64>(), j.at("confirmed_at").get<qint64>()};
+}
+
+// The book as the world keeps it, and back (replacing it whole; throws on JSON it cannot read).
+Json kirimBookJson(const KirimBook& book) {
+    Json rates = Json::object();
+    for (auto it = book.usdRates.begin(); it != book.usdRates.end(); ++it) rates[std::to_string(it.key())] = it.value();
+    // A repeat of a posting whose answer was lost still gets that answer after a restart.
+    Json answered = Json::object();
+    QStringList keys = book.answered.keys();
+    keys.sort();
+    for (const QString& key : keys) {
+        const Reply& a = book.answered[key];
+        answered[keptText(key)] = Json{{"status", a.status}, {"body", a.body.toStdString()}};
+    }
+    return Json{{"invoices", keptList(book.invoices, storeInvoice)},
+                {"groups", keptList(book.groups, storeGroup)},
+                {"drafts", keptList(book.drafts, storeDraft)},
+                {"usd_rates", rates},
+                {"answered", answered},
+                {"next_invoice", book.nextInvoice},
+                {"next_group", book.nextGroup},
+                {"next_draft", book.nextDraft},
+                {"next_line", book.nextLine}};
+}
+
+void kirimReadBook(KirimBook& book, const Json& j) {
+    KirimBook next;
+    next.invoices = keptMap<KirimInvoiceRec>(j.at("invoices"), readInvoice);
+    next.groups = keptMap<KirimGroupRec>(j.at("groups"), readGroup);
+    next.drafts = keptMap<KirimDraftRec>(j.at("drafts"), readDraft);
+    for (const auto& [shop, rate] : j.at("usd_rates").items())
+        next.usdRates.insert(std::stoll(shop), rate.get<double>());
+    for (const auto& [key, a] : j.at("answered").items()) {
+        const std::string body = a.at("body").get<std::string>();
+        Reply reply;
+        reply.status = a.at("status").get<int>();
+        reply.body = QByteArray::fromStdString(body);
+        next.answered.insert(QString::fromStdString(key), reply);
+    }
+    next.nextInvoice = j.at("next_invoice").get<qint64>();
+    next.nextGroup = j.at("next_group").get<qint64>();
+    next.nextDraft = j.at("next_draft").get<qint64>();
+    next.nextLine = j.at("next_line").get<qint64>();
+    next.suppliers = std::move(book.suppliers);
+    book = std::move(next);
 }
 
 void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shared_ptr<DemoWarehouse> warehouse) {

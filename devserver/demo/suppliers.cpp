@@ -1,18 +1,16 @@
+// The supplier book itself: its records' arithmetic, the seeded demo, and the endpoints of the
+// suppliers' list and cards; the records, orders and reports have files of their own.
 #include "devserver/demo/suppliers.h"
-
-#include "devserver/demo/suppliers_parts.h"
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/suppliers_parts.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
-#include <QtGui/QColor>
-#include <QtGui/QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -731,6 +729,7 @@ void installSuppliersBook(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
 
 void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
     suppliersPictureBase() = kit.server().baseUrl();
+    // Read back before the seeded orders are placed: a book from the world has placed them.
     kit.world().keepPart(
         u"suppliers"_s, [book] { return suppliersBookJson(*book); },
         [book](const Json& j) { suppliersReadBook(*book, j); });

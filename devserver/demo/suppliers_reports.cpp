@@ -4,6 +4,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
+#include "devserver/demo/shops.h"
 #include "devserver/demo/suppliers_parts.h"
 #include "devserver/demo/world.h"
 

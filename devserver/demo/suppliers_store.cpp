@@ -2,6 +2,8 @@
 #include "devserver/demo/kept_json.h"
 #include "devserver/demo/suppliers_parts.h"
 
+#include "shared/models/json_io.h"
+
 namespace devserver {
 
 namespace {
@@ -203,23 +205,6 @@ DemoSupplierReport readReport(const Json& j) {
                               j.at("at").get<qint64>()};
 }
 
-template <typename T, typename Store>
-Json storeAll(const std::map<qint64, T>& items, Store store) {
-    Json out = Json::array();
-    for (const auto& [id, item] : items) out.push_back(store(item));
-    return out;
-}
-
-template <typename T, typename Read>
-std::map<qint64, T> readAll(const Json& list, Read read) {
-    std::map<qint64, T> out;
-    for (const Json& j : list) {
-        T item = read(j);
-        out[item.id] = std::move(item);
-    }
-    return out;
-}
-
 }  // namespace
 
 Json suppliersBookJson(const DemoSupplierBook& book) {
@@ -230,15 +215,15 @@ Json suppliersBookJson(const DemoSupplierBook& book) {
                                {"amount", r.amount},
                                {"at", r.at},
                                {"document_id", r.documentId}});
-    return Json{{"suppliers", storeAll(book.suppliers, storeSupplier)},
-                {"records", storeAll(book.records, storeRecord)},
-                {"sales", storeAll(book.sales, storeSale)},
+    return Json{{"suppliers", keptList(book.suppliers, storeSupplier)},
+                {"records", keptList(book.records, storeRecord)},
+                {"sales", keptList(book.sales, storeSale)},
                 {"returns", returns},
                 // The supplier shop's catalog is generated and never changed by a request: its
                 // size gives it back.
                 {"catalog_products", book.catalog.size()},
-                {"orders", storeAll(book.orders, storeOrder)},
-                {"reports", storeAll(book.reports, storeReport)},
+                {"orders", keptList(book.orders, storeOrder)},
+                {"reports", keptList(book.reports, storeReport)},
                 {"next_supplier", book.nextSupplier},
                 {"next_record", book.nextRecord},
                 {"next_sale", book.nextSale},
@@ -248,16 +233,16 @@ Json suppliersBookJson(const DemoSupplierBook& book) {
 
 void suppliersReadBook(DemoSupplierBook& book, const Json& j) {
     DemoSupplierBook next;
-    next.suppliers = readAll<DemoSupplier>(j.at("suppliers"), readSupplier);
-    next.records = readAll<DemoSupplierRecord>(j.at("records"), readRecord);
-    next.sales = readAll<DemoSupplierSale>(j.at("sales"), readSale);
+    next.suppliers = keptMap<DemoSupplier>(j.at("suppliers"), readSupplier);
+    next.records = keptMap<DemoSupplierRecord>(j.at("records"), readRecord);
+    next.sales = keptMap<DemoSupplierSale>(j.at("sales"), readSale);
     for (const Json& r : j.at("returns"))
         next.returns.push_back({r.at("supplier_id").get<qint64>(), r.at("currency_id").get<qint64>(),
                                 r.at("amount").get<double>(), r.at("at").get<qint64>(),
                                 r.at("document_id").get<qint64>()});
     seedDemoSupplierProducts(next, j.at("catalog_products").get<int>());
-    next.orders = readAll<DemoSupplierOrder>(j.at("orders"), readOrder);
-    next.reports = readAll<DemoSupplierReport>(j.at("reports"), readReport);
+    next.orders = keptMap<DemoSupplierOrder>(j.at("orders"), readOrder);
+    next.reports = keptMap<DemoSupplierReport>(j.at("reports"), readReport);
     next.nextSupplier = j.at("next_supplier").get<qint64>();
     next.nextRecord = j.at("next_record").get<qint64>();
     next.nextSale = j.at("next_sale").get<qint64>();
