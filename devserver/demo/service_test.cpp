@@ -5,6 +5,7 @@
 #include "devserver/demo/catalog_import.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/suppliers.h"
 #include "testkit/fake_service.h"
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
@@ -192,6 +193,10 @@ private slots:
             const QString token = first.client->signIn();
             QCOMPARE(first.client->send("POST", u"api/mobile/shops/1/units"_s, Json{{"name", "Yashik"}}, token).status,
                      201);
+            // An order with the supplier shop lands in that shop's orders as well as in the book.
+            const Json order{{"supplier_id", devserver::demoSupplierShop},
+                             {"items", {{{"product_id", 7001}, {"quantity", 2}}}}};
+            QCOMPARE(first.client->send("POST", u"api/mobile/shops/1/user-orders"_s, order, token).status, 201);
             before = first.demo.savedText();
         }
         DemoRun second(file);
