@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/demo_images.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -213,12 +214,18 @@ void confirmationsSeed(DemoWorld& w, DemoSupplierBook& book, DemoConfirmationBoo
     keep(fromSupplierShop(u"debt"_s, 1250000, demoSumId, hoursAgo(75),
                           u"Un, 25 qop. Ertaga yana 10 qop olib kelamiz, omborni bo'shatib qo'ying"_s));
 
-    // The served shop's wholesaler.
-    DemoSupplier& wholesaler = book.add(demoServedShopId, QString::fromUtf8(demoConfirmationWholesaler),
-                                        QString::fromLatin1(confirmationsWholesalerPhone));
-    wholesaler.address = u"Toshkent, Chorsu bozori"_s;
-    wholesaler.linkedShopId = confirmationsWholesalerShop;
-    wholesaler.creatorName = QString::fromUtf8(DemoAccounts::secondName);
+    // The served shop's wholesaler; a book read back from the world has it already.
+    DemoSupplier* found = nullptr;
+    for (auto& [id, s] : book.suppliers)
+        if (s.shopId == demoServedShopId && s.linkedShopId == confirmationsWholesalerShop) found = &s;
+    if (!found) {
+        found = &book.add(demoServedShopId, QString::fromUtf8(demoConfirmationWholesaler),
+                          QString::fromLatin1(confirmationsWholesalerPhone));
+        found->address = u"Toshkent, Chorsu bozori"_s;
+        found->linkedShopId = confirmationsWholesalerShop;
+        found->creatorName = QString::fromUtf8(DemoAccounts::secondName);
+    }
+    const DemoSupplier& wholesaler = *found;
     const auto fromWholesaler = [&](QString type, double amount, qint64 currency, qint64 at, QString description) {
         DemoConfirmation c;
         c.id = out.next++;
@@ -311,11 +318,79 @@ void confirmationsReject(DemoSupplierBook& book, DemoConfirmation& c, const QStr
     confirmationsTakeBack(book, c);
 }
 
+// The confirmations as the world keeps them.
+Json confirmationsBookJson(const DemoConfirmationBook& book) {
+    Json items = Json::array();
+    for (const auto& [id, c] : book.items)
+        items.push_back(Json{{"id", c.id},
+                             {"client_shop_id", c.clientShopId},
+                             {"direction", keptText(c.direction)},
+                             {"type", keptText(c.type)},
+                             {"amount", c.amount},
+                             {"currency_id", c.currencyId},
+                             {"description", keptText(c.description)},
+                             {"sender_shop_id", c.senderShopId},
+                             {"sender_shop_name", keptText(c.senderShopName)},
+                             {"sender_shop_address", keptText(c.senderShopAddress)},
+                             {"sender_user_id", c.senderUserId},
+                             {"sender_user_name", keptText(c.senderUserName)},
+                             {"sender_user_phone", keptText(c.senderUserPhone)},
+                             {"supplier_id", c.supplierId},
+                             {"warehouse_intake", c.warehouseIntake},
+                             {"sale_id", c.saleId},
+                             {"with_voice", c.withVoice},
+                             {"with_photo", c.withPhoto},
+                             {"status", keptText(c.status)},
+                             {"rejection_reason", keptText(c.rejectionReason)},
+                             {"at", c.at},
+                             {"decided_at", c.decidedAt},
+                             {"supplier_record_id", c.supplierRecordId},
+                             {"ledger_entry_id", c.ledgerEntryId}});
+    return Json{{"items", items}, {"next", book.next}};
+}
+
+DemoConfirmationBook confirmationsBookFrom(const Json& j) {
+    DemoConfirmationBook book;
+    for (const Json& i : j.at("items")) {
+        DemoConfirmation c;
+        c.id = i.at("id").get<qint64>();
+        c.clientShopId = i.at("client_shop_id").get<qint64>();
+        c.direction = keptText(i, "direction");
+        c.type = keptText(i, "type");
+        c.amount = i.at("amount").get<double>();
+        c.currencyId = i.at("currency_id").get<qint64>();
+        c.description = keptText(i, "description");
+        c.senderShopId = i.at("sender_shop_id").get<qint64>();
+        c.senderShopName = keptText(i, "sender_shop_name");
+        c.senderShopAddress = keptText(i, "sender_shop_address");
+        c.senderUserId = i.at("sender_user_id").get<qint64>();
+        c.senderUserName = keptText(i, "sender_user_name");
+        c.senderUserPhone = keptText(i, "sender_user_phone");
+        c.supplierId = i.at("supplier_id").get<qint64>();
+        c.warehouseIntake = i.at("warehouse_intake").get<bool>();
+        c.saleId = i.at("sale_id").get<qint64>();
+        c.withVoice = i.at("with_voice").get<bool>();
+        c.withPhoto = i.at("with_photo").get<bool>();
+        c.status = keptText(i, "status");
+        c.rejectionReason = keptText(i, "rejection_reason");
+        c.at = i.at("at").get<qint64>();
+        c.decidedAt = i.at("decided_at").get<qint64>();
+        c.supplierRecordId = i.at("supplier_record_id").get<qint64>();
+        c.ledgerEntryId = i.at("ledger_entry_id").get<qint64>();
+        book.items[c.id] = c;
+    }
+    book.next = j.at("next").get<qint64>();
+    return book;
+}
+
 }  // namespace
 
 std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
     auto confirmations = std::make_shared<DemoConfirmationBook>();
     confirmationsSeed(kit.world(), *book, *confirmations);
+    kit.world().keepPart(
+        u"confirmations"_s, [confirmations] { return confirmationsBookJson(*confirmations); },
+        [confirmations](const Json& j) { *confirmations = confirmationsBookFrom(j); });
     // The server's address when answering: it may listen only after the handlers are in.
     FakeServer* server = &kit.server();
     const QString root = u"api/mobile/transaction-confirmations"_s;

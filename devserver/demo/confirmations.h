@@ -4,7 +4,7 @@
 // books: the supplier's balance, or the ledger of the client that sent it) or rejects it (then no
 // balance moves and the sender sees the reason). The sender of the owned shop's confirmations is
 // the supplier shop (the second demo account); the served shop's come from a wholesaler of its
-// own. Like the supplier book, the confirmations start afresh with the service.
+// own. The confirmations are kept with the world (part "confirmations").
 #include "devserver/demo/suppliers.h"
 
 #include <QtCore/QString>

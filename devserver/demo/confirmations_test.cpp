@@ -34,6 +34,10 @@ struct ConfirmationsRig : LedgerRig {
     DemoAnswer details(qint64 shopId, qint64 id) {
         return get(u"api/mobile/shop/%1/transaction-confirmations/%2"_s.arg(shopId).arg(id));
     }
+    // An answer as text, this server's own address left out of its links.
+    QString seen(const QString& path) {
+        return QString::fromStdString(get(path).body.dump()).replace(server.baseUrl(), u"/"_s);
+    }
     int count() { return get(confirmationsRoot + u"/pending/count"_s).body["count"].get<int>(); }
     QString status(qint64 id) {
         return QString::fromStdString(
@@ -164,6 +168,29 @@ private slots:
 
         // The served shop's seller holds no right to decide.
         QCOMPARE(rig.post(devserver::demoConfirmationServedDebt, "accept").status, 403);
+    }
+
+    // A restart finds the decisions as they were taken: an accepted one stays accepted (and its
+    // record in the book), a rejected one keeps its reason, and the next record takes a new id.
+    void decisionsOutliveARestart() {
+        ConfirmationsRig before;
+        QCOMPARE(before.post(devserver::demoConfirmationDebt, "accept").status, 200);
+        QCOMPARE(before.post(devserver::demoConfirmationRepayment, "reject", Json{{"reason", "Xato"}}).status, 200);
+        const qint64 lastRecord = before.book->records.rbegin()->first;
+
+        ConfirmationsRig after;
+        after.restoreFrom(before);
+        for (const QString& path :
+             {confirmationsRoot + u"/pending"_s, confirmationsRoot + u"/pending?status=all&page=1"_s,
+              confirmationsRoot + u"/pending/count"_s,
+              u"api/mobile/shop/1/transaction-confirmations/%1"_s.arg(devserver::demoConfirmationRepayment),
+              u"api/mobile/shops/1/supplier-transactions/history?supplier_id=4&currency_id=1"_s})
+            QCOMPARE(after.seen(path), before.seen(path));
+        QCOMPARE(after.post(devserver::demoConfirmationDebt, "accept").status, 422);
+
+        const qint64 pendingDebt = 7;  // 85 000 so'm from the supplier shop
+        QCOMPARE(after.post(pendingDebt, "accept").status, 200);
+        QVERIFY(after.book->records.rbegin()->first > lastRecord);
     }
 
     // A rejection keeps the reason and moves no balance; a rejected sale leaves the book.

@@ -1,6 +1,7 @@
 #include "devserver/demo/kirim.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
@@ -528,44 +529,158 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
     return Json{{"data", data}};
 }
 
-}  // namespace
+// ---- What the world keeps ----
 
-QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
-    const QByteArray seed = "bexlora-demo-waybill:" + QByteArray::number(shopId) + ':' + QByteArray::number(saleId);
-    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
+Json storeLine(const KirimLineRec& l) {
+    return Json{{"id", l.id},
+                {"product_id", l.productId},
+                {"name", keptText(l.name)},
+                {"unit_id", l.unitId},
+                {"unit_name", keptText(l.unitName)},
+                {"quantity", l.quantity},
+                {"price", l.price},
+                {"product_unit_id", keptOptionalId(l.productUnitId)},
+                {"unit_version", keptOptionalId(l.unitVersion)},
+                {"base_quantity", l.baseQuantity},
+                {"sale_price", keptText(l.salePrice)},
+                {"discount", keptText(l.discount)},
+                {"sold", l.sold},
+                {"cost_locked", l.costLocked}};
 }
 
-DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
-                                   std::shared_ptr<DemoSupplierBook> suppliers) {
-    auto book = std::make_shared<KirimBook>();
-    book->suppliers = std::move(suppliers);
-    // Weak: the two books would otherwise hold each other for ever.
-    std::weak_ptr<KirimBook> weakBook = book;
-    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId) {
-        const auto b = weakBook.lock();
-        if (!b) return false;
-        const auto inv = b->invoices.find(invoiceId);
-        if (inv == b->invoices.end() || inv->second.shopId != shopId) return false;
-        const auto g = b->groups.find(inv->second.groupId);
-        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second);
-    };
-    kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
-    // Kept on the service for a shop no demo account has, so that a link to it is refused.
-    book->drafts[demoKirimForeignDraft] = {
-        demoKirimForeignDraft,
-        demoKirimForeignShopId,
-        u"ai_scan"_s,
-        Json{{"source", "ai_scan"},
-             {"supplier_name", "Chetdagi Savdo"},
-             {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
-        kirimNow() - 300,
-        0};
-    book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
+KirimLineRec readLine(const Json& j) {
+    KirimLineRec l;
+    l.id = j.at("id").get<qint64>();
+    l.productId = j.at("product_id").get<qint64>();
+    l.name = keptText(j, "name");
+    l.unitId = j.at("unit_id").get<qint64>();
+    l.unitName = keptText(j, "unit_name");
+    l.quantity = j.at("quantity").get<double>();
+    l.price = j.at("price").get<double>();
+    l.productUnitId = keptOptionalId(j, "product_unit_id");
+    l.unitVersion = keptOptionalId(j, "unit_version");
+    l.baseQuantity = j.at("base_quantity").get<double>();
+    l.salePrice = keptText(j, "sale_price");
+    l.discount = keptText(j, "discount");
+    l.sold = j.at("sold").get<double>();
+    l.costLocked = j.at("cost_locked").get<bool>();
+    return l;
+}
+
+Json storeInvoice(const KirimInvoiceRec& inv) {
+    Json items = Json::array();
+    for (const KirimLineRec& l : inv.items) items.push_back(storeLine(l));
+    return Json{{"id", inv.id},
+                {"shop_id", inv.shopId},
+                {"group_id", inv.groupId},
+                {"currency_id", inv.currencyId},
+                {"supplier_id", keptOptionalId(inv.supplierId)},
+                {"supplier_name", keptText(inv.supplierName)},
+                {"items", items},
+                {"paid", inv.paid},
+                {"cancelled", inv.cancelled},
+                {"at", inv.at}};
+}
+
+KirimInvoiceRec readInvoice(const Json& j) {
+    KirimInvoiceRec inv;
+    inv.id = j.at("id").get<qint64>();
+    inv.shopId = j.at("shop_id").get<qint64>();
+    inv.groupId = j.at("group_id").get<qint64>();
+    inv.currencyId = j.at("currency_id").get<qint64>();
+    inv.supplierId = keptOptionalId(j, "supplier_id");
+    inv.supplierName = keptText(j, "supplier_name");
+    for (const Json& l : j.at("items")) inv.items.push_back(readLine(l));
+    inv.paid = j.at("paid").get<double>();
+    inv.cancelled = j.at("cancelled").get<bool>();
+    inv.at = j.at("at").get<qint64>();
+    return inv;
+}
+
+Json storeGroup(const KirimGroupRec& g) {
+    Json invoices = Json::array();
+    for (qint64 id : g.invoices) invoices.push_back(id);
+    return Json{{"id", g.id},
+                {"shop_id", g.shopId},
+                {"invoices", invoices},
+                {"payment_method", keptText(g.paymentMethod)},
+                {"cancelled", g.cancelled},
+                {"opening_stock", g.openingStock},
+                {"at", g.at}};
+}
+
+KirimGroupRec readGroup(const Json& j) {
+    KirimGroupRec g;
+    g.id = j.at("id").get<qint64>();
+    g.shopId = j.at("shop_id").get<qint64>();
+    for (const Json& id : j.at("invoices")) g.invoices.push_back(id.get<qint64>());
+    g.paymentMethod = keptText(j, "payment_method");
+    g.cancelled = j.at("cancelled").get<bool>();
+    g.openingStock = j.at("opening_stock").get<bool>();
+    g.at = j.at("at").get<qint64>();
+    return g;
+}
+
+Json storeDraft(const KirimDraftRec& d) {
+    return Json{{"id", d.id},           {"shop_id", d.shopId},       {"source", keptText(d.source)},
+                {"payload", d.payload}, {"updated_at", d.updatedAt}, {"confirmed_at", d.confirmedAt}};
+}
+
+KirimDraftRec readDraft(const Json& j) {
+    return KirimDraftRec{
+        j.at("id").get<qint64>(), j.at("shop_id").get<qint64>(),    keptText(j, "source"),
+        j.at("payload"),          j.at("updated_at").get<qint64>(), j.at("confirmed_at").get<qint64>()};
+}
+
+// The book as the world keeps it, and back (replacing it whole; throws on JSON it cannot read).
+Json kirimBookJson(const KirimBook& book) {
+    Json rates = Json::object();
+    for (auto it = book.usdRates.begin(); it != book.usdRates.end(); ++it) rates[std::to_string(it.key())] = it.value();
+    // A repeat of a posting whose answer was lost still gets that answer after a restart.
+    Json answered = Json::object();
+    QStringList keys = book.answered.keys();
+    keys.sort();
+    for (const QString& key : keys) {
+        const Reply& a = book.answered[key];
+        answered[keptText(key)] = Json{{"status", a.status}, {"body", a.body.toStdString()}};
+    }
+    return Json{{"invoices", keptList(book.invoices, storeInvoice)},
+                {"groups", keptList(book.groups, storeGroup)},
+                {"drafts", keptList(book.drafts, storeDraft)},
+                {"usd_rates", rates},
+                {"answered", answered},
+                {"next_invoice", book.nextInvoice},
+                {"next_group", book.nextGroup},
+                {"next_draft", book.nextDraft},
+                {"next_line", book.nextLine}};
+}
+
+void kirimReadBook(KirimBook& book, const Json& j) {
+    KirimBook next;
+    next.invoices = keptMap<KirimInvoiceRec>(j.at("invoices"), readInvoice);
+    next.groups = keptMap<KirimGroupRec>(j.at("groups"), readGroup);
+    next.drafts = keptMap<KirimDraftRec>(j.at("drafts"), readDraft);
+    for (const auto& [shop, rate] : j.at("usd_rates").items())
+        next.usdRates.insert(std::stoll(shop), rate.get<double>());
+    for (const auto& [key, a] : j.at("answered").items()) {
+        const std::string body = a.at("body").get<std::string>();
+        Reply reply;
+        reply.status = a.at("status").get<int>();
+        reply.body = QByteArray::fromStdString(body);
+        next.answered.insert(QString::fromStdString(key), reply);
+    }
+    next.nextInvoice = j.at("next_invoice").get<qint64>();
+    next.nextGroup = j.at("next_group").get<qint64>();
+    next.nextDraft = j.at("next_draft").get<qint64>();
+    next.nextLine = j.at("next_line").get<qint64>();
+    next.suppliers = std::move(book.suppliers);
+    book = std::move(next);
+}
+
+void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shared_ptr<DemoWarehouse> warehouse) {
     const QString base = u"api/mobile/shops/{shopId}"_s;
     const QString invoices = base + u"/supplier-invoices"_s;
     const QString groups = base + u"/supplier-delivery-groups"_s;
-    const QString drafts = invoices + u"/drafts"_s;
-
     // ---- Receipts and delivery groups ----
     kit.inShop("GET", invoices, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         const DemoPage page = demoPage(r, 50, 100);
@@ -661,7 +776,12 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
                [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    return kirimPost({*book, w, *warehouse, shop}, r, false, std::nullopt);
                });
+}
 
+void kirimInstallDrafts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shared_ptr<DemoWarehouse> warehouse) {
+    const QString base = u"api/mobile/shops/{shopId}"_s;
+    const QString invoices = base + u"/supplier-invoices"_s;
+    const QString drafts = invoices + u"/drafts"_s;
     // ---- Drafts (after "{invoiceId}": the route added last wins) ----
     kit.inShop("GET", drafts, [book](DemoWorld&, DemoShop& shop, const Request&, qint64) {
         Json list = Json::array();
@@ -776,7 +896,11 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
                                          {"lines_count", *lines}});
                  return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
              });
+}
 
+void kirimInstallSuppliersRatesAndScans(DemoKit& kit, std::shared_ptr<KirimBook> book) {
+    const QString base = u"api/mobile/shops/{shopId}"_s;
+    const QString invoices = base + u"/supplier-invoices"_s;
     // ---- Suppliers ----
     kit.inShop("GET", base + u"/supplier-invite-requests/lookup"_s,
                [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
@@ -869,6 +993,47 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
                                    {"nakladnoy_token", kirimU8(r.params.value(u"token"_s))},
                                    {"products", products}}}});
                });
+}
+
+}  // namespace
+
+QString demoNakladnoyToken(qint64 shopId, qint64 saleId) {
+    const QByteArray seed = "bexlora-demo-waybill:" + QByteArray::number(shopId) + ':' + QByteArray::number(saleId);
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse,
+                                   std::shared_ptr<DemoSupplierBook> suppliers) {
+    auto book = std::make_shared<KirimBook>();
+    book->suppliers = std::move(suppliers);
+    // Weak: the two books would otherwise hold each other for ever.
+    std::weak_ptr<KirimBook> weakBook = book;
+    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId) {
+        const auto b = weakBook.lock();
+        if (!b) return false;
+        const auto inv = b->invoices.find(invoiceId);
+        if (inv == b->invoices.end() || inv->second.shopId != shopId) return false;
+        const auto g = b->groups.find(inv->second.groupId);
+        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second);
+    };
+    kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
+    // Kept on the service for a shop no demo account has, so that a link to it is refused.
+    book->drafts[demoKirimForeignDraft] = {
+        demoKirimForeignDraft,
+        demoKirimForeignShopId,
+        u"ai_scan"_s,
+        Json{{"source", "ai_scan"},
+             {"supplier_name", "Chetdagi Savdo"},
+             {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
+        kirimNow() - 300,
+        0};
+    book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
+    kit.world().keepPart(
+        u"goods_receipts"_s, [book] { return kirimBookJson(*book); },
+        [book](const Json& j) { kirimReadBook(*book, j); });
+    kirimInstallReceipts(kit, book, warehouse);
+    kirimInstallDrafts(kit, book, warehouse);
+    kirimInstallSuppliersRatesAndScans(kit, book);
 
     return [book](qint64 shopId) {
         QList<DemoKirimReceipt> out;

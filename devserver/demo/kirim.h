@@ -2,7 +2,7 @@
 // The demo service's goods receipt: posted receipts and their delivery groups, drafts, the
 // shop's dollar rate, invoice scans and the import of another shop's waybill (or of an order
 // fulfilled by a supplier shop). A posting raises the warehouse's stock and what the shop owes
-// its supplier; the book lives beside the shared world and starts afresh with the service.
+// its supplier; the book is kept with the world (part "goods_receipts").
 // Demo control, the phone finishing a scan: curl -X POST 'http://127.0.0.1:8765/demo/kirim/phone-draft?lines=3&shop=1'
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -253,6 +253,41 @@ private slots:
         QVERIFY(data["payload"]["payment_method"] == Json("naqd"));
     }
 
+    // A restart finds the receipts, drafts and the shop's rate as they were left; a repeat of a
+    // key posted before it gets the first answer, and a new posting takes new ids.
+    void theReceiptsOutliveARestart() {
+        KirimRig before;
+        const Json items = Json::array({kirimItem(before.stocked(), 3, "1000")});
+        const DemoAnswer posted = before.post(u"kept"_s, items);
+        QCOMPARE(posted.status, 201);
+        const QString drafts = kirimShop + u"/supplier-invoices/drafts"_s;
+        const Json draft{{"source", "manual"}, {"products", {{{"name", "Sut"}, {"quantity", "2"}}}}};
+        const DemoAnswer saved = before.send("POST", drafts, draft);
+        QCOMPARE(saved.status, 201);
+        const QString rates = kirimShop + u"/currency-rates"_s;
+        QCOMPARE(before.send("POST", rates, Json{{"from_currency_id", 2}, {"to_currency_id", 1}, {"sell_rate", 12800}})
+                     .status,
+                 201);
+
+        KirimRig after;
+        after.restoreFrom(before);
+        const qint64 group = posted.body["data"]["id"].get<qint64>();
+        const qint64 draftId = saved.body["data"]["id"].get<qint64>();
+        for (const QString& path :
+             {kirimShop + u"/supplier-invoices"_s, kirimShop + u"/supplier-delivery-groups/"_s + QString::number(group),
+              drafts, drafts + u"/"_s + QString::number(draftId)})
+            QVERIFY2(after.get(path).body == before.get(path).body, qPrintable(path));
+        QVERIFY(after.get(rates + u"/active"_s).body["data"][0]["sell_rate"] == Json("12800.00"));
+
+        QVERIFY(after.post(u"kept"_s, items).body == posted.body);
+        const Json next = after.post(u"fresh"_s, items).body["data"];
+        QVERIFY(next["id"].get<qint64>() > group);
+        QVERIFY(next["invoices"][0]["id"].get<qint64>() > posted.body["data"]["invoices"][0]["id"].get<qint64>());
+        QVERIFY(next["invoices"][0]["items"][0]["id"].get<qint64>() >
+                posted.body["data"]["invoices"][0]["items"][0]["id"].get<qint64>());
+        QVERIFY(after.send("POST", drafts, draft).body["data"]["id"].get<qint64>() > draftId);
+    }
+
     // The shop's answer carries the flags as the shop has them; the shop's own rate replaces the
     // service's default one.
     void flagsAndTheDollarRate() {

@@ -5,6 +5,7 @@
 #include "devserver/demo/catalog_import.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/suppliers.h"
 #include "testkit/fake_service.h"
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
@@ -410,9 +411,9 @@ private slots:
         QVERIFY(next.body["data"]["id"].get<std::string>() != id);
     }
 
-    // Every feature that keeps its records with the world reads them back as they were written:
-    // a restart over the file saves the same text, part by part.
-    void everyKeptPartReadsBackAsSaved() {
+    // A restart changes nothing: the world a run saved, read back by a fresh service and saved
+    // again, is the same in every key, the ledger and every feature's kept records included.
+    void aRestartChangesNothing() {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"demo-state.json"_s);
         QByteArray before;
@@ -421,6 +422,10 @@ private slots:
             const QString token = first.client->signIn();
             QCOMPARE(first.client->send("POST", u"api/mobile/shops/1/units"_s, Json{{"name", "Yashik"}}, token).status,
                      201);
+            // An order with the supplier shop lands in that shop's orders as well as in the book.
+            const Json order{{"supplier_id", devserver::demoSupplierShop},
+                             {"items", {{{"product_id", 7001}, {"quantity", 2}}}}};
+            QCOMPARE(first.client->send("POST", u"api/mobile/shops/1/user-orders"_s, order, token).status, 201);
             before = first.demo.savedText();
         }
         DemoRun second(file);
@@ -428,6 +433,12 @@ private slots:
         const Json a = Json::parse(before.toStdString());
         const Json b = Json::parse(second.demo.savedText().toStdString());
         QVERIFY(!a["kept"].empty());
+        for (const auto& [key, value] : a.items()) {
+            QVERIFY2(b.contains(key), key.c_str());
+            if (key == "kept") continue;
+            QVERIFY2(b[key] == value, key.c_str());
+        }
+        QCOMPARE(b.size(), a.size());
         for (const auto& [part, text] : a["kept"].items()) {
             QVERIFY2(b["kept"].contains(part), part.c_str());
             QVERIFY2(b["kept"][part] == text, part.c_str());

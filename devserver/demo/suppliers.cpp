@@ -1,17 +1,16 @@
+// The supplier book itself: its records' arithmetic, the seeded demo, and the endpoints of the
+// suppliers' list and cards; the records, orders and reports have files of their own.
 #include "devserver/demo/suppliers.h"
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
-#include "devserver/demo/report_files.h"
 #include "devserver/demo/shops.h"
+#include "devserver/demo/suppliers_parts.h"
 #include "devserver/demo/world.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
-#include <QtGui/QColor>
-#include <QtGui/QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -22,20 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace devserver {
 
-namespace {
-
 std::string suppliersU8(const QString& s) { return s.toStdString(); }
 Json suppliersTextOrNull(const QString& s) { return s.isEmpty() ? Json() : Json(suppliersU8(s)); }
 std::string suppliersDecimal(double v) { return QString::number(v, 'f', 2).toStdString(); }
 qint64 suppliersNow() { return Clock::system().nowMs() / 1000; }
 QString suppliersDay(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).date().toString(Qt::ISODate); }
-
-QString suppliersDigits(const QString& text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isDigit()) out += c;
-    return out;
-}
 
 // A number sent as a number or as text; none for anything else.
 std::optional<double> suppliersNumber(const Json& body, const char* key) {
@@ -54,28 +44,46 @@ std::optional<bool> suppliersFlag(const Json& body, const char* key) {
     return std::nullopt;
 }
 
+QString& suppliersPictureBase() {
+    static QString base;  // the server's address, for the pictures' absolute links
+    return base;
+}
+
+QString suppliersPicture(const QString& name) { return suppliersPictureBase() + u"demo/supplier-pictures/"_s + name; }
+
+QString suppliersUserName(DemoWorld& w, qint64 userId) {
+    return w.users.contains(userId) ? w.users[userId].name : QString();
+}
+
+DemoSupplierRecord suppliersRecord(qint64 supplierId, bool income, qint64 currency, double amount, qint64 at,
+                                   const QString& description) {
+    DemoSupplierRecord r;
+    r.supplierId = supplierId;
+    r.income = income;
+    r.currencyId = currency;
+    r.amount = amount;
+    r.at = at;
+    r.description = description;
+    r.userName = u"Demo Foydalanuvchi"_s;
+    r.userPhone = u"+998901234567"_s;
+    return r;
+}
+
+namespace {
+
+QString suppliersDigits(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.isDigit()) out += c;
+    return out;
+}
+
 // A search of digits (in any phone spacing) looks in the phone, any other in the name.
 bool suppliersMatch(const DemoSupplier& s, const QString& search) {
     if (search.isEmpty()) return true;
     static const QRegularExpression phoneLike(u"^[0-9+()\\s-]+$"_s);
     if (phoneLike.match(search).hasMatch()) return suppliersDigits(s.phone).contains(suppliersDigits(search));
     return s.name.contains(search, Qt::CaseInsensitive);
-}
-
-QString suppliersPictureBase;  // the server's address, for the pictures' absolute links
-
-QString suppliersPicture(const QString& name) { return suppliersPictureBase + u"demo/supplier-pictures/"_s + name; }
-
-// A square of one colour picked by the name, so that each picture looks different.
-QByteArray suppliersPicturePng(const QString& name) {
-    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
-    QImage image(96, 96, QImage::Format_RGB32);
-    image.fill(QColor(quint8(hash[0]) / 2 + 64, quint8(hash[1]) / 2 + 64, quint8(hash[2]) / 2 + 64));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 bool suppliersIsUser(DemoWorld& w, const DemoSupplier& s) {
@@ -152,86 +160,6 @@ Json suppliersDetailJson(DemoWorld& w, const DemoShop& shop, const DemoSupplier&
                 {"pending_entry_request", request}};
 }
 
-Json suppliersRecordRow(const DemoSupplierRecord& r) {
-    return Json{{"transaction_id", r.id},
-                {"type", r.income ? "kirim" : "chiqim"},
-                {"amount", suppliersDecimal(r.amount)},
-                {"currency_code", demoCurrencyCode(r.currencyId)},
-                {"description", suppliersTextOrNull(r.description)},
-                {"user_name", suppliersTextOrNull(r.userName)},
-                {"created_at", demoTime(r.at)},
-                {"is_cancelled", r.cancelled},
-                {"supplier_invoice_id", r.invoiceId ? Json(r.invoiceId) : Json()}};
-}
-
-// A sale of the supplier shop with what was paid with it, as one row of the history.
-Json suppliersSaleSummary(const DemoSupplierBook& book, const DemoSupplierSale& sale) {
-    double paid = 0;
-    Json payments = Json::array();
-    for (const auto& [id, r] : book.records)
-        if (r.saleId == sale.id && !r.income && !r.cancelled) {
-            paid += r.amount;
-            payments.push_back(Json{{"amount", suppliersDecimal(r.amount)},
-                                    {"currency_code", demoCurrencyCode(r.currencyId)},
-                                    {"payment_type", suppliersU8(r.paymentMethod)},
-                                    {"ledger_transaction_id", r.id}});
-        }
-    Json items = Json::array();
-    for (const DemoSupplierSaleLine& l : sale.lines)
-        items.push_back(Json{{"label", suppliersU8(l.label)},
-                             {"amount", suppliersDecimal(l.quantity * l.unitPrice)},
-                             {"quantity", l.quantity},
-                             {"unit_price", suppliersDecimal(l.unitPrice)}});
-    const char* code = demoCurrencyCode(sale.currencyId);
-    return Json{
-        {"debt_id", sale.id},
-        {"reference", "NK-" + std::to_string(1000 + sale.id)},
-        {"currency_code", code},
-        {"created_at", demoTime(sale.at)},
-        {"confirmed_at", demoTime(sale.confirmedAt)},
-        {"sender_name", suppliersU8(sale.senderName)},
-        {"goods_amount", suppliersDecimal(sale.goods())},
-        {"paid_amount", suppliersDecimal(paid)},
-        {"remaining_amount", suppliersDecimal(std::max(0.0, sale.goods() - paid))},
-        {"payments", payments},
-        {"items", items},
-        {"sale_totals", Json::array({Json{{"amount", suppliersDecimal(sale.goods())}, {"currency_code", code}}})}};
-}
-
-Json suppliersRecordDetail(const DemoSupplierBook& book, const DemoSupplierRecord& r) {
-    const auto s = book.suppliers.find(r.supplierId);
-    Json supplier = Json::object();
-    if (s != book.suppliers.end())
-        supplier = Json{{"id", s->second.id},
-                        {"name", suppliersU8(s->second.name)},
-                        {"phone_number", suppliersTextOrNull(s->second.phone)}};
-    return Json{
-        {"id", r.id},
-        {"type", r.income ? "kirim" : "chiqim"},
-        {"amount", suppliersDecimal(r.amount)},
-        {"description", suppliersTextOrNull(r.description)},
-        {"is_cancelled", r.cancelled},
-        {"created_at", demoTime(r.at)},
-        {"currency", Json{{"id", r.currencyId}, {"code", demoCurrencyCode(r.currencyId)}}},
-        {"image", r.imageId
-                      ? Json{{"id", r.imageId},
-                             {"image_url", suppliersU8(suppliersPicture(u"photo-"_s + QString::number(r.imageId)))}}
-                      : Json()},
-        {"voice",
-         r.voiceId ? Json{{"id", r.voiceId},
-                          {"voice_url", suppliersU8(suppliersPictureBase + u"voices/"_s + QString::number(r.voiceId))},
-                          {"text", suppliersU8(r.voiceText)}}
-                   : Json()},
-        {"user", Json{{"name", suppliersTextOrNull(r.userName)}, {"phone_number", suppliersTextOrNull(r.userPhone)}}},
-        {"supplier", supplier},
-        {"deadline", nullptr},
-        {"synced_source_created_at", r.saleId ? demoTime(r.at) : Json()},
-        {"business_date", suppliersU8(r.businessDate.isEmpty() ? suppliersDay(r.at) : r.businessDate)},
-        {"payment_method", suppliersTextOrNull(r.paymentMethod)},
-        {"supplier_invoice_id", r.invoiceId ? Json(r.invoiceId) : Json()},
-        {"transaction_confirmation_id", r.saleId ? Json(r.saleId) : Json()}};
-}
-
 Json suppliersProductJson(const DemoCatalogProduct& p) {
     Json j{{"id", p.id},
            {"name", suppliersU8(p.name)},
@@ -249,69 +177,6 @@ Json suppliersProductJson(const DemoCatalogProduct& p) {
         j["enhanced_image"] =
             Json{{"thumbnail_url", suppliersU8(suppliersPicture(u"product-"_s + QString::number(p.id)))}};
     return j;
-}
-
-Json suppliersOrderJson(const DemoSupplierBook& book, const DemoSupplierOrder& o) {
-    Json items = Json::array();
-    QMap<qint64, double> totals;
-    for (const DemoSupplierOrderLine& l : o.lines) {
-        totals[l.currencyId] += l.price * l.quantity;
-        items.push_back(Json{{"product_id", l.productId},
-                             {"name", suppliersU8(l.name)},
-                             {"price", suppliersDecimal(l.price)},
-                             {"quantity", l.quantity},
-                             {"unit_name", suppliersU8(l.unit)},
-                             {"line_total", suppliersDecimal(l.price * l.quantity)},
-                             {"is_wholesale", l.wholesale},
-                             {"currency_code", demoCurrencyCode(l.currencyId)}});
-    }
-    Json totalsJson = Json::array();
-    for (auto it = totals.begin(); it != totals.end(); ++it)
-        totalsJson.push_back(
-            Json{{"currency_code", demoCurrencyCode(it.key())}, {"total", suppliersDecimal(it.value())}});
-    const qint64 first = totals.isEmpty() ? demoSumId : totals.firstKey();
-    const auto s = book.suppliers.find(o.supplierId);
-    const QString delivery =
-        o.deliveryAt ? QDateTime::fromSecsSinceEpoch(o.deliveryAt).toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
-    return Json{{"id", o.id},
-                {"status", suppliersU8(o.status)},
-                {"note", suppliersTextOrNull(o.note)},
-                {"delivery_at", suppliersTextOrNull(delivery)},
-                {"buyer_phone", nullptr},
-                {"total", suppliersDecimal(totals.value(first))},
-                {"currency_code", demoCurrencyCode(first)},
-                {"totals", totalsJson},
-                {"buyer_shop", Json{{"id", o.shopId}, {"name", suppliersU8(o.buyerShop)}}},
-                {"seller_shop", s != book.suppliers.end()
-                                    ? Json{{"id", s->second.linkedShopId}, {"name", suppliersU8(s->second.name)}}
-                                    : Json()},
-                {"supplier_id", o.supplierId},
-                {"source", "shop"},
-                {"guest_name", nullptr},
-                {"created_at", demoTime(o.at)},
-                {"received_at", demoTime(o.receivedAt)},
-                {"created_by", Json{{"name", suppliersU8(o.createdBy)}}},
-                {"items", items}};
-}
-
-Json suppliersReportJson(const DemoSupplierBook& book, const DemoSupplierReport& r) {
-    const auto s = book.suppliers.find(r.supplierId);
-    const bool ready = r.status == u"ready";
-    return Json{{"id", r.id},
-                {"supplier_id", r.supplierId},
-                {"supplier_name", s != book.suppliers.end() ? Json(suppliersU8(s->second.name)) : Json()},
-                {"creator_name", suppliersTextOrNull(r.creatorName)},
-                {"from_date", suppliersU8(r.from)},
-                {"to_date", suppliersU8(r.to)},
-                {"type", suppliersU8(r.type)},
-                {"format", suppliersU8(r.format)},
-                {"currency_id", r.currencyId},
-                {"status", suppliersU8(r.status)},
-                {"download_url", ready ? Json(suppliersU8(suppliersPictureBase + u"demo/supplier-reports/"_s +
-                                                          QString::number(r.id) + u"."_s + r.format))
-                                       : Json()},
-                {"error_message", suppliersTextOrNull(r.error)},
-                {"created_at", demoTime(r.at)}};
 }
 
 // The shops of the service a map of the city finds: the supplier shop and a few more.
@@ -353,20 +218,6 @@ struct SuppliersRandom {
     }
     int below(int n) { return int(next() % quint64(n)); }
 };
-
-DemoSupplierRecord suppliersRecord(qint64 supplierId, bool income, qint64 currency, double amount, qint64 at,
-                                   const QString& description = {}) {
-    DemoSupplierRecord r;
-    r.supplierId = supplierId;
-    r.income = income;
-    r.currencyId = currency;
-    r.amount = amount;
-    r.at = at;
-    r.description = description;
-    r.userName = u"Demo Foydalanuvchi"_s;
-    r.userPhone = u"+998901234567"_s;
-    return r;
-}
 
 void suppliersSeed(DemoSupplierBook& book) {
     const qint64 now = suppliersNow();
@@ -467,7 +318,7 @@ void suppliersSeed(DemoSupplierBook& book) {
             const DemoCatalogProduct& p = book.catalog[(i * 5 + k * 3) % book.catalog.size()];
             o.lines << DemoSupplierOrderLine{p.id, p.name, p.price, double(2 + k), p.unit, false, p.currencyId};
         }
-        book.orders[o.id] = o;
+        book.seededOrders << o;
     }
 
     // Reports of Baraka: one to fetch, one that failed, one still being made.
@@ -500,28 +351,6 @@ void suppliersSeed(DemoSupplierBook& book) {
                        u"Demo Foydalanuvchi"_s,
                        now - 30};
     book.nextReport = 4;
-}
-
-QByteArray suppliersReportFile(const DemoSupplierBook& book, const DemoSupplierReport& report) {
-    DemoReportContent c;
-    const auto s = book.suppliers.find(report.supplierId);
-    c.title = s != book.suppliers.end() ? s->second.name : QString();
-    c.period = report.from + u" — "_s + report.to;
-    c.currency = QString::fromLatin1(demoCurrencyCode(report.currencyId));
-    double income = 0, expense = 0;
-    for (const auto& [id, r] : book.records) {
-        if (r.supplierId != report.supplierId || r.currencyId != report.currencyId || r.cancelled) continue;
-        const QString day = suppliersDay(r.at);
-        if (day < report.from || day > report.to) continue;
-        if ((report.type == u"debt" && r.income) || (report.type == u"repayment" && !r.income)) continue;
-        (r.income ? income : expense) += r.amount;
-        c.lines << DemoReportLine{day, r.income ? u"Kirim"_s : u"Chiqim"_s, r.description,
-                                  QString::number(r.amount, 'f', 2)};
-    }
-    c.repaymentsText = QString::number(income, 'f', 2);
-    c.debtsText = QString::number(expense, 'f', 2);
-    c.balanceText = QString::number(expense - income, 'f', 2);
-    return report.format == u"xlsx" ? demoReportXlsx(c) : demoReportPdf(c);
 }
 
 }  // namespace
@@ -700,20 +529,15 @@ Json demoSupplierSaleSummary(const DemoSupplierBook& book, const DemoSupplierSal
     return suppliersSaleSummary(book, sale);
 }
 
-void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
-    suppliersPictureBase = kit.server().baseUrl();
+void installSuppliersBook(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
     const QString base = u"api/mobile/shops/{shopId}"_s;
     const QString one = base + u"/suppliers/{supplierId}"_s;
-    const QString tx = base + u"/supplier-transactions"_s;
     const auto supplierOf = [book](DemoShop& shop, const Request& r) {
         const std::optional<qint64> id = demoId(r.params.value(u"supplierId"_s));
         return id ? book->find(shop.id, *id) : nullptr;
     };
     const auto noSupplier = [](const Request& r) {
         return demoMessage(r, 404, "Поставщик не найден", "Ta'minotchi topilmadi");
-    };
-    const auto userName = [](DemoWorld& w, qint64 userId) {
-        return w.users.contains(userId) ? w.users[userId].name : QString();
     };
 
     // ---- The book ----
@@ -901,355 +725,19 @@ void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) 
                            Json{{"id", f.id}, {"name", suppliersU8(f.name)}, {"products_count", counts.value(f.id)}});
                    return Reply::json(200, Json{{"data", data}, {"meta", {{"folders", folders}}}});
                });
+}
 
-    // ---- Records ----
-    const auto recordOf = [book](DemoShop& shop, const Request& r) -> DemoSupplierRecord* {
-        const std::optional<qint64> id = demoId(r.params.value(u"txId"_s));
-        const auto it = id ? book->records.find(*id) : book->records.end();
-        if (it == book->records.end() || !book->find(shop.id, it->second.supplierId)) return nullptr;
-        return &it->second;
-    };
-    const auto noRecord = [](const Request& r) { return demoMessage(r, 404, "Запись не найдена", "Yozuv topilmadi"); };
-    kit.inShop("GET", tx + u"/{txId}"_s,
-               [book, recordOf, noRecord](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-                   DemoSupplierRecord* rec = recordOf(shop, r);
-                   return rec ? Reply::json(200, Json{{"data", suppliersRecordDetail(*book, *rec)}}) : noRecord(r);
-               });
-    kit.inShop("PATCH", tx + u"/{txId}"_s,
-               [book, recordOf, noRecord](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-                   DemoSupplierRecord* rec = recordOf(shop, r);
-                   if (!rec) return noRecord(r);
-                   if (rec->cancelled) return demoMessage(r, 422, "Запись отменена", "Yozuv bekor qilingan");
-                   const Json body = r.json();
-                   std::optional<double> amount;
-                   if (body.is_object() && body.contains("amount")) {
-                       amount = suppliersNumber(body, "amount");
-                       if (!amount || !(*amount > 0))
-                           return demoInvalid(r, "amount", "Неверная сумма", "Summa noto'g'ri");
-                   }
-                   QDate day;
-                   if (body.is_object() && body.contains("business_date")) {
-                       day = QDate::fromString(demoField(body, "business_date"), Qt::ISODate);
-                       if (!day.isValid()) return demoInvalid(r, "business_date", "Неверная дата", "Sana noto'g'ri");
-                   }
-                   if (amount) book->setAmount(*rec, std::round(*amount * 100) / 100);
-                   if (day.isValid()) rec->businessDate = day.toString(Qt::ISODate);
-                   if (body.is_object() && body.contains("description"))
-                       rec->description = demoField(body, "description");
-                   if (body.is_object() && body.contains("payment_method"))
-                       rec->paymentMethod = demoField(body, "payment_method");
-                   return Reply::json(200, Json{{"message", demoText(r, "Запись изменена", "Yozuv o'zgartirildi")}});
-               });
-    // Deleting and cancelling both take the record back; with the linked receipt asked for, goods
-    // receipt cancels that receipt, which takes back its records itself.
-    const auto takeBack = [book, recordOf, noRecord](DemoShop& shop, const Request& r) {
-        DemoSupplierRecord* rec = recordOf(shop, r);
-        if (!rec) return noRecord(r);
-        if (rec->cancelled) return demoMessage(r, 422, "Запись уже отменена", "Yozuv allaqachon bekor qilingan");
-        const bool withInvoice = suppliersFlag(r.json(), "cancel_linked_invoice").value_or(false);
-        // A cancelled receipt has taken back what it recorded, this record included.
-        const bool viaInvoice =
-            withInvoice && rec->invoiceId && book->cancelInvoice && book->cancelInvoice(shop.id, rec->invoiceId);
-        if (!viaInvoice) book->cancelRecord(*rec);
-        return Reply::json(200, Json{{"message", demoText(r, "Запись отменена", "Yozuv bekor qilindi")}});
-    };
-    kit.inShop("DELETE", tx + u"/{txId}"_s,
-               [takeBack](DemoWorld&, DemoShop& shop, const Request& r, qint64) { return takeBack(shop, r); });
-    kit.inShop("POST", tx + u"/{txId}/cancel"_s,
-               [takeBack](DemoWorld&, DemoShop& shop, const Request& r, qint64) { return takeBack(shop, r); });
-    kit.inShop("GET", tx + u"/history"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-        const std::optional<qint64> id = demoId(r.queryValue(u"supplier_id"_s));
-        const DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
-        if (!s) return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
-        const qint64 currency = demoId(r.queryValue(u"currency_id"_s)).value_or(shop.mainCurrency);
-        const bool withCancelled = r.queryValue(u"include_cancelled"_s) == u"1";
-        const bool groupSales = r.queryValue(u"group_sales"_s) == u"1";
-        double income = 0, expense = 0;
-        Json rows = Json::array();
-        for (auto it = book->records.rbegin(); it != book->records.rend(); ++it) {
-            const DemoSupplierRecord& rec = it->second;
-            if (rec.supplierId != s->id || rec.currencyId != currency) continue;
-            if (!rec.cancelled) (rec.income ? income : expense) += rec.amount;
-            if (rec.cancelled && !withCancelled) continue;
-            if (groupSales && rec.saleId) {
-                // The sale's goods stand for it; its payments are inside the summary.
-                if (!rec.income) continue;
-                Json row = suppliersRecordRow(rec);
-                row["sale_summary"] = suppliersSaleSummary(*book, book->sales.at(rec.saleId));
-                rows.push_back(row);
-                continue;
-            }
-            rows.push_back(suppliersRecordRow(rec));
-        }
-        Json returns = Json::array();
-        for (const DemoSupplierReturn& ret : book->returns)
-            if (ret.supplierId == s->id && ret.currencyId == currency)
-                returns.push_back(Json{{"amount", suppliersDecimal(ret.amount)},
-                                       {"currency_code", demoCurrencyCode(ret.currencyId)},
-                                       {"date", demoTime(ret.at)},
-                                       {"return_document_id", ret.documentId}});
-        return Reply::json(200, Json{{"total_income", suppliersDecimal(income)},
-                                     {"total_expense", suppliersDecimal(expense)},
-                                     {"balance", suppliersDecimal(s->balances.value(currency))},
-                                     {"currency_code", demoCurrencyCode(currency)},
-                                     {"transactions", rows},
-                                     {"return_adjustments", returns}});
-    });
-    kit.inShop("GET", tx + u"/summary"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-        const std::optional<qint64> id = demoId(r.queryValue(u"supplier_id"_s));
-        const DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
-        if (!s) return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
-        const qint64 currency = demoId(r.queryValue(u"currency_id"_s)).value_or(shop.mainCurrency);
-        double income = 0, expense = 0;
-        for (const auto& [rid, rec] : book->records)
-            if (rec.supplierId == s->id && rec.currencyId == currency && !rec.cancelled)
-                (rec.income ? income : expense) += rec.amount;
-        return Reply::json(200, Json{{"data",
-                                      {{"total_income", suppliersDecimal(income)},
-                                       {"total_expense", suppliersDecimal(expense)},
-                                       {"balance", suppliersDecimal(s->balances.value(currency))},
-                                       {"currency_code", demoCurrencyCode(currency)}}}});
-    });
-    for (const bool income : {true, false})
-        kit.inShop("POST", tx + (income ? u"/income"_s : u"/expense"_s),
-                   [book, income, userName](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
-                       const Json body = r.json();
-                       const std::optional<qint64> id = demoIdField(body, "supplier_id");
-                       DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
-                       if (!s) return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
-                       if (!(income ? s->incomeEnabled : s->expenseEnabled))
-                           return demoMessage(r, 403, "Поставщик не разрешил такие записи",
-                                              "Ta'minotchi bunday yozuvlarga ruxsat bermagan");
-                       const std::optional<double> amount = suppliersNumber(body, "amount");
-                       if (!amount || !(*amount > 0))
-                           return demoInvalid(r, "amount", "Введите сумму больше нуля", "Noldan katta summa kiriting");
-                       const qint64 currency = demoIdField(body, "currency_id").value_or(shop.mainCurrency);
-                       if (!*demoCurrencyCode(currency))
-                           return demoInvalid(r, "currency_id", "Неизвестная валюта", "Noma'lum valyuta");
-                       DemoSupplierRecord rec =
-                           suppliersRecord(s->id, income, currency, std::round(*amount * 100) / 100,
-                                           Clock::system().nowMs() / 1000, demoField(body, "description").trimmed());
-                       rec.userName = userName(w, user);
-                       rec.userPhone = w.users.value(user).phone;
-                       if (!income) rec.paymentMethod = demoField(body, "payment_method");
-                       rec.imageId = demoIdField(body, "image_id").value_or(0);
-                       rec.voiceId = demoIdField(body, "voice_id").value_or(0);
-                       if (rec.voiceId)
-                           rec.voiceText = QString::fromStdString(demoText(r, "Голосовая заметка", "Ovozli izoh"));
-                       const DemoSupplierRecord& saved = book->addRecord(rec);
-                       return Reply::json(201, Json{{"message", demoText(r, "Запись сохранена", "Yozuv saqlandi")},
-                                                    {"data", suppliersRecordDetail(*book, saved)}});
-                   });
-    for (const QString& path : {tx + u"/sync"_s, tx + u"/sync/"_s})
-        kit.inShop("POST", path, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-            const std::optional<qint64> id = demoIdField(r.json(), "supplier_id");
-            DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
-            if (!s) return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
-            if (!s->linkedShopId)
-                return demoMessage(r, 422, "Поставщик не пользуется сервисом", "Ta'minotchi xizmatdan foydalanmaydi");
-            // The supplier shop's sales not yet accepted come in.
-            int synced = 0;
-            for (auto& [sid, sale] : book->sales)
-                if (sale.supplierId == s->id && !sale.confirmedAt) {
-                    sale.confirmedAt = Clock::system().nowMs() / 1000;
-                    ++synced;
-                }
-            return Reply::json(200, Json{{"message", demoText(r, "Синхронизировано", "Sinxronlandi")},
-                                         {"data", {{"synced_count", synced}}}});
-        });
-    // The supplier payments switch is the cash register's (cash_register.cpp).
-
-    // ---- Orders to supplier shops ----
-    // An order lives once: in the supplier shop's incoming orders, where its seller accepts,
-    // fulfils or rejects it. The book keeps, under the same id, only the buyer's side of it: the
-    // buyer shop and supplier record, the catalog lines with their currencies, and when it was
-    // received into the buyer's warehouse.
-    const auto sellerCopy = [](DemoWorld& w, DemoSupplierOrder o, qint64 sellerShopId) {
-        DemoLedgerData& d = w.ledger.change();
-        DemoOrder seller;
-        seller.id = d.nextOrderId++;
-        seller.shopId = sellerShopId;
-        seller.status = o.status;
-        seller.note = o.note;
-        seller.deliveryAt = o.deliveryAt;
-        seller.at = o.at;
-        seller.source = u"shop"_s;
-        seller.buyerShop = o.buyerShop;
-        seller.orderedBy = o.createdBy;
-        if (const DemoShop* buyer = w.shop(o.shopId)) seller.buyerPhone = QString(buyer->phone).remove(u'+');
-        seller.currencyId = o.lines.isEmpty() ? demoSumId : o.lines.first().currencyId;
-        for (const DemoSupplierOrderLine& l : o.lines)
-            seller.items.push_back({l.name, l.quantity, l.unit, DemoCents(std::llround(l.price * 100)), 0});
-        d.orders[seller.id] = seller;
-        o.id = seller.id;
-        return o;
-    };
-    // The seeded orders join the supplier shop's incoming orders.
-    {
-        std::map<qint64, DemoSupplierOrder> placed;
-        for (const auto& [id, o] : book->orders) {
-            const DemoSupplier* s = book->find(o.shopId, o.supplierId);
-            if (!s || !s->linkedShopId) continue;
-            DemoSupplierOrder moved = sellerCopy(kit.world(), o, s->linkedShopId);
-            placed[moved.id] = moved;
-        }
-        book->orders = std::move(placed);
-    }
-    // The buyer's view of an order: its state as the seller left it; none once the seller's
-    // order is gone.
-    const auto buyerView = [book](const DemoWorld& w, const DemoSupplierOrder& o) -> std::optional<DemoSupplierOrder> {
-        const auto it = w.ledger.data().orders.find(o.id);
-        if (it == w.ledger.data().orders.end() || it->second.source != u"shop") return std::nullopt;
-        const DemoSupplier* s = book->find(o.shopId, o.supplierId);
-        if (!s || it->second.shopId != s->linkedShopId) return std::nullopt;
-        DemoSupplierOrder view = o;
-        view.status = it->second.status;
-        return view;
-    };
-    kit.inShop(
-        "POST", base + u"/user-orders"_s,
-        [book, userName, sellerCopy](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
-            const Json body = r.json();
-            const std::optional<qint64> id = demoIdField(body, "supplier_id");
-            DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
-            if (!s || s->linkedShopId != demoServedShopId)
-                return demoInvalid(r, "supplier_id", "У поставщика нет каталога", "Ta'minotchining katalogi yo'q");
-            const Json items = body.is_object() ? body.value("items", Json()) : Json();
-            if (!items.is_array() || items.empty()) return demoInvalid(r, "items", "Корзина пуста", "Savat bo'sh");
-            DemoSupplierOrder o;
-            for (const Json& item : items) {
-                const std::optional<qint64> productId = demoIdField(item, "product_id");
-                const std::optional<double> quantity = suppliersNumber(item, "quantity");
-                const auto p = std::find_if(book->catalog.begin(), book->catalog.end(),
-                                            [&](const DemoCatalogProduct& c) { return c.id == productId; });
-                if (!quantity || !(*quantity > 0))
-                    return demoInvalid(r, "items", "Неверное количество", "Miqdor noto'g'ri");
-                if (p == book->catalog.end() || !p->available || (p->stock && *p->stock > 0 && *quantity > *p->stock)) {
-                    Json error{{"code", "out_of_stock"}};
-                    if (productId) error["product_id"] = *productId;
-                    return Reply::json(422, Json{{"message", demoText(r, "Товара нет в нужном количестве",
-                                                                      "Mahsulot yetarli miqdorda yo'q")},
-                                                 {"error", error}});
-                }
-                const bool wholesale = p->wholesalePrice && p->wholesaleMin && *quantity >= *p->wholesaleMin;
-                o.lines << DemoSupplierOrderLine{p->id,        p->name, wholesale ? *p->wholesalePrice : p->price,
-                                                 *quantity,    p->unit, wholesale,
-                                                 p->currencyId};
-            }
-            o.shopId = shop.id;
-            o.supplierId = s->id;
-            o.note = demoField(body, "note").trimmed();
-            const QString delivery = demoField(body, "delivery_at");
-            if (!delivery.isEmpty()) {
-                const QDateTime at = QDateTime::fromString(delivery, u"yyyy-MM-dd HH:mm:ss"_s);
-                if (!at.isValid())
-                    return demoInvalid(r, "delivery_at", "Неверное время доставки", "Yetkazish vaqti noto'g'ri");
-                o.deliveryAt = at.toSecsSinceEpoch();
-            }
-            o.at = Clock::system().nowMs() / 1000;
-            o.createdBy = userName(w, user);
-            o.buyerShop = shop.name;
-            o = sellerCopy(w, o, s->linkedShopId);
-            book->orders[o.id] = o;
-            return Reply::json(201, Json{{"message", demoText(r, "Заказ отправлен", "Buyurtma yuborildi")},
-                                         {"data", suppliersOrderJson(*book, o)}});
-        });
-    kit.inShop(
-        "GET", base + u"/user-orders/outgoing"_s,
-        [book, buyerView](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-            const std::optional<qint64> supplier = demoId(r.queryValue(u"supplier_id"_s));
-            QList<DemoSupplierOrder> mine;
-            for (auto it = book->orders.rbegin(); it != book->orders.rend(); ++it)
-                if (it->second.shopId == shop.id && (!supplier || it->second.supplierId == *supplier))
-                    if (std::optional<DemoSupplierOrder> view = buyerView(w, it->second)) mine << *view;
-            const DemoPage page = demoPage(r, 50, 100);
-            return Reply::json(
-                200, Json{{"data",
-                           page.items(mine.size(), [&](qsizetype at) { return suppliersOrderJson(*book, mine[at]); })},
-                          {"meta", page.meta(mine.size())}});
-        });
-    kit.inShop("POST", base + u"/user-orders/{orderId}/kirim"_s,
-               [book, buyerView](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   const std::optional<qint64> id = demoId(r.params.value(u"orderId"_s));
-                   const auto it = id ? book->orders.find(*id) : book->orders.end();
-                   const std::optional<DemoSupplierOrder> view =
-                       it != book->orders.end() && it->second.shopId == shop.id ? buyerView(w, it->second)
-                                                                                : std::nullopt;
-                   if (!view) return demoMessage(r, 404, "Заказ не найден", "Buyurtma topilmadi");
-                   if (view->receivedAt)
-                       return demoMessage(r, 409, "Заказ уже оприходован", "Buyurtma allaqachon kirim qilingan");
-                   if (view->status != u"fulfilled")
-                       return demoMessage(r, 422, "Заказ ещё не выполнен", "Buyurtma hali bajarilmagan");
-                   it->second.receivedAt = Clock::system().nowMs() / 1000;
-                   // The waybill behind the token reads the order's state, which is the seller's.
-                   it->second.status = view->status;
-                   return Reply::json(200, Json{{"data", {{"token", suppliersU8(DemoSupplierBook::orderToken(*id))}}}});
-               });
-
-    // ---- Reports ----
-    kit.signedIn("POST", u"api/mobile/suppliers/reports/generate"_s,
-                 [book, userName](DemoWorld& w, const Request& r, qint64 user) {
-                     const Json body = r.json();
-                     const std::optional<qint64> shopId = demoIdField(body, "shop_id");
-                     const std::optional<qint64> id = demoIdField(body, "supplier_id");
-                     DemoSupplier* s = shopId && id ? book->find(*shopId, *id) : nullptr;
-                     if (!s) return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
-                     const QString type = demoField(body, "type"), format = demoField(body, "format");
-                     if (type != u"all" && type != u"debt" && type != u"repayment")
-                         return demoInvalid(r, "type", "Неверный тип отчёта", "Hisobot turi noto'g'ri");
-                     if (format != u"pdf" && format != u"xlsx")
-                         return demoInvalid(r, "format", "Неверный формат", "Format noto'g'ri");
-                     const QDate from = QDate::fromString(demoField(body, "from_date"), Qt::ISODate);
-                     const QDate to = QDate::fromString(demoField(body, "to_date"), Qt::ISODate);
-                     if (!from.isValid() || !to.isValid() || from > to)
-                         return demoInvalid(r, "from_date", "Неверный период", "Davr noto'g'ri");
-                     DemoSupplierReport report{book->nextReport++,
-                                               *shopId,
-                                               s->id,
-                                               type,
-                                               format,
-                                               from.toString(Qt::ISODate),
-                                               to.toString(Qt::ISODate),
-                                               demoIdField(body, "currency_id").value_or(demoSumId),
-                                               u"ready"_s,
-                                               {},
-                                               userName(w, user),
-                                               Clock::system().nowMs() / 1000};
-                     book->reports[report.id] = report;
-                     return Reply::json(201, Json{{"message", demoText(r, "Отчёт готов", "Hisobot tayyor")},
-                                                  {"data", suppliersReportJson(*book, report)}});
-                 });
-    kit.signedIn("GET", u"api/mobile/suppliers/{supplierId}/reports"_s, [book](DemoWorld&, const Request& r, qint64) {
-        const std::optional<qint64> id = demoId(r.params.value(u"supplierId"_s));
-        QList<const DemoSupplierReport*> mine;
-        for (auto it = book->reports.rbegin(); it != book->reports.rend(); ++it)
-            if (id && it->second.supplierId == *id) mine << &it->second;
-        const DemoPage page = demoFixedPage(r, 15);
-        return Reply::json(
-            200,
-            Json{{"data", page.items(mine.size(), [&](qsizetype at) { return suppliersReportJson(*book, *mine[at]); })},
-                 {"meta", page.meta(mine.size())}});
-    });
-    kit.signedIn("GET", u"api/mobile/suppliers/reports/{reportId}"_s, [book](DemoWorld&, const Request& r, qint64) {
-        const std::optional<qint64> id = demoId(r.params.value(u"reportId"_s));
-        const auto it = id ? book->reports.find(*id) : book->reports.end();
-        if (it == book->reports.end()) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
-        return Reply::json(200, Json{{"data", suppliersReportJson(*book, it->second)}});
-    });
-    // The files and pictures come from absolute links, fetched without a token.
-    kit.open("GET", u"demo/supplier-reports/{file}"_s, [book](DemoWorld&, const Request& r) {
-        const QString file = r.params.value(u"file"_s);
-        const std::optional<qint64> id = demoId(file.section(u'.', 0, 0));
-        const auto it = id ? book->reports.find(*id) : book->reports.end();
-        if (it == book->reports.end() || it->second.status != u"ready") return Reply::empty(404);
-        const bool xlsx = it->second.format == u"xlsx";
-        return Reply::text(
-            200, suppliersReportFile(*book, it->second),
-            xlsx ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" : "application/pdf");
-    });
-    kit.open("GET", u"demo/supplier-pictures/{name}"_s, [](DemoWorld&, const Request& r) {
-        return Reply::text(200, suppliersPicturePng(r.params.value(u"name"_s)), "image/png");
-    });
+void installDemoSuppliers(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
+    suppliersPictureBase() = kit.server().baseUrl();
+    // Read back before the seeded orders are placed: a book from the world has placed them.
+    kit.world().keepPart(
+        u"suppliers"_s, [book] { return suppliersBookJson(*book); },
+        [book](const Json& j) { suppliersReadBook(*book, j); });
+    suppliersPlaceSeededOrders(kit.world(), *book);
+    installSuppliersBook(kit, book);
+    installSuppliersRecords(kit, book);
+    installSuppliersOrders(kit, book);
+    installSuppliersReports(kit, book);
 }
 
 }  // namespace devserver

@@ -4,7 +4,7 @@
 // "chiqim") with their photos and voice notes, a supplier that is itself a shop of the service
 // with its catalog, its sales to this shop and the orders placed with it, supplier reports and
 // the shops found nearby. Goods receipt (kirim.cpp) keeps its postings' effect on the balances
-// through the book. The book lives beside the shared world and starts afresh with the service.
+// through the book. The book is kept with the world (part "suppliers").
 #include "devserver/fake_server.h"
 #include "shared/models/json.h"
 
@@ -174,7 +174,10 @@ public:
     QList<DemoSupplierReturn> returns;
     QList<DemoCatalogProduct> catalog;  // the supplier shop's
     QList<DemoCatalogFolder> folders;
-    std::map<qint64, DemoSupplierOrder> orders;
+    std::map<qint64, DemoSupplierOrder> orders;  // by the id of the seller's order
+    // Seeded, waiting to join the supplier shop's incoming orders at the install; a book read
+    // back from the world has none.
+    QList<DemoSupplierOrder> seededOrders;
     std::map<qint64, DemoSupplierReport> reports;
     qint64 nextSupplier = 1, nextRecord = 1, nextSale = 1, nextOrder = 1, nextReport = 1;
     // Set by goods receipt: cancels that receipt of the shop (and so its records); false when it

@@ -433,6 +433,46 @@ private slots:
                  suppliersDump(made.body["data"]["id"]));
     }
 
+    // A restart finds the book as it was left: suppliers, records, orders with the supplier shop
+    // and reports read back the same, and what is added afterwards takes new ids.
+    void theBookOutlivesARestart() {
+        SuppliersRig before;
+        const Json newSupplier{{"name", "Yangi Ta'minot"}, {"phone_number", "+998935550011"}};
+        const DemoAnswer added = before.send("POST", suppliersPath, newSupplier);
+        QCOMPARE(added.status, 201);
+        const qint64 supplier = added.body["data"]["id"].get<qint64>();
+        const QString income = suppliersShop + u"/supplier-transactions/income"_s;
+        const Json goods{{"supplier_id", supplier}, {"amount", 125000}, {"description", "Un"}};
+        const DemoAnswer record = before.send("POST", income, goods);
+        QCOMPARE(record.status, 201);
+        const QString orders = suppliersShop + u"/user-orders"_s;
+        const Json cart{{"supplier_id", devserver::demoSupplierShop},
+                        {"items", {{{"product_id", 7001}, {"quantity", 2}}}}};
+        const DemoAnswer order = before.send("POST", orders, cart);
+        QCOMPARE(order.status, 201);
+        const QString reports = u"api/mobile/suppliers/reports/generate"_s;
+        const Json asked{{"supplier_id", supplier}, {"shop_id", 1},  {"from_date", "2020-01-01"},
+                         {"to_date", "2030-01-01"}, {"type", "all"}, {"format", "pdf"}};
+        const DemoAnswer report = before.send("POST", reports, asked);
+        QCOMPARE(report.status, 201);
+
+        SuppliersRig after;
+        after.restoreFrom(before);
+        const QString id = QString::number(supplier);
+        for (const QString& path :
+             {suppliersPath + u"?include_balances=true&currency_id=1"_s, suppliersPath + u"/"_s + id,
+              suppliersShop + u"/supplier-transactions/history?currency_id=1&supplier_id="_s + id,
+              suppliersShop + u"/supplier-transactions/history?currency_id=1&group_sales=1&supplier_id=4"_s,
+              orders + u"/outgoing"_s, u"api/mobile/suppliers/"_s + id + u"/reports"_s})
+            QVERIFY2(after.get(path).body == before.get(path).body, qPrintable(path));
+
+        const auto newId = [](const DemoAnswer& a) { return a.body["data"]["id"].get<qint64>(); };
+        QVERIFY(newId(after.send("POST", suppliersPath, Json{{"name", "Ikkinchi"}})) > supplier);
+        QVERIFY(newId(after.send("POST", income, goods)) > newId(record));
+        QVERIFY(newId(after.send("POST", orders, cart)) > newId(order));
+        QVERIFY(newId(after.send("POST", reports, asked)) > newId(report));
+    }
+
     // The switches' counts: a long history and a large catalog.
     void theSeedsTakeTheirCounts() {
         auto book = devserver::makeDemoSupplierBook();
