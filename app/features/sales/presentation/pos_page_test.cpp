@@ -376,13 +376,23 @@ private slots:
         PosPageFixture f;
         const Json none{{"data", Json::array()}, {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", 0}}}};
         f.rig.service.reply("GET", posProductsPath, testkit::Reply::json(200, none));
+        const auto emptied = [&] {
+            return f.rig.tc->runUntil(
+                [&] {
+                    const auto& s = f.rig.container().read(sales::posProductsProvider);
+                    return s.items.isEmpty() && !s.loading;
+                },
+                10'000);
+        };
         f.type(u"zzzz"_s);
-        QVERIFY(f.rig.tc->runUntil([&] { return f.page->productModel()->rowCount() == 0; }, 10'000));
+        QVERIFY(emptied());
         f.rig.settle();
         QCOMPARE(f.page->listMessage()->text(), u"Ma'lumot topilmadi"_s);
+        const int asked = f.rig.service.count("GET", posProductsPath);
         f.page->searchField()->clear();
+        QVERIFY(f.rig.tc->runUntil([&] { return f.rig.service.count("GET", posProductsPath) > asked; }, 10'000));
+        QVERIFY(emptied());
         f.rig.settle();
-        f.rig.tc->settle();
         QCOMPARE(f.page->listMessage()->text(), u"Omborda mahsulot yo'q"_s);
     }
 

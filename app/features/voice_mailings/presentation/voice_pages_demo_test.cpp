@@ -96,9 +96,10 @@ private slots:
             if (t->voiceTemplate().name == u"Eslatma"_s) mine = t;
         QVERIFY(mine);
         // The service's templates mark words bold; a tile shows the words plainly.
-        for (VoiceTemplateTile* t : templates->cards()) QVERIFY(!t->textLabel()->text().contains(u"<b>"_s));
-        QVERIFY(std::any_of(templates->cards().begin(), templates->cards().end(), [](VoiceTemplateTile* t) {
-            return t->textLabel()->text().contains(u"qarzingizni yaqin kunlarda to'lashingizni"_s);
+        const QList<VoiceTemplateTile*> tiles = templates->cards();
+        for (VoiceTemplateTile* t : tiles) QVERIFY(!t->textLabel()->text().contains(u"<b>"_s));
+        QVERIFY(std::any_of(tiles.begin(), tiles.end(), [](VoiceTemplateTile* t) {
+            return t->textLabel()->text().contains(u"Просим в ближайшие дни погасить"_s);
         }));
         // The shop's own before the service's.
         QVERIFY(!templates->cards().first()->voiceTemplate().isSystem);
