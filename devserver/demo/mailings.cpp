@@ -1,6 +1,7 @@
 #include "devserver/demo/mailings.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -37,6 +38,8 @@ struct DemoMailTemplate {
     qint64 readyAtMs = 0;  // moderated from then on
     QString fixedStatus;   // a moderation that has ended otherwise ("declined"), or is stuck
 };
+DEMO_KEPT_FIELDS(DemoMailTemplate, id, shopId, type, name, titleUz, titleRu, contentUz, contentRu, contentEn, active,
+                 forMailing, readyAtMs, fixedStatus)
 
 struct DemoMailJob {
     qint64 clientId = 0;
@@ -47,6 +50,7 @@ struct DemoMailJob {
     QString failMessage;
     bool fails = false;
 };
+DEMO_KEPT_FIELDS(DemoMailJob, clientId, name, phone, text, failCode, failMessage, fails)
 
 struct DemoMailing {
     qint64 id = 0;
@@ -63,15 +67,18 @@ struct DemoMailing {
     qint64 startMs() const { return std::max(createdMs, scheduledMs); }
     qint64 sendAt(qsizetype job) const { return startMs() + demoSmsSendDelayMs + qint64(job) * demoSmsStepMs; }
 };
+DEMO_KEPT_FIELDS(DemoMailing, id, shopId, templateId, templateType, titleUz, titleRu, createdMs, scheduledMs,
+                 cancelledMs, jobs)
 
-// The mailings and templates, kept for as long as the service runs (not with the world).
+// The mailings and templates, kept with the world. Where an SMS stands is read off the clock, so
+// a restart finds each where the time has brought it.
 struct DemoMailBook {
     std::map<qint64, DemoMailing> mailings;
     std::map<qint64, DemoMailTemplate> templates;
     qint64 nextMailing = 1;
     qint64 nextTemplate = 1001;
-    QHash<qint64, int> usedVoiceCalls;  // by shop
 };
+DEMO_KEPT_FIELDS(DemoMailBook, mailings, templates, nextMailing, nextTemplate)
 
 // Where one SMS stands at `now`.
 struct DemoMailJobState {
@@ -348,6 +355,7 @@ void installDemoMailings(DemoKit& kit) {
     const auto now = [server] { return server->clock().nowMs(); };
     auto book = std::make_shared<DemoMailBook>();
     seedMailTemplates(*book, now());
+    demoKeepBook(kit.world(), u"sms_mailings"_s, book);
 
     // ---- What every mailing shares.
     kit.inShop(
@@ -401,7 +409,7 @@ void installDemoMailings(DemoKit& kit) {
                                   {{"sms_count", seeded ? demoSmsCredits : 0},
                                    {"used_sms", spent},
                                    {"voice_call_count", demoVoiceCalls},
-                                   {"used_voice_calls", demoVoiceCallsUsed + book->usedVoiceCalls.value(shop.id)},
+                                   {"used_voice_calls", demoVoiceCallsUsed},
                                    {"owner", owner},
                                    {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
                });

@@ -428,7 +428,7 @@ public:
     // cannot read and then changes nothing). Read at once when the world already holds the part
     // (a saved world read before the routes were installed), and again at every restore.
     void keepPart(const QString& name, std::function<Json()> save, std::function<void(const Json&)> restore);
-    // Client -> the messages sent to it by hand, newest first (not kept with the world).
+    // Client -> the messages sent to it by hand, newest first (kept with the Telegram mailings).
     QHash<qint64, QList<DemoTelegramNote>> telegramNotes;
 
     DemoUser* userByPhone(const QString& phone);

@@ -1,0 +1,53 @@
+#pragma once
+// How a feature writes its records into the part the world keeps (DemoWorld::keepPart) and
+// reads them back. A record type lists its fields once:
+//
+//     struct DemoThing { qint64 id = 0; QString name; QList<DemoPart> parts; };
+//     DEMO_KEPT_FIELDS(DemoThing, id, name, parts)
+//
+// and is then written with `Json(thing)` and read with `j.get<DemoThing>()`. The key of a field
+// is its member's name; texts are UTF-8, lists (QList, QSet, std::vector) are arrays and a
+// std::map is an array of [key, value] pairs. QHash and QMap are not read: keep such a field in a
+// std::map. Reading is strict: a missing or mistyped field throws, and the world then keeps the
+// part as seeded. The macro defines functions: use it in a .cpp file's unnamed namespace, after
+// shared/models/json_io.h.
+#include "devserver/demo/world.h"
+#include "shared/models/json.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <string>
+
+template <>
+struct nlohmann::adl_serializer<QString> {
+    template <class J>
+    static void to_json(J& j, const QString& s) {
+        j = s.toStdString();
+    }
+    template <class J>
+    static void from_json(const J& j, QString& s) {
+        s = QString::fromStdString(j.template get<std::string>());
+    }
+};
+
+// The names nlohmann's field macros expect.
+#define DEMO_KEPT_FIELDS(Type, ...)                                                              \
+    [[maybe_unused]] void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) {          \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                 \
+    }                                                                                            \
+    [[maybe_unused]] void from_json(const Json& nlohmann_json_j, Type& nlohmann_json_t) {        \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))               \
+    }
+
+namespace devserver {
+
+// Keeps a feature's whole book with the world under `name`: written as it stands, read back
+// whole (a book read in full replaces the old one, so a bad part changes nothing).
+template <class Book>
+void demoKeepBook(DemoWorld& world, const QString& name, std::shared_ptr<Book> book) {
+    world.keepPart(
+        name, [book] { return Json(*book); }, [book](const Json& j) { *book = j.template get<Book>(); });
+}
+
+}  // namespace devserver
