@@ -7,7 +7,7 @@
 //
 // and is then written with `Json(thing)` and read with `j.get<DemoThing>()`. The key of a field
 // is its member's name; texts are UTF-8, lists (QList, QSet, std::vector) are arrays and a
-// std::map is an array of [key, value] pairs. QHash and QMap are not read: keep such a field in a
+// std::map is an array of [key, value] pairs, an empty std::optional is null. QHash and QMap are not read: keep such a field in a
 // std::map. Reading is strict: a missing or mistyped field throws, and the world then keeps the
 // part as seeded. The macro defines functions: use it in a .cpp file's unnamed namespace, after
 // shared/models/json_io.h.
@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 template <>
@@ -28,6 +29,25 @@ struct nlohmann::adl_serializer<QString> {
     template <class J>
     static void from_json(const J& j, QString& s) {
         s = QString::fromStdString(j.template get<std::string>());
+    }
+};
+
+// An absent value is null.
+template <class T>
+struct nlohmann::adl_serializer<std::optional<T>> {
+    template <class J>
+    static void to_json(J& j, const std::optional<T>& v) {
+        if (v)
+            j = *v;
+        else
+            j = nullptr;
+    }
+    template <class J>
+    static void from_json(const J& j, std::optional<T>& v) {
+        if (j.is_null())
+            v.reset();
+        else
+            v = j.template get<T>();
     }
 };
 
@@ -47,7 +67,7 @@ namespace devserver {
 template <class Book>
 void demoKeepBook(DemoWorld& world, const QString& name, std::shared_ptr<Book> book) {
     world.keepPart(
-        name, [book] { return Json(*book); }, [book](const Json& j) { *book = j.template get<Book>(); });
+        name, [book] { return Json(*book); }, [book](const auto& j) { *book = j.template get<Book>(); });
 }
 
 }  // namespace devserver

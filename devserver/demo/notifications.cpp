@@ -1,6 +1,7 @@
 #include "devserver/demo/notifications.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QSet>
 
 #include <list>
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -23,13 +25,33 @@ namespace devserver {
 namespace {
 
 struct NotificationBook {
-    QHash<qint64, QList<Json>> byUser;  // newest first
+    std::map<qint64, QList<Json>> byUser;  // newest first
     QSet<qint64> seeded;
     QSet<QString> announcedTokens;
     qint64 nextId = 1;
+    // Not kept: a reminder still due when the service stops is not brought by the next run.
     std::list<Timer> timers;
     Clock* clock = nullptr;
 };
+
+// The feeds as they stand, what has been read in them, and the sessions already announced to.
+Json notificationsJson(const NotificationBook& book) {
+    return Json{{"by_user", book.byUser},
+                {"seeded", book.seeded},
+                {"announced_tokens", book.announcedTokens},
+                {"next_id", book.nextId}};
+}
+
+void restoreNotifications(NotificationBook& book, const Json& j) {
+    auto byUser = j.at("by_user").get<std::map<qint64, QList<Json>>>();
+    auto seeded = j.at("seeded").get<QSet<qint64>>();
+    auto announced = j.at("announced_tokens").get<QSet<QString>>();
+    const qint64 nextId = j.at("next_id").get<qint64>();
+    book.byUser = std::move(byUser);
+    book.seeded = std::move(seeded);
+    book.announcedTokens = std::move(announced);
+    book.nextId = nextId;
+}
 
 std::string noteStamp(const NotificationBook& book, qint64 minutesAgo) {
     return book.clock->now().toUTC().addSecs(-minutesAgo * 60).toString(Qt::ISODate).toStdString();
@@ -118,6 +140,9 @@ void installDemoNotifications(DemoKit& kit) {
     auto book = std::make_shared<NotificationBook>();
     FakeServer* server = &kit.server();
     book->clock = &server->clock();
+    kit.world().keepPart(
+        u"notifications"_s, [book] { return notificationsJson(*book); },
+        [book](const Json& j) { restoreNotifications(*book, j); });
     auto listOf = [book](DemoWorld& w, const Request& r, qint64 user) -> QList<Json>& {
         if (!book->seeded.contains(user)) seed(*book, w, user, demoLanguage(r));
         return book->byUser[user];
