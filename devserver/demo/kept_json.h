@@ -6,7 +6,7 @@
 //     DEMO_KEPT_FIELDS(DemoThing, id, name, parts)
 //
 // and is then written with `Json(thing)` and read with `j.get<DemoThing>()`. The key of a field
-// is its member's name; texts are UTF-8, lists (QList, QSet, std::vector) are arrays and a
+// is its member's name; texts are UTF-8, bytes base64, lists (QList, QSet, std::vector) are arrays and a
 // std::map is an array of [key, value] pairs, an empty std::optional is null. QHash and QMap are not read: keep such a field in a
 // std::map. Reading is strict: a missing or mistyped field throws, and the world then keeps the
 // part as seeded. The macro defines functions: use it in a .cpp file's unnamed namespace, after
@@ -14,6 +14,7 @@
 #include "devserver/demo/world.h"
 #include "shared/models/json.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <memory>
@@ -29,6 +30,19 @@ struct nlohmann::adl_serializer<QString> {
     template <class J>
     static void from_json(const J& j, QString& s) {
         s = QString::fromStdString(j.template get<std::string>());
+    }
+};
+
+// Bytes (an uploaded picture) as base64 text.
+template <>
+struct nlohmann::adl_serializer<QByteArray> {
+    template <class J>
+    static void to_json(J& j, const QByteArray& b) {
+        j = b.toBase64().toStdString();
+    }
+    template <class J>
+    static void from_json(const J& j, QByteArray& b) {
+        b = QByteArray::fromBase64(QByteArray::fromStdString(j.template get<std::string>()));
     }
 };
 
