@@ -6,7 +6,7 @@
 //     DEMO_KEPT_FIELDS(DemoThing, id, name, parts)
 //
 // and is then written with `Json(thing)` and read with `j.get<DemoThing>()`. The key of a field
-// is its member's name; texts are UTF-8, bytes base64, lists (QList, QSet, std::vector) are arrays and a
+// is its member's name; texts are UTF-8, bytes base64, moments ISO text in UTC, lists (QList, QSet, std::vector) are arrays and a
 // std::map is an array of [key, value] pairs, an empty std::optional is null. QHash and QMap are not read: keep such a field in a
 // std::map. Reading is strict: a missing or mistyped field throws, and the world then keeps the
 // part as seeded. The macro defines functions: use it in a .cpp file's unnamed namespace, after
@@ -15,10 +15,12 @@
 #include "shared/models/json.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 template <>
@@ -43,6 +45,20 @@ struct nlohmann::adl_serializer<QByteArray> {
     template <class J>
     static void from_json(const J& j, QByteArray& b) {
         b = QByteArray::fromBase64(QByteArray::fromStdString(j.template get<std::string>()));
+    }
+};
+
+// A moment as ISO text in UTC, to the millisecond; a text that is no moment does not read.
+template <>
+struct nlohmann::adl_serializer<QDateTime> {
+    template <class J>
+    static void to_json(J& j, const QDateTime& at) {
+        j = at.toUTC().toString(Qt::ISODateWithMs).toStdString();
+    }
+    template <class J>
+    static void from_json(const J& j, QDateTime& at) {
+        at = QDateTime::fromString(QString::fromStdString(j.template get<std::string>()), Qt::ISODateWithMs);
+        if (!at.isValid()) throw std::invalid_argument("not a moment: " + j.template get<std::string>());
     }
 };
 
@@ -75,6 +91,14 @@ struct nlohmann::adl_serializer<std::optional<T>> {
     }
 
 namespace devserver {
+
+// What a std::map holds for a key, or the fallback (QHash::value for the maps kept).
+template <class Map>
+typename Map::mapped_type demoValueOf(const Map& map, const typename Map::key_type& key,
+                                      typename Map::mapped_type fallback = {}) {
+    const auto it = map.find(key);
+    return it == map.end() ? fallback : it->second;
+}
 
 // Keeps a feature's whole book with the world under `name`: written as it stands, read back
 // whole (a book read in full replaces the old one, so a bad part changes nothing).

@@ -96,7 +96,9 @@ Json shopToJson(const DemoShop& shop) {
                 {"party_currencies", parties},
                 {"units", units},
                 {"permissions", rights},
-                {"created_by", shop.createdBy}};
+                {"created_by", shop.createdBy},
+                {"lat", shop.latitude ? Json(*shop.latitude) : Json()},
+                {"lng", shop.longitude ? Json(*shop.longitude) : Json()}};
 }
 
 DemoShop shopFromJson(const Json& j) {
@@ -118,6 +120,9 @@ DemoShop shopFromJson(const Json& j) {
         shop.permissions.push_back({QString::fromStdString(key), on.get<bool>()});
     // A world saved before shops could be created has seeded shops only.
     shop.createdBy = j.value("created_by", qint64(0));
+    // And one saved before shops had a place has them where none was set.
+    if (j.contains("lat") && !j.at("lat").is_null()) shop.latitude = j.at("lat").get<double>();
+    if (j.contains("lng") && !j.at("lng").is_null()) shop.longitude = j.at("lng").get<double>();
     return shop;
 }
 
