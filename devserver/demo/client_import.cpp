@@ -1,6 +1,7 @@
 #include "devserver/demo/client_import.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/world.h"
@@ -44,6 +45,7 @@ struct ImportRun {
     int failed = 0;
     Json rowErrors = Json::array();
 };
+DEMO_KEPT_FIELDS(ImportRun, status, polls, processed, successful, failed, rowErrors)
 
 struct ImportUpload {
     qint64 userId = 0;
@@ -52,10 +54,14 @@ struct ImportUpload {
     QList<QStringList> rows;  // under the header row
     std::optional<ImportRun> run;
 };
+DEMO_KEPT_FIELDS(ImportUpload, userId, shopId, headers, rows, run)
 
+// The files read and their runs, by upload id (the world numbers them): kept with the world,
+// so a draft mapped before a restart can still be started after it.
 struct ImportState {
     std::map<QString, ImportUpload> uploads;
 };
+DEMO_KEPT_FIELDS(ImportState, uploads)
 
 Reply importRefusal(const Request& r, int status, const char* ru, const char* uz) {
     return Reply::json(status, Json{{"success", false}, {"message", demoText(r, ru, uz)}});
@@ -223,6 +229,7 @@ ImportRun runImport(DemoWorld& w, const Request& r, const ImportUpload& upload, 
 
 void installDemoClientImport(DemoKit& kit) {
     auto state = std::make_shared<ImportState>();
+    demoKeepBook(kit.world(), u"client_imports"_s, state);
 
     // The example spreadsheet the import dialog opens in the browser.
     kit.open("GET", u"storage/examples/clients-import.csv"_s, [](DemoWorld&, const Request&) {
