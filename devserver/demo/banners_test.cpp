@@ -18,7 +18,9 @@ struct BannersDemoRig : LedgerRig {
         devserver::installDemoBanners(kit);
     }
     Json active() { return get(u"api/mobile/in-app-banners/active"_s).body["data"]; }
-    Json switchTo(const char* stage) { return send("POST", devserver::demoBannerSwitchRoute, Json{{"stage", stage}}).body; }
+    Json switchTo(const char* stage) {
+        return send("POST", devserver::demoBannerSwitchRoute, Json{{"stage", stage}}).body;
+    }
 };
 
 }  // namespace

@@ -294,13 +294,13 @@ void installDemoCommunity(DemoKit& kit) {
                 rows.push_back(Json{{"id", m.id}, {"name", m.shop}, {"category", m.category}, {"owner_id", m.id}});
         return Reply::json(200, Json{{"data", rows}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
     });
-    kit.inShop(
-        "GET", u"api/mobile/shops/{shopId}/community-profile"_s,
-        [room](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-            if (shop.role != u"OWNER" && shop.role != u"owner")
-                return demoMessage(r, 403, "Нет доступа", "Ruxsat yo'q");
-            return ok(demoValueOf(room->profiles, shop.id, Json{{"title", shop.name.toStdString()}, {"published", false}}));
-        });
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/community-profile"_s,
+               [room](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (shop.role != u"OWNER" && shop.role != u"owner")
+                       return demoMessage(r, 403, "Нет доступа", "Ruxsat yo'q");
+                   return ok(demoValueOf(room->profiles, shop.id,
+                                         Json{{"title", shop.name.toStdString()}, {"published", false}}));
+               });
     kit.inShop("PUT", u"api/mobile/shops/{shopId}/community-profile"_s,
                [room](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    const Json body = r.json();

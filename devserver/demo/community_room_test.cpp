@@ -121,9 +121,8 @@ private slots:
 
         CommunityDirectoryDemoRig again;
         again.restoreFrom(rig);
-        for (const QString& path :
-             {u"api/mobile/community/chat/messages"_s, u"api/mobile/community/chat/unread"_s,
-              u"api/mobile/community/chat/blocks"_s, profile})
+        for (const QString& path : {u"api/mobile/community/chat/messages"_s, u"api/mobile/community/chat/unread"_s,
+                                    u"api/mobile/community/chat/blocks"_s, profile})
             QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
         QVERIFY(again.get(profile).body["data"]["phone"] == "+998901112233");
         QVERIFY(again.get(profile).body["data"]["location_available"] == true);

@@ -64,8 +64,8 @@ public:
         const QByteArray boundary = "demoformboundary";
         QByteArray bytes;
         for (const auto& [name, value] : fields)
-            bytes += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
-                     "\r\n";
+            bytes +=
+                "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
         for (const FormFile& f : files)
             bytes += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + f.field + "\"; filename=\"" +
                      f.fileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + f.bytes + "\r\n";

@@ -82,12 +82,12 @@ struct nlohmann::adl_serializer<std::optional<T>> {
 };
 
 // The names nlohmann's field macros expect.
-#define DEMO_KEPT_FIELDS(Type, ...)                                                              \
-    [[maybe_unused]] void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) {          \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                 \
-    }                                                                                            \
-    [[maybe_unused]] void from_json(const Json& nlohmann_json_j, Type& nlohmann_json_t) {        \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))               \
+#define DEMO_KEPT_FIELDS(Type, ...)                                                       \
+    [[maybe_unused]] void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))          \
+    }                                                                                     \
+    [[maybe_unused]] void from_json(const Json& nlohmann_json_j, Type& nlohmann_json_t) { \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))        \
     }
 
 namespace devserver {

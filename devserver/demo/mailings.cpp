@@ -9,6 +9,7 @@
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -348,16 +349,11 @@ std::optional<qint64> mailScheduledMs(const Json& body) {
     return at.toMSecsSinceEpoch();
 }
 
-}  // namespace
+// The service's "now" in milliseconds.
+using MailNow = std::function<qint64()>;
 
-void installDemoMailings(DemoKit& kit) {
-    FakeServer* server = &kit.server();
-    const auto now = [server] { return server->clock().nowMs(); };
-    auto book = std::make_shared<DemoMailBook>();
-    seedMailTemplates(*book, now());
-    demoKeepBook(kit.world(), u"sms_mailings"_s, book);
-
-    // ---- What every mailing shares.
+// What every mailing shares: the gateway, the recipients, the services' status and the owner's.
+void mailInstallShared(DemoKit& kit, const std::shared_ptr<DemoMailBook>& book, const MailNow& now) {
     kit.inShop(
         "GET", u"api/mobile/shops/{shopId}/sms-gateway"_s, [](DemoWorld&, DemoShop& shop, const Request&, qint64) {
             // The served shop sends from its own phone through the MobSMS gateway.
@@ -404,17 +400,18 @@ void installDemoMailings(DemoKit& kit) {
                    Json owner{{"id", ownerId}, {"wallet_balance", seeded ? "125000.00" : "0.00"}};
                    if (const QString code = w.users.value(ownerId).referralCode; !code.isEmpty())
                        owner["owned_referal_code"] = code.toStdString();
-                   return Reply::json(
-                       200, Json{{"data",
-                                  {{"sms_count", seeded ? demoSmsCredits : 0},
-                                   {"used_sms", spent},
-                                   {"voice_call_count", demoVoiceCalls},
-                                   {"used_voice_calls", demoVoiceCallsUsed},
-                                   {"owner", owner},
-                                   {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
+                   return Reply::json(200, Json{{"data",
+                                                 {{"sms_count", seeded ? demoSmsCredits : 0},
+                                                  {"used_sms", spent},
+                                                  {"voice_call_count", demoVoiceCalls},
+                                                  {"used_voice_calls", demoVoiceCallsUsed},
+                                                  {"owner", owner},
+                                                  {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
                });
+}
 
-    // ---- SMS mailings.
+// SMS mailings: a send, its SMS as the clock moves them on, the lists and a cancel.
+void mailInstallSms(DemoKit& kit, const std::shared_ptr<DemoMailBook>& book, const MailNow& now) {
     kit.inShop("POST", u"api/mobile/shops/{shopId}/sms-mailings/send-batch"_s,
                [book, now](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    const Json body = r.json();
@@ -536,8 +533,10 @@ void installDemoMailings(DemoKit& kit) {
             return Reply::json(
                 200, Json{{"success", true}, {"message", demoText(r, "Рассылка отменена", "Jo'natma bekor qilindi")}});
         });
+}
 
-    // ---- Templates.
+// The service's templates and each shop's own.
+void mailInstallTemplates(DemoKit& kit, const std::shared_ptr<DemoMailBook>& book, const MailNow& now) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/sms-templates/mailings"_s,
                [book, now](DemoWorld&, DemoShop&, const Request&, qint64) {
                    Json list = Json::array();
@@ -606,6 +605,19 @@ void installDemoMailings(DemoKit& kit) {
     kit.signedIn("GET", u"api/mobile/sms-templates/variables/{type}"_s, [](DemoWorld&, const Request& r, qint64) {
         return Reply::json(200, Json{{"data", mailVariables(r.params.value(u"type"_s))}});
     });
+}
+
+}  // namespace
+
+void installDemoMailings(DemoKit& kit) {
+    FakeServer* server = &kit.server();
+    const MailNow now = [server] { return server->clock().nowMs(); };
+    auto book = std::make_shared<DemoMailBook>();
+    seedMailTemplates(*book, now());
+    demoKeepBook(kit.world(), u"sms_mailings"_s, book);
+    mailInstallShared(kit, book, now);
+    mailInstallSms(kit, book, now);
+    mailInstallTemplates(kit, book, now);
 }
 
 }  // namespace devserver

@@ -227,8 +227,8 @@ private slots:
             rig.send(rig.clientIds(2), 2, Json{{"scheduled_at", later.toString(Qt::ISODateWithMs).toStdString()}})
                 .body["sms_mailing"]["id"]
                 .get<qint64>();
-        QCOMPARE(rig.LedgerRig::send("POST", MailingsDemoRig::shop() + u"/sms-mailings/"_s +
-                                                 QString::number(planned) + u"/cancel"_s)
+        QCOMPARE(rig.LedgerRig::send(
+                        "POST", MailingsDemoRig::shop() + u"/sms-mailings/"_s + QString::number(planned) + u"/cancel"_s)
                      .status,
                  200);
         const QString own = u"api/mobile/sms-templates/user/"_s + QString::number(devserver::demoOwnedShopId);
@@ -242,9 +242,9 @@ private slots:
         MailingsDemoRig again;
         again.restoreFrom(rig);
         again.clock.setNowMs(rig.clock.nowMs());
-        for (const QString& path : {MailingsDemoRig::shop() + u"/sms-mailings/actions"_s,
-                                    MailingsDemoRig::shop() + u"/sms-mailings"_s, own,
-                                    MailingsDemoRig::shop() + u"/sms-templates/mailings"_s})
+        for (const QString& path :
+             {MailingsDemoRig::shop() + u"/sms-mailings/actions"_s, MailingsDemoRig::shop() + u"/sms-mailings"_s, own,
+              MailingsDemoRig::shop() + u"/sms-templates/mailings"_s})
             QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
         QCOMPARE(again.get(own).body["data"].size(), std::size_t(3));
         QVERIFY(again.detail(planned)["sms_mailing"]["status"] == "cancelled");

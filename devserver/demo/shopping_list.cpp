@@ -367,7 +367,6 @@ void slInstallLists(DemoKit& kit, const SlRoutes& routes) {
     const auto now = routes.clockNow();
     const auto listParam = routes.listParam();
 
-
     kit.inShop("GET", base, [book](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
         Json data = Json::array();
         for (const SlList& l : book->lists)

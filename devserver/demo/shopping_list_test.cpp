@@ -166,10 +166,10 @@ private slots:
                      .status,
                  200);
         QCOMPARE(rig.send("DELETE", owned + u"/201/items/1002"_s).status, 200);
-        const qint64 share = rig.send("POST", mine + u"/shares"_s,
-                                      Json{{"type", "bexlora"}, {"target_shop_id", slServed}})
-                                 .body["data"]["id"]
-                                 .get<qint64>();
+        const qint64 share =
+            rig.send("POST", mine + u"/shares"_s, Json{{"type", "bexlora"}, {"target_shop_id", slServed}})
+                .body["data"]["id"]
+                .get<qint64>();
         QCOMPARE(rig.send("POST",
                           ShoppingListDemoRig::lists(slServed) + u'/' + QString::number(list) + u"/shares/"_s +
                               QString::number(share) + u"/quotes"_s,

@@ -41,8 +41,8 @@ private slots:
                                    Json{{"client_ids", {clients[0], clients[1]}}, {"text", "Salom"}});
         QCOMPARE(sent.status, 200);
         const qint64 mailing = sent.body["telegram_mailing"]["id"].get<qint64>();
-        QCOMPARE(rig.send("POST", TelegramDemoRig::shop() + u"/telegram-mailings/"_s + QString::number(mailing) +
-                                      u"/cancel"_s)
+        QCOMPARE(rig.send("POST",
+                          TelegramDemoRig::shop() + u"/telegram-mailings/"_s + QString::number(mailing) + u"/cancel"_s)
                      .status,
                  200);
         const QString messages =

@@ -55,8 +55,8 @@ private slots:
         UgcDemoRig again;
         again.restoreFrom(rig);
         again.clock.setNowMs(rig.clock.nowMs());
-        for (const QString& path : {u"api/mobile/ugc/submissions"_s, u"api/mobile/ugc/showcase"_s,
-                                    u"api/mobile/ugc/active-campaign"_s})
+        for (const QString& path :
+             {u"api/mobile/ugc/submissions"_s, u"api/mobile/ugc/showcase"_s, u"api/mobile/ugc/active-campaign"_s})
             QCOMPARE(again.addressFree(again.get(path)), rig.addressFree(rig.get(path)));
         const Json showcase = again.get(u"api/mobile/ugc/showcase"_s).body["data"];
         QCOMPARE(showcase.size(), std::size_t(3));

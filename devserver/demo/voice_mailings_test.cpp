@@ -83,10 +83,10 @@ private slots:
     void voiceMailingsOutliveARestart() {
         VoiceDemoRig rig;
         const QString templates = VoiceDemoRig::base() + u"/templates"_s;
-        const qint64 own = rig.send("POST", templates,
-                                    Json{{"name", "Eslatma"}, {"content_uz", "Salom"}, {"title_ru", "Напоминание"}})
-                               .body["template"]["id"]
-                               .get<qint64>();
+        const qint64 own =
+            rig.send("POST", templates, Json{{"name", "Eslatma"}, {"content_uz", "Salom"}, {"title_ru", "Напоминание"}})
+                .body["template"]["id"]
+                .get<qint64>();
         QList<qint64> clients;
         for (const auto& [id, c] : rig.world->ledger.data().clients)
             if (c.shopId == devserver::demoOwnedShopId && clients.size() < 2) clients << id;
@@ -102,8 +102,8 @@ private slots:
         VoiceDemoRig again;
         again.restoreFrom(rig);
         again.clock.setNowMs(rig.clock.nowMs());
-        for (const QString& path : {templates, detail, VoiceDemoRig::base() + u"/actions"_s,
-                                    VoiceDemoRig::base() + u"/speech-settings"_s})
+        for (const QString& path :
+             {templates, detail, VoiceDemoRig::base() + u"/actions"_s, VoiceDemoRig::base() + u"/speech-settings"_s})
             QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
         QVERIFY(again.get(detail).body["voice_calls"][1]["status"] == "cancelled");
 
@@ -111,8 +111,9 @@ private slots:
                      .body["template"]["id"]
                      .get<qint64>(),
                  own + 1);
-        QCOMPARE(again.send("POST", VoiceDemoRig::base() + u"/call-batch"_s,
-                            Json{{"template_id", own}, {"client_ids", {clients[0]}}})
+        QCOMPARE(again
+                     .send("POST", VoiceDemoRig::base() + u"/call-batch"_s,
+                           Json{{"template_id", own}, {"client_ids", {clients[0]}}})
                      .body["voice_call_action"]["id"]
                      .get<qint64>(),
                  mailing + 1);

@@ -243,8 +243,8 @@ void installDemoWallet(DemoKit& kit) {
         const auto it = book->topUps.find(demoId(r.params.value(u"order"_s)).value_or(0));
         if (it == book->topUps.end()) return Reply::text(404, "No such order");
         const QString form = it->second.paid ? u"<p>To'langan.</p>"_s
-                                      : u"<form method=\"post\"><button type=\"submit\" style=\"font-size:18px;"
-                                        "padding:10px 24px\">To'lash</button></form>"_s;
+                                             : u"<form method=\"post\"><button type=\"submit\" style=\"font-size:18px;"
+                                               "padding:10px 24px\">To'lash</button></form>"_s;
         return Reply::text(200, payPage(it->second, form).toUtf8(), "text/html; charset=utf-8");
     });
     kit.open("POST", u"demo-pay/{order}"_s, [book, walletOf, now](DemoWorld&, const Request& r) {

@@ -113,8 +113,9 @@ private slots:
         QVERIFY(again.payOn(again.server.baseUrl() + u"demo-pay/"_s + order).bytes.contains("qabul qilindi"));
         QCOMPARE(again.history()["total_wallet_balance"].get<std::string>(), std::string("130000.00"));
         // The referral balance spent before stays spent.
-        QCOMPARE(again.send("POST", u"api/mobile/wallet-orders/store"_s,
-                            Json{{"amount", 30000}, {"paysys", "referal_balance"}})
+        QCOMPARE(again
+                     .send("POST", u"api/mobile/wallet-orders/store"_s,
+                           Json{{"amount", 30000}, {"paysys", "referal_balance"}})
                      .status,
                  422);
         const QString next = QString::fromStdString(
