@@ -75,7 +75,7 @@ private slots:
     }
 
     // A restart finds what the owner set up: the linked group, his settings with the push switch,
-    // the sessions he closed and the reward he chose; the next link code is numbered on.
+    // the sessions he closed, the reward he chose and his referral code; the next link code is numbered on.
     void theOwnersSetupOutlivesARestart() {
         ActivityDemoRig rig;
         const QString code = ActivityDemoRig::group() + u"/link-code"_s;
@@ -95,6 +95,8 @@ private slots:
                           Json{{"choice", "balance"}})
                      .status,
                  200);
+        QCOMPARE(rig.send("POST", u"api/mobile/users/create-referal"_s, Json{{"referal_code", "DEMO2026"}}).status,
+                 200);
 
         ActivityDemoRig again;
         again.restoreFrom(rig);
@@ -105,6 +107,7 @@ private slots:
         QVERIFY(kept["seller_activity_push_enabled"] == false && kept["show_kassa_tab"] == false);
         QVERIFY(kept["daily_reminder_time"] == "21:30:00");
         QCOMPARE(again.get(u"api/mobile/sessions"_s).body["data"].size(), std::size_t(2));
+        QCOMPARE(again.world->users.value(devserver::demoUserId).referralCode, u"DEMO2026"_s);
         const std::string next = again.send("POST", code).body["data"]["code"].get<std::string>();
         QVERIFY(next != first);
         QVERIFY(next.ends_with("x2"));

@@ -1408,7 +1408,12 @@ QByteArray DemoWorld::saveRest() const {
                                 {"phone", utf8(u.phone)},
                                 {"email", utf8(u.email)},
                                 {"password", utf8(u.password)},
-                                {"accepted_terms", u.acceptedTerms}});
+                                {"accepted_terms", u.acceptedTerms},
+                                {"photo_url", utf8(u.photoUrl)},
+                                {"phone_verified", u.phoneVerified},
+                                {"pending_phone", utf8(u.pendingPhone)},
+                                {"telegram_connected", u.telegramConnected},
+                                {"referral_code", utf8(u.referralCode)}});
     }
     j["users"] = userList;
     j["next_user_id"] = nextUserId;
@@ -1473,6 +1478,12 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
             user.email = qstr(u.at("email"));
             user.password = qstr(u.at("password"));
             user.acceptedTerms = u.at("accepted_terms").get<bool>();
+            // A world saved before the profile was kept has it as a new account's.
+            user.photoUrl = QString::fromStdString(u.value("photo_url", std::string()));
+            user.phoneVerified = u.value("phone_verified", true);
+            user.pendingPhone = QString::fromStdString(u.value("pending_phone", std::string()));
+            user.telegramConnected = u.value("telegram_connected", false);
+            user.referralCode = QString::fromStdString(u.value("referral_code", std::string()));
             next.users.insert(user.id, user);
         }
         addSeatedSellers(next.users);

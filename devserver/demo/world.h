@@ -62,7 +62,7 @@ struct DemoUser {
     QString email;
     QString password;
     bool acceptedTerms = false;
-    // The profile as the settings change it (not kept with the world).
+    // The profile as the settings change it.
     QString photoUrl;  // empty: none
     bool phoneVerified = true;
     QString pendingPhone;  // a new number waiting for its code
