@@ -144,7 +144,10 @@ void installDemoNotifications(DemoKit& kit) {
         u"notifications"_s, [book] { return notificationsJson(*book); },
         [book](const Json& j) { restoreNotifications(*book, j); });
     auto listOf = [book](DemoWorld& w, const Request& r, qint64 user) -> QList<Json>& {
-        if (!book->seeded.contains(user)) seed(*book, w, user, demoLanguage(r));
+        if (!book->seeded.contains(user)) {
+            seed(*book, w, user, demoLanguage(r));
+            w.partsChanged();
+        }
         return book->byUser[user];
     };
 
@@ -154,6 +157,7 @@ void installDemoNotifications(DemoKit& kit) {
         const QString token = DemoKit::bearerToken(r);
         if (user != demoUserId || book->announcedTokens.contains(token)) return;
         book->announcedTokens.insert(token);
+        if (const std::shared_ptr<DemoWorld> w = weakWorld.lock()) w->partsChanged();
         const QString lang = demoLanguage(r);
         std::weak_ptr<NotificationBook> weak = book;
         book->timers.push_back(server->clock().after(demoNewReminderMs, [weak, weakWorld, server, user, lang] {
@@ -163,6 +167,7 @@ void installDemoNotifications(DemoKit& kit) {
             const QList<qint64> served = clientsOf(*w, demoServedShopId, 2);
             const qint64 client = served.isEmpty() ? 0 : served.back();
             b->byUser[user].prepend(reminder(*b, *w, lang, "debt_reminder", demoServedShopId, client, 0));
+            w->partsChanged();
             const DemoShops* shops = DemoShops::of(*server);
             if (RealtimeServer* realtime = shops ? shops->realtime() : nullptr)
                 realtime->push(u"private-user-notifications."_s + QString::number(user), u"notification.created"_s,
@@ -193,6 +198,7 @@ void installDemoNotifications(DemoKit& kit) {
                      for (Json& n : listOf(w, r, user))
                          if (n["id"] == id) {
                              n["is_show"] = true;
+                             w.partsChanged();
                              return Reply::json(200, Json{{"message", "ok"}});
                          }
                      return demoMessage(r, 404, "Уведомление не найдено", "Bildirishnoma topilmadi");

@@ -3,6 +3,7 @@
 #include "devserver/demo/demo_test_support.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -56,6 +57,24 @@ private slots:
         const Json after = again.feed()["data"];
         QCOMPARE(after.size(), seeded.size() + 2);
         QCOMPARE(after[0]["id"].get<qint64>(), after[1]["id"].get<qint64>() + 1);
+    }
+
+    // Marking a notice seen is a GET, yet it is written to the demo's file at once: the service
+    // started again from the file finds it seen.
+    void aNoticeSeenIsWrittenToTheFileAtOnce() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"world.json"_s);
+        NotificationsDemoRig rig;
+        QString error;
+        QVERIFY2(rig.world->keepIn(file, &error), qPrintable(error));
+        const qint64 newest = rig.feed()["data"][0]["id"].get<qint64>();
+        QCOMPARE(rig.markRead(newest), 200);
+
+        NotificationsDemoRig again;
+        QVERIFY2(again.world->keepIn(file, &error), qPrintable(error));
+        again.token = rig.token;
+        QVERIFY(again.feed()["data"][0]["is_show"] == true);
+        QCOMPARE(again.feed().dump(), rig.feed().dump());
     }
 };
 

@@ -96,7 +96,7 @@ void installDemoSellerActivity(DemoKit& kit) {
         return Reply::json(200, Json{{"group_missing", book->groupMissing}, {"push_missing", book->pushMissing}});
     });
 
-    kit.inShop("GET", group, [book, clock](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("GET", group, [book, clock](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (book->groupMissing) return activityMissing(r);
         if (auto denied = activityNotOwner(r, shop)) return *denied;
         ActivityGroupState& g = book->groups[shop.id];
@@ -107,6 +107,7 @@ void installDemoSellerActivity(DemoKit& kit) {
             g.linked = true;
             g.title = demoSellerActivityGroupTitle;
             g.linkedAt = clock->nowMs() / 1000;
+            w.partsChanged();
         }
         return Reply::json(200, Json{{"data", activityGroupJson(g)}});
     });

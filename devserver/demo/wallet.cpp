@@ -126,8 +126,11 @@ void installDemoWallet(DemoKit& kit) {
     const auto now = [server] { return server->clock().nowMs(); };
     auto book = std::make_shared<WalletBook>();
     demoKeepBook(kit.world(), u"wallets"_s, book);
-    const auto walletOf = [book, now](qint64 user) -> Wallet& {
+    DemoWorld* world = &kit.world();
+    // A wallet is seeded when first read, a GET among others: that is a change to keep.
+    const auto walletOf = [book, now, world](qint64 user) -> Wallet& {
         Wallet& w = book->wallets[user];
+        if (!w.seeded) world->partsChanged();
         seed(w, now());
         return w;
     };

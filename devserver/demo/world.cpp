@@ -1541,7 +1541,8 @@ bool DemoWorld::keepIn(const QString& path, QString* error) {
 
 void DemoWorld::commit(bool partsMayHaveChanged) {
     if (file_.isEmpty()) return;
-    if (partsMayHaveChanged) gatherParts();
+    if (partsMayHaveChanged || partsChanged_) gatherParts();
+    partsChanged_ = false;
     // Most requests change nothing: tell that without the ledger's text, which for ten
     // thousand clients is many megabytes.
     const QByteArray rest = saveRest();

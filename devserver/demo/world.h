@@ -428,6 +428,9 @@ public:
     // cannot read and then changes nothing). Read at once when the world already holds the part
     // (a saved world read before the routes were installed), and again at every restore.
     void keepPart(const QString& name, std::function<Json()> save, std::function<void(const Json&)> restore);
+    // A GET that changes a part's records (marks a notice seen) says so: the next commit reads
+    // the parts again, as it does after any other request.
+    void partsChanged() { partsChanged_ = true; }
     // Client -> the messages sent to it by hand, newest first (kept with the Telegram mailings).
     QHash<qint64, QList<DemoTelegramNote>> telegramNotes;
 
@@ -463,7 +466,8 @@ private:
         std::function<void(const Json&)> restore;
     };
     std::vector<KeptPart> parts_;
-    void gatherParts() const;        // the parts' records into kept
+    bool partsChanged_ = false;
+    void gatherParts() const;                      // the parts' records into kept
     void restorePart(const KeptPart& part) const;  // from kept, when it holds the part
 
     QByteArray saveRest() const;  // all but the ledger
