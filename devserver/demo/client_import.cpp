@@ -329,22 +329,25 @@ void installDemoClientImport(DemoKit& kit) {
                                      {"data", {{"status", "processing"}}}});
     });
 
-    kit.signedIn("GET", u"api/mobile/clients/import/status/{id}"_s, [state](DemoWorld&, const Request& r, qint64 user) {
-        const auto it = state->uploads.find(r.params.value(u"id"_s));
-        if (it == state->uploads.end() || it->second.userId != user || !it->second.run)
-            return demoMessage(r, 404, "Импорт не найден", "Import topilmadi");
-        ImportRun& run = *it->second.run;
-        // The first poll finds the work half done, as a real queue would.
-        if (++run.polls < 2)
-            return Reply::json(200, Json{{"data", {{"status", "processing"}, {"processed_rows", run.processed / 2}}}});
-        run.status = u"completed"_s;
-        return Reply::json(200, Json{{"data",
-                                      {{"status", "completed"},
-                                       {"processed_rows", run.processed},
-                                       {"successful_rows", run.successful},
-                                       {"failed_rows", run.failed},
-                                       {"row_errors", run.rowErrors}}}});
-    });
+    kit.signedIn("GET", u"api/mobile/clients/import/status/{id}"_s,
+                 [state](DemoWorld& w, const Request& r, qint64 user) {
+                     const auto it = state->uploads.find(r.params.value(u"id"_s));
+                     if (it == state->uploads.end() || it->second.userId != user || !it->second.run)
+                         return demoMessage(r, 404, "Импорт не найден", "Import topilmadi");
+                     ImportRun& run = *it->second.run;
+                     w.partsChanged();  // a poll moves the run on
+                     // The first poll finds the work half done, as a real queue would.
+                     if (++run.polls < 2)
+                         return Reply::json(
+                             200, Json{{"data", {{"status", "processing"}, {"processed_rows", run.processed / 2}}}});
+                     run.status = u"completed"_s;
+                     return Reply::json(200, Json{{"data",
+                                                   {{"status", "completed"},
+                                                    {"processed_rows", run.processed},
+                                                    {"successful_rows", run.successful},
+                                                    {"failed_rows", run.failed},
+                                                    {"row_errors", run.rowErrors}}}});
+                 });
 }
 
 }  // namespace devserver
