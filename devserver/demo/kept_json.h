@@ -6,11 +6,12 @@
 //     DEMO_KEPT_FIELDS(DemoThing, id, name, parts)
 //
 // and is then written with `Json(thing)` and read with `j.get<DemoThing>()`. The key of a field
-// is its member's name; texts are UTF-8, bytes base64, moments ISO text in UTC, lists (QList, QSet, std::vector) are arrays and a
-// std::map is an array of [key, value] pairs, an empty std::optional is null. QHash and QMap are not read: keep such a field in a
-// std::map. Reading is strict: a missing or mistyped field throws, and the world then keeps the
-// part as seeded. The macro defines functions: use it in a .cpp file's unnamed namespace, after
-// shared/models/json_io.h.
+// is its member's name. Texts are UTF-8, bytes base64 and moments ISO text in UTC; lists (QList,
+// QSet, std::vector) are arrays, a std::map is an array of [key, value] pairs and an empty
+// std::optional is null. QHash and QMap are not read: keep such a field in a std::map. Reading
+// is strict: a missing or mistyped field throws, and the world then keeps the part as seeded.
+// The macro defines functions: use it in a .cpp file after its includes (shared/models/json_io.h
+// among them), in the namespace of the type, which is the file's unnamed one for its own types.
 #include "devserver/demo/world.h"
 #include "shared/models/json.h"
 
