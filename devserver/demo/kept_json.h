@@ -10,8 +10,8 @@
 // QSet, std::vector) are arrays, a std::map is an array of [key, value] pairs and an empty
 // std::optional is null. QHash and QMap are not read: keep such a field in a std::map. Reading
 // is strict: a missing or mistyped field throws, and the world then keeps the part as seeded.
-// The macro defines functions: use it in a .cpp file after its includes (shared/models/json_io.h
-// among them), in the namespace of the type, which is the file's unnamed one for its own types.
+// The macro defines functions of the file: use it in a .cpp file after its includes (json_io.h
+// among them), in the namespace of the type (the file's unnamed one for its own types).
 #include "devserver/demo/world.h"
 #include "shared/models/json.h"
 
@@ -83,12 +83,12 @@ struct nlohmann::adl_serializer<std::optional<T>> {
 };
 
 // The names nlohmann's field macros expect.
-#define DEMO_KEPT_FIELDS(Type, ...)                                                       \
-    [[maybe_unused]] void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))          \
-    }                                                                                     \
-    [[maybe_unused]] void from_json(const Json& nlohmann_json_j, Type& nlohmann_json_t) { \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))        \
+#define DEMO_KEPT_FIELDS(Type, ...)                                                              \
+    [[maybe_unused]] static void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                 \
+    }                                                                                            \
+    [[maybe_unused]] static void from_json(const Json& nlohmann_json_j, Type& nlohmann_json_t) { \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))               \
     }
 
 namespace devserver {
