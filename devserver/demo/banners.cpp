@@ -1,5 +1,6 @@
 #include "devserver/demo/banners.h"
 
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/realtime_server.h"
@@ -8,6 +9,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,13 +20,24 @@ using namespace Qt::StringLiterals;
 namespace devserver {
 namespace {
 
-struct DemoBannerBook {
+// What the users did with the banners, kept with the world.
+struct DemoBannerKept {
+    std::map<qint64, QSet<qint64>> dismissed;  // by user
+    std::map<qint64, QSet<qint64>> pressed;    // by user: banners whose button was pressed
+    Json events = Json::array();               // every event taken, with its banner and user
+};
+DEMO_KEPT_FIELDS(DemoBannerKept, dismissed, pressed, events)
+
+struct DemoBannerBook : DemoBannerKept {
+    // The demo's switches, not kept.
     QString stage = u"faq"_s;
     bool eventsGone = false;
-    QHash<qint64, QSet<qint64>> dismissed;  // by user
-    QHash<qint64, QSet<qint64>> pressed;    // by user: banners whose button was pressed
-    Json events = Json::array();            // every event taken, with its banner and user
 };
+
+QSet<qint64> demoBannersOf(const std::map<qint64, QSet<qint64>>& byUser, qint64 userId) {
+    const auto it = byUser.find(userId);
+    return it == byUser.end() ? QSet<qint64>() : it->second;
+}
 
 Json demoBannerBase(qint64 id, const std::string& title, const char* severity, bool engagement) {
     return Json{{"id", id},
@@ -77,8 +90,8 @@ Json demoBanner(qint64 id, const Request& r) {
 }
 
 std::optional<qint64> demoActiveBanner(const DemoBannerBook& book, qint64 userId) {
-    const QSet<qint64> gone = book.dismissed.value(userId);
-    const QSet<qint64> pressed = book.pressed.value(userId);
+    const QSet<qint64> gone = demoBannersOf(book.dismissed, userId);
+    const QSet<qint64> pressed = demoBannersOf(book.pressed, userId);
     if (book.stage == u"faq") {
         if (!gone.contains(demoFaqBannerId)) return demoFaqBannerId;
         return std::nullopt;
@@ -101,6 +114,9 @@ bool demoKnownBanner(qint64 id) { return id >= demoFaqBannerId && id <= demoCrit
 void installDemoBanners(DemoKit& kit) {
     auto book = std::make_shared<DemoBannerBook>();
     FakeServer* server = &kit.server();
+    kit.world().keepPart(
+        u"banners"_s, [book] { return Json(static_cast<const DemoBannerKept&>(*book)); },
+        [book](const Json& j) { static_cast<DemoBannerKept&>(*book) = j.get<DemoBannerKept>(); });
 
     kit.signedIn("GET", u"api/mobile/in-app-banners/active"_s, [book](DemoWorld&, const Request& r, qint64 userId) {
         const std::optional<qint64> id = demoActiveBanner(*book, userId);

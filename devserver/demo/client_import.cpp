@@ -1,6 +1,7 @@
 #include "devserver/demo/client_import.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/world.h"
@@ -44,6 +45,7 @@ struct ImportRun {
     int failed = 0;
     Json rowErrors = Json::array();
 };
+DEMO_KEPT_FIELDS(ImportRun, status, polls, processed, successful, failed, rowErrors)
 
 struct ImportUpload {
     qint64 userId = 0;
@@ -52,10 +54,14 @@ struct ImportUpload {
     QList<QStringList> rows;  // under the header row
     std::optional<ImportRun> run;
 };
+DEMO_KEPT_FIELDS(ImportUpload, userId, shopId, headers, rows, run)
 
+// The files read and their runs, by upload id (the world numbers them): kept with the world,
+// so a draft mapped before a restart can still be started after it.
 struct ImportState {
     std::map<QString, ImportUpload> uploads;
 };
+DEMO_KEPT_FIELDS(ImportState, uploads)
 
 Reply importRefusal(const Request& r, int status, const char* ru, const char* uz) {
     return Reply::json(status, Json{{"success", false}, {"message", demoText(r, ru, uz)}});
@@ -223,6 +229,7 @@ ImportRun runImport(DemoWorld& w, const Request& r, const ImportUpload& upload, 
 
 void installDemoClientImport(DemoKit& kit) {
     auto state = std::make_shared<ImportState>();
+    demoKeepBook(kit.world(), u"client_imports"_s, state);
 
     // The example spreadsheet the import dialog opens in the browser.
     kit.open("GET", u"storage/examples/clients-import.csv"_s, [](DemoWorld&, const Request&) {
@@ -322,22 +329,25 @@ void installDemoClientImport(DemoKit& kit) {
                                      {"data", {{"status", "processing"}}}});
     });
 
-    kit.signedIn("GET", u"api/mobile/clients/import/status/{id}"_s, [state](DemoWorld&, const Request& r, qint64 user) {
-        const auto it = state->uploads.find(r.params.value(u"id"_s));
-        if (it == state->uploads.end() || it->second.userId != user || !it->second.run)
-            return demoMessage(r, 404, "Импорт не найден", "Import topilmadi");
-        ImportRun& run = *it->second.run;
-        // The first poll finds the work half done, as a real queue would.
-        if (++run.polls < 2)
-            return Reply::json(200, Json{{"data", {{"status", "processing"}, {"processed_rows", run.processed / 2}}}});
-        run.status = u"completed"_s;
-        return Reply::json(200, Json{{"data",
-                                      {{"status", "completed"},
-                                       {"processed_rows", run.processed},
-                                       {"successful_rows", run.successful},
-                                       {"failed_rows", run.failed},
-                                       {"row_errors", run.rowErrors}}}});
-    });
+    kit.signedIn("GET", u"api/mobile/clients/import/status/{id}"_s,
+                 [state](DemoWorld& w, const Request& r, qint64 user) {
+                     const auto it = state->uploads.find(r.params.value(u"id"_s));
+                     if (it == state->uploads.end() || it->second.userId != user || !it->second.run)
+                         return demoMessage(r, 404, "Импорт не найден", "Import topilmadi");
+                     ImportRun& run = *it->second.run;
+                     w.partsChanged();  // a poll moves the run on
+                     // The first poll finds the work half done, as a real queue would.
+                     if (++run.polls < 2)
+                         return Reply::json(
+                             200, Json{{"data", {{"status", "processing"}, {"processed_rows", run.processed / 2}}}});
+                     run.status = u"completed"_s;
+                     return Reply::json(200, Json{{"data",
+                                                   {{"status", "completed"},
+                                                    {"processed_rows", run.processed},
+                                                    {"successful_rows", run.successful},
+                                                    {"failed_rows", run.failed},
+                                                    {"row_errors", run.rowErrors}}}});
+                 });
 }
 
 }  // namespace devserver

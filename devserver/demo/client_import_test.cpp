@@ -54,6 +54,12 @@ struct ImportRig {
         return a;
     }
     DemoAnswer post(const QString& path, const Json& body) { return http->send("POST", path, body, token); }
+    // A restart of the demo: this rig's world replaced by the other's as saved.
+    void restoreFrom(const ImportRig& other) {
+        QString error;
+        if (!world->restore(other.world->save(), &error)) qFatal("import test: cannot restore: %s", qPrintable(error));
+        token = other.token;
+    }
     DemoAnswer get(const QString& path) { return http->send("GET", path, nullptr, token); }
 
     int clientsOfShop(qint64 shopId = 1) const {
@@ -147,6 +153,36 @@ private slots:
         const DemoAnswer again = rig.post(u"api/mobile/clients/import/preview"_s,
                                           Json{{"upload_id", uploadId}, {"column_mappings", mapping}});
         QVERIFY(again.body["data"]["existing_clients"] == Json(3));
+    }
+
+    // A restart finds the drafts and the runs as they were left: a draft read before it starts
+    // after it, a run started before it ends after it, and the next upload is numbered on.
+    void draftsOutliveARestart() {
+        ImportRig rig;
+        const QByteArray csv = "Ism,Telefon,Qarz\nAli,+998901010101,1000\nVali,+998902020202,2000\n";
+        const qint64 draft = rig.upload(u"a.csv"_s, csv).body["data"]["upload_id"].get<qint64>();
+        const qint64 running = rig.upload(u"b.csv"_s, csv).body["data"]["upload_id"].get<qint64>();
+        const Json mapping{{"name", 0}, {"phone", 1}, {"debt_amount", 2}};
+        const auto start = [&mapping](qint64 id) {
+            return Json{{"shop_id", 1},
+                        {"upload_id", id},
+                        {"column_mappings", mapping},
+                        {"update_existing", true},
+                        {"add_debt_for_existing", false}};
+        };
+        QVERIFY(rig.post(u"api/mobile/clients/import/start"_s, start(running)).body["success"] == Json(true));
+        const auto status = [](qint64 id) { return u"api/mobile/clients/import/status/"_s + QString::number(id); };
+        QVERIFY(rig.get(status(running)).body["data"]["status"] == Json("processing"));
+
+        ImportRig again;
+        again.restoreFrom(rig);
+        const Json preview{{"upload_id", draft}, {"column_mappings", mapping}};
+        QCOMPARE(again.post(u"api/mobile/clients/import/preview"_s, preview).body.dump(),
+                 rig.post(u"api/mobile/clients/import/preview"_s, preview).body.dump());
+        QVERIFY(again.get(status(running)).body["data"]["status"] == Json("completed"));
+        QCOMPARE(again.post(u"api/mobile/clients/import/start"_s, start(running)).status, 409);
+        QVERIFY(again.post(u"api/mobile/clients/import/start"_s, start(draft)).body["success"] == Json(true));
+        QCOMPARE(again.upload(u"c.csv"_s, csv).body["data"]["upload_id"].get<qint64>(), running + 1);
     }
 
     void badRowsAreReportedByTheirRowNumber() {

@@ -1,6 +1,7 @@
 #include "devserver/demo/community.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimeZone>
 
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -51,16 +53,22 @@ struct RoomMessage {
     std::optional<qint64> replyTo;
     bool hidden = false;
 };
+DEMO_KEPT_FIELDS(RoomMessage, id, authorId, content, at, replyTo, hidden)
 
-struct Room {
+// The room's messages, who read and blocked whom, and the shops' profiles: kept with the world.
+struct RoomKept {
     QList<RoomMessage> messages;
     qint64 nextId = 1;
-    QHash<qint64, qint64> readUpTo;      // user -> last read message id
-    QHash<qint64, QSet<qint64>> blocks;  // user -> blocked users
-    QHash<qint64, QDateTime> blockedAt;
-    QHash<qint64, Json> profiles;  // shop -> community profile
-    Timer writer;                  // a member's next message
+    std::map<qint64, qint64> readUpTo;      // user -> last read message id
+    std::map<qint64, QSet<qint64>> blocks;  // user -> blocked users
+    std::map<qint64, QDateTime> blockedAt;
+    std::map<qint64, Json> profiles;  // shop -> community profile
     int written = 0;
+};
+DEMO_KEPT_FIELDS(RoomKept, messages, nextId, readUpTo, blocks, blockedAt, profiles, written)
+
+struct Room : RoomKept {
+    Timer writer;  // a member's next message
 };
 
 const char* const lines[] = {
@@ -71,8 +79,8 @@ const char* const lines[] = {
     "Xprinter 80 mm yaxshi ishlaydi.",        "Oy oxirida hisobot qilishni unutmang.",
 };
 
-Room seededRoom() {
-    Room room;
+RoomKept seededRoom() {
+    RoomKept room;
     const QDateTime start(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
     const qint64 authors[] = {201, 202, 203, demoUserId};
     for (int i = 0; i < 60; ++i) {
@@ -98,7 +106,7 @@ Room seededRoom() {
         }
         room.messages.push_back(m);
     }
-    room.readUpTo.insert(demoUserId, 55);
+    room.readUpTo[demoUserId] = 55;
     return room;
 }
 
@@ -159,7 +167,7 @@ void writeAsMember(Room& room, FakeServer& server) {
 }
 
 bool visibleTo(const Room& room, const RoomMessage& m, qint64 userId) {
-    return !m.hidden && !room.blocks.value(userId).contains(m.authorId);
+    return !m.hidden && !demoValueOf(room.blocks, userId).contains(m.authorId);
 }
 
 Reply ok(Json data) { return Reply::json(200, Json{{"success", true}, {"data", std::move(data)}}); }
@@ -167,7 +175,11 @@ Reply ok(Json data) { return Reply::json(200, Json{{"success", true}, {"data", s
 }  // namespace
 
 void installDemoCommunity(DemoKit& kit) {
-    auto room = std::make_shared<Room>(seededRoom());
+    auto room = std::make_shared<Room>();
+    static_cast<RoomKept&>(*room) = seededRoom();
+    kit.world().keepPart(
+        u"community_room"_s, [room] { return Json(static_cast<const RoomKept&>(*room)); },
+        [room](const Json& j) { static_cast<RoomKept&>(*room) = j.get<RoomKept>(); });
     FakeServer* server = &kit.server();
     room->writer = server->clock().every(demoCommunityWriterMs, [weak = std::weak_ptr<Room>(room), server] {
         if (const std::shared_ptr<Room> r = weak.lock()) writeAsMember(*r, *server);
@@ -214,7 +226,7 @@ void installDemoCommunity(DemoKit& kit) {
                      return demoMessage(r, 404, "Сообщение не найдено", "Xabar topilmadi");
                  });
     kit.signedIn("GET", u"api/mobile/community/chat/unread"_s, [room](DemoWorld&, const Request&, qint64 userId) {
-        const qint64 read = room->readUpTo.value(userId);
+        const qint64 read = demoValueOf(room->readUpTo, userId);
         qint64 count = 0;
         for (const RoomMessage& m : room->messages)
             if (m.id > read && m.authorId != userId && visibleTo(*room, m, userId)) ++count;
@@ -225,17 +237,17 @@ void installDemoCommunity(DemoKit& kit) {
     kit.signedIn("POST", u"api/mobile/community/chat/read"_s, [room](DemoWorld&, const Request& r, qint64 userId) {
         const Json body = r.json();
         if (body.is_object() && body.contains("message_id") && body["message_id"].is_number_integer())
-            room->readUpTo[userId] = std::max(room->readUpTo.value(userId), body["message_id"].get<qint64>());
+            room->readUpTo[userId] = std::max(demoValueOf(room->readUpTo, userId), body["message_id"].get<qint64>());
         return ok(Json::object());
     });
     kit.signedIn("GET", u"api/mobile/community/chat/blocks"_s, [room](DemoWorld&, const Request&, qint64 userId) {
         Json list = Json::array();
-        for (qint64 id : room->blocks.value(userId)) {
+        for (qint64 id : demoValueOf(room->blocks, userId)) {
             const Member* m = memberOf(id);
             list.push_back(Json{{"user_id", id},
                                 {"name", m ? m->name : "?"},
                                 {"avatar_url", nullptr},
-                                {"blocked_at", room->blockedAt.value(id).toString(Qt::ISODate).toStdString()}});
+                                {"blocked_at", demoValueOf(room->blockedAt, id).toString(Qt::ISODate).toStdString()}});
         }
         return ok(list);
     });
@@ -245,7 +257,7 @@ void installDemoCommunity(DemoKit& kit) {
                      if (!memberOf(id) || id == userId)
                          return demoMessage(r, 422, "Нельзя заблокировать", "Bloklab bo'lmaydi");
                      room->blocks[userId].insert(id);
-                     room->blockedAt.insert(id, QDateTime(QDate(2026, 1, 8), QTime(12, 0), Qt::UTC));
+                     room->blockedAt[id] = QDateTime(QDate(2026, 1, 8), QTime(12, 0), Qt::UTC);
                      return ok(Json::object());
                  });
     kit.signedIn("DELETE", u"api/mobile/community/chat/blocks/{id}"_s,
@@ -269,7 +281,7 @@ void installDemoCommunity(DemoKit& kit) {
                        {"avatar_url", nullptr},
                        {"businesses_count", businesses.size()},
                        {"businesses", businesses},
-                       {"is_blocked", room->blocks.value(userId).contains(id)}});
+                       {"is_blocked", demoValueOf(room->blocks, userId).contains(id)}});
     });
     kit.signedIn("GET", u"api/mobile/community/categories"_s, [](DemoWorld&, const Request&, qint64) {
         return ok(Json{
@@ -282,23 +294,23 @@ void installDemoCommunity(DemoKit& kit) {
                 rows.push_back(Json{{"id", m.id}, {"name", m.shop}, {"category", m.category}, {"owner_id", m.id}});
         return Reply::json(200, Json{{"data", rows}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
     });
-    kit.inShop(
-        "GET", u"api/mobile/shops/{shopId}/community-profile"_s,
-        [room](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
-            if (shop.role != u"OWNER" && shop.role != u"owner")
-                return demoMessage(r, 403, "Нет доступа", "Ruxsat yo'q");
-            return ok(room->profiles.value(shop.id, Json{{"title", shop.name.toStdString()}, {"published", false}}));
-        });
+    kit.inShop("GET", u"api/mobile/shops/{shopId}/community-profile"_s,
+               [room](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   if (shop.role != u"OWNER" && shop.role != u"owner")
+                       return demoMessage(r, 403, "Нет доступа", "Ruxsat yo'q");
+                   return ok(demoValueOf(room->profiles, shop.id,
+                                         Json{{"title", shop.name.toStdString()}, {"published", false}}));
+               });
     kit.inShop("PUT", u"api/mobile/shops/{shopId}/community-profile"_s,
                [room](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
                    const Json body = r.json();
                    if (!body.is_object()) return demoInvalid(r, "title", "Неверные данные", "Noto'g'ri ma'lumot");
-                   room->profiles.insert(shop.id, body);
+                   room->profiles[shop.id] = body;
                    return ok(body);
                });
     kit.inShop("DELETE", u"api/mobile/shops/{shopId}/community-profile"_s,
                [room](DemoWorld&, DemoShop& shop, const Request&, qint64) {
-                   room->profiles.remove(shop.id);
+                   room->profiles.erase(shop.id);
                    return ok(Json::object());
                });
 }

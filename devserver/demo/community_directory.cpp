@@ -98,6 +98,29 @@ Json dirOk(Json data) { return Json{{"success", true}, {"data", std::move(data)}
 
 void installDemoCommunityDirectory(DemoKit& kit) {
     auto state = std::make_shared<DirState>();
+    // The profiles the shops published, kept with the world; the seeded businesses are not.
+    kit.world().keepPart(
+        u"community_profiles"_s,
+        [state] {
+            Json profiles = Json::array();
+            for (auto it = state->profiles.cbegin(); it != state->profiles.cend(); ++it)
+                profiles.push_back(
+                    Json{{"shop", it.key()}, {"id", state->profileIds.value(it.key())}, {"body", it.value()}});
+            return Json{{"profiles", profiles}, {"next_id", state->nextProfileId}};
+        },
+        [state](const Json& j) {
+            QHash<qint64, Json> profiles;
+            QHash<qint64, qint64> ids;
+            for (const Json& p : j.at("profiles")) {
+                const qint64 shop = p.at("shop").get<qint64>();
+                profiles.insert(shop, p.at("body"));
+                ids.insert(shop, p.at("id").get<qint64>());
+            }
+            const qint64 next = j.at("next_id").get<qint64>();
+            state->profiles = profiles;
+            state->profileIds = ids;
+            state->nextProfileId = next;
+        });
 
     kit.signedIn("GET", u"api/mobile/community/categories"_s, [](DemoWorld&, const Request& r, qint64) {
         Json list = Json::array();

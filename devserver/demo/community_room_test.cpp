@@ -1,4 +1,5 @@
 #include "devserver/demo/community.h"
+#include "devserver/demo/community_directory.h"
 
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/faq.h"
@@ -27,6 +28,14 @@ struct CommunityRoomDemoRig : LedgerRig {
         QList<qint64> out;
         for (const Json& m : list) out << m["author"]["id"].get<qint64>();
         return out;
+    }
+};
+// The directory answers the community's list and the shops' profiles, as in the whole demo.
+struct CommunityDirectoryDemoRig : LedgerRig {
+    CommunityDirectoryDemoRig() {
+        devserver::DemoKit kit(server, world);
+        devserver::installDemoCommunity(kit);
+        devserver::installDemoCommunityDirectory(kit);
     }
 };
 }  // namespace
@@ -94,6 +103,36 @@ private slots:
         QCOMPARE(blocks[0]["user_id"].get<qint64>(), 204);
         QCOMPARE(rig.send("DELETE", u"api/mobile/community/chat/blocks/204"_s).status, 200);
         QVERIFY(rig.authorsOf(rig.messages()).contains(204));
+    }
+
+    // A restart finds the room with the messages sent, reported, read and blocked, and the shop's
+    // profile; what comes next is numbered after them.
+    void theRoomAndTheProfilesOutliveARestart() {
+        CommunityDirectoryDemoRig rig;
+        const qint64 sent = rig.send("POST", u"api/mobile/community/chat/messages"_s, Json{{"content", "Salom"}})
+                                .body["data"]["id"]
+                                .get<qint64>();
+        rig.send("POST", u"api/mobile/community/chat/messages/41/report"_s, Json{{"reason", "spam"}});
+        rig.send("POST", u"api/mobile/community/chat/read"_s, Json{{"message_id", 58}});
+        rig.send("POST", u"api/mobile/community/chat/blocks/203"_s, Json::object());
+        const QString profile = u"api/mobile/shops/1/community-profile"_s;
+        QCOMPARE(rig.send("PUT", profile, Json{{"name", "Demo do'kon"}, {"phone", "+998901112233"}}).status, 200);
+        const qint64 profileId = rig.get(profile).body["data"]["id"].get<qint64>();
+
+        CommunityDirectoryDemoRig again;
+        again.restoreFrom(rig);
+        for (const QString& path : {u"api/mobile/community/chat/messages"_s, u"api/mobile/community/chat/unread"_s,
+                                    u"api/mobile/community/chat/blocks"_s, profile})
+            QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
+        QVERIFY(again.get(profile).body["data"]["phone"] == "+998901112233");
+        QVERIFY(again.get(profile).body["data"]["location_available"] == true);
+        QCOMPARE(again.send("POST", u"api/mobile/community/chat/messages"_s, Json{{"content", "Yana"}})
+                     .body["data"]["id"]
+                     .get<qint64>(),
+                 sent + 1);
+        QCOMPARE(again.send("DELETE", profile).status, 200);
+        QCOMPARE(again.send("PUT", profile, Json{{"name", "Yangi"}}).status, 200);
+        QCOMPARE(again.get(profile).body["data"]["id"].get<qint64>(), profileId + 1);
     }
 
     // Eight entries in the asked language; a counted view shows in the next list.

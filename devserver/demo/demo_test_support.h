@@ -66,6 +66,36 @@ public:
         return answerOf(reply);
     }
 
+    // A multipart form: text fields, then files (field, file name, bytes), as the program sends it.
+    struct FormFile {
+        QByteArray field;
+        QByteArray fileName;
+        QByteArray bytes;
+    };
+    DemoAnswer sendForm(const QString& path, const QList<QPair<QByteArray, QByteArray>>& fields,
+                        const QList<FormFile>& files, const QString& token) {
+        const QByteArray boundary = "demoformboundary";
+        QByteArray bytes;
+        for (const auto& [name, value] : fields)
+            bytes +=
+                "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        for (const FormFile& f : files)
+            bytes += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + f.field + "\"; filename=\"" +
+                     f.fileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + f.bytes + "\r\n";
+        bytes += "--" + boundary + "--\r\n";
+        QNetworkRequest request{QUrl(base_ + path)};
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+        QNetworkReply* reply = nam_.post(request, bytes);
+        testkit::waitFor([reply] { return reply->isFinished(); });
+        DemoAnswer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.bytes = reply->readAll();
+        a.body = Json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
+        reply->deleteLater();
+        return a;
+    }
+
     // Signs in with a phone's password; the token, or empty.
     QString signIn(const char* phone = devserver::DemoAuth::demoPhone,
                    const char* password = devserver::DemoAuth::demoPassword) {

@@ -1,6 +1,7 @@
 #include "devserver/demo/mailings.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -8,6 +9,7 @@
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,6 +39,8 @@ struct DemoMailTemplate {
     qint64 readyAtMs = 0;  // moderated from then on
     QString fixedStatus;   // a moderation that has ended otherwise ("declined"), or is stuck
 };
+DEMO_KEPT_FIELDS(DemoMailTemplate, id, shopId, type, name, titleUz, titleRu, contentUz, contentRu, contentEn, active,
+                 forMailing, readyAtMs, fixedStatus)
 
 struct DemoMailJob {
     qint64 clientId = 0;
@@ -47,6 +51,7 @@ struct DemoMailJob {
     QString failMessage;
     bool fails = false;
 };
+DEMO_KEPT_FIELDS(DemoMailJob, clientId, name, phone, text, failCode, failMessage, fails)
 
 struct DemoMailing {
     qint64 id = 0;
@@ -63,15 +68,18 @@ struct DemoMailing {
     qint64 startMs() const { return std::max(createdMs, scheduledMs); }
     qint64 sendAt(qsizetype job) const { return startMs() + demoSmsSendDelayMs + qint64(job) * demoSmsStepMs; }
 };
+DEMO_KEPT_FIELDS(DemoMailing, id, shopId, templateId, templateType, titleUz, titleRu, createdMs, scheduledMs,
+                 cancelledMs, jobs)
 
-// The mailings and templates, kept for as long as the service runs (not with the world).
+// The mailings and templates, kept with the world. Where an SMS stands is read off the clock, so
+// a restart finds each where the time has brought it.
 struct DemoMailBook {
     std::map<qint64, DemoMailing> mailings;
     std::map<qint64, DemoMailTemplate> templates;
     qint64 nextMailing = 1;
     qint64 nextTemplate = 1001;
-    QHash<qint64, int> usedVoiceCalls;  // by shop
 };
+DEMO_KEPT_FIELDS(DemoMailBook, mailings, templates, nextMailing, nextTemplate)
 
 // Where one SMS stands at `now`.
 struct DemoMailJobState {
@@ -341,15 +349,11 @@ std::optional<qint64> mailScheduledMs(const Json& body) {
     return at.toMSecsSinceEpoch();
 }
 
-}  // namespace
+// The service's "now" in milliseconds.
+using MailNow = std::function<qint64()>;
 
-void installDemoMailings(DemoKit& kit) {
-    FakeServer* server = &kit.server();
-    const auto now = [server] { return server->clock().nowMs(); };
-    auto book = std::make_shared<DemoMailBook>();
-    seedMailTemplates(*book, now());
-
-    // ---- What every mailing shares.
+// What every mailing shares: the gateway, the recipients, the services' status and the owner's.
+void mailInstallShared(DemoKit& kit, const std::shared_ptr<DemoMailBook>& book, const MailNow& now) {
     kit.inShop(
         "GET", u"api/mobile/shops/{shopId}/sms-gateway"_s, [](DemoWorld&, DemoShop& shop, const Request&, qint64) {
             // The served shop sends from its own phone through the MobSMS gateway.
@@ -396,17 +400,18 @@ void installDemoMailings(DemoKit& kit) {
                    Json owner{{"id", ownerId}, {"wallet_balance", seeded ? "125000.00" : "0.00"}};
                    if (const QString code = w.users.value(ownerId).referralCode; !code.isEmpty())
                        owner["owned_referal_code"] = code.toStdString();
-                   return Reply::json(
-                       200, Json{{"data",
-                                  {{"sms_count", seeded ? demoSmsCredits : 0},
-                                   {"used_sms", spent},
-                                   {"voice_call_count", demoVoiceCalls},
-                                   {"used_voice_calls", demoVoiceCallsUsed + book->usedVoiceCalls.value(shop.id)},
-                                   {"owner", owner},
-                                   {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
+                   return Reply::json(200, Json{{"data",
+                                                 {{"sms_count", seeded ? demoSmsCredits : 0},
+                                                  {"used_sms", spent},
+                                                  {"voice_call_count", demoVoiceCalls},
+                                                  {"used_voice_calls", demoVoiceCallsUsed},
+                                                  {"owner", owner},
+                                                  {"tariff", {{"name", "Standart"}, {"voice_rate", demoVoiceRate}}}}}});
                });
+}
 
-    // ---- SMS mailings.
+// SMS mailings: a send, its SMS as the clock moves them on, the lists and a cancel.
+void mailInstallSms(DemoKit& kit, const std::shared_ptr<DemoMailBook>& book, const MailNow& now) {
     kit.inShop("POST", u"api/mobile/shops/{shopId}/sms-mailings/send-batch"_s,
                [book, now](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    const Json body = r.json();
@@ -528,8 +533,10 @@ void installDemoMailings(DemoKit& kit) {
             return Reply::json(
                 200, Json{{"success", true}, {"message", demoText(r, "Рассылка отменена", "Jo'natma bekor qilindi")}});
         });
+}
 
-    // ---- Templates.
+// The service's templates and each shop's own.
+void mailInstallTemplates(DemoKit& kit, const std::shared_ptr<DemoMailBook>& book, const MailNow& now) {
     kit.inShop("GET", u"api/mobile/shops/{shopId}/sms-templates/mailings"_s,
                [book, now](DemoWorld&, DemoShop&, const Request&, qint64) {
                    Json list = Json::array();
@@ -598,6 +605,19 @@ void installDemoMailings(DemoKit& kit) {
     kit.signedIn("GET", u"api/mobile/sms-templates/variables/{type}"_s, [](DemoWorld&, const Request& r, qint64) {
         return Reply::json(200, Json{{"data", mailVariables(r.params.value(u"type"_s))}});
     });
+}
+
+}  // namespace
+
+void installDemoMailings(DemoKit& kit) {
+    FakeServer* server = &kit.server();
+    const MailNow now = [server] { return server->clock().nowMs(); };
+    auto book = std::make_shared<DemoMailBook>();
+    seedMailTemplates(*book, now());
+    demoKeepBook(kit.world(), u"sms_mailings"_s, book);
+    mailInstallShared(kit, book, now);
+    mailInstallSms(kit, book, now);
+    mailInstallTemplates(kit, book, now);
 }
 
 }  // namespace devserver

@@ -216,6 +216,45 @@ private slots:
         QVERIFY(
             std::any_of(vars.begin(), vars.end(), [](const Json& v) { return v["variable"] == "{{debt_amount}}"; }));
     }
+
+    // A restart finds the mailings, their cancels and the own templates as they were left, lets
+    // the clock carry the SMS on, and numbers what comes next after what was there.
+    void mailingsOutliveARestart() {
+        MailingsDemoRig rig;
+        const qint64 first = rig.send(rig.clientIds(3)).body["sms_mailing"]["id"].get<qint64>();
+        const QDateTime later = QDateTime::fromMSecsSinceEpoch(rig.clock.nowMs() + 3'600'000).toUTC();
+        const qint64 planned =
+            rig.send(rig.clientIds(2), 2, Json{{"scheduled_at", later.toString(Qt::ISODateWithMs).toStdString()}})
+                .body["sms_mailing"]["id"]
+                .get<qint64>();
+        QCOMPARE(rig.LedgerRig::send(
+                        "POST", MailingsDemoRig::shop() + u"/sms-mailings/"_s + QString::number(planned) + u"/cancel"_s)
+                     .status,
+                 200);
+        const QString own = u"api/mobile/sms-templates/user/"_s + QString::number(devserver::demoOwnedShopId);
+        const qint64 written =
+            rig.LedgerRig::send("POST", own, Json{{"name", "Aksiya"}, {"content_uz", "Salom {{client_name}}"}})
+                .body["data"]["id"]
+                .get<qint64>();
+        QCOMPARE(rig.LedgerRig::send("DELETE", u"api/mobile/sms-templates/user/1002"_s).status, 200);
+        rig.clock.advance(devserver::demoSmsSendDelayMs);
+
+        MailingsDemoRig again;
+        again.restoreFrom(rig);
+        again.clock.setNowMs(rig.clock.nowMs());
+        for (const QString& path :
+             {MailingsDemoRig::shop() + u"/sms-mailings/actions"_s, MailingsDemoRig::shop() + u"/sms-mailings"_s, own,
+              MailingsDemoRig::shop() + u"/sms-templates/mailings"_s})
+            QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
+        QCOMPARE(again.get(own).body["data"].size(), std::size_t(3));
+        QVERIFY(again.detail(planned)["sms_mailing"]["status"] == "cancelled");
+
+        again.clock.advance(devserver::demoSmsDeliveryMs + 3 * devserver::demoSmsStepMs);
+        QVERIFY(again.detail(first)["sms_mailing"]["status"] == "completed");
+        QCOMPARE(again.send(again.clientIds(1)).body["sms_mailing"]["id"].get<qint64>(), planned + 1);
+        const DemoAnswer next = again.LedgerRig::send("POST", own, Json{{"name", "Yana"}, {"content_uz", "Salom"}});
+        QCOMPARE(next.body["data"]["id"].get<qint64>(), written + 1);
+    }
 };
 
 BEXLORA_TEST(DemoMailingsTest)

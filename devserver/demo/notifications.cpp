@@ -1,6 +1,7 @@
 #include "devserver/demo/notifications.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QSet>
 
 #include <list>
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -23,13 +25,33 @@ namespace devserver {
 namespace {
 
 struct NotificationBook {
-    QHash<qint64, QList<Json>> byUser;  // newest first
+    std::map<qint64, QList<Json>> byUser;  // newest first
     QSet<qint64> seeded;
     QSet<QString> announcedTokens;
     qint64 nextId = 1;
+    // Not kept: a reminder still due when the service stops is not brought by the next run.
     std::list<Timer> timers;
     Clock* clock = nullptr;
 };
+
+// The feeds as they stand, what has been read in them, and the sessions already announced to.
+Json notificationsJson(const NotificationBook& book) {
+    return Json{{"by_user", book.byUser},
+                {"seeded", book.seeded},
+                {"announced_tokens", book.announcedTokens},
+                {"next_id", book.nextId}};
+}
+
+void restoreNotifications(NotificationBook& book, const Json& j) {
+    auto byUser = j.at("by_user").get<std::map<qint64, QList<Json>>>();
+    auto seeded = j.at("seeded").get<QSet<qint64>>();
+    auto announced = j.at("announced_tokens").get<QSet<QString>>();
+    const qint64 nextId = j.at("next_id").get<qint64>();
+    book.byUser = std::move(byUser);
+    book.seeded = std::move(seeded);
+    book.announcedTokens = std::move(announced);
+    book.nextId = nextId;
+}
 
 std::string noteStamp(const NotificationBook& book, qint64 minutesAgo) {
     return book.clock->now().toUTC().addSecs(-minutesAgo * 60).toString(Qt::ISODate).toStdString();
@@ -118,8 +140,14 @@ void installDemoNotifications(DemoKit& kit) {
     auto book = std::make_shared<NotificationBook>();
     FakeServer* server = &kit.server();
     book->clock = &server->clock();
+    kit.world().keepPart(
+        u"notifications"_s, [book] { return notificationsJson(*book); },
+        [book](const Json& j) { restoreNotifications(*book, j); });
     auto listOf = [book](DemoWorld& w, const Request& r, qint64 user) -> QList<Json>& {
-        if (!book->seeded.contains(user)) seed(*book, w, user, demoLanguage(r));
+        if (!book->seeded.contains(user)) {
+            seed(*book, w, user, demoLanguage(r));
+            w.partsChanged();
+        }
         return book->byUser[user];
     };
 
@@ -129,6 +157,7 @@ void installDemoNotifications(DemoKit& kit) {
         const QString token = DemoKit::bearerToken(r);
         if (user != demoUserId || book->announcedTokens.contains(token)) return;
         book->announcedTokens.insert(token);
+        if (const std::shared_ptr<DemoWorld> w = weakWorld.lock()) w->partsChanged();
         const QString lang = demoLanguage(r);
         std::weak_ptr<NotificationBook> weak = book;
         book->timers.push_back(server->clock().after(demoNewReminderMs, [weak, weakWorld, server, user, lang] {
@@ -138,6 +167,7 @@ void installDemoNotifications(DemoKit& kit) {
             const QList<qint64> served = clientsOf(*w, demoServedShopId, 2);
             const qint64 client = served.isEmpty() ? 0 : served.back();
             b->byUser[user].prepend(reminder(*b, *w, lang, "debt_reminder", demoServedShopId, client, 0));
+            w->partsChanged();
             const DemoShops* shops = DemoShops::of(*server);
             if (RealtimeServer* realtime = shops ? shops->realtime() : nullptr)
                 realtime->push(u"private-user-notifications."_s + QString::number(user), u"notification.created"_s,
@@ -168,6 +198,7 @@ void installDemoNotifications(DemoKit& kit) {
                      for (Json& n : listOf(w, r, user))
                          if (n["id"] == id) {
                              n["is_show"] = true;
+                             w.partsChanged();
                              return Reply::json(200, Json{{"message", "ok"}});
                          }
                      return demoMessage(r, 404, "Уведомление не найдено", "Bildirishnoma topilmadi");

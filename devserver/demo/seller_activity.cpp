@@ -2,11 +2,13 @@
 
 #include "core/config/env.h"
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
 #include <QtCore/QHash>
 
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -24,11 +26,18 @@ struct ActivityGroupState {
     QString unlinkReason;
     bool codeAsked = false;
 };
+DEMO_KEPT_FIELDS(ActivityGroupState, status, linked, title, linkedAt, unlinkReason, codeAsked)
 
-struct ActivityBook {
-    QHash<qint64, ActivityGroupState> groups;  // by shop
-    QHash<qint64, bool> push;                  // by user; on until switched off
+// What the owners set up: kept with the world.
+struct ActivityKept {
+    std::map<qint64, ActivityGroupState> groups;  // by shop
+    std::map<qint64, bool> push;                  // by user; on until switched off
     qint64 nextCode = 1;
+};
+DEMO_KEPT_FIELDS(ActivityKept, groups, push, nextCode)
+
+struct ActivityBook : ActivityKept {
+    // The demo's switches, not kept.
     bool groupMissing = false;
     bool pushMissing = false;
 };
@@ -67,7 +76,10 @@ void installDemoSellerActivity(DemoKit& kit) {
     lost.linked = true;
     lost.title = u"Filial sotuvchilari"_s;
     lost.linkedAt = 1'709'280'000;  // 1 March 2024
-    book->groups.insert(demoServedShopId, lost);
+    book->groups[demoServedShopId] = lost;
+    kit.world().keepPart(
+        u"seller_activity"_s, [book] { return Json(static_cast<const ActivityKept&>(*book)); },
+        [book](const Json& j) { static_cast<ActivityKept&>(*book) = j.get<ActivityKept>(); });
     const QString group = u"api/mobile/shops/{shopId}/seller-activity/telegram-group"_s;
 
     kit.signedIn("POST", demoSellerActivitySwitchRoute, [book](DemoWorld& w, const Request& r, qint64) {
@@ -84,7 +96,7 @@ void installDemoSellerActivity(DemoKit& kit) {
         return Reply::json(200, Json{{"group_missing", book->groupMissing}, {"push_missing", book->pushMissing}});
     });
 
-    kit.inShop("GET", group, [book, clock](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("GET", group, [book, clock](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (book->groupMissing) return activityMissing(r);
         if (auto denied = activityNotOwner(r, shop)) return *denied;
         ActivityGroupState& g = book->groups[shop.id];
@@ -95,6 +107,7 @@ void installDemoSellerActivity(DemoKit& kit) {
             g.linked = true;
             g.title = demoSellerActivityGroupTitle;
             g.linkedAt = clock->nowMs() / 1000;
+            w.partsChanged();
         }
         return Reply::json(200, Json{{"data", activityGroupJson(g)}});
     });
@@ -129,7 +142,8 @@ void installDemoSellerActivity(DemoKit& kit) {
     // The push setting is one of the user settings; without the endpoints the whole route fails.
     kit.addUserSettingsPart([book](const Request& r, qint64 user, Json& data) -> std::optional<Reply> {
         if (book->pushMissing) return activityMissing(r);
-        data["seller_activity_push_enabled"] = book->push.value(user, true);
+        const auto set = book->push.find(user);
+        data["seller_activity_push_enabled"] = set == book->push.end() || set->second;
         return std::nullopt;
     });
 

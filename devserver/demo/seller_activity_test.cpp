@@ -73,6 +73,45 @@ private slots:
                      .status,
                  422);
     }
+
+    // A restart finds what the owner set up: the linked group, his settings with the push switch,
+    // the sessions he closed, the reward he chose and his referral code; the next link code is numbered on.
+    void theOwnersSetupOutlivesARestart() {
+        ActivityDemoRig rig;
+        const QString code = ActivityDemoRig::group() + u"/link-code"_s;
+        const std::string first = rig.send("POST", code).body["data"]["code"].get<std::string>();
+        QVERIFY(rig.status()["linked"].get<bool>());
+        const QString settings = u"api/mobile/user-settings/"_s;
+        QCOMPARE(rig.send("PATCH", settings + u"seller-activity-push"_s, Json{{"seller_activity_push_enabled", false}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("PATCH", settings + u"show-kassa-tab"_s, Json{{"show_kassa_tab", false}}).status, 200);
+        QCOMPARE(rig.send("PATCH", settings + u"daily-reminder-time"_s, Json{{"daily_reminder_time", "21:30"}}).status,
+                 200);
+        QCOMPARE(rig.send("DELETE", u"api/mobile/sessions/302"_s).status, 200);
+        QCOMPARE(rig.send("POST",
+                          u"api/mobile/users/referral-rewards/"_s + QString::number(devserver::demoPendingRewardId) +
+                              u"/choose"_s,
+                          Json{{"choice", "balance"}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("POST", u"api/mobile/users/create-referal"_s, Json{{"referal_code", "DEMO2026"}}).status,
+                 200);
+
+        ActivityDemoRig again;
+        again.restoreFrom(rig);
+        for (const QString& path : {ActivityDemoRig::group(), u"api/mobile/user-settings"_s, u"api/mobile/sessions"_s,
+                                    u"api/mobile/users/referral-rewards"_s, u"api/mobile/users/balance-history"_s})
+            QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
+        const Json kept = again.get(u"api/mobile/user-settings"_s).body["data"];
+        QVERIFY(kept["seller_activity_push_enabled"] == false && kept["show_kassa_tab"] == false);
+        QVERIFY(kept["daily_reminder_time"] == "21:30:00");
+        QCOMPARE(again.get(u"api/mobile/sessions"_s).body["data"].size(), std::size_t(2));
+        QCOMPARE(again.world->users.value(devserver::demoUserId).referralCode, u"DEMO2026"_s);
+        const std::string next = again.send("POST", code).body["data"]["code"].get<std::string>();
+        QVERIFY(next != first);
+        QVERIFY(next.ends_with("x2"));
+    }
 };
 
 BEXLORA_TEST(SellerActivityDemoServiceTest)

@@ -1,11 +1,13 @@
 #include "devserver/demo/settings.h"
 
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -55,6 +57,56 @@ struct AccountBook {
     int nextLink = 1;
     UserAccount& of(qint64 user) { return accounts[user]; }
 };
+
+// What a user changed of his account, kept with the world: the settings, the sessions still
+// open and the rewards chosen (the rest of them is seeded). The referral code lives with the user.
+struct AccountKept {
+    bool notifications = true;
+    QString dailyReminder;
+    QString morningGreeting;
+    bool showKassa = true;
+    bool showMahsulot = true;
+    QList<qint64> sessions;
+    QList<qint64> chosenRewards;
+};
+DEMO_KEPT_FIELDS(AccountKept, notifications, dailyReminder, morningGreeting, showKassa, showMahsulot, sessions,
+                 chosenRewards)
+
+struct AccountBookKept {
+    std::map<qint64, AccountKept> accounts;
+    int nextLink = 1;
+};
+DEMO_KEPT_FIELDS(AccountBookKept, accounts, nextLink)
+
+Json accountBookJson(const AccountBook& book) {
+    AccountBookKept kept{{}, book.nextLink};
+    for (auto it = book.accounts.cbegin(); it != book.accounts.cend(); ++it) {
+        const UserAccount& a = it.value();
+        AccountKept k{a.notifications, a.dailyReminder, a.morningGreeting, a.showKassa, a.showMahsulot, {}, {}};
+        for (const DemoSession& s : a.sessions) k.sessions << s.id;
+        for (const DemoReward& r : a.rewards)
+            if (r.chosen) k.chosenRewards << r.id;
+        kept.accounts[it.key()] = k;
+    }
+    return Json(kept);
+}
+
+AccountBook accountBookFrom(const Json& j) {
+    const AccountBookKept kept = j.get<AccountBookKept>();
+    AccountBook book;
+    book.nextLink = kept.nextLink;
+    for (const auto& [user, k] : kept.accounts) {
+        UserAccount& a = book.of(user);
+        a.notifications = k.notifications;
+        a.dailyReminder = k.dailyReminder;
+        a.morningGreeting = k.morningGreeting;
+        a.showKassa = k.showKassa;
+        a.showMahsulot = k.showMahsulot;
+        a.sessions.removeIf([&k](const DemoSession& s) { return !k.sessions.contains(s.id); });
+        for (DemoReward& r : a.rewards) r.chosen = k.chosenRewards.contains(r.id);
+    }
+    return book;
+}
 
 Json settingsJson(const UserAccount& a) {
     return Json{{"data",
@@ -107,6 +159,9 @@ qint64 balanceOf(const UserAccount& a) {
 
 void installDemoSettings(DemoKit& kit) {
     auto book = std::make_shared<AccountBook>();
+    kit.world().keepPart(
+        u"accounts"_s, [book] { return accountBookJson(*book); },
+        [book](const Json& j) { *book = accountBookFrom(j); });
     installDemoSmsHistory(kit);
 
     kit.signedIn("GET", u"api/mobile/user-settings"_s,

@@ -1,6 +1,7 @@
 #include "devserver/demo/shopping_list.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,7 @@ struct SlItem {
     bool purchased = false;
     QString notes;
 };
+DEMO_KEPT_FIELDS(SlItem, id, name, quantity, unitId, purchased, notes)
 
 struct SlList {
     qint64 id = 0;
@@ -39,6 +42,7 @@ struct SlList {
     qint64 createdAt = 0;  // seconds since the epoch
     QList<SlItem> items;
 };
+DEMO_KEPT_FIELDS(SlList, id, shopId, uuid, name, color, notes, status, createdAt, items)
 
 struct SlShare {
     qint64 id = 0;
@@ -50,12 +54,14 @@ struct SlShare {
     QString status = u"active"_s;  // "rejected" once the recipient turned it down
     qint64 createdAt = 0;
 };
+DEMO_KEPT_FIELDS(SlShare, id, listId, uuid, type, targetShopId, itemIds, status, createdAt)
 
 struct SlQuoteLine {
     qint64 id = 0;
     qint64 shareItemId = 0;
     double price = 0;
 };
+DEMO_KEPT_FIELDS(SlQuoteLine, id, shareItemId, price)
 
 struct SlQuote {
     qint64 id = 0;
@@ -69,7 +75,10 @@ struct SlQuote {
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 };
+DEMO_KEPT_FIELDS(SlQuote, id, shareId, fromShopId, supplierName, supplierPhone, status, note, lines, createdAt,
+                 updatedAt)
 
+// The lists, their shares and the quotes for them, kept with the world.
 struct SlBook {
     QList<SlList> lists;
     QList<SlShare> shares;
@@ -111,6 +120,7 @@ struct SlBook {
         return nullptr;
     }
 };
+DEMO_KEPT_FIELDS(SlBook, lists, shares, quotes, nextList, nextItem, nextShare, nextQuote, nextLine)
 
 std::string slU8(const QString& s) { return s.toStdString(); }
 
@@ -328,25 +338,34 @@ void slSeed(SlBook& book) {
     book.nextLine = 4;
 }
 
-}  // namespace
+// What the routes of every area share: the book, the service's clock and the paths of a list.
+struct SlRoutes {
+    std::shared_ptr<SlBook> book;
+    FakeServer* server = nullptr;
+    QString base = u"api/mobile/shops/{shopId}/shopping-lists"_s;
+    QString one = base + u"/{listId}"_s;
 
-void installDemoShoppingList(DemoKit& kit) {
-    auto book = std::make_shared<SlBook>();
-    slSeed(*book);
-    FakeServer* server = &kit.server();
-    Clock* clock = &kit.server().clock();
-    const QString base = u"api/mobile/shops/{shopId}/shopping-lists"_s;
-    const QString one = base + u"/{listId}"_s;
+    std::function<qint64()> clockNow() const {
+        Clock* clock = &server->clock();
+        return [clock] { return clock->nowMs() / 1000; };
+    }
+    // The shop's list the path names.
+    std::function<SlList*(DemoShop&, const Request&)> listParam() const {
+        return [book = book](DemoShop& shop, const Request& r) {
+            const std::optional<qint64> id = demoId(r.params.value(u"listId"_s));
+            return id ? book->listOf(shop.id, *id) : nullptr;
+        };
+    }
+};
+
+// The owner's lists and their items.
+void slInstallLists(DemoKit& kit, const SlRoutes& routes) {
+    const std::shared_ptr<SlBook>& book = routes.book;
+    const QString& base = routes.base;
+    const QString& one = routes.one;
     const QString item = one + u"/items/{itemId}"_s;
-    const QString quote = one + u"/quotes/{quoteId}"_s;
-    const QString pending = base + u"/pending-shares/{shareId}"_s;
-    const auto now = [clock] { return clock->nowMs() / 1000; };
-    const auto listParam = [book](DemoShop& shop, const Request& r) {
-        const std::optional<qint64> id = demoId(r.params.value(u"listId"_s));
-        return id ? book->listOf(shop.id, *id) : nullptr;
-    };
-
-    // ---- Lists and items
+    const auto now = routes.clockNow();
+    const auto listParam = routes.listParam();
 
     kit.inShop("GET", base, [book](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
         Json data = Json::array();
@@ -445,8 +464,17 @@ void installDemoShoppingList(DemoKit& kit) {
         l->items.removeAt(at);
         return demoMessage(r, 200, "Удалено", "O'chirildi");
     });
+}
 
-    // ---- Shares, suppliers and quotes of the owner
+// Shares, suppliers and quotes of the owner.
+void slInstallOwnerShares(DemoKit& kit, const SlRoutes& routes) {
+    const std::shared_ptr<SlBook>& book = routes.book;
+    FakeServer* server = routes.server;
+    const QString& base = routes.base;
+    const QString& one = routes.one;
+    const QString quote = one + u"/quotes/{quoteId}"_s;
+    const auto now = routes.clockNow();
+    const auto listParam = routes.listParam();
 
     // Body {"type", "item_ids", "target_shop_id", "supplier_id"?}; a direct share goes to
     // another shop of the service, a link share to whoever opens it.
@@ -541,8 +569,15 @@ void installDemoShoppingList(DemoKit& kit) {
             return demoMessage(r, 404, "Магазин с таким номером не найден", "Bu raqamli do'kon topilmadi");
         return Reply::json(200, Json{{"data", data}});
     });
+}
 
-    // ---- The recipient's side: lists shared to this shop
+// The recipient's side: lists shared to this shop, and its quotes for them.
+void slInstallRecipient(DemoKit& kit, const SlRoutes& routes) {
+    const std::shared_ptr<SlBook>& book = routes.book;
+    const QString& base = routes.base;
+    const QString& one = routes.one;
+    const QString pending = base + u"/pending-shares/{shareId}"_s;
+    const auto now = routes.clockNow();
 
     const auto pendingOf = [book](qint64 shopId) {
         QList<const SlShare*> out;
@@ -629,8 +664,12 @@ void installDemoShoppingList(DemoKit& kit) {
                    const SlList* l = book->list(s->listId);
                    return Reply::json(200, Json{{"data", slQuoteJson(*book, l ? w.shop(l->shopId) : nullptr, *q)}});
                });
+}
 
-    // ---- The public link: its list, its quote, and the plain page its address opens
+// The public link: its list, its quote, and the plain page its address opens.
+void slInstallPublicLink(DemoKit& kit, const SlRoutes& routes) {
+    const std::shared_ptr<SlBook>& book = routes.book;
+    const auto now = routes.clockNow();
 
     const auto linked = [book](const Request& r) -> SlShare* {
         SlShare* s = book->shareByUuid(r.params.value(u"uuid"_s));
@@ -686,6 +725,19 @@ void installDemoShoppingList(DemoKit& kit) {
         page += u"</ul></body></html>"_s;
         return Reply::text(200, page.toUtf8(), "text/html; charset=utf-8");
     });
+}
+
+}  // namespace
+
+void installDemoShoppingList(DemoKit& kit) {
+    auto book = std::make_shared<SlBook>();
+    slSeed(*book);
+    demoKeepBook(kit.world(), u"shopping_lists"_s, book);
+    const SlRoutes routes{book, &kit.server()};
+    slInstallLists(kit, routes);
+    slInstallOwnerShares(kit, routes);
+    slInstallRecipient(kit, routes);
+    slInstallPublicLink(kit, routes);
 }
 
 }  // namespace devserver

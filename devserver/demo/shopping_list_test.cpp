@@ -148,6 +148,58 @@ private slots:
                      .status,
                  422);
     }
+
+    // A restart finds the lists, their items and ticks, the shares and both kinds of quote as
+    // they were left, and numbers new lists and items after them.
+    void theListsOutliveARestart() {
+        ShoppingListDemoRig rig;
+        const QString owned = ShoppingListDemoRig::lists(slOwned);
+        const auto made = rig.send("POST", owned, Json{{"name", "Bozor"}, {"color", "F04438"}});
+        const qint64 list = made.body["data"]["id"].get<qint64>();
+        const QString mine = owned + u'/' + QString::number(list);
+        const qint64 item =
+            rig.send("POST", mine + u"/items"_s, Json{{"name", "Olma"}, {"quantity", "1.5"}, {"unit_id", 1}})
+                .body["data"]["id"]
+                .get<qint64>();
+        QCOMPARE(rig.send("PATCH", mine + u"/items/"_s + QString::number(item) + u"/purchased"_s,
+                          Json{{"is_purchased", true}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("DELETE", owned + u"/201/items/1002"_s).status, 200);
+        const qint64 share =
+            rig.send("POST", mine + u"/shares"_s, Json{{"type", "bexlora"}, {"target_shop_id", slServed}})
+                .body["data"]["id"]
+                .get<qint64>();
+        QCOMPARE(rig.send("POST",
+                          ShoppingListDemoRig::lists(slServed) + u'/' + QString::number(list) + u"/shares/"_s +
+                              QString::number(share) + u"/quotes"_s,
+                          Json{{"items", {{{"share_item_id", item}, {"price", 7500.5}}}}})
+                     .status,
+                 201);
+        const QString uuid = ShoppingListDemoRig::str(
+            rig.send("POST", owned + u"/201/shares"_s, Json{{"type", "link"}}).body["data"]["uuid"]);
+        QCOMPARE(rig.http
+                     ->send("POST", u"api/mobile/shares/"_s + uuid + u"/submit-quote"_s,
+                            Json{{"items", {{{"item_id", 1001}, {"price", 5000}}}}})
+                     .status,
+                 201);
+        QCOMPARE(rig.send("POST", owned + u"/pending-shares/303/reject"_s).status, 200);
+
+        ShoppingListDemoRig again;
+        again.restoreFrom(rig);
+        for (const QString& path : {owned, mine, owned + u"/201"_s, mine + u"/quotes"_s, owned + u"/201/quotes"_s,
+                                    ShoppingListDemoRig::lists(slServed) + u"/pending-shares"_s,
+                                    ShoppingListDemoRig::lists(slOwned) + u"/pending-shares"_s})
+            QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
+        QCOMPARE(again.http->send("GET", u"s/"_s + uuid).bytes, rig.http->send("GET", u"s/"_s + uuid).bytes);
+        QCOMPARE(again.get(mine).body["data"]["items"][0]["quantity"].get<double>(), 1.5);
+
+        QCOMPARE(again.send("POST", owned, Json{{"name", "Yana"}}).body["data"]["id"].get<qint64>(), list + 1);
+        QCOMPARE(again.send("POST", mine + u"/items"_s, Json{{"name", "Nok"}, {"quantity", 1}})
+                     .body["data"]["id"]
+                     .get<qint64>(),
+                 item + 1);
+    }
 };
 
 BEXLORA_TEST(ShoppingListDemoServiceTest)

@@ -1,6 +1,7 @@
 #include "devserver/demo/social_tasks.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/world.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QTimeZone>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -28,10 +30,12 @@ struct DemoSocialSubmission {
     qint64 submittedAt = 0;
     QList<QByteArray> proofs;
 };
+DEMO_KEPT_FIELDS(DemoSocialSubmission, id, taskId, status, note, rejectionReason, submittedAt, proofs)
 
+// The tasks with the demo user's state of each, and every user's submissions: kept with the world.
 struct DemoSocialBook {
     Json tasks = Json::array();
-    QHash<qint64, QList<DemoSocialSubmission>> byUser;
+    std::map<qint64, QList<DemoSocialSubmission>> byUser;
     qint64 nextId = 500;
 
     const Json* task(qint64 id) const {
@@ -40,6 +44,7 @@ struct DemoSocialBook {
         return nullptr;
     }
 };
+DEMO_KEPT_FIELDS(DemoSocialBook, tasks, byUser, nextId)
 
 qint64 socialSecs(int d, int h) {
     return QDateTime(QDate(2026, 3, d), QTime(h, 0), QTimeZone(5 * 3600)).toSecsSinceEpoch();
@@ -115,6 +120,7 @@ Json submissionJson(const DemoSocialBook& book, const DemoSocialSubmission& s) {
 void installDemoSocialTasks(DemoKit& kit) {
     auto book = std::make_shared<DemoSocialBook>();
     socialSeed(*book);
+    demoKeepBook(kit.world(), u"social_tasks"_s, book);
     Clock* clock = &kit.server().clock();
 
     kit.signedIn("GET", u"api/mobile/social-tasks"_s, [book](DemoWorld&, const Request&, qint64 userId) {
@@ -133,7 +139,7 @@ void installDemoSocialTasks(DemoKit& kit) {
     });
     kit.signedIn("GET", u"api/mobile/social-tasks/submissions"_s, [book](DemoWorld&, const Request&, qint64 userId) {
         Json data = Json::array();
-        const QList<DemoSocialSubmission> mine = book->byUser.value(userId);
+        const QList<DemoSocialSubmission> mine = book->byUser[userId];
         for (auto it = mine.crbegin(); it != mine.crend(); ++it) data.push_back(submissionJson(*book, *it));
         return Reply::json(200, Json{{"data", data}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
     });

@@ -1,12 +1,14 @@
 #include "devserver/demo/telegram_mailings.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -14,6 +16,9 @@
 using namespace Qt::StringLiterals;
 
 namespace devserver {
+
+DEMO_KEPT_FIELDS(DemoTelegramNote, id, text, templateType, templateTitle, at)
+
 namespace {
 
 struct TgTemplate {
@@ -59,6 +64,7 @@ struct TgMailing {
     qint64 scheduledMs = 0;  // 0: at once
     qint64 cancelledMs = 0;  // 0: not cancelled
 };
+DEMO_KEPT_FIELDS(TgMailing, id, shopId, clients, templateId, text, createdMs, scheduledMs, cancelledMs)
 
 struct TgBook {
     QList<TgMailing> mailings;  // newest first
@@ -66,6 +72,14 @@ struct TgBook {
     qint64 nextMessageId = 1;
     qint64 nextInviteId = 1;
 };
+DEMO_KEPT_FIELDS(TgBook, mailings, nextMailingId, nextMessageId, nextInviteId)
+
+// The book and the messages sent by hand, which the client's history shows from the world.
+struct TgKept {
+    TgBook book;
+    std::map<qint64, QList<DemoTelegramNote>> notes;  // by client
+};
+DEMO_KEPT_FIELDS(TgKept, book, notes)
 
 std::string tgU8(const QString& s) { return s.toStdString(); }
 Json tgTime(qint64 ms) { return ms > 0 ? demoTime(ms / 1000) : Json(); }
@@ -159,6 +173,21 @@ void installDemoTelegramMailings(DemoKit& kit) {
     const auto now = [server] { return server->clock().nowMs(); };
     auto book = std::make_shared<TgBook>();
     tgSeed(*book, kit.world(), now());
+    DemoWorld* world = &kit.world();
+    world->keepPart(
+        u"telegram_mailings"_s,
+        [book, world] {
+            TgKept kept{*book, {}};
+            for (auto it = world->telegramNotes.cbegin(); it != world->telegramNotes.cend(); ++it)
+                kept.notes[it.key()] = it.value();
+            return Json(kept);
+        },
+        [book, world](const Json& j) {
+            const TgKept kept = j.get<TgKept>();
+            *book = kept.book;
+            world->telegramNotes.clear();
+            for (const auto& [client, notes] : kept.notes) world->telegramNotes.insert(client, notes);
+        });
 
     // The last route added answers first: one mailing before the fixed words under the same path.
     kit.inShop("GET", u"api/mobile/shops/{shopId}/telegram-mailings/{id}"_s,

@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "devserver/demo/demo_images.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
 #include "devserver/demo/world.h"
@@ -13,6 +14,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,6 +41,8 @@ struct DemoUgcVideo {
     qint64 shareSentMs = 0;
     std::optional<qint64> bonus;
 };
+DEMO_KEPT_FIELDS(DemoUgcVideo, id, templateType, status, durationSec, submittedAt, reward, bytes, rejectionReason,
+                 showcased, shareProofStatus, shareSentMs, bonus)
 
 struct DemoShowcaseVideo {
     qint64 id = 0;
@@ -46,23 +51,41 @@ struct DemoShowcaseVideo {
     const char* shopName;
     const char* city;
     qint64 views = 0;
-    QHash<qint64, bool> usefulBy;  // user id -> marked useful
+    std::map<qint64, bool> usefulBy;  // user id -> marked useful
     qint64 baseUseful = 0;
     QRgb colour = 0;
 };
 
 struct DemoUgcBook {
-    QHash<qint64, QList<DemoUgcVideo>> byUser;
+    std::map<qint64, QList<DemoUgcVideo>> byUser;
     QList<DemoShowcaseVideo> showcase;
     qint64 nextId = 900;
     bool reportFails = false;  // the demo's switch: reports answer 503
 
     bool hasPending(qint64 userId) const {
-        for (const DemoUgcVideo& v : byUser.value(userId))
-            if (v.status == u"pending") return true;
+        const auto mine = byUser.find(userId);
+        if (mine != byUser.end())
+            for (const DemoUgcVideo& v : mine->second)
+                if (v.status == u"pending") return true;
         return false;
     }
 };
+
+// What a showcased video gathers; the rest of it is seeded.
+struct DemoShowcaseKept {
+    qint64 id = 0;
+    qint64 views = 0;
+    std::map<qint64, bool> usefulBy;
+};
+DEMO_KEPT_FIELDS(DemoShowcaseKept, id, views, usefulBy)
+
+// The videos sent and what the showcase gathered, kept with the world (the demo's switch is not).
+struct DemoUgcKept {
+    std::map<qint64, QList<DemoUgcVideo>> byUser;
+    QList<DemoShowcaseKept> showcase;  // those still shown
+    qint64 nextId = 0;
+};
+DEMO_KEPT_FIELDS(DemoUgcKept, byUser, showcase, nextId)
 
 qint64 ugcSecs(int d, int h) {
     return QDateTime(QDate(2026, 3, d), QTime(h, 0), QTimeZone(5 * 3600)).toSecsSinceEpoch();
@@ -158,13 +181,13 @@ Json ugcVideoJson(const DemoUgcVideo& v, const QString& base) {
 
 Json ugcShowcaseJson(const QString& base, const DemoShowcaseVideo& v, qint64 userId) {
     qint64 useful = v.baseUseful;
-    for (bool marked : v.usefulBy) useful += marked ? 1 : 0;
+    for (const auto& [user, marked] : v.usefulBy) useful += marked ? 1 : 0;
     return Json{
         {"id", v.id},
         {"template_type", v.templateType},
         {"views_count", v.views},
         {"useful_count", useful},
-        {"is_useful", v.usefulBy.value(userId, false)},
+        {"is_useful", v.usefulBy.contains(userId) && v.usefulBy.at(userId)},
         {"video_url", (base + u"demo/ugc/examples/"_s + QString::fromLatin1(v.templateType) + u".mp4"_s).toStdString()},
         {"poster_url", (base + u"demo/ugc/posters/"_s + QString::number(v.id) + u".png"_s).toStdString()},
         {"first_name", v.firstName},
@@ -185,6 +208,31 @@ DemoShowcaseVideo* ugcShowcaseVideo(DemoUgcBook& book, const Request& r) {
 void installDemoUgc(DemoKit& kit) {
     auto book = std::make_shared<DemoUgcBook>();
     ugcSeed(*book);
+    kit.world().keepPart(
+        u"ugc"_s,
+        [book] {
+            DemoUgcKept kept{book->byUser, {}, book->nextId};
+            for (const DemoShowcaseVideo& v : book->showcase) kept.showcase.push_back({v.id, v.views, v.usefulBy});
+            return Json(kept);
+        },
+        [book](const Json& j) {
+            const DemoUgcKept kept = j.get<DemoUgcKept>();
+            DemoUgcBook seeded;
+            ugcSeed(seeded);
+            seeded.showcase.removeIf([&kept](const DemoShowcaseVideo& v) {
+                return std::none_of(kept.showcase.begin(), kept.showcase.end(),
+                                    [&v](const DemoShowcaseKept& k) { return k.id == v.id; });
+            });
+            for (DemoShowcaseVideo& v : seeded.showcase)
+                for (const DemoShowcaseKept& k : kept.showcase)
+                    if (k.id == v.id) {
+                        v.views = k.views;
+                        v.usefulBy = k.usefulBy;
+                    }
+            book->byUser = kept.byUser;
+            book->showcase = seeded.showcase;
+            book->nextId = kept.nextId;
+        });
     FakeServer* server = &kit.server();
     Clock* clock = &server->clock();
 
@@ -215,7 +263,7 @@ void installDemoUgc(DemoKit& kit) {
                  [book, server, clock](DemoWorld&, const Request&, qint64 userId) {
                      Json data = Json::array();
                      ugcReviewShares(book->byUser[userId], clock->nowMs());
-                     const QList<DemoUgcVideo> mine = book->byUser.value(userId);
+                     const QList<DemoUgcVideo> mine = book->byUser[userId];
                      for (auto it = mine.crbegin(); it != mine.crend(); ++it)
                          data.push_back(ugcVideoJson(*it, server->baseUrl()));
                      return Reply::json(200, Json{{"data", data}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
@@ -290,7 +338,7 @@ void installDemoUgc(DemoKit& kit) {
             const auto flag = body.is_object() ? body.find("is_useful") : body.end();
             if (!body.is_object() || flag == body.end() || !flag->is_boolean())
                 return demoInvalid(r, "is_useful", "Неверное значение", "Qiymat noto'g'ri");
-            v->usefulBy.insert(userId, flag->get<bool>());
+            v->usefulBy[userId] = flag->get<bool>();
             const Json item = ugcShowcaseJson(server->baseUrl(), *v, userId);
             return Reply::json(
                 200, Json{{"data", {{"useful_count", item["useful_count"]}, {"is_useful", item["is_useful"]}}}});

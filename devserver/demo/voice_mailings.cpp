@@ -1,6 +1,7 @@
 #include "devserver/demo/voice_mailings.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
@@ -34,6 +35,7 @@ struct DemoVoiceTemplate {
     bool active = true;
     QString voiceId;
 };
+DEMO_KEPT_FIELDS(DemoVoiceTemplate, id, shopId, name, type, titles, contents, active, voiceId)
 
 struct DemoVoiceCall {
     qint64 id = 0;
@@ -43,6 +45,7 @@ struct DemoVoiceCall {
     QString text;
     qint64 cancelledMs = 0;
 };
+DEMO_KEPT_FIELDS(DemoVoiceCall, id, clientId, name, phone, text, cancelledMs)
 
 struct DemoVoiceMailing {
     qint64 id = 0;
@@ -57,7 +60,10 @@ struct DemoVoiceMailing {
     qint64 startMs() const { return std::max(createdMs, scheduledMs); }
     qint64 callAt(qsizetype i) const { return startMs() + demoVoiceCallDelayMs + qint64(i) * demoVoiceCallStepMs; }
 };
+DEMO_KEPT_FIELDS(DemoVoiceMailing, id, shopId, templateName, templateType, createdMs, scheduledMs, cancelledMs, calls)
 
+// The templates, mailings and speech settings, kept with the world; where a call stands is read
+// off the clock.
 struct DemoVoiceBook {
     std::map<qint64, DemoVoiceTemplate> templates;
     std::map<qint64, DemoVoiceMailing> mailings;
@@ -66,6 +72,7 @@ struct DemoVoiceBook {
     qint64 nextMailing = 1;
     qint64 nextCall = 1;
 };
+DEMO_KEPT_FIELDS(DemoVoiceBook, templates, mailings, speech, nextTemplate, nextMailing, nextCall)
 
 // How a call made ends: most are answered, some are not, one is turned down by the network.
 struct DemoVoiceOutcome {
@@ -296,6 +303,7 @@ void installDemoVoiceMailings(DemoKit& kit) {
     const auto now = [server] { return server->clock().nowMs(); };
     auto book = std::make_shared<DemoVoiceBook>();
     seedVoice(*book, kit.world(), now());
+    demoKeepBook(kit.world(), u"voice_mailings"_s, book);
     const QString base = u"api/mobile/shops/{shopId}/voice-mailings"_s;
 
     // The recordings and the spoken previews: anyone's player may fetch them, without a token.

@@ -77,6 +77,47 @@ private slots:
         rig.send("PUT", VoiceDemoRig::base() + u"/speech-settings"_s, Json{{"speech_settings", nullptr}});
         QVERIFY(rig.get(VoiceDemoRig::base() + u"/speech-settings"_s).body["speech_settings"].is_null());
     }
+
+    // A restart finds the templates, the calls with their cancels and the speech settings as they
+    // were left, and numbers the next template and mailing after them.
+    void voiceMailingsOutliveARestart() {
+        VoiceDemoRig rig;
+        const QString templates = VoiceDemoRig::base() + u"/templates"_s;
+        const qint64 own =
+            rig.send("POST", templates, Json{{"name", "Eslatma"}, {"content_uz", "Salom"}, {"title_ru", "Напоминание"}})
+                .body["template"]["id"]
+                .get<qint64>();
+        QList<qint64> clients;
+        for (const auto& [id, c] : rig.world->ledger.data().clients)
+            if (c.shopId == devserver::demoOwnedShopId && clients.size() < 2) clients << id;
+        const auto sent = rig.send("POST", VoiceDemoRig::base() + u"/call-batch"_s,
+                                   Json{{"template_id", own}, {"client_ids", {clients[0], clients[1]}}});
+        const qint64 mailing = sent.body["voice_call_action"]["id"].get<qint64>();
+        const QString detail = VoiceDemoRig::base() + u"/actions/"_s + QString::number(mailing);
+        const qint64 call = rig.get(detail).body["voice_calls"][1]["id"].get<qint64>();
+        QCOMPARE(rig.send("POST", VoiceDemoRig::base() + u"/"_s + QString::number(call) + u"/cancel"_s).status, 200);
+        rig.send("PUT", VoiceDemoRig::base() + u"/speech-settings"_s,
+                 Json{{"speech_settings", {{"ru", {{"voice", "filipp"}}}}}});
+
+        VoiceDemoRig again;
+        again.restoreFrom(rig);
+        again.clock.setNowMs(rig.clock.nowMs());
+        for (const QString& path :
+             {templates, detail, VoiceDemoRig::base() + u"/actions"_s, VoiceDemoRig::base() + u"/speech-settings"_s})
+            QCOMPARE(again.get(path).body.dump(), rig.get(path).body.dump());
+        QVERIFY(again.get(detail).body["voice_calls"][1]["status"] == "cancelled");
+
+        QCOMPARE(again.send("POST", templates, Json{{"name", "Yana"}, {"content_uz", "Salom"}})
+                     .body["template"]["id"]
+                     .get<qint64>(),
+                 own + 1);
+        QCOMPARE(again
+                     .send("POST", VoiceDemoRig::base() + u"/call-batch"_s,
+                           Json{{"template_id", own}, {"client_ids", {clients[0]}}})
+                     .body["voice_call_action"]["id"]
+                     .get<qint64>(),
+                 mailing + 1);
+    }
 };
 
 BEXLORA_TEST(VoiceMailingsDemoTest)

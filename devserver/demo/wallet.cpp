@@ -1,6 +1,7 @@
 #include "devserver/demo/wallet.h"
 
 #include "core/time/clock.h"
+#include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "shared/models/json_io.h"
@@ -26,6 +28,7 @@ struct Movement {
     QString description;
     qint64 atMs = 0;
 };
+DEMO_KEPT_FIELDS(Movement, amount, feature, description, atMs)
 
 struct Wallet {
     double balance = demoWalletStart;
@@ -33,6 +36,7 @@ struct Wallet {
     QList<Movement> movements;  // newest first
     bool seeded = false;
 };
+DEMO_KEPT_FIELDS(Wallet, balance, referral, movements, seeded)
 
 struct TopUp {
     qint64 id = 0;
@@ -41,12 +45,14 @@ struct TopUp {
     QString paysys;
     bool paid = false;
 };
+DEMO_KEPT_FIELDS(TopUp, id, user, amount, paysys, paid)
 
 struct WalletBook {
-    QHash<qint64, Wallet> wallets;
-    QHash<qint64, TopUp> topUps;
+    std::map<qint64, Wallet> wallets;
+    std::map<qint64, TopUp> topUps;
     qint64 nextOrder = 9001;
 };
+DEMO_KEPT_FIELDS(WalletBook, wallets, topUps, nextOrder)
 
 struct Package {
     qint64 id;
@@ -119,8 +125,12 @@ void installDemoWallet(DemoKit& kit) {
     FakeServer* server = &kit.server();
     const auto now = [server] { return server->clock().nowMs(); };
     auto book = std::make_shared<WalletBook>();
-    const auto walletOf = [book, now](qint64 user) -> Wallet& {
+    demoKeepBook(kit.world(), u"wallets"_s, book);
+    DemoWorld* world = &kit.world();
+    // A wallet is seeded when first read, a GET among others: that is a change to keep.
+    const auto walletOf = [book, now, world](qint64 user) -> Wallet& {
         Wallet& w = book->wallets[user];
+        if (!w.seeded) world->partsChanged();
         seed(w, now());
         return w;
     };
@@ -158,7 +168,7 @@ void installDemoWallet(DemoKit& kit) {
         }
         if (paysys.isEmpty()) return demoInvalid(r, "paysys", "Выберите способ оплаты", "To'lov turini tanlang");
         TopUp t{book->nextOrder++, user, amount, paysys, false};
-        book->topUps.insert(t.id, t);
+        book->topUps[t.id] = t;
         return Reply::json(200,
                            Json{{"link", (server->baseUrl() + u"demo-pay/"_s + QString::number(t.id)).toStdString()},
                                 {"message", nullptr}});
@@ -233,23 +243,24 @@ void installDemoWallet(DemoKit& kit) {
 
     // The payment page, on the demo's own address: paying credits the wallet.
     kit.open("GET", u"demo-pay/{order}"_s, [book](DemoWorld&, const Request& r) {
-        const auto it = book->topUps.constFind(demoId(r.params.value(u"order"_s)).value_or(0));
-        if (it == book->topUps.constEnd()) return Reply::text(404, "No such order");
-        const QString form = it->paid ? u"<p>To'langan.</p>"_s
-                                      : u"<form method=\"post\"><button type=\"submit\" style=\"font-size:18px;"
-                                        "padding:10px 24px\">To'lash</button></form>"_s;
-        return Reply::text(200, payPage(*it, form).toUtf8(), "text/html; charset=utf-8");
+        const auto it = book->topUps.find(demoId(r.params.value(u"order"_s)).value_or(0));
+        if (it == book->topUps.end()) return Reply::text(404, "No such order");
+        const QString form = it->second.paid ? u"<p>To'langan.</p>"_s
+                                             : u"<form method=\"post\"><button type=\"submit\" style=\"font-size:18px;"
+                                               "padding:10px 24px\">To'lash</button></form>"_s;
+        return Reply::text(200, payPage(it->second, form).toUtf8(), "text/html; charset=utf-8");
     });
     kit.open("POST", u"demo-pay/{order}"_s, [book, walletOf, now](DemoWorld&, const Request& r) {
         const auto it = book->topUps.find(demoId(r.params.value(u"order"_s)).value_or(0));
         if (it == book->topUps.end()) return Reply::text(404, "No such order");
-        if (!it->paid) {
-            it->paid = true;
-            Wallet& w = walletOf(it->user);
-            w.balance += double(it->amount);
-            w.movements.prepend({double(it->amount), QString(), u"Hisob to'ldirildi - "_s + it->paysys, now()});
+        TopUp& t = it->second;
+        if (!t.paid) {
+            t.paid = true;
+            Wallet& w = walletOf(t.user);
+            w.balance += double(t.amount);
+            w.movements.prepend({double(t.amount), QString(), u"Hisob to'ldirildi - "_s + t.paysys, now()});
         }
-        return Reply::text(200, payPage(*it, u"<p>To'lov qabul qilindi. Ilovaga qayting.</p>"_s).toUtf8(),
+        return Reply::text(200, payPage(t, u"<p>To'lov qabul qilindi. Ilovaga qayting.</p>"_s).toUtf8(),
                            "text/html; charset=utf-8");
     });
 }

@@ -86,6 +86,44 @@ private slots:
         QCOMPARE(sms.status, 200);
         QCOMPARE(rig.history()["total_wallet_balance"].get<std::string>(), std::string("110000.00"));
     }
+
+    // A restart finds the balances and their movements, and an order opened before it still
+    // pays on its page; the next order is numbered after it.
+    void walletsOutliveARestart() {
+        WalletDemoRig rig;
+        QCOMPARE(rig.send("POST", u"api/mobile/sms/store-order"_s,
+                          Json{{"sms_tariff_id", 1}, {"paysys", "wallet"}, {"selected_sms_count", nullptr}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("POST", u"api/mobile/wallet-orders/store"_s,
+                          Json{{"amount", 30000}, {"paysys", "referal_balance"}})
+                     .status,
+                 200);
+        const QString link = QString::fromStdString(
+            rig.send("POST", u"api/mobile/wallet-orders/store"_s, Json{{"amount", 20000}, {"paysys", "click"}})
+                .body["link"]
+                .get<std::string>());
+        const QString order = link.section(u'/', -1);
+
+        WalletDemoRig again;
+        again.restoreFrom(rig);
+        again.clock.setNowMs(rig.clock.nowMs());
+        QCOMPARE(again.history(2).dump(), rig.history(2).dump());
+        QCOMPARE(again.history()["total_wallet_balance"].get<std::string>(), std::string("110000.00"));
+        QVERIFY(again.payOn(again.server.baseUrl() + u"demo-pay/"_s + order).bytes.contains("qabul qilindi"));
+        QCOMPARE(again.history()["total_wallet_balance"].get<std::string>(), std::string("130000.00"));
+        // The referral balance spent before stays spent.
+        QCOMPARE(again
+                     .send("POST", u"api/mobile/wallet-orders/store"_s,
+                           Json{{"amount", 30000}, {"paysys", "referal_balance"}})
+                     .status,
+                 422);
+        const QString next = QString::fromStdString(
+            again.send("POST", u"api/mobile/wallet-orders/store"_s, Json{{"amount", 5000}, {"paysys", "click"}})
+                .body["link"]
+                .get<std::string>());
+        QCOMPARE(next.section(u'/', -1).toLongLong(), order.toLongLong() + 1);
+    }
 };
 
 BEXLORA_TEST(WalletDemoServiceTest)

@@ -96,7 +96,9 @@ Json shopToJson(const DemoShop& shop) {
                 {"party_currencies", parties},
                 {"units", units},
                 {"permissions", rights},
-                {"created_by", shop.createdBy}};
+                {"created_by", shop.createdBy},
+                {"lat", shop.latitude ? Json(*shop.latitude) : Json()},
+                {"lng", shop.longitude ? Json(*shop.longitude) : Json()}};
 }
 
 DemoShop shopFromJson(const Json& j) {
@@ -118,6 +120,9 @@ DemoShop shopFromJson(const Json& j) {
         shop.permissions.push_back({QString::fromStdString(key), on.get<bool>()});
     // A world saved before shops could be created has seeded shops only.
     shop.createdBy = j.value("created_by", qint64(0));
+    // And one saved before shops had a place has them where none was set.
+    if (j.contains("lat") && !j.at("lat").is_null()) shop.latitude = j.at("lat").get<double>();
+    if (j.contains("lng") && !j.at("lng").is_null()) shop.longitude = j.at("lng").get<double>();
     return shop;
 }
 
@@ -1418,7 +1423,12 @@ QByteArray DemoWorld::saveRest() const {
                                 {"phone", utf8(u.phone)},
                                 {"email", utf8(u.email)},
                                 {"password", utf8(u.password)},
-                                {"accepted_terms", u.acceptedTerms}});
+                                {"accepted_terms", u.acceptedTerms},
+                                {"photo_url", utf8(u.photoUrl)},
+                                {"phone_verified", u.phoneVerified},
+                                {"pending_phone", utf8(u.pendingPhone)},
+                                {"telegram_connected", u.telegramConnected},
+                                {"referral_code", utf8(u.referralCode)}});
     }
     j["users"] = userList;
     j["next_user_id"] = nextUserId;
@@ -1483,6 +1493,12 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
             user.email = qstr(u.at("email"));
             user.password = qstr(u.at("password"));
             user.acceptedTerms = u.at("accepted_terms").get<bool>();
+            // A world saved before the profile was kept has it as a new account's.
+            user.photoUrl = QString::fromStdString(u.value("photo_url", std::string()));
+            user.phoneVerified = u.value("phone_verified", true);
+            user.pendingPhone = QString::fromStdString(u.value("pending_phone", std::string()));
+            user.telegramConnected = u.value("telegram_connected", false);
+            user.referralCode = QString::fromStdString(u.value("referral_code", std::string()));
             next.users.insert(user.id, user);
         }
         addSeatedSellers(next.users);
@@ -1540,7 +1556,8 @@ bool DemoWorld::keepIn(const QString& path, QString* error) {
 
 void DemoWorld::commit(bool partsMayHaveChanged) {
     if (file_.isEmpty()) return;
-    if (partsMayHaveChanged) gatherParts();
+    if (partsMayHaveChanged || partsChanged_) gatherParts();
+    partsChanged_ = false;
     // Most requests change nothing: tell that without the ledger's text, which for ten
     // thousand clients is many megabytes.
     const QByteArray rest = saveRest();

@@ -62,8 +62,7 @@ struct DemoUser {
     QString email;
     QString password;
     bool acceptedTerms = false;
-    // The profile as the settings change it: not kept with the world, but for the photo, which
-    // the profile's own part keeps.
+    // The profile as the settings change it.
     QString photoUrl;  // empty: none
     bool phoneVerified = true;
     QString pendingPhone;  // a new number waiting for its code
@@ -429,7 +428,10 @@ public:
     // cannot read and then changes nothing). Read at once when the world already holds the part
     // (a saved world read before the routes were installed), and again at every restore.
     void keepPart(const QString& name, std::function<Json()> save, std::function<void(const Json&)> restore);
-    // Client -> the messages sent to it by hand, newest first (not kept with the world).
+    // A GET that changes a part's records (marks a notice seen) says so: the next commit reads
+    // the parts again, as it does after any other request.
+    void partsChanged() { partsChanged_ = true; }
+    // Client -> the messages sent to it by hand, newest first (kept with the Telegram mailings).
     QHash<qint64, QList<DemoTelegramNote>> telegramNotes;
 
     DemoUser* userByPhone(const QString& phone);
@@ -464,6 +466,7 @@ private:
         std::function<void(const Json&)> restore;
     };
     std::vector<KeptPart> parts_;
+    bool partsChanged_ = false;
     void gatherParts() const;                      // the parts' records into kept
     void restorePart(const KeptPart& part) const;  // from kept, when it holds the part
 
