@@ -43,6 +43,7 @@ struct ChatPartner {
     QString name;
     QString person;
     bool telegram = false;
+    qint64 userId = 0;  // an account of this world; 0: one the demo keeps no account of
 };
 
 struct DemoChat {
@@ -56,6 +57,31 @@ struct DemoChat {
     QList<Json> messages;                // oldest first
     std::optional<qint64> proposedLink;  // a second direction waiting for our answer
     int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
+    // Whose side of the chat this is.
+    qint64 shopId = demoOwnedShopId;
+    qint64 userId = demoUserId;
+    // With a shop kept here: the partner's side is a chat of the same id there, and the ledger
+    // cards are records both books share.
+    bool twoSided = false;
+    qint64 seenUpTo = 0;  // the last entry or supplier record of my book taken into the chat
+};
+
+// A record sent in a two-sided chat: in the sender's book at once, in the receiver's once it is
+// confirmed there; a refusal takes it out of the sender's book again.
+struct ChatRecord {
+    qint64 id = 0;
+    qint64 chatId = 0;
+    qint64 senderShopId = 0;
+    bool buyerOwesMore = true;  // the buyer: the side whose partner is its supplier
+    qint64 currencyId = demoSumId;
+    DemoCents amount = 0;
+    QString note;
+    qint64 at = 0;
+    QString state = u"pending"_s;  // "accepted", "rejected"
+    QString reason;
+    qint64 version = 1;
+    qint64 senderRef = 0;    // the entry or supplier record in the sender's book
+    qint64 receiverRef = 0;  // the one written into the receiver's, once accepted
 };
 
 struct DemoChatInvitation {
@@ -65,7 +91,10 @@ struct DemoChatInvitation {
 };
 
 struct ShopChatState {
-    std::map<qint64, DemoChat> chats;
+    std::map<qint64, DemoChat> chats;         // the owned shop's
+    std::map<qint64, DemoChat> partnerChats;  // the partner shop's side of its chats
+    std::map<qint64, ChatRecord> records;
+    qint64 nextRecordId = 1;
     QList<DemoChatInvitation> incoming;
     QList<ChatLink> invited;  // ours, waiting
     qint64 nextMessageId = 1000;
@@ -86,31 +115,54 @@ std::string chatU8(const QString& v) { return v.toStdString(); }
 
 qint64 chatNow(FakeServer& server) { return server.clock().nowMs() / 1000; }
 
-QList<qint64> chatClientIds(const DemoWorld& world) {
+std::map<qint64, DemoChat>* chatsOf(ShopChatState& st, qint64 shopId) {
+    if (shopId == demoOwnedShopId) return &st.chats;
+    if (shopId == demoPartnerShopId) return &st.partnerChats;
+    return nullptr;
+}
+
+const std::map<qint64, DemoChat>* chatsOf(const ShopChatState& st, qint64 shopId) {
+    return chatsOf(const_cast<ShopChatState&>(st), shopId);
+}
+
+// The partner's side of a two-sided chat.
+DemoChat* chatTwinOf(ShopChatState& st, const DemoChat& c) {
+    if (!c.twoSided) return nullptr;
+    std::map<qint64, DemoChat>* chats = chatsOf(st, c.partner.shopId);
+    const auto it = chats ? chats->find(c.id) : std::map<qint64, DemoChat>::iterator();
+    return chats && it != chats->end() ? &it->second : nullptr;
+}
+
+QList<qint64> chatClientIds(const DemoWorld& world, qint64 shopId) {
     QList<qint64> ids;
     for (const auto& [id, c] : world.ledger.data().clients)
-        if (c.shopId == demoOwnedShopId) ids.append(id);
+        if (c.shopId == shopId) ids.append(id);
     return ids;
 }
 
-QList<qint64> chatSupplierIds(const DemoSupplierBook& book) {
+QList<qint64> chatSupplierIds(const DemoSupplierBook& book, qint64 shopId) {
     QList<qint64> ids;
     for (const auto& [id, s] : book.suppliers)
-        if (s.shopId == demoOwnedShopId) ids.append(id);
+        if (s.shopId == shopId) ids.append(id);
     return ids;
 }
 
+// One shop's books.
 struct ChatBooks {
     const DemoWorld& world;
     const DemoSupplierBook& suppliers;
+    qint64 shopId = demoOwnedShopId;
 
+    QList<qint64> idsOf(const QString& type) const {
+        return type == u"client" ? chatClientIds(world, shopId) : chatSupplierIds(suppliers, shopId);
+    }
     std::optional<qint64> idOf(const ChatLink& link) const {
-        const QList<qint64> ids = link.type == u"client" ? chatClientIds(world) : chatSupplierIds(suppliers);
+        const QList<qint64> ids = idsOf(link.type);
         if (link.slot < 0 || link.slot >= ids.size()) return std::nullopt;
         return ids[link.slot];
     }
     std::optional<ChatLink> linkOf(const QString& type, qint64 id) const {
-        const QList<qint64> ids = type == u"client" ? chatClientIds(world) : chatSupplierIds(suppliers);
+        const QList<qint64> ids = idsOf(type);
         const qsizetype at = ids.indexOf(id);
         if (at < 0) return std::nullopt;
         return ChatLink{type, int(at)};
@@ -119,18 +171,22 @@ struct ChatBooks {
 
 bool chatSameLink(const ChatLink& a, const ChatLink& b) { return a.type == b.type && a.slot == b.slot; }
 
+qint64 chatPartnerUser(const DemoChat& chat) {
+    return chat.partner.userId ? chat.partner.userId : chat.partner.shopId * 10;
+}
+
 Json chatAuthor(const DemoChat& chat, bool mine, const DemoWorld& world) {
     if (mine) {
-        const DemoShop* shop = world.shop(demoOwnedShopId);
-        const auto user = world.users.constFind(demoUserId);
-        return Json{{"id", demoUserId},
+        const DemoShop* shop = world.shop(chat.shopId);
+        const auto user = world.users.constFind(chat.userId);
+        return Json{{"id", chat.userId},
                     {"name", chatU8(user != world.users.constEnd() ? user->name : u"Demo"_s)},
-                    {"shop_id", demoOwnedShopId},
+                    {"shop_id", chat.shopId},
                     {"shop_name", chatU8(shop ? shop->name : QString())},
                     {"telegram_connected", false},
                     {"is_me", true}};
     }
-    return Json{{"id", chat.partner.shopId * 10},
+    return Json{{"id", chatPartnerUser(chat)},
                 {"name", chatU8(chat.partner.person)},
                 {"shop_id", chat.partner.shopId},
                 {"shop_name", chatU8(chat.partner.name)},
@@ -174,6 +230,23 @@ Json chatConfirm(const char* title, const char* line, bool reason) {
                 {"expected_version", 1}};
 }
 
+// What the receiver of a record may answer: confirm it, or refuse it with a reason.
+Json chatAnswerActions() {
+    return Json::array(
+        {Json{{"key", "accept"},
+              {"type", "mutate"},
+              {"label", "Tasdiqlash"},
+              {"style", "primary"},
+              {"row", 0},
+              {"confirm", chatConfirm("Yozuvni tasdiqlash", "Yozuv ikkala daftarda ham turadi", false)}},
+         Json{{"key", "dispute"},
+              {"type", "mutate"},
+              {"label", "Rad etish"},
+              {"style", "danger"},
+              {"row", 0},
+              {"confirm", chatConfirm("Yozuvni rad etish", "Yozuv rad etilgan deb belgilanadi", true)}}});
+}
+
 // A ledger card; a partner's card waits for our confirmation.
 Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, const char* kind, bool mine,
                  const char* amount, qint64 at, const char* role) {
@@ -188,19 +261,7 @@ Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, cons
     } else {
         m["their_record_state"] = "pending";
         m["version"] = 1;
-        m["actions"] = Json::array(
-            {Json{{"key", "accept"},
-                  {"type", "mutate"},
-                  {"label", "Tasdiqlash"},
-                  {"style", "primary"},
-                  {"row", 0},
-                  {"confirm", chatConfirm("Yozuvni tasdiqlash", "Yozuv ikkala daftarda ham turadi", false)}},
-             Json{{"key", "dispute"},
-                  {"type", "mutate"},
-                  {"label", "Rad etish"},
-                  {"style", "danger"},
-                  {"row", 0},
-                  {"confirm", chatConfirm("Yozuvni rad etish", "Yozuv rad etilgan deb belgilanadi", true)}}});
+        m["actions"] = chatAnswerActions();
     }
     return m;
 }
@@ -208,8 +269,8 @@ Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, cons
 // A debt or repayment I record for the chat's client shows in the chat as my card, as the
 // service would post it; what the client's book held when the chat was first looked at stays out.
 void chatSyncLedger(ShopChatState& st, DemoChat& c, const DemoWorld& world) {
-    if (c.links.isEmpty() || c.links.first().type != u"client") return;
-    const QList<qint64> clients = chatClientIds(world);
+    if (c.twoSided || c.links.isEmpty() || c.links.first().type != u"client") return;
+    const QList<qint64> clients = chatClientIds(world, c.shopId);
     const int slot = c.links.first().slot;
     if (slot < 0 || slot >= clients.size()) return;
     const QList<qint64> entries = world.ledger.entriesOf(clients[slot]);
@@ -564,14 +625,14 @@ int chatUnread(const DemoChat& c) {
 
 Json chatPeople(const DemoChat& c, const DemoWorld& world) {
     const Json me = chatAuthor(c, true, world);
-    return Json::array({Json{{"user_id", demoUserId},
+    return Json::array({Json{{"user_id", c.userId},
                              {"name", me["name"]},
-                             {"shop_id", demoOwnedShopId},
+                             {"shop_id", c.shopId},
                              {"shop_name", me["shop_name"]},
                              {"is_my_shop", true},
                              {"role", "owner"},
                              {"telegram_connected", false}},
-                        Json{{"user_id", c.partner.shopId * 10},
+                        Json{{"user_id", chatPartnerUser(c)},
                              {"name", chatU8(c.partner.person)},
                              {"shop_id", c.partner.shopId},
                              {"shop_name", chatU8(c.partner.name)},
@@ -581,10 +642,10 @@ Json chatPeople(const DemoChat& c, const DemoWorld& world) {
 }
 
 // What the partner owes me over all directions, per currency in the order first met.
-Json chatNetOf(const Json& directions) {
+Json chatNetOf(const Json& directions, const char* key = "balances") {
     Json out = Json::array();
     for (const Json& d : directions)
-        for (const Json& owed : d["balances"]) {
+        for (const Json& owed : d[key]) {
             const qint64 id = owed["currency_id"].get<qint64>();
             const double amount = QString::fromStdString(owed["partner_owes_me"].get<std::string>()).toDouble();
             auto it = std::find_if(out.begin(), out.end(), [id](const Json& b) { return b["currency_id"] == id; });
@@ -598,18 +659,39 @@ Json chatNetOf(const Json& directions) {
     return out;
 }
 
-Json chatSummary(const DemoChat& c, const ChatBooks& books) {
+// How a record moves what the partner owes me, seen from one side of its chat.
+DemoCents chatRecordOwed(const ChatRecord& r, const DemoChat& side) {
+    const bool buyer = side.links.first().type == u"supplier";
+    return (r.buyerOwesMore == buyer ? -1 : 1) * r.amount;
+}
+
+Json chatOwedJson(const std::map<qint64, DemoCents>& owed) {
+    Json out = Json::array();
+    for (const auto& [currency, cents] : owed)
+        out.push_back(Json{{"currency_id", currency},
+                           {"currency_code", demoCurrencyCode(currency)},
+                           {"partner_owes_me", demoMoney(cents)}});
+    return out;
+}
+
+Json chatSummary(const DemoChat& c, const ChatBooks& books, const ShopChatState& st) {
     Json directions = Json::array();
     for (const ChatLink& link : c.links) {
         const std::optional<qint64> id = books.idOf(link);
-        // Only my book is kept here, and nothing in it waits for the partner.
-        const Json owed = chatBookOwed(books, link);
+        // My book holds my records still waiting for the partner; theirs wait outside it.
+        std::map<qint64, DemoCents> agreed = chatBookCents(books, link), pending;
+        for (const auto& [rid, r] : st.records) {
+            if (!c.twoSided || r.chatId != c.id || r.state != u"pending") continue;
+            const DemoCents owed = chatRecordOwed(r, c);
+            pending[r.currencyId] += owed;
+            if (r.senderShopId == c.shopId) agreed[r.currencyId] -= owed;
+        }
         directions.push_back(Json{{"status", "active"},
                                   {"partner_role", chatU8(link.type)},
                                   {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
-                                  {"balances", owed},
-                                  {"pending_balances", Json::array()},
-                                  {"book_balances", owed}});
+                                  {"balances", chatOwedJson(agreed)},
+                                  {"pending_balances", chatOwedJson(pending)},
+                                  {"book_balances", chatBookOwed(books, link)}});
     }
     const ChatLink& first = c.links.first();
     const std::optional<qint64> firstId = books.idOf(first);
@@ -631,7 +713,7 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
            {"people", chatPeople(c, books.world)},
            {"directions", directions},
            {"balances", chatNetOf(directions)},
-           {"pending_balances", Json::array()},
+           {"pending_balances", chatNetOf(directions, "pending_balances")},
            {"book_balances", Json::array()},
            {"can_write", c.status == u"active"}};
     return s;
@@ -648,10 +730,13 @@ Reply chatNotFound(const Request& r) { return chatError(r, 404, "not_found", "Ч
 
 QString chatEntryState(const ShopChatState& st, const ChatBooks& books, const QString& type, qint64 id) {
     const std::optional<ChatLink> link = books.linkOf(type, id);
-    if (!link) return u"ineligible"_s;
-    for (const auto& [chatId, c] : st.chats)
+    const std::map<qint64, DemoChat>* chats = chatsOf(st, books.shopId);
+    if (!link || !chats) return u"ineligible"_s;
+    for (const auto& [chatId, c] : *chats)
         for (const ChatLink& l : c.links)
             if (chatSameLink(l, *link)) return c.status == u"active" ? u"active"_s : u"ended"_s;
+    // The invitations and the first records' own shops are the owned shop's.
+    if (books.shopId != demoOwnedShopId) return u"ineligible"_s;
     for (const DemoChatInvitation& i : st.incoming)
         if (chatSameLink(i.link, *link)) return u"incoming"_s;
     for (const ChatLink& l : st.invited)
@@ -664,10 +749,12 @@ QString chatEntryState(const ShopChatState& st, const ChatBooks& books, const QS
 Json chatEntryJson(const ShopChatState& st, const ChatBooks& books, const QString& type, qint64 id) {
     const std::optional<ChatLink> link = books.linkOf(type, id);
     Json e{{"state", chatU8(chatEntryState(st, books, type, id))}, {"chat_id", nullptr}, {"invitation_id", nullptr}};
-    if (!link) return e;
-    for (const auto& [chatId, c] : st.chats)
+    const std::map<qint64, DemoChat>* chats = chatsOf(st, books.shopId);
+    if (!link || !chats) return e;
+    for (const auto& [chatId, c] : *chats)
         for (const ChatLink& l : c.links)
             if (chatSameLink(l, *link)) e["chat_id"] = chatId;
+    if (books.shopId != demoOwnedShopId) return e;
     for (const DemoChatInvitation& i : st.incoming)
         if (chatSameLink(i.link, *link)) e["invitation_id"] = i.id;
     return e;
@@ -729,7 +816,7 @@ Json chatPreviewJson(const ChatBooks& books, const ChatLink& link, const char* t
 // The record that brings my book of a client to the partner's: the client owes this much more.
 void chatAlignClient(DemoWorld& world, qint64 clientId, qint64 currency, DemoCents more, qint64 now) {
     DemoEntry e;
-    e.shopId = demoOwnedShopId;
+    e.shopId = world.ledger.client(clientId) ? world.ledger.client(clientId)->shopId : demoOwnedShopId;
     e.clientId = clientId;
     e.debt = more > 0;
     e.currencyId = currency;
@@ -769,13 +856,13 @@ Json chatOpenLink(DemoWorld& world, DemoSupplierBook& suppliers, const ChatLink&
     return rows;
 }
 
-// The owned shop's chats only: other shops have none.
+// The owned shop's chats and the partner shop's: other shops have none.
 DemoChat* chatOf(ShopChatState& st, const DemoShop& shop, const Request& r) {
-    if (shop.id != demoOwnedShopId) return nullptr;
+    std::map<qint64, DemoChat>* chats = chatsOf(st, shop.id);
     const std::optional<qint64> id = demoId(r.params.value(u"chatId"_s));
-    if (!id) return nullptr;
-    const auto it = st.chats.find(*id);
-    return it == st.chats.end() ? nullptr : &it->second;
+    if (!chats || !id) return nullptr;
+    const auto it = chats->find(*id);
+    return it == chats->end() ? nullptr : &it->second;
 }
 
 Json* chatMessageOf(DemoChat& c, const Request& r) {
@@ -786,49 +873,403 @@ Json* chatMessageOf(DemoChat& c, const Request& r) {
     return nullptr;
 }
 
-}  // namespace
+// ---- Two-sided chats: both sides are shops kept here, and both books are theirs.
 
-void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
-    FakeServer* server = &kit.server();
-    auto* host = new ShopChatHost(server);
-    std::shared_ptr<ShopChatState> st = host->state;
-    seedShopChats(*st, kit.world(), chatNow(*server));
+// A message of one side as the other side sees it: the same id, the other author.
+void chatMirror(const Json& m, DemoChat& to, const DemoWorld& world) {
+    Json copy = m;
+    copy.erase("client_id");
+    copy["author"] = chatAuthor(to, false, world);
+    if (!m.value("is_service", false)) {
+        const bool wasMine = m.value("side", "") == "mine";
+        copy["side"] = wasMine ? "theirs" : "mine";
+        copy["author"] = chatAuthor(to, !wasMine, world);
+        copy["read_at"] = wasMine ? Json() : m["delivered_at"];
+        for (Json& a : copy["attachments"]) a["is_mine"] = !wasMine;
+    }
+    to.messages.append(std::move(copy));
+}
 
-    // Tells the open chat and the user's chat list that something changed.
-    auto notify = [server](qint64 chatId) {
-        DemoShops* shops = DemoShops::of(*server);
-        RealtimeServer* realtime = shops ? shops->realtime() : nullptr;
-        if (!realtime) return;
-        const Json data{{"chat_id", chatId}, {"shop_id", demoOwnedShopId}};
-        realtime->push(
-            u"private-shop-chat."_s + QString::number(chatId) + u".shop."_s + QString::number(demoOwnedShopId),
-            u"shop-chat.changed"_s, data);
-        realtime->push(u"private-shop-chat-user."_s + QString::number(demoUserId), u"shop-chat.changed"_s, data);
+// A record's card as one side sees it; only the receiver answers it while it waits.
+void chatShowRecord(Json& m, const ChatRecord& r, const DemoChat& side, const DemoWorld& world) {
+    const bool mine = r.senderShopId == side.shopId;
+    const bool buyer = side.links.first().type == u"supplier";
+    m["kind"] = buyer ? (r.buyerOwesMore ? "supplier_income" : "supplier_expense")
+                      : (r.buyerOwesMore ? "debt" : "repayment");
+    m["side"] = mine ? "mine" : "theirs";
+    m["author"] = chatAuthor(side, mine, world);
+    m["amount"] = demoMoney(r.amount);
+    m["currency"] = Json{{"code", demoCurrencyCode(r.currencyId)}};
+    m["direction"] = Json{{"partner_role", chatU8(side.links.first().type)}};
+    m["version"] = r.version;
+    m["their_record_state"] = chatU8(r.state);
+    m["actions"] = Json::array();
+    for (const char* key : {"agreement", "dispute_reason", "rejected_by"}) m.erase(key);
+    if (r.state == u"accepted") m["agreement"] = "agreed";
+    if (r.state == u"rejected") {
+        // Refused by the receiver: me when the record is the partner's.
+        m["agreement"] = "disputed";
+        m["dispute_reason"] = chatU8(r.reason);
+        const Json by = chatAuthor(side, !mine, world);
+        m["rejected_by"] = Json{{"side", mine ? "theirs" : "mine"},
+                                {"shop_name", by["shop_name"]},
+                                {"name", by["name"]},
+                                {"is_me", !mine}};
+    }
+    if (r.state == u"pending" && !mine) m["actions"] = chatAnswerActions();
+}
+
+void chatShowRecords(const ShopChatState& st, DemoChat& side, const DemoWorld& world) {
+    for (Json& m : side.messages) {
+        if (!m.contains("record_id")) continue;
+        const auto r = st.records.find(m["record_id"].get<qint64>());
+        if (r != st.records.end()) chatShowRecord(m, r->second, side, world);
+    }
+}
+
+// Whether an entry or supplier record of a side's book is a record of the chat already: the one
+// it sent, or the one a confirmation wrote there.
+bool chatRecordTaken(const ShopChatState& st, const DemoChat& side, qint64 ref) {
+    for (const auto& [id, r] : st.records)
+        if (r.chatId == side.id &&
+            ((r.senderShopId == side.shopId && r.senderRef == ref) || (r.senderShopId != side.shopId && r.receiverRef == ref)))
+            return true;
+    return false;
+}
+
+// What a side recorded in its book for the partner since the last look: sent in the chat, a
+// card on both sides, waiting for the partner.
+void chatTakeRecords(ShopChatState& st, DemoChat& side, DemoChat& twin, const DemoWorld& world,
+                     const DemoSupplierBook& suppliers) {
+    const ChatBooks books{world, suppliers, side.shopId};
+    const std::optional<qint64> id = books.idOf(side.links.first());
+    if (!id) return;
+    QList<ChatRecord> found;
+    if (side.links.first().type == u"client") {
+        for (qint64 e : world.ledger.entriesOf(*id)) {
+            const DemoEntry* entry = world.ledger.entry(e);
+            if (e <= side.seenUpTo || !entry) continue;
+            side.seenUpTo = e;
+            if (entry->cancelled || chatRecordTaken(st, side, e)) continue;
+            found.append({0, side.id, side.shopId, entry->debt, entry->currencyId, entry->amount, entry->note,
+                          entry->at});
+            found.last().senderRef = e;
+        }
+    } else {
+        for (auto it = suppliers.records.upper_bound(side.seenUpTo); it != suppliers.records.end(); ++it) {
+            const DemoSupplierRecord& rec = it->second;
+            if (rec.supplierId != *id) continue;
+            side.seenUpTo = rec.id;
+            if (rec.cancelled || chatRecordTaken(st, side, rec.id)) continue;
+            found.append({0, side.id, side.shopId, rec.income, rec.currencyId, DemoCents(std::llround(rec.amount * 100)),
+                          rec.description, rec.at});
+            found.last().senderRef = rec.id;
+        }
+    }
+    for (ChatRecord& r : found) {
+        if (r.amount <= 0) continue;
+        r.id = st.nextRecordId++;
+        st.records[r.id] = r;
+        Json& card = chatAdd(st, side, world, "debt", true, r.at);
+        card["record_id"] = r.id;
+        if (!r.note.isEmpty()) card["body"] = chatU8(r.note);
+        chatMirror(card, twin, world);
+    }
+}
+
+void chatTakeAllRecords(ShopChatState& st, const DemoWorld& world, const DemoSupplierBook& suppliers) {
+    for (auto& [id, side] : st.chats)
+        if (DemoChat* twin = chatTwinOf(st, side)) {
+            chatTakeRecords(st, side, *twin, world, suppliers);
+            chatTakeRecords(st, *twin, side, world, suppliers);
+            chatShowRecords(st, side, world);
+            chatShowRecords(st, *twin, world);
+        }
+}
+
+// The receiver's answer: a confirmed record is written into its book as well; a refused one
+// leaves the sender's, so neither book keeps it.
+void chatSettleRecord(ChatRecord& r, bool accept, const QString& reason, DemoChat& receiver, DemoChat& sender,
+                      DemoWorld& world, DemoSupplierBook& suppliers, qint64 now) {
+    r.version += 1;
+    if (!accept) {
+        r.state = u"rejected"_s;
+        r.reason = reason;
+        if (sender.links.first().type == u"client") {
+            if (const DemoEntry* e = world.ledger.entry(r.senderRef); e && !e->cancelled) {
+                DemoEntry& edit = world.ledger.changeClient(e->clientId).entries[e->id];
+                edit.cancelled = true;
+                edit.cancelledAt = now;
+            }
+        } else if (const auto it = suppliers.records.find(r.senderRef); it != suppliers.records.end()) {
+            suppliers.cancelRecord(it->second);
+        }
+        return;
+    }
+    r.state = u"accepted"_s;
+    const std::optional<qint64> id = ChatBooks{world, suppliers, receiver.shopId}.idOf(receiver.links.first());
+    if (!id) return;
+    const auto user = world.users.constFind(receiver.userId);
+    const QString userName = user != world.users.constEnd() ? user->name : QString();
+    if (receiver.links.first().type == u"client") {
+        DemoEntry e;
+        e.shopId = receiver.shopId;
+        e.clientId = *id;
+        e.debt = r.buyerOwesMore;
+        e.currencyId = r.currencyId;
+        e.amount = r.amount;
+        e.note = r.note;
+        e.at = now;
+        e.sellerName = userName;
+        r.receiverRef = world.ledger.addEntry(e).id;
+        world.ledger.changeClient(*id).clients[*id].updatedAt = now;
+    } else {
+        DemoSupplierRecord rec;
+        rec.supplierId = *id;
+        rec.income = r.buyerOwesMore;
+        rec.currencyId = r.currencyId;
+        rec.amount = double(r.amount) / 100;
+        rec.description = r.note;
+        rec.userName = userName;
+        rec.at = now;
+        r.receiverRef = suppliers.addRecord(rec).id;
+    }
+}
+
+// The chat of the owned shop and the second demo account's shop: its supplier there, its
+// client here. Both books open on the same figure.
+void seedPartnerChat(ShopChatState& st, const DemoWorld& world, const DemoSupplierBook& suppliers, qint64 now) {
+    const DemoShop* owned = world.shop(demoOwnedShopId);
+    const DemoShop* partner = world.shop(demoPartnerShopId);
+    if (!owned || !partner || partner->createdBy == 0) return;
+    qint64 buyer = 0;
+    for (const auto& [id, c] : world.ledger.data().clients)
+        if (c.shopId == partner->id && c.targetShopId == owned->id) buyer = id;
+    const std::optional<ChatLink> mine =
+        ChatBooks{world, suppliers, owned->id}.linkOf(u"supplier"_s, demoSupplierPartner);
+    const std::optional<ChatLink> theirs = ChatBooks{world, suppliers, partner->id}.linkOf(u"client"_s, buyer);
+    if (!mine || !theirs) return;
+    const auto nameOf = [&world](qint64 user) {
+        const auto u = world.users.constFind(user);
+        return u != world.users.constEnd() ? u->name : QString();
     };
+    DemoChat a{demoPartnerChatId, {partner->id, partner->name, nameOf(partner->createdBy), false, partner->createdBy},
+               {*mine}};
+    DemoChat b{demoPartnerChatId, {owned->id, owned->name, nameOf(demoUserId), false, demoUserId}, {*theirs}};
+    b.shopId = partner->id;
+    b.userId = partner->createdBy;
+    a.twoSided = b.twoSided = true;
+    a.seenUpTo = suppliers.nextRecord - 1;
+    b.seenUpTo = world.ledger.data().nextEntryId - 1;
+    const qint64 day = 24 * 3600;
+    chatMirror(chatService(st, a, world, "chat_started", now - 20 * day), b, world);
+    Json rows = Json::array();
+    for (const auto& [currency, owes] : chatBookCents(ChatBooks{world, suppliers, owned->id}, *mine)) {
+        const std::string buyerOwes = demoMoney(-owes);
+        rows.push_back(Json{{"currency_code", demoCurrencyCode(currency)},
+                            {"host_buyer_owes", buyerOwes},
+                            {"guest_buyer_owes", buyerOwes},
+                            {"gap", "0.00"},
+                            {"agreed_buyer_owes", buyerOwes}});
+    }
+    Json& opening = chatService(st, a, world, "opening_balance", now - 20 * day + 60);
+    opening["preview"] = Json{{"currencies", rows}};
+    opening["direction"] = Json{{"partner_role", "supplier"}};
+    chatMirror(opening, b, world);
+    b.messages.last()["direction"] = Json{{"partner_role", "client"}};
+    Json& hello = chatAdd(st, b, world, "text", true, now - 2 * day);
+    hello["body"] = "Assalomu alaykum! Yangi tovar keldi, kerak bo'lsa yozing.";
+    chatMirror(hello, a, world);
+    Json& answer = chatAdd(st, a, world, "text", true, now - 2 * day + 900);
+    answer["body"] = "Rahmat! Ertaga buyurtma beramiz.";
+    chatMirror(answer, b, world);
+    for (DemoChat* side : {&a, &b})
+        for (Json& m : side->messages)
+            if (m["read_at"].is_null()) m["read_at"] = m["delivered_at"];
+    st.chats.emplace(a.id, std::move(a));
+    st.partnerChats.emplace(b.id, std::move(b));
+}
 
-    // The partner's answer, a few seconds after a message of ours.
-    // The timer goes with the chats (the server's handlers), so the answer never outlives them.
-    auto answerLater = [server, weak = std::weak_ptr<ShopChatState>(st), notify,
-                        weakWorld = std::weak_ptr<DemoWorld>(kit.shared())](qint64 chatId, QString language) {
-        const std::shared_ptr<ShopChatState> st = weak.lock();
-        if (!st) return;
-        st->replies.push_back(
-            server->clock().after(demoChatReplyDelayMs, [server, weak, notify, weakWorld, chatId, language] {
-                const std::shared_ptr<ShopChatState> st = weak.lock();
-                const std::shared_ptr<DemoWorld> world = weakWorld.lock();
-                if (!st || !world) return;
-                const auto it = st->chats.find(chatId);
-                if (it == st->chats.end() || it->second.status != u"active") return;
-                Json& m = chatAdd(*st, it->second, *world, "text", false, chatNow(*server));
-                m["body"] = demoText(language, "Получили, спасибо! Скоро ответим подробнее.",
-                                     "Qabul qildik, rahmat! Tez orada batafsil javob beramiz.");
-                m["read_at"] = nullptr;
-                notify(chatId);
-            }));
-        while (st->replies.size() > 16) st->replies.pop_front();
+// ---- Kept with the world: the chats, the records, the invitations and the photos sent.
+
+QString chatText(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
+
+Json chatLinkJson(const ChatLink& l) { return Json{{"type", chatU8(l.type)}, {"slot", l.slot}}; }
+ChatLink chatLinkFrom(const Json& j) { return ChatLink{chatText(j, "type"), j.at("slot").get<int>()}; }
+
+Json chatPartnerJson(const ChatPartner& p) {
+    return Json{{"shop_id", p.shopId},
+                {"name", chatU8(p.name)},
+                {"person", chatU8(p.person)},
+                {"telegram", p.telegram},
+                {"user_id", p.userId}};
+}
+ChatPartner chatPartnerFrom(const Json& j) {
+    return ChatPartner{j.at("shop_id").get<qint64>(), chatText(j, "name"), chatText(j, "person"),
+                       j.at("telegram").get<bool>(), j.at("user_id").get<qint64>()};
+}
+
+Json chatJson(const DemoChat& c) {
+    Json links = Json::array();
+    for (const ChatLink& l : c.links) links.push_back(chatLinkJson(l));
+    Json messages = Json::array();
+    for (const Json& m : c.messages) messages.push_back(m);
+    return Json{{"id", c.id},
+                {"partner", chatPartnerJson(c.partner)},
+                {"links", links},
+                {"status", chatU8(c.status)},
+                {"mode", chatU8(c.mode)},
+                {"muted", c.muted},
+                {"muted_until", c.mutedUntil},
+                {"messages", messages},
+                {"proposed_link", c.proposedLink ? Json(*c.proposedLink) : Json()},
+                {"ledger_seen", c.ledgerSeen},
+                {"shop_id", c.shopId},
+                {"user_id", c.userId},
+                {"two_sided", c.twoSided},
+                {"seen_up_to", c.seenUpTo}};
+}
+DemoChat chatFrom(const Json& j) {
+    DemoChat c;
+    c.id = j.at("id").get<qint64>();
+    c.partner = chatPartnerFrom(j.at("partner"));
+    for (const Json& l : j.at("links")) c.links.append(chatLinkFrom(l));
+    if (c.links.isEmpty()) throw std::runtime_error("a chat without a direction");
+    c.status = chatText(j, "status");
+    c.mode = chatText(j, "mode");
+    c.muted = j.at("muted").get<bool>();
+    c.mutedUntil = j.at("muted_until").get<qint64>();
+    for (const Json& m : j.at("messages")) {
+        if (!m.is_object() || !m.at("id").is_number_integer()) throw std::runtime_error("a message without an id");
+        c.messages.append(m);
+    }
+    if (!j.at("proposed_link").is_null()) c.proposedLink = j.at("proposed_link").get<qint64>();
+    c.ledgerSeen = j.at("ledger_seen").get<int>();
+    c.shopId = j.at("shop_id").get<qint64>();
+    c.userId = j.at("user_id").get<qint64>();
+    c.twoSided = j.at("two_sided").get<bool>();
+    c.seenUpTo = j.at("seen_up_to").get<qint64>();
+    return c;
+}
+
+Json chatRecordJson(const ChatRecord& r) {
+    return Json{{"id", r.id},
+                {"chat_id", r.chatId},
+                {"sender_shop_id", r.senderShopId},
+                {"buyer_owes_more", r.buyerOwesMore},
+                {"currency_id", r.currencyId},
+                {"amount", r.amount},
+                {"note", chatU8(r.note)},
+                {"at", r.at},
+                {"state", chatU8(r.state)},
+                {"reason", chatU8(r.reason)},
+                {"version", r.version},
+                {"sender_ref", r.senderRef},
+                {"receiver_ref", r.receiverRef}};
+}
+ChatRecord chatRecordFrom(const Json& j) {
+    ChatRecord r;
+    r.id = j.at("id").get<qint64>();
+    r.chatId = j.at("chat_id").get<qint64>();
+    r.senderShopId = j.at("sender_shop_id").get<qint64>();
+    r.buyerOwesMore = j.at("buyer_owes_more").get<bool>();
+    r.currencyId = j.at("currency_id").get<qint64>();
+    r.amount = j.at("amount").get<DemoCents>();
+    r.note = chatText(j, "note");
+    r.at = j.at("at").get<qint64>();
+    r.state = chatText(j, "state");
+    r.reason = chatText(j, "reason");
+    r.version = j.at("version").get<qint64>();
+    r.senderRef = j.at("sender_ref").get<qint64>();
+    r.receiverRef = j.at("receiver_ref").get<qint64>();
+    return r;
+}
+
+Json chatStateJson(const ShopChatState& st) {
+    Json chats = Json::array(), partnerChats = Json::array(), records = Json::array(), incoming = Json::array(),
+         invited = Json::array(), files = Json::object();
+    for (const auto& [id, c] : st.chats) chats.push_back(chatJson(c));
+    for (const auto& [id, c] : st.partnerChats) partnerChats.push_back(chatJson(c));
+    for (const auto& [id, r] : st.records) records.push_back(chatRecordJson(r));
+    for (const DemoChatInvitation& i : st.incoming)
+        incoming.push_back(Json{{"id", i.id}, {"host", chatPartnerJson(i.host)}, {"link", chatLinkJson(i.link)}});
+    for (const ChatLink& l : st.invited) invited.push_back(chatLinkJson(l));
+    for (const auto& [name, bytes] : st.files) files[chatU8(name)] = bytes.toBase64().toStdString();
+    return Json{{"chats", chats},
+                {"partner_chats", partnerChats},
+                {"records", records},
+                {"incoming", incoming},
+                {"invited", invited},
+                {"files", files},
+                {"next_message_id", st.nextMessageId},
+                {"next_chat_id", st.nextChatId},
+                {"next_attachment_id", st.nextAttachmentId},
+                {"next_record_id", st.nextRecordId}};
+}
+
+// Replaces the state whole; throws on what it cannot read, leaving the state as it was.
+void chatStateFrom(ShopChatState& st, const Json& j) {
+    ShopChatState next;
+    for (const Json& c : j.at("chats")) {
+        DemoChat chat = chatFrom(c);
+        next.chats.emplace(chat.id, std::move(chat));
+    }
+    for (const Json& c : j.at("partner_chats")) {
+        DemoChat chat = chatFrom(c);
+        next.partnerChats.emplace(chat.id, std::move(chat));
+    }
+    for (const Json& r : j.at("records")) {
+        const ChatRecord record = chatRecordFrom(r);
+        next.records[record.id] = record;
+    }
+    for (const Json& i : j.at("incoming"))
+        next.incoming.append({i.at("id").get<qint64>(), chatPartnerFrom(i.at("host")), chatLinkFrom(i.at("link"))});
+    for (const Json& l : j.at("invited")) next.invited.append(chatLinkFrom(l));
+    for (const auto& [name, text] : j.at("files").items())
+        next.files[QString::fromStdString(name)] = QByteArray::fromBase64(QByteArray::fromStdString(text.get<std::string>()));
+    next.nextMessageId = j.at("next_message_id").get<qint64>();
+    next.nextChatId = j.at("next_chat_id").get<qint64>();
+    next.nextAttachmentId = j.at("next_attachment_id").get<qint64>();
+    next.nextRecordId = j.at("next_record_id").get<qint64>();
+    next.replies = std::move(st.replies);
+    st = std::move(next);
+}
+
+// What the chat's routes share.
+struct ChatRoutes {
+    FakeServer* server = nullptr;
+    std::shared_ptr<ShopChatState> st;
+    std::shared_ptr<DemoSupplierBook> suppliers;
+    std::function<void(const DemoChat&)> notify;
+    std::function<void(qint64 chatId, QString language)> answerLater;
+    std::shared_ptr<DemoChatJoining> joining;
+};
+
+// Tells the open chat and the chat list of each side's user that something changed.
+void chatNotify(FakeServer& server, const DemoChat& c) {
+    DemoShops* shops = DemoShops::of(server);
+    RealtimeServer* realtime = shops ? shops->realtime() : nullptr;
+    if (!realtime) return;
+    QList<QPair<qint64, qint64>> sides{{c.shopId, c.userId}};
+    if (c.twoSided) sides.append({c.partner.shopId, c.partner.userId});
+    for (const auto& [shopId, userId] : sides) {
+        const Json data{{"chat_id", c.id}, {"shop_id", shopId}};
+        realtime->push(u"private-shop-chat."_s + QString::number(c.id) + u".shop."_s + QString::number(shopId),
+                       u"shop-chat.changed"_s, data);
+        realtime->push(u"private-shop-chat-user."_s + QString::number(userId), u"shop-chat.changed"_s, data);
+    }
+}
+
+// The chat list, one chat's header, the entry chip of a client or supplier, our invitations
+// and the chat's files.
+void installChatList(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
     };
-
-    auto books = [suppliers](const DemoWorld& w) { return ChatBooks{w, *suppliers}; };
 
     // The chat's files, fetched without a token like every file of the service: the photos sent
     // here, and pictures and a voice note made up for the seeded messages.
@@ -842,10 +1283,11 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
     });
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats"_s,
-               [st, books](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
+               [st, books, suppliers](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
                    Json list = Json::array();
-                   if (shop.id == demoOwnedShopId)
-                       for (const auto& [id, c] : st->chats) list.push_back(chatSummary(c, books(w)));
+                   chatTakeAllRecords(*st, w, *suppliers);
+                   if (const std::map<qint64, DemoChat>* chats = chatsOf(*st, shop.id))
+                       for (const auto& [id, c] : *chats) list.push_back(chatSummary(c, books(w, shop), *st));
                    // A shop the demo user only serves has the chat switched off.
                    return Reply::json(
                        200, Json{{"success", true}, {"data", list}, {"chats_enabled", shop.id != demoServedShopId}});
@@ -853,11 +1295,12 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
 
     // Before "entry": the route added last wins.
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}"_s,
-               [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, books, suppliers](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
                    chatSyncLedger(*st, *c, w);
-                   return chatOkReply(chatSummary(*c, books(w)));
+                   chatTakeAllRecords(*st, w, *suppliers);
+                   return chatOkReply(chatSummary(*c, books(w, shop), *st));
                });
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/entry"_s,
@@ -866,8 +1309,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    const std::optional<qint64> id = demoId(r.queryValue(u"id"_s));
                    if ((type != u"client" && type != u"supplier") || !id)
                        return chatError(r, 422, "invalid", "Неверный запрос", "Noto'g'ri so'rov");
-                   if (shop.id != demoOwnedShopId) return chatOkReply(Json{{"state", "ineligible"}});
-                   return chatOkReply(chatEntryJson(*st, books(w), type, *id));
+                   if (!chatsOf(*st, shop.id)) return chatOkReply(Json{{"state", "ineligible"}});
+                   return chatOkReply(chatEntryJson(*st, books(w, shop), type, *id));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chat-invitations"_s,
@@ -875,19 +1318,32 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    const Json body = r.json();
                    const QString type = demoField(body, "counterparty_type");
                    const std::optional<qint64> id = demoIdField(body, "counterparty_id");
-                   const ChatBooks b = books(w);
+                   const ChatBooks b = books(w, shop);
                    if (shop.id != demoOwnedShopId || !id || chatEntryState(*st, b, type, *id) != u"available")
                        return chatError(r, 422, "not_eligible", "Этого партнёра нельзя пригласить в чат",
                                         "Bu hamkorni chatga taklif qilib bo'lmaydi");
                    st->invited.append(*b.linkOf(type, *id));
                    return chatOkReply(chatEntryJson(*st, b, type, *id));
                });
+}
+
+// The conversation: its pages, sending, reading, voice notes listened to.
+void installChatMessages(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
+    const auto answerLater = env.answerLater;
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
-               [st](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, suppliers](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
                    chatSyncLedger(*st, *c, w);
+                   chatTakeAllRecords(*st, w, *suppliers);
                    settleDemoDirectionCards(c->messages, c->proposedLink);
                    bool ok = false;
                    int limit = r.queryValue(u"limit"_s).toInt(&ok);
@@ -921,7 +1377,7 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
-               [st, answerLater, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, answerLater, notify, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
                    if (c->status != u"active")
@@ -977,7 +1433,12 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                                                     {"body", o.value("body", Json())},
                                                     {"side", o["side"]}};
                    const Json stored = m;
-                   answerLater(c->id, demoLanguage(r));
+                   if (DemoChat* twin = chatTwinOf(*st, *c)) {
+                       chatMirror(stored, *twin, w);
+                       notify(*c);
+                   } else {
+                       answerLater(c->id, demoLanguage(r));
+                   }
                    return chatOkReply(stored);
                });
 
@@ -1007,6 +1468,17 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                            }
                    return chatNotFound(r);
                });
+}
+
+// A chat's settings and what is done to one message: share, delete, report, answer, look into.
+void installChatMessageTools(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
 
     kit.inShop("PATCH", u"api/mobile/shops/{shopId}/chats/{chatId}/settings"_s,
                [st, server](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
@@ -1061,7 +1533,7 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                        return chatError(r, 403, "forbidden", "Это сообщение нельзя удалить",
                                         "Bu xabarni o'chirib bo'lmaydi");
                    (*m)["status"] = "deleted";
-                   notify(c->id);
+                   notify(*c);
                    return chatOkReply();
                });
 
@@ -1073,7 +1545,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}/actions/{key}"_s,
-               [st, notify](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [st, notify, suppliers, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   chatTakeAllRecords(*st, w, *suppliers);
                    DemoChat* c = chatOf(*st, shop, r);
                    Json* m = c ? chatMessageOf(*c, r) : nullptr;
                    if (!m) return chatNotFound(r);
@@ -1090,13 +1563,25 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                        return Reply::json(200, Json{{"success", true}, {"data", {{"changed", true}, {"message", *m}}}});
                    if (key == u"dispute" && demoField(body, "reason").trimmed().isEmpty())
                        return chatError(r, 422, "reason_required", "Укажите причину", "Sababini yozing");
+                   DemoChat* twin = chatTwinOf(*st, *c);
+                   const auto record = m->contains("record_id") ? st->records.find((*m)["record_id"].get<qint64>())
+                                                                : st->records.end();
+                   if (twin && record != st->records.end()) {
+                       // A record of both books: the answer moves them, and both sides show it.
+                       chatSettleRecord(record->second, key == u"accept", demoField(body, "reason").trimmed(), *c,
+                                        *twin, w, *suppliers, chatNow(*server));
+                       chatShowRecords(*st, *c, w);
+                       chatShowRecords(*st, *twin, w);
+                       notify(*c);
+                       return chatOkReply(Json{{"changed", false}, {"message", *m}});
+                   }
                    (*m)["their_record_state"] = key == u"accept" ? "accepted" : "rejected";
                    (*m)["agreement"] = key == u"accept" ? "agreed" : "disputed";
                    if (key == u"dispute") (*m)["dispute_reason"] = demoField(body, "reason").toStdString();
                    (*m)["version"] = m->value("version", qint64(1)) + 1;
                    (*m)["actions"] = Json::array();
                    (*m)["revision_count"] = m->value("revision_count", 0) + 1;
-                   notify(c->id);
+                   notify(*c);
                    return chatOkReply(Json{{"changed", false}, {"message", *m}});
                });
 
@@ -1131,13 +1616,24 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                                            {"created_at", (*m)["created_at"]}});
                    return chatOkReply(list);
                });
+}
+
+// A second direction the partner proposed: its preview, accepting and declining it.
+void installChatLinks(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/preview"_s,
                [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
                        return chatNotFound(r);
-                   return chatOkReply(chatPreviewJson(books(w), ChatLink{u"supplier"_s, 2}, "link-1"));
+                   return chatOkReply(chatPreviewJson(books(w, shop), ChatLink{u"supplier"_s, 2}, "link-1"));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/accept"_s,
@@ -1161,8 +1657,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    Json& opening = chatService(*st, *c, w, "opening_balance", now);
                    opening["preview"] = Json{{"currencies", rows}};
                    opening["direction"] = Json{{"partner_role", "supplier"}};
-                   notify(c->id);
-                   return chatOkReply(chatSummary(*c, books(w)));
+                   notify(*c);
+                   return chatOkReply(chatSummary(*c, books(w, shop), *st));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/decline"_s,
@@ -1173,19 +1669,22 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    c->proposedLink.reset();
                    Json& m = chatService(*st, *c, w, "direction_declined", chatNow(*server));
                    m["direction"] = Json{{"partner_role", "supplier"}};
-                   notify(c->id);
+                   notify(*c);
                    return chatOkReply();
                });
+}
 
-    auto joining = std::make_shared<DemoChatJoining>(
-        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0},
-        [weakWorld = std::weak_ptr<DemoWorld>(kit.shared()), suppliers](int slot, qint64 currency) -> DemoCents {
-            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
-            if (!world) return 0;
-            const auto owed = chatBookCents(ChatBooks{*world, *suppliers}, ChatLink{u"client"_s, slot});
-            const auto it = owed.find(currency);
-            return it == owed.end() ? 0 : it->second;
-        });
+// Invitations of other shops to a chat: listed, previewed, accepted, declined.
+void installChatInvitations(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
+
+    const std::shared_ptr<DemoChatJoining> joining = env.joining;
     kit.signedIn("GET", u"api/mobile/chat-invitations"_s, [st, joining](DemoWorld& w, const Request&, qint64 user) {
         Json list = Json::array();
         Json eligible = Json::array();
@@ -1207,12 +1706,12 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
     };
 
     kit.signedIn("GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
-                 [invitationOf, books, joining](DemoWorld& w, const Request& r, qint64 user) {
+                 [invitationOf, suppliers, joining](DemoWorld& w, const Request& r, qint64 user) {
                      const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
                      if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
                      DemoChatInvitation* i = invitationOf(r, user);
                      if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
-                     return chatOkReply(chatPreviewJson(books(w), i->link, "invite-1"));
+                     return chatOkReply(chatPreviewJson(ChatBooks{w, *suppliers, demoOwnedShopId}, i->link, "invite-1"));
                  });
 
     // An invitation of shop_chat_joining: its chat starts here, with the card of its opening.
@@ -1224,15 +1723,14 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
         DemoChat c{st->nextChatId++, {h.shopId, h.name, h.person, h.telegram}, {{u"client"_s, h.clientSlot}}};
         const qint64 now = chatNow(*server);
         // The host's book was declared right: mine takes its figures by one record a currency.
-        if (const std::optional<qint64> client = ChatBooks{w, *suppliers}.idOf(c.links.first()))
+        if (const std::optional<qint64> client = ChatBooks{w, *suppliers, demoOwnedShopId}.idOf(c.links.first()))
             for (const auto& [currency, more] : joined.alignments) chatAlignClient(w, *client, currency, more, now);
         chatService(*st, c, w, "chat_started", now);
         Json& opening = chatService(*st, c, w, "opening_balance", now);
         opening["preview"] = Json{{"currencies", *joined.currencies}};
         opening["direction"] = Json{{"partner_role", "client"}};
         const qint64 chatId = c.id;
-        st->chats.emplace(chatId, std::move(c));
-        notify(chatId);
+        notify(st->chats.emplace(chatId, std::move(c)).first->second);
         return chatOkReply(Json{{"chat_id", chatId}});
     };
 
@@ -1258,9 +1756,9 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                      opening["preview"] = Json{{"currencies", rows}};
                      opening["direction"] = Json{{"partner_role", "client"}};
                      const qint64 chatId = c.id;
-                     st->chats.emplace(chatId, std::move(c));
+                     const DemoChat& started = st->chats.emplace(chatId, std::move(c)).first->second;
                      st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });
-                     notify(chatId);
+                     notify(started);
                      return chatOkReply(Json{{"chat_id", chatId}});
                  });
 
@@ -1273,6 +1771,72 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                      st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });
                      return chatOkReply();
                  });
+}
+
+}  // namespace
+
+void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
+    FakeServer* server = &kit.server();
+    auto* host = new ShopChatHost(server);
+    std::shared_ptr<ShopChatState> st = host->state;
+    seedShopChats(*st, kit.world(), chatNow(*server));
+    seedPartnerChat(*st, kit.world(), *suppliers, chatNow(*server));
+
+    ChatRoutes env;
+    env.server = server;
+    env.st = st;
+    env.suppliers = suppliers;
+    env.notify = [server](const DemoChat& c) { chatNotify(*server, c); };
+    // The partner's answer, a few seconds after a message of ours; a partner kept here answers
+    // for itself. The timer goes with the chats (the server's handlers), so the answer never
+    // outlives them.
+    env.answerLater = [server, weak = std::weak_ptr<ShopChatState>(st),
+                       weakWorld = std::weak_ptr<DemoWorld>(kit.shared())](qint64 chatId, QString language) {
+        const std::shared_ptr<ShopChatState> st = weak.lock();
+        if (!st) return;
+        st->replies.push_back(server->clock().after(demoChatReplyDelayMs, [server, weak, weakWorld, chatId, language] {
+            const std::shared_ptr<ShopChatState> st = weak.lock();
+            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
+            if (!st || !world) return;
+            const auto it = st->chats.find(chatId);
+            if (it == st->chats.end() || it->second.status != u"active" || it->second.twoSided) return;
+            Json& m = chatAdd(*st, it->second, *world, "text", false, chatNow(*server));
+            m["body"] = demoText(language, "Получили, спасибо! Скоро ответим подробнее.",
+                                 "Qabul qildik, rahmat! Tez orada batafsil javob beramiz.");
+            m["read_at"] = nullptr;
+            chatNotify(*server, it->second);
+        }));
+        while (st->replies.size() > 16) st->replies.pop_front();
+    };
+
+    env.joining = std::make_shared<DemoChatJoining>(
+        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0},
+        [weakWorld = std::weak_ptr<DemoWorld>(kit.shared()), suppliers](int slot, qint64 currency) -> DemoCents {
+            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
+            if (!world) return 0;
+            const auto owed =
+                chatBookCents(ChatBooks{*world, *suppliers, demoOwnedShopId}, ChatLink{u"client"_s, slot});
+            const auto it = owed.find(currency);
+            return it == owed.end() ? 0 : it->second;
+        });
+    // Read back whole at a restart: the seeded chats are not added to it again.
+    kit.world().keepPart(
+        u"shop_chat"_s,
+        [st, joining = env.joining] {
+            Json saved = chatStateJson(*st);
+            saved["joining"] = joining->saved();
+            return saved;
+        },
+        [st, joining = env.joining](const Json& saved) {
+            chatStateFrom(*st, saved);
+            joining->restore(saved.at("joining"));
+        });
+
+    installChatList(kit, env);
+    installChatMessages(kit, env);
+    installChatMessageTools(kit, env);
+    installChatLinks(kit, env);
+    installChatInvitations(kit, env);
 }
 
 }  // namespace devserver

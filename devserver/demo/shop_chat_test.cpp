@@ -148,7 +148,7 @@ private slots:
         const DemoAnswer list = demo.get(demo.chats());
         QCOMPARE(list.status, 200);
         QVERIFY(list.body["chats_enabled"] == true);
-        QCOMPARE(int(list.body["data"].size()), 4);
+        QCOMPARE(int(list.body["data"].size()), 5);
         std::set<std::string> statuses;
         int twoWay = 0, muted = 0, unread = 0;
         std::set<std::string> kinds;
@@ -258,7 +258,7 @@ private slots:
             }
         };
         for (qint64 chatId : {devserver::demoClientChatId, devserver::demoSupplierChatId, devserver::demoTwoWayChatId,
-                              devserver::demoEndedChatId}) {
+                              devserver::demoEndedChatId, devserver::demoPartnerChatId}) {
             sameAsPages(chatId);
             if (QTest::currentTestFailed()) return;
             const Json chat = demo.get(demo.chats(u"/"_s + QString::number(chatId))).body["data"];
