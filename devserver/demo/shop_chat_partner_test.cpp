@@ -4,6 +4,7 @@
 #include "devserver/demo/suppliers.h"
 
 #include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/shop_chat_test_support.h"
 #include "testkit/fake_service.h"
 #include "testkit/test_registry.h"
 
@@ -145,6 +146,11 @@ private slots:
         service.installDemo();
         TwoShops shops(service, service.demoToken(devserver::demoUserId));
         QVERIFY(!shops.partner.isEmpty());
+        const qint64 partnerUser =
+            shops.send(partnerShop, "GET", u"api/mobile/users/info"_s).body["data"]["id"].get<qint64>();
+        demotest::ChatSocket thread(service.realtime(), u"private-shop-chat.%1.shop.3"_s.arg(chatId));
+        demotest::ChatSocket user(service.realtime(), u"private-shop-chat-user.%1"_s.arg(partnerUser));
+        QVERIFY(thread.subscribed && user.subscribed);
         const Json listed = shops.send(partnerShop, "GET", u"api/mobile/shops/user-shops"_s).body["data"];
         QCOMPARE(int(listed.size()), 1);
         QCOMPARE(listed[0]["id"].get<qint64>(), partnerShop);
@@ -171,6 +177,9 @@ private slots:
         QCOMPARE(there["side"].get<std::string>(), "theirs");
         QCOMPARE(there["body"].get<std::string>(), "Salom!");
         QVERIFY(shops.newest(ownedShop)["id"] == sent.body["data"]["id"]);
+        // The partner's program hears of it at once.
+        QVERIFY(thread.await("shop-chat.changed"));
+        QVERIFY(user.await("shop-chat.changed"));
         QCOMPARE(shops.header(partnerShop)["unread_count"].get<int>(), 1);
     }
 
