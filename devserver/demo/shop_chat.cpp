@@ -77,7 +77,7 @@ struct ChatRecord {
     DemoCents amount = 0;
     QString note;
     qint64 at = 0;
-    QString state = u"pending"_s;  // "accepted", "rejected"
+    QString state = u"pending"_s;  // "accepted", "rejected", "cancelled" (by its sender, before an answer)
     QString reason;
     qint64 version = 1;
     qint64 senderRef = 0;    // the entry or supplier record in the sender's book
@@ -904,7 +904,14 @@ void chatShowRecord(Json& m, const ChatRecord& r, const DemoChat& side, const De
     m["version"] = r.version;
     m["their_record_state"] = chatU8(r.state);
     m["actions"] = Json::array();
-    for (const char* key : {"agreement", "dispute_reason", "rejected_by"}) m.erase(key);
+    for (const char* key : {"agreement", "dispute_reason", "rejected_by", "cancelled_by"}) m.erase(key);
+    if (r.state == u"cancelled") {
+        m["status"] = "cancelled";
+        m.erase("their_record_state");
+        const Json by = chatAuthor(side, mine, world);
+        m["cancelled_by"] =
+            Json{{"side", mine ? "mine" : "theirs"}, {"shop_name", by["shop_name"]}, {"name", by["name"]}, {"is_me", mine}};
+    }
     if (r.state == u"accepted") m["agreement"] = "agreed";
     if (r.state == u"rejected") {
         // Refused by the receiver: me when the record is the partner's.
@@ -977,7 +984,29 @@ void chatTakeRecords(ShopChatState& st, DemoChat& side, DemoChat& twin, const De
     }
 }
 
+// Whether the sender took a waiting record back out of its own book.
+bool chatSenderCancelled(const ChatRecord& r, const DemoChat& sender, const DemoWorld& world,
+                         const DemoSupplierBook& suppliers) {
+    if (sender.links.first().type == u"client") {
+        const DemoEntry* e = world.ledger.entry(r.senderRef);
+        return !e || e->cancelled;
+    }
+    const auto it = suppliers.records.find(r.senderRef);
+    return it == suppliers.records.end() || it->second.cancelled;
+}
+
 void chatTakeAllRecords(ShopChatState& st, const DemoWorld& world, const DemoSupplierBook& suppliers) {
+    for (auto& [rid, r] : st.records) {
+        if (r.state != u"pending") continue;
+        const auto sender = st.chats.find(r.chatId);
+        DemoChat* side = sender == st.chats.end() ? nullptr
+                         : r.senderShopId == sender->second.shopId ? &sender->second
+                                                                    : chatTwinOf(st, sender->second);
+        if (side && chatSenderCancelled(r, *side, world, suppliers)) {
+            r.state = u"cancelled"_s;
+            r.version += 1;
+        }
+    }
     for (auto& [id, side] : st.chats)
         if (DemoChat* twin = chatTwinOf(st, side)) {
             chatTakeRecords(st, side, *twin, world, suppliers);

@@ -81,6 +81,13 @@ struct TwoShops {
                          {"currency_id", devserver::demoSumId},
                          {"description", note}});
     }
+    // The sender cancels a record of its own book.
+    DemoAnswer takeBack(qint64 sender, const DemoAnswer& recorded) {
+        const QString id = QString::number(recorded.body["data"]["id"].get<qint64>());
+        if (sender == ownedShop)
+            return send(ownedShop, "POST", u"api/mobile/shops/1/supplier-transactions/"_s + id + u"/cancel"_s);
+        return send(partnerShop, "POST", u"api/mobile/debts/cancel/3/"_s + id);
+    }
     DemoAnswer answer(qint64 shop, const Json& card, const char* key, const char* reason = "") {
         Json body{{"expected_version", card["version"]}};
         if (*reason) body["reason"] = reason;
@@ -256,6 +263,21 @@ private slots:
         QCOMPARE(refused["rejected_by"]["side"].get<std::string>(), "theirs");
         // An answer given already is not offered again.
         QCOMPARE(shops.answer(receiver, shops.newest(receiver), "accept").status, 422);
+
+        // Taken back by its sender before an answer: no longer waiting, on either side.
+        const DemoAnswer again = shops.record(sender, 10000, "Qaytarildi");
+        const Json back = shops.newest(receiver);
+        QCOMPARE(shops.figures().ownedPending, -10000.0);
+        QCOMPARE(shops.takeBack(sender, again).status, 200);
+        f = shops.figures();
+        QCOMPARE(f.ownedPending, 0.0);
+        QCOMPARE(f.partnerPending, 0.0);
+        for (double v : {f.ownedAgreed, f.ownedBook, f.partnerAgreed, f.partnerBook, f.supplierPage, f.clientPage})
+            QCOMPARE(v, start - 70000);
+        const Json gone = shops.newest(receiver);
+        QVERIFY(gone["id"] == back["id"]);
+        QCOMPARE(gone["status"].get<std::string>(), "cancelled");
+        QCOMPARE(shops.answer(receiver, back, "accept").status, 422);
     }
 
     // The chats, their records and the open invitations outlive a restart as they were; a
