@@ -1,6 +1,7 @@
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shop_chat_cards.h"
 #include "devserver/demo/shop_chat_joining.h"
+#include "devserver/demo/shop_chat_parts.h"
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
@@ -29,80 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace devserver {
-namespace {
-
-// Who a partner shop stands for in the owned shop's books: the n-th client or supplier (by id)
-// of that shop, so the links survive a world read back from its file.
-struct ChatLink {
-    QString type;  // "client" or "supplier"
-    int slot = 0;
-};
-
-struct ChatPartner {
-    qint64 shopId = 0;
-    QString name;
-    QString person;
-    bool telegram = false;
-    qint64 userId = 0;  // an account of this world; 0: one the demo keeps no account of
-};
-
-struct DemoChat {
-    qint64 id = 0;
-    ChatPartner partner;
-    QList<ChatLink> links;  // the directions, first the one the chat began with
-    QString status = u"active"_s;
-    QString mode;  // of a two-way chat
-    bool muted = false;
-    qint64 mutedUntil = 0;               // seconds; 0: none
-    QList<Json> messages;                // oldest first
-    std::optional<qint64> proposedLink;  // a second direction waiting for our answer
-    int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
-    // Whose side of the chat this is.
-    qint64 shopId = demoOwnedShopId;
-    qint64 userId = demoUserId;
-    // With a shop kept here: the partner's side is a chat of the same id there, and the ledger
-    // cards are records both books share.
-    bool twoSided = false;
-    qint64 seenUpTo = 0;  // the last entry or supplier record of my book taken into the chat
-};
-
-// A record sent in a two-sided chat: in the sender's book at once, in the receiver's once it is
-// confirmed there; a refusal takes it out of the sender's book again.
-struct ChatRecord {
-    qint64 id = 0;
-    qint64 chatId = 0;
-    qint64 senderShopId = 0;
-    bool buyerOwesMore = true;  // the buyer: the side whose partner is its supplier
-    qint64 currencyId = demoSumId;
-    DemoCents amount = 0;
-    QString note;
-    qint64 at = 0;
-    QString state = u"pending"_s;  // "accepted", "rejected", "cancelled" (by its sender, before an answer)
-    QString reason;
-    qint64 version = 1;
-    qint64 senderRef = 0;    // the entry or supplier record in the sender's book
-    qint64 receiverRef = 0;  // the one written into the receiver's, once accepted
-};
-
-struct DemoChatInvitation {
-    qint64 id = 0;
-    ChatPartner host;
-    ChatLink link;
-};
-
-struct ShopChatState {
-    std::map<qint64, DemoChat> chats;         // the owned shop's
-    std::map<qint64, DemoChat> partnerChats;  // the partner shop's side of its chats
-    std::map<qint64, ChatRecord> records;
-    qint64 nextRecordId = 1;
-    QList<DemoChatInvitation> incoming;
-    QList<ChatLink> invited;  // ours, waiting
-    qint64 nextMessageId = 1000;
-    qint64 nextChatId = 10;
-    qint64 nextAttachmentId = 500;
-    std::map<QString, QByteArray> files;  // the photos sent, by their file name here
-    std::list<Timer> replies;
-};
 
 // Keeps the partners' answers on the server's clock for as long as the server lives.
 class ShopChatHost : public QObject {
@@ -147,28 +74,6 @@ QList<qint64> chatSupplierIds(const DemoSupplierBook& book, qint64 shopId) {
     return ids;
 }
 
-// One shop's books.
-struct ChatBooks {
-    const DemoWorld& world;
-    const DemoSupplierBook& suppliers;
-    qint64 shopId = demoOwnedShopId;
-
-    QList<qint64> idsOf(const QString& type) const {
-        return type == u"client" ? chatClientIds(world, shopId) : chatSupplierIds(suppliers, shopId);
-    }
-    std::optional<qint64> idOf(const ChatLink& link) const {
-        const QList<qint64> ids = idsOf(link.type);
-        if (link.slot < 0 || link.slot >= ids.size()) return std::nullopt;
-        return ids[link.slot];
-    }
-    std::optional<ChatLink> linkOf(const QString& type, qint64 id) const {
-        const QList<qint64> ids = idsOf(type);
-        const qsizetype at = ids.indexOf(id);
-        if (at < 0) return std::nullopt;
-        return ChatLink{type, int(at)};
-    }
-};
-
 bool chatSameLink(const ChatLink& a, const ChatLink& b) { return a.type == b.type && a.slot == b.slot; }
 
 qint64 chatPartnerUser(const DemoChat& chat) {
@@ -179,12 +84,10 @@ Json chatAuthor(const DemoChat& chat, bool mine, const DemoWorld& world) {
     if (mine) {
         const DemoShop* shop = world.shop(chat.shopId);
         const auto user = world.users.constFind(chat.userId);
-        return Json{{"id", chat.userId},
-                    {"name", chatU8(user != world.users.constEnd() ? user->name : u"Demo"_s)},
-                    {"shop_id", chat.shopId},
-                    {"shop_name", chatU8(shop ? shop->name : QString())},
-                    {"telegram_connected", false},
-                    {"is_me", true}};
+        return Json{
+            {"id", chat.userId},           {"name", chatU8(user != world.users.constEnd() ? user->name : u"Demo"_s)},
+            {"shop_id", chat.shopId},      {"shop_name", chatU8(shop ? shop->name : QString())},
+            {"telegram_connected", false}, {"is_me", true}};
     }
     return Json{{"id", chatPartnerUser(chat)},
                 {"name", chatU8(chat.partner.person)},
@@ -306,6 +209,8 @@ std::map<qint64, DemoCents> chatBookCents(const ChatBooks& books, const ChatLink
     }
     return out;
 }
+
+namespace {
 
 Json chatBookOwed(const ChatBooks& books, const ChatLink& link) {
     Json out = Json::array();
@@ -873,397 +778,6 @@ Json* chatMessageOf(DemoChat& c, const Request& r) {
     return nullptr;
 }
 
-// ---- Two-sided chats: both sides are shops kept here, and both books are theirs.
-
-// A message of one side as the other side sees it: the same id, the other author.
-void chatMirror(const Json& m, DemoChat& to, const DemoWorld& world) {
-    Json copy = m;
-    copy.erase("client_id");
-    copy["author"] = chatAuthor(to, false, world);
-    if (!m.value("is_service", false)) {
-        const bool wasMine = m.value("side", "") == "mine";
-        copy["side"] = wasMine ? "theirs" : "mine";
-        copy["author"] = chatAuthor(to, !wasMine, world);
-        copy["read_at"] = wasMine ? Json() : m["delivered_at"];
-        for (Json& a : copy["attachments"]) a["is_mine"] = !wasMine;
-    }
-    to.messages.append(std::move(copy));
-}
-
-// A record's card as one side sees it; only the receiver answers it while it waits.
-void chatShowRecord(Json& m, const ChatRecord& r, const DemoChat& side, const DemoWorld& world) {
-    const bool mine = r.senderShopId == side.shopId;
-    const bool buyer = side.links.first().type == u"supplier";
-    m["kind"] = buyer ? (r.buyerOwesMore ? "supplier_income" : "supplier_expense")
-                      : (r.buyerOwesMore ? "debt" : "repayment");
-    m["side"] = mine ? "mine" : "theirs";
-    m["author"] = chatAuthor(side, mine, world);
-    m["amount"] = demoMoney(r.amount);
-    m["currency"] = Json{{"code", demoCurrencyCode(r.currencyId)}};
-    m["direction"] = Json{{"partner_role", chatU8(side.links.first().type)}};
-    m["version"] = r.version;
-    m["their_record_state"] = chatU8(r.state);
-    m["actions"] = Json::array();
-    for (const char* key : {"agreement", "dispute_reason", "rejected_by", "cancelled_by"}) m.erase(key);
-    if (r.state == u"cancelled") {
-        m["status"] = "cancelled";
-        m.erase("their_record_state");
-        const Json by = chatAuthor(side, mine, world);
-        m["cancelled_by"] =
-            Json{{"side", mine ? "mine" : "theirs"}, {"shop_name", by["shop_name"]}, {"name", by["name"]}, {"is_me", mine}};
-    }
-    if (r.state == u"accepted") m["agreement"] = "agreed";
-    if (r.state == u"rejected") {
-        // Refused by the receiver: me when the record is the partner's.
-        m["agreement"] = "disputed";
-        m["dispute_reason"] = chatU8(r.reason);
-        const Json by = chatAuthor(side, !mine, world);
-        m["rejected_by"] = Json{{"side", mine ? "theirs" : "mine"},
-                                {"shop_name", by["shop_name"]},
-                                {"name", by["name"]},
-                                {"is_me", !mine}};
-    }
-    if (r.state == u"pending" && !mine) m["actions"] = chatAnswerActions();
-}
-
-void chatShowRecords(const ShopChatState& st, DemoChat& side, const DemoWorld& world) {
-    for (Json& m : side.messages) {
-        if (!m.contains("record_id")) continue;
-        const auto r = st.records.find(m["record_id"].get<qint64>());
-        if (r != st.records.end()) chatShowRecord(m, r->second, side, world);
-    }
-}
-
-// Whether an entry or supplier record of a side's book is a record of the chat already: the one
-// it sent, or the one a confirmation wrote there.
-bool chatRecordTaken(const ShopChatState& st, const DemoChat& side, qint64 ref) {
-    for (const auto& [id, r] : st.records)
-        if (r.chatId == side.id &&
-            ((r.senderShopId == side.shopId && r.senderRef == ref) || (r.senderShopId != side.shopId && r.receiverRef == ref)))
-            return true;
-    return false;
-}
-
-// What a side recorded in its book for the partner since the last look: sent in the chat, a
-// card on both sides, waiting for the partner.
-void chatTakeRecords(ShopChatState& st, DemoChat& side, DemoChat& twin, const DemoWorld& world,
-                     const DemoSupplierBook& suppliers) {
-    const ChatBooks books{world, suppliers, side.shopId};
-    const std::optional<qint64> id = books.idOf(side.links.first());
-    if (!id) return;
-    QList<ChatRecord> found;
-    if (side.links.first().type == u"client") {
-        for (qint64 e : world.ledger.entriesOf(*id)) {
-            const DemoEntry* entry = world.ledger.entry(e);
-            if (e <= side.seenUpTo || !entry) continue;
-            side.seenUpTo = e;
-            if (entry->cancelled || chatRecordTaken(st, side, e)) continue;
-            found.append({0, side.id, side.shopId, entry->debt, entry->currencyId, entry->amount, entry->note,
-                          entry->at});
-            found.last().senderRef = e;
-        }
-    } else {
-        for (auto it = suppliers.records.upper_bound(side.seenUpTo); it != suppliers.records.end(); ++it) {
-            const DemoSupplierRecord& rec = it->second;
-            if (rec.supplierId != *id) continue;
-            side.seenUpTo = rec.id;
-            if (rec.cancelled || chatRecordTaken(st, side, rec.id)) continue;
-            found.append({0, side.id, side.shopId, rec.income, rec.currencyId, DemoCents(std::llround(rec.amount * 100)),
-                          rec.description, rec.at});
-            found.last().senderRef = rec.id;
-        }
-    }
-    for (ChatRecord& r : found) {
-        if (r.amount <= 0) continue;
-        r.id = st.nextRecordId++;
-        st.records[r.id] = r;
-        Json& card = chatAdd(st, side, world, "debt", true, r.at);
-        card["record_id"] = r.id;
-        if (!r.note.isEmpty()) card["body"] = chatU8(r.note);
-        chatMirror(card, twin, world);
-    }
-}
-
-// Whether the sender took a waiting record back out of its own book.
-bool chatSenderCancelled(const ChatRecord& r, const DemoChat& sender, const DemoWorld& world,
-                         const DemoSupplierBook& suppliers) {
-    if (sender.links.first().type == u"client") {
-        const DemoEntry* e = world.ledger.entry(r.senderRef);
-        return !e || e->cancelled;
-    }
-    const auto it = suppliers.records.find(r.senderRef);
-    return it == suppliers.records.end() || it->second.cancelled;
-}
-
-void chatTakeAllRecords(ShopChatState& st, const DemoWorld& world, const DemoSupplierBook& suppliers) {
-    for (auto& [rid, r] : st.records) {
-        if (r.state != u"pending") continue;
-        const auto sender = st.chats.find(r.chatId);
-        DemoChat* side = sender == st.chats.end() ? nullptr
-                         : r.senderShopId == sender->second.shopId ? &sender->second
-                                                                    : chatTwinOf(st, sender->second);
-        if (side && chatSenderCancelled(r, *side, world, suppliers)) {
-            r.state = u"cancelled"_s;
-            r.version += 1;
-        }
-    }
-    for (auto& [id, side] : st.chats)
-        if (DemoChat* twin = chatTwinOf(st, side)) {
-            chatTakeRecords(st, side, *twin, world, suppliers);
-            chatTakeRecords(st, *twin, side, world, suppliers);
-            chatShowRecords(st, side, world);
-            chatShowRecords(st, *twin, world);
-        }
-}
-
-// The receiver's answer: a confirmed record is written into its book as well; a refused one
-// leaves the sender's, so neither book keeps it.
-void chatSettleRecord(ChatRecord& r, bool accept, const QString& reason, DemoChat& receiver, DemoChat& sender,
-                      DemoWorld& world, DemoSupplierBook& suppliers, qint64 now) {
-    r.version += 1;
-    if (!accept) {
-        r.state = u"rejected"_s;
-        r.reason = reason;
-        if (sender.links.first().type == u"client") {
-            if (const DemoEntry* e = world.ledger.entry(r.senderRef); e && !e->cancelled) {
-                DemoEntry& edit = world.ledger.changeClient(e->clientId).entries[e->id];
-                edit.cancelled = true;
-                edit.cancelledAt = now;
-            }
-        } else if (const auto it = suppliers.records.find(r.senderRef); it != suppliers.records.end()) {
-            suppliers.cancelRecord(it->second);
-        }
-        return;
-    }
-    r.state = u"accepted"_s;
-    const std::optional<qint64> id = ChatBooks{world, suppliers, receiver.shopId}.idOf(receiver.links.first());
-    if (!id) return;
-    const auto user = world.users.constFind(receiver.userId);
-    const QString userName = user != world.users.constEnd() ? user->name : QString();
-    if (receiver.links.first().type == u"client") {
-        DemoEntry e;
-        e.shopId = receiver.shopId;
-        e.clientId = *id;
-        e.debt = r.buyerOwesMore;
-        e.currencyId = r.currencyId;
-        e.amount = r.amount;
-        e.note = r.note;
-        e.at = now;
-        e.sellerName = userName;
-        r.receiverRef = world.ledger.addEntry(e).id;
-        world.ledger.changeClient(*id).clients[*id].updatedAt = now;
-    } else {
-        DemoSupplierRecord rec;
-        rec.supplierId = *id;
-        rec.income = r.buyerOwesMore;
-        rec.currencyId = r.currencyId;
-        rec.amount = double(r.amount) / 100;
-        rec.description = r.note;
-        rec.userName = userName;
-        rec.at = now;
-        r.receiverRef = suppliers.addRecord(rec).id;
-    }
-}
-
-// The chat of the owned shop and the second demo account's shop: its supplier there, its
-// client here. Both books open on the same figure.
-void seedPartnerChat(ShopChatState& st, const DemoWorld& world, const DemoSupplierBook& suppliers, qint64 now) {
-    const DemoShop* owned = world.shop(demoOwnedShopId);
-    const DemoShop* partner = world.shop(demoPartnerShopId);
-    if (!owned || !partner || partner->createdBy == 0) return;
-    qint64 buyer = 0;
-    for (const auto& [id, c] : world.ledger.data().clients)
-        if (c.shopId == partner->id && c.targetShopId == owned->id) buyer = id;
-    const std::optional<ChatLink> mine =
-        ChatBooks{world, suppliers, owned->id}.linkOf(u"supplier"_s, demoSupplierPartner);
-    const std::optional<ChatLink> theirs = ChatBooks{world, suppliers, partner->id}.linkOf(u"client"_s, buyer);
-    if (!mine || !theirs) return;
-    const auto nameOf = [&world](qint64 user) {
-        const auto u = world.users.constFind(user);
-        return u != world.users.constEnd() ? u->name : QString();
-    };
-    DemoChat a{demoPartnerChatId, {partner->id, partner->name, nameOf(partner->createdBy), false, partner->createdBy},
-               {*mine}};
-    DemoChat b{demoPartnerChatId, {owned->id, owned->name, nameOf(demoUserId), false, demoUserId}, {*theirs}};
-    b.shopId = partner->id;
-    b.userId = partner->createdBy;
-    a.twoSided = b.twoSided = true;
-    a.seenUpTo = suppliers.nextRecord - 1;
-    b.seenUpTo = world.ledger.data().nextEntryId - 1;
-    const qint64 day = 24 * 3600;
-    chatMirror(chatService(st, a, world, "chat_started", now - 20 * day), b, world);
-    Json rows = Json::array();
-    for (const auto& [currency, owes] : chatBookCents(ChatBooks{world, suppliers, owned->id}, *mine)) {
-        const std::string buyerOwes = demoMoney(-owes);
-        rows.push_back(Json{{"currency_code", demoCurrencyCode(currency)},
-                            {"host_buyer_owes", buyerOwes},
-                            {"guest_buyer_owes", buyerOwes},
-                            {"gap", "0.00"},
-                            {"agreed_buyer_owes", buyerOwes}});
-    }
-    Json& opening = chatService(st, a, world, "opening_balance", now - 20 * day + 60);
-    opening["preview"] = Json{{"currencies", rows}};
-    opening["direction"] = Json{{"partner_role", "supplier"}};
-    chatMirror(opening, b, world);
-    b.messages.last()["direction"] = Json{{"partner_role", "client"}};
-    Json& hello = chatAdd(st, b, world, "text", true, now - 2 * day);
-    hello["body"] = "Assalomu alaykum! Yangi tovar keldi, kerak bo'lsa yozing.";
-    chatMirror(hello, a, world);
-    Json& answer = chatAdd(st, a, world, "text", true, now - 2 * day + 900);
-    answer["body"] = "Rahmat! Ertaga buyurtma beramiz.";
-    chatMirror(answer, b, world);
-    for (DemoChat* side : {&a, &b})
-        for (Json& m : side->messages)
-            if (m["read_at"].is_null()) m["read_at"] = m["delivered_at"];
-    st.chats.emplace(a.id, std::move(a));
-    st.partnerChats.emplace(b.id, std::move(b));
-}
-
-// ---- Kept with the world: the chats, the records, the invitations and the photos sent.
-
-QString chatText(const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); }
-
-Json chatLinkJson(const ChatLink& l) { return Json{{"type", chatU8(l.type)}, {"slot", l.slot}}; }
-ChatLink chatLinkFrom(const Json& j) { return ChatLink{chatText(j, "type"), j.at("slot").get<int>()}; }
-
-Json chatPartnerJson(const ChatPartner& p) {
-    return Json{{"shop_id", p.shopId},
-                {"name", chatU8(p.name)},
-                {"person", chatU8(p.person)},
-                {"telegram", p.telegram},
-                {"user_id", p.userId}};
-}
-ChatPartner chatPartnerFrom(const Json& j) {
-    return ChatPartner{j.at("shop_id").get<qint64>(), chatText(j, "name"), chatText(j, "person"),
-                       j.at("telegram").get<bool>(), j.at("user_id").get<qint64>()};
-}
-
-Json chatJson(const DemoChat& c) {
-    Json links = Json::array();
-    for (const ChatLink& l : c.links) links.push_back(chatLinkJson(l));
-    Json messages = Json::array();
-    for (const Json& m : c.messages) messages.push_back(m);
-    return Json{{"id", c.id},
-                {"partner", chatPartnerJson(c.partner)},
-                {"links", links},
-                {"status", chatU8(c.status)},
-                {"mode", chatU8(c.mode)},
-                {"muted", c.muted},
-                {"muted_until", c.mutedUntil},
-                {"messages", messages},
-                {"proposed_link", c.proposedLink ? Json(*c.proposedLink) : Json()},
-                {"ledger_seen", c.ledgerSeen},
-                {"shop_id", c.shopId},
-                {"user_id", c.userId},
-                {"two_sided", c.twoSided},
-                {"seen_up_to", c.seenUpTo}};
-}
-DemoChat chatFrom(const Json& j) {
-    DemoChat c;
-    c.id = j.at("id").get<qint64>();
-    c.partner = chatPartnerFrom(j.at("partner"));
-    for (const Json& l : j.at("links")) c.links.append(chatLinkFrom(l));
-    if (c.links.isEmpty()) throw std::runtime_error("a chat without a direction");
-    c.status = chatText(j, "status");
-    c.mode = chatText(j, "mode");
-    c.muted = j.at("muted").get<bool>();
-    c.mutedUntil = j.at("muted_until").get<qint64>();
-    for (const Json& m : j.at("messages")) {
-        if (!m.is_object() || !m.at("id").is_number_integer()) throw std::runtime_error("a message without an id");
-        c.messages.append(m);
-    }
-    if (!j.at("proposed_link").is_null()) c.proposedLink = j.at("proposed_link").get<qint64>();
-    c.ledgerSeen = j.at("ledger_seen").get<int>();
-    c.shopId = j.at("shop_id").get<qint64>();
-    c.userId = j.at("user_id").get<qint64>();
-    c.twoSided = j.at("two_sided").get<bool>();
-    c.seenUpTo = j.at("seen_up_to").get<qint64>();
-    return c;
-}
-
-Json chatRecordJson(const ChatRecord& r) {
-    return Json{{"id", r.id},
-                {"chat_id", r.chatId},
-                {"sender_shop_id", r.senderShopId},
-                {"buyer_owes_more", r.buyerOwesMore},
-                {"currency_id", r.currencyId},
-                {"amount", r.amount},
-                {"note", chatU8(r.note)},
-                {"at", r.at},
-                {"state", chatU8(r.state)},
-                {"reason", chatU8(r.reason)},
-                {"version", r.version},
-                {"sender_ref", r.senderRef},
-                {"receiver_ref", r.receiverRef}};
-}
-ChatRecord chatRecordFrom(const Json& j) {
-    ChatRecord r;
-    r.id = j.at("id").get<qint64>();
-    r.chatId = j.at("chat_id").get<qint64>();
-    r.senderShopId = j.at("sender_shop_id").get<qint64>();
-    r.buyerOwesMore = j.at("buyer_owes_more").get<bool>();
-    r.currencyId = j.at("currency_id").get<qint64>();
-    r.amount = j.at("amount").get<DemoCents>();
-    r.note = chatText(j, "note");
-    r.at = j.at("at").get<qint64>();
-    r.state = chatText(j, "state");
-    r.reason = chatText(j, "reason");
-    r.version = j.at("version").get<qint64>();
-    r.senderRef = j.at("sender_ref").get<qint64>();
-    r.receiverRef = j.at("receiver_ref").get<qint64>();
-    return r;
-}
-
-Json chatStateJson(const ShopChatState& st) {
-    Json chats = Json::array(), partnerChats = Json::array(), records = Json::array(), incoming = Json::array(),
-         invited = Json::array(), files = Json::object();
-    for (const auto& [id, c] : st.chats) chats.push_back(chatJson(c));
-    for (const auto& [id, c] : st.partnerChats) partnerChats.push_back(chatJson(c));
-    for (const auto& [id, r] : st.records) records.push_back(chatRecordJson(r));
-    for (const DemoChatInvitation& i : st.incoming)
-        incoming.push_back(Json{{"id", i.id}, {"host", chatPartnerJson(i.host)}, {"link", chatLinkJson(i.link)}});
-    for (const ChatLink& l : st.invited) invited.push_back(chatLinkJson(l));
-    for (const auto& [name, bytes] : st.files) files[chatU8(name)] = bytes.toBase64().toStdString();
-    return Json{{"chats", chats},
-                {"partner_chats", partnerChats},
-                {"records", records},
-                {"incoming", incoming},
-                {"invited", invited},
-                {"files", files},
-                {"next_message_id", st.nextMessageId},
-                {"next_chat_id", st.nextChatId},
-                {"next_attachment_id", st.nextAttachmentId},
-                {"next_record_id", st.nextRecordId}};
-}
-
-// Replaces the state whole; throws on what it cannot read, leaving the state as it was.
-void chatStateFrom(ShopChatState& st, const Json& j) {
-    ShopChatState next;
-    for (const Json& c : j.at("chats")) {
-        DemoChat chat = chatFrom(c);
-        next.chats.emplace(chat.id, std::move(chat));
-    }
-    for (const Json& c : j.at("partner_chats")) {
-        DemoChat chat = chatFrom(c);
-        next.partnerChats.emplace(chat.id, std::move(chat));
-    }
-    for (const Json& r : j.at("records")) {
-        const ChatRecord record = chatRecordFrom(r);
-        next.records[record.id] = record;
-    }
-    for (const Json& i : j.at("incoming"))
-        next.incoming.append({i.at("id").get<qint64>(), chatPartnerFrom(i.at("host")), chatLinkFrom(i.at("link"))});
-    for (const Json& l : j.at("invited")) next.invited.append(chatLinkFrom(l));
-    for (const auto& [name, text] : j.at("files").items())
-        next.files[QString::fromStdString(name)] = QByteArray::fromBase64(QByteArray::fromStdString(text.get<std::string>()));
-    next.nextMessageId = j.at("next_message_id").get<qint64>();
-    next.nextChatId = j.at("next_chat_id").get<qint64>();
-    next.nextAttachmentId = j.at("next_attachment_id").get<qint64>();
-    next.nextRecordId = j.at("next_record_id").get<qint64>();
-    next.replies = std::move(st.replies);
-    st = std::move(next);
-}
-
 // What the chat's routes share.
 struct ChatRoutes {
     FakeServer* server = nullptr;
@@ -1593,8 +1107,8 @@ void installChatMessageTools(DemoKit& kit, const ChatRoutes& env) {
                    if (key == u"dispute" && demoField(body, "reason").trimmed().isEmpty())
                        return chatError(r, 422, "reason_required", "Укажите причину", "Sababini yozing");
                    DemoChat* twin = chatTwinOf(*st, *c);
-                   const auto record = m->contains("record_id") ? st->records.find((*m)["record_id"].get<qint64>())
-                                                                : st->records.end();
+                   const auto record =
+                       m->contains("record_id") ? st->records.find((*m)["record_id"].get<qint64>()) : st->records.end();
                    if (twin && record != st->records.end()) {
                        // A record of both books: the answer moves them, and both sides show it.
                        chatSettleRecord(record->second, key == u"accept", demoField(body, "reason").trimmed(), *c,
@@ -1734,14 +1248,15 @@ void installChatInvitations(DemoKit& kit, const ChatRoutes& env) {
         return nullptr;
     };
 
-    kit.signedIn("GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
-                 [invitationOf, suppliers, joining](DemoWorld& w, const Request& r, qint64 user) {
-                     const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
-                     if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
-                     DemoChatInvitation* i = invitationOf(r, user);
-                     if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
-                     return chatOkReply(chatPreviewJson(ChatBooks{w, *suppliers, demoOwnedShopId}, i->link, "invite-1"));
-                 });
+    kit.signedIn(
+        "GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
+        [invitationOf, suppliers, joining](DemoWorld& w, const Request& r, qint64 user) {
+            const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
+            if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
+            DemoChatInvitation* i = invitationOf(r, user);
+            if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
+            return chatOkReply(chatPreviewJson(ChatBooks{w, *suppliers, demoOwnedShopId}, i->link, "invite-1"));
+        });
 
     // An invitation of shop_chat_joining: its chat starts here, with the card of its opening.
     auto startJoined = [st, joining, notify, server, suppliers](DemoWorld& w, const Request& r, qint64 id) {

@@ -190,7 +190,9 @@ Json DemoChatJoining::saved() const {
 }
 
 void DemoChatJoining::restore(const Json& saved) {
-    const auto text = [](const Json& j, const char* key) { return QString::fromStdString(j.at(key).get<std::string>()); };
+    const auto text = [](const Json& j, const char* key) {
+        return QString::fromStdString(j.at(key).get<std::string>());
+    };
     if (!saved.is_array()) throw std::runtime_error("the invitations are no list");
     QList<JoiningInvitation> list;
     for (const Json& j : saved) {

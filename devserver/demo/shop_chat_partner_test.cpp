@@ -91,7 +91,8 @@ struct TwoShops {
     DemoAnswer answer(qint64 shop, const Json& card, const char* key, const char* reason = "") {
         Json body{{"expected_version", card["version"]}};
         if (*reason) body["reason"] = reason;
-        return send(shop, "POST", chat(shop, u"/messages/%1/actions/"_s.arg(card["id"].get<qint64>()) + QLatin1StringView(key)),
+        return send(shop, "POST",
+                    chat(shop, u"/messages/%1/actions/"_s.arg(card["id"].get<qint64>()) + QLatin1StringView(key)),
                     body);
     }
 
@@ -131,7 +132,8 @@ struct PartnerRig {
     }
     void restoreFrom(const PartnerRig& other) {
         QString error;
-        if (!world->restore(other.world->save(), &error)) qFatal("partner chat test: cannot restore: %s", qPrintable(error));
+        if (!world->restore(other.world->save(), &error))
+            qFatal("partner chat test: cannot restore: %s", qPrintable(error));
     }
     ManualClock clock;
     std::shared_ptr<devserver::DemoWorld> world;
@@ -168,15 +170,16 @@ private slots:
         const auto f = shops.figures();
         for (double v : {f.ownedAgreed, f.ownedBook, f.partnerAgreed, f.partnerBook, f.supplierPage, f.clientPage})
             QCOMPARE(v, -double(devserver::demoPartnerOpeningSum));
-        const Json entry = shops.send(partnerShop, "GET",
-                                      u"api/mobile/shops/3/chats/entry?type=client&id=%1"_s.arg(
-                                          shops.counterparty(partnerShop)))
-                               .body["data"];
+        const Json entry =
+            shops
+                .send(partnerShop, "GET",
+                      u"api/mobile/shops/3/chats/entry?type=client&id=%1"_s.arg(shops.counterparty(partnerShop)))
+                .body["data"];
         QCOMPARE(entry["state"].get<std::string>(), "active");
         QCOMPARE(entry["chat_id"].get<qint64>(), chatId);
         // A text goes to the other side as the partner's, and is not answered by a made-up one.
-        const DemoAnswer sent =
-            shops.send(ownedShop, "POST", shops.chat(ownedShop, u"/messages"_s), Json{{"body", "Salom!"}, {"client_id", "c-1"}});
+        const DemoAnswer sent = shops.send(ownedShop, "POST", shops.chat(ownedShop, u"/messages"_s),
+                                           Json{{"body", "Salom!"}, {"client_id", "c-1"}});
         QCOMPARE(sent.status, 200);
         clock.advance(devserver::demoChatReplyDelayMs * 2);
         const Json there = shops.newest(partnerShop);
@@ -285,16 +288,16 @@ private slots:
     void theChatsOutliveARestart() {
         PartnerRig before;
         TwoShops first(before.server, before.token, before.partnerToken);
-        QCOMPARE(first.send(ownedShop, "POST", first.chat(ownedShop, u"/messages"_s),
-                            Json{{"body", "Ertaga kelamiz"}, {"client_id", "c-9"}})
+        QCOMPARE(first
+                     .send(ownedShop, "POST", first.chat(ownedShop, u"/messages"_s),
+                           Json{{"body", "Ertaga kelamiz"}, {"client_id", "c-9"}})
                      .status,
                  200);
         QCOMPARE(first.record(partnerShop, 40000, "Shakar").status, 200);
         const Json waiting = first.newest(ownedShop);
         QCOMPARE(waiting["their_record_state"].get<std::string>(), "pending");
         const QString invitations = u"api/mobile/chat-invitations"_s;
-        QCOMPARE(first.send(ownedShop, "POST",
-                            invitations + u"/%1/decline"_s.arg(devserver::demoDifferingInvitationId))
+        QCOMPARE(first.send(ownedShop, "POST", invitations + u"/%1/decline"_s.arg(devserver::demoDifferingInvitationId))
                      .status,
                  200);
         const QString owned = u"api/mobile/shops/1/chats"_s;
