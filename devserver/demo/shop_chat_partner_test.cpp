@@ -148,7 +148,8 @@ class DemoShopChatPartnerTest : public QObject {
     Q_OBJECT
 private slots:
     // The second account signs in to its own shop, which chats with the owned shop: a supplier
-    // there, a client here, both books opening on the same debt.
+    // there, a client here, both books opening on the same debt, and a debt of the partner's
+    // waiting for the owned shop.
     void theSecondAccountKeepsItsOwnShop() {
         ManualClock clock;
         testkit::FakeService service{clock};
@@ -168,8 +169,17 @@ private slots:
         QCOMPARE(shops.header(ownedShop)["directions"][0]["partner_role"].get<std::string>(), "supplier");
         QCOMPARE(shops.header(partnerShop)["directions"][0]["partner_role"].get<std::string>(), "client");
         const auto f = shops.figures();
-        for (double v : {f.ownedAgreed, f.ownedBook, f.partnerAgreed, f.partnerBook, f.supplierPage, f.clientPage})
-            QCOMPARE(v, -double(devserver::demoPartnerOpeningSum));
+        const double opening = -double(devserver::demoPartnerOpeningSum);
+        const double waiting = -double(devserver::demoPartnerWaitingSum);
+        for (double v : {f.ownedAgreed, f.ownedBook, f.partnerAgreed, f.supplierPage}) QCOMPARE(v, opening);
+        QCOMPARE(f.partnerBook, opening + waiting);
+        QCOMPARE(f.clientPage, opening + waiting);
+        QCOMPARE(f.ownedPending, waiting);
+        QCOMPARE(f.partnerPending, waiting);
+        const Json card = shops.newest(ownedShop);
+        QCOMPARE(card["kind"].get<std::string>(), "supplier_income");
+        QCOMPARE(card["their_record_state"].get<std::string>(), "pending");
+        QCOMPARE(card["actions"][0]["key"].get<std::string>(), "accept");
         const Json entry =
             shops
                 .send(partnerShop, "GET",
@@ -211,7 +221,9 @@ private slots:
         testkit::FakeService service{clock};
         service.installDemo();
         TwoShops shops(service, service.demoToken(devserver::demoUserId));
-        const double start = -double(devserver::demoPartnerOpeningSum);
+        // The seeded waiting debt confirmed first: both books agree from there on.
+        QCOMPARE(shops.answer(ownedShop, shops.newest(ownedShop), "accept").status, 200);
+        const double start = -double(devserver::demoPartnerOpeningSum + devserver::demoPartnerWaitingSum);
 
         QCOMPARE(shops.record(sender, 70000, "Un 5 qop").status, sender == ownedShop ? 201 : 200);
         const Json waiting = shops.newest(receiver);
@@ -314,7 +326,9 @@ private slots:
         QVERIFY(second.send(ownedShop, "GET", invitations).body["data"] == invitedBefore);
 
         QCOMPARE(second.answer(ownedShop, waiting, "accept").status, 200);
-        QCOMPARE(second.header(ownedShop)["pending_balances"].size(), size_t(0));
+        // Only the seeded debt still waits.
+        QCOMPARE(owedIn(second.header(ownedShop)["pending_balances"], "balance"),
+                 -double(devserver::demoPartnerWaitingSum));
         QCOMPARE(second.newest(partnerShop)["agreement"].get<std::string>(), "agreed");
         const DemoAnswer next = second.send(partnerShop, "POST", second.chat(partnerShop, u"/messages"_s),
                                             Json{{"body", "Rahmat"}, {"client_id", "c-10"}});

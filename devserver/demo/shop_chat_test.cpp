@@ -220,7 +220,7 @@ private slots:
             }
         };
         for (qint64 chatId : {devserver::demoClientChatId, devserver::demoSupplierChatId, devserver::demoTwoWayChatId,
-                              devserver::demoEndedChatId, devserver::demoPartnerChatId}) {
+                              devserver::demoEndedChatId}) {
             sameAsPages(chatId);
             if (QTest::currentTestFailed()) return;
             const Json chat = demo.get(demo.chats(u"/"_s + QString::number(chatId))).body["data"];

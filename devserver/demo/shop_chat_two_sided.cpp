@@ -235,7 +235,9 @@ void seedPartnerChat(ShopChatState& st, const DemoWorld& world, const DemoSuppli
     b.userId = partner->createdBy;
     a.twoSided = b.twoSided = true;
     a.seenUpTo = suppliers.nextRecord - 1;
-    b.seenUpTo = world.ledger.data().nextEntryId - 1;
+    // What the partner recorded after the opening comes into the chat at the first look.
+    const QList<qint64> entries = world.ledger.entriesOf(buyer);
+    b.seenUpTo = entries.isEmpty() ? world.ledger.data().nextEntryId - 1 : entries.first();
     const qint64 day = 24 * 3600;
     chatMirror(chatService(st, a, world, "chat_started", now - 20 * day), b, world);
     Json rows = Json::array();
@@ -261,6 +263,7 @@ void seedPartnerChat(ShopChatState& st, const DemoWorld& world, const DemoSuppli
     for (DemoChat* side : {&a, &b})
         for (Json& m : side->messages)
             if (m["read_at"].is_null()) m["read_at"] = m["delivered_at"];
+    chatTakeRecords(st, b, a, world, suppliers);
     st.chats.emplace(a.id, std::move(a));
     st.partnerChats.emplace(b.id, std::move(b));
 }

@@ -1323,6 +1323,11 @@ void DemoWorld::seedPartnerShop() {
     e.at = now;
     e.sellerName = second->name;
     ledger.addEntry(e);
+    // Goods of yesterday, which the owned shop has yet to confirm in their chat.
+    e.amount = demoPartnerWaitingSum * 100;
+    e.note = u"Un, 10 qop"_s;
+    e.at = Clock::system().nowMs() / 1000 - 86400;
+    ledger.addEntry(e);
 }
 
 void DemoWorld::seedClients(int count) {

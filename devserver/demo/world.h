@@ -30,6 +30,8 @@ inline constexpr qint64 demoServedShopId = 2;  // the demo account is a seller t
 inline constexpr qint64 demoPartnerShopId = 3;
 // What the owned shop owes it at the start, in so'm, as both books say.
 inline constexpr qint64 demoPartnerOpeningSum = 500000;
+// And a debt it recorded since, waiting for the owned shop's confirmation.
+inline constexpr qint64 demoPartnerWaitingSum = 120000;
 // Two sellers of the owned shop, each holding one statistics right.
 inline constexpr qint64 demoStatisticsSellerId = 11;  // "view-statistics" alone
 inline constexpr qint64 demoChartsSellerId = 12;      // "view-charts" alone
