@@ -235,7 +235,7 @@ void seedPartnerChat(ShopChatState& st, const DemoWorld& world, const DemoSuppli
     b.userId = partner->createdBy;
     a.twoSided = b.twoSided = true;
     a.seenUpTo = suppliers.nextRecord - 1;
-    // What the partner recorded after the opening comes into the chat at the first look.
+    // What the partner recorded after the opening is the chat's first record.
     const QList<qint64> entries = world.ledger.entriesOf(buyer);
     b.seenUpTo = entries.isEmpty() ? world.ledger.data().nextEntryId - 1 : entries.first();
     const qint64 day = 24 * 3600;

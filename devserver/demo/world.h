@@ -472,7 +472,7 @@ private:
         std::function<void(const Json&)> restore;
     };
     std::vector<KeptPart> parts_;
-    void gatherParts() const;        // the parts' records into kept
+    void gatherParts() const;                      // the parts' records into kept
     void restorePart(const KeptPart& part) const;  // from kept, when it holds the part
 
     QByteArray saveRest() const;  // all but the ledger
