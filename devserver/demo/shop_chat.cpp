@@ -770,12 +770,15 @@ DemoChat* chatOf(ShopChatState& st, const DemoShop& shop, const Request& r) {
     return it == chats->end() ? nullptr : &it->second;
 }
 
+Json* chatMessageById(DemoChat& c, qint64 id) {
+    for (Json& m : c.messages)
+        if (m["id"].get<qint64>() == id) return &m;
+    return nullptr;
+}
+
 Json* chatMessageOf(DemoChat& c, const Request& r) {
     const std::optional<qint64> id = demoId(r.params.value(u"messageId"_s));
-    if (!id) return nullptr;
-    for (Json& m : c.messages)
-        if (m["id"].get<qint64>() == *id) return &m;
-    return nullptr;
+    return id ? chatMessageById(c, *id) : nullptr;
 }
 
 // What the chat's routes share.
@@ -992,9 +995,14 @@ void installChatMessages(DemoKit& kit, const ChatRoutes& env) {
                    const Json body = r.json();
                    const Json ids = body.is_object() ? body.value("message_ids", Json()) : Json();
                    if (!ids.is_array()) return chatError(r, 422, "invalid", "Неверный запрос", "Noto'g'ri so'rov");
+                   DemoChat* twin = chatTwinOf(*st, *c);
                    for (Json& m : c->messages)
-                       if (chatPartnerUnread(m) && std::find(ids.begin(), ids.end(), m["id"]) != ids.end())
+                       if (chatPartnerUnread(m) && std::find(ids.begin(), ids.end(), m["id"]) != ids.end()) {
                            m["read_at"] = demoTime(chatNow(*server));
+                           // The sender's copy says when it was read.
+                           if (Json* sent = twin ? chatMessageById(*twin, m["id"].get<qint64>()) : nullptr)
+                               (*sent)["read_at"] = m["read_at"];
+                       }
                    return chatOkReply();
                });
 
@@ -1076,6 +1084,8 @@ void installChatMessageTools(DemoKit& kit, const ChatRoutes& env) {
                        return chatError(r, 403, "forbidden", "Это сообщение нельзя удалить",
                                         "Bu xabarni o'chirib bo'lmaydi");
                    (*m)["status"] = "deleted";
+                   if (DemoChat* twin = chatTwinOf(*st, *c))
+                       if (Json* copy = chatMessageById(*twin, (*m)["id"].get<qint64>())) (*copy)["status"] = "deleted";
                    notify(*c);
                    return chatOkReply();
                });

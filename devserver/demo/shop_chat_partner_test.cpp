@@ -201,6 +201,18 @@ private slots:
         QVERIFY(thread.await("shop-chat.changed"));
         QVERIFY(user.await("shop-chat.changed"));
         QCOMPARE(shops.header(partnerShop)["unread_count"].get<int>(), 1);
+
+        // Read there, the sender's copy says so; deleted here, it is gone there too.
+        QVERIFY(shops.newest(ownedShop)["read_at"].is_null());
+        QCOMPARE(
+            shops.send(partnerShop, "POST", shops.chat(partnerShop, u"/read"_s), Json{{"message_ids", {there["id"]}}})
+                .status,
+            200);
+        QCOMPARE(shops.header(partnerShop)["unread_count"].get<int>(), 0);
+        QVERIFY(shops.newest(ownedShop)["read_at"].is_string());
+        const QString one = u"/messages/%1"_s.arg(there["id"].get<qint64>());
+        QCOMPARE(shops.send(ownedShop, "DELETE", shops.chat(ownedShop, one)).status, 200);
+        QCOMPARE(shops.newest(partnerShop)["status"].get<std::string>(), "deleted");
     }
 
     // A record one side makes waits for the other: confirmed, it is in both books and every

@@ -25,6 +25,8 @@ void chatMirror(const Json& m, DemoChat& to, const DemoWorld& world) {
         copy["author"] = chatAuthor(to, !wasMine, world);
         copy["read_at"] = wasMine ? Json() : m["delivered_at"];
         for (Json& a : copy["attachments"]) a["is_mine"] = !wasMine;
+        if (copy.contains("reply_to") && copy["reply_to"].contains("side"))
+            copy["reply_to"]["side"] = copy["reply_to"]["side"] == "mine" ? "theirs" : "mine";
     }
     to.messages.append(std::move(copy));
 }
