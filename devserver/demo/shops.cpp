@@ -1,6 +1,5 @@
 #include "devserver/demo/shops.h"
 
-#include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/kit.h"
