@@ -1,6 +1,7 @@
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/shop_chat_cards.h"
 #include "devserver/demo/shop_chat_joining.h"
+#include "devserver/demo/shop_chat_parts.h"
 
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
@@ -29,51 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace devserver {
-namespace {
-
-// Who a partner shop stands for in the owned shop's books: the n-th client or supplier (by id)
-// of that shop, so the links survive a world read back from its file.
-struct ChatLink {
-    QString type;  // "client" or "supplier"
-    int slot = 0;
-};
-
-struct ChatPartner {
-    qint64 shopId = 0;
-    QString name;
-    QString person;
-    bool telegram = false;
-};
-
-struct DemoChat {
-    qint64 id = 0;
-    ChatPartner partner;
-    QList<ChatLink> links;  // the directions, first the one the chat began with
-    QString status = u"active"_s;
-    QString mode;  // of a two-way chat
-    bool muted = false;
-    qint64 mutedUntil = 0;               // seconds; 0: none
-    QList<Json> messages;                // oldest first
-    std::optional<qint64> proposedLink;  // a second direction waiting for our answer
-    int ledgerSeen = -1;                 // entries of the linked client already shown; -1: not looked
-};
-
-struct DemoChatInvitation {
-    qint64 id = 0;
-    ChatPartner host;
-    ChatLink link;
-};
-
-struct ShopChatState {
-    std::map<qint64, DemoChat> chats;
-    QList<DemoChatInvitation> incoming;
-    QList<ChatLink> invited;  // ours, waiting
-    qint64 nextMessageId = 1000;
-    qint64 nextChatId = 10;
-    qint64 nextAttachmentId = 500;
-    std::map<QString, QByteArray> files;  // the photos sent, by their file name here
-    std::list<Timer> replies;
-};
 
 // Keeps the partners' answers on the server's clock for as long as the server lives.
 class ShopChatHost : public QObject {
@@ -86,51 +42,54 @@ std::string chatU8(const QString& v) { return v.toStdString(); }
 
 qint64 chatNow(FakeServer& server) { return server.clock().nowMs() / 1000; }
 
-QList<qint64> chatClientIds(const DemoWorld& world) {
+std::map<qint64, DemoChat>* chatsOf(ShopChatState& st, qint64 shopId) {
+    if (shopId == demoOwnedShopId) return &st.chats;
+    if (shopId == demoPartnerShopId) return &st.partnerChats;
+    return nullptr;
+}
+
+const std::map<qint64, DemoChat>* chatsOf(const ShopChatState& st, qint64 shopId) {
+    return chatsOf(const_cast<ShopChatState&>(st), shopId);
+}
+
+// The partner's side of a two-sided chat.
+DemoChat* chatTwinOf(ShopChatState& st, const DemoChat& c) {
+    if (!c.twoSided) return nullptr;
+    std::map<qint64, DemoChat>* chats = chatsOf(st, c.partner.shopId);
+    const auto it = chats ? chats->find(c.id) : std::map<qint64, DemoChat>::iterator();
+    return chats && it != chats->end() ? &it->second : nullptr;
+}
+
+QList<qint64> chatClientIds(const DemoWorld& world, qint64 shopId) {
     QList<qint64> ids;
     for (const auto& [id, c] : world.ledger.data().clients)
-        if (c.shopId == demoOwnedShopId) ids.append(id);
+        if (c.shopId == shopId) ids.append(id);
     return ids;
 }
 
-QList<qint64> chatSupplierIds(const DemoSupplierBook& book) {
+QList<qint64> chatSupplierIds(const DemoSupplierBook& book, qint64 shopId) {
     QList<qint64> ids;
     for (const auto& [id, s] : book.suppliers)
-        if (s.shopId == demoOwnedShopId) ids.append(id);
+        if (s.shopId == shopId) ids.append(id);
     return ids;
 }
-
-struct ChatBooks {
-    const DemoWorld& world;
-    const DemoSupplierBook& suppliers;
-
-    std::optional<qint64> idOf(const ChatLink& link) const {
-        const QList<qint64> ids = link.type == u"client" ? chatClientIds(world) : chatSupplierIds(suppliers);
-        if (link.slot < 0 || link.slot >= ids.size()) return std::nullopt;
-        return ids[link.slot];
-    }
-    std::optional<ChatLink> linkOf(const QString& type, qint64 id) const {
-        const QList<qint64> ids = type == u"client" ? chatClientIds(world) : chatSupplierIds(suppliers);
-        const qsizetype at = ids.indexOf(id);
-        if (at < 0) return std::nullopt;
-        return ChatLink{type, int(at)};
-    }
-};
 
 bool chatSameLink(const ChatLink& a, const ChatLink& b) { return a.type == b.type && a.slot == b.slot; }
 
+qint64 chatPartnerUser(const DemoChat& chat) {
+    return chat.partner.userId ? chat.partner.userId : chat.partner.shopId * 10;
+}
+
 Json chatAuthor(const DemoChat& chat, bool mine, const DemoWorld& world) {
     if (mine) {
-        const DemoShop* shop = world.shop(demoOwnedShopId);
-        const auto user = world.users.constFind(demoUserId);
-        return Json{{"id", demoUserId},
-                    {"name", chatU8(user != world.users.constEnd() ? user->name : u"Demo"_s)},
-                    {"shop_id", demoOwnedShopId},
-                    {"shop_name", chatU8(shop ? shop->name : QString())},
-                    {"telegram_connected", false},
-                    {"is_me", true}};
+        const DemoShop* shop = world.shop(chat.shopId);
+        const auto user = world.users.constFind(chat.userId);
+        return Json{
+            {"id", chat.userId},           {"name", chatU8(user != world.users.constEnd() ? user->name : u"Demo"_s)},
+            {"shop_id", chat.shopId},      {"shop_name", chatU8(shop ? shop->name : QString())},
+            {"telegram_connected", false}, {"is_me", true}};
     }
-    return Json{{"id", chat.partner.shopId * 10},
+    return Json{{"id", chatPartnerUser(chat)},
                 {"name", chatU8(chat.partner.person)},
                 {"shop_id", chat.partner.shopId},
                 {"shop_name", chatU8(chat.partner.name)},
@@ -174,6 +133,23 @@ Json chatConfirm(const char* title, const char* line, bool reason) {
                 {"expected_version", 1}};
 }
 
+// What the receiver of a record may answer: confirm it, or refuse it with a reason.
+Json chatAnswerActions() {
+    return Json::array(
+        {Json{{"key", "accept"},
+              {"type", "mutate"},
+              {"label", "Tasdiqlash"},
+              {"style", "primary"},
+              {"row", 0},
+              {"confirm", chatConfirm("Yozuvni tasdiqlash", "Yozuv ikkala daftarda ham turadi", false)}},
+         Json{{"key", "dispute"},
+              {"type", "mutate"},
+              {"label", "Rad etish"},
+              {"style", "danger"},
+              {"row", 0},
+              {"confirm", chatConfirm("Yozuvni rad etish", "Yozuv rad etilgan deb belgilanadi", true)}}});
+}
+
 // A ledger card; a partner's card waits for our confirmation.
 Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, const char* kind, bool mine,
                  const char* amount, qint64 at, const char* role) {
@@ -188,19 +164,7 @@ Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, cons
     } else {
         m["their_record_state"] = "pending";
         m["version"] = 1;
-        m["actions"] = Json::array(
-            {Json{{"key", "accept"},
-                  {"type", "mutate"},
-                  {"label", "Tasdiqlash"},
-                  {"style", "primary"},
-                  {"row", 0},
-                  {"confirm", chatConfirm("Yozuvni tasdiqlash", "Yozuv ikkala daftarda ham turadi", false)}},
-             Json{{"key", "dispute"},
-                  {"type", "mutate"},
-                  {"label", "Rad etish"},
-                  {"style", "danger"},
-                  {"row", 0},
-                  {"confirm", chatConfirm("Yozuvni rad etish", "Yozuv rad etilgan deb belgilanadi", true)}}});
+        m["actions"] = chatAnswerActions();
     }
     return m;
 }
@@ -208,8 +172,8 @@ Json& chatLedger(ShopChatState& st, DemoChat& chat, const DemoWorld& world, cons
 // A debt or repayment I record for the chat's client shows in the chat as my card, as the
 // service would post it; what the client's book held when the chat was first looked at stays out.
 void chatSyncLedger(ShopChatState& st, DemoChat& c, const DemoWorld& world) {
-    if (c.links.isEmpty() || c.links.first().type != u"client") return;
-    const QList<qint64> clients = chatClientIds(world);
+    if (c.twoSided || c.links.isEmpty() || c.links.first().type != u"client") return;
+    const QList<qint64> clients = chatClientIds(world, c.shopId);
     const int slot = c.links.first().slot;
     if (slot < 0 || slot >= clients.size()) return;
     const QList<qint64> entries = world.ledger.entriesOf(clients[slot]);
@@ -245,6 +209,8 @@ std::map<qint64, DemoCents> chatBookCents(const ChatBooks& books, const ChatLink
     }
     return out;
 }
+
+namespace {
 
 Json chatBookOwed(const ChatBooks& books, const ChatLink& link) {
     Json out = Json::array();
@@ -564,14 +530,14 @@ int chatUnread(const DemoChat& c) {
 
 Json chatPeople(const DemoChat& c, const DemoWorld& world) {
     const Json me = chatAuthor(c, true, world);
-    return Json::array({Json{{"user_id", demoUserId},
+    return Json::array({Json{{"user_id", c.userId},
                              {"name", me["name"]},
-                             {"shop_id", demoOwnedShopId},
+                             {"shop_id", c.shopId},
                              {"shop_name", me["shop_name"]},
                              {"is_my_shop", true},
                              {"role", "owner"},
                              {"telegram_connected", false}},
-                        Json{{"user_id", c.partner.shopId * 10},
+                        Json{{"user_id", chatPartnerUser(c)},
                              {"name", chatU8(c.partner.person)},
                              {"shop_id", c.partner.shopId},
                              {"shop_name", chatU8(c.partner.name)},
@@ -581,10 +547,10 @@ Json chatPeople(const DemoChat& c, const DemoWorld& world) {
 }
 
 // What the partner owes me over all directions, per currency in the order first met.
-Json chatNetOf(const Json& directions) {
+Json chatNetOf(const Json& directions, const char* key = "balances") {
     Json out = Json::array();
     for (const Json& d : directions)
-        for (const Json& owed : d["balances"]) {
+        for (const Json& owed : d[key]) {
             const qint64 id = owed["currency_id"].get<qint64>();
             const double amount = QString::fromStdString(owed["partner_owes_me"].get<std::string>()).toDouble();
             auto it = std::find_if(out.begin(), out.end(), [id](const Json& b) { return b["currency_id"] == id; });
@@ -598,18 +564,39 @@ Json chatNetOf(const Json& directions) {
     return out;
 }
 
-Json chatSummary(const DemoChat& c, const ChatBooks& books) {
+// How a record moves what the partner owes me, seen from one side of its chat.
+DemoCents chatRecordOwed(const ChatRecord& r, const DemoChat& side) {
+    const bool buyer = side.links.first().type == u"supplier";
+    return (r.buyerOwesMore == buyer ? -1 : 1) * r.amount;
+}
+
+Json chatOwedJson(const std::map<qint64, DemoCents>& owed) {
+    Json out = Json::array();
+    for (const auto& [currency, cents] : owed)
+        out.push_back(Json{{"currency_id", currency},
+                           {"currency_code", demoCurrencyCode(currency)},
+                           {"partner_owes_me", demoMoney(cents)}});
+    return out;
+}
+
+Json chatSummary(const DemoChat& c, const ChatBooks& books, const ShopChatState& st) {
     Json directions = Json::array();
     for (const ChatLink& link : c.links) {
         const std::optional<qint64> id = books.idOf(link);
-        // Only my book is kept here, and nothing in it waits for the partner.
-        const Json owed = chatBookOwed(books, link);
+        // My book holds my records still waiting for the partner; theirs wait outside it.
+        std::map<qint64, DemoCents> agreed = chatBookCents(books, link), pending;
+        for (const auto& [rid, r] : st.records) {
+            if (!c.twoSided || r.chatId != c.id || r.state != u"pending") continue;
+            const DemoCents owed = chatRecordOwed(r, c);
+            pending[r.currencyId] += owed;
+            if (r.senderShopId == c.shopId) agreed[r.currencyId] -= owed;
+        }
         directions.push_back(Json{{"status", "active"},
                                   {"partner_role", chatU8(link.type)},
                                   {"counterparty", {{"type", chatU8(link.type)}, {"id", id ? Json(*id) : Json()}}},
-                                  {"balances", owed},
-                                  {"pending_balances", Json::array()},
-                                  {"book_balances", owed}});
+                                  {"balances", chatOwedJson(agreed)},
+                                  {"pending_balances", chatOwedJson(pending)},
+                                  {"book_balances", chatBookOwed(books, link)}});
     }
     const ChatLink& first = c.links.first();
     const std::optional<qint64> firstId = books.idOf(first);
@@ -631,7 +618,7 @@ Json chatSummary(const DemoChat& c, const ChatBooks& books) {
            {"people", chatPeople(c, books.world)},
            {"directions", directions},
            {"balances", chatNetOf(directions)},
-           {"pending_balances", Json::array()},
+           {"pending_balances", chatNetOf(directions, "pending_balances")},
            {"book_balances", Json::array()},
            {"can_write", c.status == u"active"}};
     return s;
@@ -648,10 +635,13 @@ Reply chatNotFound(const Request& r) { return chatError(r, 404, "not_found", "Ч
 
 QString chatEntryState(const ShopChatState& st, const ChatBooks& books, const QString& type, qint64 id) {
     const std::optional<ChatLink> link = books.linkOf(type, id);
-    if (!link) return u"ineligible"_s;
-    for (const auto& [chatId, c] : st.chats)
+    const std::map<qint64, DemoChat>* chats = chatsOf(st, books.shopId);
+    if (!link || !chats) return u"ineligible"_s;
+    for (const auto& [chatId, c] : *chats)
         for (const ChatLink& l : c.links)
             if (chatSameLink(l, *link)) return c.status == u"active" ? u"active"_s : u"ended"_s;
+    // The invitations and the first records' own shops are the owned shop's.
+    if (books.shopId != demoOwnedShopId) return u"ineligible"_s;
     for (const DemoChatInvitation& i : st.incoming)
         if (chatSameLink(i.link, *link)) return u"incoming"_s;
     for (const ChatLink& l : st.invited)
@@ -664,10 +654,12 @@ QString chatEntryState(const ShopChatState& st, const ChatBooks& books, const QS
 Json chatEntryJson(const ShopChatState& st, const ChatBooks& books, const QString& type, qint64 id) {
     const std::optional<ChatLink> link = books.linkOf(type, id);
     Json e{{"state", chatU8(chatEntryState(st, books, type, id))}, {"chat_id", nullptr}, {"invitation_id", nullptr}};
-    if (!link) return e;
-    for (const auto& [chatId, c] : st.chats)
+    const std::map<qint64, DemoChat>* chats = chatsOf(st, books.shopId);
+    if (!link || !chats) return e;
+    for (const auto& [chatId, c] : *chats)
         for (const ChatLink& l : c.links)
             if (chatSameLink(l, *link)) e["chat_id"] = chatId;
+    if (books.shopId != demoOwnedShopId) return e;
     for (const DemoChatInvitation& i : st.incoming)
         if (chatSameLink(i.link, *link)) e["invitation_id"] = i.id;
     return e;
@@ -729,7 +721,7 @@ Json chatPreviewJson(const ChatBooks& books, const ChatLink& link, const char* t
 // The record that brings my book of a client to the partner's: the client owes this much more.
 void chatAlignClient(DemoWorld& world, qint64 clientId, qint64 currency, DemoCents more, qint64 now) {
     DemoEntry e;
-    e.shopId = demoOwnedShopId;
+    e.shopId = world.ledger.client(clientId) ? world.ledger.client(clientId)->shopId : demoOwnedShopId;
     e.clientId = clientId;
     e.debt = more > 0;
     e.currencyId = currency;
@@ -769,66 +761,61 @@ Json chatOpenLink(DemoWorld& world, DemoSupplierBook& suppliers, const ChatLink&
     return rows;
 }
 
-// The owned shop's chats only: other shops have none.
+// The owned shop's chats and the partner shop's: other shops have none.
 DemoChat* chatOf(ShopChatState& st, const DemoShop& shop, const Request& r) {
-    if (shop.id != demoOwnedShopId) return nullptr;
+    std::map<qint64, DemoChat>* chats = chatsOf(st, shop.id);
     const std::optional<qint64> id = demoId(r.params.value(u"chatId"_s));
-    if (!id) return nullptr;
-    const auto it = st.chats.find(*id);
-    return it == st.chats.end() ? nullptr : &it->second;
+    if (!chats || !id) return nullptr;
+    const auto it = chats->find(*id);
+    return it == chats->end() ? nullptr : &it->second;
+}
+
+Json* chatMessageById(DemoChat& c, qint64 id) {
+    for (Json& m : c.messages)
+        if (m["id"].get<qint64>() == id) return &m;
+    return nullptr;
 }
 
 Json* chatMessageOf(DemoChat& c, const Request& r) {
     const std::optional<qint64> id = demoId(r.params.value(u"messageId"_s));
-    if (!id) return nullptr;
-    for (Json& m : c.messages)
-        if (m["id"].get<qint64>() == *id) return &m;
-    return nullptr;
+    return id ? chatMessageById(c, *id) : nullptr;
 }
 
-}  // namespace
+// What the chat's routes share.
+struct ChatRoutes {
+    FakeServer* server = nullptr;
+    std::shared_ptr<ShopChatState> st;
+    std::shared_ptr<DemoSupplierBook> suppliers;
+    std::function<void(const DemoChat&)> notify;
+    std::function<void(qint64 chatId, QString language)> answerLater;
+    std::shared_ptr<DemoChatJoining> joining;
+};
 
-void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
-    FakeServer* server = &kit.server();
-    auto* host = new ShopChatHost(server);
-    std::shared_ptr<ShopChatState> st = host->state;
-    seedShopChats(*st, kit.world(), chatNow(*server));
+// Tells the open chat and the chat list of each side's user that something changed.
+void chatNotify(FakeServer& server, const DemoChat& c) {
+    DemoShops* shops = DemoShops::of(server);
+    RealtimeServer* realtime = shops ? shops->realtime() : nullptr;
+    if (!realtime) return;
+    QList<QPair<qint64, qint64>> sides{{c.shopId, c.userId}};
+    if (c.twoSided) sides.append({c.partner.shopId, c.partner.userId});
+    for (const auto& [shopId, userId] : sides) {
+        const Json data{{"chat_id", c.id}, {"shop_id", shopId}};
+        realtime->push(u"private-shop-chat."_s + QString::number(c.id) + u".shop."_s + QString::number(shopId),
+                       u"shop-chat.changed"_s, data);
+        realtime->push(u"private-shop-chat-user."_s + QString::number(userId), u"shop-chat.changed"_s, data);
+    }
+}
 
-    // Tells the open chat and the user's chat list that something changed.
-    auto notify = [server](qint64 chatId) {
-        DemoShops* shops = DemoShops::of(*server);
-        RealtimeServer* realtime = shops ? shops->realtime() : nullptr;
-        if (!realtime) return;
-        const Json data{{"chat_id", chatId}, {"shop_id", demoOwnedShopId}};
-        realtime->push(
-            u"private-shop-chat."_s + QString::number(chatId) + u".shop."_s + QString::number(demoOwnedShopId),
-            u"shop-chat.changed"_s, data);
-        realtime->push(u"private-shop-chat-user."_s + QString::number(demoUserId), u"shop-chat.changed"_s, data);
+// The chat list, one chat's header, the entry chip of a client or supplier, our invitations
+// and the chat's files.
+void installChatList(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
     };
-
-    // The partner's answer, a few seconds after a message of ours.
-    // The timer goes with the chats (the server's handlers), so the answer never outlives them.
-    auto answerLater = [server, weak = std::weak_ptr<ShopChatState>(st), notify,
-                        weakWorld = std::weak_ptr<DemoWorld>(kit.shared())](qint64 chatId, QString language) {
-        const std::shared_ptr<ShopChatState> st = weak.lock();
-        if (!st) return;
-        st->replies.push_back(
-            server->clock().after(demoChatReplyDelayMs, [server, weak, notify, weakWorld, chatId, language] {
-                const std::shared_ptr<ShopChatState> st = weak.lock();
-                const std::shared_ptr<DemoWorld> world = weakWorld.lock();
-                if (!st || !world) return;
-                const auto it = st->chats.find(chatId);
-                if (it == st->chats.end() || it->second.status != u"active") return;
-                Json& m = chatAdd(*st, it->second, *world, "text", false, chatNow(*server));
-                m["body"] = demoText(language, "Получили, спасибо! Скоро ответим подробнее.",
-                                     "Qabul qildik, rahmat! Tez orada batafsil javob beramiz.");
-                m["read_at"] = nullptr;
-                notify(chatId);
-            }));
-        while (st->replies.size() > 16) st->replies.pop_front();
-    };
-
-    auto books = [suppliers](const DemoWorld& w) { return ChatBooks{w, *suppliers}; };
 
     // The chat's files, fetched without a token like every file of the service: the photos sent
     // here, and pictures and a voice note made up for the seeded messages.
@@ -842,10 +829,11 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
     });
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats"_s,
-               [st, books](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
+               [st, books, suppliers](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
                    Json list = Json::array();
-                   if (shop.id == demoOwnedShopId)
-                       for (const auto& [id, c] : st->chats) list.push_back(chatSummary(c, books(w)));
+                   chatTakeAllRecords(*st, w, *suppliers);
+                   if (const std::map<qint64, DemoChat>* chats = chatsOf(*st, shop.id))
+                       for (const auto& [id, c] : *chats) list.push_back(chatSummary(c, books(w, shop), *st));
                    // A shop the demo user only serves has the chat switched off.
                    return Reply::json(
                        200, Json{{"success", true}, {"data", list}, {"chats_enabled", shop.id != demoServedShopId}});
@@ -853,11 +841,12 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
 
     // Before "entry": the route added last wins.
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}"_s,
-               [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, books, suppliers](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
                    chatSyncLedger(*st, *c, w);
-                   return chatOkReply(chatSummary(*c, books(w)));
+                   chatTakeAllRecords(*st, w, *suppliers);
+                   return chatOkReply(chatSummary(*c, books(w, shop), *st));
                });
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/entry"_s,
@@ -866,8 +855,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    const std::optional<qint64> id = demoId(r.queryValue(u"id"_s));
                    if ((type != u"client" && type != u"supplier") || !id)
                        return chatError(r, 422, "invalid", "Неверный запрос", "Noto'g'ri so'rov");
-                   if (shop.id != demoOwnedShopId) return chatOkReply(Json{{"state", "ineligible"}});
-                   return chatOkReply(chatEntryJson(*st, books(w), type, *id));
+                   if (!chatsOf(*st, shop.id)) return chatOkReply(Json{{"state", "ineligible"}});
+                   return chatOkReply(chatEntryJson(*st, books(w, shop), type, *id));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chat-invitations"_s,
@@ -875,19 +864,32 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    const Json body = r.json();
                    const QString type = demoField(body, "counterparty_type");
                    const std::optional<qint64> id = demoIdField(body, "counterparty_id");
-                   const ChatBooks b = books(w);
+                   const ChatBooks b = books(w, shop);
                    if (shop.id != demoOwnedShopId || !id || chatEntryState(*st, b, type, *id) != u"available")
                        return chatError(r, 422, "not_eligible", "Этого партнёра нельзя пригласить в чат",
                                         "Bu hamkorni chatga taklif qilib bo'lmaydi");
                    st->invited.append(*b.linkOf(type, *id));
                    return chatOkReply(chatEntryJson(*st, b, type, *id));
                });
+}
+
+// The conversation: its pages, sending, reading, voice notes listened to.
+void installChatMessages(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
+    const auto answerLater = env.answerLater;
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
-               [st](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, suppliers](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
                    chatSyncLedger(*st, *c, w);
+                   chatTakeAllRecords(*st, w, *suppliers);
                    settleDemoDirectionCards(c->messages, c->proposedLink);
                    bool ok = false;
                    int limit = r.queryValue(u"limit"_s).toInt(&ok);
@@ -921,7 +923,7 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages"_s,
-               [st, answerLater, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [st, answerLater, notify, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c) return chatNotFound(r);
                    if (c->status != u"active")
@@ -977,7 +979,12 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                                                     {"body", o.value("body", Json())},
                                                     {"side", o["side"]}};
                    const Json stored = m;
-                   answerLater(c->id, demoLanguage(r));
+                   if (DemoChat* twin = chatTwinOf(*st, *c)) {
+                       chatMirror(stored, *twin, w);
+                       notify(*c);
+                   } else {
+                       answerLater(c->id, demoLanguage(r));
+                   }
                    return chatOkReply(stored);
                });
 
@@ -988,9 +995,14 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    const Json body = r.json();
                    const Json ids = body.is_object() ? body.value("message_ids", Json()) : Json();
                    if (!ids.is_array()) return chatError(r, 422, "invalid", "Неверный запрос", "Noto'g'ri so'rov");
+                   DemoChat* twin = chatTwinOf(*st, *c);
                    for (Json& m : c->messages)
-                       if (chatPartnerUnread(m) && std::find(ids.begin(), ids.end(), m["id"]) != ids.end())
+                       if (chatPartnerUnread(m) && std::find(ids.begin(), ids.end(), m["id"]) != ids.end()) {
                            m["read_at"] = demoTime(chatNow(*server));
+                           // The sender's copy says when it was read.
+                           if (Json* sent = twin ? chatMessageById(*twin, m["id"].get<qint64>()) : nullptr)
+                               (*sent)["read_at"] = m["read_at"];
+                       }
                    return chatOkReply();
                });
 
@@ -1007,6 +1019,17 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                            }
                    return chatNotFound(r);
                });
+}
+
+// A chat's settings and what is done to one message: share, delete, report, answer, look into.
+void installChatMessageTools(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
 
     kit.inShop("PATCH", u"api/mobile/shops/{shopId}/chats/{chatId}/settings"_s,
                [st, server](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
@@ -1061,7 +1084,9 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                        return chatError(r, 403, "forbidden", "Это сообщение нельзя удалить",
                                         "Bu xabarni o'chirib bo'lmaydi");
                    (*m)["status"] = "deleted";
-                   notify(c->id);
+                   if (DemoChat* twin = chatTwinOf(*st, *c))
+                       if (Json* copy = chatMessageById(*twin, (*m)["id"].get<qint64>())) (*copy)["status"] = "deleted";
+                   notify(*c);
                    return chatOkReply();
                });
 
@@ -1073,7 +1098,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/messages/{messageId}/actions/{key}"_s,
-               [st, notify](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [st, notify, suppliers, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+                   chatTakeAllRecords(*st, w, *suppliers);
                    DemoChat* c = chatOf(*st, shop, r);
                    Json* m = c ? chatMessageOf(*c, r) : nullptr;
                    if (!m) return chatNotFound(r);
@@ -1090,13 +1116,25 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                        return Reply::json(200, Json{{"success", true}, {"data", {{"changed", true}, {"message", *m}}}});
                    if (key == u"dispute" && demoField(body, "reason").trimmed().isEmpty())
                        return chatError(r, 422, "reason_required", "Укажите причину", "Sababini yozing");
+                   DemoChat* twin = chatTwinOf(*st, *c);
+                   const auto record =
+                       m->contains("record_id") ? st->records.find((*m)["record_id"].get<qint64>()) : st->records.end();
+                   if (twin && record != st->records.end()) {
+                       // A record of both books: the answer moves them, and both sides show it.
+                       chatSettleRecord(record->second, key == u"accept", demoField(body, "reason").trimmed(), *c,
+                                        *twin, w, *suppliers, chatNow(*server));
+                       chatShowRecords(*st, *c, w);
+                       chatShowRecords(*st, *twin, w);
+                       notify(*c);
+                       return chatOkReply(Json{{"changed", false}, {"message", *m}});
+                   }
                    (*m)["their_record_state"] = key == u"accept" ? "accepted" : "rejected";
                    (*m)["agreement"] = key == u"accept" ? "agreed" : "disputed";
                    if (key == u"dispute") (*m)["dispute_reason"] = demoField(body, "reason").toStdString();
                    (*m)["version"] = m->value("version", qint64(1)) + 1;
                    (*m)["actions"] = Json::array();
                    (*m)["revision_count"] = m->value("revision_count", 0) + 1;
-                   notify(c->id);
+                   notify(*c);
                    return chatOkReply(Json{{"changed", false}, {"message", *m}});
                });
 
@@ -1131,13 +1169,24 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                                            {"created_at", (*m)["created_at"]}});
                    return chatOkReply(list);
                });
+}
+
+// A second direction the partner proposed: its preview, accepting and declining it.
+void installChatLinks(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
 
     kit.inShop("GET", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/preview"_s,
                [st, books](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    DemoChat* c = chatOf(*st, shop, r);
                    if (!c || !c->proposedLink || demoId(r.params.value(u"linkId"_s)) != c->proposedLink)
                        return chatNotFound(r);
-                   return chatOkReply(chatPreviewJson(books(w), ChatLink{u"supplier"_s, 2}, "link-1"));
+                   return chatOkReply(chatPreviewJson(books(w, shop), ChatLink{u"supplier"_s, 2}, "link-1"));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/accept"_s,
@@ -1161,8 +1210,8 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    Json& opening = chatService(*st, *c, w, "opening_balance", now);
                    opening["preview"] = Json{{"currencies", rows}};
                    opening["direction"] = Json{{"partner_role", "supplier"}};
-                   notify(c->id);
-                   return chatOkReply(chatSummary(*c, books(w)));
+                   notify(*c);
+                   return chatOkReply(chatSummary(*c, books(w, shop), *st));
                });
 
     kit.inShop("POST", u"api/mobile/shops/{shopId}/chats/{chatId}/links/{linkId}/decline"_s,
@@ -1173,19 +1222,22 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                    c->proposedLink.reset();
                    Json& m = chatService(*st, *c, w, "direction_declined", chatNow(*server));
                    m["direction"] = Json{{"partner_role", "supplier"}};
-                   notify(c->id);
+                   notify(*c);
                    return chatOkReply();
                });
+}
 
-    auto joining = std::make_shared<DemoChatJoining>(
-        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0},
-        [weakWorld = std::weak_ptr<DemoWorld>(kit.shared()), suppliers](int slot, qint64 currency) -> DemoCents {
-            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
-            if (!world) return 0;
-            const auto owed = chatBookCents(ChatBooks{*world, *suppliers}, ChatLink{u"client"_s, slot});
-            const auto it = owed.find(currency);
-            return it == owed.end() ? 0 : it->second;
-        });
+// Invitations of other shops to a chat: listed, previewed, accepted, declined.
+void installChatInvitations(DemoKit& kit, const ChatRoutes& env) {
+    FakeServer* server = env.server;
+    const std::shared_ptr<ShopChatState> st = env.st;
+    const std::shared_ptr<DemoSupplierBook> suppliers = env.suppliers;
+    const auto notify = env.notify;
+    const auto books = [suppliers](const DemoWorld& w, const DemoShop& shop) {
+        return ChatBooks{w, *suppliers, shop.id};
+    };
+
+    const std::shared_ptr<DemoChatJoining> joining = env.joining;
     kit.signedIn("GET", u"api/mobile/chat-invitations"_s, [st, joining](DemoWorld& w, const Request&, qint64 user) {
         Json list = Json::array();
         Json eligible = Json::array();
@@ -1206,14 +1258,15 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
         return nullptr;
     };
 
-    kit.signedIn("GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
-                 [invitationOf, books, joining](DemoWorld& w, const Request& r, qint64 user) {
-                     const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
-                     if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
-                     DemoChatInvitation* i = invitationOf(r, user);
-                     if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
-                     return chatOkReply(chatPreviewJson(books(w), i->link, "invite-1"));
-                 });
+    kit.signedIn(
+        "GET", u"api/mobile/chat-invitations/{invitationId}/preview"_s,
+        [invitationOf, suppliers, joining](DemoWorld& w, const Request& r, qint64 user) {
+            const qint64 id = demoId(r.params.value(u"invitationId"_s)).value_or(0);
+            if (user == demoUserId && joining->holds(id)) return joining->preview(r, id);
+            DemoChatInvitation* i = invitationOf(r, user);
+            if (!i) return chatError(r, 404, "not_found", "Приглашение не найдено", "Taklif topilmadi");
+            return chatOkReply(chatPreviewJson(ChatBooks{w, *suppliers, demoOwnedShopId}, i->link, "invite-1"));
+        });
 
     // An invitation of shop_chat_joining: its chat starts here, with the card of its opening.
     auto startJoined = [st, joining, notify, server, suppliers](DemoWorld& w, const Request& r, qint64 id) {
@@ -1224,15 +1277,14 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
         DemoChat c{st->nextChatId++, {h.shopId, h.name, h.person, h.telegram}, {{u"client"_s, h.clientSlot}}};
         const qint64 now = chatNow(*server);
         // The host's book was declared right: mine takes its figures by one record a currency.
-        if (const std::optional<qint64> client = ChatBooks{w, *suppliers}.idOf(c.links.first()))
+        if (const std::optional<qint64> client = ChatBooks{w, *suppliers, demoOwnedShopId}.idOf(c.links.first()))
             for (const auto& [currency, more] : joined.alignments) chatAlignClient(w, *client, currency, more, now);
         chatService(*st, c, w, "chat_started", now);
         Json& opening = chatService(*st, c, w, "opening_balance", now);
         opening["preview"] = Json{{"currencies", *joined.currencies}};
         opening["direction"] = Json{{"partner_role", "client"}};
         const qint64 chatId = c.id;
-        st->chats.emplace(chatId, std::move(c));
-        notify(chatId);
+        notify(st->chats.emplace(chatId, std::move(c)).first->second);
         return chatOkReply(Json{{"chat_id", chatId}});
     };
 
@@ -1258,9 +1310,9 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                      opening["preview"] = Json{{"currencies", rows}};
                      opening["direction"] = Json{{"partner_role", "client"}};
                      const qint64 chatId = c.id;
-                     st->chats.emplace(chatId, std::move(c));
+                     const DemoChat& started = st->chats.emplace(chatId, std::move(c)).first->second;
                      st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });
-                     notify(chatId);
+                     notify(started);
                      return chatOkReply(Json{{"chat_id", chatId}});
                  });
 
@@ -1273,6 +1325,72 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
                      st->incoming.removeIf([id = i->id](const DemoChatInvitation& x) { return x.id == id; });
                      return chatOkReply();
                  });
+}
+
+}  // namespace
+
+void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
+    FakeServer* server = &kit.server();
+    auto* host = new ShopChatHost(server);
+    std::shared_ptr<ShopChatState> st = host->state;
+    seedShopChats(*st, kit.world(), chatNow(*server));
+    seedPartnerChat(*st, kit.world(), *suppliers, chatNow(*server));
+
+    ChatRoutes env;
+    env.server = server;
+    env.st = st;
+    env.suppliers = suppliers;
+    env.notify = [server](const DemoChat& c) { chatNotify(*server, c); };
+    // The partner's answer, a few seconds after a message of ours; a partner kept here answers
+    // for itself. The timer goes with the chats (the server's handlers), so the answer never
+    // outlives them.
+    env.answerLater = [server, weak = std::weak_ptr<ShopChatState>(st),
+                       weakWorld = std::weak_ptr<DemoWorld>(kit.shared())](qint64 chatId, QString language) {
+        const std::shared_ptr<ShopChatState> st = weak.lock();
+        if (!st) return;
+        st->replies.push_back(server->clock().after(demoChatReplyDelayMs, [server, weak, weakWorld, chatId, language] {
+            const std::shared_ptr<ShopChatState> st = weak.lock();
+            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
+            if (!st || !world) return;
+            const auto it = st->chats.find(chatId);
+            if (it == st->chats.end() || it->second.status != u"active" || it->second.twoSided) return;
+            Json& m = chatAdd(*st, it->second, *world, "text", false, chatNow(*server));
+            m["body"] = demoText(language, "Получили, спасибо! Скоро ответим подробнее.",
+                                 "Qabul qildik, rahmat! Tez orada batafsil javob beramiz.");
+            m["read_at"] = nullptr;
+            chatNotify(*server, it->second);
+        }));
+        while (st->replies.size() > 16) st->replies.pop_front();
+    };
+
+    env.joining = std::make_shared<DemoChatJoining>(
+        demoOwnedShopId, demoClientChatId, DemoJoiningHost{901, u"Baraka Savdo"_s, u"Jasur Karimov"_s, true, 0},
+        [weakWorld = std::weak_ptr<DemoWorld>(kit.shared()), suppliers](int slot, qint64 currency) -> DemoCents {
+            const std::shared_ptr<DemoWorld> world = weakWorld.lock();
+            if (!world) return 0;
+            const auto owed =
+                chatBookCents(ChatBooks{*world, *suppliers, demoOwnedShopId}, ChatLink{u"client"_s, slot});
+            const auto it = owed.find(currency);
+            return it == owed.end() ? 0 : it->second;
+        });
+    // Read back whole at a restart: the seeded chats are not added to it again.
+    kit.world().keepPart(
+        u"shop_chat"_s,
+        [st, joining = env.joining] {
+            Json saved = chatStateJson(*st);
+            saved["joining"] = joining->saved();
+            return saved;
+        },
+        [st, joining = env.joining](const Json& saved) {
+            chatStateFrom(*st, saved);
+            joining->restore(saved.at("joining"));
+        });
+
+    installChatList(kit, env);
+    installChatMessages(kit, env);
+    installChatMessageTools(kit, env);
+    installChatLinks(kit, env);
+    installChatInvitations(kit, env);
 }
 
 }  // namespace devserver

@@ -168,4 +168,47 @@ Reply DemoChatJoining::decline(const Request& r, qint64 invitationId) {
     return Reply::json(200, Json{{"success", true}, {"data", true}});
 }
 
+Json DemoChatJoining::saved() const {
+    Json list = Json::array();
+    for (const JoiningInvitation& i : state_->invitations) {
+        Json currencies = Json::array();
+        for (const JoiningCurrency& c : i.currencies)
+            currencies.push_back(Json{{"id", c.id}, {"theirs_above", c.theirsAbove}});
+        list.push_back(Json{{"id", i.id},
+                            {"host",
+                             {{"shop_id", i.host.shopId},
+                              {"name", i.host.name.toStdString()},
+                              {"person", i.host.person.toStdString()},
+                              {"telegram", i.host.telegram},
+                              {"client_slot", i.host.clientSlot}}},
+                            {"blocked_chat", i.blockedChat ? Json(*i.blockedChat) : Json()},
+                            {"currencies", currencies},
+                            {"token", i.token.toStdString()},
+                            {"moves_once", i.movesOnce}});
+    }
+    return list;
+}
+
+void DemoChatJoining::restore(const Json& saved) {
+    const auto text = [](const Json& j, const char* key) {
+        return QString::fromStdString(j.at(key).get<std::string>());
+    };
+    if (!saved.is_array()) throw std::runtime_error("the invitations are no list");
+    QList<JoiningInvitation> list;
+    for (const Json& j : saved) {
+        JoiningInvitation i;
+        i.id = j.at("id").get<qint64>();
+        const Json& host = j.at("host");
+        i.host = {host.at("shop_id").get<qint64>(), text(host, "name"), text(host, "person"),
+                  host.at("telegram").get<bool>(), host.at("client_slot").get<int>()};
+        if (!j.at("blocked_chat").is_null()) i.blockedChat = j.at("blocked_chat").get<qint64>();
+        for (const Json& c : j.at("currencies"))
+            i.currencies.append({c.at("id").get<qint64>(), c.at("theirs_above").get<qint64>()});
+        i.token = text(j, "token");
+        i.movesOnce = j.at("moves_once").get<bool>();
+        list.append(i);
+    }
+    state_->invitations = std::move(list);
+}
+
 }  // namespace devserver

@@ -53,6 +53,10 @@ public:
     std::variant<Reply, DemoJoined> accept(const Request& request, qint64 invitationId);
     Reply decline(const Request& request, qint64 invitationId);
 
+    // The invitations still open, as kept with the world, and back (throws on bad JSON).
+    Json saved() const;
+    void restore(const Json& saved);
+
 private:
     struct State;
     std::shared_ptr<State> state_;

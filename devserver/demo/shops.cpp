@@ -1,6 +1,5 @@
 #include "devserver/demo/shops.h"
 
-#include "devserver/demo/accounts.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/cash_register.h"
 #include "devserver/demo/kit.h"
@@ -178,17 +177,16 @@ void onShop(DemoKit& kit, QByteArray method, const QString& pattern, ShopHandler
 }  // namespace
 
 // Whether the user's shop list holds the shop: a created shop is its creator's alone; the seeded
-// ones are the seeded accounts', and every id the world has no account for (the tests sign in
-// with ids of their own); a seated seller's the seat's shop. Someone who signed up here starts
-// with no shop.
+// ones are the demo account's, and every id the world has no account for (the tests sign in
+// with ids of their own); a seated seller's the seat's shop. The second demo account keeps its
+// own shop only, and someone who signed up here starts with no shop.
 bool demoListsShopFor(const DemoWorld& w, const DemoShop& shop, qint64 user) {
     if (w.leftShops.contains({user, shop.id})) return false;
     if (shop.createdBy != 0) return shop.createdBy == user;
     // A seated seller works in that one shop.
     if (const DemoSeat* seat = demoSeatOf(user)) return seat->shopId == shop.id;
     const auto account = w.users.constFind(user);
-    return account == w.users.constEnd() || account->id == demoUserId ||
-           account->phone == QString::fromLatin1(DemoAccounts::secondPhone);
+    return account == w.users.constEnd() || account->id == demoUserId;
 }
 
 const char* demoCurrencyCode(qint64 currencyId) {

@@ -242,6 +242,9 @@ void suppliersSeed(DemoSupplierBook& book) {
     shop->requestedExpense = true;
     shop->unseen = 2;
     add(demoSupplierBulk, u"Katta Bozor Ulgurji"_s, u"+998991234500"_s, u"Toshkent, Sergeli"_s);
+    DemoSupplier* partner =
+        add(demoSupplierPartner, u"Hamkor Ulgurji"_s, u"+998907654321"_s, u"Toshkent, Yunusobod 12"_s);
+    partner->linkedShopId = demoPartnerShopId;
 
     // Baraka: owes 1 250 000 so'm and 300 dollars, a photo, a voice note and a cancelled record.
     DemoSupplierRecord photo = suppliersRecord(demoSupplierBaraka, true, demoSumId, 1200000, ago(20), u"Un, 20 qop"_s);
@@ -351,6 +354,11 @@ void suppliersSeed(DemoSupplierBook& book) {
                        u"Demo Foydalanuvchi"_s,
                        now - 30};
     book.nextReport = 4;
+
+    // The second account's shop: what its book says of the owned shop, as it stood when their
+    // chat began.
+    book.addRecord(suppliersRecord(demoSupplierPartner, true, demoSumId, demoPartnerOpeningSum, ago(30) + 3600,
+                                   u"Boshlang'ich qoldiq"_s));
 }
 
 }  // namespace

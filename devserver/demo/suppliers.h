@@ -28,6 +28,7 @@ inline constexpr qint64 demoSupplierNur = 2;           // no balance
 inline constexpr qint64 demoSupplierOqtepa = 3;        // 0 in so'm
 inline constexpr qint64 demoSupplierShop = 4;          // the served shop: catalog, sales, orders, three currencies
 inline constexpr qint64 demoSupplierBulk = 5;          // the long history (--supplier-records)
+inline constexpr qint64 demoSupplierPartner = 6;       // the second demo account's shop; its chat keeps both books
 inline constexpr qint64 demoSupplierEntryRequest = 1;  // the supplier shop's pending entry request
 inline constexpr int demoSupplierBulkRecords = 40;
 inline constexpr int demoSupplierCatalogProducts = 60;

@@ -67,7 +67,7 @@ private slots:
         SuppliersRig rig;
         const DemoAnswer plain = rig.list();
         QCOMPARE(plain.status, 200);
-        QCOMPARE(suppliersDump(plain.body["meta"]["total"]), uR"(5)"_s);
+        QCOMPARE(suppliersDump(plain.body["meta"]["total"]), uR"(6)"_s);
         QCOMPARE(suppliersDump(plain.body["meta"]["per_page"]), uR"(15)"_s);
         const Json baraka = plain.body["data"][0];
         QCOMPARE(suppliersDump(baraka["name"]), uR"("Baraka Savdo")"_s);
@@ -123,7 +123,7 @@ private slots:
                                             Json{{"name", "Yangi Ta'minot"}, {"phone_number", "+998901234567"}});
         QCOMPARE(invited.status, 201);
         QCOMPARE(rig.names(u"search=yangi"_s), QStringList{u"Yangi Ta'minot"_s});
-        QCOMPARE(suppliersDump(rig.list().body["meta"]["total"]), uR"(6)"_s);
+        QCOMPARE(suppliersDump(rig.list().body["meta"]["total"]), uR"(7)"_s);
         QCOMPARE(suppliersDump(rig.get(u"api/mobile/shops/2/suppliers"_s).body["meta"]["total"]), uR"(0)"_s);
     }
 

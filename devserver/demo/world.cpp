@@ -1304,6 +1304,50 @@ DemoWorld::DemoWorld() {
     seedClients(seededClients);
     ledger.seedShop(served.id, served.mainCurrency, demoSumId, demoServedClients, demoServedLedgerSeed,
                     QString::fromUtf8(DemoAuth::demoName), ledger.today());
+    seedPartnerShop();
+}
+
+void DemoWorld::seedPartnerShop() {
+    const DemoUser* second = userByPhone(QString::fromLatin1(DemoAccounts::secondPhone));
+    const DemoShop* owned = shop(demoOwnedShopId);
+    if (!second || !owned || shop(demoPartnerShopId)) return;
+    DemoShop partner;
+    partner.id = demoPartnerShopId;
+    partner.name = u"Hamkor Ulgurji"_s;
+    partner.address = u"Toshkent, Yunusobod 12"_s;
+    partner.phone = second->phone;
+    partner.role = u"OWNER"_s;
+    partner.createdBy = second->id;  // its owner's alone, like a shop created through the service
+    partner.mainCurrency = demoSumId;
+    partner.enabled = {demoSumId, demoDollarId};
+    partner.units = seededSystemUnits();
+    shops.push_back(partner);
+    // The owned shop in the partner's book: its owner is a user of the service, and it owes
+    // what the owned shop's supplier record of the partner says.
+    const qint64 now = Clock::system().nowMs() / 1000 - 30 * 86400;
+    DemoClient c;
+    c.shopId = partner.id;
+    c.name = owned->name;
+    c.phone = owned->phone;
+    c.linkedUserId = demoUserId;
+    c.targetShopId = demoOwnedShopId;
+    c.createdAt = c.updatedAt = now;
+    const qint64 client = ledger.addClient(c).id;
+    DemoEntry e;
+    e.shopId = partner.id;
+    e.clientId = client;
+    e.debt = true;
+    e.currencyId = demoSumId;
+    e.amount = demoPartnerOpeningSum * 100;
+    e.note = u"Boshlang'ich qoldiq"_s;
+    e.at = now;
+    e.sellerName = second->name;
+    ledger.addEntry(e);
+    // Goods of yesterday, which the owned shop has yet to confirm in their chat.
+    e.amount = demoPartnerWaitingSum * 100;
+    e.note = u"Un, 10 qop"_s;
+    e.at = Clock::system().nowMs() / 1000 - 86400;
+    ledger.addEntry(e);
 }
 
 void DemoWorld::seedClients(int count) {
@@ -1525,6 +1569,7 @@ bool DemoWorld::restore(const QByteArray& saved, QString* error) {
                 next.kept.insert(QString::fromStdString(part), QByteArray::fromStdString(text.get<std::string>()));
         // A world saved before the shops had ledgers keeps the seeded one.
         if (j.contains("ledger")) next.ledger.restore(j.at("ledger"));
+        next.seedPartnerShop();
     } catch (const std::exception& e) {
         if (error) *error = QString::fromStdString(e.what());
         return false;

@@ -26,6 +26,12 @@ namespace devserver {
 inline constexpr qint64 demoUserId = 1;        // the demo account
 inline constexpr qint64 demoOwnedShopId = 1;   // the demo account owns it
 inline constexpr qint64 demoServedShopId = 2;  // the demo account is a seller there
+// The second demo account's own shop: a supplier of the owned shop, which is its client.
+inline constexpr qint64 demoPartnerShopId = 3;
+// What the owned shop owes it at the start, in so'm, as both books say.
+inline constexpr qint64 demoPartnerOpeningSum = 500000;
+// And a debt it recorded since, waiting for the owned shop's confirmation.
+inline constexpr qint64 demoPartnerWaitingSum = 120000;
 // Two sellers of the owned shop, each holding one statistics right.
 inline constexpr qint64 demoStatisticsSellerId = 11;  // "view-statistics" alone
 inline constexpr qint64 demoChartsSellerId = 12;      // "view-charts" alone
@@ -445,6 +451,9 @@ public:
 
     // The owned shop's clients replaced by this many generated ones (the lists' benchmarks).
     void seedClients(int count);
+    // The second account's shop with its client that is the owned shop; a world saved before it
+    // had one gets it too. Nothing when its id is taken.
+    void seedPartnerShop();
 
     // The whole world as JSON text, and back. Reading replaces everything or, when the text is
     // not a saved world, changes nothing and says why.
