@@ -1,6 +1,8 @@
 #pragma once
 // The shop chat's pieces shared by its files: the chats of both sides, the records of a chat
 // between two shops kept here, and the books they read.
+#include "core/time/clock.h"
+#include "devserver/demo/shop_chat.h"
 #include "devserver/demo/suppliers.h"
 #include "devserver/demo/world.h"
 #include "devserver/fake_server.h"
