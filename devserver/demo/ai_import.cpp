@@ -324,6 +324,11 @@ DemoAiDraft* DemoAiImports::draft(const Request& r, qint64 user, const QString& 
     return d.get();
 }
 
+qsizetype DemoAiImports::rowCount(const Request& r, qint64 user, const QString& id) {
+    const DemoAiDraft* d = draft(r, user, id);
+    return d ? qsizetype(d->json.value("rows", Json::array()).size()) : 0;
+}
+
 qsizetype DemoAiImports::offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes) {
     const DemoSheetRead read = readDemoSheet(fileName, bytes);
     if (!read.sheet) return 0;

@@ -43,6 +43,9 @@ public:
     // A photo as the user's products draft, waiting to be read.
     void offerPhoto(const Request& r, qint64 user);
 
+    // The rows of the user's draft of that id; 0 for an unknown id.
+    qsizetype rowCount(const Request& r, qint64 user, const QString& id);
+
     // The user's draft of that id, made afresh on first use; null for an unknown id.
     DemoAiDraft* draft(const Request& r, qint64 user, const QString& id);
 
