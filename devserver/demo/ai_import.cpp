@@ -353,9 +353,46 @@ void DemoAiImports::offerPhoto(const Request& r, qint64 user) {
     aiDemoRecount(d.json);
 }
 
+Json DemoAiImports::toJson() const {
+    Json list = Json::array();
+    for (const auto& [key, d] : drafts_)
+        list.push_back(Json{{"user", key.first},
+                            {"id", key.second.toStdString()},
+                            {"draft", d->json},
+                            {"confirm_at", d->confirmAt},
+                            {"extract_at", d->extractAt},
+                            {"extract_request", d->extractRequest}});
+    return list;
+}
+
+void DemoAiImports::restore(const Json& saved) {
+    std::map<std::pair<qint64, QString>, std::unique_ptr<DemoAiDraft>> next;
+    for (const Json& j : saved) {
+        auto d = std::make_unique<DemoAiDraft>();
+        d->json = j.at("draft");
+        if (!d->json.is_object() || !d->json.at("rows").is_array()) throw std::runtime_error("not a draft");
+        d->confirmAt = j.at("confirm_at").get<qint64>();
+        d->extractAt = j.at("extract_at").get<qint64>();
+        d->extractRequest = j.at("extract_request").get<std::string>();
+        next[{j.at("user").get<qint64>(), QString::fromStdString(j.at("id").get<std::string>())}] = std::move(d);
+    }
+    drafts_ = std::move(next);
+}
+
 void installDemoAiImport(DemoKit& kit) {
     // The handle lives as long as the server; the handlers reach it through a guarded pointer.
     QPointer<DemoAiImports> book = new DemoAiImports(kit.server());
+    const QString kept = u"ai_import_drafts"_s;
+    kit.world().keepPart(
+        kept, [book] { return book ? book->toJson() : Json::array(); },
+        [book](const Json& j) {
+            if (book) book->restore(j);
+        });
+    // A read can finish a draft's work (its photo read, its rows imported into the ledger):
+    // kept at once, as the world gathers its parts only after writes.
+    const auto keepNow = [book, kept](DemoWorld& w) {
+        if (book) w.kept.insert(kept, QByteArray::fromStdString(book->toJson().dump()));
+    };
     Clock* clock = &kit.server().clock();
     auto draftOf = [book](const Request& r, qint64 user) -> DemoAiDraft* {
         return book ? book->draft(r, user, r.params.value(u"id"_s)) : nullptr;
@@ -363,10 +400,12 @@ void installDemoAiImport(DemoKit& kit) {
     const auto missing = [] { return Reply::json(404, Json{{"message", "draft.not_found"}}); };
 
     kit.signedIn("GET", u"api/mobile/ai-support/drafts/{id}"_s,
-                 [draftOf, clock, missing](DemoWorld& w, const Request& r, qint64 user) {
+                 [draftOf, clock, missing, keepNow](DemoWorld& w, const Request& r, qint64 user) {
                      DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
+                     const Json before = d->json;
                      aiDemoFinishIfDue(w, r, *d, clock->nowMs());
+                     if (d->json != before) keepNow(w);
                      return aiDemoDraftReply(d->json);
                  });
     kit.signedIn("PATCH", u"api/mobile/ai-support/drafts/{id}"_s,

@@ -8,6 +8,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include "shared/models/json.h"
+
 #include <map>
 #include <memory>
 #include <utility>
@@ -48,6 +50,11 @@ public:
 
     // The user's draft of that id, made afresh on first use; null for an unknown id.
     DemoAiDraft* draft(const Request& r, qint64 user, const QString& id);
+
+    // The drafts as the world keeps them (the test switches are not kept), and back, replacing
+    // them whole; restore throws on JSON it cannot read and then changes nothing.
+    Json toJson() const;
+    void restore(const Json& saved);
 
 private:
     std::map<std::pair<qint64, QString>, std::unique_ptr<DemoAiDraft>> drafts_;
