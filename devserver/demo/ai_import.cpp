@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
+#include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 #include "devserver/fake_server.h"
 
@@ -264,20 +265,32 @@ void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qin
         Json{{"created", created}, {"updated", 0}, {"skipped", skipped}, {"failed", failed}, {"row_errors", rowErrors}};
 }
 
-// Products are counted only: the demo's warehouse is generated, not stored.
-void aiDemoImportProducts(const Request& r, const DemoAiDraft& d, Json& result) {
+// The rows to create become products of the owned shop's catalogue, each at its sale price in
+// the shop's main currency; stock is not recorded here.
+void aiDemoImportProducts(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, const DemoAiDraft& d,
+                          Json& result) {
+    const DemoShop* shop = world.shop(demoOwnedShopId);
+    const qint64 currency = shop ? shop->mainCurrency : demoSumId;
     int created = 0, skipped = 0, failed = 0;
     Json rowErrors = Json::array();
     for (const Json& row : d.json["rows"]) {
         const std::string s = row.value("status", "error");
-        if (s == "skip")
+        const Json& f = row["fields"];
+        const QString name = QString::fromStdString(f.value("name", "")).trimmed();
+        const std::optional<DemoCents> price = aiDemoCentsOf(f.value("sale_price", Json()));
+        if (s == "skip") {
             ++skipped;
-        else if (s == "create" && !row["fields"].value("name", "").empty())
-            ++created;
-        else {
+        } else if (s != "create" || name.isEmpty()) {
             ++failed;
             rowErrors.push_back(Json{{"row", row.value("source_row", 0)},
                                      {"message", demoText(r, "Название не указано", "Nomi ko'rsatilmagan")}});
+        } else if (!price) {
+            ++failed;
+            rowErrors.push_back(
+                Json{{"row", row.value("source_row", 0)}, {"message", demoText(r, "Неверная цена", "Narx noto'g'ri")}});
+        } else {
+            demoCreateProduct(warehouse, demoOwnedShopId, name, {}, double(*price) / 100, demoPieceUnitId, currency);
+            ++created;
         }
     }
     result =
@@ -285,7 +298,7 @@ void aiDemoImportProducts(const Request& r, const DemoAiDraft& d, Json& result) 
 }
 
 // The work the draft waits for, once its time is over: a photo read, or the import itself.
-void aiDemoFinishIfDue(DemoWorld& world, const Request& r, DemoAiDraft& d, qint64 now) {
+void aiDemoFinishIfDue(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, DemoAiDraft& d, qint64 now) {
     if (d.json["status"] == "extracting" && now >= d.extractAt) {
         d.json["rows"] = aiDemoPhotoRows(r);
         d.json["status"] = "ready";
@@ -298,7 +311,7 @@ void aiDemoFinishIfDue(DemoWorld& world, const Request& r, DemoAiDraft& d, qint6
     if (d.json["target"] == "clients")
         aiDemoImportClients(world, r, d, now / 1000, result);
     else
-        aiDemoImportProducts(r, d, result);
+        aiDemoImportProducts(world, warehouse, r, d, result);
     d.json["status"] = "done";
     d.json["result"] = std::move(result);
 }
@@ -379,7 +392,7 @@ void DemoAiImports::restore(const Json& saved) {
     drafts_ = std::move(next);
 }
 
-void installDemoAiImport(DemoKit& kit) {
+void installDemoAiImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     // The handle lives as long as the server; the handlers reach it through a guarded pointer.
     QPointer<DemoAiImports> book = new DemoAiImports(kit.server());
     const QString kept = u"ai_import_drafts"_s;
@@ -400,11 +413,11 @@ void installDemoAiImport(DemoKit& kit) {
     const auto missing = [] { return Reply::json(404, Json{{"message", "draft.not_found"}}); };
 
     kit.signedIn("GET", u"api/mobile/ai-support/drafts/{id}"_s,
-                 [draftOf, clock, missing, keepNow](DemoWorld& w, const Request& r, qint64 user) {
+                 [draftOf, clock, missing, keepNow, warehouse](DemoWorld& w, const Request& r, qint64 user) {
                      DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
                      const Json before = d->json;
-                     aiDemoFinishIfDue(w, r, *d, clock->nowMs());
+                     aiDemoFinishIfDue(w, *warehouse, r, *d, clock->nowMs());
                      if (d->json != before) keepNow(w);
                      return aiDemoDraftReply(d->json);
                  });

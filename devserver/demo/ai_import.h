@@ -2,8 +2,9 @@
 // The demo service's AI import drafts: draft 42, the clients of a spreadsheet sent in the chat
 // (a phone read with low confidence, a row in error, debts), edited with versions, confirmed
 // in 3 s and then added to the owned shop's clients; draft 43, the products of a photo sent in
-// the chat, read for a price in 4 s. Switches make the next save answer 409 and raise the price
-// of the next confirmation.
+// the chat, read for a price in 4 s and added to the owned shop's warehouse at their sale
+// prices. The drafts are kept with the world. Switches make the next save answer 409 and raise
+// the price of the next confirmation.
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -17,6 +18,7 @@
 namespace devserver {
 
 class DemoKit;
+struct DemoWarehouse;
 class FakeServer;
 struct Request;
 
@@ -60,6 +62,6 @@ private:
     std::map<std::pair<qint64, QString>, std::unique_ptr<DemoAiDraft>> drafts_;
 };
 
-void installDemoAiImport(DemoKit& kit);
+void installDemoAiImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
 
 }  // namespace devserver

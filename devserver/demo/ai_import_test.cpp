@@ -3,6 +3,7 @@
 #include "devserver/demo/ai_support.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 #include "testkit/test_registry.h"
 
@@ -25,7 +26,7 @@ struct AiImportDemoRig : LedgerRig {
     AiImportDemoRig() {
         devserver::DemoKit kit(server, world);
         devserver::installDemoAiSupport(kit);
-        devserver::installDemoAiImport(kit);
+        devserver::installDemoAiImport(kit, warehouse);
     }
     // A file sent in the chat as the chat page sends it: uploaded, then asked about.
     DemoAnswer askWithFile(const QString& fileName, const QByteArray& bytes, const char* message = "Mijozlar") {
@@ -52,6 +53,7 @@ struct AiImportDemoRig : LedgerRig {
         return {};
     }
     QNetworkAccessManager nam;
+    std::shared_ptr<devserver::DemoWarehouse> warehouse = devserver::makeDemoWarehouse();
     int clientsNamed(const char* name) const {
         int n = 0;
         for (const auto& [id, c] : world->ledger.data().clients)
@@ -274,6 +276,20 @@ private slots:
         QVERIFY(read["version"] == d["version"].get<int>() + 1);
         // The spreadsheet's draft is another one.
         QCOMPARE(aiDemoText(r.get(draftPath).body["data"]["target"]), u"clients"_s);
+
+        // Confirmed, the rows to create become the shop's products at their sale prices.
+        const Json confirm{{"version", read["version"]}, {"request_id", "p"}, {"max_charge", 1500}};
+        QCOMPARE(r.send("POST", photoPath + u"/confirm"_s, confirm).status, 200);
+        r.clock.advance(devserver::demoAiImportConfirmMs);
+        QVERIFY(r.get(photoPath).body["data"]["result"]["created"] == 3);
+        (void)r.get(photoPath);
+        QStringList made;
+        for (const devserver::DemoSaleProduct& p :
+             devserver::demoSaleProducts(*r.warehouse, devserver::demoOwnedShopId))
+            for (const auto& [id, name] : devserver::demoProductNames(*r.warehouse, devserver::demoOwnedShopId))
+                if (id == p.id && (name == u"Ko'k choy 100 g" || name == u"Shakar 1 kg" || name == u"Un 2 kg"))
+                    made << name + u' ' + p.price + u' ' + QString::number(p.currencyId);
+        QCOMPARE(made, (QStringList{u"Ko'k choy 100 g 25000 1"_s, u"Shakar 1 kg 14000 1"_s, u"Un 2 kg 21000 1"_s}));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QTimeZone>
 
+#include <algorithm>
 #include <list>
 #include <memory>
 
@@ -175,8 +176,12 @@ const QString keptAiBook = u"ai_support"_s;
 
 // The book's records as the world keeps them: the switch and the timers are not records.
 Json aiBookJson(const AiBook& b) {
+    // By user and by file id: the same book gives the same text.
+    QList<qint64> users = b.chats.keys();
+    std::sort(users.begin(), users.end());
     Json chats = Json::array();
-    for (auto it = b.chats.cbegin(); it != b.chats.cend(); ++it) {
+    for (qint64 user : users) {
+        const auto it = b.chats.constFind(user);
         Json messages = Json::array();
         for (const AiMessage& m : it->messages)
             messages.push_back(Json{{"id", m.id},
@@ -188,7 +193,7 @@ Json aiBookJson(const AiBook& b) {
                                     {"at", m.atMs}});
         Json asked = Json::array();
         for (qint64 at : it->askedAtMs) asked.push_back(at);
-        chats.push_back(Json{{"user", it.key()},
+        chats.push_back(Json{{"user", user},
                              {"unread", it->unread},
                              {"awaiting", it->awaiting ? Json(*it->awaiting) : Json(nullptr)},
                              {"awaiting_ru", it->awaitingRu},
@@ -196,11 +201,13 @@ Json aiBookJson(const AiBook& b) {
                              {"asked_at", asked},
                              {"messages", messages}});
     }
+    QList<qint64> fileIds = b.fileNames.keys();
+    std::sort(fileIds.begin(), fileIds.end());
     Json files = Json::array();
-    for (auto it = b.fileNames.cbegin(); it != b.fileNames.cend(); ++it)
-        files.push_back(Json{{"id", it.key()},
-                             {"name", it->toStdString()},
-                             {"bytes", b.fileBytes.value(it.key()).toBase64().toStdString()}});
+    for (qint64 id : fileIds)
+        files.push_back(Json{{"id", id},
+                             {"name", b.fileNames.value(id).toStdString()},
+                             {"bytes", b.fileBytes.value(id).toBase64().toStdString()}});
     return Json{{"chats", chats}, {"files", files}, {"next_id", b.nextId}, {"next_file", b.nextFile}};
 }
 

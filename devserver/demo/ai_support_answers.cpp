@@ -139,8 +139,8 @@ std::optional<AiLedgerAnswer> aiLedgerAnswer(const DemoWorld& w, qint64 shopId, 
     if (!shop) return std::nullopt;
     const bool aboutDebts = aiHas(q, {u"qarz", u"долг", u"долж"});
     const bool aboutClients = aiHas(q, {u"mijoz", u"клиент"});
-    const bool largest = aiHas(
-        q, {u"eng katta", u"eng ko'p", u"katta qarzdor", u"крупн", u"больше всех", u"самый большой", u"самые большие"});
+    const bool largest = aiHas(q, {u"eng katta", u"eng ko'p", u"eng ko‘p", u"eng koʻp", u"katta qarzdor", u"крупн",
+                                   u"больше всех", u"самый большой", u"самые большие"});
     if (aboutDebts && largest) return aiLargestDebtors(aiFactsOf(w, *shop), ru);
     if (aboutDebts)
         if (const DemoClient* c = aiClientNamedIn(w, shopId, q)) return aiClientDebt(w, *shop, *c, ru);
