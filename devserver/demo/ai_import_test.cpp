@@ -239,6 +239,9 @@ private slots:
         QCOMPARE(again.clientsNamed("Olim Rahimov"), 0);
         again.clock.advance(devserver::demoAiImportConfirmMs);
         QCOMPARE(aiDemoText(again.get(draftPath).body["data"]["status"]), u"done"_s);
+        // A read gathers no parts for the world's file: what it finished is kept at once, so that a
+        // restart does not import the rows again.
+        QVERIFY(again.world->kept.value(u"ai_import_drafts"_s).contains("\"done\""));
         (void)again.get(draftPath);
         QCOMPARE(again.clientsNamed("Olim Rahimov"), 1);
         QCOMPARE(again.clientsNamed("Sevara Nazarova"), 0);

@@ -200,6 +200,9 @@ private slots:
         const Json after = again.messages();
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(after.back()["id"].get<qint64>(), before.back()["id"].get<qint64>() + 1);
+        // Given outside a request, the answer is kept with the world at once.
+        QVERIFY(
+            again.world->kept.value(u"ai_support"_s).contains(after.back()["rating_token"].get<std::string>().c_str()));
         QVERIFY(again.get(u"api/mobile/ai-support/messages"_s).body["data"]["awaiting_reply_to"].is_null());
     }
 
