@@ -371,7 +371,7 @@ void installDemoAiSupport(DemoKit& kit) {
         keptAiBook, [book] { return aiBookJson(*book); },
         [ctx](const Json& j) {
             readAiBook(*ctx.book, j);
-            for (auto it = ctx.book->chats.cbegin(); it != ctx.book->chats.cend(); ++it) armAiAnswer(ctx, it.key());
+            for (qint64 user : ctx.book->chats.keys()) armAiAnswer(ctx, user);
         });
 
     kit.signedIn("POST", demoAiSupportSwitchRoute, [book](DemoWorld&, const Request& r, qint64) {
