@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
+#include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 #include "devserver/fake_server.h"
 
@@ -264,20 +265,32 @@ void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qin
         Json{{"created", created}, {"updated", 0}, {"skipped", skipped}, {"failed", failed}, {"row_errors", rowErrors}};
 }
 
-// Products are counted only: the demo's warehouse is generated, not stored.
-void aiDemoImportProducts(const Request& r, const DemoAiDraft& d, Json& result) {
+// The rows to create become products of the owned shop's catalogue, each at its sale price in
+// the shop's main currency; stock is not recorded here.
+void aiDemoImportProducts(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, const DemoAiDraft& d,
+                          Json& result) {
+    const DemoShop* shop = world.shop(demoOwnedShopId);
+    const qint64 currency = shop ? shop->mainCurrency : demoSumId;
     int created = 0, skipped = 0, failed = 0;
     Json rowErrors = Json::array();
     for (const Json& row : d.json["rows"]) {
         const std::string s = row.value("status", "error");
-        if (s == "skip")
+        const Json& f = row["fields"];
+        const QString name = QString::fromStdString(f.value("name", "")).trimmed();
+        const std::optional<DemoCents> price = aiDemoCentsOf(f.value("sale_price", Json()));
+        if (s == "skip") {
             ++skipped;
-        else if (s == "create" && !row["fields"].value("name", "").empty())
-            ++created;
-        else {
+        } else if (s != "create" || name.isEmpty()) {
             ++failed;
             rowErrors.push_back(Json{{"row", row.value("source_row", 0)},
                                      {"message", demoText(r, "Название не указано", "Nomi ko'rsatilmagan")}});
+        } else if (!price) {
+            ++failed;
+            rowErrors.push_back(
+                Json{{"row", row.value("source_row", 0)}, {"message", demoText(r, "Неверная цена", "Narx noto'g'ri")}});
+        } else {
+            demoCreateProduct(warehouse, demoOwnedShopId, name, {}, double(*price) / 100, demoPieceUnitId, currency);
+            ++created;
         }
     }
     result =
@@ -285,7 +298,7 @@ void aiDemoImportProducts(const Request& r, const DemoAiDraft& d, Json& result) 
 }
 
 // The work the draft waits for, once its time is over: a photo read, or the import itself.
-void aiDemoFinishIfDue(DemoWorld& world, const Request& r, DemoAiDraft& d, qint64 now) {
+void aiDemoFinishIfDue(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, DemoAiDraft& d, qint64 now) {
     if (d.json["status"] == "extracting" && now >= d.extractAt) {
         d.json["rows"] = aiDemoPhotoRows(r);
         d.json["status"] = "ready";
@@ -298,7 +311,7 @@ void aiDemoFinishIfDue(DemoWorld& world, const Request& r, DemoAiDraft& d, qint6
     if (d.json["target"] == "clients")
         aiDemoImportClients(world, r, d, now / 1000, result);
     else
-        aiDemoImportProducts(r, d, result);
+        aiDemoImportProducts(world, warehouse, r, d, result);
     d.json["status"] = "done";
     d.json["result"] = std::move(result);
 }
@@ -322,6 +335,11 @@ DemoAiDraft* DemoAiImports::draft(const Request& r, qint64 user, const QString& 
         aiDemoRecount(d->json);
     }
     return d.get();
+}
+
+qsizetype DemoAiImports::rowCount(const Request& r, qint64 user, const QString& id) {
+    const DemoAiDraft* d = draft(r, user, id);
+    return d ? qsizetype(d->json.value("rows", Json::array()).size()) : 0;
 }
 
 qsizetype DemoAiImports::offerSheet(const Request& r, qint64 user, const QString& fileName, const QByteArray& bytes) {
@@ -348,9 +366,46 @@ void DemoAiImports::offerPhoto(const Request& r, qint64 user) {
     aiDemoRecount(d.json);
 }
 
-void installDemoAiImport(DemoKit& kit) {
+Json DemoAiImports::toJson() const {
+    Json list = Json::array();
+    for (const auto& [key, d] : drafts_)
+        list.push_back(Json{{"user", key.first},
+                            {"id", key.second.toStdString()},
+                            {"draft", d->json},
+                            {"confirm_at", d->confirmAt},
+                            {"extract_at", d->extractAt},
+                            {"extract_request", d->extractRequest}});
+    return list;
+}
+
+void DemoAiImports::restore(const Json& saved) {
+    std::map<std::pair<qint64, QString>, std::unique_ptr<DemoAiDraft>> next;
+    for (const Json& j : saved) {
+        auto d = std::make_unique<DemoAiDraft>();
+        d->json = j.at("draft");
+        if (!d->json.is_object() || !d->json.at("rows").is_array()) throw std::runtime_error("not a draft");
+        d->confirmAt = j.at("confirm_at").get<qint64>();
+        d->extractAt = j.at("extract_at").get<qint64>();
+        d->extractRequest = j.at("extract_request").get<std::string>();
+        next[{j.at("user").get<qint64>(), QString::fromStdString(j.at("id").get<std::string>())}] = std::move(d);
+    }
+    drafts_ = std::move(next);
+}
+
+void installDemoAiImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse) {
     // The handle lives as long as the server; the handlers reach it through a guarded pointer.
     QPointer<DemoAiImports> book = new DemoAiImports(kit.server());
+    const QString kept = u"ai_import_drafts"_s;
+    kit.world().keepPart(
+        kept, [book] { return book ? book->toJson() : Json::array(); },
+        [book](const Json& j) {
+            if (book) book->restore(j);
+        });
+    // A read can finish a draft's work (its photo read, its rows imported into the ledger):
+    // kept at once, as the world gathers its parts only after writes.
+    const auto keepNow = [book, kept](DemoWorld& w) {
+        if (book) w.kept.insert(kept, QByteArray::fromStdString(book->toJson().dump()));
+    };
     Clock* clock = &kit.server().clock();
     auto draftOf = [book](const Request& r, qint64 user) -> DemoAiDraft* {
         return book ? book->draft(r, user, r.params.value(u"id"_s)) : nullptr;
@@ -358,10 +413,12 @@ void installDemoAiImport(DemoKit& kit) {
     const auto missing = [] { return Reply::json(404, Json{{"message", "draft.not_found"}}); };
 
     kit.signedIn("GET", u"api/mobile/ai-support/drafts/{id}"_s,
-                 [draftOf, clock, missing](DemoWorld& w, const Request& r, qint64 user) {
+                 [draftOf, clock, missing, keepNow, warehouse](DemoWorld& w, const Request& r, qint64 user) {
                      DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
-                     aiDemoFinishIfDue(w, r, *d, clock->nowMs());
+                     const Json before = d->json;
+                     aiDemoFinishIfDue(w, *warehouse, r, *d, clock->nowMs());
+                     if (d->json != before) keepNow(w);
                      return aiDemoDraftReply(d->json);
                  });
     kit.signedIn("PATCH", u"api/mobile/ai-support/drafts/{id}"_s,

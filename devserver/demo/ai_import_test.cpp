@@ -3,6 +3,7 @@
 #include "devserver/demo/ai_support.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/kit.h"
+#include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 #include "testkit/test_registry.h"
 
@@ -25,10 +26,10 @@ struct AiImportDemoRig : LedgerRig {
     AiImportDemoRig() {
         devserver::DemoKit kit(server, world);
         devserver::installDemoAiSupport(kit);
-        devserver::installDemoAiImport(kit);
+        devserver::installDemoAiImport(kit, warehouse);
     }
     // A file sent in the chat as the chat page sends it: uploaded, then asked about.
-    DemoAnswer askWithFile(const QString& fileName, const QByteArray& bytes) {
+    DemoAnswer askWithFile(const QString& fileName, const QByteArray& bytes, const char* message = "Mijozlar") {
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart file;
         file.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -44,7 +45,7 @@ struct AiImportDemoRig : LedgerRig {
         reply->deleteLater();
         const Json up = Json::parse(text.begin(), text.end(), nullptr, false);
         const Json fileId = up.is_object() ? up["data"]["file_id"] : Json();
-        return send("POST", u"api/mobile/ai-support"_s, Json{{"message", "Mijozlar"}, {"file_id", fileId}});
+        return send("POST", u"api/mobile/ai-support"_s, Json{{"message", message}, {"file_id", fileId}});
     }
     static QString draftOfAnswer(const DemoAnswer& a) {
         for (const Json& action : a.body["data"]["actions"])
@@ -52,6 +53,7 @@ struct AiImportDemoRig : LedgerRig {
         return {};
     }
     QNetworkAccessManager nam;
+    std::shared_ptr<devserver::DemoWarehouse> warehouse = devserver::makeDemoWarehouse();
     int clientsNamed(const char* name) const {
         int n = 0;
         for (const auto& [id, c] : world->ledger.data().clients)
@@ -185,6 +187,68 @@ private slots:
         QCOMPARE(aiDemoText(r.get(draftPath).body["data"]["file_name"]), u"mijozlar.xlsx"_s);
     }
 
+    // A product import goes to the products draft when a photo comes with it, as an image or
+    // picked among files; without one the user is asked for it, and the clients draft is never
+    // offered instead.
+    void aProductImportGoesToTheProductsDraft_data() {
+        QTest::addColumn<QString>("attached");  // "image", a file name, or none
+        QTest::addColumn<QString>("draft");
+        const QString products = QString::fromLatin1(devserver::demoAiImportPhotoDraftId);
+        QTest::newRow("image") << u"image"_s << products;
+        QTest::newRow("photo as a file") << u"polka.JPG"_s << products;
+        QTest::newRow("no photo") << QString() << QString();
+    }
+    void aProductImportGoesToTheProductsDraft() {
+        QFETCH(QString, attached);
+        QFETCH(QString, draft);
+        AiImportDemoRig r;
+        const char* question = "Shu rasmdagi mahsulotlarni import qil";
+        const DemoAnswer answer =
+            attached == u"image"
+                ? r.send("POST", u"api/mobile/ai-support"_s, Json{{"message", question}, {"image_id", 5}})
+            : attached.isEmpty() ? r.send("POST", u"api/mobile/ai-support"_s, Json{{"message", question}})
+                                 : r.askWithFile(attached, QByteArray(20'000, 'x'), question);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(RigOf::draftOfAnswer(answer), draft);
+        QVERIFY(answer.body["data"]["charges"].empty());
+        if (!draft.isEmpty()) QCOMPARE(aiDemoText(r.get(photoPath).body["data"]["target"]), u"products"_s);
+    }
+
+    // The drafts outlive a restart as they were left, the work running in them too: an import
+    // confirmed before it ends after, once, and the next sheet goes on from the kept version.
+    void theDraftsOutliveARestart() {
+        AiImportDemoRig r;
+        QCOMPARE(r.askWithFile(u"qarzdorlar.csv"_s, "Ism,Telefon\nOlim Rahimov,901234567\nSevara Nazarova,935550011\n")
+                     .status,
+                 200);
+        const Json sheet = r.get(draftPath).body["data"];
+        const auto skipped =
+            r.send("PATCH", draftPath, Json{{"version", sheet["version"]}, {"rows", {{{"index", 1}, {"skip", true}}}}});
+        QCOMPARE(skipped.status, 200);
+        const Json confirm{{"version", skipped.body["data"]["version"]}, {"request_id", "k"}, {"max_charge", 1500}};
+        QCOMPARE(r.send("POST", draftPath + u"/confirm"_s, confirm).status, 200);
+        QCOMPARE(r.send("POST", u"api/mobile/ai-support"_s, Json{{"message", "Rasm"}, {"image_id", 5}}).status, 200);
+        const Json photo = r.get(photoPath).body["data"];
+
+        AiImportDemoRig again;
+        again.restoreFrom(r);
+        QVERIFY(again.get(photoPath).body["data"] == photo);
+        const Json kept = again.get(draftPath).body["data"];
+        QCOMPARE(aiDemoText(kept["status"]), u"confirming"_s);
+        QCOMPARE(aiDemoText(kept["file_name"]), u"qarzdorlar.csv"_s);
+        QCOMPARE(again.clientsNamed("Olim Rahimov"), 0);
+        again.clock.advance(devserver::demoAiImportConfirmMs);
+        QCOMPARE(aiDemoText(again.get(draftPath).body["data"]["status"]), u"done"_s);
+        // A read gathers no parts for the world's file: what it finished is kept at once, so that a
+        // restart does not import the rows again.
+        QVERIFY(again.world->kept.value(u"ai_import_drafts"_s).contains("\"done\""));
+        (void)again.get(draftPath);
+        QCOMPARE(again.clientsNamed("Olim Rahimov"), 1);
+        QCOMPARE(again.clientsNamed("Sevara Nazarova"), 0);
+        QCOMPARE(again.askWithFile(u"yana.csv"_s, "Ism\nJasur\n").status, 200);
+        QCOMPARE(again.get(draftPath).body["data"]["version"].get<int>(), kept["version"].get<int>() + 1);
+    }
+
     // A photo: a products draft that is read only for its price, in 4 s, once per request.
     void aPhotoIsReadIntoProductsForItsPrice() {
         AiImportDemoRig r;
@@ -215,6 +279,20 @@ private slots:
         QVERIFY(read["version"] == d["version"].get<int>() + 1);
         // The spreadsheet's draft is another one.
         QCOMPARE(aiDemoText(r.get(draftPath).body["data"]["target"]), u"clients"_s);
+
+        // Confirmed, the rows to create become the shop's products at their sale prices.
+        const Json confirm{{"version", read["version"]}, {"request_id", "p"}, {"max_charge", 1500}};
+        QCOMPARE(r.send("POST", photoPath + u"/confirm"_s, confirm).status, 200);
+        r.clock.advance(devserver::demoAiImportConfirmMs);
+        QVERIFY(r.get(photoPath).body["data"]["result"]["created"] == 3);
+        (void)r.get(photoPath);
+        QStringList made;
+        for (const devserver::DemoSaleProduct& p :
+             devserver::demoSaleProducts(*r.warehouse, devserver::demoOwnedShopId))
+            for (const auto& [id, name] : devserver::demoProductNames(*r.warehouse, devserver::demoOwnedShopId))
+                if (id == p.id && (name == u"Ko'k choy 100 g" || name == u"Shakar 1 kg" || name == u"Un 2 kg"))
+                    made << name + u' ' + p.price + u' ' + QString::number(p.currencyId);
+        QCOMPARE(made, (QStringList{u"Ko'k choy 100 g 25000 1"_s, u"Shakar 1 kg 14000 1"_s, u"Un 2 kg 21000 1"_s}));
     }
 };
 

@@ -211,16 +211,33 @@ void applyPatch(Json& line, const Json& patch) {
         if (patch.contains(key)) line[key] = patch.at(key);
 }
 
-double amountOf(const Json& line) {
-    for (const Json& p : line.value("sale_prices", Json::array())) {
-        if (!p.is_object() || p.value("unit_id", Json()) != line.value("unit_id", Json()) ||
-            p.value("currency_id", Json()) != line.value("currency_id", Json()))
-            continue;
-        const Json amount = p.value("amount", Json());
-        if (amount.is_string()) return QString::fromStdString(amount.get<std::string>()).toDouble();
-        if (amount.is_number()) return amount.get<double>();
-    }
+struct LinePrice {
+    double amount = 0;
+    qint64 currencyId = demoSumId;
+};
+
+double amountIn(const Json& price) {
+    const Json amount = price.value("amount", Json());
+    if (amount.is_string()) return QString::fromStdString(amount.get<std::string>()).toDouble();
+    if (amount.is_number()) return amount.get<double>();
     return 0;
+}
+
+// The price a created product takes: the one edited for the line's unit and currency; else,
+// when none was typed, the first price the draft holds for its unit, in that price's currency
+// (a packet that shows only a dollar price is sold in dollars).
+LinePrice priceOf(const Json& line) {
+    const Json unit = line.value("unit_id", Json());
+    const Json currency = line.value("currency_id", Json());
+    const qint64 lineCurrency = currency.is_number_integer() ? currency.get<qint64>() : demoSumId;
+    const Json prices = line.value("sale_prices", Json::array());
+    for (const Json& p : prices)
+        if (p.is_object() && p.value("unit_id", Json()) == unit && p.value("currency_id", Json()) == currency)
+            return {amountIn(p), lineCurrency};
+    for (const Json& p : prices)
+        if (p.is_object() && p.value("unit_id", Json()) == unit && p.value("currency_id", Json()).is_number_integer())
+            return {amountIn(p), p.at("currency_id").get<qint64>()};
+    return {0, lineCurrency};
 }
 
 }  // namespace
@@ -364,12 +381,13 @@ void installDemoCatalogImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> wareh
                    Json linked = Json::array();
                    for (const Json& line : d->lines) {
                        const std::string action = line.value("action", std::string());
-                       if (action == "create")
+                       if (action == "create") {
+                           const LinePrice price = priceOf(line);
                            created.push_back(demoCreateProduct(
                                *warehouse, shop.id, QString::fromStdString(line.value("name", std::string())),
-                               QString::fromStdString(line.value("barcode", std::string())), amountOf(line),
-                               line.value("unit_id", demoPieceUnitId), line.value("currency_id", demoSumId)));
-                       else if (action == "link" && line.value("product_id", Json()).is_number())
+                               QString::fromStdString(line.value("barcode", std::string())), price.amount,
+                               line.value("unit_id", demoPieceUnitId), price.currencyId));
+                       } else if (action == "link" && line.value("product_id", Json()).is_number())
                            linked.push_back(line.at("product_id"));
                    }
                    if (created.empty() && linked.empty()) return coded(422, "nothing_selected");

@@ -109,7 +109,7 @@ void DemoService::install(FakeServer& server) {
     installDemoEmployees(kit, kassa);
     installDemoWallet(kit);
     installDemoAiSupport(kit);
-    installDemoAiImport(kit);
+    installDemoAiImport(kit, warehouse_);
     installDemoCommunity(kit);
     installDemoCommunityDirectory(kit);
     installDemoFaq(kit);

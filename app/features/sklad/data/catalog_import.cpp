@@ -391,6 +391,26 @@ bool endsRequestId(const QString& code) {
            code == u"scan_failed_use_new_request_id";
 }
 
+namespace {
+// The service answers some failures with a bare code for a message: said in words instead.
+std::optional<QString> catalogCodeText(const QString& code) {
+    if (code == u"no_products_found")
+        return l10n::tr(u"На фото не найдено товаров. Снимите полку ближе и чётче.",
+                        u"Rasmda mahsulot topilmadi. Peshtaxtani yaqinroqdan va aniqroq suratga oling.");
+    if (code == u"catalog_scan_unavailable")
+        return l10n::tr(u"Распознавание фото сейчас недоступно. Попробуйте позже.",
+                        u"Rasmni aniqlash hozir ishlamayapti. Keyinroq urinib ko‘ring.");
+    if (code == u"scan_failed_use_new_request_id")
+        return l10n::tr(u"Не удалось распознать фото. Повторите сканирование.",
+                        u"Rasmni aniqlab bo‘lmadi. Qayta skanerlang.");
+    if (code == u"nothing_selected")
+        return l10n::tr(u"Не выбрано ни одного товара.", u"Birorta ham mahsulot tanlanmagan.");
+    if (code == u"draft_not_found") return l10n::tr(u"Черновик не найден.", u"Qoralama topilmadi.");
+    if (code == u"draft_confirmed") return l10n::tr(u"Черновик уже подтверждён.", u"Qoralama allaqachon tasdiqlangan.");
+    return std::nullopt;
+}
+}  // namespace
+
 QString errorText(CatalogImportErrorKind kind, const QString& message) {
     switch (kind) {
     case CatalogImportErrorKind::conflict:
@@ -407,6 +427,7 @@ QString errorText(CatalogImportErrorKind kind, const QString& message) {
                         u"Telefonga saqlanmadi. Chiqishdan oldin qoralamani saqlang.");
     case CatalogImportErrorKind::request: break;
     }
+    if (const std::optional<QString> text = catalogCodeText(message)) return *text;
     if (!message.isEmpty()) return message;
     return l10n::tr(u"Не удалось выполнить. Проверьте соединение и повторите.",
                     u"Bajarilmadi. Aloqani tekshirib qayta urinib ko‘ring.");

@@ -280,6 +280,11 @@ QCoro::Task<bool> CatalogImportController::refreshOptions() {
 void CatalogImportController::chooseImage(QString path) {
     if (busy_ || disposed_) return;
     photo_ = std::move(path);
+    // What the last scan failed with was about the photo it sent.
+    if (errorKind_ == CatalogImportErrorKind::request) {
+        errorKind_.reset();
+        errorMessage_.reset();
+    }
     clearRequest();
     forget(QString::fromLatin1(CatalogImportCache::scanName));
     emitUpdated();

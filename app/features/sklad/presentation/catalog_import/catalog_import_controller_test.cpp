@@ -82,6 +82,27 @@ private slots:
         QVERIFY(r.field(scanRoute, "request_id") != third);
     }
 
+    // A scan that finds nothing says so in words, in both languages, until a new photo is chosen.
+    void aScanThatFindsNothingSaysSoUntilANewPhoto() {
+        Rig r;
+        auto c = r.make();
+        QVERIFY(*r.run(c->initialize()));
+        c->chooseImage(r.photo);
+        r.rig.service.reply("POST", scanRoute, Reply::json(422, Json{{"message", "no_products_found"}}));
+        QVERIFY(!*r.run(c->scan(0)));
+        l10n::setLanguage(u"ru");
+        QCOMPARE(c->errorText(), u"На фото не найдено товаров. Снимите полку ближе и чётче."_s);
+        l10n::setLanguage(u"uz");
+        QCOMPARE(c->errorText(), u"Rasmda mahsulot topilmadi. Peshtaxtani yaqinroqdan va aniqroq suratga oling."_s);
+        // Another failure still shows the service's own words.
+        r.rig.service.reply("POST", scanRoute, Reply::json(422, Json{{"message", "Rasm juda katta"}}));
+        QVERIFY(!*r.run(c->scan(0)));
+        QCOMPARE(c->errorText(), u"Rasm juda katta"_s);
+        c->chooseImage(r.photo);
+        QVERIFY(!c->errorKind());
+        QCOMPARE(c->errorText(), QString());
+    }
+
     void a402ShowsTheBillingTextAndReloadsThePrice() {
         Rig r;
         l10n::setLanguage(u"ru");
