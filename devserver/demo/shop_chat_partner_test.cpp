@@ -1,6 +1,7 @@
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/client_profile.h"
 #include "devserver/demo/shop_chat.h"
+#include "devserver/demo/shop_chat_joining.h"
 #include "devserver/demo/suppliers.h"
 
 #include "devserver/demo/demo_test_support.h"
