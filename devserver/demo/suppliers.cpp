@@ -243,7 +243,7 @@ void suppliersSeed(DemoSupplierBook& book) {
     shop->unseen = 2;
     add(demoSupplierBulk, u"Katta Bozor Ulgurji"_s, u"+998991234500"_s, u"Toshkent, Sergeli"_s);
     DemoSupplier* partner =
-        add(demoSupplierPartner, u"Hamkor Ulgurji"_s, u"+998907654321"_s, u"Toshkent, Yunusobod 12"_s);
+        add(demoSupplierPartner, u"Hamkor Ulgurji"_s, u"+998907650011"_s, u"Toshkent, Yunusobod 12"_s);
     partner->linkedShopId = demoPartnerShopId;
 
     // Baraka: owes 1 250 000 so'm and 300 dollars, a photo, a voice note and a cancelled record.

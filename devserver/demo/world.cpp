@@ -1315,7 +1315,9 @@ void DemoWorld::seedPartnerShop() {
     partner.id = demoPartnerShopId;
     partner.name = u"Hamkor Ulgurji"_s;
     partner.address = u"Toshkent, Yunusobod 12"_s;
-    partner.phone = second->phone;
+    // A number of its own: the served shop answers to the second account's, and a search by phone
+    // finds one shop.
+    partner.phone = u"+998907650011"_s;
     partner.role = u"OWNER"_s;
     partner.createdBy = second->id;  // its owner's alone, like a shop created through the service
     partner.mainCurrency = demoSumId;

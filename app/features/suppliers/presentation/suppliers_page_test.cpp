@@ -63,7 +63,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(head.data(), rig.page->tableHead());
         QCOMPARE(head->label(0)->text(), u"Поставщик"_s);
-        QCOMPARE(rig.page->findChild<QLabel*>(u"suppliersCount"_s)->text(), u"Всего: 5"_s);
+        QCOMPARE(rig.page->findChild<QLabel*>(u"suppliersCount"_s)->text(), u"Всего: 6"_s);
     }
 
     void theBalanceColumnsFollowThePage() {
