@@ -165,6 +165,11 @@ private slots:
         const Json listed = shops.send(partnerShop, "GET", u"api/mobile/shops/user-shops"_s).body["data"];
         QCOMPARE(int(listed.size()), 1);
         QCOMPARE(listed[0]["id"].get<qint64>(), partnerShop);
+        // The owned shop is the partner's client by its name and number.
+        const Json clients = shops.send(partnerShop, "GET", u"api/mobile/shops/3/shop-clients"_s).body["data"];
+        QCOMPARE(int(clients.size()), 1);
+        QCOMPARE(clients[0]["name"].get<std::string>(), "Demo Do'kon");
+        QCOMPARE(clients[0]["phone_number"].get<std::string>(), "+998901234567");
         const Json ownersShops = shops.send(ownedShop, "GET", u"api/mobile/shops/user-shops"_s).body["data"];
         for (const Json& s : ownersShops) QVERIFY(s["id"] != partnerShop);
         QCOMPARE(shops.header(ownedShop)["directions"][0]["partner_role"].get<std::string>(), "supplier");

@@ -1323,14 +1323,17 @@ void DemoWorld::seedPartnerShop() {
     partner.mainCurrency = demoSumId;
     partner.enabled = {demoSumId, demoDollarId};
     partner.units = seededSystemUnits();
+    // Taken before the push, which may move the shops (and leave `owned` pointing at nothing).
+    const QString ownedName = owned->name;
+    const QString ownedPhone = owned->phone;
     shops.push_back(partner);
     // The owned shop in the partner's book: its owner is a user of the service, and it owes
     // what the owned shop's supplier record of the partner says.
     const qint64 now = Clock::system().nowMs() / 1000 - 30 * 86400;
     DemoClient c;
     c.shopId = partner.id;
-    c.name = owned->name;
-    c.phone = owned->phone;
+    c.name = ownedName;
+    c.phone = ownedPhone;
     c.linkedUserId = demoUserId;
     c.targetShopId = demoOwnedShopId;
     c.createdAt = c.updatedAt = now;
