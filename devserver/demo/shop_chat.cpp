@@ -1373,6 +1373,20 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
             const auto it = owed.find(currency);
             return it == owed.end() ? 0 : it->second;
         });
+    // A record either shop writes for the other, in its ledger or its supplier book, is a card
+    // in their chat at once: both programs hear of it, as they hear of a message.
+    kit.world().afterWrites([st, suppliers, server](DemoWorld& w) {
+        const auto stamp = [&st] {
+            QList<std::pair<qint64, qint64>> seen;
+            for (const auto& [id, r] : st->records) seen.append({id, r.version});
+            return seen;
+        };
+        const auto before = stamp();
+        chatTakeAllRecords(*st, w, *suppliers);
+        if (stamp() == before) return;
+        for (const auto& [id, c] : st->chats)
+            if (c.twoSided && c.shopId < c.partner.shopId) chatNotify(*server, c);  // once a pair
+    });
     // Read back whole at a restart: the seeded chats are not added to it again.
     kit.world().keepPart(
         u"shop_chat"_s,

@@ -243,7 +243,11 @@ private slots:
         QCOMPARE(shops.answer(ownedShop, shops.newest(ownedShop), "accept").status, 200);
         const double start = -double(devserver::demoPartnerOpeningSum + devserver::demoPartnerWaitingSum);
 
+        // The receiver's program hears of the record at once, before either side reads its chat.
+        demotest::ChatSocket thread(service.realtime(), u"private-shop-chat.%1.shop.%2"_s.arg(chatId).arg(receiver));
+        QVERIFY(thread.subscribed);
         QCOMPARE(shops.record(sender, 70000, "Un 5 qop").status, sender == ownedShop ? 201 : 200);
+        QVERIFY(thread.await("shop-chat.changed"));
         const Json waiting = shops.newest(receiver);
         QCOMPARE(QString::fromStdString(waiting["kind"].get<std::string>()), receiverKind);
         QCOMPARE(waiting["side"].get<std::string>(), "theirs");

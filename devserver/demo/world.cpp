@@ -1605,6 +1605,8 @@ bool DemoWorld::keepIn(const QString& path, QString* error) {
 }
 
 void DemoWorld::commit(bool partsMayHaveChanged) {
+    if (partsMayHaveChanged)
+        for (const auto& seen : afterWrites_) seen(*this);
     if (file_.isEmpty()) return;
     if (partsMayHaveChanged || partsChanged_) gatherParts();
     partsChanged_ = false;

@@ -434,6 +434,9 @@ public:
     // cannot read and then changes nothing). Read at once when the world already holds the part
     // (a saved world read before the routes were installed), and again at every restore.
     void keepPart(const QString& name, std::function<Json()> save, std::function<void(const Json&)> restore);
+    // Run after every request that may have written, before the world is saved: a feature that
+    // follows others' records (the shops' shared chat) takes them in and tells who must know.
+    void afterWrites(std::function<void(DemoWorld&)> seen) { afterWrites_.push_back(std::move(seen)); }
     // A GET that changes a part's records (marks a notice seen) says so: the next commit reads
     // the parts again, as it does after any other request.
     void partsChanged() { partsChanged_ = true; }
@@ -475,6 +478,7 @@ private:
         std::function<void(const Json&)> restore;
     };
     std::vector<KeptPart> parts_;
+    std::vector<std::function<void(DemoWorld&)>> afterWrites_;
     bool partsChanged_ = false;
     void gatherParts() const;                      // the parts' records into kept
     void restorePart(const KeptPart& part) const;  // from kept, when it holds the part
