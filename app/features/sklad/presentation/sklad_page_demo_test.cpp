@@ -57,8 +57,21 @@ private slots:
         QVERIFY(!testkit::saveScreenshot(frame.window.get(),
                                          u"sklad_demo_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
                      .isEmpty());
-        QVERIFY2(testkit::wholeRowsShown(page->table()) >= 8,
-                 qPrintable(QString::number(testkit::wholeRowsShown(page->table()))));
+        QTableView* table = page->table();
+        QVERIFY2(testkit::wholeRowsShown(table) >= 8, qPrintable(QString::number(testkit::wholeRowsShown(table))));
+        // Stock and prices whole: the cell keeps 20 px of its width for its padding.
+        QStringList cut;
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            for (const int column : {ProductTableModel::StockColumn, ProductTableModel::RetailColumn,
+                                     ProductTableModel::WholesaleColumn, ProductTableModel::CostColumn}) {
+                if (table->isColumnHidden(column)) continue;
+                const QString text = page->model()->index(row, column).data().toString();
+                QFont bold = table->font();
+                bold.setWeight(QFont::DemiBold);
+                if (QFontMetrics(bold).horizontalAdvance(text) > table->columnWidth(column) - 20) cut << text;
+            }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 };
 
