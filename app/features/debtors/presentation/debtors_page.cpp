@@ -249,9 +249,8 @@ void DebtorsToolbar::refresh() {
     clear_->setIcon(glyphIcon(icons::close, colors.primary, 18));
 }
 
-void DebtorsToolbar::setCompact(bool compact) {
-    if (compact == compact_) return;
-    compact_ = compact;
+void DebtorsToolbar::setCompact(bool compact, bool glyphsOnly) {
+    compact_ = glyphsOnly;
     search_->setFixedWidth(compact ? 200 : 280);
     filter_->setText(compact_ ? QString() : debtors_texts::sortFilter());
     filter_->setToolTip(compact_ ? debtors_texts::sortFilter() : QString());
@@ -436,12 +435,14 @@ void DebtorsPage::showList() {
 
 void DebtorsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    setCompact(height() < compactBelowHeight);
+    const bool compact = height() < compactBelowHeight;
+    setCompact(compact, compact && width() < wordsFromWidth);
 }
 
-void DebtorsPage::setCompact(bool compact) {
-    if (compact == compact_) return;
+void DebtorsPage::setCompact(bool compact, bool glyphsOnly) {
+    if (compact == compact_ && glyphsOnly == glyphsOnly_) return;
     compact_ = compact;
+    glyphsOnly_ = glyphsOnly;
     applyCompact();
 }
 
@@ -451,7 +452,7 @@ void DebtorsPage::applyCompact() {
     pending_->setFolded(compact_);
     pendingPill_->setFolded(!compact_);
     folders_->setCompact(compact_);
-    toolbar_->setCompact(compact_);
+    toolbar_->setCompact(compact_, glyphsOnly_);
     if (auto* tabs = qobject_cast<HomeTabSwitch*>(title_)) tabs->setCompact(compact_);
     retranslate();
     if (recent_) recent_->setCompact(compact_);
@@ -465,8 +466,8 @@ void DebtorsPage::retranslate() {
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     // Its glyph alone on a short window, the words in the tooltip.
     const QString quick = l10n::tr(u"Быстрая транзакция", u"Tezkor tranzaksiya");
-    quick_->setText(compact_ ? QString() : quick);
-    quick_->setToolTip(compact_ ? quick : QString());
+    quick_->setText(glyphsOnly_ ? QString() : quick);
+    quick_->setToolTip(glyphsOnly_ ? quick : QString());
     quick_->setAccessibleName(quick);
     quick_->setIcon(glyphIcon(boltGlyph, Qt::white, 18));
     refreshCount();

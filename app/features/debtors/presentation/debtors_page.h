@@ -72,8 +72,8 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    // A short window's toolbar: a narrower search and the filter button as its icon.
-    void setCompact(bool compact);
+    // A short window's toolbar: a narrower search; glyphsOnly: the filter button as its icon.
+    void setCompact(bool compact, bool glyphsOnly);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -88,7 +88,7 @@ private:
     Subscriptions subs_;
     Timer debounce_;
     bool clearing_ = false;
-    bool compact_ = false;
+    bool compact_ = false;  // the filter button shows its glyph alone
     QLineEdit* search_;
     AppButton* activity_;
     AppButton* deadline_;
@@ -104,6 +104,8 @@ class DebtorsPage : public QWidget {
 public:
     // Below this height the page folds what sits above the list, so that it keeps eight rows.
     static constexpr int compactBelowHeight = 740;
+    // A short page at least this wide keeps the words on its quick and filter buttons.
+    static constexpr int wordsFromWidth = 1100;
 
     // title: shown at the head of the header row (the home tabs' switch).
     DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* parent = nullptr);
@@ -137,7 +139,7 @@ private:
     void showList();
     void retranslate();
     void applySavedFilter();
-    void setCompact(bool compact);
+    void setCompact(bool compact, bool glyphsOnly);
     void applyCompact();
 
     ProviderContainer& container_;
@@ -155,6 +157,7 @@ private:
     PendingConfirmationsBanner* pendingPill_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool compact_ = false;
+    bool glyphsOnly_ = false;
     DebtorsToolbar* toolbar_;
     QLabel* count_;
     QVBoxLayout* listBox_;
