@@ -2,6 +2,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -151,7 +152,11 @@ void addThemedWindowRows() {
                     << window << language << dark;
 }
 
-QSize pageSizeIn(QSize window) { return {window.width() - (window.width() >= 1400 ? 303 : 73), window.height() - 61}; }
+QSize pageSizeIn(QSize window) { return pageSizeIn(window, window.width() >= 1400); }
+
+QSize pageSizeIn(QSize window, bool sidebarPinned) {
+    return {window.width() - (sidebarPinned ? 303 : 73), window.height() - 61};
+}
 
 QStringList squeezedButtons(QWidget* root) {
     QStringList out;
@@ -163,6 +168,18 @@ QStringList squeezedButtons(QWidget* root) {
                        .arg(b->width())
                        .arg(b->sizeHint().width());
     return out;
+}
+
+int wholeRowsShown(const QAbstractItemView* view) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !view->isVisible()) return 0;
+    const QRect port = view->viewport()->rect();
+    int whole = 0;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QRect r = view->visualRect(model->index(row, 0, view->rootIndex()));
+        if (!r.isEmpty() && r.top() >= port.top() && r.bottom() <= port.bottom()) ++whole;
+    }
+    return whole;
 }
 
 QStringList widerThanTheirView(QWidget* root) {

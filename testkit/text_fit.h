@@ -5,6 +5,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace testkit {
@@ -16,6 +17,9 @@ QStringList textFitProblems(QWidget* root);
 // at the right where no scroll bar reaches it.
 QStringList squeezedButtons(QWidget* root);
 QStringList widerThanTheirView(QWidget* root);
+
+// How many rows a list or table shows whole in its viewport: a row cut at an edge does not count.
+int wholeRowsShown(const QAbstractItemView* view);
 
 // The windows every page and dialog is checked at: the smallest (1024 x 640) and a wide one
 // (1600 x 900), each in both languages. Adds the data columns "window" (QSize) and
@@ -29,4 +33,6 @@ void addThemedWindowRows();
 // The size the shell leaves a page in such a window: the rail below 1400 px, the pinned
 // sidebar above, and the title bar.
 QSize pageSizeIn(QSize window);
+// The same with the sidebar pinned (or not) whatever the width.
+QSize pageSizeIn(QSize window, bool sidebarPinned);
 }  // namespace testkit

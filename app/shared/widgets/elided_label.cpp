@@ -74,6 +74,13 @@ ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxL
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void ClampedLabel::setMaxLines(int maxLines) {
+    if (std::max(1, maxLines) == maxLines_) return;
+    maxLines_ = std::max(1, maxLines);
+    updateGeometry();
+    update();
+}
+
 int ClampedLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int inner = std::max(1, width - m.left() - m.right());

@@ -33,6 +33,7 @@ QStringList linesElided(const QString& fullText, const QFont& font, int width, i
 class ClampedLabel : public QLabel {
 public:
     explicit ClampedLabel(int maxLines, QWidget* parent = nullptr);
+    void setMaxLines(int maxLines);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

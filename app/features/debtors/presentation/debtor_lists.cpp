@@ -168,6 +168,30 @@ Columns columnsIn(const QRect& rect) {
     return c;
 }
 
+QList<AmountLine> amountLines(const Debtor& row, const std::optional<QString>& fallbackCurrency) {
+    const ShownBalance shown = shownBalance(row, fallbackCurrency);
+    QList<AmountLine> lines;
+    lines.push_back({format::formatMoney(shown.amount, shown.currency.value_or(QString())),
+                     theme::uiFont(14, QFont::DemiBold), amountColor(shown.amount)});
+    if (shown.secondary)
+        lines.push_back({format::formatMoney(shown.secondary->balance.value_or(QString()),
+                                             shown.secondary->currencyCode.value_or(QString())),
+                         theme::uiFont(12), AppTheme::colors().secondaryText});
+    if (shown.instalment && format::parseAmount(*shown.instalment) != 0)
+        lines.push_back({l10n::tr(u"Рассрочка", u"Bo'lib to'lash") + u": "_s +
+                             format::formatMoney(*shown.instalment, shown.currency.value_or(QString())),
+                         theme::uiFont(12), AppColors::warning()});
+    return lines;
+}
+
+QRect amountRect(const Columns& c, const QList<AmountLine>& lines) {
+    int widest = 0;
+    for (const AmountLine& l : lines) widest = std::max(widest, QFontMetrics(l.font).horizontalAdvance(l.text) + 1);
+    QRect r = c.amount;
+    if (widest > r.width()) r.setLeft(std::max(c.phone.left(), r.right() + 1 - widest));
+    return r;
+}
+
 }  // namespace debtorlist
 
 // ---- DebtorListView ----
@@ -516,6 +540,23 @@ void DebtorsListCard::openMenu(qint64 id, const QString& name, QPoint globalPos)
 }
 
 // ---- RecentDebtorsList ----
+
+void DebtorsListCard::setCompact(bool compact) {
+    if (compact == view_->rowDelegate()->isCompact()) return;
+    header_->setFixedHeight(compact ? 34 : 44);
+    view_->rowDelegate()->setCompact(compact);
+    view_->doItemsLayout();
+}
+
+void RecentDebtorsList::setCompact(bool compact) {
+    DebtorsListCard::setCompact(compact);
+    pager_->layout()->setContentsMargins(12, compact ? 1 : 6, 12, compact ? 1 : 6);
+}
+
+void DirectoryDebtorsList::setCompact(bool compact) {
+    DebtorsListCard::setCompact(compact);
+    count_->setContentsMargins(16, compact ? 3 : 8, 16, compact ? 3 : 8);
+}
 
 RecentDebtorsList::RecentDebtorsList(ProviderContainer& container, QWidget* parent)
     : DebtorsListCard(container, parent) {

@@ -10,6 +10,8 @@
 #include "features/debtors/presentation/debtor_row_delegate.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QColor>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QWidget>
 
@@ -64,6 +66,17 @@ struct Columns {
     QRect check, name, phone, amount, deadline, last;
 };
 Columns columnsIn(const QRect& rect);
+
+// The balance lines a row shows: the amount, the second currency, the instalment.
+struct AmountLine {
+    QString text;
+    QFont font;
+    QColor color;
+};
+QList<AmountLine> amountLines(const Debtor& row, const std::optional<QString>& fallbackCurrency);
+// Where the lines are drawn: the amount column, widened to the left over the phone (which
+// gives way) when a line is longer: an amount is never cut.
+QRect amountRect(const Columns& c, const QList<AmountLine>& lines);
 
 }  // namespace debtorlist
 
@@ -200,6 +213,8 @@ public:
     Spinner* spinner() const { return spinner_; }
     // The body shown: "rows", "empty", "error" or "loading".
     QString bodyState() const;
+    // A short window's card: a lower header, rows and footer.
+    virtual void setCompact(bool compact);
 
 protected:
     enum class Body { rows, empty, error, loading };
@@ -227,6 +242,7 @@ class RecentDebtorsList : public DebtorsListCard {
 public:
     explicit RecentDebtorsList(ProviderContainer& container, QWidget* parent = nullptr);
     DebtorsPager* pager() const { return pager_; }
+    void setCompact(bool compact) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -242,6 +258,7 @@ class DirectoryDebtorsList : public DebtorsListCard {
 public:
     explicit DirectoryDebtorsList(ProviderContainer& container, QWidget* parent = nullptr);
     QLabel* countLabel() const { return count_; }
+    void setCompact(bool compact) override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -30,6 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int listAvatar = 36;
+constexpr int compactAvatar = 26;
 constexpr int listBadge = 16;
 
 // The name cell's parts: the avatar, the name and the badges after it.
@@ -51,9 +52,10 @@ QFont debtorTagFont() { return theme::uiFont(11, QFont::DemiBold); }
 
 QString openOrderText() { return l10n::tr(u"Новый заказ", u"Yangi buyurtma"); }
 
-DebtorNameCell nameCellOf(const Debtor& row, const QRect& cell) {
+DebtorNameCell nameCellOf(const Debtor& row, const QRect& cell, bool compact) {
     DebtorNameCell out;
-    out.avatar = QRect(cell.left(), cell.center().y() - listAvatar / 2, listAvatar, listAvatar);
+    const int avatar = compact ? compactAvatar : listAvatar;
+    out.avatar = QRect(cell.left(), cell.center().y() - avatar / 2, avatar, avatar);
     QList<DebtorBadge> badges;
     if (row.isBexloraUser)
         badges.push_back({{},
@@ -129,7 +131,14 @@ qreal DebtorRowDelegate::tintOf(qint64 id) const {
 QSize DebtorRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const DebtorListModel*>(index.model());
     const bool letter = model && model->isLetter(index.row());
-    return {option.rect.width(), letter ? letterHeight : rowHeight};
+    if (!compact_) return {option.rect.width(), letter ? letterHeight : rowHeight};
+    if (letter) return {option.rect.width(), compactLetterHeight};
+    const Debtor* row = model ? model->debtorAt(index.row()) : nullptr;
+    int lines = 0;
+    if (row)
+        for (const debtorlist::AmountLine& l : debtorlist::amountLines(*row, model->fallbackCurrency()))
+            lines += QFontMetrics(l.font).height();
+    return {option.rect.width(), std::max(compactRowHeight, lines + 4)};
 }
 
 void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -161,12 +170,12 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, w);
 
     // Avatar, name and badges.
-    const DebtorNameCell name = nameCellOf(*row, c.name);
+    const DebtorNameCell name = nameCellOf(*row, c.name, compact_);
     p->setPen(Qt::NoPen);
     p->setBrush(withAlpha(colors.primary, 0.15));
     p->drawEllipse(name.avatar);
     p->setPen(colors.primary);
-    p->setFont(theme::uiFont(15, QFont::DemiBold));
+    p->setFont(theme::uiFont(compact_ ? 13 : 15, QFont::DemiBold));
     p->drawText(name.avatar, Qt::AlignCenter, debtorInitial(row->name));
     p->setFont(debtorNameFont());
     p->setPen(colors.onSurface);
@@ -184,40 +193,27 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         }
     }
 
+    // Balance, the second currency, the instalment: whole, the phone gives way to them.
+    const QList<debtorlist::AmountLine> lines = debtorlist::amountLines(*row, model->fallbackCurrency());
+    const QRect amount = debtorlist::amountRect(c, lines);
+
     // Phone.
     p->setFont(theme::uiFont(13));
     p->setPen(colors.secondaryText);
-    p->drawText(c.phone, Qt::AlignVCenter | Qt::AlignLeft,
+    QRect phone = c.phone;
+    phone.setRight(std::min(phone.right(), amount.left() - 8));
+    p->drawText(phone, Qt::AlignVCenter | Qt::AlignLeft,
                 p->fontMetrics().elidedText(format::displayText(row->phone.value_or(format::missingValue())),
-                                            Qt::ElideRight, c.phone.width()));
+                                            Qt::ElideRight, std::max(0, phone.width())));
 
-    // Balance, the second currency, the instalment.
-    const debtorlist::ShownBalance shown = debtorlist::shownBalance(*row, model->fallbackCurrency());
-    struct Line {
-        QString text;
-        QFont font;
-        QColor color;
-    };
-    QList<Line> lines;
-    lines.push_back({format::formatMoney(shown.amount, shown.currency.value_or(QString())),
-                     theme::uiFont(14, QFont::DemiBold), debtorlist::amountColor(shown.amount)});
-    if (shown.secondary)
-        lines.push_back({format::formatMoney(shown.secondary->balance.value_or(QString()),
-                                             shown.secondary->currencyCode.value_or(QString())),
-                         theme::uiFont(12), colors.secondaryText});
-    if (shown.instalment && format::parseAmount(*shown.instalment) != 0)
-        lines.push_back({l10n::tr(u"Рассрочка", u"Bo'lib to'lash") + u": "_s +
-                             format::formatMoney(*shown.instalment, shown.currency.value_or(QString())),
-                         theme::uiFont(12), AppColors::warning()});
     int total = 0;
-    for (const Line& l : lines) total += QFontMetrics(l.font).height();
-    int y = c.amount.center().y() - total / 2;
-    for (const Line& l : lines) {
+    for (const debtorlist::AmountLine& l : lines) total += QFontMetrics(l.font).height();
+    int y = amount.center().y() - total / 2;
+    for (const debtorlist::AmountLine& l : lines) {
         const int h = QFontMetrics(l.font).height();
         p->setFont(l.font);
         p->setPen(l.color);
-        p->drawText(QRect(c.amount.left(), y, c.amount.width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetrics(l.font).elidedText(l.text, Qt::ElideLeft, c.amount.width()));
+        p->drawText(QRect(amount.left(), y, amount.width(), h), Qt::AlignRight | Qt::AlignVCenter, l.text);
         y += h;
     }
 
@@ -243,7 +239,7 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
 QString DebtorRowDelegate::tooltipAt(const Debtor& row, const QRect& rect, const QPoint& pos) const {
     const debtorlist::Columns c = debtorlist::columnsIn(rect);
-    for (const DebtorBadge& b : nameCellOf(row, c.name).badges)
+    for (const DebtorBadge& b : nameCellOf(row, c.name, compact_).badges)
         if (b.rect.contains(pos)) return b.tooltip;
     return {};
 }

@@ -13,6 +13,9 @@ class DebtorRowDelegate : public QStyledItemDelegate {
 public:
     static constexpr int rowHeight = 64;
     static constexpr int letterHeight = 32;
+    // A short window's rows: two lines of balance still fit, a third makes its row taller.
+    static constexpr int compactRowHeight = 38;
+    static constexpr int compactLetterHeight = 24;
     static constexpr int fadeMs = 200;
 
     DebtorRowDelegate(Clock& clock, QObject* parent = nullptr);
@@ -28,6 +31,8 @@ public:
     bool isFading() const;
     // The tooltip at pos in a row painted in rect ("" where there is none).
     QString tooltipAt(const Debtor& row, const QRect& rect, const QPoint& pos) const;
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
     // Rows painted since the last call.
     int takePainted() { return std::exchange(painted_, 0); }
 
@@ -38,4 +43,5 @@ private:
     QSet<qint64> selected_;
     QHash<qint64, qint64> fadeStart_;  // id -> when its change began
     mutable int painted_ = 0;
+    bool compact_ = false;
 };

@@ -12,6 +12,7 @@
 #include "features/debtors/presentation/debtor_dialogs.h"
 #include "features/debtors/presentation/debtor_lists.h"
 #include "features/debtors/presentation/folder_widgets.h"
+#include "features/debtors/presentation/home_tabs_page.h"
 #include "features/quick_transaction/quick_transaction_feature.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "router/navigator.h"
@@ -248,9 +249,18 @@ void DebtorsToolbar::refresh() {
     clear_->setIcon(glyphIcon(icons::close, colors.primary, 18));
 }
 
+void DebtorsToolbar::setCompact(bool compact, bool glyphsOnly) {
+    compact_ = glyphsOnly;
+    search_->setFixedWidth(compact ? 200 : 280);
+    filter_->setText(compact_ ? QString() : debtors_texts::sortFilter());
+    filter_->setToolTip(compact_ ? debtors_texts::sortFilter() : QString());
+}
+
 void DebtorsToolbar::retranslate() {
     search_->setPlaceholderText(debtors_texts::namePhoneHint());
-    filter_->setText(debtors_texts::sortFilter());
+    filter_->setText(compact_ ? QString() : debtors_texts::sortFilter());
+    filter_->setToolTip(compact_ ? debtors_texts::sortFilter() : QString());
+    filter_->setAccessibleName(debtors_texts::sortFilter());
     clear_->setText(l10n::tr(u"Очистить", u"Tozalash"));
     search_->addAction(glyphIcon(icons::search, AppTheme::colors().secondaryText, 18), QLineEdit::LeadingPosition);
     refresh();
@@ -259,7 +269,9 @@ void DebtorsToolbar::retranslate() {
 void DebtorsToolbar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        filter_->setText(debtors_texts::sortFilter());
+        filter_->setText(compact_ ? QString() : debtors_texts::sortFilter());
+        filter_->setToolTip(compact_ ? debtors_texts::sortFilter() : QString());
+        filter_->setAccessibleName(debtors_texts::sortFilter());
         clear_->setText(l10n::tr(u"Очистить", u"Tozalash"));
         search_->setPlaceholderText(debtors_texts::namePhoneHint());
         refresh();
@@ -273,6 +285,7 @@ void DebtorsToolbar::changeEvent(QEvent* event) {
 DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* parent)
     : QWidget(parent), container_(container), title_(title) {
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
 
@@ -286,6 +299,11 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     auto* actions = new QWidget(this);
     auto* actionFlow = new FlowLayout(actions, 8, 8);
     actionFlow->setAlignment(Qt::AlignRight);
+    // The confirmations' bar folds into a pill here on a short window.
+    pendingPill_ = new PendingConfirmationsBanner(container_, actions);
+    pendingPill_->setPill(true);
+    pendingPill_->setFolded(true);
+    actionFlow->addWidget(pendingPill_);
     total_ = new TotalDebtCard(container_, actions);
     actionFlow->addWidget(total_);
     qr_ = iconButton(icons::qrScanner, u"qrButton"_s, actions);
@@ -301,7 +319,8 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     column->addLayout(header);
 
     column->addWidget(new CurrencySuggestionBanner(container_, this));
-    column->addWidget(new PendingConfirmationsBanner(container_, this));
+    pending_ = new PendingConfirmationsBanner(container_, this);
+    column->addWidget(pending_);
     folders_ = new FolderTabsBar(container_, this);
     column->addWidget(folders_);
 
@@ -393,7 +412,8 @@ void DebtorsPage::refreshCount() {
     const int total = page->paginator.total;
     folders_->setTotal(total);
     count_->setText(l10n::tr(u"Всего: ", u"Jami: ") + QString::number(total) + l10n::tr(u"", u" ta"));
-    count_->setVisible(true);
+    // On a short window the folder's chip carries the count.
+    count_->setVisible(!compact_);
 }
 
 void DebtorsPage::showList() {
@@ -410,6 +430,33 @@ void DebtorsPage::showList() {
         recent_ = new RecentDebtorsList(container_, this);
         listBox_->addWidget(recent_);
     }
+    applyCompact();
+}
+
+void DebtorsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool compact = height() < compactBelowHeight;
+    setCompact(compact, compact && width() < wordsFromWidth);
+}
+
+void DebtorsPage::setCompact(bool compact, bool glyphsOnly) {
+    if (compact == compact_ && glyphsOnly == glyphsOnly_) return;
+    compact_ = compact;
+    glyphsOnly_ = glyphsOnly;
+    applyCompact();
+}
+
+void DebtorsPage::applyCompact() {
+    column_->setContentsMargins(compact_ ? 16 : 24, compact_ ? 8 : 20, compact_ ? 16 : 24, compact_ ? 8 : 20);
+    column_->setSpacing(compact_ ? 6 : 12);
+    pending_->setFolded(compact_);
+    pendingPill_->setFolded(!compact_);
+    folders_->setCompact(compact_);
+    toolbar_->setCompact(compact_, glyphsOnly_);
+    if (auto* tabs = qobject_cast<HomeTabSwitch*>(title_)) tabs->setCompact(compact_);
+    retranslate();
+    if (recent_) recent_->setCompact(compact_);
+    if (directory_) directory_->setCompact(compact_);
 }
 
 void DebtorsPage::retranslate() {
@@ -417,7 +464,11 @@ void DebtorsPage::retranslate() {
     export_->setToolTip(debtors_texts::exportClients());
     clients_->setToolTip(l10n::tr(u"Список клиентов и импорт", u"Mijozlar ro'yxati va import"));
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    quick_->setText(l10n::tr(u"Быстрая транзакция", u"Tezkor tranzaksiya"));
+    // Its glyph alone on a short window, the words in the tooltip.
+    const QString quick = l10n::tr(u"Быстрая транзакция", u"Tezkor tranzaksiya");
+    quick_->setText(glyphsOnly_ ? QString() : quick);
+    quick_->setToolTip(glyphsOnly_ ? quick : QString());
+    quick_->setAccessibleName(quick);
     quick_->setIcon(glyphIcon(boltGlyph, Qt::white, 18));
     refreshCount();
 }

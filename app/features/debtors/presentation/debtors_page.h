@@ -14,6 +14,7 @@ class AppButton;
 class BarcodeScannerListener;
 class DirectoryDebtorsList;
 class FolderTabsBar;
+class PendingConfirmationsBanner;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,8 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // A short window's toolbar: a narrower search; glyphsOnly: the filter button as its icon.
+    void setCompact(bool compact, bool glyphsOnly);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -85,6 +88,7 @@ private:
     Subscriptions subs_;
     Timer debounce_;
     bool clearing_ = false;
+    bool compact_ = false;  // the filter button shows its glyph alone
     QLineEdit* search_;
     AppButton* activity_;
     AppButton* deadline_;
@@ -98,6 +102,11 @@ private:
 class DebtorsPage : public QWidget {
     Q_OBJECT
 public:
+    // Below this height the page folds what sits above the list, so that it keeps eight rows.
+    static constexpr int compactBelowHeight = 740;
+    // A short page at least this wide keeps the words on its quick and filter buttons.
+    static constexpr int wordsFromWidth = 1100;
+
     // title: shown at the head of the header row (the home tabs' switch).
     DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* parent = nullptr);
     ~DebtorsPage() override;
@@ -117,9 +126,11 @@ public:
     RecentDebtorsList* recentList() const { return recent_; }
     DirectoryDebtorsList* directoryList() const { return directory_; }
     BarcodeScannerListener* scanner() const { return scanner_; }
+    bool isCompact() const { return compact_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshShop();
@@ -128,6 +139,8 @@ private:
     void showList();
     void retranslate();
     void applySavedFilter();
+    void setCompact(bool compact, bool glyphsOnly);
+    void applyCompact();
 
     ProviderContainer& container_;
     Subscriptions subs_;
@@ -140,6 +153,11 @@ private:
     QToolButton* refresh_;
     AppButton* quick_;
     FolderTabsBar* folders_;
+    PendingConfirmationsBanner* pending_ = nullptr;
+    PendingConfirmationsBanner* pendingPill_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    bool compact_ = false;
+    bool glyphsOnly_ = false;
     DebtorsToolbar* toolbar_;
     QLabel* count_;
     QVBoxLayout* listBox_;

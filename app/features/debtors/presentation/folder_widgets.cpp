@@ -775,6 +775,11 @@ std::optional<QColor> folderColor(const std::optional<QString>& text) {
 
 // ---- the tab bar ----
 
+void FolderTabsBar::setCompact(bool compact) {
+    scroll_->setFixedHeight(compact ? 42 : 48);
+    chips_->setContentsMargins(0, compact ? 2 : 4, 0, compact ? 2 : 4);
+}
+
 FolderTabsBar::FolderTabsBar(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(u"folderTabsBar"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -788,6 +793,7 @@ FolderTabsBar::FolderTabsBar(ProviderContainer& container, QWidget* parent) : QW
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(48);
+    scroll_ = scroll;
     strip_ = new QWidget(scroll);
     chips_ = new QHBoxLayout(strip_);
     chips_->setContentsMargins(0, 4, 0, 4);

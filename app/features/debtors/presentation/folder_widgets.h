@@ -15,6 +15,7 @@
 
 class ProviderContainer;
 class QHBoxLayout;
+class QScrollArea;
 class QLabel;
 class QToolButton;
 class AppButton;
@@ -35,6 +36,8 @@ public:
     ~FolderTabsBar() override;
     // The count on the all-clients chip: the server's total of the loaded page; none hides it.
     void setTotal(std::optional<int> total);
+    // A short window's strip: the chips with less room around them.
+    void setCompact(bool compact);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -49,6 +52,7 @@ private:
     std::optional<int> total_;
     Subscriptions subscriptions_;
     QWidget* strip_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QHBoxLayout* chips_ = nullptr;
     QToolButton* create_ = nullptr;
     QToolButton* reorder_ = nullptr;

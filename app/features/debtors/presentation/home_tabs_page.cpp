@@ -16,9 +16,18 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int homeTabGap = 28;
 constexpr int homeTabBar = 3;
-
-QFont homeTabFont(bool selected) { return theme::uiFont(22, selected ? QFont::Bold : QFont::Medium); }
 }  // namespace
+
+QFont HomeTabSwitch::tabFont(bool selected) const {
+    return theme::uiFont(compact_ ? 18 : 22, selected ? QFont::Bold : QFont::Medium);
+}
+
+void HomeTabSwitch::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    updateGeometry();
+    update();
+}
 
 HomeTabSwitch::HomeTabSwitch(int index, QWidget* parent) : QWidget(parent), index_(index) {
     setObjectName(u"homeTabSwitch"_s);
@@ -40,7 +49,7 @@ QString HomeTabSwitch::label(int tab) const {
 QRect HomeTabSwitch::tabRect(int tab) const {
     int x = 0;
     for (int i = 0; i < 2; ++i) {
-        const int w = QFontMetrics(homeTabFont(i == index_)).horizontalAdvance(label(i));
+        const int w = QFontMetrics(tabFont(i == index_)).horizontalAdvance(label(i));
         if (i == tab) return QRect(x, 0, w, height());
         x += w + homeTabGap;
     }
@@ -48,9 +57,9 @@ QRect HomeTabSwitch::tabRect(int tab) const {
 }
 
 QSize HomeTabSwitch::sizeHint() const {
-    const int w = QFontMetrics(homeTabFont(index_ == 0)).horizontalAdvance(label(0)) + homeTabGap +
-                  QFontMetrics(homeTabFont(index_ == 1)).horizontalAdvance(label(1));
-    return {w, QFontMetrics(homeTabFont(true)).height() + 10 + homeTabBar};
+    const int w = QFontMetrics(tabFont(index_ == 0)).horizontalAdvance(label(0)) + homeTabGap +
+                  QFontMetrics(tabFont(index_ == 1)).horizontalAdvance(label(1));
+    return {w, QFontMetrics(tabFont(true)).height() + 10 + homeTabBar};
 }
 
 void HomeTabSwitch::paintEvent(QPaintEvent*) {
@@ -60,7 +69,7 @@ void HomeTabSwitch::paintEvent(QPaintEvent*) {
     for (int i = 0; i < 2; ++i) {
         const bool selected = i == index_;
         const QRect r = tabRect(i);
-        p.setFont(homeTabFont(selected));
+        p.setFont(tabFont(selected));
         p.setPen(selected ? colors.onSurface : colors.secondaryText);
         p.drawText(r.adjusted(0, 0, 0, -(homeTabBar + 6)), Qt::AlignLeft | Qt::AlignBottom, label(i));
         if (selected) {

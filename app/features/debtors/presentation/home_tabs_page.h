@@ -16,6 +16,8 @@ public:
     void setIndex(int index);
     QString label(int tab) const;
     QRect tabRect(int tab) const;
+    // Smaller labels for a short window.
+    void setCompact(bool compact);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -30,7 +32,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QFont tabFont(bool selected) const;
+
     int index_;
+    bool compact_ = false;
 };
 
 class HomeTabsPage : public QWidget {

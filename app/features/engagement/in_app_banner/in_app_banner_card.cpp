@@ -52,6 +52,7 @@ char16_t severityGlyph(const QString& severity) {
 namespace {
 constexpr int bannerSlotWidth = 44;
 constexpr int bannerButtonHeight = 36;
+constexpr int bannerStripButtonHeight = 26;
 // A label from the service longer than this is cut rather than crowding the title out.
 constexpr int bannerButtonMostText = 240;
 
@@ -66,18 +67,29 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFixedHeight(bannerButtonHeight);
     }
     void setColor(QColor color) {
         color_ = color;
         update();
     }
+    void setButtonHeight(int height) {
+        height_ = height;
+        setFixedHeight(height);
+    }
     QSize sizeHint() const override {
         const qreal text = QFontMetricsF(bannerButtonFont(), this).horizontalAdvance(text_());
-        return {std::min(int(std::ceil(text)) + 2, bannerButtonMostText) + 32, bannerButtonHeight};
+        return {std::min(int(std::ceil(text)) + 2, bannerButtonMostText) + 32, height_};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* e) override {
+        const bool done = QPushButton::event(e);
+        // The style sheet's minimum height for buttons arrives with every polish.
+        if (e->type() == QEvent::Polish) setFixedHeight(height_);
+        return done;
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -109,6 +121,7 @@ protected:
 private:
     QString text_() const { return text(); }
     QColor color_ = AppColors::info();
+    int height_ = bannerButtonHeight;
 };
 
 // The seconds left before the banner may be closed, in the banner's colour.
@@ -116,7 +129,7 @@ class BannerCountdownMark : public QWidget {
 public:
     explicit BannerCountdownMark(QWidget* parent) : QWidget(parent) {
         setObjectName(u"bannerCountdown"_s);
-        setFixedSize(bannerSlotWidth, 32);
+        setFixedSize(bannerSlotWidth, bannerStripButtonHeight);
     }
     void showSeconds(int seconds, QColor color) {
         text_ = QString::number(seconds);
@@ -216,6 +229,15 @@ QToolButton* InAppBannerCard::closeButton() const { return close_ && remaining_ 
 QString InAppBannerCard::countdownText() const { return mark_ && remaining_ >= 1 ? mark_->text() : QString(); }
 
 QString InAppBannerCard::titleText() const { return title_->text(); }
+
+void InAppBannerCard::setStrip(bool strip) {
+    if (strip == strip_) return;
+    strip_ = strip;
+    layout()->setContentsMargins(16, strip ? 3 : 10, 8, strip ? 3 : 10);
+    title_->setMaxLines(strip ? 1 : 2);
+    action_->setButtonHeight(strip ? bannerStripButtonHeight : bannerButtonHeight);
+    updateGeometry();
+}
 
 void InAppBannerCard::render() {
     const QColor color = severityColor(banner_.severity);

@@ -52,6 +52,10 @@ public:
     QString countdownText() const;
     QString titleText() const;
 
+    // One thin line for a short window: the title on one line, the button and slot smaller.
+    void setStrip(bool strip);
+    bool isStrip() const { return strip_; }
+
     // What the action button does, awaited (tests and keyboard use the button).
     QCoro::Task<void> act();
 
@@ -70,6 +74,7 @@ private:
     Timer countdown_;
     bool retired_ = false;
     bool acting_ = false;
+    bool strip_ = false;
 
     IconWidget* icon_ = nullptr;
     ClampedLabel* title_ = nullptr;

@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int bannerHostSide = 24;
 constexpr int bannerHostTop = 12;
+constexpr int bannerHostStripTop = 6;
 constexpr qint64 bannerHostFrameMs = 16;
 
 // Signed out counts as no user, so signing in as the same id subscribes again.
@@ -114,6 +115,7 @@ void InAppBannerHost::present(const std::optional<inappbanner::InAppBanner>& ban
         // A new banner takes the old one's place at once.
         dropLeaving();
         card_ = new inappbanner::InAppBannerCard(container_, *banner, box_);
+        card_->setStrip(height() < stripBelowHeight);
         boxLayout_->addWidget(card_);
         card_->show();
     }
@@ -124,7 +126,7 @@ int InAppBannerHost::wantedHeight() const {
     if (!card_) return 0;
     const int inner = std::max(0, width() - 2 * bannerHostSide);
     const int card = card_->hasHeightForWidth() ? card_->heightForWidth(inner) : card_->sizeHint().height();
-    return bannerHostTop + std::max(card, card_->minimumSizeHint().height());
+    return topGap() + std::max(card, card_->minimumSizeHint().height());
 }
 
 void InAppBannerHost::slideTo(int height) {
@@ -168,7 +170,8 @@ void InAppBannerHost::place() {
     box_->setGeometry(0, 0, width(), banner);
     box_->setVisible(banner > 0);
     // The card keeps its own height while the box is shorter: the slide shows part of it.
-    if (card_) card_->setFixedHeight(std::max(0, wantedHeight() - bannerHostTop));
+    boxLayout_->setContentsMargins(bannerHostSide, topGap(), bannerHostSide, 0);
+    if (card_) card_->setFixedHeight(std::max(0, wantedHeight() - topGap()));
     if (leaving_) leaving_->setFixedHeight(leaving_->height());
     if (child_) child_->setGeometry(0, banner, width(), std::max(0, height() - banner));
 }
@@ -180,8 +183,13 @@ QSize InAppBannerHost::sizeHint() const {
 
 QSize InAppBannerHost::minimumSizeHint() const { return child_ ? child_->minimumSizeHint() : QSize(0, 0); }
 
+int InAppBannerHost::topGap() const {
+    return card_ && card_->isStrip() ? bannerHostStripTop : bannerHostTop;
+}
+
 void InAppBannerHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (card_) card_->setStrip(height() < stripBelowHeight);
     // The title wraps anew at another width.
     if (!isSliding() && card_) bannerHeight_ = wantedHeight();
     place();

@@ -36,6 +36,9 @@ public:
     bool isSliding() const { return slideTick_.active(); }
     // The height the banner takes above the page now (0 without one).
     int bannerHeight() const { return bannerHeight_; }
+    // Below this height the banner is a thin strip, so that a short window keeps its room for
+    // the page.
+    static constexpr int stripBelowHeight = 800;
 
     QSize sizeHint() const override;
     // The page's own: the banner takes its room from the page, and never raises the window's
@@ -55,6 +58,7 @@ private:
     void dropLeaving();
     void setBannerHeight(int height);
     void place();
+    int topGap() const;
 
     ProviderContainer& container_;
     QPointer<QWidget> child_;

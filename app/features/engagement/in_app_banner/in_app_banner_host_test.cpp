@@ -14,6 +14,7 @@
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/recording_navigator.h"
+#include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
@@ -27,6 +28,8 @@
 using namespace Qt::StringLiterals;
 using namespace inappbanner;
 namespace ibt = inappbannertest;
+
+BEXLORA_TEST_SCREENS({{"main", 0, 0, 1920, 1080}})
 
 namespace {
 
@@ -54,7 +57,7 @@ struct BannerHostRig {
                    opened << url.toString();
                    return openerTakes;
                }))}),
-          window({900, 600}) {
+          window({900, 860}) {
         if (realtime) (void)rig.service.realtime();
         if (signedIn) rig.signIn();
     }
@@ -203,6 +206,32 @@ private slots:
         QVERIFY(ui.card()->geometry().right() <= ui.host->width() - 24);
         QCOMPARE(ui.host->bannerHeight(), 12 + ui.card()->height());
         QVERIFY(!testkit::saveScreenshot(ui.window.window.get(), u"banner_long_title"_s).isEmpty());
+    }
+
+    // A short window gets the banner as one thin line with every control still there, and the
+    // full card back once it grows.
+    void aShortWindowThinsTheBannerToAStrip() {
+        BannerHostRig ui;
+        const std::string words =
+            "Obunangiz muddati tugashiga oz qoldi, to'lovni o'z vaqtida amalga oshiring va barcha imkoniyatlardan "
+            "foydalanishda davom eting, aks holda SMS xabarnomalar, hisobotlar va boshqa xizmatlar to'xtatiladi";
+        ui.open(bannerWith(7, {{"title", words}}, false));
+        const int full = ui.host->bannerHeight();
+        ui.window.window->resize(900, 600);
+        ui.settle();
+        auto* title = ui.card()->findChild<ClampedLabel*>(u"bannerTitle"_s);
+        QCOMPARE(title->shownLines().size(), 1);
+        QVERIFY2(ui.host->bannerHeight() <= 44 && ui.host->bannerHeight() < full,
+                 qPrintable(u"%1 of %2"_s.arg(ui.host->bannerHeight()).arg(full)));
+        QVERIFY(ui.card()->geometry().bottom() < ui.host->bannerHeight());
+        QAbstractButton* action = ui.card()->actionButton();
+        QVERIFY(action->isVisible() && action->focusPolicy() & Qt::TabFocus);
+        QVERIFY(ui.card()->rect().contains(action->geometry()));
+        QVERIFY(!testkit::saveScreenshot(ui.window.window.get(), u"banner_strip"_s).isEmpty());
+        ui.window.window->resize(900, 860);
+        ui.settle();
+        QCOMPARE(title->shownLines().size(), 2);
+        QCOMPARE(ui.host->bannerHeight(), full);
     }
 
     void aBannerThatCannotBeDismissedHasNoSlot() {

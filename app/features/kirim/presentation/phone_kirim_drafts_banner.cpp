@@ -92,6 +92,18 @@ void PhoneKirimDraftsBanner::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
+bool PhoneKirimDraftsBanner::event(QEvent* event) {
+    // The page that holds it asks for a thin bar on a short window.
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "compact") {
+        const bool compact = property("compact").toBool();
+        layout()->setContentsMargins(16, compact ? 3 : 10, 12, compact ? 3 : 10);
+        continue_->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(continue_);
+    }
+    return QWidget::event(event);
+}
+
 void PhoneKirimDraftsBanner::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();

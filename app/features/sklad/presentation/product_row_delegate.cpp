@@ -102,7 +102,8 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                     (index.data(ProductTableModel::SelectedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, view_);
     } else if (column == ProductTableModel::NameColumn) {
-        const QRect thumb(r.left() + 8, r.center().y() - 20, 40, 40);
+        const int side = compact_ ? 28 : 40;
+        const QRect thumb(r.left() + 8, r.center().y() - side / 2, side, side);
         QPainterPath path;
         path.addRoundedRect(thumb, 8, 8);
         p->setRenderHint(QPainter::Antialiasing);
@@ -123,8 +124,9 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         nameFont.setWeight(QFont::Medium);
         const QFontMetrics fm(nameFont);
         const int eyeRoom = visible ? 22 : 0;
-        const QRect nameRect(textLeft, secondary.isEmpty() ? r.top() : r.top() + 8, r.right() - textLeft - 8 - eyeRoom,
-                             secondary.isEmpty() ? r.height() : 20);
+        const int nameTop = compact_ ? 1 : 8;
+        const QRect nameRect(textLeft, secondary.isEmpty() ? r.top() : r.top() + nameTop,
+                             r.right() - textLeft - 8 - eyeRoom, secondary.isEmpty() ? r.height() : 20);
         const QString name =
             fm.elidedText(format::displayText(index.data().toString()), Qt::ElideRight, nameRect.width());
         p->setFont(nameFont);
@@ -141,7 +143,7 @@ void ProductRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             small.setPixelSize(12);
             p->setFont(small);
             p->setPen(AppColors::muted());
-            const QRect line(textLeft, r.top() + 29, r.right() - textLeft - 8, 18);
+            const QRect line(textLeft, r.top() + (compact_ ? 19 : 29), r.right() - textLeft - 8, compact_ ? 16 : 18);
             p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(small).elidedText(format::displayText(secondary), Qt::ElideRight, line.width()));
         }

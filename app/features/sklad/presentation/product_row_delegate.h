@@ -23,6 +23,8 @@ public:
     // Where the stepper's buttons lie in a cell of the receipt column.
     static QRect minusRect(const QRect& cell);
     static QRect plusRect(const QRect& cell);
+    // A short window's lower rows: a smaller picture, the two lines closer.
+    void setCompact(bool compact) { compact_ = compact; }
 
 signals:
     // delta +1 or -1 on the stepper of row.
@@ -41,4 +43,5 @@ private:
     RemoteImages* images_;
     RowTints tints_;
     Timer frames_;
+    bool compact_ = false;
 };

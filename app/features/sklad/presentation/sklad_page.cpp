@@ -36,6 +36,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QAbstractSpinBox>
@@ -45,6 +46,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
@@ -103,7 +105,10 @@ SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
         banner_ = new QWidget(this);
         auto* bannerColumn = new QVBoxLayout(banner_);
         bannerColumn->setContentsMargins(0, 0, 0, 0);
-        if (QWidget* built = hooks.kirimDraftsBannerHook(container_, banner_)) bannerColumn->addWidget(built);
+        if (QWidget* built = hooks.kirimDraftsBannerHook(container_, banner_)) {
+            bannerBuilt_ = built;
+            bannerColumn->addWidget(built);
+        }
         column->addWidget(banner_);
     }
 
@@ -258,12 +263,27 @@ QWidget* SkladPage::buildBody() {
         if (text.isEmpty()) clearSearch();
     });
     toolbar->addWidget(search_);
+    // On a short window the three filters below sit behind one button with a menu.
+    moreFilters_ = new AppButton(AppButton::Variant::Outlined, filters);
+    moreFilters_->setObjectName(u"skladMoreFilters"_s);
+    moreFilters_->setProperty("role", u"compactButton"_s);
+    moreFilters_->setIcon(glyphIcon(icons::tune, AppColors::muted(), 18));
+    filtersMenu_ = new QMenu(moreFilters_);
+    connect(filtersMenu_, &QMenu::aboutToShow, this, &SkladPage::fillFiltersMenu);
+    moreFilters_->setMenu(filtersMenu_);
+    moreFilters_->hide();
+    toolbar->addWidget(moreFilters_);
+    filterSet_ = new QWidget(filters);
+    auto* filterLine = new QHBoxLayout(filterSet_);
+    filterLine->setContentsMargins(0, 0, 0, 0);
+    filterLine->setSpacing(10);
+    filters = filterSet_;
     inStock_ = new AppButton(AppButton::Variant::Chip, filters);
     outOfStock_ = new AppButton(AppButton::Variant::Chip, filters);
     connect(inStock_, &QPushButton::clicked, this, [this] { container_.notifier(skladQueryProvider).toggleInStock(); });
     connect(outOfStock_, &QPushButton::clicked, this,
             [this] { container_.notifier(skladQueryProvider).toggleOutOfStock(); });
-    toolbar->addWidget(chipPair(inStock_, outOfStock_));
+    filterLine->addWidget(chipPair(inStock_, outOfStock_));
     sort_ = new QComboBox(filters);
     sort_->setObjectName(u"skladSort"_s);
     sort_->setFixedWidth(230);
@@ -271,7 +291,7 @@ QWidget* SkladPage::buildBody() {
     connect(sort_, &QComboBox::activated, this, [this](int i) {
         container_.notifier(skladQueryProvider).setSort(i >= 0 ? skladSortMenu().value(i) : SkladSort::none);
     });
-    toolbar->addWidget(sort_);
+    filterLine->addWidget(sort_);
     retailChip_ = new AppButton(AppButton::Variant::Chip, filters);
     wholesaleChip_ = new AppButton(AppButton::Variant::Chip, filters);
     connect(retailChip_, &QPushButton::clicked, this,
@@ -279,7 +299,9 @@ QWidget* SkladPage::buildBody() {
     connect(wholesaleChip_, &QPushButton::clicked, this,
             [this] { container_.notifier(skladPriceColumnsProvider).toggleWholesale(); });
     tierChips_ = chipPair(retailChip_, wholesaleChip_);
-    toolbar->addWidget(tierChips_);
+    filterLine->addWidget(tierChips_);
+    filters = filterSet_->parentWidget();
+    toolbar->addWidget(filterSet_);
     refresh_ = iconButton(icons::refresh, u"skladRefresh"_s, filters);
     connect(refresh_, &QToolButton::clicked, this, [this] {
         container_.invalidate(skladProductsProvider);
@@ -303,7 +325,14 @@ QWidget* SkladPage::buildBody() {
             [this] { showProductFolderManageDialog(container_, this); });
     connect(folderBar_, &ProductFolderBar::folderChosen, this,
             [this](std::optional<qint64> id) { container_.notifier(skladQueryProvider).selectFolder(id); });
-    column->addWidget(folderBar_);
+    // The pager joins the folders' line on a short window.
+    folderRow_ = new QWidget(body);
+    auto* folderLine = new QHBoxLayout(folderRow_);
+    folderLine->setContentsMargins(0, 0, 0, 0);
+    folderLine->setSpacing(8);
+    folderBar_->setParent(folderRow_);
+    folderLine->addWidget(folderBar_, 1);
+    column->addWidget(folderRow_);
 
     selectionBar_ = new QFrame(body);
     selectionBar_->setObjectName(u"skladSelectionBar"_s);
@@ -436,6 +465,7 @@ QWidget* SkladPage::buildBody() {
     cardColumn->addWidget(tableBody_, 1);
     auto* divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
+    pagerDivider_ = divider;
     cardColumn->addWidget(divider);
     cardColumn->addWidget(pager_);
     column->addWidget(card, 1);
@@ -456,6 +486,7 @@ void SkladPage::retranslate() {
         l10n::uzRu(u"Sizda bu bo'limni ko'rish uchun ruxsat yo'q", u"У вас нет доступа к этому разделу"),
         l10n::uzRu(u"Ruxsatni do'kon egasi berishi mumkin.", u"Доступ может выдать владелец магазина."));
     search_->setPlaceholderText(l10n::uzRu(u"Mahsulot qidirish", u"Поиск товаров"));
+    moreFilters_->setText(l10n::uzRu(u"Filtrlar", u"Фильтры"));
     inStock_->setText(l10n::uzRu(u"Mavjud", u"В наличии"));
     outOfStock_->setText(l10n::uzRu(u"Tugagan", u"Закончились"));
     retailChip_->setText(l10n::uzRu(u"Chakana", u"Розница"));
@@ -553,7 +584,7 @@ void SkladPage::refresh() {
     selectionChanged();
     cartChanged();
     const bool vk = container_.read(vkOpenProvider) || container_.read(vkDockedShownProvider);
-    hint_->setVisible(!vk);
+    hint_->setVisible(!vk && !compact_);
     hint_->setText(cartMode_
                        ? l10n::uzRu(u"F2 — qidiruv · ↑↓ — tanlash · Enter / Num+ — kirimga qo'shish · Num− — ayirish · "
                                     u"Shift+Del — kirimni tozalash · Esc — kirimdan chiqish",
@@ -806,6 +837,70 @@ void SkladPage::focusSearchOnce() {
     focusedOnce_ = true;
     QMetaObject::invokeMethod(
         this, [this] { search_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+void SkladPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void SkladPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 20, compact ? 16 : 24, compact ? 6 : 16);
+    column->setSpacing(compact ? 6 : 12);
+    for (AppButton* b : {catalogImport_, kirimToggle_, create_}) {
+        b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(b);
+    }
+    search_->setProperty("role", compact ? QVariant(u"compact"_s) : QVariant());
+    repolish(search_);
+    search_->setFixedWidth(compact ? 260 : 340);
+    export_->button()->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+    repolish(export_->button());
+    filterSet_->setVisible(!compact);
+    moreFilters_->setVisible(compact);
+    if (bannerBuilt_) bannerBuilt_->setProperty("compact", compact);
+    if (QLayout* body = folderRow_->parentWidget()->layout()) body->setSpacing(compact ? 6 : 10);
+    if (compact)
+        folderRow_->layout()->addWidget(pager_);
+    else
+        static_cast<QVBoxLayout*>(pagerDivider_->parentWidget()->layout())->addWidget(pager_);
+    pager_->layout()->setContentsMargins(compact ? 0 : 20, compact ? 0 : 6, compact ? 0 : 20, compact ? 0 : 6);
+    pagerDivider_->setVisible(!compact);
+    view_->verticalHeader()->setDefaultSectionSize(compact ? 38 : 56);
+    view_->horizontalHeader()->setFixedHeight(compact ? 32 : 40);
+    delegate_->setCompact(compact);
+    refresh();
+}
+
+void SkladPage::fillFiltersMenu() {
+    filtersMenu_->clear();
+    const auto chip = [this](AppButton* b) {
+        QAction* a = filtersMenu_->addAction(b->text());
+        a->setCheckable(true);
+        a->setChecked(b->isChecked());
+        connect(a, &QAction::triggered, b, &QAbstractButton::click);
+    };
+    chip(inStock_);
+    chip(outOfStock_);
+    filtersMenu_->addSection(l10n::uzRu(u"Tartib", u"Сортировка"));
+    auto* order = new QActionGroup(filtersMenu_);
+    for (int i = 0; i < sort_->count(); ++i) {
+        QAction* a = filtersMenu_->addAction(sort_->itemText(i));
+        a->setCheckable(true);
+        a->setChecked(i == sort_->currentIndex());
+        order->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            container_.notifier(skladQueryProvider).setSort(skladSortMenu().value(i));
+        });
+    }
+    if (wholesaleOn_) {
+        filtersMenu_->addSeparator();
+        chip(retailChip_);
+        chip(wholesaleChip_);
+    }
 }
 
 void SkladPage::showEvent(QShowEvent* event) {

@@ -29,6 +29,7 @@ class ProviderContainer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QStackedWidget;
 class QTableView;
@@ -61,12 +62,19 @@ public:
     int highlight() const { return highlight_; }
     // The shown rows, in the shown order.
     QList<SkladProduct> visibleItems() const;
+    // Below this height the page folds what sits above the table, so that it keeps eight rows:
+    // lower bars and rows, the stock, sort and price filters behind one button, the pager
+    // beside the folders and no shortcut line.
+    static constexpr int compactBelowHeight = 740;
+    bool isCompact() const { return compact_; }
+    AppButton* filtersButton() const { return moreFilters_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildHeader(QWidget* into);
@@ -96,6 +104,8 @@ private:
     bool canKirim() const;
     void focusSearchOnce();
     Clock& clock() const;
+    void setCompact(bool compact);
+    void fillFiltersMenu();
 
     ProviderContainer& container_;
     Subscriptions subs_;
@@ -109,6 +119,13 @@ private:
     int highlight_ = 0;
     Timer searchTimer_;
     bool focusedOnce_ = false;
+    bool compact_ = false;
+    QWidget* filterSet_ = nullptr;  // the stock chips, the sort and the price chips
+    AppButton* moreFilters_ = nullptr;
+    QMenu* filtersMenu_ = nullptr;
+    QWidget* folderRow_ = nullptr;
+    QWidget* pagerDivider_ = nullptr;
+    QWidget* bannerBuilt_ = nullptr;
 
     QLabel* title_ = nullptr;
     QLabel* count_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -413,7 +414,7 @@ private slots:
         testkit::saveScreenshot(f.window->window.get(), u"sklad_create"_s);
     }
 
-    // At the smallest window, and beside the goods-receipt cart, the filters wrap onto further
+    // At the smallest width, and beside the goods-receipt cart, the filters wrap onto further
     // lines: the stock chips never lie over the search box, nor the price tier over the sort box.
     void theFilterRowWrapsInsteadOfOverlapping_data() {
         QTest::addColumn<bool>("cart");
@@ -428,7 +429,7 @@ private slots:
         QFETCH(QString, language);
         l10n::setLanguage(language);
         const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
-        const QSize size = testkit::pageSizeIn({1024, 640});
+        const QSize size = testkit::pageSizeIn({1024, 900});
         SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), size);
         // As in the shell, the window keeps its size whatever the page would like.
         f.window->window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
@@ -462,6 +463,36 @@ private slots:
                          qPrintable(u"%1 and %2"_s.arg(filters[i]->metaObject()->className(),
                                                        filters[j]->metaObject()->className())));
         }
+    }
+
+    // At the smallest window the stock, sort and price filters fold behind one button: its menu
+    // holds each of them, a choice there applies, and the search stays on the line.
+    void theFiltersFoldBehindAButtonOnAShortWindow() {
+        const QSize size = testkit::pageSizeIn({1024, 640});
+        SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), size);
+        f.window->window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        f.window->window->resize(size);
+        f.rig.tc->settle();
+        QVERIFY(f.page->isCompact());
+        AppButton* button = f.page->filtersButton();
+        QVERIFY(button->isVisible() && f.page->searchField()->isVisible());
+        QVERIFY(!f.page->findChild<QComboBox*>(u"skladSort"_s)->isVisible());
+        QMenu* menu = button->menu();
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        const QString firstOrder = f.page->findChild<QComboBox*>(u"skladSort"_s)->itemText(0);
+        for (const QString& want : {u"Mavjud"_s, u"Tugagan"_s, u"Chakana"_s, u"Ulgurji"_s, firstOrder})
+            QVERIFY2(texts.contains(want), qPrintable(want + u" in "_s + texts.join(u", "_s)));
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Mavjud") a->trigger();
+        f.rig.tc->settle();
+        QVERIFY(f.rig.container().read(skladQueryProvider).inStockOnly);
+        f.window->window->resize(testkit::pageSizeIn({1600, 900}));
+        f.rig.tc->settle();
+        QVERIFY(!f.page->isCompact() && !button->isVisible());
+        QVERIFY(f.page->findChild<QComboBox*>(u"skladSort"_s)->isVisible());
     }
 
     // The table's numbers are never cut: beside the goods-receipt cart the columns get the width

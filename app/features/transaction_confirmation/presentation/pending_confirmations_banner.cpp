@@ -28,20 +28,37 @@ PendingConfirmationsBanner::PendingConfirmationsBanner(ProviderContainer& contai
         icons::hourglass, 20, [] { return AppColors::attention(); }, this));
     text_ = plainLabel(u"emphasis"_s, this);
     row->addWidget(text_, 1);
-    row->addWidget(new IconWidget(
-        icons::chevronRight, 20, [] { return AppTheme::colors().secondaryText; }, this));
+    chevron_ = new IconWidget(
+        icons::chevronRight, 20, [] { return AppTheme::colors().secondaryText; }, this);
+    row->addWidget(chevron_);
     subs_ += container_.listen(pendingConfirmationsCountProvider, [this] { refresh(); });
     refresh();
 }
 
 PendingConfirmationsBanner::~PendingConfirmationsBanner() = default;
 
+void PendingConfirmationsBanner::setPill(bool pill) {
+    pill_ = pill;
+    layout()->setContentsMargins(pill ? 10 : 14, pill ? 6 : 10, pill ? 12 : 14, pill ? 6 : 10);
+    layout()->setSpacing(pill ? 6 : 10);
+    chevron_->setVisible(!pill);
+    setSizePolicy(pill ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    refresh();
+}
+
+void PendingConfirmationsBanner::setFolded(bool folded) {
+    folded_ = folded;
+    refresh();
+}
+
 void PendingConfirmationsBanner::refresh() {
     count_ = container_.read(pendingConfirmationsCountProvider).valueOr(0);
     const QString n = QString::number(count_);
     // The count comes first in Uzbek and last in Russian.
-    text_->setText(l10n::isRussian() ? u"Ожидают подтверждения: "_s + n : n + u" ta tasdiq kutilmoqda"_s);
-    setVisible(count_ >= 1);
+    const QString full = l10n::isRussian() ? u"Ожидают подтверждения: "_s + n : n + u" ta tasdiq kutilmoqda"_s;
+    text_->setText(pill_ ? n : full);
+    setToolTip(pill_ ? full : QString());
+    setVisible(count_ >= 1 && !folded_);
 }
 
 void PendingConfirmationsBanner::paintEvent(QPaintEvent*) {

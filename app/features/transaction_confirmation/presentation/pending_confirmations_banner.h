@@ -15,6 +15,10 @@ public:
     ~PendingConfirmationsBanner() override;
 
     QLabel* textLabel() const { return text_; }
+    // The count alone, as a small pill among a header's buttons; the full text is its tooltip.
+    void setPill(bool pill);
+    // Hidden whatever the count: the page shows its other form.
+    void setFolded(bool folded);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,4 +32,7 @@ private:
     Subscriptions subs_;
     QLabel* text_;
     int count_ = 0;
+    bool pill_ = false;
+    bool folded_ = false;
+    QWidget* chevron_ = nullptr;
 };
