@@ -58,8 +58,12 @@ bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched != view_) return false;
     switch (event->type()) {
     case QEvent::FocusIn: {
+        // A click shows no ring; a window or popup handing focus back keeps what was there.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        byKeys_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (reason == Qt::MouseFocusReason)
+            byKeys_ = false;
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            byKeys_ = true;
         updateCurrentRow();
         return false;
     }
