@@ -67,9 +67,7 @@ bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
         updateCurrentRow();
         return false;
     }
-    case QEvent::FocusOut:
-        updateCurrentRow();
-        return false;
+    case QEvent::FocusOut: updateCurrentRow(); return false;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!byKeys_) {
@@ -96,12 +94,10 @@ bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
             actions_->firePaintedAction(current, action);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -22,7 +22,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QList<std::pair<int, int>> fired;
 
-    static QRect actionRect(const QRect& row, int at) { return QRect(row.left() + 10 + 40 * at, row.top() + 5, 30, 20); }
+    static QRect actionRect(const QRect& row, int at) {
+        return QRect(row.left() + 10 + 40 * at, row.top() + 5, 30, 20);
+    }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, 30}; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {

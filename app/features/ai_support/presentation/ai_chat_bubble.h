@@ -3,11 +3,11 @@
 // operator notes, failed replies with a retry, action buttons, charges and the new-messages
 // divider. A row's layout is worked out once per width and kept; clicks land on the row they
 // hit.
-#include "shared/widgets/painted_action_keys.h"
 #include "features/ai_support/ai_support_feature.h"  // aiMoneyText, describeAiCharge
 #include "features/ai_support/ai_support_strings.h"
 #include "features/ai_support/data/ai_support_repository.h"
 #include "features/ai_support/presentation/ai_thread_model.h"
+#include "shared/widgets/painted_action_keys.h"
 
 #include <QtGui/QPixmap>
 #include <QtGui/QTextDocument>

@@ -164,7 +164,8 @@ private slots:
         QListView* list = table->list();
         const auto clickRow = [&](int row) {
             if (byKeys) return widgettest::keyOnRow(list, row, Qt::Key_Return);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(table->model()->index(row)).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(table->model()->index(row)).center());
         };
         if (byKeys) QVERIFY(widgettest::tabTo(list));
         clickRow(1);

@@ -177,7 +177,8 @@ bool RentalPaymentRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, c
 QList<int> RentalPaymentRowDelegate::paintedActions(const QModelIndex& index) const {
     QList<rentalpayments::PaymentButton> buttons =
         rentalpayments::paymentButtons(model_->at(index.row()), QRect(0, 0, rentalpayments::buttonsColumnWidth, 1));
-    std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.rect.left() < b.rect.left(); });
+    std::sort(buttons.begin(), buttons.end(),
+              [](const auto& a, const auto& b) { return a.rect.left() < b.rect.left(); });
     QList<int> actions;
     for (const rentalpayments::PaymentButton& b : buttons) actions << (b.image ? Image : File);
     return actions;

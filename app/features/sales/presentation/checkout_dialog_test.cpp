@@ -658,7 +658,8 @@ private slots:
             widgettest::keyOnRow(lines, 1, Qt::Key_Return);
         } else {
             const QRect row = lines->visualRect(lines->model()->index(1, 0));
-            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, sales::CheckoutLineDelegate::editRect(row).center());
+            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                              sales::CheckoutLineDelegate::editRect(row).center());
         }
         f.rig.settle();
         QCOMPARE(asked, QList<qint64>{8});

@@ -65,7 +65,9 @@ QList<int> SalesCalcRowDelegate::paintedActions(const QModelIndex& index) const 
     return {Delete};
 }
 
-void SalesCalcRowDelegate::firePaintedAction(const QModelIndex& index, int) { emit deleteRequested(calcRowItemId(index)); }
+void SalesCalcRowDelegate::firePaintedAction(const QModelIndex& index, int) {
+    emit deleteRequested(calcRowItemId(index));
+}
 
 QRect SalesCalcRowDelegate::fieldRect(const QRect& cell) {
     return QRect(cell.left(), cell.top() + (cell.height() - fieldHeight) / 2, std::max(0, cell.width() - gap),
