@@ -68,6 +68,14 @@ bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::FocusOut: updateCurrentRow(); return false;
+    case QEvent::ShortcutOverride: {
+        // Enter and Space on an action are ours, not a page shortcut's.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (!press || (key->modifiers() & ~Qt::KeypadModifier) || currentAction() < 0) return false;
+        event->accept();
+        return true;
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!byKeys_) {
