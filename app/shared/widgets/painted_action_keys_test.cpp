@@ -6,6 +6,7 @@
 
 #include <QtCore/QStringListModel>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
@@ -106,6 +107,21 @@ private slots:
         }
         QCOMPARE(f.list->currentIndex().row(), 2);
         QCOMPARE(f.keys->currentAction(), -1);
+    }
+
+    // A window's Enter shortcut waits while the row has an action to fire.
+    void anActionWinsOverAShortcut() {
+        KeysFixture f;
+        int shortcuts = 0;
+        auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), f.window.get());
+        QObject::connect(enter, &QShortcut::activated, [&shortcuts] { ++shortcuts; });
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QCOMPARE(f.delegate->fired, (QList<std::pair<int, int>>{{0, 10}}));
+        QCOMPARE(shortcuts, 0);
+        QTest::keyClick(f.list, Qt::Key_Down);
+        QTest::keyClick(f.list, Qt::Key_Down);
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QCOMPARE(shortcuts, 1);
     }
 
     void theRingMarksTheActionKeysWouldFireAndGoesWithTheMouse() {
