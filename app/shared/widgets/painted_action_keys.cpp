@@ -10,10 +10,10 @@
 #include <QtWidgets/QStyleOptionViewItem>
 
 PaintedActionKeys::PaintedActionKeys(QAbstractItemView* view, PaintedActions* actions)
-    : QObject(view), view_(view), actions_(actions) {
+    : QObject(view), view_(view), viewport_(view->viewport()), actions_(actions) {
     view->setFocusPolicy(Qt::StrongFocus);
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 PaintedActionKeys* PaintedActionKeys::of(const QWidget* view) {
@@ -48,7 +48,10 @@ void PaintedActionKeys::updateCurrentRow() {
 }
 
 bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport()) {
+    // While the view is being destroyed it is a plain QWidget that still gets events (a focus
+    // out, its viewport's): nothing of the view may be touched then.
+    if (!qobject_cast<QAbstractItemView*>(static_cast<QObject*>(view_))) return false;
+    if (watched == viewport_) {
         if (event->type() == QEvent::MouseButtonPress && byKeys_) {
             byKeys_ = false;
             updateCurrentRow();

@@ -44,6 +44,7 @@ private:
     void updateCurrentRow();
 
     QAbstractItemView* view_;
+    QWidget* viewport_;
     PaintedActions* actions_;
     QPersistentModelIndex row_;
     int action_ = -1;
