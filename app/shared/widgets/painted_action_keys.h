@@ -12,6 +12,7 @@
 class QAbstractItemView;
 class QPainter;
 class QStyleOptionViewItem;
+class QWidget;
 
 // What a delegate with painted actions offers the keys. Action ids are the delegate's own.
 class PaintedActions {
@@ -26,7 +27,7 @@ public:
 class PaintedActionKeys : public QObject {
     Q_OBJECT
 public:
-    // Lives as a child of view; actions is the view's delegate, and outlives nothing of the view's.
+    // Lives as a child of view; actions (the view's delegate) must live as long as the view.
     PaintedActionKeys(QAbstractItemView* view, PaintedActions* actions);
 
     static PaintedActionKeys* of(const QWidget* view);

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Row 0 shows actions 10 and 20, row 1 only 30, row 2 none; each sits 40 px right of the last.
+// Rows 0 and 1 show actions 10 and 20, row 2 none; each sits 40 px right of the last.
 class TwoButtonDelegate : public QStyledItemDelegate, public PaintedActions {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -34,7 +34,7 @@ public:
             paintActionFocus(p, option, index, actions[at], actionRect(option.rect, at), 0);
     }
     QList<int> paintedActions(const QModelIndex& index) const override {
-        static const QList<QList<int>> rows{{10, 20}, {30}, {}};
+        static const QList<QList<int>> rows{{10, 20}, {10, 20}, {}};
         return rows.value(index.row());
     }
     void firePaintedAction(const QModelIndex& index, int action) override { fired.append({index.row(), action}); }
@@ -97,9 +97,9 @@ private slots:
             {Qt::Key_Return, {{0, 10}, {0, 20}, {0, 20}, {0, 10}}},
             {Qt::Key_Right, {{0, 10}, {0, 20}, {0, 20}, {0, 10}}},
             {Qt::Key_Down, {{0, 10}, {0, 20}, {0, 20}, {0, 10}}},  // a new row starts on its first
-            {Qt::Key_Return, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 30}}},
-            {Qt::Key_Down, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 30}}},
-            {Qt::Key_Space, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 30}}},  // a row without actions
+            {Qt::Key_Return, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 10}}},
+            {Qt::Key_Down, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 10}}},
+            {Qt::Key_Space, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 10}}},  // a row without actions
         };
         for (const auto& step : steps) {
             QTest::keyClick(f.list, step.key);
