@@ -2,6 +2,7 @@
 
 #include "theme/app_colors.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -14,6 +15,17 @@ PaintedActionKeys::PaintedActionKeys(QAbstractItemView* view, PaintedActions* ac
     view->setFocusPolicy(Qt::StrongFocus);
     view->installEventFilter(this);
     viewport_->installEventFilter(this);
+    watchCurrent();
+}
+
+void PaintedActionKeys::watchCurrent() {
+    QItemSelectionModel* selection = view_->selectionModel();
+    if (selection == watched_) return;
+    if (watched_) disconnect(watched_, nullptr, this, nullptr);
+    watched_ = selection;
+    // Another row current, by keys, a click or the program: it starts again on its first action.
+    if (selection)
+        connect(selection, &QItemSelectionModel::currentChanged, this, [this] { row_ = QPersistentModelIndex(); });
 }
 
 PaintedActionKeys* PaintedActionKeys::of(const QWidget* view) {
@@ -25,7 +37,7 @@ int PaintedActionKeys::currentAction() const {
     if (!current.isValid()) return -1;
     const QList<int> actions = actions_->paintedActions(current);
     if (actions.isEmpty()) return -1;
-    // A row moved to starts on its first action; one whose actions changed keeps its place if it can.
+    // The row's actions may have changed meanwhile: one gone leaves the first.
     if (row_ == current && actions.contains(action_)) return action_;
     return actions.first();
 }
@@ -52,6 +64,7 @@ bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
     // out, its viewport's): nothing of the view may be touched then.
     if (!qobject_cast<QAbstractItemView*>(static_cast<QObject*>(view_))) return false;
     if (watched == viewport_) {
+        if (event->type() == QEvent::MouseButtonPress) watchCurrent();
         if (event->type() == QEvent::MouseButtonPress && byKeys_) {
             byKeys_ = false;
             updateCurrentRow();
@@ -59,6 +72,7 @@ bool PaintedActionKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != view_) return false;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress) watchCurrent();
     switch (event->type()) {
     case QEvent::FocusIn: {
         // A click shows no ring; a window or popup handing focus back keeps what was there.

@@ -7,9 +7,11 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPersistentModelIndex>
+#include <QtCore/QPointer>
 #include <QtCore/QRectF>
 
 class QAbstractItemView;
+class QItemSelectionModel;
 class QPainter;
 class QStyleOptionViewItem;
 class QWidget;
@@ -43,10 +45,13 @@ protected:
 private:
     void moveAction(int step);
     void updateCurrentRow();
+    // Follows the view's current selection model (a new model brings a new one).
+    void watchCurrent();
 
     QAbstractItemView* view_;
     QWidget* viewport_;
     PaintedActions* actions_;
+    QPointer<QItemSelectionModel> watched_;
     QPersistentModelIndex row_;
     int action_ = -1;
     bool byKeys_ = false;

@@ -83,27 +83,27 @@ private slots:
         QVERIFY(f.list->hasFocus());
         QCOMPARE(f.list->currentIndex().row(), 0);
 
-        // Key, then what fired so far.
+        // A key, and the row and action it fired (none: {-1, -1}).
         const struct {
             Qt::Key key;
-            QList<std::pair<int, int>> fired;
+            std::pair<int, int> fired;
         } steps[] = {
-            {Qt::Key_Return, {{0, 10}}},
-            {Qt::Key_Right, {{0, 10}}},
-            {Qt::Key_Space, {{0, 10}, {0, 20}}},
-            {Qt::Key_Right, {{0, 10}, {0, 20}}},  // past the last: stays on it
-            {Qt::Key_Enter, {{0, 10}, {0, 20}, {0, 20}}},
-            {Qt::Key_Left, {{0, 10}, {0, 20}, {0, 20}}},
-            {Qt::Key_Return, {{0, 10}, {0, 20}, {0, 20}, {0, 10}}},
-            {Qt::Key_Right, {{0, 10}, {0, 20}, {0, 20}, {0, 10}}},
-            {Qt::Key_Down, {{0, 10}, {0, 20}, {0, 20}, {0, 10}}},  // a new row starts on its first
-            {Qt::Key_Return, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 10}}},
-            {Qt::Key_Down, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 10}}},
-            {Qt::Key_Space, {{0, 10}, {0, 20}, {0, 20}, {0, 10}, {1, 10}}},  // a row without actions
+            {Qt::Key_Return, {0, 10}}, {Qt::Key_Right, {-1, -1}},
+            {Qt::Key_Space, {0, 20}},  {Qt::Key_Right, {-1, -1}},  // past the last: stays on it
+            {Qt::Key_Enter, {0, 20}},  {Qt::Key_Left, {-1, -1}},
+            {Qt::Key_Return, {0, 10}}, {Qt::Key_Right, {-1, -1}},
+            {Qt::Key_Down, {-1, -1}},  // a row moved to starts on its first
+            {Qt::Key_Return, {1, 10}}, {Qt::Key_Right, {-1, -1}},
+            {Qt::Key_Up, {-1, -1}},  // and so does one moved back to
+            {Qt::Key_Return, {0, 10}}, {Qt::Key_Down, {-1, -1}},
+            {Qt::Key_Down, {-1, -1}},  {Qt::Key_Space, {-1, -1}},  // a row without actions
         };
         for (const auto& step : steps) {
+            f.delegate->fired.clear();
             QTest::keyClick(f.list, step.key);
-            QCOMPARE(f.delegate->fired, step.fired);
+            const QList<std::pair<int, int>> expected =
+                step.fired.first < 0 ? QList<std::pair<int, int>>() : QList<std::pair<int, int>>{step.fired};
+            QCOMPARE(f.delegate->fired, expected);
         }
         QCOMPARE(f.list->currentIndex().row(), 2);
         QCOMPARE(f.keys->currentAction(), -1);
