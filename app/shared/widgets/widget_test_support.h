@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/painted_action_keys.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
@@ -72,11 +73,16 @@ inline bool tabTo(QWidget* target) {
     return target->hasFocus();
 }
 
-// Walks list's current row to row with Down and Up, then presses Right `rights` times and key:
-// what a user does to fire a painted action by keys.
+// Walks list's current row to row with Down and Up, back to the row's first painted action with
+// Left, then presses Right `rights` times and key: what a user does to fire a painted action by keys.
 inline void keyOnRow(QAbstractItemView* list, int row, Qt::Key key = Qt::Key_Return, int rights = 0) {
     while (list->currentIndex().row() < row) QTest::keyClick(list, Qt::Key_Down);
     while (list->currentIndex().row() > row) QTest::keyClick(list, Qt::Key_Up);
+    const PaintedActionKeys* keys = PaintedActionKeys::of(list);
+    if (const auto* actions = dynamic_cast<const PaintedActions*>(list->itemDelegate()); keys && actions) {
+        const qsizetype at = actions->paintedActions(list->currentIndex()).indexOf(keys->currentAction());
+        for (qsizetype i = 0; i < at; ++i) QTest::keyClick(list, Qt::Key_Left);
+    }
     for (int i = 0; i < rights; ++i) QTest::keyClick(list, Qt::Key_Right);
     QTest::keyClick(list, key);
 }

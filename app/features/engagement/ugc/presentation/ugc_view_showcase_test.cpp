@@ -255,7 +255,7 @@ private slots:
         widgettest::keyOnRow(grid, 0, Qt::Key_Space, 1);
         QVERIFY(ui.runUntil([&] { return ui.at(0).data(UgcShowcaseGridModel::IsUsefulRole).toBool(); }));
         QCOMPARE(ui.rig.service.lastRequest("PUT", ugctest::usefulRoute)->params.value(u"id"_s), u"4"_s);
-        widgettest::keyOnRow(grid, 0, Qt::Key_Return, 1);
+        widgettest::keyOnRow(grid, 0, Qt::Key_Return, 2);
         ui.settle();
         QVERIFY(ui.dialog());
         QVERIFY(ui.dialog()->findChild<QLabel*>(u"ugcReportTitle"_s));

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(ui.shareDialog());
         QTest::mouseClick(ui.shareDialog()->cancelButton(), Qt::LeftButton);
         QVERIFY(ui.runUntil([&] { return !ui.dialog(); }));
-        widgettest::keyOnRow(list, 0, Qt::Key_Return, 1);
+        widgettest::keyOnRow(list, 0, Qt::Key_Return, 2);
         ui.settle();
         QCOMPARE(ui.dialog()->findChild<QLabel*>(u"confirmTitle"_s)->text(), u"Убрать из витрины"_s);
     }
