@@ -3,10 +3,12 @@
 #include "core/time/clock.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/painted_action_keys.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -53,5 +55,36 @@ struct HostFixture {
         return w;
     }
 };
+
+// Presses Tab from the focused widget until target has the focus, as a user walks the window;
+// false when the walk comes back round without reaching it.
+inline bool tabTo(QWidget* target) {
+    QWidget* start = QApplication::focusWidget();
+    if (!start) {
+        target->window()->setFocus(Qt::OtherFocusReason);
+        start = target->window();
+    }
+    QWidget* at = start;
+    do {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (!at) return false;
+    } while (at != target && at != start);
+    return target->hasFocus();
+}
+
+// Walks list's current row to row with Down and Up, back to the row's first painted action with
+// Left, then presses Right `rights` times and key: what a user does to fire a painted action by keys.
+inline void keyOnRow(QAbstractItemView* list, int row, Qt::Key key = Qt::Key_Return, int rights = 0) {
+    while (list->currentIndex().row() < row) QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex().row() > row) QTest::keyClick(list, Qt::Key_Up);
+    const PaintedActionKeys* keys = PaintedActionKeys::of(list);
+    if (const auto* actions = dynamic_cast<const PaintedActions*>(list->itemDelegate()); keys && actions) {
+        const qsizetype at = actions->paintedActions(list->currentIndex()).indexOf(keys->currentAction());
+        for (qsizetype i = 0; i < at; ++i) QTest::keyClick(list, Qt::Key_Left);
+    }
+    for (int i = 0; i < rights; ++i) QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, key);
+}
 
 }  // namespace widgettest

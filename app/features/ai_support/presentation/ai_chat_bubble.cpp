@@ -361,6 +361,7 @@ void AiThreadDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->setPen(c.primary);
         p->setFont(theme::uiFont(14));
         p->drawText(l.retry, Qt::AlignCenter, retryLabel());
+        paintActionFocus(p, option, index, retryAction, l.retry, 6);
     }
     if (!l.chips.isEmpty()) {
         QColor fill = c.primary;
@@ -373,6 +374,7 @@ void AiThreadDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
             p->drawRoundedRect(QRectF(r), 14, 14);
             p->setPen(c.primary);
             p->drawText(r, Qt::AlignCenter, chipText(m.actions[i]));
+            paintActionFocus(p, option, index, firstChip + int(i), r, 14);
         }
     }
     if (!l.charges.isNull())
@@ -409,14 +411,37 @@ bool AiThreadDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSt
     }
     if (!release || me->button() != Qt::LeftButton) return false;
     if (onRetry) {
-        emit retryRequested(message);
+        firePaintedAction(index, retryAction);
         return true;
     }
     if (onChip && chip < message->actions.size()) {
-        emit actionTriggered(message->actions[chip]);
+        firePaintedAction(index, firstChip + chip);
         return true;
     }
     return false;
+}
+
+QList<int> AiThreadDelegate::paintedActions(const QModelIndex& index) const {
+    const auto* model = qobject_cast<const AiThreadModel*>(index.model());
+    if (!model) return {};
+    const AiThreadEntry& e = model->entry(index.row());
+    if (e.isDivider() || !e.message) return {};
+    QList<int> actions;
+    if (e.message->failed && e.message->retryText) actions << retryAction;
+    if (actionsShown_)
+        for (int chip = 0; chip < e.message->actions.size(); ++chip) actions << firstChip + chip;
+    return actions;
+}
+
+void AiThreadDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    const auto* model = qobject_cast<const AiThreadModel*>(index.model());
+    if (!model) return;
+    const ChatMessagePtr message = model->entry(index.row()).message;
+    if (!message) return;
+    if (action == retryAction)
+        emit retryRequested(message);
+    else if (const int chip = action - firstChip; chip >= 0 && chip < message->actions.size())
+        emit actionTriggered(message->actions[chip]);
 }
 
 }  // namespace ai_support

@@ -7,6 +7,7 @@
 #include "features/ai_support/ai_support_strings.h"
 #include "features/ai_support/data/ai_support_repository.h"
 #include "features/ai_support/presentation/ai_thread_model.h"
+#include "shared/widgets/painted_action_keys.h"
 
 #include <QtGui/QPixmap>
 #include <QtGui/QTextDocument>
@@ -37,7 +38,7 @@ struct AiBubbleLayout {
     QString chargesText;
 };
 
-class AiThreadDelegate : public QStyledItemDelegate {
+class AiThreadDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     explicit AiThreadDelegate(QObject* parent = nullptr);
@@ -57,6 +58,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+
+    // A failed message's retry, then an answer's action chips (chip i is firstChip + i).
+    static constexpr int retryAction = 0;
+    static constexpr int firstChip = 1;
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void retryRequested(const ChatMessagePtr& message);

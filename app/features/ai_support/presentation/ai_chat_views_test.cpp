@@ -173,6 +173,13 @@ private slots:
         QCOMPARE(retried, QList<ChatMessagePtr>{failed});
         QVERIFY(rig.view->rowLayout(1).picture.isNull());
         QVERIFY(rig.view->rowLayout(1).image.isNull());
+
+        // By keys: Right walks an answer's chips and Enter presses one; a failed row offers its retry.
+        QVERIFY(widgettest::tabTo(rig.view));
+        widgettest::keyOnRow(rig.view, 0, Qt::Key_Return, 2);
+        QCOMPARE(pressed, (QList<QString>{u"A"_s, u"B"_s}));
+        widgettest::keyOnRow(rig.view, 1, Qt::Key_Space);
+        QCOMPARE(retried, (QList<ChatMessagePtr>{failed, failed}));
     }
 
     void rightClickCopies() {

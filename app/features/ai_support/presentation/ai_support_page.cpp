@@ -293,6 +293,7 @@ AiThreadView::AiThreadView(AiThreadModel* model, QWidget* parent)
     setItemDelegate(delegate_);
     setModel(model_);
     connect(model_, &QAbstractItemModel::modelReset, delegate_, &AiThreadDelegate::clear);
+    addPaintedActionKeys(this, delegate_);
 }
 
 int AiThreadView::rowTop(int row) const {

@@ -9,6 +9,7 @@
 #include "features/cash_register/presentation/widgets/kassa_period_chips.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtCharts/QPieSeries>
@@ -141,7 +142,13 @@ private slots:
                  qPrintable(query.join(u'&')));
     }
 
+    void theTableMatchesRowsToTheChart_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void theTableMatchesRowsToTheChart() {
+        QFETCH(bool, byKeys);
         StatsRig rig;
         const auto russian = statsInRussian();
         KassaStatisticsPage* page = rig.open();
@@ -155,14 +162,23 @@ private slots:
         QVERIFY(table->delegate()->hasEdit(0));
         QVERIFY(!table->delegate()->hasEdit(1));
         QListView* list = table->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(table->model()->index(1)).center());
+        const auto clickRow = [&](int row) {
+            if (byKeys) return widgettest::keyOnRow(list, row, Qt::Key_Return);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(table->model()->index(row)).center());
+        };
+        if (byKeys) QVERIFY(widgettest::tabTo(list));
+        clickRow(1);
         QVERIFY(rig.nav.calls.empty());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(table->model()->index(0)).center());
+        clickRow(0);
         QCOMPARE(rig.nav.lastLocation(), u"/kassa/category/expense/5"_s);
         QCOMPARE(rig.nav.calls.back().extra.value<KassaCategoryShare>().name, u"Ijara"_s);
         // The pencil edits instead of opening.
         const QRect row = list->visualRect(table->model()->index(0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, kassacategories::editRect(row).center());
+        if (byKeys)
+            widgettest::keyOnRow(list, 0, Qt::Key_Space, 1);
+        else
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, kassacategories::editRect(row).center());
         rig.settle();
         QCOMPARE(rig.nav.calls.size(), std::size_t(1));
         QVERIFY(rig.host->topDialog());

@@ -57,6 +57,7 @@ CommunityBlockedPage::CommunityBlockedPage(ProviderContainer& container, QWidget
     list_->setModel(model_);
     delegate_ = new CommunityBlockedDelegate(container.clock(), list_);
     list_->setItemDelegate(delegate_);
+    addPaintedActionKeys(list_, delegate_);
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);

@@ -70,6 +70,7 @@ void CommunityBlockedDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setFont(theme::uiFont(14, QFont::DemiBold));
     p->setPen(ink);
     p->drawText(button, Qt::AlignCenter, pageL().unblock());
+    paintActionFocus(p, option, index, Unblock, button);
 
     if (index.row() + 1 < index.model()->rowCount()) {
         p->setPen(QPen(theme.outline, 1));
@@ -88,11 +89,18 @@ bool CommunityBlockedDelegate::editorEvent(QEvent* event, QAbstractItemModel* mo
         if (event->type() == QEvent::MouseButtonPress) {
             pressedRow_ = onButton ? index.row() : -1;
         } else if (std::exchange(pressedRow_, -1) == index.row() && onButton) {
-            emit unblockPressed(index.row());
+            firePaintedAction(index, Unblock);
             return true;
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+QList<int> CommunityBlockedDelegate::paintedActions(const QModelIndex& index) const {
+    if (index.data(CommunityBlockedModel::PendingRole).toBool()) return {};
+    return {Unblock};
+}
+
+void CommunityBlockedDelegate::firePaintedAction(const QModelIndex& index, int) { emit unblockPressed(index.row()); }
 
 }  // namespace community

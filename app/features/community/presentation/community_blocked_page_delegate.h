@@ -2,6 +2,8 @@
 // Paints a blocked user's row: the avatar, the name (or "—") over the date of the block, the
 // "unblock" button at the right (disabled while that user's unblocking runs) and a thin divider
 // under every row but the last.
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 class Clock;
@@ -9,7 +11,7 @@ class RemoteImages;
 
 namespace community {
 
-class CommunityBlockedDelegate : public QStyledItemDelegate {
+class CommunityBlockedDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;
@@ -20,6 +22,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     static QRect buttonRect(const QRect& row);
+
+    enum Action { Unblock };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void unblockPressed(int row);

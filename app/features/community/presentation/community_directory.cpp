@@ -142,6 +142,7 @@ CommunityDirectory::CommunityDirectory(ProviderContainer& container, QWidget* pa
     setUpCommunityDirectoryGrid(grid_);
     grid_->setModel(model_);
     grid_->setItemDelegate(delegate_);
+    addPaintedActionKeys(grid_, delegate_);
     connect(delegate_, &CommunityDirectoryCardDelegate::callPressed, this, [this](const QString& p) { call(p); });
     resultColumn->addWidget(grid_, 1);
     smallSpinner_ = new Spinner(20, 2.5, {}, results);

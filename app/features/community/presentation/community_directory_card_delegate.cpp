@@ -122,6 +122,7 @@ void CommunityDirectoryCardDelegate::paint(QPainter* p, const QStyleOptionViewIt
                         theme::iconFont(17), AppColors::primaryColor(), Qt::AlignCenter);
         paintElidedText(p, QRect(call.left() + 30, call.top(), call.width() - 36, call.height()), callLabel(phone),
                         label, AppColors::primaryColor());
+        paintActionFocus(p, option, index, Call, call);
     }
     p->restore();
 }
@@ -135,11 +136,20 @@ bool CommunityDirectoryCardDelegate::editorEvent(QEvent* event, QAbstractItemMod
         if (event->type() == QEvent::MouseButtonPress) {
             pressedRow_ = onCall ? index.row() : -1;
         } else if (std::exchange(pressedRow_, -1) == index.row() && onCall) {
-            emit callPressed(dirValue(index, CommunityDirectoryModel::PhoneRole));
+            firePaintedAction(index, Call);
             return true;
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QList<int> CommunityDirectoryCardDelegate::paintedActions(const QModelIndex& index) const {
+    if (dirValue(index, CommunityDirectoryModel::PhoneRole).isEmpty()) return {};
+    return {Call};
+}
+
+void CommunityDirectoryCardDelegate::firePaintedAction(const QModelIndex& index, int) {
+    emit callPressed(dirValue(index, CommunityDirectoryModel::PhoneRole));
 }
 
 void setUpCommunityDirectoryGrid(QListView* grid) {

@@ -2,13 +2,15 @@
 // Paints a business of the directory as a card 340 wide: the name, the activity, the distance,
 // two lines of the description, the address and, with a phone, the call button, the card's only
 // action. Cards of one height sit in a wrapping grid 12 apart.
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 class QListView;
 
 namespace community {
 
-class CommunityDirectoryCardDelegate : public QStyledItemDelegate {
+class CommunityDirectoryCardDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     static constexpr int cardWidth = 340;
@@ -25,6 +27,10 @@ public:
     static QRect callRect(const QRect& cell, const QModelIndex& index);
     // The call button's label: "Позвонить: +998 …".
     static QString callLabel(const QString& phone);
+
+    enum Action { Call };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void callPressed(const QString& phone);

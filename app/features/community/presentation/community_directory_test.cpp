@@ -8,6 +8,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/switch_row.h"
+#include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtGui/QClipboard>
@@ -220,11 +221,15 @@ private slots:
 
     void aRefusedCallCopiesTheNumber_data() {
         QTest::addColumn<bool>("opens");
-        QTest::newRow("refused") << false;
-        QTest::newRow("opened") << true;
+        QTest::addColumn<int>("key");  // 0: clicked
+        QTest::newRow("refused") << false << 0;
+        QTest::newRow("opened") << true << 0;
+        QTest::newRow("refused, Enter") << false << int(Qt::Key_Return);
+        QTest::newRow("opened, Space") << true << int(Qt::Key_Space);
     }
     void aRefusedCallCopiesTheNumber() {
         QFETCH(bool, opens);
+        QFETCH(int, key);
         auto asked = std::make_shared<QList<QUrl>>();
         DirectoryRig r(0, {urlOpenerProvider.overrideWithValue(UrlOpener([asked, opens](const QUrl& url) {
                            *asked << url;
@@ -236,7 +241,12 @@ private slots:
         const QModelIndex first = r.dir->model()->index(0);
         const QRect call = CommunityDirectoryCardDelegate::callRect(grid->visualRect(first), first);
         QVERIFY(!call.isEmpty());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, call.center());
+        if (key) {
+            QVERIFY(widgettest::tabTo(grid));
+            QTest::keyClick(grid, Qt::Key(key));
+        } else {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, call.center());
+        }
         r.settle();
         QCOMPARE(asked->size(), 1);
         QCOMPARE(asked->front().scheme(), u"tel"_s);

@@ -6,6 +6,7 @@
 #include "features/community/presentation/community_blocked_page_model.h"
 #include "features/community/presentation/community_pages_test_support.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -177,8 +178,14 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 
-    // Each row's button works on its own; unblocking the last shows the empty line.
+    // Each row's button works on its own, by click or by keys; unblocking the last shows the empty line.
+    void unblockingSeveralAtOnce_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void unblockingSeveralAtOnce() {
+        QFETCH(bool, byKeys);
         PagesRig r;
         r.rig.service.reply("GET", blocksRoute, devserver::Reply::json(200, blockedTestJson()));
         r.rig.service.reply("DELETE", blockRoute, devserver::Reply::json(200, Json{{"success", true}}).after(100));
@@ -187,7 +194,9 @@ private slots:
         QCOMPARE(page->model()->index(0).data(CommunityBlockedModel::DateRole).toString(), u"08.01.2026"_s);
         QVERIFY(!page->model()->index(1).data(CommunityBlockedModel::DateRole).isValid());
         QListView* list = page->list();
+        if (byKeys) QVERIFY(widgettest::tabTo(list));
         auto clickRow = [&](int row) {
+            if (byKeys) return widgettest::keyOnRow(list, row, row ? Qt::Key_Space : Qt::Key_Return);
             const QRect button = CommunityBlockedDelegate::buttonRect(list->visualRect(page->model()->index(row)));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
         };

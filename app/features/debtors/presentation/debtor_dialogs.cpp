@@ -394,8 +394,10 @@ public:
         list_->setObjectName(u"exportsList"_s);
         list_->setFrameShape(QFrame::NoFrame);
         list_->setModel(model_);
-        list_->setItemDelegate(new ExportRowDelegate(
-            model_, [this](qint64 id) { download(id); }, list_));
+        auto* rows = new ExportRowDelegate(
+            model_, [this](qint64 id) { download(id); }, list_);
+        list_->setItemDelegate(rows);
+        addPaintedActionKeys(list_, rows);
         list_->setSelectionMode(QAbstractItemView::NoSelection);
         list_->setMouseTracking(true);
         stack_->addWidget(loading);

@@ -159,7 +159,13 @@ private slots:
         QVERIFY(ui.offered.isEmpty());
     }
 
+    void aListedExportDownloadsAgainAndACancelledSaveDoesNothing_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void aListedExportDownloadsAgainAndACancelledSaveDoesNothing() {
+        QFETCH(bool, byKeys);
         ExportsUi ui;
         const QString sixteen = u"api/mobile/shops/exports/16"_s;
         const std::string url = ui.rig.service.baseUrl().toStdString() + "files/clients_16.xlsx";
@@ -168,10 +174,14 @@ private slots:
         auto* list = ui.top()->findChild<QListView*>(u"exportsList"_s);
         QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(list->model()->rowCount(), 3);
-        // Only the finished row answers a click on its download mark.
+        // Only the finished row answers a click on its download mark, or Enter on it.
+        if (byKeys) QVERIFY(widgettest::tabTo(list));
         for (int row : {1, 2, 0}) {
             const QRect r = list->visualRect(list->model()->index(row, 0));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 22, r.center().y()));
+            if (byKeys)
+                widgettest::keyOnRow(list, row, Qt::Key_Return);
+            else
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 22, r.center().y()));
         }
         QVERIFY(ui.rig.tc->runUntil([&] { return ui.offered.size() == 1; }));
         ui.rig.tc->settle();

@@ -62,6 +62,7 @@ void ExportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->setFont(theme::iconFont(22));
         p->setPen(model_->busy() ? theme.hint : AppColors::primaryColor());
         p->drawText(downloadRect(r), Qt::AlignCenter, QString(QChar(exportDownloadGlyph)));
+        paintActionFocus(p, option, index, Download, downloadRect(r), 18);
     }
     p->restore();
 }
@@ -73,8 +74,17 @@ bool ExportRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
     const ShopExport& e = model_->at(index.row());
     if (mouse->button() != Qt::LeftButton || !ExportsListModel::finished(e) || model_->busy()) return false;
     if (!downloadRect(option.rect).contains(mouse->position().toPoint())) return false;
-    if (onDownload_) onDownload_(e.id);
+    firePaintedAction(index, Download);
     return true;
+}
+
+QList<int> ExportRowDelegate::paintedActions(const QModelIndex& index) const {
+    if (!ExportsListModel::finished(model_->at(index.row())) || model_->busy()) return {};
+    return {Download};
+}
+
+void ExportRowDelegate::firePaintedAction(const QModelIndex& index, int) {
+    if (onDownload_) onDownload_(model_->at(index.row()).id);
 }
 
 bool ExportRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -1,4 +1,6 @@
 #pragma once
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
@@ -8,7 +10,7 @@ class ExportsListModel;
 inline constexpr char16_t exportDownloadGlyph = 0xf090;
 
 // Paints one export; a click on a finished one's download mark asks for its file.
-class ExportRowDelegate final : public QStyledItemDelegate {
+class ExportRowDelegate final : public QStyledItemDelegate, public PaintedActions {
 public:
     ExportRowDelegate(ExportsListModel* model, std::function<void(qint64)> onDownload, QObject* parent);
 
@@ -20,6 +22,10 @@ public:
                      const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+    enum Action { Download };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 private:
     ExportsListModel* model_;

@@ -89,6 +89,8 @@ void KirimDraftsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     p->drawText(playRect(r), Qt::AlignCenter, QString(QChar(icons::play)));
     p->setPen(AppColors::errorColor());
     p->drawText(binRect(r), Qt::AlignCenter, QString(QChar(icons::deleteOutline)));
+    paintActionFocus(p, option, index, Resume, playRect(r));
+    paintActionFocus(p, option, index, Delete, binRect(r));
     p->restore();
 }
 
@@ -97,11 +99,17 @@ bool KirimDraftsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, con
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
-    if (binRect(option.rect).contains(mouse->position().toPoint()))
+    firePaintedAction(index, binRect(option.rect).contains(mouse->position().toPoint()) ? Delete : Resume);
+    return true;
+}
+
+QList<int> KirimDraftsRowDelegate::paintedActions(const QModelIndex&) const { return {Resume, Delete}; }
+
+void KirimDraftsRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    if (action == Delete)
         emit deleteRequested(index.row());
     else
         emit resumeRequested(index.row());
-    return true;
 }
 
 bool KirimDraftsRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

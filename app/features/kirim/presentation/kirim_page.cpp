@@ -188,6 +188,7 @@ KirimDraftsTab::KirimDraftsTab(ProviderContainer& container, QWidget* parent) : 
     list_->setModel(model_);
     auto* delegate = new KirimDraftsRowDelegate(list_);
     list_->setItemDelegate(delegate);
+    addPaintedActionKeys(list_, delegate);
     connect(delegate, &KirimDraftsRowDelegate::resumeRequested, this, [this](int row) { resumeRow(row); });
     connect(delegate, &KirimDraftsRowDelegate::deleteRequested, this, [this](int row) { deleteRow(row); });
     content_->addWidget(list_);

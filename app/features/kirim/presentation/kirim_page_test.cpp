@@ -15,6 +15,7 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/widget_test_support.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -231,7 +232,13 @@ private slots:
     // The bin asks first; confirmed, the draft is deleted on the service and the list reloads
     // without it. Cancelled, nothing is sent; refused, the service's reason shows and the row
     // stays.
+    void aDraftIsDeletedAfterTheQuestion_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void aDraftIsDeletedAfterTheQuestion() {
+        QFETCH(bool, byKeys);
         Fixture f;
         f.open(1);
         kirim::KirimDraftsTab* drafts = f.page->draftsTab();
@@ -245,8 +252,14 @@ private slots:
         QCOMPARE(
             kirim::KirimDraftsRowDelegate::markToolTip(row0, kirim::KirimDraftsRowDelegate::playRect(row0).center()),
             u"Davom ettirish"_s);
+        // The bin, clicked or reached with Right from the play mark.
+        if (byKeys) QVERIFY(widgettest::tabTo(drafts->list()));
+        const auto pressBin = [&] {
+            if (byKeys) return widgettest::keyOnRow(drafts->list(), 0, Qt::Key_Return, 1);
+            kirimpagetest::clickRow(drafts->list(), 0, kirim::KirimDraftsRowDelegate::binRect(row0).center());
+        };
 
-        kirimpagetest::clickRow(drafts->list(), 0, kirim::KirimDraftsRowDelegate::binRect(row0).center());
+        pressBin();
         f.settle();
         OverlayDialog* question = f.window.host->topDialog();
         QVERIFY(question);
@@ -257,7 +270,7 @@ private slots:
         QCOMPARE(f.requests("DELETE", path), 0);
 
         const int loads = f.requests("GET", kirimpagetest::draftsPath);
-        kirimpagetest::clickRow(drafts->list(), 0, kirim::KirimDraftsRowDelegate::binRect(row0).center());
+        pressBin();
         f.settle();
         overlaytest::button(f.window.host->topDialog(), u"confirmButton"_s)->click();
         f.settle();
@@ -271,7 +284,7 @@ private slots:
         f.rig.service.handle("DELETE", kirimpagetest::draftsPath + u"/{draftId}"_s, [](const testkit::Request&) {
             return testkit::Reply::json(409, Json{{"message", "Qoralama band"}});
         });
-        kirimpagetest::clickRow(drafts->list(), 0, kirim::KirimDraftsRowDelegate::binRect(row0).center());
+        pressBin();
         f.settle();
         overlaytest::button(f.window.host->topDialog(), u"confirmButton"_s)->click();
         f.settle();

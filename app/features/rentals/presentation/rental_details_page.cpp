@@ -282,6 +282,7 @@ QWidget* RentalDetailsPage::buildPaymentsCard() {
     paymentsList_->setModel(paymentsModel_);
     paymentsDelegate_ = new RentalPaymentRowDelegate(paymentsList_, paymentsModel_);
     paymentsList_->setItemDelegate(paymentsDelegate_);
+    addPaintedActionKeys(paymentsList_, paymentsDelegate_);
     connect(paymentsDelegate_, &RentalPaymentRowDelegate::imagePressed, this,
             [this](int row) { showPaymentImage(row); });
     connect(paymentsDelegate_, &RentalPaymentRowDelegate::filePressed, this, [this](int row) { openPaymentFile(row); });

@@ -12,6 +12,7 @@
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/image_viewer.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/widget_test_support.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QScopeGuard>
@@ -281,6 +282,19 @@ private slots:
         QCOMPARE(rig.service.count("GET", u"storage/p/1.png"_s), 1);
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
         rig.settle();
+
+        // By keys: the picture's button first, Right to the file's.
+        QVERIFY(widgettest::tabTo(list));
+        widgettest::keyOnRow(list, 1, Qt::Key_Return, 1);
+        QCOMPARE(rig.opened->size(), std::size_t(2));
+        QCOMPARE(rig.opened->back().toString(), u"https://cdn.test/p/1.pdf"_s);
+        widgettest::keyOnRow(list, 0, Qt::Key_Return);
+        QCOMPARE(rig.opened->size(), std::size_t(2));
+        widgettest::keyOnRow(list, 1, Qt::Key_Space);
+        QVERIFY(rig.tc->runUntil([&] {
+            auto* shown = rig.window->findChild<ImageViewer*>();
+            return shown && shown->isVisible();
+        }));
     }
 
     // Each action opens its dialog on the loaded agreement; a dialog's success reloads the

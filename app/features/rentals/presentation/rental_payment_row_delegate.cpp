@@ -155,6 +155,7 @@ void RentalPaymentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         p->setPen(color);
         p->setFont(theme::iconFont(18));
         p->drawText(b.rect, Qt::AlignCenter, QString(QChar(b.image ? icons::image : icons::document)));
+        paintActionFocus(p, option, index, b.image ? Image : File, b.rect);
     }
     p->restore();
 }
@@ -167,13 +168,27 @@ bool RentalPaymentRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, c
     const QRect cell = rentalpayments::columnRects(option.rect).at(4);
     for (const rentalpayments::PaymentButton& b : rentalpayments::paymentButtons(model_->at(index.row()), cell))
         if (b.rect.contains(mouse->position().toPoint())) {
-            if (b.image)
-                emit imagePressed(index.row());
-            else
-                emit filePressed(index.row());
+            firePaintedAction(index, b.image ? Image : File);
             return true;
         }
     return false;
+}
+
+QList<int> RentalPaymentRowDelegate::paintedActions(const QModelIndex& index) const {
+    QList<rentalpayments::PaymentButton> buttons =
+        rentalpayments::paymentButtons(model_->at(index.row()), QRect(0, 0, rentalpayments::buttonsColumnWidth, 1));
+    std::sort(buttons.begin(), buttons.end(),
+              [](const auto& a, const auto& b) { return a.rect.left() < b.rect.left(); });
+    QList<int> actions;
+    for (const rentalpayments::PaymentButton& b : buttons) actions << (b.image ? Image : File);
+    return actions;
+}
+
+void RentalPaymentRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    if (action == Image)
+        emit imagePressed(index.row());
+    else
+        emit filePressed(index.row());
 }
 
 bool RentalPaymentRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -2,6 +2,8 @@
 // Paints one payment of an agreement: the day, the amount in green, the method, the notes (two
 // lines at most) and, in the last column, compact buttons for its picture and its file. A click
 // on a button is reported; the page opens what it names.
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -32,13 +34,17 @@ QList<PaymentButton> paymentButtons(const RentalPayment& payment, const QRect& c
 
 }  // namespace rentalpayments
 
-class RentalPaymentRowDelegate : public QStyledItemDelegate {
+class RentalPaymentRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     RentalPaymentRowDelegate(QAbstractItemView* view, RentalPaymentsListModel* model);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    enum Action { Image, File };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void imagePressed(int row);

@@ -152,6 +152,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     lines_->setMouseTracking(true);
     auto* delegate = new CheckoutLineDelegate(lines_);
     lines_->setItemDelegate(delegate);
+    addPaintedActionKeys(lines_, delegate);
     lines_->setModel(linesModel_);
     leftColumn->addWidget(lines_, 1);
     noItems_ = plainLabel(u"secondary"_s, left);

@@ -102,6 +102,8 @@ QCoro::Task<void> checkoutKeepAnswer(QCoro::Task<std::optional<qint64>> task,
     *out = co_await std::move(task);
 }
 
+QCoro::Task<std::optional<sales::SaleResync>> checkoutNoResync() { co_return std::nullopt; }
+
 // The checkout over a window of the sales rig. The window's layer runs on a clock of its own,
 // so that the spinners drawn while a request waits do not tick through a minute of time-out.
 struct CheckoutFixture {
@@ -630,6 +632,37 @@ private slots:
         locked.key(Qt::Key_F4);
         locked.rig.settle();
         QCOMPARE(locked.host->dialogs().size(), 1);
+    }
+
+    // A line's price button, clicked or reached by keys, asks for that line's product.
+    void aLinesPriceIsEditedByClickOrKeys_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
+    void aLinesPriceIsEditedByClickOrKeys() {
+        QFETCH(bool, byKeys);
+        QList<qint64> asked;
+        CheckoutFixture f;
+        sales::SaleCheckoutOptions options;
+        options.onEditStructuredPrice = [&asked](qint64 productId) {
+            asked << productId;
+            return checkoutNoResync();
+        };
+        SalesCalcSaveDebtArgs sale = simpleSale(100);
+        sale.items << simpleLine("Sugar", "3*10", 30, 8);
+        SaleCheckoutDialog* d = f.open(std::move(sale), options);
+        QListView* lines = d->linesView();
+        if (byKeys) {
+            QVERIFY(widgettest::tabTo(lines));
+            widgettest::keyOnRow(lines, 1, Qt::Key_Return);
+        } else {
+            const QRect row = lines->visualRect(lines->model()->index(1, 0));
+            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                              sales::CheckoutLineDelegate::editRect(row).center());
+        }
+        f.rig.settle();
+        QCOMPARE(asked, QList<qint64>{8});
     }
 
     // Percent 100 would price every line at 0: refused before anything is sent.

@@ -104,6 +104,7 @@ void CheckoutLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QColor tone = AppColors::primaryColor();
         if (busy) tone.setAlphaF(0.35);
         glyphIcon(icons::edit, tone, 20).paint(painter, editRect(option.rect));
+        paintActionFocus(painter, option, index, EditPrice, editRect(option.rect).adjusted(-4, -4, 4, 4));
     }
     if (index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(QPen(colors.outline, 1));
@@ -134,11 +135,22 @@ bool CheckoutLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         const auto* lines = qobject_cast<const CheckoutLinesModel*>(model);
         if (mouse->button() == Qt::LeftButton && editRect(option.rect).contains(mouse->position().toPoint()) &&
             !(lines && lines->isEditing())) {
-            emit editRequested(index.row());
+            firePaintedAction(index, EditPrice);
             return true;
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QList<int> CheckoutLineDelegate::paintedActions(const QModelIndex& index) const {
+    if (!index.data(CheckoutLinesModel::EditableRole).toBool()) return {};
+    return {EditPrice};
+}
+
+void CheckoutLineDelegate::firePaintedAction(const QModelIndex& index, int) {
+    // While a price is being saved the button is dimmed and takes nothing.
+    const auto* lines = qobject_cast<const CheckoutLinesModel*>(index.model());
+    if (!(lines && lines->isEditing())) emit editRequested(index.row());
 }
 
 bool CheckoutLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

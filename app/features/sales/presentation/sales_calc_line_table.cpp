@@ -33,6 +33,7 @@ SalesCalcLineTable::SalesCalcLineTable(QWidget* parent)
     setObjectName(u"salesCalcLines"_s);
     setModel(model_);
     setItemDelegate(delegate_);
+    addPaintedActionKeys(this, delegate_);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);

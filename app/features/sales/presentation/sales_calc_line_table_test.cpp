@@ -261,6 +261,23 @@ private slots:
                     rig.field(2, SalesCalcLineModel::NameColumn)->hasFocus());
     }
 
+    // By keys: Escape leaves a line's field, Right walks on to its delete button, Space presses it.
+    void keysReachTheDeleteButton() {
+        LineTableRig rig({tableLine(1, u"1"_s, 1), tableLine(2, u"2"_s, 2)});
+        QSignalSpy deleted(rig.table, &SalesCalcLineTable::deleteRequested);
+        QVERIFY(rig.table->focusExpression(2));
+        QLineEdit* expression = rig.field(2, SalesCalcLineModel::ExpressionColumn);
+        QTRY_VERIFY(expression && expression->hasFocus());
+        QTest::keyClick(expression, Qt::Key_Escape);
+        QTRY_VERIFY(rig.table->hasFocus());
+        QTest::keyClick(rig.table, Qt::Key_Right);
+        QTest::keyClick(rig.table, Qt::Key_Right);
+        QCOMPARE(rig.table->currentIndex().column(), int(SalesCalcLineModel::DeleteColumn));
+        QTest::keyClick(rig.table, Qt::Key_Space);
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.at(0).at(0).toLongLong(), 2);
+    }
+
     // Without the name column a row is its number, expression, result and delete button, and
     // the expression takes the name's room.
     void withoutNamesOnlyTheOtherColumnsShow() {

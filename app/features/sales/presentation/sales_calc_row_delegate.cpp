@@ -60,6 +60,15 @@ void calcRowPaintField(QPainter* p, const QRect& field, const QString& text, con
 
 SalesCalcRowDelegate::SalesCalcRowDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
+QList<int> SalesCalcRowDelegate::paintedActions(const QModelIndex& index) const {
+    if (index.column() != SalesCalcLineModel::DeleteColumn) return {};
+    return {Delete};
+}
+
+void SalesCalcRowDelegate::firePaintedAction(const QModelIndex& index, int) {
+    emit deleteRequested(calcRowItemId(index));
+}
+
 QRect SalesCalcRowDelegate::fieldRect(const QRect& cell) {
     return QRect(cell.left(), cell.top() + (cell.height() - fieldHeight) / 2, std::max(0, cell.width() - gap),
                  fieldHeight);
@@ -151,6 +160,7 @@ void SalesCalcRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         p->drawText(QRect(cell.center().x() - 9, cell.center().y() - 9, 18, 18), Qt::AlignCenter,
                     QString(QChar(icons::close)));
         p->restore();
+        paintActionFocus(p, option, index, Delete, QRect(cell.center().x() - 15, cell.center().y() - 15, 30, 30), 15);
         return;
     }
     default: return;
@@ -166,7 +176,7 @@ bool SalesCalcRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     if (mouse->button() != Qt::LeftButton) return true;
     if (index.column() == SalesCalcLineModel::DeleteColumn) {
         if (type == QEvent::MouseButtonRelease && option.rect.contains(mouse->position().toPoint()))
-            emit deleteRequested(calcRowItemId(index));
+            firePaintedAction(index, Delete);
         return true;
     }
     if (!(index.flags() & Qt::ItemIsEditable)) return true;

@@ -4,6 +4,7 @@
 // typed there goes out at once as a signal, never through the model.
 #include "features/sales/data/sales_calc_models.h"
 #include "features/sales/presentation/sales_calc_fields.h"
+#include "shared/widgets/painted_action_keys.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -13,7 +14,7 @@ class QAbstractItemView;
 
 namespace sales {
 
-class SalesCalcRowDelegate : public QStyledItemDelegate {
+class SalesCalcRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     explicit SalesCalcRowDelegate(QAbstractItemView* view);
@@ -28,6 +29,11 @@ public:
     void setSuggestions(ProductNameField::Suggestions suggestions);
     // The open field of a line's name or expression column, none when closed.
     QWidget* openEditor(qint64 itemId, int column) const;
+
+    // The delete cell's button, for keys on that cell.
+    enum Action { Delete };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

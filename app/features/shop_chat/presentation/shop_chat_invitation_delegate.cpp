@@ -70,15 +70,20 @@ void ShopChatInvitationDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     p->setPen(colors.secondaryText);
     p->drawText(QRect(r.right() - 12 - arrow, r.top(), arrow, r.height()), Qt::AlignCenter,
                 QString(QChar(icons::chevronRight)));
+    paintActionFocus(p, option, index, Open, QRectF(option.rect).adjusted(2, 2, -2, -2), 6);
     p->restore();
 }
+
+QList<int> ShopChatInvitationDelegate::paintedActions(const QModelIndex&) const { return {Open}; }
+
+void ShopChatInvitationDelegate::firePaintedAction(const QModelIndex& index, int) { emit rowTapped(index.row()); }
 
 bool ShopChatInvitationDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                              const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())) {
-            emit rowTapped(index.row());
+            firePaintedAction(index, Open);
             return true;
         }
     }

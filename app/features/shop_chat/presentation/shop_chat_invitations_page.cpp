@@ -90,6 +90,7 @@ ShopChatInvitationsPage::ShopChatInvitationsPage(ProviderContainer& container, Q
     list_->setModel(model_);
     auto* delegate = new ShopChatInvitationDelegate(list_);
     list_->setItemDelegate(delegate);
+    addPaintedActionKeys(list_, delegate);
     connect(delegate, &ShopChatInvitationDelegate::rowTapped, this, [this](int row) { openRow(row); });
     content_->addWidget(list_);
     stack_->setContent(content_);

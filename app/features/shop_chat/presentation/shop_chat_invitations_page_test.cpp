@@ -35,7 +35,12 @@ void scriptAgreedPreview(Rig& rig) {
                                             {"data", {{"opening_balance", Json::array({row})}, {"agreed", true}}}}));
 }
 
-void clickInvitationRow(ShopChatInvitationsPage* page, int row) {
+// By keys: Tab to the list, then Space on the row.
+void clickInvitationRow(ShopChatInvitationsPage* page, int row, bool byKeys = false) {
+    if (byKeys) {
+        QVERIFY(widgettest::tabTo(page->list()));
+        return widgettest::keyOnRow(page->list(), row, Qt::Key_Space);
+    }
     QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {},
                       page->list()->visualRect(page->model()->index(row)).center());
 }
@@ -80,13 +85,19 @@ private slots:
         QCOMPARE(page->model()->rowCount(), 1);
     }
 
+    void acceptingOpensTheNewChat_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void acceptingOpensTheNewChat() {
+        QFETCH(bool, byKeys);
         Rig rig;
         scriptAgreedPreview(rig);
         rig.world->invitations = {chatpagestest::invitation(4, "Baraka Savdo")};
         rig.world->chats = {chatpagestest::chat(7, "Baraka Savdo")};
         auto* page = rig.show(new ShopChatInvitationsPage(rig.container()));
-        clickInvitationRow(page, 0);
+        clickInvitationRow(page, 0, byKeys);
         rig.settle();
         InvitationAcceptSheet* sheet = invitationSheetOf(rig);
         QVERIFY(sheet);

@@ -130,15 +130,20 @@ void ShopChatRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setFont(badgeFont);
         p->drawText(pill, Qt::AlignCenter, badge);
     }
+    paintActionFocus(p, option, index, Open, QRectF(option.rect).adjusted(2, 2, -2, -2), 6);
     p->restore();
 }
+
+QList<int> ShopChatRowDelegate::paintedActions(const QModelIndex&) const { return {Open}; }
+
+void ShopChatRowDelegate::firePaintedAction(const QModelIndex& index, int) { emit rowTapped(index.row()); }
 
 bool ShopChatRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())) {
-            emit rowTapped(index.row());
+            firePaintedAction(index, Open);
             return true;
         }
     }

@@ -2,6 +2,8 @@
 // Paints one chat of the list: the partner's letter in a circle, the name with a muted mark,
 // the time of the last message, the last message cut to one line and the unread count. The open
 // chat has the accent's tint. A click on a row is reported; the page opens that chat.
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 class Clock;
@@ -18,13 +20,18 @@ QString unreadText(int unread);
 
 }  // namespace shopchatrow
 
-class ShopChatRowDelegate : public QStyledItemDelegate {
+class ShopChatRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     ShopChatRowDelegate(QAbstractItemView* view, Clock& clock);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The row itself is the one action: it opens.
+    enum Action { Open };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void rowTapped(int row);

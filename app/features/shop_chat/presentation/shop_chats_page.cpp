@@ -168,6 +168,7 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     chatList_->setModel(chatModel_);
     auto* rowDelegate = new ShopChatRowDelegate(chatList_, container_.clock());
     chatList_->setItemDelegate(rowDelegate);
+    addPaintedActionKeys(chatList_, rowDelegate);
     connect(rowDelegate, &ShopChatRowDelegate::rowTapped, this, [this](int row) { openRow(row); });
     listContent_->addWidget(chatList_);
     listStack_->setContent(listContent_);

@@ -63,7 +63,13 @@ ChatBubble* chatBubbleAt(const ShopChatsPage* page, int i) {
 class ShopChatsPageTest : public QObject {
     Q_OBJECT
 private slots:
+    void listShowsUnreadAndMutedChats_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void listShowsUnreadAndMutedChats() {
+        QFETCH(bool, byKeys);
         Rig rig;
         Json muted = chatpagestest::chat(2, "Nur", 4);
         muted["is_muted"] = true;
@@ -81,9 +87,14 @@ private slots:
         QVERIFY(page->pickChat()->isVisible());
         QVERIFY(!page->conversation()->isVisible());
         QCOMPARE(page->pickChat()->title(), u"Chatni tanlang"_s);
-        // A row opens its chat with the record it stands for.
-        QTest::mouseClick(page->chatList()->viewport(), Qt::LeftButton, {},
-                          page->chatList()->visualRect(page->chatModel()->index(1)).center());
+        // A row opens its chat with the record it stands for, clicked or by Enter.
+        if (byKeys) {
+            QVERIFY(widgettest::tabTo(page->chatList()));
+            widgettest::keyOnRow(page->chatList(), 1, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(page->chatList()->viewport(), Qt::LeftButton, {},
+                              page->chatList()->visualRect(page->chatModel()->index(1)).center());
+        }
         rig.settle();
         QCOMPARE(rig.nav.moves(), QStringList{u"replace /chats/2?type=client&cp=102"_s});
     }

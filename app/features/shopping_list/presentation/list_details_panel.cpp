@@ -225,6 +225,7 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
     list_ = rowListView(itemsStack_, u"itemsList"_s);
     list_->setModel(model_);
     auto* delegate = new ShoppingItemRowDelegate(list_);
+    addPaintedActionKeys(list_, delegate);
     list_->setItemDelegate(delegate);
     itemsStack_->addWidget(list_);
     auto* empty = new QWidget(itemsStack_);

@@ -199,6 +199,33 @@ private slots:
         QVERIFY(ui.offer());
     }
 
+    // Keys reach a row's tick, edit and delete buttons, each doing what its click does.
+    void keysTickEditAndDeleteAnItem() {
+        PanelUi ui(Json{itemJson(1, false), itemJson(2, false)});
+        ui.rig.service.reply("PATCH", listRoute + u"/items/{id}/purchased"_s,
+                             devserver::Reply::json(200, Json{{"data", itemJson(1, true)}}));
+        QListView* list = ui.list();
+        const qint64 first = ui.panel->itemsModel()->item(0).id;
+        QVERIFY(widgettest::tabTo(list));
+        widgettest::keyOnRow(list, 0, Qt::Key_Return, 1);
+        ui.settle();
+        QVERIFY(ui.dialog());
+        QVERIFY(!ui.dialog()->findChild<QLabel*>(u"confirmTitle"_s));
+        ui.dialog()->dismiss();
+        QVERIFY(ui.runUntil([&] { return !ui.dialog(); }));
+        widgettest::keyOnRow(list, 0, Qt::Key_Return, 2);
+        ui.settle();
+        QCOMPARE(ui.dialog()->findChild<QLabel*>(u"confirmTitle"_s)->text(), u"Удалить товар"_s);
+        overlaytest::button(ui.dialog(), u"cancelButton"_s)->click();
+        QVERIFY(ui.runUntil([&] { return !ui.dialog(); }));
+        QCOMPARE(ui.rig.service.count("PATCH", listRoute + u"/items/{id}/purchased"_s), 0);
+        widgettest::keyOnRow(list, 0, Qt::Key_Space);
+        ui.settle();
+        QCOMPARE(ui.rig.service.count("PATCH", listRoute + u"/items/{id}/purchased"_s), 1);
+        QCOMPARE(ui.rig.service.lastRequest("PATCH", listRoute + u"/items/{id}/purchased"_s)->params.value(u"id"_s),
+                 QString::number(first));
+    }
+
     // The lists card counts as the lists were loaded: an item the service took reloads them, a
     // tick does not.
     void addedItemRecountsTheLists() {

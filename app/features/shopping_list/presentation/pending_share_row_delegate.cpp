@@ -75,6 +75,8 @@ void PendingShareRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->setPen(AppColors::errorColor());
         p->drawRoundedRect(reject.adjusted(0, 0, -1, -1), 8, 8);
         p->drawText(reject, Qt::AlignCenter, t.pick(u"Отклонить", u"Rad etish"));
+        paintActionFocus(p, option, index, int(Hit::quote), quote);
+        paintActionFocus(p, option, index, int(Hit::reject), reject);
         right = reject.left() - 2 * buttonGap;
     }
     QFont small = option.font;
@@ -114,6 +116,7 @@ void PendingShareRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
 
     p->setPen(c.outline);
     p->drawLine(row.bottomLeft(), row.bottomRight());
+    paintActionFocus(p, option, index, int(Hit::row), QRectF(row).adjusted(2, 2, -2, -2), 4);
     p->restore();
 }
 
@@ -134,6 +137,16 @@ bool PendingShareRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* mod
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QList<int> PendingShareRowDelegate::paintedActions(const QModelIndex& index) const {
+    if (!index.data(PendingSharesModel::CanAnswerRole).toBool()) return {int(Hit::row)};
+    return {int(Hit::row), int(Hit::reject), int(Hit::quote)};
+}
+
+void PendingShareRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    hit_ = Hit(action);
+    emit keyPressed(index.row());
 }
 
 }  // namespace shoppinglist

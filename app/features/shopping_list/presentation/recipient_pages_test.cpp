@@ -97,7 +97,13 @@ private slots:
 
     // A reject is asked first: cancelled sends nothing, confirmed posts a null reason and the
     // badge follows the rows left.
+    void rejectAsksFirst_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void rejectAsksFirst() {
+        QFETCH(bool, byKeys);
         UiRig ui;
         scriptRecipientScope(ui.rig);
         ui.rig.service.sequence("GET", pendingRoute,
@@ -111,8 +117,14 @@ private slots:
         testkit::saveScreenshot(ui.host.window.get(), u"shopping_pending_shares"_s);
         const QRect row0 = list->visualRect(list->model()->index(0, 0));
         const QPoint reject = sl::PendingShareRowDelegate::rejectRect(row0, list->font()).center();
+        // By keys: Right from the row to its reject button.
+        if (byKeys) QVERIFY(widgettest::tabTo(list));
+        const auto pressReject = [&] {
+            if (byKeys) return widgettest::keyOnRow(list, 0, Qt::Key_Return, 1);
+            clickAt(list, reject);
+        };
 
-        clickAt(list, reject);
+        pressReject();
         ui.settle();
         QVERIFY(ui.dialog());
         QCOMPARE(ui.dialog()->findChild<QLabel*>(u"confirmMessage"_s)->text(), u"Вы хотите отклонить список Bozor?"_s);
@@ -120,7 +132,7 @@ private slots:
         ui.settle();
         QCOMPARE(ui.rig.service.count("POST", pendingRoute + u"/1/reject"_s), 0);
 
-        clickAt(list, reject);
+        pressReject();
         ui.settle();
         overlaytest::button(ui.dialog(), u"confirmButton"_s)->click();
         QVERIFY(ui.runUntil([&] { return list->model()->rowCount() == 1; }));
@@ -133,7 +145,13 @@ private slots:
 
     // An accepted quote (any letter case) offers no buttons: a click there opens the quote in
     // the recipient's view, and the list reloads when that page closes.
+    void acceptedOpensRecipientView_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void acceptedOpensRecipientView() {
+        QFETCH(bool, byKeys);
         UiRig ui;
         scriptRecipientScope(ui.rig);
         ui.rig.service.reply(
@@ -144,7 +162,12 @@ private slots:
         QListView* list = listOf(page, u"pendingList"_s);
         QVERIFY(ui.runUntil([&] { return list->model()->rowCount() == 1; }));
         const QRect row0 = list->visualRect(list->model()->index(0, 0));
-        clickAt(list, sl::PendingShareRowDelegate::quoteRect(row0, list->font()).center());
+        if (byKeys) {
+            QVERIFY(widgettest::tabTo(list));
+            widgettest::keyOnRow(list, 0, Qt::Key_Space);
+        } else {
+            clickAt(list, sl::PendingShareRowDelegate::quoteRect(row0, list->font()).center());
+        }
         ui.settle();
         QVERIFY(!ui.dialog());
         QCOMPARE(ui.nav.moves(), QStringList{u"push /shopping-list/lists/5/quotes/9?shareId=4&supplier=1"_s});

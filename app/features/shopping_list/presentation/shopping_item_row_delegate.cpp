@@ -65,6 +65,9 @@ void ShoppingItemRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->restore();
     glyphIcon(icons::edit, c.secondaryText, 20).paint(p, editRect(r).adjusted(6, 6, -6, -6));
     glyphIcon(icons::deleteOutline, AppColors::errorColor(), 20).paint(p, deleteRect(r).adjusted(6, 6, -6, -6));
+    paintActionFocus(p, option, index, Toggle, tick.adjusted(-2, -2, 2, 2), 4);
+    paintActionFocus(p, option, index, Edit, editRect(r));
+    paintActionFocus(p, option, index, Delete, deleteRect(r));
     p->setPen(c.outline);
     p->drawLine(r.bottomLeft(), r.bottomRight());
     p->restore();
@@ -80,14 +83,25 @@ bool ShoppingItemRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, co
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
     const QPoint at = mouse->position().toPoint();
-    if (editRect(option.rect).contains(at)) {
-        emit editRequested(index.row());
-    } else if (deleteRect(option.rect).contains(at)) {
-        emit deleteRequested(index.row());
-    } else if (!index.data(ShoppingItemsModel::SavingRole).toBool()) {
-        emit toggleRequested(index.row());
-    }
+    if (editRect(option.rect).contains(at))
+        firePaintedAction(index, Edit);
+    else if (deleteRect(option.rect).contains(at))
+        firePaintedAction(index, Delete);
+    else
+        firePaintedAction(index, Toggle);
     return true;
+}
+
+QList<int> ShoppingItemRowDelegate::paintedActions(const QModelIndex&) const { return {Toggle, Edit, Delete}; }
+
+void ShoppingItemRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    switch (action) {
+    case Edit: emit editRequested(index.row()); break;
+    case Delete: emit deleteRequested(index.row()); break;
+    default:
+        // A row whose tick is being saved takes no tick.
+        if (!index.data(ShoppingItemsModel::SavingRole).toBool()) emit toggleRequested(index.row());
+    }
 }
 
 }  // namespace shoppinglist

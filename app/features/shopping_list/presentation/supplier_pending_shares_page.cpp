@@ -66,6 +66,8 @@ public:
 
         connect(refresh_, &QToolButton::clicked, this, [this] { load(); });
         connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { onClicked(index.row()); });
+        connect(delegate_, &PendingShareRowDelegate::keyPressed, this, [this](int row) { onClicked(row); });
+        addPaintedActionKeys(list_, delegate_);
         connect(bloc_, &EventHolderBase::stateChanged, this, [this] { render(); });
         retranslate();
         load();

@@ -108,6 +108,7 @@ SupplierDiscoveryPage::SupplierDiscoveryPage(ProviderContainer& container, QWidg
     delegate_ = new SupplierDiscoveryRowDelegate(list_);
     list_->setModel(model_);
     list_->setItemDelegate(delegate_);
+    addPaintedActionKeys(list_, delegate_);
     list_->setUniformItemSizes(true);
     for (QWidget* w : {static_cast<QWidget*>(errorState_), static_cast<QWidget*>(promptState_),
                        static_cast<QWidget*>(noneState_), static_cast<QWidget*>(list_)})

@@ -104,6 +104,11 @@ private slots:
         QCOMPARE(page->map()->center(), (GeoPoint{41.3265, 69.236}));
         QCOMPARE(page->map()->zoom(), 15);
         QCOMPARE(rig.service.count("POST", supplierdiscoverytest::fromShopRoute), 0);
+        // Enter on a line does the same.
+        QVERIFY(widgettest::tabTo(page->list()));
+        widgettest::keyOnRow(page->list(), 0, Qt::Key_Return);
+        QCOMPARE(page->map()->center(), (GeoPoint{41.365, 69.285}));
+        QCOMPARE(rig.service.count("POST", supplierdiscoverytest::fromShopRoute), 0);
 
         // No shop around: the empty answer's own state.
         rig.service.reply("GET", supplierdiscoverytest::discoverRoute, Reply::json(200, Json{{"data", Json::array()}}));
@@ -185,12 +190,20 @@ private slots:
 
     // One add at a time per shop: its button is busy until the answer; then the toast, the new
     // supplier's page with the name, and the button is usable again. A refusal is a toast.
+    void aShopIsAddedOnceAtATime_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void aShopIsAddedOnceAtATime() {
+        QFETCH(bool, byKeys);
         DiscoveryRig rig;
+        rig.byKeys = byKeys;
         rig.service.sequence("POST", supplierdiscoverytest::fromShopRoute,
                              {Reply::json(201, Json{{"data", {{"id", 55}}}}).after(1000),
                               Reply::json(422, Json{{"message", "Bu do'kon allaqachon bor"}})});
         SupplierDiscoveryPage* page = rig.showDiscovery();
+        if (byKeys) QVERIFY(widgettest::tabTo(page->list()));
         rig.clickAdd(1);
         QVERIFY(page->isAdding(201));
         QVERIFY(page->model()->index(1).data(SupplierDiscoveryListModel::AddingRole).toBool());

@@ -87,10 +87,15 @@ struct DiscoveryRig : supplierspagetest::PageRig {
         QListView* list = discovery->list();
         return SupplierDiscoveryRowDelegate::addButtonRect(list->visualRect(discovery->model()->index(row))).center();
     }
+    // By keys: Right from the line to its button, then Enter.
     void clickAdd(int row) {
-        QTest::mouseClick(discovery->list()->viewport(), Qt::LeftButton, {}, addButtonOf(row));
+        if (byKeys)
+            widgettest::keyOnRow(discovery->list(), row, Qt::Key_Return, 1);
+        else
+            QTest::mouseClick(discovery->list()->viewport(), Qt::LeftButton, {}, addButtonOf(row));
         settle();
     }
+    bool byKeys = false;
     QStringList toasts() const { return overlaytest::toastTexts(*host); }
 
     SupplierDiscoveryPage* discovery = nullptr;

@@ -77,6 +77,8 @@ void SupplierDiscoveryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem
     p->setPen(colors.secondaryText);
     p->drawText(QRectF(textLeft, r.center().y() + 1, textWidth, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 index.data(SupplierDiscoveryListModel::DistanceTextRole).toString());
+    paintActionFocus(p, option, index, Add, button, 16);
+    paintActionFocus(p, option, index, Show, QRectF(option.rect).adjusted(2, 2, -2, -2), 4);
     p->restore();
 }
 
@@ -92,10 +94,21 @@ bool SupplierDiscoveryRowDelegate::editorEvent(QEvent* event, QAbstractItemModel
     const auto* rows = qobject_cast<const SupplierDiscoveryListModel*>(model);
     if (!rows) return false;
     if (addButtonRect(option.rect).contains(mouse->position().toPoint())) {
-        // A busy button takes no clicks.
-        if (!rows->isAdding(rows->at(index.row()).shopId)) emit addPressed(index.row());
+        firePaintedAction(index, Add);
         return true;
     }
-    emit rowTapped(index.row());
+    firePaintedAction(index, Show);
     return true;
+}
+
+QList<int> SupplierDiscoveryRowDelegate::paintedActions(const QModelIndex&) const { return {Show, Add}; }
+
+void SupplierDiscoveryRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    if (action == Show) {
+        emit rowTapped(index.row());
+        return;
+    }
+    // A busy button takes no presses.
+    const auto* rows = qobject_cast<const SupplierDiscoveryListModel*>(index.model());
+    if (rows && !rows->isAdding(rows->at(index.row()).shopId)) emit addPressed(index.row());
 }

@@ -141,6 +141,7 @@ void SupplierOrdersRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         ChipLook buttonLook = soButtonLook(busy);
         if (busy) buttonLook.color.setAlphaF(0.5);
         paintChip(*p, button, suppliers_texts::ordersReceive(), buttonLook);
+        paintActionFocus(p, option, index, Receive, button);
         if (busy) {
             const QRectF ring(button.left() + 9, button.center().y() - 7, 14, 14);
             QPen pen(AppColors::primaryColor(), 2);
@@ -158,6 +159,7 @@ void SupplierOrdersRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         break;
     case Action::none: break;
     }
+    paintActionFocus(p, option, index, Open, QRectF(r).adjusted(2, 2, -2, -2), 4);
     p->restore();
 }
 
@@ -169,12 +171,25 @@ bool SupplierOrdersRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
     const UserOrder& o = model_->at(index.row());
     if (supplierorders::actionOf(o) == supplierorders::Action::receive &&
         supplierorders::receiveButtonRect(option.rect).contains(mouse->position().toPoint())) {
-        // A busy button is disabled: the press does nothing, and opens nothing either.
-        if (!model_->isBusy(o)) emit receivePressed(index.row());
+        firePaintedAction(index, Receive);
         return true;
     }
-    emit rowTapped(index.row());
+    firePaintedAction(index, Open);
     return true;
+}
+
+QList<int> SupplierOrdersRowDelegate::paintedActions(const QModelIndex& index) const {
+    if (supplierorders::actionOf(model_->at(index.row())) == supplierorders::Action::receive) return {Open, Receive};
+    return {Open};
+}
+
+void SupplierOrdersRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    if (action == Open) {
+        emit rowTapped(index.row());
+        return;
+    }
+    // A busy button is disabled: the press does nothing, and opens nothing either.
+    if (!model_->isBusy(model_->at(index.row()))) emit receivePressed(index.row());
 }
 
 bool SupplierOrdersRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

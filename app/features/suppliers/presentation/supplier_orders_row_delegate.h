@@ -3,6 +3,8 @@
 // status chip, and the action cell: received, the receive button (a spinner in it while the
 // order is being received), or the hourglass of an order the supplier has still to fulfil.
 // A press on the button and a tap elsewhere on the row are reported; the tab decides.
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -25,13 +27,18 @@ QRect waitingMarkRect(const QRect& row);
 
 }  // namespace supplierorders
 
-class SupplierOrdersRowDelegate : public QStyledItemDelegate {
+class SupplierOrdersRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     SupplierOrdersRowDelegate(QAbstractItemView* view, SupplierOrdersListModel* model);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The row opens the order; the button receives it.
+    enum KeyAction { Open, Receive };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void receivePressed(int row);

@@ -103,6 +103,7 @@ SupplierOrdersTab::SupplierOrdersTab(ProviderContainer& container, qint64 suppli
     list_->setModel(model_);
     auto* delegate = new SupplierOrdersRowDelegate(list_, model_);
     list_->setItemDelegate(delegate);
+    addPaintedActionKeys(list_, delegate);
     content_->addWidget(list_);
     body_->setContent(content_);
     card->body()->addWidget(body_, 1);

@@ -66,15 +66,23 @@ struct OrdersTabRig : supplierspagetest::PageRig {
     }
     int outgoing() const { return service.count("GET", ordersTabOutgoing); }
     QRect rowRect(qint64 id) const { return tab->list()->visualRect(tab->model()->index(tab->model()->rowOf(id))); }
+    // By keys: Enter on the row, or Right to its button and Enter.
     void clickRow(qint64 id) {
-        QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {}, rowRect(id).center());
+        if (byKeys)
+            widgettest::keyOnRow(tab->list(), tab->model()->rowOf(id), Qt::Key_Return);
+        else
+            QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {}, rowRect(id).center());
         settle();
     }
     void clickReceive(qint64 id) {
-        QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {},
-                          supplierorders::receiveButtonRect(rowRect(id)).center());
+        if (byKeys)
+            widgettest::keyOnRow(tab->list(), tab->model()->rowOf(id), Qt::Key_Return, 1);
+        else
+            QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {},
+                              supplierorders::receiveButtonRect(rowRect(id)).center());
         settle();
     }
+    bool byKeys = false;
     bool busy(qint64 id) const { return tab->model()->isBusy(tab->model()->at(tab->model()->rowOf(id))); }
     OverlayDialog* top() const { return overlaytest::topDialog(*host); }
     QStringList toasts() const { return overlaytest::toastTexts(*host); }
@@ -182,12 +190,20 @@ private slots:
 
     // A token: the goods-receipt form with the waybill; the row stays busy (a second press sends
     // nothing) until the form is left, then the orders load again.
+    void aTokenKeepsTheRowBusyUntilTheFormCloses_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void aTokenKeepsTheRowBusyUntilTheFormCloses() {
+        QFETCH(bool, byKeys);
         OrdersTabRig rig;
+        rig.byKeys = byKeys;
         rig.service.reply("POST", ordersTabKirim, Reply::json(200, Json{{"data", {{"token", "so41abc"}}}}));
         rig.service.reply("GET", ordersTabWaybill,
                           Reply::json(200, Json{{"data", {{"products", {{{"name", "Un"}, {"quantity", 3}}}}}}}));
         rig.show();
+        if (byKeys) QVERIFY(widgettest::tabTo(rig.tab->list()));
         const int before = rig.outgoing();
         rig.clickReceive(41);
         QCOMPARE(rig.nav.moves(), QStringList{u"push /kirim/new"_s});
@@ -206,10 +222,18 @@ private slots:
     }
 
     // The dialog's button closes the dialog first, then receives as the row's does.
+    void theDialogReceivesAfterClosing_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keys") << true;
+    }
     void theDialogReceivesAfterClosing() {
+        QFETCH(bool, byKeys);
         OrdersTabRig rig;
+        rig.byKeys = byKeys;
         rig.service.reply("POST", ordersTabKirim, Reply::json(409, Json{{"message", "Oldin"}}));
         rig.show();
+        if (byKeys) QVERIFY(widgettest::tabTo(rig.tab->list()));
         rig.clickRow(41);
         QAbstractButton* receive = overlaytest::button(rig.top(), u"orderReceive"_s);
         QVERIFY(receive);

@@ -100,8 +100,24 @@ void KassaCategoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         p->setFont(theme::iconFont(20));
         p->setPen(colors.secondaryText);
         p->drawText(kassacategories::editRect(row), Qt::AlignCenter, QString(QChar(icons::edit)));
+        paintActionFocus(p, option, index, Edit, kassacategories::editRect(row).adjusted(4, 8, -4, -8));
     }
+    paintActionFocus(p, option, index, Open, QRectF(row).adjusted(2, 2, -2, -2), 4);
     p->restore();
+}
+
+QList<int> KassaCategoryRowDelegate::paintedActions(const QModelIndex& index) const {
+    QList<int> actions;
+    if (model_->at(index.row()).categoryId) actions << Open;
+    if (hasEdit(index.row())) actions << Edit;
+    return actions;
+}
+
+void KassaCategoryRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    if (action == Edit)
+        emit editRequested(index.row());
+    else
+        emit opened(index.row());
 }
 
 bool KassaCategoryRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -110,9 +126,9 @@ bool KassaCategoryRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* mo
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint())) return false;
         if (hasEdit(index.row()) && kassacategories::editRect(option.rect).contains(mouse->position().toPoint()))
-            emit editRequested(index.row());
+            firePaintedAction(index, Edit);
         else if (model_->at(index.row()).categoryId)
-            emit opened(index.row());
+            firePaintedAction(index, Open);
         return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);

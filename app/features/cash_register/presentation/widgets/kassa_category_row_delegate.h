@@ -2,6 +2,8 @@
 // Paints one category of the statistics' table: colour dot and name, the amount in the kind's
 // colour, the share as a bar and a percent, and the pencil where the row may be edited. A click
 // on the pencil edits; anywhere else on a row with an id opens the category.
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 class KassaCategoryListModel;
@@ -16,7 +18,7 @@ QList<QRect> cells(const QRect& row);
 QRect editRect(const QRect& row);
 }  // namespace kassacategories
 
-class KassaCategoryRowDelegate : public QStyledItemDelegate {
+class KassaCategoryRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     KassaCategoryRowDelegate(KassaCategoryListModel* model, QObject* parent = nullptr);
@@ -27,6 +29,11 @@ public:
     }
     // A pencil on the row: it has an id and editing is allowed.
     bool hasEdit(int row) const;
+
+    // The row itself opens; the pencil edits.
+    enum Action { Open, Edit };
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -54,6 +54,7 @@ KassaCategoryTable::KassaCategoryTable(QWidget* parent) : CardFrame(parent) {
     delegate_ = new KassaCategoryRowDelegate(model_, list_);
     list_->setModel(model_);
     list_->setItemDelegate(delegate_);
+    addPaintedActionKeys(list_, delegate_);
     connect(delegate_, &KassaCategoryRowDelegate::opened, this, [this](int row) { emit opened(model_->at(row)); });
     connect(delegate_, &KassaCategoryRowDelegate::editRequested, this,
             [this](int row) { emit editRequested(model_->at(row)); });

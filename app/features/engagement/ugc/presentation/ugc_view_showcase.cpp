@@ -210,6 +210,9 @@ void UgcShowcaseCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->setFont(theme::iconFont(18));
     p->setPen(muted);
     p->drawText(l.report, Qt::AlignCenter, QString(QChar(ugcFlagGlyph)));
+    paintActionFocus(p, option, index, int(Action::play), l.picture, 0);
+    paintActionFocus(p, option, index, int(Action::useful), l.useful, 4);
+    paintActionFocus(p, option, index, int(Action::report), l.report, 4);
     p->restore();
 }
 
@@ -221,8 +224,16 @@ bool UgcShowcaseCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* mod
     if (mouse->button() != Qt::LeftButton) return false;
     const std::optional<Action> action = actionAt(option.rect, index, mouse->position().toPoint());
     if (!action) return false;
-    emit triggered(index.data(UgcShowcaseGridModel::IdRole).toLongLong(), *action);
+    firePaintedAction(index, int(*action));
     return true;
+}
+
+QList<int> UgcShowcaseCardDelegate::paintedActions(const QModelIndex&) const {
+    return {int(Action::play), int(Action::useful), int(Action::report)};
+}
+
+void UgcShowcaseCardDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    emit triggered(index.data(UgcShowcaseGridModel::IdRole).toLongLong(), Action(action));
 }
 
 std::optional<UgcShowcaseCardDelegate::Action> UgcShowcaseCardDelegate::actionAt(const QRect& cell,
@@ -292,6 +303,7 @@ ShowcaseTab::ShowcaseTab(ProviderContainer& container, QWidget* parent) : QWidge
     grid_->setModel(model_);
     delegate_ = new UgcShowcaseCardDelegate(container_.clock(), grid_);
     grid_->setItemDelegate(delegate_);
+    addPaintedActionKeys(grid_, delegate_);
     content_->addWidget(grid_);
     stack_->setContent(content_);
     connect(delegate_, &UgcShowcaseCardDelegate::triggered, this,

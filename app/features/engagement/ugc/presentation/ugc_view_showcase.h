@@ -7,6 +7,8 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QSet>
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
@@ -60,7 +62,7 @@ struct UgcShowcaseCardLayout {
     QRect report;
 };
 
-class UgcShowcaseCardDelegate : public QStyledItemDelegate {
+class UgcShowcaseCardDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     enum class Action { play, useful, report };
@@ -78,6 +80,8 @@ public:
     static UgcShowcaseCardLayout layoutFor(const QRect& cell, const QSize& tile, bool hasCity);
     // What a press at pos does on the card.
     std::optional<Action> actionAt(const QRect& cell, const QModelIndex& index, const QPoint& pos) const;
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
     RemoteImages* images() const { return images_; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -241,6 +241,31 @@ private slots:
         QVERIFY(ui.toasts().isEmpty());
     }
 
+    // Right walks a card's play, thumb and flag, then on to the next card; Enter or Space does what a click does.
+    void keysReachEachButtonOfACard() {
+        UgcShowUi ui;
+        ui.rig.service.reply("PUT", ugctest::usefulRoute,
+                             devserver::Reply::json(200, Json{{"data", {{"useful_count", 3}, {"is_useful", true}}}}));
+        ui.open(Json::array({ugcShowItem(4, "Dilnoza", nullptr), ugcShowItem(5, "Aziz", "Bozor")}));
+        QListView* grid = ui.tab->grid();
+        QVERIFY(widgettest::tabTo(grid));
+        QTest::keyClick(grid, Qt::Key_Return);
+        ui.settle();
+        QCOMPARE(ui.opened.size(), 1);
+        widgettest::keyOnRow(grid, 0, Qt::Key_Space, 1);
+        QVERIFY(ui.runUntil([&] { return ui.at(0).data(UgcShowcaseGridModel::IsUsefulRole).toBool(); }));
+        QCOMPARE(ui.rig.service.lastRequest("PUT", ugctest::usefulRoute)->params.value(u"id"_s), u"4"_s);
+        widgettest::keyOnRow(grid, 0, Qt::Key_Return, 2);
+        ui.settle();
+        QVERIFY(ui.dialog());
+        QVERIFY(ui.dialog()->findChild<QLabel*>(u"ugcReportTitle"_s));
+        ui.dialog()->dismiss();
+        QVERIFY(ui.runUntil([&] { return !ui.dialog(); }));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(ui.count("POST", ugcShowReportRoute), 0);
+    }
+
     void aFailedToggleLeavesTheTile() {
         UgcShowUi ui;
         ui.rig.service.reply("PUT", ugctest::usefulRoute,

@@ -225,6 +225,9 @@ void UgcSubmissionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     };
     if (index.data(UgcSubmissionListModel::HasVideoRole).toBool()) roundButton(l.play, icons::play);
     if (index.data(UgcSubmissionListModel::ShowcasedRole).toBool()) roundButton(l.withdraw, icons::visibilityOff);
+    paintActionFocus(p, option, index, int(Action::play), l.play, ugcRoundButton / 2.0);
+    paintActionFocus(p, option, index, int(Action::withdraw), l.withdraw, ugcRoundButton / 2.0);
+    paintActionFocus(p, option, index, int(Action::share), l.share);
     if (index.data(UgcSubmissionListModel::CanShareRole).toBool()) {
         const QColor primary = AppColors::primaryColor();
         QPainterPath path;
@@ -249,8 +252,20 @@ bool UgcSubmissionRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* mo
     if (mouse->button() != Qt::LeftButton) return false;
     const std::optional<Action> action = actionAt(option.rect, index, mouse->position().toPoint());
     if (!action) return false;
-    emit triggered(index.data(UgcSubmissionListModel::IdRole).toLongLong(), *action);
+    firePaintedAction(index, int(*action));
     return true;
+}
+
+QList<int> UgcSubmissionRowDelegate::paintedActions(const QModelIndex& index) const {
+    QList<int> actions;
+    if (index.data(UgcSubmissionListModel::HasVideoRole).toBool()) actions << int(Action::play);
+    if (index.data(UgcSubmissionListModel::CanShareRole).toBool()) actions << int(Action::share);
+    if (index.data(UgcSubmissionListModel::ShowcasedRole).toBool()) actions << int(Action::withdraw);
+    return actions;
+}
+
+void UgcSubmissionRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    emit triggered(index.data(UgcSubmissionListModel::IdRole).toLongLong(), Action(action));
 }
 
 std::optional<UgcSubmissionRowDelegate::Action> UgcSubmissionRowDelegate::actionAt(const QRect& row,
@@ -306,6 +321,7 @@ MySubmissionsTab::MySubmissionsTab(ProviderContainer& container, QWidget* parent
     list_->setModel(model_);
     auto* delegate = new UgcSubmissionRowDelegate(list_);
     list_->setItemDelegate(delegate);
+    addPaintedActionKeys(list_, delegate);
     card->body()->addWidget(list_);
     content_->addWidget(card);
     stack_->setContent(content_);

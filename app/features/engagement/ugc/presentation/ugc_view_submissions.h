@@ -7,6 +7,8 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QColor>
+#include "shared/widgets/painted_action_keys.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
@@ -78,7 +80,7 @@ struct UgcSubmissionRowLayout {
     QRect withdraw;
 };
 
-class UgcSubmissionRowDelegate : public QStyledItemDelegate {
+class UgcSubmissionRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
     enum class Action { play, share, withdraw };
@@ -90,6 +92,8 @@ public:
     static UgcSubmissionRowLayout layoutFor(const QRect& row);
     // The button of the row at pos, if the row shows one there.
     static std::optional<Action> actionAt(const QRect& row, const QModelIndex& index, const QPoint& pos);
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -137,6 +137,26 @@ private slots:
         QCOMPARE(ui.opened, QStringList{u"https://cdn.example.test/v.mp4"_s});
     }
 
+    // Enter or Space fires the button moved to with Right: play, share, withdraw, as their clicks do.
+    void keysReachEachButtonOfARow() {
+        UgcSubsUi ui;
+        ui.open(Json::array({ugcShowcased(ugcviewtest::submissionJson(1, "approved", 50000, 50000, nullptr)),
+                             ugcviewtest::submissionJson(2, "pending", 1)}));
+        QListView* list = ui.tab->list();
+        QVERIFY(widgettest::tabTo(list));
+        widgettest::keyOnRow(list, 0, Qt::Key_Return);
+        ui.settle();
+        QCOMPARE(ui.opened, QStringList{u"https://cdn.example.test/v.mp4"_s});
+        widgettest::keyOnRow(list, 0, Qt::Key_Space, 1);
+        ui.settle();
+        QVERIFY(ui.shareDialog());
+        QTest::mouseClick(ui.shareDialog()->cancelButton(), Qt::LeftButton);
+        QVERIFY(ui.runUntil([&] { return !ui.dialog(); }));
+        widgettest::keyOnRow(list, 0, Qt::Key_Return, 2);
+        ui.settle();
+        QCOMPARE(ui.dialog()->findChild<QLabel*>(u"confirmTitle"_s)->text(), u"Убрать из витрины"_s);
+    }
+
     void withdrawalAsksFirst_data() {
         QTest::addColumn<bool>("agree");
         QTest::addColumn<int>("status");
