@@ -20,13 +20,23 @@ public:
 
     // New texts for the same columns (a change of language); extra texts are ignored.
     void setLabels(const QStringList& labels);
+    // From now on the heads stand where tableRowCells puts them with these minimums, so they
+    // follow rows laid out the same way.
+    void setColumnMinimums(const QList<int>& minimums);
     int columnCount() const { return int(labels_.size()); }
     QLabel* label(int column) const { return labels_.at(column); }
 
 private:
+    QList<int> flex_;
+    QList<int> minimums_;
     QList<QLabel*> labels_;
 };
 
 // The cells of a list row under such a header: the row less left and right, shared out by the
 // same flex factors, so a delegate's columns stand under the labels.
-QList<QRect> tableRowCells(const QRect& row, const QList<int>& flex, int left, int right);
+// With minimums (missing ones are 0), no column is narrower than its own: a column whose share
+// would be smaller keeps its minimum and the rest is shared by the others' flex, so a column of
+// flex 0 is exactly as wide as its contents need. Where the minimums overfill the row, the
+// columns without one are empty and the last cells run past its right edge.
+QList<QRect> tableRowCells(const QRect& row, const QList<int>& flex, int left, int right,
+                           const QList<int>& minimums = {});
