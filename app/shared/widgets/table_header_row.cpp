@@ -10,60 +10,50 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// Places the heads by tableRowCells, the rows' own arithmetic, once the columns have minimums.
-class HeadCellsLayout : public QLayout {
-public:
-    HeadCellsLayout(QWidget* parent, QList<int> flex, QList<int> minimums)
-        : QLayout(parent), flex_(std::move(flex)), minimums_(std::move(minimums)) {}
-    ~HeadCellsLayout() override {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_ << item; }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
-    QSize sizeHint() const override {
-        const QMargins m = contentsMargins();
-        int h = 0;
-        for (const QLayoutItem* item : items_) h = std::max(h, item->sizeHint().height());
-        return {std::accumulate(minimums_.cbegin(), minimums_.cend(), m.left() + m.right()), h + m.top() + m.bottom()};
-    }
-    // A head that wraps makes the row as high as its lines at the width its cell gets.
-    bool hasHeightForWidth() const override {
-        return std::any_of(items_.cbegin(), items_.cend(), [](const QLayoutItem* i) { return i->hasHeightForWidth(); });
-    }
-    int heightForWidth(int width) const override {
-        const QMargins m = contentsMargins();
-        const QList<QRect> cells = tableRowCells(QRect(0, 0, width, 1), flex_, m.left(), m.right(), minimums_);
-        int h = 0;
-        for (qsizetype i = 0; i < items_.size() && i < cells.size(); ++i) {
-            const QLayoutItem* item = items_[i];
-            if (item->isEmpty()) continue;
-            h = std::max(
-                h, item->hasHeightForWidth() ? item->heightForWidth(cells[i].width()) : item->sizeHint().height());
-        }
-        return h + m.top() + m.bottom();
-    }
-    // As narrow as the flexible heads were: the row's width is the page's to give.
-    QSize minimumSize() const override {
-        const QMargins m = contentsMargins();
-        return {m.left() + m.right(), sizeHint().height()};
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        const QMargins m = contentsMargins();
-        const QRect band = rect.adjusted(0, m.top(), 0, -m.bottom());
-        const QList<QRect> cells = tableRowCells(band, flex_, m.left(), m.right(), minimums_);
-        for (qsizetype i = 0; i < items_.size() && i < cells.size(); ++i) items_[i]->setGeometry(cells[i]);
-    }
+TableCellsLayout::TableCellsLayout(QWidget* parent, Cells cells) : QLayout(parent), cells_(std::move(cells)) {}
 
-private:
-    QList<int> flex_;
-    QList<int> minimums_;
-    QList<QLayoutItem*> items_;
-};
-}  // namespace
+TableCellsLayout::~TableCellsLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+QLayoutItem* TableCellsLayout::takeAt(int i) { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+
+QList<QRect> TableCellsLayout::cellsIn(const QRect& rect) const {
+    const QMargins m = contentsMargins();
+    return cells_(rect.adjusted(0, m.top(), 0, -m.bottom()), m.left(), m.right());
+}
+
+QSize TableCellsLayout::sizeHint() const {
+    const QMargins m = contentsMargins();
+    int h = 0;
+    for (const QLayoutItem* item : items_) h = std::max(h, item->sizeHint().height());
+    return {m.left() + m.right(), h + m.top() + m.bottom()};
+}
+
+// As narrow as the flexible heads were: the row's width is the page's to give.
+QSize TableCellsLayout::minimumSize() const { return sizeHint(); }
+
+bool TableCellsLayout::hasHeightForWidth() const {
+    return std::any_of(items_.cbegin(), items_.cend(), [](const QLayoutItem* i) { return i->hasHeightForWidth(); });
+}
+
+int TableCellsLayout::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const QList<QRect> cells = cellsIn(QRect(0, 0, width, m.top() + m.bottom() + 1));
+    int h = 0;
+    for (qsizetype i = 0; i < items_.size() && i < cells.size(); ++i) {
+        const QLayoutItem* item = items_[i];
+        if (item->isEmpty()) continue;
+        h = std::max(h, item->hasHeightForWidth() ? item->heightForWidth(cells[i].width()) : item->sizeHint().height());
+    }
+    return h + m.top() + m.bottom();
+}
+
+void TableCellsLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    const QList<QRect> cells = cellsIn(rect);
+    for (qsizetype i = 0; i < items_.size() && i < cells.size(); ++i) items_[i]->setGeometry(cells[i]);
+}
 
 TableHeaderRow::TableHeaderRow(QList<Column> columns, QMargins padding, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -85,11 +75,13 @@ void TableHeaderRow::setLabels(const QStringList& labels) {
 }
 
 void TableHeaderRow::setColumnMinimums(const QList<int>& minimums) {
-    if (minimums_ == minimums && dynamic_cast<HeadCellsLayout*>(layout())) return;
+    if (minimums_ == minimums && dynamic_cast<TableCellsLayout*>(layout())) return;
     minimums_ = minimums;
     const QMargins padding = layout()->contentsMargins();
     delete layout();  // its items only: the heads stay
-    auto* cells = new HeadCellsLayout(this, flex_, minimums);
+    auto* cells = new TableCellsLayout(this, [flex = flex_, minimums](const QRect& band, int left, int right) {
+        return tableRowCells(band, flex, left, right, minimums);
+    });
     cells->setContentsMargins(padding);
     for (QLabel* label : std::as_const(labels_)) cells->addWidget(label);
 }

@@ -4,7 +4,10 @@
 #include <QtCore/QList>
 #include <QtCore/QMargins>
 #include <QtCore/QRect>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
+
+#include <functional>
 
 class QLabel;
 
@@ -40,3 +43,29 @@ private:
 // columns without one are empty and the last cells run past its right edge.
 QList<QRect> tableRowCells(const QRect& row, const QList<int>& flex, int left, int right,
                            const QList<int>& minimums = {});
+
+// Lays out a table's heads in the cells a function gives for the band inside the vertical
+// margins (the left and right margins passed on), so that they stand where the rows paint.
+// Its minimum width is the margins': the row's width is the page's to give.
+class TableCellsLayout : public QLayout {
+public:
+    using Cells = std::function<QList<QRect>(const QRect& band, int left, int right)>;
+    TableCellsLayout(QWidget* parent, Cells cells);
+    ~TableCellsLayout() override;
+
+    void addItem(QLayoutItem* item) override { items_ << item; }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+    QLayoutItem* takeAt(int i) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    // A head that wraps makes the row as high as its lines at the width its cell gets.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    QList<QRect> cellsIn(const QRect& rect) const;
+    Cells cells_;
+    QList<QLayoutItem*> items_;
+};
