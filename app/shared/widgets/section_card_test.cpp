@@ -8,6 +8,7 @@
 #include "testkit/test_registry.h"
 #include "theme/app_colors.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 #include <cmath>
@@ -55,6 +56,60 @@ private slots:
         head.setLabels({u"Поставщик"_s, u"Адрес"_s});
         QCOMPARE(head.label(1)->text(), u"Адрес"_s);
         QCOMPARE(head.label(2)->text(), u"B"_s);
+    }
+
+    // Minimums hold against the flex: a column below its own keeps it and the others share the
+    // rest by their flex; a flex of 0 takes its minimum only; without minimums the shares are as
+    // they always were.
+    void rowCellsKeepTheirMinimums_data() {
+        QTest::addColumn<QList<int>>("flex");
+        QTest::addColumn<QList<int>>("minimums");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("shares alone") << QList<int>{1, 2, 1} << QList<int>{} << QList<int>{100, 200, 100};
+        QTest::newRow("minimums within the shares")
+            << QList<int>{1, 2, 1} << QList<int>{50, 0, 100} << QList<int>{100, 200, 100};
+        QTest::newRow("one above its share") << QList<int>{1, 2, 1} << QList<int>{160} << QList<int>{160, 160, 80};
+        QTest::newRow("fixing one pushes another")
+            << QList<int>{1, 1, 1, 1} << QList<int>{150, 0, 0, 95} << QList<int>{150, 77, 78, 95};
+        QTest::newRow("measured and the rest")
+            << QList<int>{0, 0, 1, 0} << QList<int>{90, 120, 0, 60} << QList<int>{90, 120, 130, 60};
+        QTest::newRow("overfilled") << QList<int>{0, 1, 0} << QList<int>{300, 0, 200} << QList<int>{300, 0, 200};
+    }
+    void rowCellsKeepTheirMinimums() {
+        QFETCH(QList<int>, flex);
+        QFETCH(QList<int>, minimums);
+        QFETCH(QList<int>, widths);
+        const QList<QRect> cells = tableRowCells(QRect(10, 5, 432, 40), flex, 16, 16, minimums);
+        QList<int> got;
+        int x = 26;
+        for (const QRect& c : cells) {
+            QCOMPARE(c.left(), x);  // side by side from the left padding on
+            QCOMPARE(c.top(), 5);
+            got << c.width();
+            x += c.width();
+        }
+        QCOMPARE(got, widths);
+    }
+
+    // Once given minimums the heads stand over the rows' cells.
+    void headsFollowTheRowsCells() {
+        const QList<int> flex{0, 1, 0};
+        TableHeaderRow head({{u"Turi"_s, flex[0]}, {u"Izoh"_s, flex[1]}, {u"Sana"_s, flex[2]}}, {16, 10, 16, 10});
+        head.resize(600, 40);
+        head.show();
+        const QList<int> minimums{120, 0, 150};
+        head.setColumnMinimums(minimums);
+        QVERIFY(QTest::qWaitFor([&] { return head.label(0)->width() == 120; }));
+        const QList<QRect> cells = tableRowCells(head.rect(), flex, 16, 16, minimums);
+        for (int i = 0; i < head.columnCount(); ++i) {
+            QCOMPARE(head.label(i)->geometry().left(), cells[i].left());
+            QCOMPARE(head.label(i)->width(), cells[i].width());
+        }
+        head.resize(800, 40);
+        QVERIFY(QTest::qWaitFor([&] { return head.label(1)->width() == 800 - 32 - 270; }));
+        head.setColumnMinimums({100, 0, 100});
+        QVERIFY(QTest::qWaitFor([&] { return head.label(0)->width() == 100; }));
+        QCOMPARE(head.label(1)->width(), 800 - 32 - 200);
     }
 
     void balanceColors() {

@@ -3,8 +3,12 @@
 #include "features/cash_register/presentation/kassa_page.h"
 
 #include "features/cash_register/presentation/kassa_page_test_support.h"
+#include "features/cash_register/presentation/widgets/kassa_entries_list_model.h"
 #include "features/cash_register/presentation/widgets/kassa_kpi_card.h"
+#include "features/cash_register/presentation/widgets/kassa_transactions_table.h"
+#include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
+#include "testkit/painted_text.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -13,6 +17,7 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QListView>
 
 using namespace Qt::StringLiterals;
 using kassapagetest::entry;
@@ -26,7 +31,7 @@ private slots:
     void noTextIsCutOff_data() { testkit::addThemedWindowRows(); }
     void noTextIsCutOff() {
         QFETCH(QSize, window);
-        const QSize size = window;
+        const QSize size = testkit::pageSizeIn(window);
         QFETCH(QString, language);
         QFETCH(bool, dark);
         PageRig rig;
@@ -45,9 +50,26 @@ private slots:
             AppTheme::apply(Brightness::Light);
         });
         CashRegisterPage* page = rig.showPage(0, false, size);
-        const QString name = u"%1_%2_%3"_s.arg(size.width()).arg(language, dark ? u"dark"_s : u"light"_s);
+        const QString name = u"%1_%2_%3"_s.arg(window.width()).arg(language, dark ? u"dark"_s : u"light"_s);
         QStringList problems = testkit::textFitProblems(page);
         problems << testkit::squeezedButtons(page);
+        // Each shown entry's time and amount are painted whole.
+        KassaTransactionsTable* table = nullptr;
+        for (KassaTransactionsTable* t : page->findChildren<KassaTransactionsTable*>())
+            if (t->isVisible()) table = t;
+        QVERIFY(table);
+        QStringList painted;
+        for (const testkit::PaintedText& t : testkit::paintedTexts(table->list()->viewport())) painted << t.text;
+        bool seen = false;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QRect at = table->list()->visualRect(table->model()->index(row));
+            if (at.top() < 0 || at.bottom() > table->list()->viewport()->height()) continue;
+            seen = true;
+            const KassaTransaction& e = table->model()->at(row);
+            for (const QString& whole : {format::formatDateTime(e.createdAt), table->model()->amountText(e)})
+                if (!painted.contains(whole)) problems << whole + u" is cut"_s;
+        }
+        QVERIFY(seen);
         QVERIFY(!testkit::saveScreenshot(page, u"kassa_page_"_s + name).isEmpty());
         page->kpi(1)->setFocus();
         QTest::keyClick(page->kpi(1), Qt::Key_Space);

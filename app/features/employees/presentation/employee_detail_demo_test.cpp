@@ -19,12 +19,17 @@
 #include "features/employees/presentation/employees_page.h"
 #include "features/employees/presentation/employees_pages_test_support.h"
 #include "router/route.h"
+#include "shared/format/display_text.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/table_header_row.h"
 #include "shared/widgets/unsettled_writes_band.h"
 #include "testkit/lost_answer.h"
+#include "testkit/painted_text.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 #include "theme/app_theme.h"
 
 #include <QtCore/QPointer>
@@ -44,7 +49,7 @@ using namespace employees;
 namespace {
 
 struct RoadUi : UiRig {
-    RoadUi() : UiRig("OWNER", u"OWNER"_s, true) {
+    explicit RoadUi(QSize size = {1280, 800}) : UiRig("OWNER", u"OWNER"_s, true, size) {
         rig.signIn(devserver::demoUserId);
         rig.selectShop(devserver::demoOwnedShopId);
     }
@@ -76,7 +81,10 @@ class EmployeeDetailDemoTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
-    void cleanup() { AppTheme::apply(Brightness::Light); }
+    void cleanup() {
+        AppTheme::apply(Brightness::Light);
+        l10n::setLanguage(u"uz");
+    }
 
     void theRoad() {
         RoadUi ui;
@@ -288,6 +296,61 @@ private slots:
                     .isEmpty());
         QCOMPARE(made(), 1);
         QCOMPARE(service.count("POST", addTxnRoute), 1);
+    }
+
+    // After a payout of 500 000 the history shows every row's type, amount, date and user whole,
+    // and its heads uncut, at the smallest window and a common laptop's, in both languages; only
+    // the description may give way.
+    void theHistoryShowsItsFiguresWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        for (const QSize window : {QSize(1024, 640), QSize(1280, 800)})
+            for (const QString& language : {u"uz"_s, u"ru"_s})
+                QTest::newRow(qPrintable(u"%1x%2 %3"_s.arg(window.width()).arg(window.height()).arg(language)))
+                    << window << language;
+    }
+    void theHistoryShowsItsFiguresWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        RoadUi ui(testkit::pageSizeIn(window));
+        ui.page = ui.host.setContent(new EmployeeDetailPage(ui.container(), devserver::demoFirstEmployeeId, {}));
+        ui.settle();
+        QTest::mouseClick(ui.page->paidTile(), Qt::LeftButton);
+        ui.settle();
+        QVERIFY(ui.dialog());
+        QTest::keyClicks(ui.dialog()->findChild<QLineEdit*>(u"amountField"_s), u"500000"_s);
+        QVERIFY(ui.press(u"saveButton"_s));
+        QVERIFY(ui.runUntil(
+            [&] { return ui.rowWhere([](const EmployeeTransactionItem& t) { return t.amount == 500000; }) >= 0; }));
+        ui.settle();
+        ui.shot(u"employee_detail_history_%1_%2"_s.arg(window.width()).arg(language));
+
+        auto* heads = ui.page->findChild<TableHeaderRow*>();
+        QVERIFY(heads);
+        QVERIFY2(testkit::textFitProblems(heads).isEmpty(), qPrintable(testkit::textFitProblems(heads).join(u"; "_s)));
+        QListView* list = ui.page->transactionsList();
+        QStringList painted;
+        for (const testkit::PaintedText& t : testkit::paintedTexts(list->viewport())) painted << t.text;
+        int checked = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex i = list->model()->index(row, 0);
+            const QRect at = list->visualRect(i);
+            if (at.top() < 0 || at.bottom() > list->viewport()->height()) continue;
+            ++checked;
+            for (const int role :
+                 {int(EmployeeTransactionsModel::TypeTextRole), int(EmployeeTransactionsModel::AmountTextRole),
+                  int(EmployeeTransactionsModel::UserRole)}) {
+                const QString whole = format::displayText(i.data(role).toString());
+                QVERIFY2(painted.contains(whole), qPrintable(whole + u" in "_s + painted.join(u" | "_s)));
+            }
+            // The date on one line, or the day above the time.
+            const QString when = i.data(EmployeeTransactionsModel::DateRole).toString();
+            QVERIFY2(painted.contains(when) ||
+                         (painted.contains(when.section(u' ', 0, 0)) && painted.contains(when.section(u' ', 1))),
+                     qPrintable(when + u" in "_s + painted.join(u" | "_s)));
+        }
+        QVERIFY(checked > 0);
     }
 
     // Sardor may not be paid from the cash register: no tick box for him.

@@ -342,6 +342,7 @@ QWidget* EmployeeDetailPage::buildContent() {
     table.card->body()->insertWidget(0, tableTitle_);
     header_ = table.header;
     header_->setContentsMargins(0, 0, deleteSlot, 0);
+    header_->label(2)->setWordWrap(true);
     progress_ = table.progress;
     progress_->setObjectName(u"transactionsProgress"_s);
     table.body->showContent();
@@ -369,6 +370,7 @@ bool EmployeeDetailPage::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == list_->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease))
         lastPress_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (watched == list_->viewport() && type == QEvent::Resize) placeHeads();
     if (watched == list_ && type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int row = list_->currentIndex().row();
@@ -421,6 +423,7 @@ void EmployeeDetailPage::render() {
         history_ = *h;
         balance_->setHistory(*h, history.isLoading());
         model_->setHistory(h->currencyCode, h->transactions, perms_.canManage, perms_.canDeleteCashExpense);
+        fitColumns();
         tableContent_->setCurrentIndex(h->transactions.isEmpty() ? 0 : 1);
         progress_->setVisible(history.isLoading());
     } else {
@@ -433,6 +436,31 @@ void EmployeeDetailPage::render() {
     renderCurrencies(loaded_ ? &*loaded_ : nullptr);
     actions_->setVisible(perms_.canManage);
     renderSalary();
+}
+
+// The columns as wide as the rows and the heads need, measured again whenever either changes.
+// The description's head wraps: its longest word is what it needs.
+void EmployeeDetailPage::fitColumns() {
+    QList<int> heads;
+    for (int i = 0; i < header_->columnCount(); ++i) {
+        QLabel* head = header_->label(i);
+        head->ensurePolished();
+        const QMargins m = head->contentsMargins();
+        int need = 0;
+        for (const QString& word : i == 2 ? head->text().split(u' ') : QStringList{head->text()})
+            need = std::max(need, head->fontMetrics().horizontalAdvance(word));
+        heads << need + m.left() + m.right() + 1;
+    }
+    delegate_->measure(*model_, heads);
+    placeHeads();
+    list_->viewport()->update();
+}
+
+// The user's head goes with its column when the user stands under the date.
+void EmployeeDetailPage::placeHeads() {
+    const QList<int> minimums = delegate_->columnMinimums(list_->viewport()->width());
+    header_->label(4)->setVisible(minimums.value(4) > 0);
+    header_->setColumnMinimums(minimums);
 }
 
 void EmployeeDetailPage::renderHeader(const Employee* loaded) {
@@ -613,6 +641,7 @@ void EmployeeDetailPage::retranslate() {
     header_->label(1)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header_->label(1)->setContentsMargins(0, 0, EmployeeTransactionRowDelegate::amountGap, 0);
     empty_->setTitle(t.noTransactions());
+    fitColumns();
     render();
     list_->viewport()->update();
     balance_->update();

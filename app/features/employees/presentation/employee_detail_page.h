@@ -93,6 +93,8 @@ private:
     void renderHeader(const Employee* loaded);
     void renderCurrencies(const Employee* loaded);
     void renderSalary();
+    void fitColumns();
+    void placeHeads();
     void reload(qint64 currencyId);
     void pickCurrency(qint64 currencyId);
     void leave();

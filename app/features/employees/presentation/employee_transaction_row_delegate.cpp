@@ -60,8 +60,42 @@ int drawTwoLines(QPainter* p, const QRect& r, const QString& text, const QFont& 
 }  // namespace
 
 const QList<int>& EmployeeTransactionRowDelegate::columnFlex() {
-    static const QList<int> flex{2, 3, 4, 3, 3};
+    static const QList<int> flex{0, 0, 1, 0, 0};
     return flex;
+}
+
+void EmployeeTransactionRowDelegate::measure(const QAbstractItemModel& model, const QList<int>& headWidths) {
+    const QFontMetrics typeFm(theme::uiFont(13, QFont::Medium));
+    const QFontMetrics amountFm(theme::uiFont(14, QFont::Bold));
+    const QFontMetrics bodyFm(theme::uiFont(13));
+    const auto advance = [](const QFontMetrics& fm, const QString& text) {
+        return fm.horizontalAdvance(format::displayText(text)) + 1;
+    };
+    int type = 0, amount = 0, date = 0, day = 0, user = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex i = model.index(row, 0);
+        type = std::max(type, advance(typeFm, i.data(EmployeeTransactionsModel::TypeTextRole).toString()));
+        amount = std::max(amount, advance(amountFm, i.data(EmployeeTransactionsModel::AmountTextRole).toString()));
+        const QString when = i.data(EmployeeTransactionsModel::DateRole).toString();
+        date = std::max(date, advance(bodyFm, when));
+        for (const QString& part : when.split(u' ', Qt::SkipEmptyParts)) day = std::max(day, advance(bodyFm, part));
+        user = std::max(user, advance(bodyFm, i.data(EmployeeTransactionsModel::UserRole).toString()));
+    }
+    const auto head = [&](int column) { return headWidths.value(column); };
+    type_ = std::max(head(0), txnBadgeSize + 8 + type + txnCellGap);
+    amount_ = std::max(head(1), txnCellGap + amount + amountGap);
+    date_ = std::max(head(3), date + txnCellGap);
+    dateDay_ = std::max(head(3), day + txnCellGap);
+    user_ = std::max(head(4), user + txnCellGap);
+    description_ = std::max(descriptionFloor, head(2) + txnCellGap);
+}
+
+QList<int> EmployeeTransactionRowDelegate::columnMinimums(int rowWidth) const {
+    const int room = rowWidth - 2 * sidePadding - deleteWidth - description_;
+    if (type_ + amount_ + date_ + user_ <= room) return {type_, amount_, 0, date_, user_};
+    const int under = std::max(date_, user_);
+    if (type_ + amount_ + under <= room) return {type_, amount_, 0, under, 0};
+    return {type_, amount_, 0, std::max(dateDay_, user_), 0};
 }
 
 QRect EmployeeTransactionRowDelegate::deleteRect(const QRect& row) {
@@ -86,7 +120,8 @@ void EmployeeTransactionRowDelegate::paint(QPainter* p, const QStyleOptionViewIt
     }
     const bool income = index.data(EmployeeTransactionsModel::IncomeRole).toBool();
     const QColor tone = income ? rowIncomeColor : rowExpenseColor;
-    const QList<QRect> cols = tableRowCells(r, columnFlex(), sidePadding, sidePadding + deleteWidth);
+    const QList<int> minimums = columnMinimums(r.width());
+    const QList<QRect> cols = tableRowCells(r, columnFlex(), sidePadding, sidePadding + deleteWidth, minimums);
     const auto inner = [](const QRect& cell) { return cell.adjusted(0, 0, -txnCellGap, 0); };
 
     const QRect typeCell = inner(cols[0]);
@@ -122,10 +157,25 @@ void EmployeeTransactionRowDelegate::paint(QPainter* p, const QStyleOptionViewIt
         drawTxnLine(p, QRect(descCell.left(), top + used, descCell.width(), QFontMetrics(small).height()),
                     EmpText().deductedFromCash(), small, theme.secondaryText);
 
-    drawTxnLine(p, inner(cols[3]), index.data(EmployeeTransactionsModel::DateRole).toString(), body,
-                theme.secondaryText);
-    drawTxnLine(p, inner(cols[4]), index.data(EmployeeTransactionsModel::UserRole).toString(), body,
-                theme.secondaryText);
+    // The date, the day above the time where it has no room for both, and the user under them
+    // where the user's own column gave way.
+    const QString when = index.data(EmployeeTransactionsModel::DateRole).toString();
+    const QString user = index.data(EmployeeTransactionsModel::UserRole).toString();
+    QStringList whenLines{when};
+    if (minimums[3] < date_) whenLines = QStringList{when.section(u' ', 0, 0), when.section(u' ', 1)};
+    const bool userUnder = minimums[4] == 0;
+    const int lineH = bodyFm.height();
+    const int lines = int(whenLines.size()) + (userUnder ? 1 : 0);
+    const QRect whenCell = inner(cols[3]);
+    int y = r.center().y() - lines * lineH / 2;
+    for (const QString& line : std::as_const(whenLines)) {
+        drawTxnLine(p, QRect(whenCell.left(), y, whenCell.width(), lineH), line, body, theme.secondaryText);
+        y += lineH;
+    }
+    if (userUnder)
+        drawTxnLine(p, QRect(whenCell.left(), y, whenCell.width(), lineH), user, body, theme.onSurface);
+    else
+        drawTxnLine(p, inner(cols[4]), user, body, theme.secondaryText);
 
     if (index.data(EmployeeTransactionsModel::DeletableRole).toBool()) {
         p->setFont(theme::iconFont(20));

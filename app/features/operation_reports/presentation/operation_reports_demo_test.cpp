@@ -19,8 +19,10 @@
 #include "shared/widgets/no_access_view.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/page_tab_bar.h"
+#include "testkit/painted_text.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 #include "theme/app_theme.h"
 
 #include <QtTest/QTest>
@@ -38,7 +40,8 @@ using namespace opreports;
 namespace {
 
 struct DemoUi : UiRig {
-    explicit DemoUi(qint64 user = devserver::demoUserId, QString type = u"OWNER"_s) : UiRig("OWNER", type, true) {
+    explicit DemoUi(qint64 user = devserver::demoUserId, QString type = u"OWNER"_s, QSize size = {1280, 800})
+        : UiRig("OWNER", type, true, size) {
         container().addOverride(saleReceiptOpenerProvider.overrideWithValue(
             [](ProviderContainer& c, QWidget* context, qint64 id) { return showSaleReceipt(c, context, id); }));
         rig.signIn(user, type);
@@ -139,6 +142,57 @@ private slots:
     }
 
     // Every currency at once, and the service failing by its switch with the toolbar still there.
+    // Every summary card of the sales history stands whole with its amount, one currency or
+    // each in its own, at the smallest window and a common laptop's, in both languages: the rows
+    // of cards never give way to the table.
+    void theSummaryCardsStandWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("mixed");
+        for (const bool mixed : {false, true})
+            for (const QSize window : {QSize(1024, 640), QSize(1280, 800)})
+                for (const QString& language : {u"uz"_s, u"ru"_s})
+                    QTest::newRow(qPrintable(u"%1 %2x%3 %4"_s.arg(mixed ? u"mixed"_s : u"one"_s)
+                                                 .arg(window.width())
+                                                 .arg(window.height())
+                                                 .arg(language)))
+                        << window << language << mixed;
+    }
+    void theSummaryCardsStandWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        QFETCH(bool, mixed);
+        l10n::setLanguage(language);
+        DemoUi ui(devserver::demoUserId, u"OWNER"_s, testkit::pageSizeIn(window));
+        ui.open(salesHistoryArgs());
+        ReportView* sales = ui.view();
+        QVERIFY(sales);
+        if (mixed) {
+            ui.click(sales->toolbar()->chip(FeedPeriod::allTime));
+            QComboBox* currency = sales->toolbar()->currencyChoice();
+            emit currency->activated(currency->findData(u"mixed"_s));
+            ui.settle();
+            QVERIFY(sales->summaries().size() >= 2);
+        }
+        QVERIFY(!sales->summaries().isEmpty());
+        ui.shot(u"operation_reports_summary_%1_%2_%3"_s.arg(mixed ? u"mixed"_s : u"one"_s)
+                    .arg(window.width())
+                    .arg(language));
+        for (ReportSummary* summary : sales->summaries())
+            for (ReportKpiCard* card : summary->cards()) {
+                QVERIFY2(card->isVisibleTo(sales), qPrintable(card->title()));
+                QVERIFY2(summary->rect().contains(card->geometry()), qPrintable(card->title() + u" is cut"_s));
+                QStringList painted;
+                for (const testkit::PaintedText& t : testkit::paintedTexts(card)) painted << t.text;
+                QVERIFY2(painted.contains(card->value()),
+                         qPrintable(card->value() + u" in "_s + painted.join(u" | "_s)));
+            }
+        // Within the page as the shell gives it, the table keeps some room below.
+        QCOMPARE(ui.host.window->size(), testkit::pageSizeIn(window));
+        QVERIFY(sales->list()->isVisibleTo(sales));
+        QVERIFY2(sales->list()->height() >= 100, qPrintable(QString::number(sales->list()->height())));
+    }
+
     void mixedAndFailing() {
         DemoUi ui;
         ui.open(salesHistoryArgs());

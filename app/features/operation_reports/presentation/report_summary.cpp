@@ -173,6 +173,14 @@ ReportSummary::ReportSummary(const OperationReportSummary& summary, OperationRep
     add(quantity, QString());
 }
 
+// The outer column does not ask the cards' rows their height at this width: the summary keeps
+// it as its minimum, so a row of cards is never cut below.
+void ReportSummary::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int need = layout()->heightForWidth(width());
+    if (need != minimumHeight()) setMinimumHeight(need);
+}
+
 ReportKpiCard* ReportSummary::card(QStringView key) const {
     for (qsizetype i = 0; i < keys_.size(); ++i)
         if (keys_[i] == key) return cards_[i];

@@ -56,6 +56,9 @@ public:
     ReportKpiCard* card(QStringView key) const;
     QList<ReportKpiCard*> cards() const { return cards_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QList<ReportKpiCard*> cards_;
     QStringList keys_;

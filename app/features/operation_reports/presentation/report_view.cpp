@@ -27,6 +27,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -70,11 +71,21 @@ ReportView::ReportView(ProviderContainer& container, ReportKey key, bool showSeg
     filterRow_->hide();
     column->addWidget(filterRow_);
 
-    summaryBox_ = new QWidget(this);
+    // The cards stand whole: one currency's summary shows all of it, further currencies' scroll
+    // under it, so that the table below keeps its room.
+    summaryArea_ = new QScrollArea(this);
+    summaryArea_->setObjectName(u"reportSummaryArea"_s);
+    summaryArea_->setProperty("role", u"clearScroll"_s);
+    summaryArea_->setFrameShape(QFrame::NoFrame);
+    summaryArea_->setWidgetResizable(true);
+    summaryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryBox_ = new QWidget(summaryArea_);
     summaryColumn_ = new QVBoxLayout(summaryBox_);
     summaryColumn_->setContentsMargins(0, 0, 0, 0);
     summaryColumn_->setSpacing(12);
-    column->addWidget(summaryBox_);
+    summaryArea_->setWidget(summaryBox_);
+    summaryArea_->hide();
+    column->addWidget(summaryArea_);
 
     auto* card = new CardFrame(this);
     card->setObjectName(u"reportTableCard"_s);
@@ -223,7 +234,21 @@ void ReportView::renderSummaries(const OperationReportState& s, const QString& c
         summaryColumn_->addWidget(summary);
         summaries_ << summary;
     }
-    summaryBox_->setVisible(!summaries_.isEmpty());
+    summaryArea_->setVisible(!summaries_.isEmpty());
+    fitSummaryArea();
+}
+
+void ReportView::fitSummaryArea() {
+    if (summaries_.isEmpty()) return;
+    const int width = summaryArea_->width();
+    const int need = summaryBox_->layout()->heightForWidth(width);
+    const int first = summaries_.first()->layout()->heightForWidth(width);
+    summaryArea_->setFixedHeight(std::min(need, first));
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSummaryArea();
 }
 
 void ReportView::retranslate() {

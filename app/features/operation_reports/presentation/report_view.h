@@ -13,6 +13,7 @@ class ErrorView;
 class ProviderContainer;
 class QLabel;
 class QListView;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class Spinner;
@@ -55,6 +56,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
@@ -69,6 +71,8 @@ private:
     AppButton* filterChip_ = nullptr;
     AppButton* filterClear_ = nullptr;
     QWidget* summaryBox_ = nullptr;
+    QScrollArea* summaryArea_ = nullptr;
+    void fitSummaryArea();
     QVBoxLayout* summaryColumn_ = nullptr;
     QList<ReportSummary*> summaries_;
     QString summariesShown_;

@@ -191,7 +191,7 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     deadlinePicker_->setObjectName(u"checkoutDeadline"_s);
     upperColumn->addWidget(deadlinePicker_);
 
-    discountRow_ = new QWidget(upper);
+    discountRow_ = new QWidget(right_);
     discountRow_->setObjectName(u"checkoutDiscount"_s);
     auto* discountColumn = new QVBoxLayout(discountRow_);
     discountColumn->setContentsMargins(0, 0, 0, 0);
@@ -229,15 +229,16 @@ SaleCheckoutDialog::SaleCheckoutDialog(ProviderContainer& container, SalesCalcSa
     discountApplied_ = plainLabel(u"caption"_s, discountRow_);
     discountApplied_->setObjectName(u"checkoutDiscountApplied"_s);
     discountColumn->addWidget(discountApplied_);
-    upperColumn->addWidget(discountRow_);
     upperColumn->addStretch(1);
     scroll->setWidget(upper);
     rightColumn->addWidget(scroll, 1);
+    // The discount stays in sight under the payments, which scroll where the window is low.
+    rightColumn->addWidget(discountRow_);
     // A refusal that appears under the field being typed in grows the column: kept in view,
     // even under a field at the foot of it.
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, scroll] {
         const QWidget* focus = QApplication::focusWidget();
-        QList<QLabel*> refusals{discountRefusal_};
+        QList<QLabel*> refusals;
         for (const PaymentSection* s : std::as_const(sections_)) refusals << s->refusalLabel();
         for (QLabel* refusal : refusals)
             if (focus && refusal->isVisible() && refusal->parentWidget()->isAncestorOf(focus))

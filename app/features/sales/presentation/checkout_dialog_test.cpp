@@ -850,7 +850,11 @@ private slots:
             }
             f.rig.settle();
             // What typing showed on the way, and where it came to rest.
-            const QStringList problems = painted.problems + testkit::textFitProblems(frame);
+            QStringList problems = painted.problems + testkit::textFitProblems(frame);
+            // The discount in sight, not scrolled away under the payments.
+            if (!twoCurrencies &&
+                f.dialog->discountRow()->visibleRegion().boundingRect() != f.dialog->discountRow()->rect())
+                problems << u"the discount is not wholly in sight"_s;
             QVERIFY2(problems.isEmpty(), qPrintable(name + u":\n"_s + problems.join(u'\n')));
             QVERIFY(!testkit::saveScreenshot(
                          f.window.get(),

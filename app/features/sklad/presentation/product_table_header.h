@@ -11,6 +11,8 @@ public:
 
     // Where the check box lies in the check section.
     static QRect checkRect(const QRect& section);
+    // The width a section needs for its whole title.
+    int titleWidth(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

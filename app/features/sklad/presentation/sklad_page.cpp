@@ -54,6 +54,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -387,6 +389,8 @@ QWidget* SkladPage::buildBody() {
     view_->setObjectName(u"skladTable"_s);
     view_->setHorizontalHeader(new ProductTableHeader(view_));
     view_->setModel(model_);
+    // New rows, new figures to make room for.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { layoutColumns(); });
     delegate_ = new ProductRowDelegate(view_, container_.read(clockProvider));
     view_->setItemDelegate(delegate_);
     view_->setFocusPolicy(Qt::NoFocus);
@@ -778,8 +782,23 @@ void SkladPage::keyPressEvent(QKeyEvent* event) {
 // folders and then the price columns give way, the least needed first.
 void SkladPage::layoutColumns() {
     static const int shares[ProductTableModel::ColumnCount] = {0, 6, 3, 2, 2, 2, 2, 0};
-    // A name's first words, a tag, "160 dona", "1 250 000 UZS".
-    static const int readable[ProductTableModel::ColumnCount] = {0, 160, 90, 84, 108, 108, 108, 0};
+    // A name's first words, a tag, "160 dona", "1 250 000 UZS"; never less than the title, nor
+    // than the shown page's stock and prices (bold, in the cell's 20 px of insets).
+    static const int least[ProductTableModel::ColumnCount] = {0, 160, 90, 84, 108, 108, 108, 0};
+    std::array<int, ProductTableModel::ColumnCount> readable{};
+    const auto* titles = qobject_cast<const ProductTableHeader*>(view_->horizontalHeader());
+    QFont bold = view_->font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics figures(bold);
+    for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
+        readable[c] = least[c] && titles ? std::max(least[c], titles->titleWidth(c)) : least[c];
+        if (c != ProductTableModel::StockColumn && c != ProductTableModel::RetailColumn &&
+            c != ProductTableModel::WholesaleColumn && c != ProductTableModel::CostColumn)
+            continue;
+        for (int row = 0; row < model_->rowCount(); ++row)
+            readable[c] =
+                std::max(readable[c], figures.horizontalAdvance(model_->index(row, c).data().toString()) + 21);
+    }
     static const int givesWay[] = {ProductTableModel::FoldersColumn, ProductTableModel::WholesaleColumn,
                                    ProductTableModel::RetailColumn, ProductTableModel::CostColumn};
     std::array<bool, ProductTableModel::ColumnCount> shown = wantedColumns_;

@@ -11,6 +11,7 @@
 #include "shared/widgets/long_press.h"
 #include "shared/widgets/qty_input.h"
 #include "shared/widgets/toast.h"
+#include "testkit/painted_text.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
@@ -496,19 +497,25 @@ private slots:
     }
 
     // The table's numbers are never cut: beside the goods-receipt cart the columns get the width
-    // their stock and prices need, and where that does not fit the least needed columns go.
+    // their stock and prices need, and where that does not fit the least needed columns go. Its
+    // heads and the price tier's chips read whole too.
     void theTableKeepsItsNumbersWhole_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("cart");
-        for (const QSize window : {QSize(1024, 640), QSize(1600, 900)}) {
-            const QString size = u"%1x%2"_s.arg(window.width()).arg(window.height());
-            QTest::newRow(qPrintable(u"list "_s + size)) << window << false;
-            QTest::newRow(qPrintable(u"beside the cart "_s + size)) << window << true;
-        }
+        QTest::addColumn<QString>("language");
+        for (const QSize window : {QSize(1024, 640), QSize(1280, 800), QSize(1600, 900)})
+            for (const QString& language : {u"uz"_s, u"ru"_s}) {
+                const QString size = u"%1x%2 %3"_s.arg(window.width()).arg(window.height()).arg(language);
+                QTest::newRow(qPrintable(u"list "_s + size)) << window << false << language;
+                QTest::newRow(qPrintable(u"beside the cart "_s + size)) << window << true << language;
+            }
     }
     void theTableKeepsItsNumbersWhole() {
         QFETCH(QSize, window);
         QFETCH(bool, cart);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
         SkladPageFixture f(1, skladCartHooks(std::make_shared<SkladCartHook>()), testkit::pageSizeIn(window));
         if (cart) {
             QTest::mouseClick(f.page->kirimButton(), Qt::LeftButton);
@@ -530,6 +537,13 @@ private slots:
             }
         }
         QVERIFY(cart || !table->isColumnHidden(ProductTableModel::RetailColumn));  // nothing gives way without the cart
+        testkit::saveScreenshot(
+            f.window->window.get(),
+            u"sklad_table_%1_%2_%3"_s.arg(window.width()).arg(cart ? u"cart"_s : u"list"_s, language));
+        const QStringList heads = testkit::elidedTexts(table->horizontalHeader()->viewport());
+        QVERIFY2(heads.isEmpty(), qPrintable(heads.join(u" | "_s)));
+        const QStringList squeezed = testkit::squeezedButtons(f.page);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u" | "_s)));
     }
 
     // The warehouse page, its goods-receipt cart and the dialogs it opens, at the smallest and a

@@ -8,6 +8,7 @@
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/table_header_row.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
@@ -41,6 +42,17 @@ QList<QRect> mailingTableColumns(const QRect& row, const QList<int>& flexes) {
         x += share + spacing;
         used += share;
     }
+    return out;
+}
+
+QList<QRect> mailingTableColumns(const QRect& row, const QList<int>& flexes, const QList<int>& minimums) {
+    constexpr int margin = 16;
+    constexpr int spacing = 8;
+    // Each column but the last carries the spacing after it.
+    QList<int> spaced;
+    for (qsizetype i = 0; i < flexes.size(); ++i) spaced << minimums.value(i) + (i + 1 < flexes.size() ? spacing : 0);
+    QList<QRect> out = tableRowCells(row, flexes, margin, margin, spaced);
+    for (qsizetype i = 0; i + 1 < out.size(); ++i) out[i].setWidth(std::max(0, out[i].width() - spacing));
     return out;
 }
 

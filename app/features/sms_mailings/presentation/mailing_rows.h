@@ -35,6 +35,9 @@ inline constexpr int mailingRowPad = 10;
 // The x-ranges of a mailing table's columns inside a row: the same margins, spacing and flex
 // shares as TableHeaderRow.
 QList<QRect> mailingTableColumns(const QRect& row, const QList<int>& flexes);
+// The same margins and spacing where no column is narrower than its minimum (see tableRowCells):
+// a flex of 0 is exactly its minimum, the others share the rest.
+QList<QRect> mailingTableColumns(const QRect& row, const QList<int>& flexes, const QList<int>& minimums);
 // A pill as StatusPill draws it, at the top left of cell.
 void paintMailingPill(QPainter& p, const QRect& cell, const QString& label, const QColor& color);
 // Lines of text wrapped to width; cut with an ellipsis after maxLines (0: all).

@@ -291,6 +291,14 @@ TableHeaderRow::TableHeaderRow(QList<Column> columns, QWidget* parent) : QWidget
     }
 }
 
+void TableHeaderRow::placeCells(TableCellsLayout::Cells cells) {
+    const QMargins padding = layout()->contentsMargins();
+    delete layout();  // its items only: the heads stay
+    auto* placed = new TableCellsLayout(this, std::move(cells));
+    placed->setContentsMargins(padding);
+    for (QLabel* label : std::as_const(labels_)) placed->addWidget(label);
+}
+
 void TableHeaderRow::setLabels(const QStringList& labels) {
     for (qsizetype i = 0; i < std::min(labels.size(), labels_.size()); ++i) labels_[i]->setText(labels[i]);
 }

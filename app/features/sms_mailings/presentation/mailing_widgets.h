@@ -7,6 +7,7 @@
 #include "features/sms_mailings/data/mailing_common.h"
 #include "shared/format/bold_spans.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/table_header_row.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -141,6 +142,8 @@ public:
     };
     explicit TableHeaderRow(QList<Column> columns, QWidget* parent = nullptr);
     void setLabels(const QStringList& labels);
+    // From now on the heads stand in the cells the function gives (rows with measured columns).
+    void placeCells(TableCellsLayout::Cells cells);
     QLabel* label(int column) const { return labels_.at(column); }
     int columnCount() const { return int(labels_.size()); }
 

@@ -4,12 +4,14 @@
 
 #include "devserver/demo/world.h"
 #include "features/statistics/presentation/statistics_page_test_support.h"
+#include "features/statistics/presentation/stats_cards.h"
 #include "features/statistics/presentation/stats_products_tab.h"
 #include "features/statistics/presentation/stats_suppliers_tab.h"
 #include "features/statistics/product_statistics_controller.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_host.h"
+#include "testkit/painted_text.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 #include "testkit/text_fit.h"
@@ -61,6 +63,51 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"stats_page_"_s + name).isEmpty());
+    }
+
+    // The clients' and the suppliers' balances read whole, label and amount, at the smallest
+    // window and a common laptop's, in both languages: a row without room for both side by side
+    // puts the amount under its label.
+    void balancesReadWhole_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        for (const int tab : {0, 1})
+            for (const QSize window : {QSize(1024, 640), QSize(1280, 800)})
+                for (const QString& language : {u"uz"_s, u"ru"_s})
+                    QTest::addRow("%s %dx%d %s", tab == 0 ? "clients" : "suppliers", window.width(), window.height(),
+                                  qPrintable(language))
+                        << tab << window << language;
+    }
+    void balancesReadWhole() {
+        QFETCH(int, tab);
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        DemoPageRig rig(devserver::demoOwnedShopId);
+        l10n::setLanguage(language);
+        rig.window->setFixedSize(testkit::pageSizeIn(window));
+        rig.run(rig.store().write<int>(QStringView(statisticsTabKey).toString(), tab));
+        auto* page = new StatisticsPage(rig.container(), rig.window.get());
+        rig.window->layout()->addWidget(page);
+        page->show();
+        rig.settle();
+        QVERIFY(!testkit::saveScreenshot(
+                     rig.window.get(),
+                     u"stats_balances_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))
+                     .isEmpty());
+        bool seen = false;
+        for (StatsBalanceRow* row : page->findChildren<StatsBalanceRow*>()) {
+            if (!row->isVisibleTo(page) || row->value().isEmpty()) continue;
+            seen = true;
+            QStringList painted;
+            for (const testkit::PaintedText& t : testkit::paintedTexts(row)) painted << t.text;
+            QVERIFY2(painted.contains(row->value()), qPrintable(row->value() + u" in "_s + painted.join(u" | "_s)));
+            QVERIFY2(painted.join(u' ').contains(row->label()),
+                     qPrintable(row->label() + u" in "_s + painted.join(u" | "_s)));
+            QVERIFY(row->height() >= row->heightForWidth(row->width()));
+        }
+        QVERIFY(seen);
     }
 
     // The products tab's three views over the demo shop (sales and goods received over the last

@@ -177,13 +177,16 @@ void StatsKpiCard::leaveEvent(QEvent* event) {
 
 StatsBalanceRow::StatsBalanceRow(StatsColorFn color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     spinner_ = new Spinner(16, 2, color_, this);
     spinner_->hide();
 }
 
 void StatsBalanceRow::setLabel(const QString& label) {
     label_ = label;
+    fitHeight();
     update();
 }
 
@@ -191,17 +194,20 @@ void StatsBalanceRow::setInfo(const QString& info) { info_ = info; }
 
 void StatsBalanceRow::setValue(const QString& value) {
     value_ = value;
+    fitHeight();
     update();
 }
 
 void StatsBalanceRow::setLoading(bool loading) {
     loading_ = loading;
     placeSpinner();
+    fitHeight();
     update();
 }
 
 void StatsBalanceRow::setOnTap(std::function<void()> onTap) {
     onTap_ = std::move(onTap);
+    fitHeight();
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
     placeSpinner();
@@ -213,11 +219,43 @@ bool StatsBalanceRow::showsSpinner() const { return loading_; }
 QSize StatsBalanceRow::sizeHint() const { return {260, statsCardRowHeight}; }
 QSize StatsBalanceRow::minimumSizeHint() const { return {160, statsCardRowHeight}; }
 
-QRect StatsBalanceRow::infoRect() const {
+int StatsBalanceRow::valueWidth() const {
+    return loading_ ? 16 : QFontMetrics(theme::uiFont(statsCardRowValuePx, QFont::DemiBold)).horizontalAdvance(value_);
+}
+
+bool StatsBalanceRow::isStacked(int width) const {
+    const int label = QFontMetrics(theme::uiFont(14, QFont::Medium)).horizontalAdvance(label_);
+    const int need = 2 * statsCardRowPadding + label + 4 + statsCardRowInfo + 12 + valueWidth() +
+                     (onTap_ ? statsCardRowChevron + 4 : 0);
+    return need > width;
+}
+
+int StatsBalanceRow::stackedLabelWidth(int width) const {
+    return std::max(1, width - 2 * statsCardRowPadding - 4 - statsCardRowInfo - (onTap_ ? statsCardRowChevron + 4 : 0));
+}
+
+QRect StatsBalanceRow::stackedLabelRect(int width) const {
     const QFontMetrics label(theme::uiFont(14, QFont::Medium));
-    const QFontMetrics value(theme::uiFont(statsCardRowValuePx, QFont::DemiBold));
-    const int valueWidth = loading_ ? 16 : value.horizontalAdvance(value_);
-    const int right = width() - statsCardRowPadding - (onTap_ ? statsCardRowChevron + 4 : 0) - valueWidth - 12;
+    const QRect lines =
+        label.boundingRect(QRect(0, 0, stackedLabelWidth(width), 10000), Qt::AlignLeft | Qt::TextWordWrap, label_);
+    return {statsCardRowPadding, statsCardRowPadding, lines.width(), lines.height()};
+}
+
+int StatsBalanceRow::heightForWidth(int width) const {
+    if (!isStacked(width)) return statsCardRowHeight;
+    const int value = QFontMetrics(theme::uiFont(statsCardRowValuePx, QFont::DemiBold)).height();
+    return stackedLabelRect(width).height() + 4 + value + 2 * statsCardRowPadding;
+}
+
+QRect StatsBalanceRow::infoRect() const {
+    if (isStacked(width())) {
+        const QRect label = stackedLabelRect(width());
+        const int lineH = QFontMetrics(theme::uiFont(14, QFont::Medium)).height();
+        return QRect(label.right() + 5, label.top() + (lineH - statsCardRowInfo) / 2, statsCardRowInfo,
+                     statsCardRowInfo);
+    }
+    const QFontMetrics label(theme::uiFont(14, QFont::Medium));
+    const int right = width() - statsCardRowPadding - (onTap_ ? statsCardRowChevron + 4 : 0) - valueWidth() - 12;
     // The label shrinks before the value does.
     const int labelWidth =
         std::min(label.horizontalAdvance(label_), std::max(0, right - statsCardRowPadding - 4 - statsCardRowInfo));
@@ -227,13 +265,23 @@ QRect StatsBalanceRow::infoRect() const {
 
 void StatsBalanceRow::placeSpinner() {
     const int right = width() - statsCardRowPadding - (onTap_ ? statsCardRowChevron + 4 : 0);
-    spinner_->move(right - spinner_->diameter(), (height() - spinner_->diameter()) / 2);
+    if (isStacked(width()))
+        spinner_->move(statsCardRowPadding, height() - statsCardRowPadding - spinner_->diameter());
+    else
+        spinner_->move(right - spinner_->diameter(), (height() - spinner_->diameter()) / 2);
     spinner_->setVisible(loading_);
 }
 
 void StatsBalanceRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitHeight();
     placeSpinner();
+}
+
+// The outer layouts do not all ask a row's height for its width: the row sets it itself.
+void StatsBalanceRow::fitHeight() {
+    const int h = heightForWidth(width());
+    if (h != minimumHeight() || h != maximumHeight()) setFixedHeight(h);
 }
 
 bool StatsBalanceRow::event(QEvent* event) {
@@ -259,13 +307,7 @@ void StatsBalanceRow::paintEvent(QPaintEvent*) {
 
     const QRect info = infoRect();
     const QFont labelFont = theme::uiFont(14, QFont::Medium);
-    p.setFont(labelFont);
-    p.setPen(color);
-    const QRect labelRect(statsCardRowPadding, 0, info.left() - 4 - statsCardRowPadding, height());
-    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, labelRect.width()));
-    glyphIcon(icons::info, withAlpha(color, 0.8), statsCardRowInfo).paint(&p, info);
-
+    const QFont valueFont = theme::uiFont(statsCardRowValuePx, QFont::DemiBold);
     int right = width() - statsCardRowPadding;
     if (onTap_) {
         const QRect chevron(right - statsCardRowChevron, (height() - statsCardRowChevron) / 2, statsCardRowChevron,
@@ -273,8 +315,28 @@ void StatsBalanceRow::paintEvent(QPaintEvent*) {
         glyphIcon(icons::chevronRight, color, statsCardRowChevron).paint(&p, chevron);
         right -= statsCardRowChevron + 4;
     }
+    p.setPen(color);
+    if (isStacked(width())) {
+        // The label's lines, the info mark after them, the value under them.
+        const QRect label = stackedLabelRect(width());
+        p.setFont(labelFont);
+        p.drawText(QRect(label.left(), label.top(), stackedLabelWidth(width()), label.height()),
+                   Qt::AlignLeft | Qt::TextWordWrap, label_);
+        glyphIcon(icons::info, withAlpha(color, 0.8), statsCardRowInfo).paint(&p, info);
+        if (!loading_) {
+            p.setFont(valueFont);
+            p.drawText(QRect(statsCardRowPadding, label.bottom() + 5, std::max(0, right - statsCardRowPadding),
+                             QFontMetrics(valueFont).height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, value_);
+        }
+        return;
+    }
+    p.setFont(labelFont);
+    const QRect labelRect(statsCardRowPadding, 0, info.left() - 4 - statsCardRowPadding, height());
+    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label_);
+    glyphIcon(icons::info, withAlpha(color, 0.8), statsCardRowInfo).paint(&p, info);
     if (!loading_) {
-        p.setFont(theme::uiFont(statsCardRowValuePx, QFont::DemiBold));
+        p.setFont(valueFont);
         p.drawText(QRect(info.right() + 12, 0, std::max(0, right - info.right() - 12), height()),
                    Qt::AlignRight | Qt::AlignVCenter, value_);
     }

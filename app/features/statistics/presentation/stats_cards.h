@@ -80,6 +80,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Where the label and the value do not fit side by side, the value goes under the label
+    // (which wraps when it must), and the row grows to hold them.
+    bool isStacked(int width) const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -92,6 +97,11 @@ protected:
 
 private:
     void placeSpinner();
+    void fitHeight();
+    int valueWidth() const;
+    // The label's room beside the info mark when stacked, and the lines' box there.
+    int stackedLabelWidth(int width) const;
+    QRect stackedLabelRect(int width) const;
 
     StatsColorFn color_;
     QString label_;

@@ -24,6 +24,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -76,7 +77,8 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
     qint64 sent = 0;
     for (const VoiceCall& c : detail.calls)
         if (c.status == u"sent"_s) ++sent;
-    auto* chipRow = new QHBoxLayout;
+    // Two by two: four side by side would cut their labels in the column.
+    auto* chipRow = new QGridLayout;
     chipRow->setSpacing(8);
     const std::tuple<QString, qint64, QColor> chips[] = {
         {l10n::tr(u"Отправлено", u"Yuborilgan"), sent, QColor::fromRgba(0xFF4F46E5u)},
@@ -85,7 +87,7 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
         {l10n::tr(u"Всего звонков", u"Jami qo'ng'iroqlar"), total, AppColors::primaryColor()}};
     for (const auto& [label, value, color] : chips) {
         auto* chip = new MetricChip(label, QString::number(value), color, summary);
-        chipRow->addWidget(chip);
+        chipRow->addWidget(chip, int(chips_.size()) / 2, int(chips_.size()) % 2);
         chips_ << chip;
     }
     summary->body()->addLayout(chipRow);
@@ -108,19 +110,16 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
     heading->setFont(theme::uiFont(16, QFont::DemiBold));
     heading->setContentsMargins(16, 12, 16, 8);
     calls->body()->addWidget(heading);
-    calls->body()->addWidget(new TableHeaderRow({{l10n::tr(u"Клиент", u"Mijoz"), 3},
-                                                 {l10n::tr(u"Текст", u"Matn"), 6},
-                                                 {l10n::tr(u"Статус", u"Holat"), 2},
-                                                 {l10n::tr(u"Дата", u"Sana"), 2, true},
-                                                 {QString(), 1, true}},
-                                                calls));
-    calls->body()->addWidget(dividerLine(calls));
     if (detail.calls.isEmpty()) {
+        calls->body()->addWidget(voiceCallHead(nullptr, calls));
+        calls->body()->addWidget(dividerLine(calls));
         calls->body()->addWidget(
             new EmptyText(l10n::tr(u"Данных пока нет", u"Hozircha ma'lumot yo'q"), icons::inbox, calls), 1);
     } else {
         calls_ = new VoiceCallList(container, shopId, std::move(afterCancel), calls);
         calls_->callModel()->setCalls(detail.calls);
+        calls->body()->addWidget(voiceCallHead(calls_, calls));
+        calls->body()->addWidget(dividerLine(calls));
         calls->body()->addWidget(calls_, 1);
     }
     row->addWidget(calls, 1);

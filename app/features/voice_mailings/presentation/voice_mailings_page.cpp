@@ -49,14 +49,6 @@ using namespace Qt::StringLiterals;
 namespace mailings {
 namespace {
 
-QList<TableHeaderRow::Column> voiceCallColumns() {
-    return {{l10n::tr(u"Клиент", u"Mijoz"), 3},
-            {l10n::tr(u"Текст", u"Matn"), 6},
-            {l10n::tr(u"Статус", u"Holat"), 2},
-            {l10n::tr(u"Дата", u"Sana"), 2, true},
-            {QString(), 1, true}};
-}
-
 // Coroutines take their inputs as parameters: a capturing lambda's closure would die before
 // they resume.
 QCoro::Task<void> voicePagesRunEditor(QPointer<VoiceTemplatesTab> self, ProviderContainer* container, qint64 shopId,
@@ -148,7 +140,7 @@ VoiceHistoryTab::VoiceHistoryTab(ProviderContainer& container, qint64 shopId, QW
     column->addWidget(chips_);
     list_ = new VoiceCallList(container_, shopId_, {}, this);
     auto* table = new MailingPagedTable(
-        new TableHeaderRow(voiceCallColumns()), list_, l10n::tr(u"Пока нет звонков", u"Hozircha qo'ng'iroqlar yo'q"),
+        voiceCallHead(list_), list_, l10n::tr(u"Пока нет звонков", u"Hozircha qo'ng'iroqlar yo'q"),
         [this] { container_.invalidate(voiceHistoryPageProvider); }, [this](int p) { setPage(p); },
         u"voiceReloadStrip"_s, this);
     // The calls list opens its rows and presses its buttons itself.

@@ -6,11 +6,15 @@
 #include "features/voice_mailings/presentation/voice_mailing_detail_page.h"
 #include "features/voice_mailings/presentation/voice_mailings_page.h"
 #include "features/voice_mailings/presentation/voice_pages_test_support.h"
+#include "features/voice_mailings/presentation/voice_rows.h"
 #include "features/voice_mailings/presentation/voice_speech_settings_page.h"
 #include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
+#include "shared/format/display_text.h"
 #include "shared/widgets/app_button.h"
+#include "testkit/painted_text.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
 
@@ -64,6 +68,56 @@ private slots:
             rig.show(new VoiceSpeechSettingsPage(rig.container()));
             QVERIFY(!testkit::saveScreenshot(rig.window.get(), u"voice_settings_"_s + lang).isEmpty());
         }
+    }
+
+    // A mailing's detail with calls in every state shows each call's phone, status and date whole,
+    // and its tiles and times uncut, at the smallest window and a common laptop's, in both
+    // languages; the client's name and the call's text may give way.
+    void theDetailShowsItsFiguresWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        for (const QSize window : {QSize(1024, 640), QSize(1280, 800)})
+            for (const QString& language : {u"uz"_s, u"ru"_s})
+                QTest::newRow(qPrintable(u"%1x%2 %3"_s.arg(window.width()).arg(window.height()).arg(language)))
+                    << window << language;
+    }
+    void theDetailShowsItsFiguresWhole() {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        DemoPageRig rig;
+        l10n::setLanguage(language);
+        rig.window->resize(testkit::pageSizeIn(window));
+        rig.later(devserver::demoVoiceCallDelayMs + 3 * devserver::demoVoiceCallStepMs);
+        auto* detail = rig.show(new VoiceMailingDetailPage(rig.container(), 1));
+        rig.settle();
+        QVERIFY(detail->body() && detail->body()->calls());
+        QVERIFY(
+            !testkit::saveScreenshot(rig.window.get(), u"voice_detail_fit_%1_%2"_s.arg(window.width()).arg(language))
+                 .isEmpty());
+        const QStringList problems = testkit::textFitProblems(detail);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+        for (QWidget* chip : detail->body()->chips())
+            QVERIFY2(testkit::elidedTexts(chip).isEmpty(), qPrintable(testkit::elidedTexts(chip).join(u"; "_s)));
+
+        VoiceCallList* list = detail->body()->calls();
+        QStringList painted;
+        for (const testkit::PaintedText& t : testkit::paintedTexts(list->viewport())) painted << t.text;
+        bool seen = false;
+        for (int row = 0; row < list->callModel()->rowCount(); ++row) {
+            const QRect at = list->visualRect(list->callModel()->index(row));
+            if (at.top() < 0 || at.bottom() > list->viewport()->height()) continue;
+            seen = true;
+            const VoiceCall& call = list->callModel()->at(row);
+            const QString date = voiceCallDateText(call);
+            for (const QString& whole : {voiceCallPhoneText(call), voiceCallStatusLabel(call.status)})
+                QVERIFY2(whole.isEmpty() || painted.contains(whole),
+                         qPrintable(whole + u" in "_s + painted.join(u" | "_s)));
+            QVERIFY2(painted.contains(date) ||
+                         (painted.contains(date.section(u' ', 0, 0)) && painted.contains(date.section(u' ', 1))),
+                     qPrintable(date + u" in "_s + painted.join(u" | "_s)));
+        }
+        QVERIFY(seen);
+        delete detail;
     }
 };
 

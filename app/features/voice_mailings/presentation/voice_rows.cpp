@@ -2,6 +2,7 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/voice_mailings/presentation/voice_template_editor_dialog.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
@@ -29,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace mailings {
 namespace {
 
-const QList<int> voiceCallFlexes{3, 6, 2, 2, 1};
+const QList<int> voiceCallFlexes{1, 2, 0, 0, 0};
 constexpr int voiceButtonSize = 28;
 constexpr int voiceBoxPadX = 10;
 constexpr int voiceBoxPadY = 8;
@@ -119,6 +120,25 @@ QString voiceCallErrorText(const VoiceCall& call) {
 
 bool voiceCallHasAudio(const VoiceCall& call) { return voiceFilled(call.audioUrl); }
 
+TableHeaderRow* voiceCallHead(VoiceCallList* list, QWidget* parent) {
+    auto* head = new TableHeaderRow({{l10n::tr(u"Клиент", u"Mijoz"), voiceCallFlexes[0]},
+                                     {l10n::tr(u"Текст", u"Matn"), voiceCallFlexes[1]},
+                                     {l10n::tr(u"Статус", u"Holat"), voiceCallFlexes[2]},
+                                     {l10n::tr(u"Дата", u"Sana"), voiceCallFlexes[3], true},
+                                     {QString(), voiceCallFlexes[4], true}},
+                                    parent);
+    if (!list) return head;
+    QPointer<VoiceCallList> rows(list);
+    head->placeCells([rows](const QRect& band, int, int) {
+        if (!rows) return mailingTableColumns(band, voiceCallFlexes);
+        return rows->rowDelegate()->columns(band);
+    });
+    // New calls, new widths.
+    QObject::connect(list->callModel(), &QAbstractItemModel::modelReset, head,
+                     [head] { head->layout()->invalidate(); });
+    return head;
+}
+
 // ---- mailing rows
 
 void VoiceMailingsListModel::setMailings(QList<VoiceMailing> mailings) {
@@ -183,7 +203,49 @@ QVariant VoiceCallsListModel::data(const QModelIndex& index, int role) const {
 }
 
 VoiceCallRowDelegate::VoiceCallRowDelegate(QAbstractItemView* view, VoiceCallsListModel* model, bool errorsShown)
-    : QStyledItemDelegate(view), view_(view), model_(model), errorsShown_(errorsShown) {}
+    : QStyledItemDelegate(view), view_(view), model_(model), errorsShown_(errorsShown) {
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { widths_.reset(); });
+}
+
+const VoiceCallRowDelegate::Widths& VoiceCallRowDelegate::widths() const {
+    if (widths_ && widths_->language == l10n::language()) return *widths_;
+    const QFontMetrics phoneFm(voiceRowFont(12));
+    const QFontMetrics pillFm(theme::uiFont(12, QFont::DemiBold));
+    const QFontMetrics dateFm(voiceRowFont(13));
+    Widths w;
+    w.language = l10n::language();
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const VoiceCall& c = model_->at(row);
+        w.phone = std::max(w.phone, phoneFm.horizontalAdvance(voiceCallPhoneText(c)) + 1);
+        w.status = std::max(w.status, pillFm.horizontalAdvance(voiceCallStatusLabel(c.status)) + 20);
+        const QString date = voiceCallDateText(c);
+        w.date = std::max(w.date, dateFm.horizontalAdvance(date) + 1);
+        for (const QString& part : date.split(u' ', Qt::SkipEmptyParts))
+            w.day = std::max(w.day, dateFm.horizontalAdvance(part) + 1);
+        const bool audio = voiceCallHasAudio(c);
+        const bool cancel = c.isCancellable();
+        w.buttons = std::max(
+            w.buttons, (audio ? voiceButtonSize : 0) + (cancel ? voiceButtonSize : 0) + (audio && cancel ? 2 : 0));
+    }
+    widths_ = w;
+    return *widths_;
+}
+
+bool VoiceCallRowDelegate::dateOnTwoLines(int rowWidth) const {
+    const Widths& w = widths();
+    // The margins and the four spaces between the columns.
+    const int rest = rowWidth - 2 * 16 - 4 * 8 - w.status - w.date - w.buttons;
+    return rest - w.phone < textFloor;
+}
+
+QList<int> VoiceCallRowDelegate::minimums(int rowWidth) const {
+    const Widths& w = widths();
+    return {w.phone, 0, w.status, dateOnTwoLines(rowWidth) ? w.day : w.date, w.buttons};
+}
+
+QList<QRect> VoiceCallRowDelegate::columns(const QRect& row) const {
+    return mailingTableColumns(row, voiceCallFlexes, minimums(row.width()));
+}
 
 int VoiceCallRowDelegate::rowWidth() const { return std::max(200, view_->viewport()->width()); }
 
@@ -201,13 +263,13 @@ QStringList VoiceCallRowDelegate::errorLines(const VoiceCall& call, int width) c
 
 QRect VoiceCallRowDelegate::cancelRect(const QRect& rowRect, int row) const {
     if (row < 0 || row >= model_->rowCount() || !model_->at(row).isCancellable()) return {};
-    const QRect col = mailingTableColumns(rowRect, voiceCallFlexes).last();
+    const QRect col = columns(rowRect).last();
     return {col.right() + 1 - voiceButtonSize, rowRect.top() + mailingRowPad - 4, voiceButtonSize, voiceButtonSize};
 }
 
 QRect VoiceCallRowDelegate::audioRect(const QRect& rowRect, int row) const {
     if (row < 0 || row >= model_->rowCount() || !voiceCallHasAudio(model_->at(row))) return {};
-    const QRect col = mailingTableColumns(rowRect, voiceCallFlexes).last();
+    const QRect col = columns(rowRect).last();
     const QRect cancel = cancelRect(rowRect, row);
     const int right = cancel.isEmpty() ? col.right() + 1 : cancel.left() - 2;
     return {right - voiceButtonSize, rowRect.top() + mailingRowPad - 4, voiceButtonSize, voiceButtonSize};
@@ -218,14 +280,15 @@ QSize VoiceCallRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
     if (row < 0 || row >= model_->rowCount()) return {};
     const VoiceCall& c = model_->at(row);
     const int width = rowWidth();
-    const QList<QRect> cols = mailingTableColumns(QRect(0, 0, width, 10), voiceCallFlexes);
+    const QList<QRect> cols = columns(QRect(0, 0, width, 10));
     const QFontMetrics body(voiceRowFont(14, QFont::DemiBold));
     const QFontMetrics small(voiceRowFont(12));
     const int client = body.lineSpacing() + (voiceCallPhoneText(c).isEmpty() ? 0 : small.lineSpacing());
     const QFont text = voiceRowFont(13);
     const int lines = mailingLinesHeight(
         mailingWrapped(c.text.value_or(QString()), text, cols[1].width(), model_->isExpanded(row) ? 0 : 2), text);
-    int h = std::max({client, lines, small.height() + 8, voiceButtonSize - 4});
+    const int date = QFontMetrics(voiceRowFont(13)).lineSpacing() * (dateOnTwoLines(width) ? 2 : 1);
+    int h = std::max({client, lines, date, small.height() + 8, voiceButtonSize - 4});
     if (showsErrorBox(row)) h += 8 + mailingLinesHeight(errorLines(c, width - 32), voiceRowFont(12)) + 2 * voiceBoxPadY;
     return {width, h + 2 * mailingRowPad + 1};
 }
@@ -236,7 +299,7 @@ void VoiceCallRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const VoiceCall& c = model_->at(row);
     paintMailingRowBackground(*p, option);
     const QRect inner = option.rect.adjusted(0, mailingRowPad, 0, -mailingRowPad - 1);
-    const QList<QRect> cols = mailingTableColumns(inner, voiceCallFlexes);
+    const QList<QRect> cols = columns(inner);
     const QFont body = voiceRowFont(14, QFont::DemiBold);
     const QFont small = voiceRowFont(12);
     const QFont text = voiceRowFont(13);
@@ -254,7 +317,11 @@ void VoiceCallRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         *p, cols[1], mailingWrapped(c.text.value_or(QString()), text, cols[1].width(), model_->isExpanded(row) ? 0 : 2),
         text, ink);
     paintMailingPill(*p, cols[2], voiceCallStatusLabel(c.status), voiceCallStatusColor(c.status));
-    paintMailingLines(*p, cols[3], {voiceCallDateText(c)}, voiceRowFont(13), mutedColor(), Qt::AlignRight);
+    const QString date = voiceCallDateText(c);
+    paintMailingLines(*p, cols[3],
+                      dateOnTwoLines(option.rect.width()) ? QStringList{date.section(u' ', 0, 0), date.section(u' ', 1)}
+                                                          : QStringList{date},
+                      voiceRowFont(13), mutedColor(), Qt::AlignRight);
 
     const auto button = [&](const QRect& r, char16_t glyph, const QColor& color) {
         if (!r.isEmpty()) glyphIcon(glyph, color, 20).paint(p, r.adjusted(4, 4, -4, -4));

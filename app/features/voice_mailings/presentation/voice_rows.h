@@ -41,6 +41,10 @@ QString voiceCallPhoneText(const VoiceCall& call);
 QString voiceCallDateText(const VoiceCall& call);
 // "Код ошибки: <code>" over the message; empty without a message.
 QString voiceCallErrorText(const VoiceCall& call);
+class VoiceCallList;
+// The head of a calls table, its columns standing over the list's measured cells (without a
+// list, an empty table's head).
+TableHeaderRow* voiceCallHead(VoiceCallList* list, QWidget* parent = nullptr);
 bool voiceCallHasAudio(const VoiceCall& call);
 
 class VoiceMailingsListModel : public QAbstractListModel {
@@ -89,10 +93,27 @@ public:
     // Where the row's buttons are inside the row's rect; empty for a button the call has not.
     QRect audioRect(const QRect& rowRect, int row) const;
     QRect cancelRect(const QRect& rowRect, int row) const;
+    // The cells of a row: the status, the date and the buttons as wide as their widest row needs,
+    // the client (no narrower than its phone) and the text sharing the rest; where the text would
+    // keep less than textFloor, the date goes on two lines, the day above the time.
+    QList<QRect> columns(const QRect& row) const;
+    bool dateOnTwoLines(int rowWidth) const;
+    static constexpr int textFloor = 120;
 
 private:
+    struct Widths {
+        QString language;
+        int phone = 0;
+        int status = 0;
+        int date = 0;
+        int day = 0;  // the wider of the day and the time
+        int buttons = 0;
+    };
+    const Widths& widths() const;  // measured once per list of calls and language
+    QList<int> minimums(int rowWidth) const;
     int rowWidth() const;
     QStringList errorLines(const VoiceCall& call, int width) const;
+    mutable std::optional<Widths> widths_;
 
     QAbstractItemView* view_;
     VoiceCallsListModel* model_;

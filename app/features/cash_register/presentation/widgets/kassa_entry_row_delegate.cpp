@@ -21,8 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace kassatable {
 
-QList<QRect> cells(const QRect& row, bool deletable) {
-    return tableRowCells(row, columnFlex, padding, padding + (deletable ? deleteWidth : 0));
+QList<QRect> cells(const QRect& row, bool deletable, const QList<int>& minimums) {
+    return tableRowCells(row, columnFlex, padding, padding + (deletable ? deleteWidth : 0), minimums);
 }
 
 QRect deleteRect(const QRect& row) {
@@ -55,6 +55,24 @@ void kassaDrawTwoLines(QPainter& p, const QRect& r, const QString& text) {
 KassaEntryRowDelegate::KassaEntryRowDelegate(KassaEntriesListModel* model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
+QList<int> KassaEntryRowDelegate::measure(const QList<int>& headWidths) {
+    QFont base = theme::uiFont(14);
+    QFont semibold = base;
+    semibold.setWeight(QFont::DemiBold);
+    const QFontMetrics dateFm(base);
+    const QFontMetrics amountFm(semibold);
+    int date = headWidths.value(3);
+    int amount = headWidths.value(4);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const KassaTransaction& e = model_->at(row);
+        // The date keeps 8 px from the amount.
+        date = std::max(date, dateFm.horizontalAdvance(format::formatDateTime(e.createdAt)) + 9);
+        amount = std::max(amount, amountFm.horizontalAdvance(model_->amountText(e)) + 1);
+    }
+    minimums_ = {0, 0, 0, date, amount};
+    return minimums_;
+}
+
 QSize KassaEntryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), kassatable::rowHeight};
 }
@@ -72,7 +90,7 @@ void KassaEntryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         p->setPen(colors.outline);
         p->drawLine(row.topLeft(), row.topRight());
     }
-    const QList<QRect> cells = kassatable::cells(row, deletable_);
+    const QList<QRect> cells = kassatable::cells(row, deletable_, minimums_);
     QFont base = option.font;
     base.setPixelSize(14);
 
@@ -99,15 +117,13 @@ void KassaEntryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->drawText(creator, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(base).elidedText(kassaRowText(e.creatorName), Qt::ElideRight, creator.width()));
     const QRect date = cells[3].adjusted(0, 0, -8, 0);
-    p->drawText(date, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(base).elidedText(format::formatDateTime(e.createdAt), Qt::ElideRight, date.width()));
+    p->drawText(date, Qt::AlignLeft | Qt::AlignVCenter, format::formatDateTime(e.createdAt));
 
     QFont semibold = base;
     semibold.setWeight(QFont::DemiBold);
     p->setFont(semibold);
     p->setPen(kassaAmountColor(model_->isPositive(e)));
-    p->drawText(cells[4], Qt::AlignRight | Qt::AlignVCenter,
-                QFontMetrics(semibold).elidedText(model_->amountText(e), Qt::ElideLeft, cells[4].width()));
+    p->drawText(cells[4], Qt::AlignRight | Qt::AlignVCenter, model_->amountText(e));
 
     if (deletable_) {
         p->setFont(theme::iconFont(20));
@@ -139,7 +155,7 @@ bool KassaEntryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
             QToolTip::showText(event->globalPos(), KassaText::deleteEntry(), view);
             return true;
         }
-        if (kassatable::badgeRect(kassatable::cells(option.rect, deletable_)[0]).contains(at)) {
+        if (kassatable::badgeRect(kassatable::cells(option.rect, deletable_, minimums_)[0]).contains(at)) {
             QToolTip::showText(event->globalPos(), kassaPaymentTypeLabel(model_->at(index.row()).paymentType), view);
             return true;
         }

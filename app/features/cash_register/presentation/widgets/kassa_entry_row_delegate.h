@@ -7,13 +7,14 @@
 class KassaEntriesListModel;
 
 namespace kassatable {
-// Category, comment, creator, date, amount.
-inline const QList<int> columnFlex{3, 4, 2, 2, 3};
+// Category, comment, creator, date, amount: the date and the amount as wide as they need.
+inline const QList<int> columnFlex{3, 4, 2, 0, 0};
 inline constexpr int padding = 16;
 inline constexpr int deleteWidth = 40;
 inline constexpr int rowHeight = 60;
-// The five cells of a row; the bin's cell, when deletable, is at the right end.
-QList<QRect> cells(const QRect& row, bool deletable);
+// The five cells of a row under the columns' minimums; the bin's cell, when deletable, is at the
+// right end.
+QList<QRect> cells(const QRect& row, bool deletable, const QList<int>& minimums);
 QRect deleteRect(const QRect& row);
 QRect badgeRect(const QRect& categoryCell);
 }  // namespace kassatable
@@ -25,6 +26,10 @@ public:
 
     void setDeletable(bool deletable) { deletable_ = deletable; }
     bool deletable() const { return deletable_; }
+    // Measures the dates and amounts of the model's entries and the heads' texts (one width per
+    // column): the minimums the rows and the heads are laid out with.
+    QList<int> measure(const QList<int>& headWidths);
+    const QList<int>& minimums() const { return minimums_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -42,4 +47,5 @@ protected:
 private:
     KassaEntriesListModel* model_;
     bool deletable_ = false;
+    QList<int> minimums_;
 };

@@ -107,6 +107,7 @@ KassaTransactionsTable::KassaTransactionsTable(bool incomes, QWidget* parent) : 
 void KassaTransactionsTable::setValue(const AsyncValue<KassaPage>& value) {
     const KassaPage* page = value.valueIf();
     model_->setEntries(page ? page->items : QList<KassaTransaction>());
+    fitColumns();
     progress_->setVisible(page && value.isLoading());
     if (!page && !value.hasError()) {
         stack_->setCurrentIndex(int(Body::Loading));
@@ -137,6 +138,18 @@ void KassaTransactionsTable::retranslate() {
     header_->setLabels(
         {KassaText::category(), KassaText::comment(), KassaText::creator(), KassaText::date(), KassaText::amount()});
     empty_->setTitle(KassaText::noData());
+    fitColumns();
+}
+
+// The date and the amount as wide as the shown entries and their heads need.
+void KassaTransactionsTable::fitColumns() {
+    QList<int> heads;
+    for (int i = 0; i < header_->columnCount(); ++i) {
+        QLabel* head = header_->label(i);
+        head->ensurePolished();
+        heads << head->fontMetrics().horizontalAdvance(head->text()) + 9;
+    }
+    header_->setColumnMinimums(delegate_->measure(heads));
     list_->viewport()->update();
 }
 

@@ -48,6 +48,7 @@ protected:
 
 private:
     void retranslate();
+    void fitColumns();
 
     TableHeaderRow* header_ = nullptr;
     QWidget* headerSpacer_ = nullptr;
