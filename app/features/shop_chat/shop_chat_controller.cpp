@@ -411,7 +411,10 @@ ShopChatThreadState ShopChatThreadNotifier::build(Ref ref) {
             shopChatThreadChannel(chatId_, shopId), QString::fromLatin1(shopChatChangedEvent),
             [weak, mine](const Json&) {
                 auto self = shopChatThreadSelf(weak);
-                if (self && self->sync_.get() == mine && !mine->stopped) spawn(self->refresh());
+                if (!self || self->sync_.get() != mine || mine->stopped) return;
+                spawn(self->refresh());
+                // The other side may have decided a card or written a record: the balances move.
+                spawn(self->reloadSummary());
             },
             [weak, mine] {
                 auto self = shopChatThreadSelf(weak);

@@ -575,9 +575,12 @@ private slots:
         rig.settle();
         QCOMPARE(rig.pagesAsked(), pages + 1);
 
+        const int summaries = rig.asked("GET", csSummaryRoute);
         QCOMPARE(rig.service.realtime().push(channel, QString::fromLatin1(shopChatChangedEvent), Json{{"chat_id", 7}}),
                  1);
         QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() == pages + 2; }, 5'000));
+        // The header's balances are asked again with the messages.
+        QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csSummaryRoute) == summaries + 1; }, 5'000));
     }
 
     // In the demo, the partner answers a few seconds after a message of ours, and the open chat

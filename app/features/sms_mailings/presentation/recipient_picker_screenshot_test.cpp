@@ -150,10 +150,10 @@ private slots:
                               l10n::tr(u"Номер телефона компании не подтверждён. Сначала подтвердите телефон.",
                                        u"Biznes telefon raqami tasdiqlanmagan. Avval telefonni tasdiqlang."),
                               &page));
-        column->addWidget(new TableHeaderRow({{l10n::tr(u"Клиент", u"Mijoz"), 3, false},
-                                              {l10n::tr(u"Телефон", u"Telefon"), 2, false},
-                                              {l10n::tr(u"Статус", u"Holat"), 1, true}},
-                                             &page));
+        column->addWidget(new mailings::TableHeaderRow({{l10n::tr(u"Клиент", u"Mijoz"), 3, false},
+                                                        {l10n::tr(u"Телефон", u"Telefon"), 2, false},
+                                                        {l10n::tr(u"Статус", u"Holat"), 1, true}},
+                                                       &page));
         column->addWidget(new EmptyText(l10n::tr(u"Данных пока нет", u"Hozircha ma'lumot yo'q"), icons::inbox, &page),
                           1);
         column->addWidget(new MailingPager(
