@@ -396,7 +396,13 @@ void PrinterSettingsPanel::showState() {
 void PrinterSettingsPanel::retranslate() {
     const QColor ink = AppTheme::colors().onSurface;
     kindTitle_->setText(l10n::tr(u"Тип подключения", u"Ulanish turi"));
-    const QString kindTexts[] = {u"USB / Windows"_s, l10n::tr(u"Сеть (IP)", u"Tarmoq (IP)"), u"COM"_s, u"A4 / PDF"_s};
+#if defined(Q_OS_WIN)
+    const QString spooler = u"USB / Windows"_s;
+#else
+    // The spooler's printers here are the print system's queues.
+    const QString spooler = u"USB / CUPS"_s;
+#endif
+    const QString kindTexts[] = {spooler, l10n::tr(u"Сеть (IP)", u"Tarmoq (IP)"), u"COM"_s, u"A4 / PDF"_s};
     const char16_t kindGlyphs[] = {usbGlyph, networkGlyph, cableGlyph, pdfGlyph};
     for (int i = 0; i < 4; ++i) {
         kind_->button(i)->setText(kindTexts[i]);
@@ -420,9 +426,16 @@ void PrinterSettingsPanel::retranslate() {
     baudBox_->setToolTip(l10n::tr(u"Скорость (baud)", u"Tezlik (baud)"));
     portRefresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
     noPorts_->setText(l10n::tr(u"COM-порты не найдены", u"COM port topilmadi"));
+#if defined(Q_OS_WIN)
     systemHint_->setText(l10n::tr(
         u"Чек печатается на A4 в двух экземплярах (магазин + клиент). Принтер выбирается в окне печати Windows.",
         u"Chek A4 varag'iga ikki nusxada (do'kon + mijoz) chiqadi. Printer Windows chop etish oynasida tanlanadi."));
+#else
+    // The system's printers are the print system's (CUPS) queues, picked in the print dialog.
+    systemHint_->setText(
+        l10n::tr(u"Чек печатается на A4 в двух экземплярах (магазин + клиент). Принтер выбирается в окне печати.",
+                 u"Chek A4 varag'iga ikki nusxada (do'kon + mijoz) chiqadi. Printer chop etish oynasida tanlanadi."));
+#endif
     widthTitle_->setText(l10n::tr(u"Ширина бумаги", u"Qog'oz eni"));
     layoutTitle_->setText(l10n::tr(u"Вид чека покупки", u"Xarid cheki shakli"));
     layout_->button(0)->setText(l10n::tr(u"Список", u"Ro'yxat"));

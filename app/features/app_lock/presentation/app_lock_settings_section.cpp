@@ -251,9 +251,14 @@ void AppLockSettingsSection::changePin() {
 
 void AppLockSettingsSection::retranslate() {
     title_->setText(l10n::tr(u"Защита PIN-кодом", u"PIN kod bilan himoya"));
+#if defined(Q_OS_WIN)
     subtitle_->setText(
         l10n::tr(u"PIN запрашивается при запуске и после бездействия. Windows Hello не поддерживается.",
                  u"Ilova ochilganda va harakatsizlikdan keyin PIN so'raladi. Windows Hello qo'llanmaydi."));
+#else
+    subtitle_->setText(l10n::tr(u"PIN запрашивается при запуске и после бездействия.",
+                                u"Ilova ochilganda va harakatsizlikdan keyin PIN so'raladi."));
+#endif
     idleTitle_->setText(l10n::tr(u"Автоблокировка", u"Avtomatik qulflash"));
     changeTitle_->setText(l10n::tr(u"Изменить PIN-код", u"PIN kodni o'zgartirish"));
     lockNowTitle_->setText(l10n::tr(u"Заблокировать сейчас", u"Hozir qulflash"));

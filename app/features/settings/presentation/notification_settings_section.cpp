@@ -342,9 +342,16 @@ public:
         tray_->setTitle(l10n::tr(u"Работать в фоне после закрытия", u"Yopganda fonda ishlasin"));
         tray_->setSubtitle(l10n::tr(u"После закрытия окна Bexlora остаётся в трее и присылает уведомления",
                                     u"Oyna yopilsa Bexlora tray'da qoladi va bildirishnomalarni yuboradi"));
+#if defined(Q_OS_WIN)
         autostart_->setTitle(l10n::tr(u"Запускать вместе с Windows", u"Windows bilan birga ishga tushsin"));
         autostart_->setSubtitle(l10n::tr(u"При входе в Windows Bexlora запускается свёрнутым в трей",
                                          u"Kompyuter yoqilganda Bexlora yashirin holda ishga tushadi"));
+#else
+        // Here the desktop's autostart entry starts it when the user signs in to the session.
+        autostart_->setTitle(l10n::tr(u"Запускать при входе в систему", u"Tizimga kirganda ishga tushsin"));
+        autostart_->setSubtitle(l10n::tr(u"При входе в систему Bexlora запускается свёрнутым в трей",
+                                         u"Tizimga kirilganda Bexlora yashirin holda ishga tushadi"));
+#endif
     }
 
 private:

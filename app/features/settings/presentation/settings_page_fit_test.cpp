@@ -11,6 +11,8 @@
 #include "testkit/text_fit.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 
 using namespace Qt::StringLiterals;
 using namespace settingstest;
@@ -37,6 +39,31 @@ private slots:
         QVERIFY(
             !testkit::saveScreenshot(ui.page, u"settings_fit_%1_%2_%3"_s.arg(view).arg(window.width()).arg(language))
                  .isEmpty());
+    }
+
+    // Starting with the session, the PIN lock and the print dialog are the system's own here,
+    // so no text speaks of another system's.
+    void textsNameOnlyThisSystem_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("language");
+        for (const char* view : {"security", "notifications", "printer"})
+            for (const char* language : {"uz", "ru"})
+                QTest::addRow("%s %s", view, language) << QString::fromLatin1(view) << QString::fromLatin1(language);
+    }
+    void textsNameOnlyThisSystem() {
+#if defined(Q_OS_WIN)
+        QSKIP("these are Windows's own texts there");
+#endif
+        QFETCH(QString, view);
+        QFETCH(QString, language);
+        l10n::setLanguage(language);
+        UiRig ui("OWNER", u"OWNER"_s, 1, false, testkit::pageSizeIn(QSize(1280, 800)));
+        ui.open(fromSlug(view));
+        QStringList texts;
+        for (const QLabel* label : ui.page->findChildren<QLabel*>()) texts << label->text();
+        for (const QAbstractButton* button : ui.page->findChildren<QAbstractButton*>()) texts << button->text();
+        QVERIFY(texts.size() > 3);
+        for (const QString& text : texts) QVERIFY2(!text.contains(u"Windows"_s), qPrintable(text));
     }
 };
 

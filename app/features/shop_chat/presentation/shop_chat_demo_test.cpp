@@ -55,7 +55,14 @@ struct ChatDemoRig : shoptest::Rig {
         new OverlayHost(&window, tc->clock());
         window.show();
     }
-    ~ChatDemoRig() { tc.reset(); }
+    ~ChatDemoRig() {
+        // What a failed check left open (a page, a dialog, the overlay on the rig's clock), and
+        // the flows waiting on it, end before the container and the clock they read.
+        while (!window.children().isEmpty()) delete window.children().constFirst();
+        // A closed dialog's answer reaches the flow that opened it through the event loop.
+        tc->settle();
+        tc.reset();
+    }
 
     void settle() {
         tc->settle();
