@@ -1,6 +1,5 @@
 #include "devserver/demo/cash_register.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/auth.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
@@ -46,7 +45,6 @@ namespace {
 
 std::string kassaU8(const QString& s) { return s.toStdString(); }
 Json kassaTextOrNull(const QString& s) { return s.isEmpty() ? Json() : Json(kassaU8(s)); }
-qint64 kassaNow() { return Clock::system().nowMs() / 1000; }
 QDate kassaDay(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).date(); }
 qint64 kassaAt(const QDate& day, int hour, int minute) {
     return QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch();
@@ -125,7 +123,7 @@ DemoCents kassaSeedAmount(KassaRandom& random, qint64 currency, qint64 sumLo, qi
     return random.amount(lo, hi, 1) * 100 + (random.below(4) == 0 ? random.amount(5, 95, 5) : 0);
 }
 
-void kassaSeedShop(DemoCashRegister& reg, const KassaShopSeed& s, const QDate& today) {
+void kassaSeedShop(DemoCashRegister& reg, const KassaShopSeed& s, const QDate& today, qint64 now) {
     QHash<QString, qint64> ids;
     for (const KassaSeedCategory& c : kassaSeedCategories) {
         DemoKassaCategory cat;
@@ -172,7 +170,7 @@ void kassaSeedShop(DemoCashRegister& reg, const KassaShopSeed& s, const QDate& t
     for (int back = demoKassaSeededDays - 1; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         // Today's hours are squeezed into the part of the day gone by, so that none lies ahead of now.
-        const qint64 elapsed = std::clamp<qint64>(kassaNow() - day.startOfDay().toSecsSinceEpoch(), 60, 86400);
+        const qint64 elapsed = std::clamp<qint64>(now - day.startOfDay().toSecsSinceEpoch(), 60, 86400);
         const auto at = [&](int hour) {
             const qint64 usual = kassaAt(day, hour, random.below(60));
             return back == 0 ? day.startOfDay().toSecsSinceEpoch() +
@@ -669,12 +667,14 @@ struct KassaKind {
 
 }  // namespace
 
-std::shared_ptr<DemoCashRegister> makeDemoCashRegister(const QDate& today) {
+std::shared_ptr<DemoCashRegister> makeDemoCashRegister(const DemoLedger& ledger) {
+    const QDate today = ledger.today();
+    const qint64 now = ledger.nowSecs();
     auto reg = std::make_shared<DemoCashRegister>();
     const QString owner = QString::fromUtf8(DemoAuth::demoName);
-    kassaSeedShop(*reg, KassaShopSeed{demoOwnedShopId, demoSumId, demoDollarId, 0x5EED6001u, owner}, today);
+    kassaSeedShop(*reg, KassaShopSeed{demoOwnedShopId, demoSumId, demoDollarId, 0x5EED6001u, owner}, today, now);
     kassaSeedShop(*reg, KassaShopSeed{demoServedShopId, demoDollarId, demoSumId, 0x5EED6002u, u"Ulgurji Savdo"_s},
-                  today);
+                  today, now);
     return reg;
 }
 
@@ -684,7 +684,7 @@ Json demoKassaSyncSettings(const DemoShop& shop) {
 }
 
 std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
-    auto reg = makeDemoCashRegister(kit.world().ledger.today());
+    auto reg = makeDemoCashRegister(kit.world().ledger);
     DemoWorld* world = &kit.world();
     world->keepPart(
         u"kassa"_s, [reg, world] { return kassaKept(*reg, *world); },
@@ -732,7 +732,7 @@ std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::sha
             e.income = income;
             if (auto refused = kassaReadEntry(r, *reg, shop, income, e)) return *refused;
             e.creatorName = w.users.contains(user) ? w.users[user].name : QString();
-            e.at = kassaNow();
+            e.at = w.ledger.nowSecs();
             const DemoKassaEntry& saved = reg->addEntry(e);
             return Reply::json(201, Json{{"message", income ? demoText(r, "Приход добавлен", "Kirim qo'shildi")
                                                             : demoText(r, "Расход добавлен", "Xarajat qo'shildi")},
@@ -976,7 +976,7 @@ std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::sha
     });
 
     // ---- The shop-wide switches, and the records made before one was on ----
-    route("PATCH", base + u"/kassa-sync"_s, [](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    route("PATCH", base + u"/kassa-sync"_s, [](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (shop.role.toUpper() != u"OWNER"_s) return kassaOwnerOnly(r);
         const Json body = r.json();
         const std::optional<bool> repayments = kassaSwitch(body, "repayments_enabled");
@@ -987,7 +987,7 @@ std::shared_ptr<DemoCashRegister> installDemoCashRegister(DemoKit& kit, std::sha
             (body.contains("supplier_chiqim_enabled") && !chiqim))
             return demoInvalid(r, "repayments_enabled", "Неверное значение настройки", "Sozlama qiymati noto'g'ri");
         // Turned on, a switch takes what is recorded from now on; left on, it keeps its moment.
-        const qint64 now = kassaNow();
+        const qint64 now = w.ledger.nowSecs();
         if (repayments)
             shop.kassaRepaymentsSince = *repayments ? (shop.kassaRepaymentsSince ? shop.kassaRepaymentsSince : now) : 0;
         if (chiqim)

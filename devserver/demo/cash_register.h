@@ -74,10 +74,10 @@ public:
     qint64 categoryNamed(qint64 shopId, bool income, const QString& name) const;
 };
 
-// The seeded register: both shops' categories and about six months of entries up to `today`
-// in two currencies and every payment type (a fixed sequence: the same day gives the same
-// register).
-std::shared_ptr<DemoCashRegister> makeDemoCashRegister(const QDate& today);
+// The seeded register: both shops' categories and about six months of entries up to the
+// ledger's today (none after its now) in two currencies and every payment type (a fixed
+// sequence: the same day gives the same register).
+std::shared_ptr<DemoCashRegister> makeDemoCashRegister(const DemoLedger& ledger);
 
 // The shop's "kassa_sync_settings", as the shop's own answer carries them.
 Json demoKassaSyncSettings(const DemoShop& shop);

@@ -27,7 +27,7 @@ double kassaNumber(const Json& v) {
 
 // The register with the shops, the ledger and the supplier book it takes records from.
 struct KassaRig : LedgerRig {
-    KassaRig() : book(devserver::makeDemoSupplierBook()) {
+    explicit KassaRig(int daysBack = 0) : LedgerRig(daysBack), book(devserver::makeDemoSupplierBook()) {
         devserver::DemoKit kit(server, world);
         devserver::installDemoShops(kit);
         devserver::installDemoSuppliers(kit, book);
@@ -162,6 +162,25 @@ private slots:
         QCOMPARE(rig.get(kassaShop + u"/incomes/"_s + QString::number(id)).status, 404);
         QCOMPARE(rig.send("DELETE", kassaShop + u"/expenses/"_s + QString::number(id)).status, 200);
         QCOMPARE(kassaNumber(rig.balance(kassaShop, false, u"currency_id=1&period=today"_s)["period_expense"]), before);
+    }
+
+    // A run that started before midnight holds its day: an expense written after midnight is
+    // still today's, in the list and in the balance.
+    void anExpenseWrittenAfterMidnightIsToday() {
+        KassaRig rig(1);
+        const QString today = u"currency_id=1&period=today"_s;
+        const double before = kassaNumber(rig.balance(kassaShop, false, today)["period_expense"]);
+        const DemoAnswer made = rig.send("POST", kassaShop + u"/expenses"_s,
+                                         Json{{"amount", 40000},
+                                              {"currency_id", 1},
+                                              {"shop_expence_category_id", devserver::demoKassaRentCategory},
+                                              {"type", "expence"},
+                                              {"payment_type", "cash"}});
+        QCOMPARE(made.status, 201);
+        const Json listed = rig.get(kassaShop + u"/expenses?page=1&per_page=20&"_s + today).body["data"];
+        QVERIFY(!listed.empty());
+        QCOMPARE(listed[0]["id"].get<qint64>(), made.body["expense"]["id"].get<qint64>());
+        QCOMPARE(kassaNumber(rig.balance(kassaShop, false, today)["period_expense"]), before + 40000);
     }
 
     void aBadEntryIsRefused_data() {
@@ -346,7 +365,7 @@ private slots:
         paid.currencyId = devserver::demoDollarId;
         paid.amount = 7500;
         paid.paymentType = u"card"_s;
-        paid.at = Clock::system().nowMs() / 1000 + 1;
+        paid.at = rig.world->ledger.nowSecs() + 1;
         rig.world->ledger.addEntry(paid);
         const Json newest = rig.get(repaid).body;
         QCOMPARE(newest["meta"]["total"].get<int>(), dollarRepayments + 1);

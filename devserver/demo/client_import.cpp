@@ -1,6 +1,5 @@
 #include "devserver/demo/client_import.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
@@ -177,7 +176,7 @@ ImportRun runImport(DemoWorld& w, const Request& r, const ImportUpload& upload, 
     ImportRun run;
     run.status = u"processing"_s;
     const DemoShop* shop = w.shop(upload.shopId);
-    const qint64 now = Clock::system().nowMs() / 1000;
+    const qint64 now = w.ledger.nowSecs();
     for (int i = 0; i < upload.rows.size(); ++i) {
         const QStringList& row = upload.rows[i];
         if (std::all_of(row.begin(), row.end(), [](const QString& c) { return c.trimmed().isEmpty(); })) continue;

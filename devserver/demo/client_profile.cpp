@@ -1,6 +1,5 @@
 #include "devserver/demo/client_profile.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/client_profile_parts.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
@@ -13,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace devserver {
 namespace profile {
 
-qint64 profileNow() { return Clock::system().nowMs() / 1000; }
+qint64 profileNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 
 std::string profileText(const QString& v) { return v.toStdString(); }
 Json textOrNull(const QString& v) { return v.isEmpty() ? Json() : Json(v.toStdString()); }

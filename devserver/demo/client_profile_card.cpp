@@ -202,7 +202,7 @@ void installCard(DemoKit& kit) {
             if (const auto v = flagField(body, "send_multiple_balances_in_sms")) edit.sendMultipleBalancesInSms = *v;
             if (body.contains("address")) edit.address = demoField(body, "address").trimmed();
             if (body.contains("about")) edit.about = demoField(body, "about").trimmed().left(2000);
-            edit.updatedAt = profileNow();
+            edit.updatedAt = profileNow(w);
             return Reply::json(200,
                                Json{{"message", demoText(r, "Профиль клиента обновлён", "Mijoz profili yangilandi")},
                                     {"data", clientInfo(w, *server, shop, edit)}});

@@ -114,7 +114,7 @@ void installEntries(DemoKit& kit) {
                            return demoMessage(r, 422, "Операция уже отменена", "Amal allaqachon bekor qilingan");
                        DemoEntry& edit = w.ledger.changeClient(e->clientId).entries[e->id];
                        edit.cancelled = true;
-                       edit.cancelledAt = profileNow();
+                       edit.cancelledAt = profileNow(w);
                        return demoMessage(r, 200, "Операция отменена", "Amal bekor qilindi");
                    });
         kit.inShop("POST", u"api/mobile/"_s + kind + u"/resend-sms/{shopId}/{id}"_s,

@@ -14,7 +14,7 @@
 
 namespace devserver::profile {
 
-qint64 profileNow();
+qint64 profileNow(const DemoWorld& w);
 std::string profileText(const QString& v);
 Json textOrNull(const QString& v);
 Json dayOrNull(const std::optional<QDate>& d);

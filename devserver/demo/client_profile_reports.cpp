@@ -133,7 +133,7 @@ void installReports(DemoKit& kit) {
         rep.clientId = b.client->id;
         rep.from = *from;
         rep.to = *to;
-        rep.at = profileNow();
+        rep.at = profileNow(w);
         d.reports[rep.id] = rep;
         return Reply::json(200, Json{{"message", demoText(r, "Отчёт создан", "Hisobot yaratildi")},
                                      {"data", reportJson(w, *server, r, rep)}});

@@ -77,7 +77,7 @@ const DemoSmsAction& sendSms(DemoWorld& w, const DemoShop& shop, const DemoClien
     a.content = content;
     a.status = u"sent"_s;
     a.debtId = debtId;
-    a.at = a.scheduledAt = a.sentAt = profileNow();
+    a.at = a.scheduledAt = a.sentAt = profileNow(w);
     return d.smsActions[a.id] = a;
 }
 

@@ -106,7 +106,7 @@ void installSmsActions(DemoKit& kit) {
                                          "Faqat rejalashtirilgan SMSni bekor qilish mumkin");
                   DemoSmsAction& edit = w.ledger.change().smsActions[a.id];
                   edit.status = u"cancelled"_s;
-                  edit.cancelledAt = profileNow();
+                  edit.cancelledAt = profileNow(w);
                   return demoMessage(r, 200, "SMS отменено", "SMS bekor qilindi");
               });
     forAction("POST", u"/resend"_s,
@@ -119,7 +119,7 @@ void installSmsActions(DemoKit& kit) {
                   DemoSmsAction& edit = w.ledger.change().smsActions[a.id];
                   edit.status = u"sent"_s;
                   edit.errorMessage.clear();
-                  edit.sentAt = profileNow();
+                  edit.sentAt = profileNow(w);
                   edit.failedAt = edit.cancelledAt = 0;
                   ++edit.attempts;
                   return demoMessage(r, 200, "SMS отправлено повторно", "SMS qayta yuborildi");

@@ -51,7 +51,7 @@ const DemoEntry& addEntry(DemoWorld& w, const DemoShop& shop, const DemoClient& 
     e.shopId = shop.id;
     e.clientId = c.id;
     e.note = demoField(body, "description").trimmed().left(1000);
-    e.at = profileNow();
+    e.at = profileNow(w);
     e.sellerName = sellerName(w, user);
     e.voiceId = demoIdField(body, "voice_id").value_or(0);
     e.smsStatus = c.sendingSms ? u"sent"_s : QString();

@@ -1,6 +1,7 @@
 #include "devserver/demo/client_profile.h"
 
 #include "devserver/demo/demo_test_support.h"
+#include "devserver/demo/statistics.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
@@ -42,6 +43,28 @@ private slots:
         QVERIFY(anonymous.send("GET", url.mid(base.size())).bytes.contains("-200000.00 UZS"));
         for (const QString& wrong : {u"c/1-999999"_s, u"c/2-"_s + QString::number(id), u"c/1"_s})
             QCOMPARE(anonymous.send("GET", wrong).status, 404);
+    }
+
+    // A run that started before midnight holds its day: a debt and a repayment recorded after
+    // midnight count among that day's, as the statistics sum a day.
+    void entriesRecordedAfterMidnightAreToday() {
+        LedgerRig rig(1);
+        const qint64 id = rig.plantClient(u"Sinov Tungi"_s, u"+998901112211"_s);
+        const auto todays = [&] {
+            return devserver::demoLedgerSums(*rig.world, LedgerRig::shopId, devserver::demoSumId, rig.today(),
+                                             rig.today());
+        };
+        const devserver::DemoLedgerSums before = todays();
+        QCOMPARE(rig.send("POST", u"api/mobile/debts/store/1"_s,
+                          Json{{"base_amount", 90000}, {"client_id", id}, {"currency_id", 1}})
+                     .status,
+                 200);
+        QCOMPARE(rig.send("POST", u"api/mobile/repayments/store/1"_s,
+                          Json{{"shop_id", 1}, {"amount", 30000}, {"client_id", id}, {"currency_id", 1}})
+                     .status,
+                 200);
+        QCOMPARE(todays().debts - before.debts, qint64(90000) * 100);
+        QCOMPARE(todays().repayments - before.repayments, qint64(30000) * 100);
     }
 
     // A debt recorded on the client page shows in the client's totals, history, row and the

@@ -1,6 +1,5 @@
 #include "devserver/demo/confirmations.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/accounts.h"
 #include "devserver/demo/demo_images.h"
 #include "devserver/demo/kept_json.h"
@@ -29,7 +28,7 @@ constexpr const char* confirmationsRight = "accept-transaction-confirmations";
 constexpr qint64 confirmationsWholesalerShop = 201;
 constexpr const char* confirmationsWholesalerPhone = "+998901010101";
 
-qint64 confirmationsNow() { return Clock::system().nowMs() / 1000; }
+qint64 confirmationsNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 std::string confirmationsU8(const QString& s) { return s.toStdString(); }
 Json confirmationsTextOrNull(const QString& s) { return s.isEmpty() ? Json() : Json(confirmationsU8(s)); }
 std::string confirmationsDecimal(double v) { return QString::number(v, 'f', 2).toStdString(); }
@@ -162,7 +161,7 @@ QByteArray confirmationsPhotoPng() {
 }
 
 void confirmationsSeed(DemoWorld& w, DemoSupplierBook& book, DemoConfirmationBook& out) {
-    const qint64 now = confirmationsNow();
+    const qint64 now = confirmationsNow(w);
     const DemoShop* served = w.shop(demoServedShopId);
     const DemoUser* second = w.userByPhone(QString::fromLatin1(DemoAccounts::secondPhone));
     const auto fromSupplierShop = [&](QString type, double amount, qint64 currency, qint64 at, QString description) {
@@ -266,7 +265,7 @@ void confirmationsSeed(DemoWorld& w, DemoSupplierBook& book, DemoConfirmationBoo
 
 // Writes an accepted confirmation into its shop's books; a reply when it cannot.
 std::optional<Reply> confirmationsPost(DemoWorld& w, DemoSupplierBook& book, DemoConfirmation& c, const Request& r) {
-    const qint64 now = confirmationsNow();
+    const qint64 now = confirmationsNow(w);
     if (c.saleId) {
         // The sale's goods entered the book when it was made; accepting confirms it.
         if (auto sale = book.sales.find(c.saleId); sale != book.sales.end()) sale->second.confirmedAt = now;
@@ -311,10 +310,10 @@ void confirmationsTakeBack(DemoSupplierBook& book, const DemoConfirmation& c) {
         if (record.saleId == c.saleId) book.cancelRecord(record);
 }
 
-void confirmationsReject(DemoSupplierBook& book, DemoConfirmation& c, const QString& reason) {
+void confirmationsReject(const DemoWorld& w, DemoSupplierBook& book, DemoConfirmation& c, const QString& reason) {
     c.status = u"rejected"_s;
     c.rejectionReason = reason;
-    c.decidedAt = confirmationsNow();
+    c.decidedAt = confirmationsNow(w);
     confirmationsTakeBack(book, c);
 }
 
@@ -452,7 +451,7 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
             const QString base = server->baseUrl();
             if (auto refused = confirmationsPost(w, *book, c, r)) return *refused;
             c.status = u"accepted"_s;
-            c.decidedAt = confirmationsNow();
+            c.decidedAt = confirmationsNow(w);
             return Reply::json(200, Json{{"message", demoText(r, "Транзакция подтверждена", "Tranzaksiya tasdiqlandi")},
                                          {"data", confirmationsJson(w, *book, base, c)}});
         }));
@@ -460,7 +459,7 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
         "POST", root + u"/{id}/reject"_s, decide([book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
             const QString base = server->baseUrl();
             const QString reason = demoField(r.json(), "reason").trimmed().left(500);
-            confirmationsReject(*book, c, reason);
+            confirmationsReject(w, *book, c, reason);
             return Reply::json(200, Json{{"message", demoText(r, "Транзакция отклонена", "Tranzaksiya rad etildi")},
                                          {"data", confirmationsJson(w, *book, base, c)}});
         }));
@@ -475,7 +474,7 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
         });
         int rejected = 0;
         for (auto it = pending.rbegin(); it != pending.rend() && rejected < demoConfirmationsBatch; ++it, ++rejected)
-            confirmationsReject(*book, confirmations->items.at((*it)->id), {});
+            confirmationsReject(w, *book, confirmations->items.at((*it)->id), {});
         const int remaining = int(pending.size()) - rejected;
         return Reply::json(200, Json{{"message", demoText(r, "Транзакции отклонены", "Tranzaksiyalar rad etildi")},
                                      {"data", {{"rejected", rejected}, {"remaining", remaining}, {"skipped", 0}}}});

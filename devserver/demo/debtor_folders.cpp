@@ -1,6 +1,5 @@
 #include "devserver/demo/debtor_folders.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
 #include "devserver/demo/shops.h"
@@ -148,12 +147,12 @@ void installDemoDebtorFolders(DemoKit& kit) {
                    return Reply::json(200, Json{{"data", list}});
                });
     kit.inShop("POST", u"api/mobile/shops/{shopId}/exports"_s,
-               [extras](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [extras](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "export-data")) return *denied;
                    DemoExport e;
                    e.id = extras->nextExportId++;
                    e.shopId = shop.id;
-                   e.at = Clock::system().nowMs() / 1000;
+                   e.at = w.ledger.nowSecs();
                    extras->exports[e.id] = e;
                    // The service names the new export as text.
                    return Reply::json(202, Json{{"message", demoText(r, "Экспорт создаётся", "Eksport tayyorlanmoqda")},

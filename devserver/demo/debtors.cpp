@@ -1,6 +1,5 @@
 #include "devserver/demo/debtors.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
@@ -531,7 +530,7 @@ void installDemoDebtors(DemoKit& kit) {
         c.phone = phone;
         c.address = demoField(body, "address").trimmed();
         c.about = demoField(body, "about").trimmed().left(2000);
-        c.createdAt = c.updatedAt = Clock::system().nowMs() / 1000;
+        c.createdAt = c.updatedAt = w.ledger.nowSecs();
         const DemoClient& added = w.ledger.addClient(std::move(c));
         return Reply::json(
             201, Json{{"message", demoText(r, "Клиент добавлен", "Mijoz qo'shildi")}, {"data", clientCard(added)}});

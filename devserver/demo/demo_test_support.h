@@ -123,7 +123,10 @@ private:
 // The ledger's endpoints over a world of the test's own, which it can plant clients and
 // entries in directly (a debt that fell due last week cannot be recorded today).
 struct LedgerRig {
-    LedgerRig() : world(std::make_shared<devserver::DemoWorld>()), day(world->ledger.today()) {
+    // daysBack > 0: the day held is that many before the wall clock's, as a run that started
+    // before midnight holds it once midnight has passed.
+    explicit LedgerRig(int daysBack = 0)
+        : world(std::make_shared<devserver::DemoWorld>()), day(world->ledger.today().addDays(-daysBack)) {
         world->ledger.pinToday(day);
         if (!server.listen()) qFatal("ledger test: cannot listen");
         devserver::DemoKit kit(server, world);

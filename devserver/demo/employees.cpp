@@ -228,7 +228,8 @@ std::optional<Reply> failing(const Request& r, bool fails) {
 }
 
 // A payout taken from the cash register is the register's expense too, under its salary category.
-void enterRegister(DemoCashRegister& kassa, const DemoShop& shop, const DemoEmployee& e, const EmployeeRecord& rec) {
+void enterRegister(DemoCashRegister& kassa, const DemoWorld& w, const DemoShop& shop, const DemoEmployee& e,
+                   const EmployeeRecord& rec) {
     DemoKassaEntry entry;
     entry.shopId = shop.id;
     entry.income = false;
@@ -238,8 +239,8 @@ void enterRegister(DemoCashRegister& kassa, const DemoShop& shop, const DemoEmpl
     entry.description = e.name + (rec.description.isEmpty() ? QString() : u" — "_s + rec.description);
     entry.paymentType = u"cash"_s;
     entry.creatorName = rec.user;
-    // The register dates its entries by the system clock, as its own writes do.
-    entry.at = Clock::system().nowMs() / 1000;
+    // The register dates its entries by the world's now, as its own writes do.
+    entry.at = w.ledger.nowSecs();
     entry.source = u"employee_payment"_s;
     entry.sourceId = rec.id;
     kassa.addEntry(entry);
@@ -521,7 +522,7 @@ void installDemoEmployees(DemoKit& kit, std::shared_ptr<DemoCashRegister> kassa)
                    rec.fromCash = !rec.earned && e->mayDeduct && body.contains("deduct_from_cash") &&
                                   body["deduct_from_cash"].is_boolean() && body["deduct_from_cash"].get<bool>();
                    e->records.push_back(rec);
-                   if (rec.fromCash && kassa) enterRegister(*kassa, shop, *e, rec);
+                   if (rec.fromCash && kassa) enterRegister(*kassa, w, shop, *e, rec);
                    return Reply::json(200, Json{{"success", true}});
                });
 

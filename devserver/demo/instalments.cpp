@@ -1,6 +1,5 @@
 #include "devserver/demo/instalments.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/demo_images.h"
 #include "devserver/demo/demo_pdf.h"
 #include "devserver/demo/kit.h"
@@ -30,7 +29,7 @@ namespace {
 
 const QString instalmentsFiles = u"storage/installments/"_s;
 
-qint64 instalmentsNow() { return Clock::system().nowMs() / 1000; }
+qint64 instalmentsNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 std::string instalmentsU8(const QString& s) { return s.toStdString(); }
 Json instalmentsTextOrNull(const QString& s) { return s.isEmpty() ? Json() : Json(instalmentsU8(s)); }
 Json instalmentsDay(const QDate& d) { return d.isValid() ? Json(instalmentsU8(d.toString(Qt::ISODate))) : Json(); }
@@ -185,7 +184,7 @@ qint64 instalmentsMonthly(qint64 owed, int unpaidEntries, qint64 share, qint64 m
 
 void instalmentsSeed(DemoWorld& w, DemoInstalmentBook& book) {
     const QDate today = w.ledger.today();
-    const qint64 now = instalmentsNow();
+    const qint64 now = instalmentsNow(w);
     const std::vector<qint64> som = instalmentsDebtors(w, demoOwnedShopId, demoSumId);
     std::vector<qint64> dollars = instalmentsDebtors(w, demoOwnedShopId, demoDollarId);
     if (som.size() < 2) return;  // a world without the seeded ledger
@@ -265,7 +264,7 @@ void instalmentsSeed(DemoWorld& w, DemoInstalmentBook& book) {
 // Records a repayment of the agreement in the client's ledger.
 void instalmentsRepay(DemoWorld& w, const DemoInstalment& a, qint64 cents) {
     if (cents <= 0) return;
-    const qint64 now = instalmentsNow();
+    const qint64 now = instalmentsNow(w);
     DemoEntry e;
     e.shopId = a.shopId;
     e.clientId = a.clientId;
@@ -348,7 +347,7 @@ std::optional<Reply> instalmentsCreate(DemoWorld& w, DemoInstalmentBook& book, c
     a.smsAfter = int(std::clamp<qint64>(number("send_sms_after_deadline").value_or(0), 0, 60));
     if (const DemoFormPart* p = field("description")) a.description = QString::fromUtf8(p->data).trimmed().left(500);
     if (const DemoFormPart* p = field("client_name")) a.clientName = QString::fromUtf8(p->data).trimmed().left(200);
-    a.createdAt = instalmentsNow();
+    a.createdAt = instalmentsNow(w);
     a.schedule = instalmentsSchedule(book, a.total - a.initial, int(*count), firstDue);
     for (const char* kind : {"image", "file"}) {
         const DemoFormPart* p = field(kind);

@@ -1,6 +1,5 @@
 #include "devserver/demo/kirim.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kept_json.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
@@ -26,7 +25,7 @@ namespace devserver {
 namespace {
 
 std::string kirimU8(const QString& s) { return s.toStdString(); }
-qint64 kirimNow() { return Clock::system().nowMs() / 1000; }
+qint64 kirimNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 std::string kirimDecimal(double v) { return QString::number(v, 'f', 2).toStdString(); }
 // A number sent as a number or as text; NaN for anything else.
 double kirimNumber(const Json& v) {
@@ -259,7 +258,7 @@ double kirimBaseQuantity(const DemoWarehouse& warehouse, qint64 shopId, qint64 p
 // The seeded book of one shop: three suppliers, ten receipts, three drafts.
 void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint64 shopId) {
     if (shopId != demoOwnedShopId) return;
-    const qint64 now = kirimNow();
+    const qint64 now = kirimNow(world);
     const QList<DemoSaleProduct> products = demoSaleProducts(warehouse, shopId);
     for (qint64 i = 1; i <= 10; ++i) {
         KirimInvoiceRec inv;
@@ -425,7 +424,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
     group.shopId = c.shop.id;
     group.paymentMethod = paymentMethod;
     group.openingStock = openingStock;
-    group.at = kirimNow();
+    group.at = kirimNow(c.world);
     for (auto it = byCurrency.begin(); it != byCurrency.end(); ++it) {
         KirimInvoiceRec inv;
         inv.id = c.book.nextInvoice++;
@@ -448,7 +447,7 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
     }
     c.book.groups[group.id] = group;
     if (const std::optional<qint64> draftId = demoIdField(body, "draft_id"))
-        if (auto d = c.book.drafts.find(*draftId); d != c.book.drafts.end()) d->second.confirmedAt = kirimNow();
+        if (auto d = c.book.drafts.find(*draftId); d != c.book.drafts.end()) d->second.confirmedAt = kirimNow(c.world);
 
     const Reply answer =
         structured ? Reply::json(201, Json{{"data", kirimGroupJson(c.book, group)}})
@@ -485,7 +484,7 @@ Json kirimOrderWaybill(const DemoSupplierBook& suppliers, const DemoSupplierOrde
 }
 
 // Gives a group's stock and supplier debt back; false when it was cancelled already.
-bool kirimCancelGroup(KirimBook& book, DemoWarehouse& warehouse, KirimGroupRec& g) {
+bool kirimCancelGroup(KirimBook& book, DemoWarehouse& warehouse, KirimGroupRec& g, qint64 now) {
     if (g.cancelled) return false;
     g.cancelled = true;
     for (qint64 id : g.invoices) {
@@ -495,13 +494,12 @@ bool kirimCancelGroup(KirimBook& book, DemoWarehouse& warehouse, KirimGroupRec& 
         inv.cancelled = true;
         for (const KirimLineRec& l : inv.items)
             demoTakeFromStock(warehouse, inv.shopId, l.productId, std::max(0.0, l.baseQuantity - l.sold));
-        if (inv.supplierId)
-            book.suppliers->post(*inv.supplierId, inv.currencyId, inv.total() - inv.paid, inv.id, kirimNow());
+        if (inv.supplierId) book.suppliers->post(*inv.supplierId, inv.currencyId, inv.total() - inv.paid, inv.id, now);
     }
     return true;
 }
 
-Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
+Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency, const QDate& today) {
     Json products = Json::array();
     products.push_back(Json{{"name", "Coca-Cola 1.5L"},
                             {"quantity", 24},
@@ -520,7 +518,7 @@ Json kirimScanAnswer(const KirimBook& book, qint64 mainCurrency) {
     products.push_back(Json{{"name", "Non"}, {"quantity", "30"}});
     Json data{{"supplier_name", "Baraka Savdo"},
               {"supplier_phone", "+998901112233"},
-              {"delivery_date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+              {"delivery_date", today.toString(Qt::ISODate).toStdString()},
               {"total_amount", 253000},
               {"currency", "UZS"},
               {"products", products}};
@@ -701,7 +699,7 @@ void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::sh
         return inv ? Reply::json(200, Json{{"data", kirimInvoiceJson(*inv)}}) : kirimNotFound(r);
     });
     kit.inShop("PATCH", invoices + u"/{invoiceId}"_s,
-               [book, warehouse, invoiceOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, warehouse, invoiceOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
                    KirimInvoiceRec* inv = invoiceOf(shop, r);
                    if (!inv || inv->cancelled) return kirimNotFound(r);
@@ -736,7 +734,7 @@ void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::sh
                    if (inv->supplierId)
                        book->suppliers->post(*inv->supplierId, inv->currencyId,
                                              -((edited.total() - edited.paid) - (inv->total() - inv->paid)), inv->id,
-                                             kirimNow());
+                                             kirimNow(w));
                    *inv = edited;
                    return Reply::json(200, Json{{"data", kirimInvoiceJson(*inv)}});
                });
@@ -750,11 +748,11 @@ void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::sh
         return g ? Reply::json(200, Json{{"data", kirimGroupJson(*book, *g)}}) : kirimNotFound(r);
     });
     kit.inShop("POST", groups + u"/{groupId}/cancel"_s,
-               [book, warehouse, groupOf](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [book, warehouse, groupOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
                    KirimGroupRec* g = groupOf(shop, r);
                    if (!g) return kirimNotFound(r);
-                   if (!kirimCancelGroup(*book, *warehouse, *g))
+                   if (!kirimCancelGroup(*book, *warehouse, *g, w.ledger.nowSecs()))
                        return demoMessage(r, 409, "Приход уже отменён", "Kirim allaqachon bekor qilingan");
                    return Reply::json(200, Json{{"message", demoText(r, "Приход отменён", "Kirim bekor qilindi")},
                                                 {"data", kirimGroupJson(*book, *g)}});
@@ -769,7 +767,8 @@ void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::sh
                    if (!old || old->cancelled) return kirimNotFound(r);
                    const qint64 oldId = old->id;
                    const Reply answer = kirimPost({*book, w, *warehouse, shop}, r, true, oldId);
-                   if (answer.status == 201) kirimCancelGroup(*book, *warehouse, book->groups[oldId]);
+                   if (answer.status == 201)
+                       kirimCancelGroup(*book, *warehouse, book->groups[oldId], w.ledger.nowSecs());
                    return answer;
                });
     kit.inShop("POST", invoices + u"/delivery"_s,
@@ -807,7 +806,7 @@ void kirimInstallDrafts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shar
                    data["payload"] = d->payload;
                    return Reply::json(200, Json{{"data", data}});
                });
-    kit.inShop("POST", drafts, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("POST", drafts, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         const Json body = r.json();
         if (!body.is_object()) return demoInvalid(r, "products", "Пустой черновик", "Qoralama bo'sh");
         KirimDraftRec d;
@@ -815,19 +814,19 @@ void kirimInstallDrafts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shar
         d.shopId = shop.id;
         d.source = demoField(body, "source").isEmpty() ? u"manual"_s : demoField(body, "source");
         d.payload = kirimDraftPayloadOf(body);
-        d.updatedAt = kirimNow();
+        d.updatedAt = kirimNow(w);
         book->drafts[d.id] = d;
         return Reply::json(201, Json{{"data", kirimDraftSummary(d)}});
     });
     kit.inShop("PUT", drafts + u"/{draftId}"_s,
-               [draftOf, noDraft](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+               [draftOf, noDraft](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    KirimDraftRec* d = draftOf(shop, r);
                    if (!d) return noDraft(r);
                    if (d->confirmedAt)
                        return demoMessage(r, 409, "Черновик уже принят", "Qoralama allaqachon qabul qilingan");
                    const Json body = r.json();
                    if (body.is_object()) d->payload = kirimDraftPayloadOf(body);
-                   d->updatedAt = kirimNow();
+                   d->updatedAt = kirimNow(w);
                    return Reply::json(200, Json{{"data", kirimDraftSummary(*d)}});
                });
     kit.inShop("DELETE", drafts + u"/{draftId}"_s,
@@ -883,7 +882,7 @@ void kirimInstallDrafts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::shar
                                   {"supplier_name", "Baraka Savdo"},
                                   {"supplier_phone", "+998901112233"},
                                   {"products", items}};
-                 d.updatedAt = kirimNow();
+                 d.updatedAt = kirimNow(w);
                  book->drafts[d.id] = d;
 
                  const DemoShops* shops = DemoShops::of(*server);
@@ -926,7 +925,7 @@ void kirimInstallSuppliersRatesAndScans(DemoKit& kit, std::shared_ptr<KirimBook>
                });
 
     // ---- The dollar rate ----
-    kit.inShop("GET", base + u"/currency-rates/active"_s, [book](DemoWorld&, DemoShop& shop, const Request&, qint64) {
+    kit.inShop("GET", base + u"/currency-rates/active"_s, [book](DemoWorld& w, DemoShop& shop, const Request&, qint64) {
         const bool own = book->usdRates.contains(shop.id);
         const double rate = book->usdRates.value(shop.id, kirimDefaultUsdRate);
         return Reply::json(200, Json{{"data",
@@ -935,7 +934,7 @@ void kirimInstallSuppliersRatesAndScans(DemoKit& kit, std::shared_ptr<KirimBook>
                                         {"to_currency", "UZS"},
                                         {"sell_rate", kirimDecimal(rate)},
                                         {"buy_rate", kirimDecimal(rate)},
-                                        {"effective_from", demoTime(kirimNow())},
+                                        {"effective_from", demoTime(kirimNow(w))},
                                         {"notes", own ? "desktop kirim" : "Default USD/UZS exchange rate"}}}}});
     });
     kit.inShop("POST", base + u"/currency-rates"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
@@ -949,10 +948,10 @@ void kirimInstallSuppliersRatesAndScans(DemoKit& kit, std::shared_ptr<KirimBook>
     });
 
     // ---- Scans and waybills ----
-    kit.inShop("POST", invoices + u"/scan"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("POST", invoices + u"/scan"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (!r.body.contains("name=\"image\""))
             return demoInvalid(r, "image", "Прикрепите фото накладной", "Nakladnoy rasmini biriktiring");
-        return Reply::json(200, kirimScanAnswer(*book, shop.mainCurrency)).after(demoKirimScanMs);
+        return Reply::json(200, kirimScanAnswer(*book, shop.mainCurrency, w.ledger.today())).after(demoKirimScanMs);
     });
     kit.inShop("GET", invoices + u"/nakladnoy/{token}"_s,
                [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
@@ -1008,13 +1007,13 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
     book->suppliers = std::move(suppliers);
     // Weak: the two books would otherwise hold each other for ever.
     std::weak_ptr<KirimBook> weakBook = book;
-    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId) {
+    book->suppliers->cancelInvoice = [weakBook, warehouse](qint64 shopId, qint64 invoiceId, qint64 at) {
         const auto b = weakBook.lock();
         if (!b) return false;
         const auto inv = b->invoices.find(invoiceId);
         if (inv == b->invoices.end() || inv->second.shopId != shopId) return false;
         const auto g = b->groups.find(inv->second.groupId);
-        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second);
+        return g != b->groups.end() && kirimCancelGroup(*b, *warehouse, g->second, at);
     };
     kirimSeed(*book, kit.world(), *warehouse, demoOwnedShopId);
     // Kept on the service for a shop no demo account has, so that a link to it is refused.
@@ -1025,7 +1024,7 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
         Json{{"source", "ai_scan"},
              {"supplier_name", "Chetdagi Savdo"},
              {"products", {{{"name", "Sut 1L"}, {"quantity", "6"}, {"unit_price", "12000"}}}}},
-        kirimNow() - 300,
+        kit.world().ledger.nowSecs() - 300,
         0};
     book->nextDraft = std::max(book->nextDraft, demoKirimForeignDraft + 1);
     kit.world().keepPart(

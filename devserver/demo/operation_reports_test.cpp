@@ -50,7 +50,7 @@ struct ReportRig : LedgerRig {
     // Today's sales report, the day as the reports count it.
     Json sales(const QString& query = {}) {
         const QString day =
-            QDateTime::fromMSecsSinceEpoch(Clock::system().nowMs(), QTimeZone(5 * 3600)).date().toString(Qt::ISODate);
+            QDateTime::fromSecsSinceEpoch(world->ledger.nowSecs(), QTimeZone(5 * 3600)).date().toString(Qt::ISODate);
         return get(u"api/mobile/monitoring/1/product-statistics/sales?start_date=%1&end_date=%1"_s.arg(day) + query)
             .body["data"];
     }

@@ -1,6 +1,5 @@
 #include "devserver/demo/orders_inbox.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
 #include "devserver/demo/shops.h"
@@ -23,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace devserver {
 namespace {
 
-qint64 inboxNow() { return Clock::system().nowMs() / 1000; }
+qint64 inboxNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 std::string inboxU8(const QString& v) { return v.toStdString(); }
 Json inboxTextOrNull(const QString& v) { return v.isEmpty() ? Json() : Json(v.toStdString()); }
 double inboxAmount(DemoCents cents) { return static_cast<double>(cents) / 100.0; }
@@ -100,7 +99,7 @@ qint64 inboxClientFor(DemoWorld& w, const DemoOrder& o, const QString& language)
     c.shopId = o.shopId;
     c.name = inboxBuyerName(o, nullptr, language);
     c.phone = phone;
-    c.createdAt = inboxNow();
+    c.createdAt = inboxNow(w);
     c.updatedAt = c.createdAt;
     return w.ledger.addClient(c).id;
 }
@@ -115,7 +114,7 @@ void inboxRecordSale(DemoWorld& w, DemoOrder& o, const QString& seller) {
     s.currencyId = o.currencyId;
     s.name = u"Buyurtma #"_s + QString::number(o.id);
     s.lines = o.items;
-    s.at = inboxNow();
+    s.at = inboxNow(w);
     const bool onCredit = o.paymentType == u"nasiya"_s || o.paymentType == u"debt"_s;
     s.paid = onCredit ? 0 : s.total();
     s.paymentType = onCredit ? QString() : o.paymentType;

@@ -1,6 +1,5 @@
 #include "devserver/demo/rentals.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
@@ -23,7 +22,7 @@ namespace devserver {
 
 namespace {
 
-qint64 rentalsNow() { return Clock::system().nowMs() / 1000; }
+qint64 rentalsNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 std::string rentalsU8(const QString& s) { return s.toStdString(); }
 Json rentalsTextOrNull(const QString& s) { return s.isEmpty() ? Json() : Json(rentalsU8(s)); }
 Json rentalsDateOrNull(const QDate& d) { return d.isValid() ? Json(rentalsU8(d.toString(Qt::ISODate))) : Json(); }
@@ -178,7 +177,7 @@ void rentalsSeed(DemoWorld& w, DemoRentalBook& book, const QString& base) {
     }
     if (owned.isEmpty()) return;
     const QDate today = w.ledger.today();
-    const qint64 now = rentalsNow();
+    const qint64 now = rentalsNow(w);
     const auto add = [&](const DemoClient& c, DemoRental r) -> DemoRental& {
         r.id = book.next++;
         r.shopId = c.shopId;
@@ -549,7 +548,7 @@ std::shared_ptr<DemoRentalBook> installDemoRentals(DemoKit& kit) {
         rental.start = start;
         rental.reminder = reminder;
         rental.documentId = rentalsDocumentId(rental.id);
-        rental.createdAt = rentalsNow();
+        rental.createdAt = rentalsNow(w);
         rental.image = rentalsKeep(*book, rental.id, form.file("image"), {});
         rental.file = rentalsKeep(*book, rental.id, form.file("file"), {});
         book->items[rental.id] = rental;
@@ -582,7 +581,7 @@ std::shared_ptr<DemoRentalBook> installDemoRentals(DemoKit& kit) {
                    const QString prefix = u'p' + QString::number(p.id) + u'-';
                    p.image = rentalsKeep(*book, rental.id, form.file("image"), prefix);
                    p.file = rentalsKeep(*book, rental.id, form.file("file"), prefix);
-                   p.createdAt = rentalsNow();
+                   p.createdAt = rentalsNow(w);
                    rental.payments.push_back(p);
                    return Reply::json(201, Json{{"message", demoText(r, "Платёж добавлен", "To'lov qo'shildi")},
                                                 {"data", rentalsPaymentJson(p)}});
@@ -601,12 +600,12 @@ std::shared_ptr<DemoRentalBook> installDemoRentals(DemoKit& kit) {
                                                 {"data", rentalsDetails(rental)}});
                }));
 
-    kit.inShop("POST", base + u"/{id}/cancel"_s, onRental([](DemoWorld&, DemoRental& rental, const Request& r) {
+    kit.inShop("POST", base + u"/{id}/cancel"_s, onRental([](DemoWorld& w, DemoRental& rental, const Request& r) {
                    if (demoRentalStatus(rental) != u"active")
                        return demoMessage(r, 422, "Аренда уже закрыта", "Ijara allaqachon yopilgan");
                    const Json body = r.json();
                    rental.cancelled = true;
-                   rental.cancelledAt = rentalsNow();
+                   rental.cancelledAt = rentalsNow(w);
                    if (body.is_object() && body.contains("reason") && body["reason"].is_string())
                        rental.cancelledReason = QString::fromStdString(body["reason"].get<std::string>()).trimmed();
                    return Reply::json(200, Json{{"message", demoText(r, "Аренда отменена", "Ijara bekor qilindi")},

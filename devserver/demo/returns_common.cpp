@@ -4,8 +4,6 @@
 
 #include "devserver/demo/returns_parts.h"
 
-#include "core/time/clock.h"
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +19,7 @@ QString returnsPathTail(const Request& r) {
 
 }  // namespace
 
-qint64 returnsNow() { return Clock::system().nowMs() / 1000; }
+qint64 returnsNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 
 std::string returnsU8(const QString& s) { return s.toStdString(); }
 

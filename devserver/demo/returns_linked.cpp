@@ -139,7 +139,7 @@ std::optional<Reply> returnsAccept(ReturnsContext& c, ReturnsProposal& p, const 
         } else if (p.operation == u"reversal") {
             for (qint64 id : of.postedDocs) returnsUnpost(c, c.book.docs[id], demoField(p.payload, "reason").trimmed());
             of.status = u"cancelled"_s;
-            of.updatedAt = returnsNow();
+            of.updatedAt = returnsNow(c.world);
         } else if (p.operation == u"refund_reversal") {
             for (const auto& [docId, refundId] : of.postedRefunds) {
                 ReturnsDoc& d = c.book.docs[docId];
@@ -148,11 +148,11 @@ std::optional<Reply> returnsAccept(ReturnsContext& c, ReturnsProposal& p, const 
                         returnsCancelRefund(c, d, f, demoField(p.payload, "reason").trimmed());
             }
             of.status = u"cancelled"_s;
-            of.updatedAt = returnsNow();
+            of.updatedAt = returnsNow(c.world);
         }
     }
     p.status = u"accepted"_s;
-    p.updatedAt = returnsNow();
+    p.updatedAt = returnsNow(c.world);
     return std::nullopt;
 }
 
@@ -238,7 +238,7 @@ Reply returnsPropose(ReturnsContext& c, DemoShop& shop, const Request& r, const 
     p.operation = operation;
     p.payload = body;
     p.payload.erase("idempotency_key");
-    p.at = p.updatedAt = returnsNow();
+    p.at = p.updatedAt = returnsNow(c.world);
     if (operation == u"return") {
         const ReturnsWorked worked = returnsLinkedWork(c, shop, r, body, &p.destinationShopId);
         if (worked.error) return *worked.error;
@@ -301,7 +301,7 @@ Reply returnsDecide(ReturnsContext& c, DemoShop& shop, const Request& r, const J
         if (reason.isEmpty()) return returnsInvalid(r, "reason", "Укажите причину", "Sababni kiriting");
         p->status = action == u"reject" ? u"rejected"_s : u"withdrawn"_s;
         p->decisionReason = reason;
-        p->updatedAt = returnsNow();
+        p->updatedAt = returnsNow(c.world);
     } else {
         // The lines mapped onto this shop's own documents: each is worked out as a preview.
         const Json documents = body.value("documents", Json());
@@ -321,7 +321,7 @@ Reply returnsDecide(ReturnsContext& c, DemoShop& shop, const Request& r, const J
         p->documents[shop.id] = kept;
         p->mappingPreviews = previews;
         p->status = u"pending"_s;
-        p->updatedAt = returnsNow();
+        p->updatedAt = returnsNow(c.world);
     }
     return Reply::json(200, Json{{"data", returnsProposalJson(c, *p, shop.id, r)}});
 }
@@ -343,7 +343,7 @@ void returnsSeedProposals(ReturnsContext& c) {
     if (!bought) return;
     c.book.linkedSales.insert(bought->id, served->id);
     const Request seedRequest;
-    const qint64 now = returnsNow();
+    const qint64 now = returnsNow(c.world);
     const auto proposal = [&](const ReturnsSource& s, const char* reason, const QString& status) {
         // Goods the warehouse keeps first, so that an acceptance shows its stock move.
         QList<ReturnsSourceLine> lines = s.lines;

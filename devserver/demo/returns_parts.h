@@ -198,7 +198,7 @@ struct ReturnsDeps {
 };
 
 // ---- returns_common.cpp ----
-qint64 returnsNow();
+qint64 returnsNow(const DemoWorld& w);
 std::string returnsU8(const QString& s);
 // Quantities keep six decimals on the wire, without trailing zeros ("2", "0.5").
 std::string returnsQty(double v);

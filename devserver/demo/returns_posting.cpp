@@ -68,7 +68,7 @@ void returnsAdjustSupplier(ReturnsContext& c, const ReturnsDoc& d, qint64 curren
         break;
     }
     if (std::abs(amount) >= 0.005)
-        c.suppliers.returns << DemoSupplierReturn{d.partyId, currencyId, amount, returnsNow(), d.id};
+        c.suppliers.returns << DemoSupplierReturn{d.partyId, currencyId, amount, returnsNow(c.world), d.id};
     it->second.balances[currencyId] = std::round((it->second.balances.value(currencyId) + amount - before) * 100) / 100;
 }
 
@@ -83,7 +83,7 @@ void returnsCancelEntry(ReturnsContext& c, qint64 clientId, qint64 entryId) {
     if (!entryId || !c.world.ledger.entry(entryId)) return;
     DemoEntry& e = c.world.ledger.changeClient(clientId).entries[entryId];
     e.cancelled = true;
-    e.cancelledAt = returnsNow();
+    e.cancelledAt = returnsNow(c.world);
 }
 
 }  // namespace
@@ -273,7 +273,7 @@ ReturnsWorked returnsWork(ReturnsContext& c, const DemoShop& shop, const Request
 
 ReturnsDoc& returnsPost(ReturnsContext& c, ReturnsDoc d, const QString& seller) {
     d.id = c.book.nextDoc++;
-    d.at = returnsNow();
+    d.at = returnsNow(c.world);
     d.createdBy = seller;
     for (const ReturnsLine& l : d.lines)
         if (l.productId && l.stockChange != 0) demoTakeFromStock(c.warehouse, d.shopId, l.productId, -l.stockChange);
@@ -299,7 +299,7 @@ ReturnsDoc& returnsPost(ReturnsContext& c, ReturnsDoc d, const QString& seller) 
 
 void returnsUnpost(ReturnsContext& c, ReturnsDoc& d, const QString& reason) {
     d.status = u"cancelled"_s;
-    d.cancelledAt = returnsNow();
+    d.cancelledAt = returnsNow(c.world);
     d.cancelReason = reason;
     for (const ReturnsLine& l : d.lines)
         if (l.productId && l.stockChange != 0) demoTakeFromStock(c.warehouse, d.shopId, l.productId, l.stockChange);
@@ -365,7 +365,7 @@ ReturnsRefundAsk returnsRefundOf(const Request& r, const Json& body, const Retur
 
 ReturnsRefund& returnsAddRefund(ReturnsContext& c, ReturnsDoc& d, ReturnsRefund f, const QString& seller) {
     f.id = c.book.nextRefund++;
-    f.at = returnsNow();
+    f.at = returnsNow(c.world);
     if (d.kind == u"customer_return" && d.partyId) {
         // Money paid back takes the client's credit back.
         DemoEntry e;
@@ -386,7 +386,7 @@ ReturnsRefund& returnsAddRefund(ReturnsContext& c, ReturnsDoc& d, ReturnsRefund 
 
 void returnsCancelRefund(ReturnsContext& c, ReturnsDoc& d, ReturnsRefund& f, const QString& reason) {
     f.cancelled = true;
-    f.cancelledAt = returnsNow();
+    f.cancelledAt = returnsNow(c.world);
     f.cancelReason = reason;
     returnsCancelEntry(c, d.partyId, f.ledgerEntry);
     if (d.kind == u"supplier_return") returnsSupplierNet(c, d);
@@ -407,7 +407,7 @@ void returnsSeed(ReturnsContext& c) {
         if (worked.error) return;
         ReturnsDoc d = worked.doc;
         d.id = c.book.nextDoc++;
-        d.at = returnsNow() - 2 * 86400;
+        d.at = returnsNow(c.world) - 2 * 86400;
         d.createdBy = c.world.users.value(demoUserId).name;
         c.book.docs[d.id] = d;
         return;

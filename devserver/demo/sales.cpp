@@ -104,7 +104,7 @@ qint64 salesNewSheetId(const DemoWorld& w, DemoSalesBook& book) {
     return book.nextSheetId++;
 }
 
-qint64 salesNow() { return Clock::system().nowMs() / 1000; }
+qint64 salesNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 
 std::string salesIsoTime(qint64 at) {
     return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toStdString();
@@ -428,7 +428,7 @@ Reply salesStore(DemoWorld& w, const FakeServer& server, DemoSalesBook& book, De
     }
 
     const qint64 clientId = client ? client->id : 0;
-    const qint64 now = salesNow();
+    const qint64 now = salesNow(w);
     const QString seller = w.users.value(user).name;
     const QString note = demoField(body, "description").trimmed().left(1000);
     const qint64 firstCurrency = currencies.first().currencyId;
@@ -574,7 +574,7 @@ Json salesSeedLine(qint64 id, qint64 position, const QString& label, const QStri
 
 // The demo's first sheets: one sold weeks ago, one in two currencies, and a fresh empty one.
 void salesSeedSheets(DemoSalesBook& book, DemoWorld& w, DemoWarehouse& warehouse, qint64 shopId) {
-    const qint64 now = salesNow();
+    const qint64 now = salesNow(w);
     const auto sheet = [&](const char* name, qint64 daysAgo) {
         DemoSalesSheet s;
         s.id = salesNewSheetId(w, book);
@@ -684,7 +684,7 @@ Reply salesEdit(DemoWorld& w, DemoSalesBook& book, DemoWarehouse& warehouse, Dem
         if (const std::optional<double> base = salesBaseQuantity(item))
             demoTakeFromStock(warehouse, shop.id, *demoIdField(item, "product_id"), *base);
     sheet->items = stored;
-    sheet->updatedAt = salesNow();
+    sheet->updatedAt = salesNow(w);
 
     QHash<qint64, DemoCents> totals;
     Json receiptItems = Json::array();
@@ -782,7 +782,7 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
         const Json body = r.json();
         if (body.is_object() && body.value("name", Json()).is_string())
             sheet.name = QString::fromStdString(body["name"].get<std::string>());
-        sheet.createdAt = sheet.updatedAt = salesNow();
+        sheet.createdAt = sheet.updatedAt = salesNow(w);
         book->sheets.insert(sheet.id, sheet);
         return Reply::json(201, Json{{"data", salesSheetJson(sheet)}});
     });
@@ -791,7 +791,7 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
     // its copy was sold, and the calculator marks the sheet it sold.
     kit.inShop("GET", lists, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         const int days = r.queryValue(u"days"_s).toInt();
-        const qint64 since = days > 0 ? salesNow() - qint64(days) * 86400 : 0;
+        const qint64 since = days > 0 ? salesNow(w) - qint64(days) * 86400 : 0;
         QList<const DemoSalesSheet*> own;
         for (const DemoSalesSheet& sheet : std::as_const(book->sheets))
             if (sheet.shopId == shop.id && (days <= 0 || sheet.updatedAt >= since)) own << &sheet;
@@ -824,7 +824,7 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
                        stored.push_back(salesStoredItem(*book, *warehouse, shop, sent));
                    }
                    sheet->items = std::move(stored);
-                   sheet->updatedAt = salesNow();
+                   sheet->updatedAt = salesNow(w);
                    return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
                });
     kit.inShop("GET", lists + u"/{listId}/items"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
@@ -839,14 +839,14 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
         copy.id = salesNewSheetId(w, *book);
         copy.sourceId = sheet->id;
         copy.seededDebtId.reset();
-        copy.createdAt = copy.updatedAt = salesNow();
+        copy.createdAt = copy.updatedAt = salesNow(w);
         // The copy's lines are lines of their own.
         for (Json& item : copy.items) item["id"] = book->nextItemId++;
         book->sheets.insert(copy.id, copy);
         return Reply::json(201, Json{{"data", salesSheetJson(copy)}});
     });
     // The sheet's name or its buyer, whichever the body names.
-    kit.inShop("PUT", lists + u"/{listId}"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+    kit.inShop("PUT", lists + u"/{listId}"_s, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         DemoSalesSheet* sheet = salesSheetOf(*book, shop, r);
         if (!sheet) return salesNoSheet(r);
         const Json body = r.json();
@@ -860,7 +860,7 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
             sheet->name = text.isEmpty() ? std::nullopt : std::optional(text);
         }
         if (body.contains("client_id")) sheet->clientId = demoIdField(body, "client_id");
-        sheet->updatedAt = salesNow();
+        sheet->updatedAt = salesNow(w);
         return Reply::json(200, Json{{"data", salesSheetJson(*sheet)}});
     });
     kit.inShop("DELETE", lists + u"/{listId}"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {

@@ -4,6 +4,7 @@
 #include "core/printer/receipt_models.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/sklad.h"
+#include "devserver/demo/statistics.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QSet>
@@ -21,7 +22,8 @@ namespace {
 // route added last as the demo service adds it.
 struct SaleRig : LedgerRig {
     // Seeded: the demo's first sheets, the sold one sold as soldDebt of soldClient.
-    explicit SaleRig(bool seeded = false) : warehouse(devserver::makeDemoWarehouse()) {
+    explicit SaleRig(bool seeded = false, int daysBack = 0)
+        : LedgerRig(daysBack), warehouse(devserver::makeDemoWarehouse()) {
         if (seeded) {
             soldClient = plantClient(u"Birinchi Xaridor"_s, u"+998901112201"_s);
             soldDebt = plantEntry(soldClient, true, 41000, 40);
@@ -203,6 +205,29 @@ private slots:
         QVERIFY(r.client);
         QCOMPARE(r.client->isHidden, !withClient);
         QCOMPARE(r.items.size(), 1);
+    }
+
+    // A run that started before midnight holds its day: a sale recorded after midnight is among
+    // that day's sales and debts.
+    void aSaleAfterMidnightIsToday() {
+        SaleRig rig(false, 1);
+        const qint64 client = rig.plantClient(u"Tungi Xaridor"_s, u"+998901112297"_s);
+        const auto todays = [&] {
+            return devserver::demoLedgerSums(*rig.world, LedgerRig::shopId, devserver::demoSumId, rig.today(),
+                                             rig.today());
+        };
+        const devserver::DemoLedgerSums before = todays();
+        const auto [live, copy] = rig.sheetWith(Json::array({saleSimpleLine(100000)}));
+        const DemoAnswer sold = rig.send("POST", u"api/mobile/debts/store/1"_s,
+                                         Json{{"base_amount", 100000.0},
+                                              {"currency_id", 1},
+                                              {"sales_calc_list_id", copy},
+                                              {"client_id", client},
+                                              {"payment_type", "cash"},
+                                              {"paid_amount", 40000}});
+        QCOMPARE(sold.status, 200);
+        QCOMPARE(todays().debts - before.debts, qint64(100000) * 100);
+        QCOMPARE(todays().repayments - before.repayments, qint64(40000) * 100);
     }
 
     // A one-currency sale sent again on its copy is answered with the first one, and the sheet

@@ -24,7 +24,8 @@ namespace devserver {
 std::string suppliersU8(const QString& s) { return s.toStdString(); }
 Json suppliersTextOrNull(const QString& s) { return s.isEmpty() ? Json() : Json(suppliersU8(s)); }
 std::string suppliersDecimal(double v) { return QString::number(v, 'f', 2).toStdString(); }
-qint64 suppliersNow() { return Clock::system().nowMs() / 1000; }
+// The book is seeded before any world holds it, so by the wall clock.
+qint64 suppliersSeedNow() { return Clock::system().nowMs() / 1000; }
 QString suppliersDay(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).date().toString(Qt::ISODate); }
 
 // A number sent as a number or as text; none for anything else.
@@ -220,7 +221,7 @@ struct SuppliersRandom {
 };
 
 void suppliersSeed(DemoSupplierBook& book) {
-    const qint64 now = suppliersNow();
+    const qint64 now = suppliersSeedNow();
     const auto ago = [now](int days) { return now - qint64(days) * 86400 - 3600; };
     const auto add = [&book](qint64 id, const QString& name, const QString& phone, const QString& address) {
         DemoSupplier& s = book.add(demoOwnedShopId, name, phone);
@@ -462,7 +463,7 @@ void seedDemoSupplierRecords(DemoSupplierBook& book, int count) {
     book.suppliers[demoSupplierBulk].balances.clear();
     SuppliersRandom random{0x5EED0005u};
     static const char* const goods[] = {"Un", "Shakar", "Yog'", "Guruch", "Makaron", "Choy", "Sovun", "Tuz"};
-    const qint64 now = suppliersNow();
+    const qint64 now = suppliersSeedNow();
     // Oldest first, one or two a day back from yesterday.
     for (int i = count - 1; i >= 0; --i) {
         const bool income = random.below(2) != 0;

@@ -181,9 +181,9 @@ public:
     QList<DemoSupplierOrder> seededOrders;
     std::map<qint64, DemoSupplierReport> reports;
     qint64 nextSupplier = 1, nextRecord = 1, nextSale = 1, nextOrder = 1, nextReport = 1;
-    // Set by goods receipt: cancels that receipt of the shop (and so its records); false when it
-    // cannot.
-    std::function<bool(qint64 shopId, qint64 invoiceId)> cancelInvoice;
+    // Set by goods receipt: cancels that receipt of the shop (and so its records) at that moment;
+    // false when it cannot.
+    std::function<bool(qint64 shopId, qint64 invoiceId, qint64 at)> cancelInvoice;
 
     DemoSupplier* find(qint64 shopId, qint64 id);
     DemoSupplier& add(qint64 shopId, const QString& name, const QString& phone);

@@ -1,7 +1,6 @@
 // Orders this shop places with a supplier shop of the service, and their receiving.
 #include "devserver/demo/suppliers.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/suppliers_parts.h"
@@ -152,7 +151,7 @@ void installSuppliersOrders(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book
                 return demoInvalid(r, "delivery_at", "Неверное время доставки", "Yetkazish vaqti noto'g'ri");
             o.deliveryAt = at.toSecsSinceEpoch();
         }
-        o.at = Clock::system().nowMs() / 1000;
+        o.at = w.ledger.nowSecs();
         o.createdBy = suppliersUserName(w, user);
         o.buyerShop = shop.name;
         o = suppliersSellerCopy(w, o, s->linkedShopId);
@@ -186,7 +185,7 @@ void installSuppliersOrders(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book
                        return demoMessage(r, 409, "Заказ уже оприходован", "Buyurtma allaqachon kirim qilingan");
                    if (view->status != u"fulfilled")
                        return demoMessage(r, 422, "Заказ ещё не выполнен", "Buyurtma hali bajarilmagan");
-                   it->second.receivedAt = Clock::system().nowMs() / 1000;
+                   it->second.receivedAt = w.ledger.nowSecs();
                    // The waybill behind the token reads the order's state, which is the seller's.
                    it->second.status = view->status;
                    return Reply::json(200, Json{{"data", {{"token", suppliersU8(DemoSupplierBook::orderToken(*id))}}}});

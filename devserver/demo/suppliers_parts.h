@@ -16,7 +16,7 @@ class DemoWorld;
 std::string suppliersU8(const QString& s);
 Json suppliersTextOrNull(const QString& s);
 std::string suppliersDecimal(double v);
-qint64 suppliersNow();
+qint64 suppliersSeedNow();
 QString suppliersDay(qint64 secs);
 // A number sent as a number or as text; none for anything else.
 std::optional<double> suppliersNumber(const Json& body, const char* key);

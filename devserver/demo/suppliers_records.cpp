@@ -1,7 +1,6 @@
 // The supplier book's records: goods received, payments made, their history and summary.
 #include "devserver/demo/suppliers.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/shops.h"
 #include "devserver/demo/suppliers_parts.h"
@@ -143,21 +142,21 @@ void installSuppliersRecords(DemoKit& kit, std::shared_ptr<DemoSupplierBook> boo
                });
     // Deleting and cancelling both take the record back; with the linked receipt asked for, goods
     // receipt cancels that receipt, which takes back its records itself.
-    const auto takeBack = [book, recordOf, noRecord](DemoShop& shop, const Request& r) {
+    const auto takeBack = [book, recordOf, noRecord](const DemoWorld& w, DemoShop& shop, const Request& r) {
         DemoSupplierRecord* rec = recordOf(shop, r);
         if (!rec) return noRecord(r);
         if (rec->cancelled) return demoMessage(r, 422, "Запись уже отменена", "Yozuv allaqachon bekor qilingan");
         const bool withInvoice = suppliersFlag(r.json(), "cancel_linked_invoice").value_or(false);
         // A cancelled receipt has taken back what it recorded, this record included.
-        const bool viaInvoice =
-            withInvoice && rec->invoiceId && book->cancelInvoice && book->cancelInvoice(shop.id, rec->invoiceId);
+        const bool viaInvoice = withInvoice && rec->invoiceId && book->cancelInvoice &&
+                                book->cancelInvoice(shop.id, rec->invoiceId, w.ledger.nowSecs());
         if (!viaInvoice) book->cancelRecord(*rec);
         return Reply::json(200, Json{{"message", demoText(r, "Запись отменена", "Yozuv bekor qilindi")}});
     };
     kit.inShop("DELETE", tx + u"/{txId}"_s,
-               [takeBack](DemoWorld&, DemoShop& shop, const Request& r, qint64) { return takeBack(shop, r); });
+               [takeBack](DemoWorld& w, DemoShop& shop, const Request& r, qint64) { return takeBack(w, shop, r); });
     kit.inShop("POST", tx + u"/{txId}/cancel"_s,
-               [takeBack](DemoWorld&, DemoShop& shop, const Request& r, qint64) { return takeBack(shop, r); });
+               [takeBack](DemoWorld& w, DemoShop& shop, const Request& r, qint64) { return takeBack(w, shop, r); });
     kit.inShop("GET", tx + u"/history"_s, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
         const std::optional<qint64> id = demoId(r.queryValue(u"supplier_id"_s));
         const DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
@@ -228,8 +227,8 @@ void installSuppliersRecords(DemoKit& kit, std::shared_ptr<DemoSupplierBook> boo
                        if (!*demoCurrencyCode(currency))
                            return demoInvalid(r, "currency_id", "Неизвестная валюта", "Noma'lum valyuta");
                        DemoSupplierRecord rec =
-                           suppliersRecord(s->id, income, currency, std::round(*amount * 100) / 100,
-                                           Clock::system().nowMs() / 1000, demoField(body, "description").trimmed());
+                           suppliersRecord(s->id, income, currency, std::round(*amount * 100) / 100, w.ledger.nowSecs(),
+                                           demoField(body, "description").trimmed());
                        rec.userName = suppliersUserName(w, user);
                        rec.userPhone = w.users.value(user).phone;
                        if (!income) rec.paymentMethod = demoField(body, "payment_method");
@@ -242,7 +241,7 @@ void installSuppliersRecords(DemoKit& kit, std::shared_ptr<DemoSupplierBook> boo
                                                     {"data", suppliersRecordDetail(*book, saved)}});
                    });
     for (const QString& path : {tx + u"/sync"_s, tx + u"/sync/"_s})
-        kit.inShop("POST", path, [book](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+        kit.inShop("POST", path, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
             const std::optional<qint64> id = demoIdField(r.json(), "supplier_id");
             DemoSupplier* s = id ? book->find(shop.id, *id) : nullptr;
             if (!s) return demoInvalid(r, "supplier_id", "Поставщик не найден", "Ta'minotchi topilmadi");
@@ -252,7 +251,7 @@ void installSuppliersRecords(DemoKit& kit, std::shared_ptr<DemoSupplierBook> boo
             int synced = 0;
             for (auto& [sid, sale] : book->sales)
                 if (sale.supplierId == s->id && !sale.confirmedAt) {
-                    sale.confirmedAt = Clock::system().nowMs() / 1000;
+                    sale.confirmedAt = w.ledger.nowSecs();
                     ++synced;
                 }
             return Reply::json(200, Json{{"message", demoText(r, "Синхронизировано", "Sinxronlandi")},

@@ -1,7 +1,6 @@
 // Reports of a supplier's records, their files, and the book's pictures.
 #include "devserver/demo/suppliers.h"
 
-#include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/report_files.h"
 #include "devserver/demo/shops.h"
@@ -106,7 +105,7 @@ void installSuppliersReports(DemoKit& kit, std::shared_ptr<DemoSupplierBook> boo
                                                u"ready"_s,
                                                {},
                                                suppliersUserName(w, user),
-                                               Clock::system().nowMs() / 1000};
+                                               w.ledger.nowSecs()};
                      book->reports[report.id] = report;
                      return Reply::json(201, Json{{"message", demoText(r, "Отчёт готов", "Hisobot tayyor")},
                                                   {"data", suppliersReportJson(*book, report)}});

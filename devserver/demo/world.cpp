@@ -175,13 +175,23 @@ const DemoEntry* DemoLedger::entry(qint64 id) const {
     return it == d_.entries.end() ? nullptr : &it->second;
 }
 
+qint64 DemoLedger::clampIntoDay(qint64 secs, const QDate& day) {
+    const qint64 first = day.startOfDay().toSecsSinceEpoch();
+    const qint64 last = day.addDays(1).startOfDay().toSecsSinceEpoch() - 1;
+    return std::clamp(secs, first, last);
+}
+
+qint64 DemoLedger::nowSecs() const {
+    const qint64 wall = Clock::system().nowMs() / 1000;
+    return pinned_ ? clampIntoDay(wall, *pinned_) : wall;
+}
+
 QDate DemoLedger::today() const {
-    if (pinned_) return *pinned_;
     // Asked for every client of a list: the calendar is looked at once a minute.
-    const qint64 ms = Clock::system().nowMs();
-    if (ms / 60000 != todayMinute_) {
-        todayMinute_ = ms / 60000;
-        today_ = QDateTime::fromMSecsSinceEpoch(ms).date();
+    const qint64 secs = nowSecs();
+    if (secs / 60 != todayMinute_) {
+        todayMinute_ = secs / 60;
+        today_ = QDateTime::fromSecsSinceEpoch(secs).date();
     }
     return today_;
 }
@@ -1329,7 +1339,7 @@ void DemoWorld::seedPartnerShop() {
     shops.push_back(partner);
     // The owned shop in the partner's book: its owner is a user of the service, and it owes
     // what the owned shop's supplier record of the partner says.
-    const qint64 now = Clock::system().nowMs() / 1000 - 30 * 86400;
+    const qint64 now = ledger.nowSecs() - 30 * 86400;
     DemoClient c;
     c.shopId = partner.id;
     c.name = ownedName;
@@ -1351,7 +1361,7 @@ void DemoWorld::seedPartnerShop() {
     // Goods of yesterday, which the owned shop has yet to confirm in their chat.
     e.amount = demoPartnerWaitingSum * 100;
     e.note = u"Un, 10 qop"_s;
-    e.at = Clock::system().nowMs() / 1000 - 86400;
+    e.at = ledger.nowSecs() - 86400;
     ledger.addEntry(e);
 }
 

@@ -361,9 +361,19 @@ public:
     QList<qint64> entriesOf(qint64 clientId) const { return d_.entriesOf.value(clientId); }
     // For today (local time); worked out again when the client changed or the day turned.
     const DemoClientTotals& totals(qint64 clientId) const;
+    // The demo's one "now", in seconds since the epoch, that every record is stamped with: the
+    // wall clock, held inside the pinned day when there is one, so that what is written is
+    // always seen under "today".
+    qint64 nowSecs() const;
+    // The local day of nowSecs().
     QDate today() const;
     // Tests hold the calendar still, so that no run straddles a midnight.
-    void pinToday(const QDate& day) { pinned_ = day; }
+    void pinToday(const QDate& day) {
+        pinned_ = day;
+        todayMinute_ = -1;
+    }
+    // The moment held inside the local day: its first second before it, its last one after it.
+    static qint64 clampIntoDay(qint64 secs, const QDate& day);
 
     DemoClient& addClient(DemoClient client);  // takes the next id when it has none
     DemoEntry& addEntry(DemoEntry entry);      // the same

@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
@@ -204,6 +205,49 @@ private slots:
         // Nothing happened on the day itself or later.
         const qint64 dayStart = day.startOfDay().toSecsSinceEpoch();
         for (const auto& [id, e] : a.data().entries) QVERIFY(e.at < dayStart);
+    }
+
+    // A moment is held inside the local day: before it at its first second, after it at its last.
+    void aMomentIsHeldInsideTheDay_data() {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QDateTime>("held");
+        const QDate day(2026, 3, 1);
+        const QDateTime first = day.startOfDay(), last = day.endOfDay().addMSecs(-999);
+        QTest::newRow("the evening before") << QDateTime(day.addDays(-1), QTime(19, 0)) << first;
+        QTest::newRow("a second before") << first.addSecs(-1) << first;
+        QTest::newRow("its first second") << first << first;
+        QTest::newRow("inside") << QDateTime(day, QTime(13, 45, 7)) << QDateTime(day, QTime(13, 45, 7));
+        QTest::newRow("its last second") << last << last;
+        QTest::newRow("the midnight after") << last.addSecs(1) << last;
+        QTest::newRow("days after") << QDateTime(day.addDays(3), QTime(0, 30)) << last;
+    }
+    void aMomentIsHeldInsideTheDay() {
+        QFETCH(QDateTime, moment);
+        QFETCH(QDateTime, held);
+        QCOMPARE(devserver::DemoLedger::clampIntoDay(moment.toSecsSinceEpoch(), QDate(2026, 3, 1)),
+                 held.toSecsSinceEpoch());
+    }
+
+    // Unpinned, the ledger's now is the wall clock; pinned, it stays in the pinned day, and today
+    // follows it whenever the pin moves.
+    void theLedgersNowKeepsToThePinnedDay() {
+        devserver::DemoLedger ledger;
+        const qint64 before = Clock::system().nowMs() / 1000;
+        const qint64 now = ledger.nowSecs();
+        QVERIFY(now >= before && now <= Clock::system().nowMs() / 1000);
+        const QDate wallDay = QDateTime::fromSecsSinceEpoch(now).date();
+        QVERIFY(ledger.today() == wallDay || ledger.today() == wallDay.addDays(1));
+
+        // A run that started before midnight: what it writes now still falls on its day.
+        const QDate yesterday = wallDay.addDays(-1);
+        ledger.pinToday(yesterday);
+        QCOMPARE(ledger.today(), yesterday);
+        QCOMPARE(ledger.nowSecs(), yesterday.addDays(1).startOfDay().toSecsSinceEpoch() - 1);
+        // A day still ahead (two, should the wall clock pass midnight meanwhile) begins at its start.
+        const QDate ahead = wallDay.addDays(2);
+        ledger.pinToday(ahead);
+        QCOMPARE(ledger.today(), ahead);
+        QCOMPARE(ledger.nowSecs(), ahead.startOfDay().toSecsSinceEpoch());
     }
 };
 
