@@ -46,6 +46,7 @@ struct ChatBook {
 // The demo as bexlora-devserver serves it, signed in as the demo account.
 struct DemoWorldRun {
     explicit DemoWorldRun(int clients) {
+        day_ = demo.pinToday();
         if (clients > 0) demo.seedClients(clients);
         if (!server.listen()) qFatal("consistency test: cannot listen");
         demo.install(server);
@@ -58,7 +59,9 @@ struct DemoWorldRun {
     }
     DemoAnswer get(const QString& path) { return send("GET", path); }
 
-    static QDate today() { return QDateTime::fromMSecsSinceEpoch(Clock::system().nowMs()).date(); }
+    // The world's day, held for the run.
+    static QDate today() { return day_; }
+    static inline QDate day_;
 
     static QList<Period> periods() {
         const QDate d = today();

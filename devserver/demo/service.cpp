@@ -121,6 +121,12 @@ void DemoService::seedClients(int count) {
     world_->commit();
 }
 
+QDate DemoService::pinToday() {
+    const QDate day = world_->ledger.today();
+    world_->ledger.pinToday(day);
+    return day;
+}
+
 void DemoService::seedProducts(int count) { seedDemoProducts(*warehouse_, count); }
 
 void DemoService::seedSupplierRecords(int count) { seedDemoSupplierRecords(*suppliers_, count); }

@@ -1,6 +1,7 @@
 #pragma once
 // The demo service: every demo endpoint over one shared world (see world.h), what
 // bexlora-devserver serves and what the tests' in-process service installs.
+#include <QtCore/QDate>
 #include <QtCore/QString>
 
 #include <memory>
@@ -30,6 +31,10 @@ public:
     void seedSupplierRecords(int count);
     // The supplier shop's catalog given this many products (the catalog's benchmark).
     void seedSupplierProducts(int count);
+
+    // Holds the world's calendar on the day it is now and gives that day, so that a test run
+    // across midnight finds its writes and its periods on one day.
+    QDate pinToday();
 
     // The world is kept in this file from now on (see DemoWorld::keepIn).
     bool keepStateIn(const QString& path, QString* error);
